@@ -1,0 +1,28 @@
+#include "app/wiring.h"
+#include "core/frmflash.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Morvik Quendal"));
+    QApplication::setOrganizationName(QStringLiteral("morvik"));
+    wireProgram();
+
+    FrmFlash splash(QApplication::arguments().mid(1));
+    const FrmFlash::Outcome outcome = splash.load();
+    if (outcome == FrmFlash::Outcome::Ended)
+        return 0;
+    if (outcome == FrmFlash::Outcome::Waiting) {
+        splash.show();
+    } else {
+        // A film or the repair window took over; without either there is nothing to show.
+        bool shown = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            shown = shown || w->isVisible();
+        if (!shown)
+            return 0;
+    }
+    return app.exec();
+}

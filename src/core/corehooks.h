@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// What the shell needs of subsystems built on top of it. The program's wiring fills these in
+// when it starts; left empty, each step does nothing.
+struct CoreHooks
+{
+    // Creates a view by its class name ("quendal2.userlogin", "quendal2.library", "quendal2.quendal").
+    std::function<QWidget *(const QString &className, QWidget *parent)> createView;
+
+    // Detail text of the open set with its settings tag rebuilt from the set's stored rows.
+    std::function<QString(const QString &detail)> setLibrarySettingsTag;
+    // Writes the settings tag of a detail text to a set's stored rows.
+    std::function<void(const QString &detail, int setId)> applyLibrarySettingsTag;
+
+    // Files named on the command line.
+    std::function<void(const QString &path)> importBackupFile;
+    std::function<void(const QString &path)> importPhoneProgress;
+    std::function<void(const QString &path)> importFromCommandLine;
+
+    // Start-up steps of other parts.
+    std::function<void()> showMoviePlayer;   // a film named on the command line
+    std::function<void()> showRepairWindow;  // "Repair" on the command line
+    std::function<void()> showLinkWindow;    // the dictionary program link
+    std::function<void()> loadWordList;      // pronunciation word list
+    std::function<void()> startUpdateCheck;  // asynchronous update check
+    std::function<void(QWidget *splash)> loadSplashPicture;
+
+    // Shutdown: ends the speech program and closes the other windows the program opened.
+    std::function<void()> stopSpeech;
+    std::function<void(QWidget *mainWindow)> hookMainWindow;
+    std::function<void(QWidget *mainWindow)> unhookMainWindow;
+};
+
+CoreHooks &coreHooks();

@@ -1,0 +1,370 @@
+#include "database.h"
+
+#include "appstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include "platform/prompt.h"
+
+static void initCoreResources()
+{
+    Q_INIT_RESOURCE(core);
+}
+
+namespace {
+const char *const ConnectionName = "quendal";
+
+struct DbState
+{
+    int depth = 0;
+    QString openError;
+};
+
+DbState &dbState()
+{
+    static DbState s;
+    return s;
+}
+
+bool isConstraintError(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == 19; // SQLITE_CONSTRAINT and its extended codes
+}
+
+[[noreturn]] void fail(const QString &sql, const QSqlError &e)
+{
+    throw DbError((e.text() + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString());
+}
+
+void bindAll(QSqlQuery &q, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+}
+
+bool validIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^\\[?[A-Za-z_][A-Za-z0-9_ ]*\\]?$"));
+    return re.match(name).hasMatch();
+}
+
+QStringList schemaStatements()
+{
+    initCoreResources();
+    QFile f(QStringLiteral(":/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    QStringList statements;
+    QString current;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.trimmed().startsWith(QLatin1String("--")))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (line.trimmed().endsWith(QLatin1Char(';'))) {
+            statements << current.trimmed();
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+// Creates every table in a new file beside the final name, then moves it in place, so a start
+// that is cut short never leaves a half-made database behind.
+bool createDatabase(const QString &target, QString *error)
+{
+    const QString temp = target + QStringLiteral(".new");
+    QFile::remove(temp);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("quendal-create"));
+        db.setDatabaseName(temp);
+        bool ok = db.open();
+        if (ok) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("BEGIN"));
+            const QStringList statements = schemaStatements();
+            ok = ok && !statements.isEmpty();
+            for (const QString &s : statements) {
+                if (!ok)
+                    break;
+                if (!q.exec(s)) {
+                    *error = q.lastError().text() + QStringLiteral(" [") + s + QStringLiteral("]");
+                    ok = false;
+                }
+            }
+            ok = ok && q.exec(QStringLiteral("COMMIT"));
+            q.finish();
+        } else {
+            *error = db.lastError().text();
+        }
+        db.close();
+        if (!ok) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("quendal-create"));
+            QFile::remove(temp);
+            if (error->isEmpty())
+                *error = QStringLiteral("The database schema could not be created.");
+            return false;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("quendal-create"));
+    if (!QFile::rename(temp, target)) {
+        *error = QStringLiteral("Cannot create %1").arg(target);
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+QString Database::path()
+{
+    return appState().DataFolder + QLatin1String(FileName);
+}
+
+QSqlDatabase Database::connection()
+{
+    return QSqlDatabase::database(QLatin1String(ConnectionName), false);
+}
+
+bool Database::isOpen()
+{
+    return connection().isOpen();
+}
+
+QString Database::lastOpenError()
+{
+    return dbState().openError;
+}
+
+int Database::OpenDB()
+{
+    if (isOpen())
+        return 0;
+    DbState &s = dbState();
+    s.openError.clear();
+    const QString file = path();
+    QString error;
+    if (!QFileInfo::exists(file)) {
+        QDir().mkpath(appState().DataFolder);
+        if (!createDatabase(file, &error)) {
+            s.openError = error;
+            Prompt::systemMessage(error, QStringLiteral("Morvik Quendal"));
+            return 1;
+        }
+    }
+    QSqlDatabase db = QSqlDatabase::contains(QLatin1String(ConnectionName))
+                          ? QSqlDatabase::database(QLatin1String(ConnectionName), false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ConnectionName));
+    db.setDatabaseName(file);
+    bool ok = QFileInfo(file).isReadable() && db.open();
+    if (ok) {
+        // Read before anything writes: a damaged or foreign file is refused untouched.
+        QSqlQuery probe(db);
+        ok = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='flashcard'"))
+             && probe.next() && probe.value(0).toInt() == 1;
+        if (!ok)
+            error = probe.lastError().isValid() ? probe.lastError().text()
+                                                : QStringLiteral("The file holds no flashcards database.");
+        probe.finish();
+    } else {
+        error = db.lastError().text();
+        if (error.trimmed().isEmpty())
+            error = QStringLiteral("The file cannot be read.");
+    }
+    if (!ok) {
+        db.close();
+        s.openError = QStringLiteral("%1\n%2").arg(file, error);
+        Prompt::systemMessage(s.openError, QStringLiteral("Morvik Quendal"));
+        return 1;
+    }
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    pragma.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    pragma.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    s.depth = 0;
+    return 0;
+}
+
+void Database::CloseDB(bool close)
+{
+    if (!close)
+        return;
+    QSqlDatabase db = connection();
+    if (db.isValid() && db.isOpen()) {
+        if (dbState().depth > 0) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            dbState().depth = 0;
+        }
+        db.close();
+    }
+}
+
+int Database::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen())
+        throw DbError("The database is not open.");
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        fail(sql, q.lastError());
+    bindAll(q, params);
+    if (!q.exec()) {
+        if (isConstraintError(q.lastError()))
+            return 0;
+        fail(sql, q.lastError());
+    }
+    return q.numRowsAffected();
+}
+
+qint64 Database::insert(const QString &sql, const QVariantList &params)
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen())
+        throw DbError("The database is not open.");
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        fail(sql, q.lastError());
+    bindAll(q, params);
+    if (!q.exec())
+        fail(sql, q.lastError());
+    return q.lastInsertId().toLongLong();
+}
+
+QSqlQuery Database::query(const QString &sql, const QVariantList &params)
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen())
+        throw DbError("The database is not open.");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(sql, q.lastError());
+    bindAll(q, params);
+    if (!q.exec())
+        fail(sql, q.lastError());
+    return q;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = query(sql, params);
+    if (q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+bool Database::inTransaction()
+{
+    return dbState().depth > 0;
+}
+
+void Database::begin()
+{
+    DbState &s = dbState();
+    if (s.depth == 0)
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        exec(QStringLiteral("SAVEPOINT sp%1").arg(s.depth));
+    ++s.depth;
+}
+
+void Database::commit()
+{
+    DbState &s = dbState();
+    if (s.depth <= 0)
+        return;
+    --s.depth;
+    if (s.depth == 0)
+        exec(QStringLiteral("COMMIT"));
+    else
+        exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(s.depth));
+}
+
+void Database::rollback()
+{
+    DbState &s = dbState();
+    if (s.depth <= 0)
+        return;
+    --s.depth;
+    try {
+        if (s.depth == 0)
+            exec(QStringLiteral("ROLLBACK"));
+        else {
+            exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(s.depth));
+            exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(s.depth));
+        }
+    } catch (const DbError &) {
+        // The connection is gone; nothing was committed.
+    }
+}
+
+void Database::UpdateRecords(const QString &table, const QString &condition,
+                             const QVariantList &conditionParams, const QString &name1,
+                             const QVariant &value1, const QString &name2, const QVariant &value2,
+                             const QString &name3, const QVariant &value3)
+{
+    QStringList sets;
+    QVariantList params;
+    const QList<QPair<QString, QVariant>> fields{{name1, value1}, {name2, value2}, {name3, value3}};
+    for (const auto &f : fields) {
+        if (f.first.isEmpty())
+            continue;
+        if (!validIdentifier(f.first))
+            throw DbError(("Bad field name " + f.first).toStdString());
+        sets << f.first + QStringLiteral("=?");
+        params << f.second;
+    }
+    if (!validIdentifier(table))
+        throw DbError(("Bad table name " + table).toStdString());
+    if (sets.isEmpty())
+        return;
+    exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
+             + QStringLiteral(" WHERE ") + condition,
+         params + conditionParams);
+}
+
+QList<qint64> Database::parseIdList(const QString &idList)
+{
+    QList<qint64> ids;
+    const auto parts = QStringView(idList).split(QLatin1Char(','));
+    for (const auto part : parts) {
+        bool ok = false;
+        const qint64 id = part.trimmed().toLongLong(&ok);
+        if (ok)
+            ids << id;
+    }
+    return ids;
+}
+
+QString Database::GetLabelNames(const QString &idList)
+{
+    const QList<qint64> ids = parseIdList(idList);
+    if (ids.isEmpty())
+        return QString();
+    QStringList marks;
+    QVariantList params;
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        params << id;
+    }
+    QSqlQuery q = query(QStringLiteral("SELECT labelname FROM label WHERE id IN (")
+                            + marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY id"),
+                        params);
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names.join(QLatin1Char('|'));
+}

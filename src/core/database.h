@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+// A failed statement: syntax, a missing table or column, a closed or damaged database.
+class DbError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The program's one connection to its database (quendal2.db in the data folder). Every value
+// from outside the code is a bound parameter; every write of several rows runs inside
+// transact(), so it happens whole or not at all.
+class Database
+{
+public:
+    static constexpr const char *FileName = "quendal2.db";
+
+    // The database file of the current data folder.
+    static QString path();
+
+    // Opens the database (creating it from the schema on first start). 0 on success, 1 when the
+    // file cannot be opened or is no database of ours; the message has then been shown and the
+    // file is left as it was. An open connection is kept and reused.
+    static int OpenDB();
+    // Closes the connection when close is true.
+    static void CloseDB(bool close);
+    static bool isOpen();
+    static QString lastOpenError();
+
+    // Runs one statement; a row that a unique key refuses is skipped without error. Returns the
+    // number of rows changed. Throws DbError on any other failure.
+    static int exec(const QString &sql, const QVariantList &params = {});
+    // Runs an INSERT and returns the new row's id.
+    static qint64 insert(const QString &sql, const QVariantList &params = {});
+    // Runs a query and returns it positioned before its first row.
+    static QSqlQuery query(const QString &sql, const QVariantList &params = {});
+    // The first column of the first row, or an invalid value when there is no row.
+    static QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    // Runs fn inside one transaction: committed when fn returns, rolled back when it throws.
+    // Nested calls join the outer transaction through a savepoint.
+    template <typename Fn>
+    static void transact(Fn &&fn)
+    {
+        begin();
+        try {
+            fn();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        commit();
+    }
+    static bool inTransaction();
+
+    // Sets up to three fields of every row of table that meets condition (bound with its params).
+    static void UpdateRecords(const QString &table, const QString &condition,
+                              const QVariantList &conditionParams, const QString &name1,
+                              const QVariant &value1, const QString &name2 = QString(),
+                              const QVariant &value2 = QVariant(), const QString &name3 = QString(),
+                              const QVariant &value3 = QVariant());
+
+    // The names of the tags in a comma-separated id list ("3,7"), joined by "|".
+    static QString GetLabelNames(const QString &idList);
+
+    // Parses a list of integer ids separated by commas; anything that is no integer is dropped.
+    static QList<qint64> parseIdList(const QString &idList);
+
+    static QSqlDatabase connection();
+
+private:
+    static void begin();
+    static void commit();
+    static void rollback();
+};

@@ -1,0 +1,267 @@
+#include "frmflash.h"
+
+#include "appstate.h"
+#include "corehooks.h"
+#include "database.h"
+#include "frmmain.h"
+#include "languagetext.h"
+#include "settingsstore.h"
+#include "startup.h"
+#include "platform/pathutils.h"
+#include "platform/picture.h"
+#include "platform/prompt.h"
+#include "platform/runningcopy.h"
+#include "platform/shellapp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <memory>
+
+namespace {
+std::unique_ptr<RunningCopy> &lockHolder()
+{
+    static std::unique_ptr<RunningCopy> holder;
+    return holder;
+}
+
+const char *const ProgramTitle = "Morvik Quendal";
+} // namespace
+
+RunningCopy *FrmFlash::runningCopy()
+{
+    return lockHolder().get();
+}
+
+FrmFlash::FrmFlash(const QStringList &arguments, QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    , m_arguments(arguments)
+{
+    setObjectName(QStringLiteral("FrmFlash"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    homeFolder = QDir::homePath();
+    programFolder = QCoreApplication::applicationDirPath();
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(rect());
+    Image1->setScaledContents(true);
+    Timer1.setInterval(1000);
+    Timer1.setSingleShot(true);
+    connect(&Timer1, &QTimer::timeout, this, [this] { timerStep(); });
+    resize(629, 478);
+}
+
+FrmFlash::~FrmFlash() = default;
+
+void FrmFlash::paintEvent(QPaintEvent *)
+{
+    if (Image1 && Image1->pixmap().isNull()) {
+        // The built-in picture: the program's name on a calm gradient.
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(36, 74, 140));
+        g.setColorAt(1, QColor(120, 170, 230));
+        p.fillRect(rect(), g);
+        p.setPen(Qt::white);
+        QFont f = font();
+        f.setPointSize(34);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(rect().adjusted(0, 0, 0, -60), Qt::AlignCenter, QStringLiteral("Morvik Quendal 2"));
+        f.setPointSize(13);
+        f.setBold(false);
+        p.setFont(f);
+        p.drawText(rect().adjusted(0, 80, 0, 0), Qt::AlignCenter, QStringLiteral("Vocabulary flashcards"));
+    }
+}
+
+void FrmFlash::endProgram(int code)
+{
+    Timer1.stop();
+    close();
+    QCoreApplication::exit(code);
+}
+
+FrmFlash::Outcome FrmFlash::load()
+{
+    AppState &s = appState();
+    s.languageText.clear();
+    s.FormBackColor = colorFromWin(0xFFD7BF);
+    s.setLanguageMember(QStringLiteral("en"));
+
+    // The data folder comes first: the lock that finds a running copy lives in it.
+    DefaultParameters();
+    QDir().mkpath(s.DataFolder);
+    lockHolder() = std::make_unique<RunningCopy>(s.DataFolder + QStringLiteral("quendal2.lock"));
+    if (!lockHolder()->acquire()) {
+        Timer1.stop();
+        const int answer = Prompt::systemMessage(QStringLiteral("Morvik Quendal is running! do you want to close it?"),
+                                                 QLatin1String(ProgramTitle), 4);
+        if (answer == 6)
+            lockHolder()->endOther();
+        lockHolder().reset();
+        endProgram(0);
+        return Outcome::Ended;
+    }
+
+    const Startup::CommandLine cl = Startup::parseCommandLine(m_arguments);
+    if (cl.kind == Startup::CommandLine::Movie) {
+        LoadDatavalues();
+        s.CommandLineMovie = cl.path;
+        Timer1.stop();
+        if (coreHooks().showMoviePlayer)
+            coreHooks().showMoviePlayer();
+        close();
+        return Outcome::Movie;
+    }
+
+    if (coreHooks().showLinkWindow)
+        coreHooks().showLinkWindow();
+    resize(629, 478);
+    s.AppVersion = Startup::appVersion();
+    s.NewestVersion = s.AppVersion;
+    QCoreApplication::processEvents();
+    s.FormBackColor = colorFromWin(0xFFD7BF);
+
+    s.CommandLineFile = cl.kind == Startup::CommandLine::Repair ? QStringLiteral("Repair") : cl.path;
+    if (cl.kind == Startup::CommandLine::Repair) {
+        if (coreHooks().showRepairWindow)
+            coreHooks().showRepairWindow();
+        close();
+        return Outcome::Repair;
+    }
+    SetDecimalPoint();
+    loadflash();
+    Timer1.start();
+    return Outcome::Waiting;
+}
+
+void FrmFlash::DefaultParameters()
+{
+    AppState &s = appState();
+    s.DataFolder = Startup::chooseDataFolder(homeFolder, programFolder);
+    s.ChartColors = {0xFFFFFF, 0x80EEEE, 0x27DAD7, 0x80FF80, -25856, 0xFF4242,
+                     0x800000, 0xFF3C9D, 0x9D004F, 0x2F2F2F, 0,      0x1111FF};
+}
+
+void FrmFlash::loadflash()
+{
+    QFile f(appState().DataFolder + QStringLiteral("conv.dll"));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return;
+    const QImage picture = PictureFromBytes(Startup::unscrambleSplash(f.readAll()));
+    if (picture.isNull())
+        return;
+    Image1->setPixmap(QPixmap::fromImage(picture));
+    resize(picture.size());
+    Image1->setGeometry(rect());
+}
+
+bool FrmFlash::LoadDatavalues()
+{
+    if (Database::OpenDB() != 0)
+        return false;
+    AppState &s = appState();
+    bool haveUniqueId = false;
+    try {
+        QSqlQuery q = Database::query(QStringLiteral("SELECT dataname, datavalue FROM datavalues"));
+        while (q.next()) {
+            const QString name = q.value(0).toString().toLower();
+            const QString value = q.value(1).toString();
+            const int number = int(value.toDouble());
+            if (name == QLatin1String("rectmainleft")) s.MainWindowRect.left = number;
+            else if (name == QLatin1String("rectmaintop")) s.MainWindowRect.top = number;
+            else if (name == QLatin1String("rectmainwidth")) s.MainWindowRect.width = number;
+            else if (name == QLatin1String("rectmainheight")) s.MainWindowRect.height = number;
+            else if (name == QLatin1String("rectlistleft")) s.ListWindowRect.left = number;
+            else if (name == QLatin1String("rectlisttop")) s.ListWindowRect.top = number;
+            else if (name == QLatin1String("rectlistwidth")) s.ListWindowRect.width = number;
+            else if (name == QLatin1String("rectlistheight")) s.ListWindowRect.height = number;
+            else if (name == QLatin1String("editimageprogram")) s.EditImageProgram = value;
+            else if (name == QLatin1String("newver")) {
+                if (s.AppVersion > value)
+                    SetDataValue(QStringLiteral("newver"), s.AppVersion);
+                else
+                    s.NewestVersion = value;
+            } else if (name == QLatin1String("lastads")) s.LastAds = value;
+            else if (name == QLatin1String("splashform")) s.SplashForm = value;
+            else if (name == QLatin1String("language")) {
+                // A stored empty language would leave every text without its table: English then.
+                s.setLanguageMember(value.isEmpty() ? QStringLiteral("en") : value);
+            } else if (name == QLatin1String("uniqueid")) {
+                s.UniqueId = value;
+                haveUniqueId = true;
+            }
+        }
+        if (!haveUniqueId) {
+            s.UniqueId = NewGuid() + QStringLiteral("UID");
+            Database::exec(QStringLiteral("INSERT OR IGNORE INTO datavalues(dataname,datavalue) VALUES('uniqueid',?)"),
+                           {s.UniqueId});
+        }
+    } catch (const DbError &) {
+        return false;
+    }
+    return true;
+}
+
+void FrmFlash::writeGlobalDefaults()
+{
+    AppState &s = appState();
+    try {
+        const QVariant rects = Database::scalar(QStringLiteral("SELECT count(*) FROM datavalues WHERE dataname LIKE 'rect%'"));
+        if (rects.toInt() == 0) {
+            for (const char *name : {"rectmainleft", "rectmaintop", "rectmainwidth", "rectmainheight",
+                                     "rectlistleft", "rectlisttop", "rectlistwidth", "rectlistheight"})
+                SetDataValue(QString::fromLatin1(name), 0);
+        }
+        auto missing = [](const char *name) {
+            return !Database::scalar(QStringLiteral("SELECT 1 FROM datavalues WHERE dataname=?"),
+                                     {QString::fromLatin1(name)}).isValid();
+        };
+        if (missing("newver"))
+            SetDataValue(QStringLiteral("newver"), s.NewestVersion);
+        if (missing("lastads"))
+            SetDataValue(QStringLiteral("lastads"), QString());
+        if (missing("splashform"))
+            SetDataValue(QStringLiteral("splashform"), QString());
+        if (missing("language"))
+            Database::exec(QStringLiteral("INSERT OR IGNORE INTO datavalues(dataname,datavalue) VALUES('language','en')"));
+    } catch (const DbError &) {
+    }
+    if (s.EditImageProgram.isEmpty()) {
+        const QString editor = Startup::findPictureEditor();
+        if (!editor.isEmpty())
+            s.SetEditImageProgram(editor);
+    }
+}
+
+FrmMain *FrmFlash::timerStep()
+{
+    Timer1.stop();
+    if (!LoadDatavalues()) {
+        Prompt::systemMessage(QStringLiteral("Morvik Quendal cannot open its database and will close. "
+                                             "The database file was left as it was."),
+                              QLatin1String(ProgramTitle));
+        endProgram(1);
+        return nullptr;
+    }
+    ApplyLanguage(nullptr, QStringLiteral("prompt"));
+    writeGlobalDefaults();
+
+    auto *main = new FrmMain;
+    main->load();
+    main->show();
+
+    const AppState &s = appState();
+    if (s.MainWindowRect.width != 0) {
+        applyPackedRect(main, s.MainWindowRect, unpackState(s.MainWindowRect.left));
+    } else if (QScreen *screen = main->screen()) {
+        const QRect area = screen->geometry();
+        main->move(std::abs(area.width() - main->width()) / 2, std::abs(area.height() - main->height()) / 2);
+    }
+    close();
+    return main;
+}

@@ -1,0 +1,230 @@
+#include "frmmain.h"
+
+#include "appstate.h"
+#include "corehooks.h"
+#include "database.h"
+#include "frmmsgbox.h"
+#include "languagetext.h"
+#include "registry.h"
+#include "settingsstore.h"
+#include "startup.h"
+#include "platform/pathutils.h"
+#include "platform/shellapp.h"
+#include "platform/windowutils.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QTextStream>
+
+namespace {
+QPointer<FrmMain> &current()
+{
+    static QPointer<FrmMain> main;
+    return main;
+}
+} // namespace
+
+FrmMain::FrmMain(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("Morvik Quendal  2"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quendal.png")));
+    resize(twipsToPixels(12000), twipsToPixels(9000));
+    TmrResize.setInterval(20);
+    TmrResize.setSingleShot(true);
+    connect(&TmrResize, &QTimer::timeout, this, &FrmMain::resizeTick);
+    TimerHook.setInterval(1000);
+    TimerHook.setSingleShot(true);
+    connect(&TimerHook, &QTimer::timeout, this, &FrmMain::hookTick);
+    current() = this;
+}
+
+FrmMain::~FrmMain()
+{
+    if (current() == this)
+        current() = nullptr;
+}
+
+FrmMain *FrmMain::instance()
+{
+    return current();
+}
+
+void FrmMain::load()
+{
+    AppState &s = appState();
+    Database::OpenDB();
+
+    const QString file = s.CommandLineFile;
+    switch (Startup::fileAction(file)) {
+    case Startup::FileAction::ImportBackup:
+        if (coreHooks().importBackupFile)
+            coreHooks().importBackupFile(file);
+        break;
+    case Startup::FileAction::ImportPhoneProgress:
+        if (coreHooks().importPhoneProgress)
+            coreHooks().importPhoneProgress(file);
+        break;
+    case Startup::FileAction::AskThenImport:
+        if (ShowMsgBox(GetLangText(QStringLiteral("%77%")) + QStringLiteral("\nFile: ") + GetFilename(file), 4,
+                       QString()) == 6
+            && coreHooks().importFromCommandLine)
+            coreHooks().importFromCommandLine(file);
+        break;
+    case Startup::FileAction::Nothing:
+        break;
+    }
+
+    LoadFonts();
+    LoadUserLogin();
+    if (coreHooks().loadWordList)
+        coreHooks().loadWordList();
+    if (QWidget *splash = FindForm(QStringLiteral("FrmFlash")))
+        splash->close();
+    s.FormBackColor = palette().color(QPalette::Button);
+    s.OldVersionFolder = ReadRegistryValue(RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\quendal(morvik)\\path"),
+                                           QStringLiteral("oldpath"))
+                             .toString();
+    LoadLibraryPath();
+    if (coreHooks().startUpdateCheck)
+        coreHooks().startUpdateCheck();
+    TimerHook.start();
+}
+
+void FrmMain::LoadFonts()
+{
+    QStringList fonts = QFontDatabase::families();
+    std::stable_sort(fonts.begin(), fonts.end(), [](const QString &a, const QString &b) {
+        return a.toLower() < b.toLower();
+    });
+    appState().FontList = fonts;
+    Database::OpenDB();
+    try {
+        appState().eqrtf = Database::scalar(QStringLiteral("SELECT datavalue FROM datavalues WHERE dataname='eqrtf'")).toString();
+    } catch (const DbError &) {
+    }
+}
+
+void FrmMain::LoadLibraryPath()
+{
+    QFile f(appState().DataFolder + QStringLiteral("librarypath.txt"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream in(&f);
+    const QString line = in.readLine();
+    QString item = line.section(QLatin1Char(','), 0, 0).trimmed();
+    if (item.size() >= 2 && item.startsWith(QLatin1Char('"')) && item.endsWith(QLatin1Char('"')))
+        item = item.mid(1, item.size() - 2);
+    else if (item.startsWith(QLatin1Char('"')))
+        item = item.mid(1);
+    appState().ImportStartFolder = ToSlashes(item);
+}
+
+void FrmMain::LoadUserLogin() { requestView(QLatin1String(UserLoginClass)); }
+void FrmMain::LoadLibrary() { requestView(QLatin1String(LibraryClass)); }
+void FrmMain::LoadQuendal() { requestView(QLatin1String(QuendalClass)); }
+
+QString FrmMain::hostedClass() const
+{
+    return m_view ? m_view->property("viewClass").toString() : QString();
+}
+
+void FrmMain::requestView(const QString &className)
+{
+    QMetaObject::invokeMethod(this, [this, className] { hostView(className); }, Qt::QueuedConnection);
+}
+
+void FrmMain::hostView(const QString &className)
+{
+    if (m_unloaded)
+        return;
+    if (m_view) {
+        // The old view goes once control is back in the event loop; it may be the caller.
+        QWidget *old = m_view;
+        old->setObjectName(QString());
+        old->hide();
+        old->deleteLater();
+        m_view = nullptr;
+    }
+    QWidget *view = coreHooks().createView ? coreHooks().createView(className, this) : nullptr;
+    if (!view) {
+        view = new QWidget(this);
+        auto *label = new QLabel(className, view);
+        label->move(20, 20);
+    }
+    view->setParent(this);
+    view->setObjectName(QStringLiteral("userctl"));
+    view->setProperty("viewClass", className);
+    m_view = view;
+    appState().hostedView = view;
+    view->setVisible(true);
+    view->setGeometry(rect());
+    TmrResize.start();
+    Q_EMIT viewChanged(view);
+}
+
+void FrmMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    TmrResize.start();
+}
+
+void FrmMain::resizeTick()
+{
+    TmrResize.stop();
+    if (isMinimized())
+        return;
+    const int minH = twipsToPixels(MinHeightTwips);
+    const int minW = twipsToPixels(MinWidthTwips);
+    if (!isMaximized() && !isFullScreen() && (height() < minH || width() < minW))
+        resize(std::max(width(), minW), std::max(height(), minH));
+    if (m_view)
+        m_view->setGeometry(rect());
+}
+
+void FrmMain::hookTick()
+{
+    TimerHook.stop();
+    setMinimumSize(twipsToPixels(MinWidthTwips), twipsToPixels(MinHeightTwips));
+    if (coreHooks().hookMainWindow)
+        coreHooks().hookMainWindow(this);
+}
+
+void FrmMain::closeEvent(QCloseEvent *event)
+{
+    unload();
+    event->accept();
+}
+
+void FrmMain::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    SaveMainWindowRect(this);
+    try {
+        Database::exec(QStringLiteral("UPDATE datavalues SET datavalue='0' WHERE dataname='userid' OR dataname='libraryid'"));
+    } catch (const DbError &) {
+    }
+    Database::CloseDB(true);
+    if (m_view) {
+        m_view->hide();
+        m_view->deleteLater();
+        m_view = nullptr;
+    }
+    appState().hostedView = nullptr;
+    if (coreHooks().unhookMainWindow)
+        coreHooks().unhookMainWindow(this);
+    if (coreHooks().stopSpeech)
+        coreHooks().stopSpeech();
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w != this && w->isVisible())
+            w->close();
+    }
+    QCoreApplication::quit();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+// The main window. It hosts exactly one of three views at a time as its child "userctl", keeps
+// it filling the window, and runs the program's shutdown when it closes.
+class FrmMain : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr const char *UserLoginClass = "quendal2.userlogin";
+    static constexpr const char *LibraryClass = "quendal2.library";
+    static constexpr const char *QuendalClass = "quendal2.quendal";
+    static constexpr int MinWidthTwips = 9000;
+    static constexpr int MinHeightTwips = 8000;
+
+    explicit FrmMain(QWidget *parent = nullptr);
+    ~FrmMain() override;
+
+    // The one main window of the run, or nullptr.
+    static FrmMain *instance();
+
+    // The load step: command-line file, fonts, user view, word list, registry, update check.
+    void load();
+
+    // View changes run from the event loop, so a view may ask for one from its own handler.
+    void LoadUserLogin();
+    void LoadLibrary();
+    void LoadQuendal();
+    // The hosted view.
+    QWidget *a() const { return m_view; }
+    QString hostedClass() const;
+
+    void LoadFonts();
+    void LoadLibraryPath();
+
+    QTimer TmrResize;
+    QTimer TimerHook;
+
+Q_SIGNALS:
+    void viewChanged(QWidget *view);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void requestView(const QString &className);
+    void hostView(const QString &className);
+    void resizeTick();
+    void hookTick();
+    void unload();
+
+    QPointer<QWidget> m_view;
+    bool m_unloaded = false;
+};

@@ -1,0 +1,106 @@
+#include "pathutils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+QString GetExtension(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return QString();
+    return fileName.mid(dot).toLower();
+}
+
+QString GetFileNamePart(const QString &path, bool keepExtension, bool lowerCase, bool keepFolder)
+{
+    // Positions are 1-based as in the original helper: start is the last separator, end the last dot.
+    const qsizetype start = keepFolder ? 0 : path.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype end = keepExtension ? path.size() + 1 : path.lastIndexOf(QLatin1Char('.')) + 1;
+    QString part;
+    if (start < end && start >= 0 && end > 0)
+        part = path.mid(start, end - start - 1);
+    return lowerCase ? part.toLower() : part;
+}
+
+QString GetParentFolder(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return QString();
+    return path.left(slash);
+}
+
+QString GetFilename(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString SafeFileName(const QString &text)
+{
+    QString out = text.toLower();
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        const bool keep = u == ' ' || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '{'
+                          || u == '}' || u == '<' || u == '=' || u == '>' || u == '[' || u == ']'
+                          || u == '_';
+        if (!keep)
+            c = QLatin1Char('_');
+    }
+    return out;
+}
+
+QString GetTempFolder()
+{
+    QString t = QDir::tempPath();
+    if (!t.endsWith(QLatin1Char('/')))
+        t += QLatin1Char('/');
+    return t;
+}
+
+bool FileExists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo fi(path);
+    return fi.exists() && !fi.isDir();
+}
+
+bool IsBareFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0)
+            return false;
+    }
+    return !name.contains(QLatin1String(".."));
+}
+
+QString NewGuid()
+{
+    // One generator for the whole process, seeded once: a bulk import never draws two equal ids.
+    static QRandomGenerator generator = QRandomGenerator::securelySeeded();
+    QString id(16, Qt::Uninitialized);
+    for (QChar &c : id)
+        c = QChar(char16_t(u'A' + generator.bounded(26)));
+    return id;
+}
+
+bool IsGuid(const QString &text)
+{
+    if (text.size() != 16)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < u'A' || c.unicode() > u'Z')
+            return false;
+    }
+    return true;
+}
+
+QString ToSlashes(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}

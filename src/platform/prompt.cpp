@@ -1,0 +1,78 @@
+#include "prompt.h"
+
+#include <QMessageBox>
+#include <QApplication>
+
+namespace {
+struct State
+{
+    Prompt::Answerer answerer;
+    QVariantList queue;
+    QList<Prompt::Question> asked;
+    bool testRun = false;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+} // namespace
+
+void Prompt::setAnswerer(Answerer answerer)
+{
+    state().answerer = std::move(answerer);
+    state().testRun = state().testRun || bool(state().answerer);
+}
+
+bool Prompt::hasAnswerer() { return bool(state().answerer) || !state().queue.isEmpty(); }
+
+void Prompt::queueAnswers(const QVariantList &answers)
+{
+    state().queue += answers;
+    state().testRun = true;
+}
+
+int Prompt::pendingAnswers() { return int(state().queue.size()); }
+
+const QList<Prompt::Question> &Prompt::asked() { return state().asked; }
+
+void Prompt::clear()
+{
+    state().asked.clear();
+    state().queue.clear();
+}
+
+bool Prompt::intercept(const Question &question, QVariant *answer)
+{
+    State &s = state();
+    s.asked.append(question);
+    if (!s.queue.isEmpty()) {
+        *answer = s.queue.takeFirst();
+        return true;
+    }
+    if (s.answerer) {
+        *answer = s.answerer(question);
+        return true;
+    }
+    if (s.testRun)
+        qFatal("Unanswered question in a test: %s", qPrintable(question.text));
+    return false;
+}
+
+int Prompt::systemMessage(const QString &text, const QString &title, int buttons)
+{
+    Question q{SystemMessage, text, title, buttons, {}};
+    QVariant answer;
+    if (intercept(q, &answer))
+        return answer.toInt();
+    if (!qApp)
+        return buttons == 4 ? 7 : 1;
+    if (buttons == 4) {
+        auto r = QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::Yes);
+        return r == QMessageBox::Yes ? 6 : 7;
+    }
+    QMessageBox::information(nullptr, title, text);
+    return 1;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Starting outside programs, waiting for them and ending them. Programs always get an argument
+// list, never a shell string, and are ended by their process id, never by name.
+
+constexpr int SwHide = 0;
+constexpr int SwShowNormal = 1;
+
+// Starts program with arguments and waits, without handling window events, until it ends (0) or
+// timeoutSeconds pass (-1; the program keeps running). timeoutSeconds <= 0 waits for ever.
+// Throws std::runtime_error when the program cannot be started.
+int ShellAndWait(const QString &program, const QStringList &arguments, int windowStyle,
+                 int timeoutSeconds);
+
+// Starts a program that runs on its own; returns its process id, or 0 when it could not start.
+qint64 StartProgram(const QString &program, const QStringList &arguments,
+                    const QString &workingFolder = QString());
+
+// Ends the process with this id, when it is still one of ours or runs the program named by
+// expectedExe (a file name compared without case; empty accepts any).
+bool EndProcess(qint64 pid, const QString &expectedExe = QString());
+
+// True when a running process has exeName as its program file's name (case ignored).
+bool IsProcessRunning(const QString &exeName);
+
+// True when the process with this id is alive.
+bool IsProcessAlive(qint64 pid);
+
+// The file name of the program that process pid runs; empty when unknown.
+QString ProcessExeName(qint64 pid);
+
+// Opens a file or an address with the program the desktop associates with it.
+void ShellOpen(const QString &target);
+
+// The full path of the running program's file.
+QString GetExePath();
+
+// True in a run from the build tree under a debugger session of the developer (set by the
+// environment variable QUENDAL_DEVELOPMENT_RUN=1); such a run never restarts itself.
+bool IsDevelopmentRun();
+
+// Numbers are written and read with "." as the decimal separator whatever the user's locale.
+void SetDecimalPoint();

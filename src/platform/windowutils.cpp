@@ -1,0 +1,71 @@
+#include "windowutils.h"
+
+#include <QApplication>
+#include <QWidget>
+
+void SetTopMost(QWidget *window, bool onTop)
+{
+    if (!window)
+        return;
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible)
+        window->show();
+}
+
+QWidget *FindForm(const QString &windowName)
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w->objectName() == windowName)
+            return w;
+    }
+    return nullptr;
+}
+
+bool IsFormLoaded(const QString &windowName)
+{
+    return FindForm(windowName) != nullptr;
+}
+
+void SetRtlLayout(QWidget *control)
+{
+    if (!control)
+        return;
+    control->setLayoutDirection(Qt::RightToLeft);
+    control->update();
+}
+
+void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,
+                    bool maxButton, bool minButton, bool showInTaskbar, bool whatsThisButton)
+{
+    if (!window)
+        return;
+    Q_UNUSED(clipControls);
+    const bool visible = window->isVisible();
+    Qt::WindowFlags flags;
+    switch (borderStyle) {
+    case 0: flags = Qt::Window | Qt::FramelessWindowHint; break;
+    case 1: flags = Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint; break;
+    case 3: flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint; break;
+    case 4:
+    case 5: flags = Qt::Tool | Qt::WindowTitleHint; break;
+    default: flags = Qt::Window | Qt::WindowTitleHint; break;
+    }
+    if (borderStyle != 0) {
+        flags |= Qt::CustomizeWindowHint;
+        if (controlBox)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (maxButton)
+            flags |= Qt::WindowMaximizeButtonHint;
+        if (minButton)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (whatsThisButton)
+            flags |= Qt::WindowContextHelpButtonHint;
+    }
+    Q_UNUSED(showInTaskbar); // the window manager decides; tool windows stay out of it
+    window->setWindowFlags(flags);
+    window->setProperty("borderStyle", borderStyle);
+    if (visible)
+        window->show();
+}

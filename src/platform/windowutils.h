@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Window helpers the shell's windows call.
+void SetTopMost(QWidget *window, bool onTop);
+bool IsFormLoaded(const QString &windowName);
+QWidget *FindForm(const QString &windowName);
+// Lays a control (and its first child) out right to left.
+void SetRtlLayout(QWidget *control);
+// Rebuilds a shown window's frame for another border style (0 none, 1 fixed single, 2 sizable,
+// 3 fixed dialog, 4 fixed tool window, 5 sizable tool window).
+void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,
+                    bool maxButton, bool minButton, bool showInTaskbar, bool whatsThisButton);
+
+// Twips: 15 twips make one pixel at 96 dpi.
+constexpr int TwipsPerPixel = 15;
+inline int twipsToPixels(double twips) { return int(twips / TwipsPerPixel + (twips >= 0 ? 0.5 : -0.5)); }
+inline int pixelsToTwips(int pixels) { return pixels * TwipsPerPixel; }

@@ -1,0 +1,133 @@
+#include "core/appstate.h"
+#include "core/corehooks.h"
+#include "core/database.h"
+#include "core/frmmain.h"
+#include "platform/prompt.h"
+#include "support/testdatafolder.h"
+
+#include <QtTest>
+
+namespace {
+// A view that asks for the next view from its own handler, as the real views do.
+class SelfReplacingView : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    void leave() { FrmMain::instance()->LoadLibrary(); setProperty("stillAlive", true); }
+};
+} // namespace
+
+class TstFrmMain : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Prompt::clear();
+        Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
+            qFatal("unexpected question: %s", qPrintable(q.text));
+            return {};
+        });
+        coreHooks() = CoreHooks();
+        coreHooks().createView = [](const QString &cls, QWidget *parent) -> QWidget * {
+            auto *w = cls == QLatin1String(FrmMain::UserLoginClass) ? new SelfReplacingView(parent) : new QWidget(parent);
+            return w;
+        };
+    }
+
+    void oneViewAtATime()
+    {
+        TestDataFolder data;
+        FrmMain main;
+        main.show();
+        main.LoadUserLogin();
+        main.LoadLibrary();
+        main.LoadQuendal();
+        QTRY_COMPARE(main.hostedClass(), QString(FrmMain::QuendalClass));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(main.findChildren<QWidget *>("userctl", Qt::FindDirectChildrenOnly).size(), 1);
+        QCOMPARE(appState().hostedView.data(), main.a());
+        QTRY_COMPARE(main.a()->size(), main.size());
+    }
+
+    void viewLeavesFromItsOwnHandler()
+    {
+        TestDataFolder data;
+        FrmMain main;
+        main.LoadUserLogin();
+        QTRY_VERIFY(dynamic_cast<SelfReplacingView *>(main.a()));
+        auto *view = static_cast<SelfReplacingView *>(main.a());
+        view->leave(); // must not delete the view under its own feet
+        QVERIFY(view->property("stillAlive").toBool());
+        QTRY_COMPARE(main.hostedClass(), QString(FrmMain::LibraryClass));
+    }
+
+    void sizeClamp()
+    {
+        TestDataFolder data;
+        FrmMain main;
+        main.show();
+        main.resize(200, 150);
+        QTRY_VERIFY(main.width() >= 600 && main.height() >= 533);
+        main.showMinimized();
+        main.TmrResize.start();
+        QTest::qWait(40);
+    }
+
+    void commandLineFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QVariantList>("answers");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("backup at once") << "/b/x.QDT2" << QVariantList() << "backup:/b/x.QDT2";
+        QTest::newRow("phone progress") << "/b/p.qdj" << QVariantList() << "phone:/b/p.qdj";
+        QTest::newRow("set file, yes") << "/b/s.qdp" << QVariantList{6} << "ask:/b/s.qdp";
+        QTest::newRow("set file, no") << "/b/s.qdp" << QVariantList{7} << "";
+        QTest::newRow("text file") << "/b/s.txt" << QVariantList() << "";
+    }
+    void commandLineFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QVariantList, answers);
+        QFETCH(QString, expected);
+        TestDataFolder data;
+        QString got;
+        coreHooks().importBackupFile = [&](const QString &p) { got = "backup:" + p; };
+        coreHooks().importPhoneProgress = [&](const QString &p) { got = "phone:" + p; };
+        coreHooks().importFromCommandLine = [&](const QString &p) { got = "ask:" + p; };
+        appState().CommandLineFile = file;
+        Prompt::setAnswerer({});
+        Prompt::queueAnswers(answers);
+        FrmMain main;
+        main.load();
+        QCOMPARE(got, expected);
+        QCOMPARE(Prompt::pendingAnswers(), 0);
+        if (!answers.isEmpty()) {
+            QCOMPARE(Prompt::asked().size(), 1);
+            QCOMPARE(Prompt::asked().first().buttons, 4);
+            QVERIFY(Prompt::asked().first().text.endsWith("File: s.qdp"));
+        }
+    }
+
+    void libraryPathAndFonts()
+    {
+        TestDataFolder data;
+        FrmMain main;
+        main.LoadLibraryPath();
+        QCOMPARE(appState().ImportStartFolder, QString());
+        QFile f(data.path() + "librarypath.txt");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\"/home/ann/sets\",second\n");
+        f.close();
+        main.LoadLibraryPath();
+        QCOMPARE(appState().ImportStartFolder, QString("/home/ann/sets"));
+        main.LoadFonts();
+        const QStringList fonts = appState().FontList;
+        QVERIFY(!fonts.isEmpty());
+        for (int i = 1; i < fonts.size(); ++i)
+            QVERIFY(fonts[i - 1].toLower() <= fonts[i].toLower());
+    }
+};
+
+QTEST_MAIN(TstFrmMain)
+#include "tst_frmmain.moc"

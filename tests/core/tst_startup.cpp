@@ -1,0 +1,266 @@
+#include "core/appstate.h"
+#include "core/corehooks.h"
+#include "core/database.h"
+#include "core/frmflash.h"
+#include "core/frmmain.h"
+#include "core/settingsstore.h"
+#include "core/startup.h"
+#include "platform/prompt.h"
+#include "platform/runningcopy.h"
+#include "support/testdatafolder.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Startup::CommandLine;
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Prompt::clear();
+        Prompt::setAnswerer({});
+        Database::CloseDB(true);
+        appState().reset();
+        coreHooks() = CoreHooks();
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("nothing") << QStringList() << int(CommandLine::None) << QString();
+        QTest::newRow("film") << QStringList{"/films/a.MP4"} << int(CommandLine::Movie) << "/films/a.MP4";
+        QTest::newRow("quoted film") << QStringList{"\"/films/a.MP4\""} << int(CommandLine::Movie) << "/films/a.MP4";
+        QTest::newRow("film with blanks") << QStringList{"/my films/b.avi"} << int(CommandLine::Movie) << "/my films/b.avi";
+        QTest::newRow("something after the film") << QStringList{"a.mp4", "/App"} << int(CommandLine::File) << "a.mp4";
+        QTest::newRow("repair") << QStringList{"Repair"} << int(CommandLine::Repair) << QString();
+        QTest::newRow("repair lower case") << QStringList{"repair"} << int(CommandLine::File) << "repair";
+        QTest::newRow("quoted path then marker") << QStringList{"\"/sets/x.qdp\"/App"} << int(CommandLine::File) << "/sets/x.qdp";
+        QTest::newRow("marker alone") << QStringList{"/App"} << int(CommandLine::None) << QString();
+        QTest::newRow("folder named App kept") << QStringList{"/Apps/words.qdp2"} << int(CommandLine::File) << "/Apps/words.qdp2";
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        const CommandLine cl = Startup::parseCommandLine(args);
+        QFETCH(int, kind);
+        QCOMPARE(int(cl.kind), kind);
+        QFETCH(QString, path);
+        QCOMPARE(cl.path, path);
+    }
+
+    void fileDispatch_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("action");
+        using A = Startup::FileAction;
+        QTest::newRow("backup, capitals") << "/x/x.QDT2" << int(A::ImportBackup);
+        QTest::newRow("phone progress") << "p.qdj" << int(A::ImportPhoneProgress);
+        for (const char *ext : {"qdp", "qdp2", "qdt", "mqz", "anki", "apkg", "anki2", "mdb", "zip", "rar", "ldf",
+                                "pau", "kvtml", "jml", "rtf"})
+            QTest::newRow(ext) << QStringLiteral("set.%1").arg(QLatin1String(ext)) << int(A::AskThenImport);
+        QTest::newRow("text") << "x.txt" << int(A::Nothing);
+        QTest::newRow("none") << QString() << int(A::Nothing);
+    }
+    void fileDispatch()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, action);
+        QCOMPARE(int(Startup::fileAction(file)), action);
+    }
+
+    void dataFolderRule()
+    {
+        QTemporaryDir home, program;
+        const QString profile = home.path() + "/morvik/quendal 2/";
+        // Neither holds a database: a fresh folder under the profile.
+        QCOMPARE(Startup::chooseDataFolder(home.path(), program.path()), profile);
+        // The program's folder holds one: it is used.
+        QFile(program.path() + "/quendal2.db").open(QIODevice::WriteOnly);
+        QCOMPARE(Startup::chooseDataFolder(home.path(), program.path()), program.path() + "/");
+        // The profile folder with a database wins.
+        QDir().mkpath(profile);
+        QFile(profile + "quendal2.db").open(QIODevice::WriteOnly);
+        QCOMPARE(Startup::chooseDataFolder(home.path(), program.path()), profile);
+    }
+
+    void splashScramble()
+    {
+        const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, '\xfe');
+        QCOMPARE(Startup::unscrambleSplash(Startup::scrambleSplash(picture)), picture);
+        QVERIFY(Startup::scrambleSplash(picture) != picture);
+    }
+
+    // A first start on an empty profile creates the database with every table and the global
+    // defaults, and shows the main window with the user view.
+    void firstStart()
+    {
+        QTemporaryDir home;
+        Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
+            qFatal("unexpected question: %s", qPrintable(q.text));
+            return {};
+        });
+        FrmFlash splash({});
+        splash.homeFolder = home.path();
+        splash.programFolder = home.path() + "/program";
+        QCOMPARE(splash.load(), FrmFlash::Outcome::Waiting);
+        QCOMPARE(appState().DataFolder, home.path() + "/morvik/quendal 2/");
+        QCOMPARE(appState().ChartColors.size(), 12);
+        FrmMain *main = splash.timerStep();
+        QVERIFY(main);
+        QTRY_COMPARE(main->hostedClass(), QString(FrmMain::UserLoginClass));
+
+        QSet<QString> tables;
+        QSqlQuery q = Database::query("SELECT name FROM sqlite_master WHERE type='table'");
+        while (q.next())
+            tables << q.value(0).toString();
+        for (const char *t : {"flashcard", "flashcardhistory", "parentflashcard", "users", "libraries", "group",
+                              "groupflashcard", "label", "labelflashcard", "settings", "librarysettings",
+                              "datavalues", "objects"})
+            QVERIFY2(tables.contains(QLatin1String(t)), t);
+
+        for (const char *name : {"rectmainleft", "rectlistheight", "newver", "lastads", "splashform", "language",
+                                 "uniqueid", "eqrtf"})
+            QVERIFY2(Database::scalar("SELECT 1 FROM datavalues WHERE dataname=?", {QString::fromLatin1(name)}).isValid(), name);
+        QVERIFY(appState().UniqueId.endsWith("UID"));
+        QCOMPARE(appState().UniqueId.size(), 19);
+        QVERIFY(!appState().eqrtf.isEmpty());
+
+        appState().SetUserId(5);
+        appState().SetLibraryId(7);
+        main->close();
+        delete main;
+        QVERIFY(Database::OpenDB() == 0);
+        QCOMPARE(GetDataValue("userid"), QString("0"));
+        QCOMPARE(GetDataValue("libraryid"), QString("0"));
+        QVERIFY(GetDataValue("rectmainwidth").toInt() > 0);
+    }
+
+    // The saved place of the main window comes back, with its state from the low bits.
+    void placementFromSavedRect()
+    {
+        QTemporaryDir home;
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(); });
+        {
+            FrmFlash splash({});
+            splash.homeFolder = home.path();
+            splash.load();
+            delete splash.timerStep();
+        }
+        Database::OpenDB();
+        SetDataValue("rectmainleft", packRectValue(0, 1500));
+        SetDataValue("rectmaintop", packRectValue(0, 3000));
+        SetDataValue("rectmainwidth", packRectValue(0, 9600));
+        SetDataValue("rectmainheight", packRectValue(0, 9000));
+        Database::CloseDB(true);
+        appState().reset();
+        FrmFlash splash({});
+        splash.homeFolder = home.path();
+        splash.load();
+        FrmMain *main = splash.timerStep();
+        QCOMPARE(main->geometry(), QRect(100, 200, 640, 600));
+        delete main;
+    }
+
+    // A damaged database file is refused with a message and left exactly as it was.
+    void damagedDatabaseKeptAsItWas()
+    {
+        QTemporaryDir home;
+        const QString folder = home.path() + "/morvik/quendal 2/";
+        QDir().mkpath(folder);
+        QFile bad(folder + "quendal2.db");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray("SQLite format 3") + QByteArray(5000, '\x13'));
+        bad.close();
+        QFile f(folder + "quendal2.db");
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        f.close();
+
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); });
+        FrmFlash splash({});
+        splash.homeFolder = home.path();
+        QCOMPARE(splash.load(), FrmFlash::Outcome::Waiting);
+        QCOMPARE(splash.timerStep(), nullptr);
+        QVERIFY(Prompt::asked().size() >= 1);
+        QVERIFY(Prompt::asked().last().text.contains("database"));
+        f.open(QIODevice::ReadOnly);
+        QCOMPARE(f.readAll(), bytes);
+        QVERIFY(!QFile::exists(folder + "quendal2.db-wal"));
+    }
+
+    // A second copy finds the first through the lock in the data folder; Yes ends the first by
+    // its process id, No leaves it running.
+    void runningCopy()
+    {
+        QTemporaryDir dir;
+        const QString lock = dir.path() + "/quendal2.lock";
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {"--hold-lock", lock});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+        RunningCopy second(lock);
+        QVERIFY(!second.acquire());
+        QCOMPARE(second.otherPid(), holder.processId());
+        QVERIFY(second.endOther());
+        QVERIFY(holder.waitForFinished(5000));
+        QVERIFY(second.acquire());
+    }
+
+    void secondCopyAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("firstEnded");
+        QTest::newRow("yes") << 6 << true;
+        QTest::newRow("no") << 7 << false;
+    }
+    void secondCopyAsks()
+    {
+        QFETCH(int, answer);
+        QTemporaryDir home;
+        const QString folder = home.path() + "/morvik/quendal 2/";
+        QDir().mkpath(folder);
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {"--hold-lock", folder + "quendal2.lock"});
+        QVERIFY(holder.waitForReadyRead(10000));
+
+        Prompt::queueAnswers({answer});
+        FrmFlash splash({});
+        splash.homeFolder = home.path();
+        QCOMPARE(splash.load(), FrmFlash::Outcome::Ended);
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().first().text, QString("Morvik Quendal is running! do you want to close it?"));
+        QCOMPARE(Prompt::asked().first().buttons, 4);
+        QFETCH(bool, firstEnded);
+        QCOMPARE(holder.waitForFinished(700), firstEnded);
+        holder.kill();
+        holder.waitForFinished();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // Helper mode of the running-copy tests: hold the lock until killed.
+    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
+        QCoreApplication app(argc, argv);
+        RunningCopy copy(QString::fromLocal8Bit(argv[2]));
+        if (!copy.acquire())
+            return 2;
+        fputs("locked\n", stdout);
+        fflush(stdout);
+        QThread::sleep(60);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    TstStartup t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_startup.moc"

@@ -1,0 +1,140 @@
+#include "platform/pathutils.h"
+#include "platform/shellapp.h"
+#include "platform/valueutils.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstUtilities : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fileNamePart_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("keepExtension");
+        QTest::addColumn<bool>("lowerCase");
+        QTest::addColumn<bool>("keepFolder");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("name with extension") << "/a/b/Word.TXT" << true << false << false << "Word.TXT";
+        QTest::newRow("bare name") << "/a/b/Word.TXT" << false << false << false << "Word";
+        QTest::newRow("lower case") << "/a/b/Word.TXT" << false << true << false << "word";
+        QTest::newRow("folder kept") << "/a/b/Word.TXT" << false << false << true << "/a/b/Word";
+        QTest::newRow("dot only in folder") << "/a.b/file" << false << false << false << "";
+        QTest::newRow("no dot") << "file" << false << false << false << "";
+    }
+    void fileNamePart()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, keepExtension);
+        QFETCH(bool, lowerCase);
+        QFETCH(bool, keepFolder);
+        QFETCH(QString, part);
+        QCOMPARE(GetFileNamePart(path, keepExtension, lowerCase, keepFolder), part);
+    }
+
+    void pathHelpers()
+    {
+        QCOMPARE(GetParentFolder("/one/two/file.txt"), QString("/one/two"));
+        QCOMPARE(GetParentFolder("file.txt"), QString());
+        QCOMPARE(GetParentFolder("/file.txt"), QString());
+        QCOMPARE(GetExtension("Photo.JPG"), QString(".jpg"));
+        QCOMPARE(GetExtension("noext"), QString());
+        QCOMPARE(GetExtension(".png"), QString());
+        QCOMPARE(GetExtension("name."), QString("."));
+        QCOMPARE(SafeFileName("My Set: Vol.2 – کلمه"), QString("my set_ vol_2 _ ____"));
+        QVERIFY(!FileExists(""));
+        QVERIFY(!FileExists(QDir::tempPath()));
+    }
+
+    void bareNamesAndGuids_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("bare");
+        QTest::newRow("plain") << "qnimageABCDEFGHIJKLMNOP.jpg" << true;
+        QTest::newRow("parent") << "../x.jpg" << false;
+        QTest::newRow("dots only") << ".." << false;
+        QTest::newRow("folder") << "a/b.jpg" << false;
+        QTest::newRow("backslash") << "a\\b.jpg" << false;
+        QTest::newRow("absolute") << "/etc/passwd" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("nul") << QString("a") + QChar(0) + "b" << false;
+    }
+    void bareNamesAndGuids()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, bare);
+        QCOMPARE(IsBareFileName(name), bare);
+    }
+
+    void guidsAreDistinct()
+    {
+        QSet<QString> seen;
+        for (int i = 0; i < 20000; ++i) {
+            const QString g = NewGuid();
+            QVERIFY(IsGuid(g));
+            seen.insert(g);
+        }
+        QCOMPARE(seen.size(), 20000);
+        QVERIFY(!IsGuid("ABCDEFGHIJKLMNO1"));
+        QVERIFY(!IsGuid("ABC"));
+    }
+
+    void values()
+    {
+        QCOMPARE(SmallerOf(3, 10), QVariant(3));
+        QCOMPARE(LargerOf(3, 10), QVariant(10));
+        QCOMPARE(SmallerOf(QString("b"), QString("a")), QVariant(QString("a")));
+        QCOMPARE(LargerOf(2.0, 2), QVariant(2.0)); // equal: the first
+        QVERIFY(!CompareBytes("ab", "abc"));
+        QVERIFY(CompareBytes("abc", "abc"));
+        QByteArray second("cd");
+        ConcatBytes("ab", second);
+        QCOMPARE(second, QByteArray("abcd"));
+    }
+
+    void shellAndWait()
+    {
+        QTemporaryDir dir;
+        // A program in a folder with blanks runs from its argument list.
+        const QString script = dir.path() + "/with blank/run me.sh";
+        QDir().mkpath(dir.path() + "/with blank");
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"$1\" > \"$2\"\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString out = dir.path() + "/out; rm -rf nothing.txt";
+        QCOMPARE(ShellAndWait(script, {"it's $HOME", out}, SwHide, -1), 0);
+        QFile result(out);
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(result.readAll(), QByteArray("it's $HOME\n"));
+
+        // A time-out returns -1 and leaves the program running.
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(ShellAndWait("sleep", {"5"}, SwHide, 1), -1);
+        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY(IsProcessRunning("sleep"));
+
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ShellAndWait(dir.path() + "/missing", {}, SwHide, 1));
+    }
+
+    void processesByIdAndName()
+    {
+        const qint64 pid = StartProgram("sleep", {"30"});
+        QVERIFY(pid > 0);
+        QTRY_VERIFY(IsProcessAlive(pid));
+        QCOMPARE(ProcessExeName(pid), QString("sleep"));
+        QVERIFY(IsProcessRunning("SLEEP"));
+        QVERIFY(!EndProcess(pid, "cat")); // a process of another program is never ended
+        QVERIFY(IsProcessAlive(pid));
+        QVERIFY(EndProcess(pid, "sleep"));
+        QTRY_VERIFY(!IsProcessAlive(pid));
+        QVERIFY(!IsProcessRunning("no-such-program-here"));
+    }
+};
+
+QTEST_MAIN(TstUtilities)
+#include "tst_utilities.moc"
