@@ -114,7 +114,7 @@ private Q_SLOTS:
         // A time-out returns -1 and leaves the program running.
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(ShellAndWait("sleep", {"5"}, SwHide, 1), -1);
+        QCOMPARE(ShellAndWait("sleep", {"2"}, SwHide, 1), -1);
         QVERIFY(clock.elapsed() < 3000);
         QVERIFY(IsProcessRunning("sleep"));
 
