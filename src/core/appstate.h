@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -79,7 +80,12 @@ public:
     void SetUserId(int id);
     int LibraryId() const { return m_libraryId; }
     void SetLibraryId(int id);
+    QString UserName;    // the logged-in user's full name
+    QImage UserPicture;  // the logged-in user's picture
     QString LibraryName;
+    QImage LibraryPicture; // the open set's picture; null: the views show UserPicture
+    int FlashCardPositionPercentH = 50; // split of the stacked card views, per cent
+    int FlashCardPositionPercentV = 50; // split of the side-by-side card views, per cent
     int ActiveGroup() const { return m_activeGroup; }
     void SetActiveGroup(int id);
     QString ActiveGroupName() const { return m_activeGroupName; }

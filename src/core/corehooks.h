@@ -30,6 +30,14 @@ struct CoreHooks
     std::function<void()> startUpdateCheck;  // asynchronous update check
     std::function<void(QWidget *splash)> loadSplashPicture;
 
+    // The study view's delay-list dialog: shown with a delay list ("Day{...}"), returns the list
+    // chosen without "Day{" and "}", or "" when it was cancelled. Used by the settings dialog.
+    std::function<QString(const QString &delayList)> showTestDelays;
+
+    // The dictionary program sent a word and its meaning: the add-card window shows them on its
+    // two sides (side A's whole text, side B's selection).
+    std::function<void(const QString &sideA, const QString &sideB)> addCardFromLink;
+
     // Shutdown: ends the speech program and closes the other windows the program opened.
     std::function<void()> stopSpeech;
     std::function<void(QWidget *mainWindow)> hookMainWindow;

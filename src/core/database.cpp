@@ -194,6 +194,8 @@ int Database::OpenDB()
     pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     pragma.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
     pragma.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    // A larger page cache keeps a whole set's due index in memory while studying.
+    pragma.exec(QStringLiteral("PRAGMA cache_size=-32000"));
     s.depth = 0;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "frmmain.h"
 #include "languagetext.h"
 #include "settingsstore.h"
+#include "restart.h"
 #include "startup.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
@@ -87,6 +88,8 @@ void FrmFlash::endProgram(int code)
 
 FrmFlash::Outcome FrmFlash::load()
 {
+    // A restarted copy first lets the copy it replaces end.
+    m_arguments = Restart::awaitPreviousCopy(m_arguments);
     AppState &s = appState();
     s.languageText.clear();
     s.FormBackColor = colorFromWin(0xFFD7BF);
@@ -248,6 +251,7 @@ FrmMain *FrmFlash::timerStep()
         endProgram(1);
         return nullptr;
     }
+    installLanguageFiles();
     ApplyLanguage(nullptr, QStringLiteral("prompt"));
     writeGlobalDefaults();
 

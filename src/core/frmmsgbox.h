@@ -1,7 +1,46 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
 
-// The program's own message box. buttons: 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No, anything
-// else a single OK. Returns 1 OK, 2 Cancel, 6 Yes, 7 No.
+class QLabel;
+class QPushButton;
+
+// The program's own message box. Constructing it loads it (colours, language texts); Setmsgbo1
+// lays out the buttons and texts; a button answers and closes it.
+class FrmMsgBox : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit FrmMsgBox(QWidget *parent = nullptr);
+
+    // buttons: 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No, any other value a single OK (icon bits
+    // are not read). An empty title gives the caption of "%242%".
+    void Setmsgbo1(const QString &prompt1, int buttons, const QString &title);
+
+    // The answer of the last message box: 1 OK, 2 Cancel, 6 Yes, 7 No; 0 before any answer.
+    static inline int MsgBoxResult = 0;
+
+    // The answer Esc and the close box give: that of the shown set's cancel button.
+    int cancelAnswer() const { return m_cancelAnswer; }
+    bool answered() const { return m_answered; }
+
+    QLabel *LblMsg = nullptr;
+    QPushButton *CmdOK = nullptr;
+    QPushButton *CmdYes = nullptr;
+    QPushButton *CmdCancel = nullptr;
+    QPushButton *CmdNo = nullptr;
+
+public slots:
+    void reject() override;
+
+private:
+    void answer(int code);
+
+    int m_cancelAnswer = 1;
+    bool m_answered = false;
+};
+
+// Shows the message box modal and returns its answer (1 OK, 2 Cancel, 6 Yes, 7 No). Closing it
+// without a button gives the answer of its cancel button, never an earlier box's answer.
 int ShowMsgBox(const QString &prompt, int buttons = 0, const QString &title = QString());

@@ -1,6 +1,20 @@
 #include "languagetext.h"
 
 #include "appstate.h"
+#include "languagefile.h"
+#include "platform/pathutils.h"
+#include "platform/windowutils.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QSaveFile>
 
 QString LanguageText::value(const QString &key) const
 {
@@ -35,8 +49,278 @@ QString GetLangText(const QString &key)
     return appState().languageText.value(key);
 }
 
+namespace {
+const char *const LanguageWindowProperty = "languageWindow";
+
+// The controls of a window: its descendants, not entering child windows (a menu excepted) nor a
+// control that applies its own texts.
+void collectControls(QObject *parent, QList<QObject *> &out)
+{
+    for (QObject *child : parent->children()) {
+        if (auto *w = qobject_cast<QWidget *>(child)) {
+            if (w->isWindow() && !qobject_cast<QMenu *>(w))
+                continue;
+            out.append(child);
+            if (w->property(LanguageWindowProperty).isValid())
+                continue;
+        } else {
+            out.append(child);
+        }
+        collectControls(child, out);
+    }
+}
+
+QObject *findIn(const QList<QObject *> &controls, const QString &name, int index)
+{
+    for (QObject *o : controls) {
+        if (o->objectName().compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        bool member = false;
+        const int memberIndex = o->property("index").toInt(&member);
+        // A bare name does not address a member of a control array.
+        if (index < 0 ? !member : member && memberIndex == index)
+            return o;
+    }
+    return nullptr;
+}
+
+bool hasWritableProperty(const QObject *o, const char *name)
+{
+    const int i = o->metaObject()->indexOfProperty(name);
+    return i >= 0 && o->metaObject()->property(i).isWritable();
+}
+
+void setCaption(QObject *control, const QString &caption)
+{
+    if (hasWritableProperty(control, "Caption"))
+        control->setProperty("Caption", caption);
+    else if (auto *button = qobject_cast<QAbstractButton *>(control))
+        button->setText(caption);
+    else if (auto *label = qobject_cast<QLabel *>(control))
+        label->setText(caption);
+    else if (auto *group = qobject_cast<QGroupBox *>(control))
+        group->setTitle(caption);
+    else if (auto *action = qobject_cast<QAction *>(control))
+        action->setText(caption);
+    else if (auto *menu = qobject_cast<QMenu *>(control))
+        menu->setTitle(caption);
+}
+
+void setToolTip(QObject *control, const QString &tip)
+{
+    if (auto *w = qobject_cast<QWidget *>(control))
+        w->setToolTip(tip);
+    else if (auto *action = qobject_cast<QAction *>(control))
+        action->setToolTip(tip);
+    if (hasWritableProperty(control, "TooltipTitle"))
+        control->setProperty("TooltipTitle", QString());
+}
+
+bool startsWithAny(const QString &lowerName, std::initializer_list<const char *> prefixes)
+{
+    for (const char *p : prefixes) {
+        if (lowerName.startsWith(QLatin1String(p)))
+            return true;
+    }
+    return false;
+}
+
+// Labels and frames: left-aligned text goes to the right edge. Under a right-to-left direction the
+// leading edge is the right one, so a left alignment becomes a leading one (an absolute right
+// alignment in a right-to-left label lays wrapped text out wrongly in Qt 6.4).
+Qt::Alignment turnedRight(Qt::Alignment a)
+{
+    if ((a & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify)) != Qt::AlignLeft)
+        return a;
+    return a & ~Qt::AlignAbsolute;
+}
+
+void turnRightToLeft(QWidget *w)
+{
+    if (auto *label = qobject_cast<QLabel *>(w))
+        label->setAlignment(turnedRight(label->alignment()));
+    else if (auto *group = qobject_cast<QGroupBox *>(w))
+        group->setAlignment(int(turnedRight(Qt::Alignment(group->alignment()))));
+    w->setLayoutDirection(Qt::RightToLeft);
+}
+
+QObject *findRibbon(QWidget *window)
+{
+    auto isRibbon = [](const QObject *o) { return o->metaObject()->indexOfMethod("GetTabC(int)") >= 0; };
+    if (isRibbon(window))
+        return window;
+    const auto children = window->findChildren<QObject *>();
+    for (QObject *o : children) {
+        if (isRibbon(o))
+            return o;
+    }
+    return nullptr;
+}
+
+QString ribbonGet(QObject *ribbon, const char *member, int position)
+{
+    QString text;
+    QMetaObject::invokeMethod(ribbon, member, Qt::DirectConnection, Q_RETURN_ARG(QString, text),
+                              Q_ARG(int, position));
+    return text;
+}
+
+void ribbonSet(QObject *ribbon, const char *member, int position, const QString &text)
+{
+    QMetaObject::invokeMethod(ribbon, member, Qt::DirectConnection, Q_ARG(int, position),
+                              Q_ARG(QString, text));
+}
+
+void applyRibbonRow(QObject *ribbon, const QString &key, const QString &caption, const QString &tip)
+{
+    for (int i = 0; i <= 30; ++i) {
+        if (ribbonGet(ribbon, "GetTabC", i).compare(key, Qt::CaseInsensitive) == 0) {
+            ribbonSet(ribbon, "SetTabC", i, caption);
+            QMetaObject::invokeMethod(ribbon, "TabsUpdate", Qt::DirectConnection);
+        }
+    }
+    for (int i = 0; i <= 30; ++i) {
+        if (ribbonGet(ribbon, "GetCatC", i).compare(key, Qt::CaseInsensitive) == 0)
+            ribbonSet(ribbon, "SetcatC", i, caption);
+    }
+    for (int i = 0; i <= 90; ++i) {
+        if (ribbonGet(ribbon, "GetButC", i).compare(key, Qt::CaseInsensitive) == 0) {
+            ribbonSet(ribbon, "SetButC", i, caption);
+            if (!tip.isEmpty())
+                ribbonSet(ribbon, "SetButT", i, tip);
+        }
+    }
+}
+
+QString languageFilePath()
+{
+    const AppState &s = appState();
+    const QString name = s.Language() + QStringLiteral(".dat");
+    // The code comes from the database: it must name a file of the folder, nothing else.
+    if (s.Language().isEmpty() || !IsBareFileName(name))
+        return QString();
+    return s.DataFolder + QStringLiteral("settings/languages/") + name;
+}
+} // namespace
+
+QObject *FindControl(QWidget *window, const QString &name, int index)
+{
+    if (!window)
+        return nullptr;
+    QList<QObject *> controls;
+    collectControls(window, controls);
+    return findIn(controls, name, index);
+}
+
 void ApplyLanguage(QWidget *window, const QString &windowName)
 {
-    Q_UNUSED(window);
-    Q_UNUSED(windowName);
+    if (window)
+        window->setProperty(LanguageWindowProperty, windowName);
+    const QString path = languageFilePath();
+    if (path.isEmpty())
+        return;
+    const QList<LanguageFile::Row> rows = LanguageFile::read(path);
+    if (rows.isEmpty())
+        return;
+
+    const QString wanted = windowName.toLower();
+    QList<QObject *> controls;
+    QObject *ribbon = nullptr;
+    if (window) {
+        collectControls(window, controls);
+        if (wanted == QLatin1String("acpribbon"))
+            ribbon = findRibbon(window);
+    }
+
+    for (const LanguageFile::Row &row : rows) {
+        const QString name = row.window.toLower();
+        QString key = row.key;
+        const qsizetype bar = row.text.indexOf(QLatin1Char('_'));
+        const QString caption = bar < 0 ? row.text : row.text.left(bar);
+        const QString tip = bar < 0 ? QString() : row.text.mid(bar + 1);
+
+        if (!window) {
+            if (name == QLatin1String("prompt"))
+                appState().languageText.setValue(key, caption);
+            continue;
+        }
+        if (wanted == QLatin1String("acpribbon") && name == QLatin1String("acpribbon")) {
+            if (ribbon && !key.isEmpty())
+                applyRibbonRow(ribbon, key, caption, tip);
+            continue;
+        }
+        if (name != wanted)
+            continue;
+        if (key.left(3).compare(QLatin1String("frm"), Qt::CaseInsensitive) == 0)
+            window->setWindowTitle(caption);
+
+        int index = -1;
+        const qsizetype paren = key.indexOf(QLatin1Char('('));
+        if (paren >= 0) {
+            // One digit only: "CmdBox(10)" addresses member 1.
+            const QChar digit = paren + 1 < key.size() ? key.at(paren + 1) : QChar();
+            if (digit >= QLatin1Char('0') && digit <= QLatin1Char('9'))
+                index = digit.unicode() - '0';
+            key = key.left(paren);
+        }
+        QObject *control = findIn(controls, key, index);
+        if (!control)
+            continue;
+        if (!caption.isEmpty())
+            setCaption(control, caption);
+        if (!tip.isEmpty())
+            setToolTip(control, tip);
+    }
+
+    if (!window || !appState().isRightToLeft())
+        return;
+    if (window->isWindow())
+        window->setLayoutDirection(Qt::RightToLeft);
+    for (QObject *o : std::as_const(controls)) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w)
+            continue;
+        const QString lower = w->objectName().toLower();
+        if (startsWithAny(lower, {"fra", "lbl", "label"}))
+            turnRightToLeft(w);
+        else if (startsWithAny(lower, {"tre", "lst"}))
+            SetRtlLayout(w);
+    }
+}
+
+int installLanguageFiles(const QString &fromFolder, const QString &toFolder)
+{
+    const QDir from(fromFolder);
+    const QStringList names = from.entryList({QStringLiteral("*.dat")}, QDir::Files);
+    if (names.isEmpty())
+        return 0;
+    QDir().mkpath(toFolder);
+    int copied = 0;
+    for (const QString &name : names) {
+        if (!IsBareFileName(name))
+            continue;
+        QFile source(from.filePath(name));
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray shipped = source.readAll();
+        const QString target = QDir(toFolder).filePath(name);
+        QFile existing(target);
+        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == shipped)
+            continue;
+        existing.close();
+        // Replaced whole or not at all, so a failed copy never leaves half a file.
+        QSaveFile out(target);
+        if (out.open(QIODevice::WriteOnly) && out.write(shipped) == shipped.size() && out.commit())
+            ++copied;
+    }
+    return copied;
+}
+
+int installLanguageFiles()
+{
+    if (appState().DataFolder.isEmpty())
+        return 0;
+    return installLanguageFiles(QCoreApplication::applicationDirPath() +
+                                    QStringLiteral("/settings/languages/"),
+                                appState().DataFolder + QStringLiteral("settings/languages/"));
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QObject;
 class QWidget;
 
 // The interface texts of the chosen language, addressed by keys such as "%109%".
@@ -23,6 +24,34 @@ private:
 // The text of a key in the loaded table.
 QString GetLangText(const QString &key);
 
-// With no window: fills the text table from the "prompt" rows of the language file. With a
-// window: sets the captions and tooltips of its controls from the rows of windowName.
+// With no window: fills the text table from the "prompt" rows of the language file
+// (DataFolder + "settings/languages/" + Language + ".dat"). With a window: sets the captions and
+// tooltips of its controls from the rows of windowName (compared without regard to case), the
+// window's title from a key beginning with "frm", and for "fa" and "ar" lays the window out right
+// to left. A missing or too short file changes nothing.
+//
+// The controls of a window are its descendants found by objectName (without regard to case),
+// QActions and menus included; the search does not enter child windows, nor a control that
+// applies its own texts (ApplyLanguage marks each widget it is called for with the property
+// "languageWindow"; a composite control may set it beforehand). A caption goes to a "Caption"
+// property when the control has one, else to the text of a button, label or action, the title of
+// a group box or menu. A control array is a set of controls sharing one objectName, each with its
+// index in the dynamic property "index" (int): the key "CmdBox(3)" addresses the member with
+// index 3, and, as only one digit is read, "CmdBox(10)" addresses index 1; the bare name
+// "CmdBox" addresses no member.
+//
+// windowName "acpribbon" sets the captions of the ribbon (the window itself or its first
+// descendant) through its invokable members QString GetTabC(int), void SetTabC(int, QString),
+// QString GetCatC(int), void SetcatC(int, QString), QString GetButC(int), void SetButC(int,
+// QString), void SetButT(int, QString) and void TabsUpdate(), matching its English captions.
 void ApplyLanguage(QWidget *window, const QString &windowName);
+
+// The control of window named name (without regard to case); with index 0 or more the member of
+// that control array. nullptr when there is none.
+QObject *FindControl(QWidget *window, const QString &name, int index = -1);
+
+// Lays the language files shipped beside the program (its folder + "settings/languages/") into
+// the data folder's "settings/languages/", copying each one that is missing there or differs.
+// Returns the number of files copied. The second form names both folders.
+int installLanguageFiles();
+int installLanguageFiles(const QString &fromFolder, const QString &toFolder);

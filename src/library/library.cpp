@@ -1,14 +1,671 @@
 #include "library.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "defaultpictures.h"
+#include "designtext.h"
+#include "frmchangeuser.h"
+#include "frmlibraryname.h"
+#include "libraryhooks.h"
+#include "nameeditdelegate.h"
+#include "picturepicker.h"
+#include "setstore.h"
+#include "cards/cardselection.h"
+#include "core/appstate.h"
+#include "core/frmmain.h"
+#include "core/frmmsgbox.h"
+#include "core/frmsend.h"
+#include "core/languagetext.h"
+#include "core/serialdate.h"
+#include "core/windowlook.h"
+#include "platform/pathutils.h"
 
-Library::Library(QWidget *parent)
-    : QWidget(parent)
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+constexpr int PanelTopPixels = 104;
+constexpr int ButtonWidth = 1575;
+constexpr int ButtonHeight = 420;
+constexpr int StatusWidth = 1575;
+constexpr int StatusHeight = 2355;
+
+void guarded(const std::function<void()> &command)
 {
-    auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(QStringLiteral("Flashcard sets"), this);
-    label->setObjectName(QStringLiteral("LblTitle"));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    try {
+        command();
+    } catch (const std::exception &e) {
+        ShowMsgBox(QString::fromUtf8(e.what()), 16);
+    }
+}
+
+// A button's menu opens under the button, flush with its leading edge.
+void popupBelow(QMenu *menu, QWidget *button)
+{
+    const int x = button->isRightToLeft() ? button->width() - menu->sizeHint().width() : 0;
+    menu->exec(button->mapToGlobal(QPoint(x, button->height())));
+}
+
+QString shortName(const QString &name)
+{
+    return name.size() > 8 ? name.left(5) + QStringLiteral("...") : name;
+}
+} // namespace
+
+Library::Library(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Library"));
+    if (appState().isRightToLeft())
+        setLayoutDirection(Qt::RightToLeft);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(191, 215, 255));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    Label1 = new QLabel(QStringLiteral("FlashCards Set"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(tahomaFont(12));
+    Label1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 192);"));
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(tahomaFont(9.75));
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PicUser = new QLabel(this);
+    PicUser->setObjectName(QStringLiteral("PicUser"));
+    PicUser->setFixedSize(PicturePicker::Side, PicturePicker::Side);
+
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    ListUsers = new QListWidget(Picture1);
+    ListUsers->setObjectName(QStringLiteral("ListUsers"));
+    ListUsers->setViewMode(QListView::IconMode);
+    ListUsers->setIconSize(QSize(BadgeSide, BadgeSide));
+    ListUsers->setGridSize(QSize(BadgeSide + 40, BadgeSide + 44));
+    ListUsers->setMovement(QListView::Static);
+    ListUsers->setResizeMode(QListView::Adjust);
+    ListUsers->setWordWrap(true);
+    ListUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListUsers->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    ListUsers->setFont(tahomaFont(9.75));
+    ListUsers->setItemDelegate(
+        new NameEditDelegate([this](const QModelIndex &index,
+                                    const QString &text) { ListUsers_AfterLabelEdit(index.row(), text); },
+                             ListUsers));
+    ListUsers->setAcceptDrops(true);
+    ListUsers->viewport()->setAcceptDrops(true);
+    ListUsers->installEventFilter(this);
+    ListUsers->viewport()->installEventFilter(this);
+
+    auto button = [](QWidget *parent, const char *name, const QString &caption, const QString &tip) {
+        QPushButton *b = kitButton(parent, QLatin1String(name), caption);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    CmdNewLibrary = button(Picture1, "CmdNewLibrary", QStringLiteral("&New"),
+                           QStringLiteral("Make an Empty FlashCard Set"));
+    CmdAdd = button(Picture1, "CmdAdd", QStringLiteral("&Add \u25BE"),
+                    QStringLiteral("Insert FlashCard set Options"));
+    CmdOptions = button(Picture1, "CmdOptions", QStringLiteral("&Options \u25BE"),
+                        QStringLiteral("Capture Image for selected FlashCard set"));
+    CmdDelete =
+        button(Picture1, "CmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete FlashCard set"));
+    CmdContinue = button(this, "CmdContinue", QStringLiteral("Continue"),
+                         QStringLiteral("Open selected FlashCard set"));
+    CmdUser = button(this, "CmdUser", appState().UserName, QStringLiteral("Change User ..."));
+
+    PicLibraryStatus = new QWidget(Picture1);
+    PicLibraryStatus->setObjectName(QStringLiteral("PicLibraryStatus"));
+    struct Row
+    {
+        const char *caption;
+        const char *text;
+        const char *value;
+        QColor color;
+        QLabel **label;
+    };
+    const Row rows[] = {
+        {"Label3", "Latest Study:", "LblLatestStudy", QColor(0x40, 0x40, 0x40), &LblLatestStudy},
+        {"Label6", "Today FlashCards:", "LblTodaySubs", QColor(0, 0, 0xFF), &LblTodaySubs},
+        {"Label4", "Not Passed:", "LblNotPassed", QColor(0xC0, 0, 0), &LblNotPassed},
+        {"Label7", "Learned:", "LblLearnedSubs", QColor(0, 0x80, 0), &LblLearnedSubs},
+        {"Label5", "All FlashCards:", "LblAllSubs", QColor(0, 0, 0), &LblAllSubs},
+    };
+    int top = 0;
+    for (const Row &row : rows) {
+        auto *caption = new QLabel(QLatin1String(row.text), PicLibraryStatus);
+        caption->setObjectName(QLatin1String(row.caption));
+        caption->setFont(tahomaFont(8.25));
+        caption->setAlignment(Qt::AlignCenter);
+        auto *value = new QLabel(PicLibraryStatus);
+        value->setObjectName(QLatin1String(row.value));
+        value->setFont(tahomaFont(9.75));
+        value->setAlignment(Qt::AlignCenter);
+        value->setStyleSheet(QStringLiteral("color: %1;").arg(row.color.name()));
+        *row.label = value;
+        caption->setProperty("statusTop", top);
+        value->setProperty("statusTop", top + 225);
+        top += 471;
+    }
+
+    MnuAddLibrary = new QMenu(this);
+    MnuAddLibrary->setObjectName(QStringLiteral("MnuAddLibrary"));
+    MnuAddQDP = MnuAddLibrary->addAction(QStringLiteral("File"));
+    MnuAddQDP->setObjectName(QStringLiteral("MnuAddQDP"));
+    MnuAddQDP->setEnabled(bool(libraryHooks().importSetFile));
+    MnuAddOldVersion = MnuAddLibrary->addAction(QStringLiteral("Old version"));
+    MnuAddOldVersion->setObjectName(QStringLiteral("MnuAddOldVersion"));
+    MnuAddOldVersion->setEnabled(bool(libraryHooks().showOldVersionImport));
+
+    MnuOptions = new QMenu(this);
+    MnuOptions->setObjectName(QStringLiteral("MnuOptions"));
+    MnuSetIcon = MnuOptions->addMenu(QStringLiteral("Set &Icon"));
+    MnuSetIcon->setObjectName(QStringLiteral("MnuSetIcon"));
+    MnuSetIconCapture = MnuSetIcon->addAction(QStringLiteral("Capture from the &screen"));
+    MnuSetIconCapture->setObjectName(QStringLiteral("MnuSetIconCapture"));
+    MnuSetIconCapture->setEnabled(bool(libraryHooks().capturePicture));
+    MnuSetIconFile = MnuSetIcon->addAction(QStringLiteral("Picture &file..."));
+    MnuSetIconFile->setObjectName(QStringLiteral("MnuSetIconFile"));
+    MnuExportQDP = MnuOptions->addAction(QStringLiteral("Export &Data (QDP File)"));
+    MnuExportQDP->setObjectName(QStringLiteral("MnuExportQDP"));
+    MnuExportQDP->setEnabled(bool(libraryHooks().exportSetFile));
+    MnuExportQDT = MnuOptions->addAction(QStringLiteral("Export &Backup(QDT file)"));
+    MnuExportQDT->setObjectName(QStringLiteral("MnuExportQDT"));
+    MnuExportQDT->setEnabled(bool(libraryHooks().exportBackupFile));
+    MnuMove = MnuOptions->addAction(QStringLiteral("Change &User"));
+    MnuMove->setObjectName(QStringLiteral("MnuMove"));
+
+    UserMnu = new QMenu(this);
+    UserMnu->setObjectName(QStringLiteral("UserMnu"));
+    LogoutMnu = UserMnu->addAction(QStringLiteral("&Users"));
+    LogoutMnu->setObjectName(QStringLiteral("LogoutMnu"));
+    MnuSend = UserMnu->addAction(QStringLiteral("Send Message to Morvik"));
+    MnuSend->setObjectName(QStringLiteral("MnuSend"));
+
+    auto run = [this](void (Library::*command)()) {
+        return [this, command] { guarded([this, command] { (this->*command)(); }); };
+    };
+    connect(CmdContinue, &QPushButton::clicked, this, run(&Library::CmdContinue_Click));
+    connect(CmdNewLibrary, &QPushButton::clicked, this, run(&Library::CmdNewLibrary_Click));
+    connect(CmdDelete, &QPushButton::clicked, this, run(&Library::CmdDelete_Click));
+    connect(CmdAdd, &QPushButton::clicked, this, [this] {
+        popupBelow(MnuAddLibrary, CmdAdd);
+        guarded([this] { SetLibraries(); });
+    });
+    connect(CmdOptions, &QPushButton::clicked, this, [this] { popupBelow(MnuOptions, CmdOptions); });
+    connect(CmdUser, &QPushButton::clicked, this, [this] { popupBelow(UserMnu, CmdUser); });
+    connect(MnuAddQDP, &QAction::triggered, this, run(&Library::MnuAddQDP_Click));
+    connect(MnuAddOldVersion, &QAction::triggered, this, run(&Library::MnuAddOldVersion_Click));
+    connect(MnuSetIconFile, &QAction::triggered, this, run(&Library::SetLibraryIcon));
+    connect(MnuSetIconCapture, &QAction::triggered, this, run(&Library::SetLibraryIconFromCapture));
+    connect(MnuExportQDP, &QAction::triggered, this, run(&Library::MnuExportQDP_Click));
+    connect(MnuExportQDT, &QAction::triggered, this, run(&Library::MnuExportQDT_Click));
+    connect(MnuMove, &QAction::triggered, this, run(&Library::ChangeLibraryUser));
+    connect(LogoutMnu, &QAction::triggered, this, run(&Library::LogoutMnu_Click));
+    connect(MnuSend, &QAction::triggered, this, &Library::MnuSend_Click);
+    connect(ListUsers, &QListWidget::itemDoubleClicked, this, run(&Library::CmdContinue_Click));
+    connect(ListUsers, &QListWidget::currentItemChanged, this, [this] {
+        if (const int id = selectedSetId())
+            guarded([this, id] { SetPic(id); });
+    });
+
+    for (QPushButton *b : {CmdContinue, CmdDelete, CmdOptions})
+        b->setEnabled(false);
+
+    ApplyLanguage(this, QStringLiteral("Library"));
+    // Pop-up menus are windows of their own: they do not take the view's direction.
+    if (appState().isRightToLeft()) {
+        for (QMenu *menu : findChildren<QMenu *>())
+            menu->setLayoutDirection(Qt::RightToLeft);
+    }
+    Label2->setText(designText(QStringLiteral("%165%"), QString()));
+    CmdUser->setText(appState().UserName);
+    layoutView();
+
+    Timer1.setInterval(100);
+    connect(&Timer1, &QTimer::timeout, this, &Library::timer1Tick);
+    Timer2.setInterval(500);
+    connect(&Timer2, &QTimer::timeout, this, &Library::timer2Tick);
+    TmrLibrary.setInterval(10);
+    connect(&TmrLibrary, &QTimer::timeout, this, &Library::tmrLibraryTick);
+    Timer1.start();
+    Timer2.start();
+}
+
+int Library::selectedSetId() const
+{
+    const QListWidgetItem *item = ListUsers->currentItem();
+    return item && item->isSelected() ? item->data(IdRole).toInt() : 0;
+}
+
+void Library::SetLibraries()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    ListUsers->clear();
+    m_setPictures.clear();
+    for (const SetStore::Set &set : SetStore::listSets(appState().UserId())) {
+        auto *item = new QListWidgetItem(shortName(set.name));
+        item->setData(IdRole, set.id);
+        item->setData(NameEditDelegate::FullNameRole, set.name);
+        item->setData(DueRole, CountDueCards(set.id));
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        item->setToolTip(set.name);
+        if (!set.picture.isNull())
+            m_setPictures.insert(set.id, set.picture);
+        const QImage picture = set.picture.isNull() ? DefaultPictures::set() : set.picture;
+        item->setIcon(QIcon(QPixmap::fromImage(printpicture(set.id, picture))));
+        item->setData(LastExamRole, lastExamText(SetStore::lastAskDate(set.id), now));
+        ListUsers->addItem(item);
+    }
+    m_filled = true;
+    const bool any = ListUsers->count() > 0;
+    for (QPushButton *b : {CmdContinue, CmdDelete, CmdOptions})
+        b->setEnabled(any);
+    if (!any)
+        return;
+    ListUsers->setCurrentRow(0);
+    SetPic(selectedSetId());
+    TmrLibrary.start();
+}
+
+QImage Library::printpicture(int setId, const QImage &picture)
+{
+    const int total = SetStore::countCards(setId);
+    const int learned = SetStore::countLearned(setId);
+    const int due = CountDueCards(setId);
+    QImage badge(BadgeSide, BadgeSide, QImage::Format_RGB32);
+    badge.fill(Qt::white);
+    QPainter p(&badge);
+    p.drawImage(QRect(1, 1, PicturePicker::Side, PicturePicker::Side), picture);
+
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    p.setFont(font);
+    const QFontMetrics metrics(font);
+    const QString dueText = QLatin1Char(' ') + QString::number(due);
+    const QString totalText = QStringLiteral(" (") + QString::number(total) + QLatin1Char(')');
+    const int baseline = 71 + metrics.ascent();
+    const int totalX = -2 + metrics.horizontalAdvance(dueText);
+    p.setPen(Qt::white);
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0)
+                continue;
+            p.drawText(-2 + dx, baseline + dy, dueText);
+            p.drawText(totalX + dx, baseline + dy, totalText);
+        }
+    }
+    p.setPen(QColor(0, 0, 0xAA));
+    p.drawText(-2, baseline, dueText);
+    p.setPen(Qt::black);
+    p.drawText(totalX, baseline, totalText);
+
+    p.fillRect(QRect(QPoint(-1, 0), QPoint(85, 3)), QColor(0xBB, 0xBB, 0xBB));
+    if (total > 0)
+        p.fillRect(QRect(QPoint(-1, 0), QPoint(learned * 84 / total, 3)), QColor(0x99, 0xFF, 0x99));
+    return badge;
+}
+
+void Library::SetPic(int setId)
+{
+    SetLibraryStatus(setId);
+    QImage shown = m_setPictures.value(setId);
+    if (shown.isNull())
+        shown = appState().UserPicture.isNull() ? DefaultPictures::user() : appState().UserPicture;
+    m_shownPicture = shown;
+    PicUser->setPixmap(QPixmap::fromImage(shown.scaled(PicturePicker::Side, PicturePicker::Side,
+                                                       Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void Library::SetLibraryStatus(int setId)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    LblAllSubs->setText(QString::number(SetStore::countCards(setId)));
+    LblTodaySubs->setText(QString::number(CountDueCards(setId)));
+    LblLatestStudy->setText(latestStudyText(SetStore::lastReview(setId), now));
+    LblLearnedSubs->setText(QString::number(SetStore::countLearned(setId)));
+    LblNotPassed->setText(QString::number(SetStore::countNotPassed(setId)));
+}
+
+QString Library::lastExamText(const QVariant &askDate, const QDateTime &now)
+{
+    if (!askDate.isValid() || askDate.isNull())
+        return QString();
+    const double serial = askDate.toDouble();
+    const qint64 days = SerialDate::toDate(serial).daysTo(now.date());
+    if (days == 0)
+        return QStringLiteral("Today");
+    if (days == 1)
+        return QStringLiteral("Yesterday");
+    if (days > 1)
+        return QString::number(days) + QStringLiteral(" (") +
+               QLocale().toString(SerialDate::toDateTime(serial), QLocale::ShortFormat) + QLatin1Char(')');
+    return QString();
+}
+
+QString Library::latestStudyText(const QVariant &lastReview, const QDateTime &now)
+{
+    // A set never opened has no latest study to show.
+    if (!lastReview.isValid() || lastReview.isNull())
+        return QString();
+    const double review = lastReview.toDouble();
+    const QDate day = SerialDate::toDate(review);
+    const QDate today = now.date();
+    const qint64 days = day.daysTo(today);
+    if (days >= 2 && review > SerialDate::fromDate(today) - 60)
+        return QString::number(days) + GetLangText(QStringLiteral("%264%"));
+    if (days == 0) {
+        const qint64 seconds = std::max<qint64>(0, SerialDate::toDateTime(review).secsTo(now));
+        if (seconds >= 3600)
+            return QString::number(seconds / 3600) + GetLangText(QStringLiteral("%267%"));
+        return QString::number(seconds / 60) + GetLangText(QStringLiteral("%266%"));
+    }
+    if (days == 1)
+        return GetLangText(QStringLiteral("%265%"));
+    return QLocale().toString(day, QLocale::ShortFormat);
+}
+
+int Library::startupSetId(const QString &argument)
+{
+    static const QString marker = QStringLiteral("FlashcardSet=");
+    const qsizetype at = argument.indexOf(marker, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return 0;
+    bool ok = false;
+    const int id = argument.mid(at + marker.size(), 4).toInt(&ok);
+    return ok && id > 0 ? id : 0;
+}
+
+bool Library::isImportFile(const QString &path)
+{
+    static const QStringList extensions{
+        QStringLiteral(".zip"),   QStringLiteral(".rar"),  QStringLiteral(".mqz"),   QStringLiteral(".qdp"),
+        QStringLiteral(".qdp2"),  QStringLiteral(".qdt"),  QStringLiteral(".ldf"),   QStringLiteral(".pau"),
+        QStringLiteral(".kvtml"), QStringLiteral(".jml"),  QStringLiteral(".mdb"),   QStringLiteral(".rtf"),
+        QStringLiteral(".anki"),  QStringLiteral(".apkg"), QStringLiteral(".anki2"), QStringLiteral(".txt")};
+    return extensions.contains(GetExtension(path).toLower());
+}
+
+void Library::CmdContinue_Click()
+{
+    const int id = selectedSetId();
+    if (id == 0)
+        return;
+    appState().SetLibraryId(id);
+    SetLibrary();
+}
+
+void Library::SetLibrary()
+{
+    const int id = selectedSetId();
+    if (id == 0)
+        return;
+    if (SetStore::openSet(id)) {
+        appState().LibraryPicture = m_shownPicture;
+        if (FrmMain *main = FrmMain::instance())
+            main->LoadQuendal();
+    }
+    // The view may be on its way out: from here on only the id and the program state are used.
+    SetStore::makeMediaFolders(id);
+}
+
+void Library::CmdNewLibrary_Click()
+{
+    const AppState &s = appState();
+    FrmLibraryName::ask(this, QString(), s.UserName);
+    const QString name = FrmLibraryName::NewSetName;
+    if (name.isEmpty()) {
+        ShowMsgBox(GetLangText(QStringLiteral("%51%")));
+        return;
+    }
+    if (SetStore::nameTaken(s.UserId(), name)) {
+        ShowMsgBox(GetLangText(QStringLiteral("%194%")));
+        return;
+    }
+    SetStore::createSet(s.UserId(), name, FrmLibraryName::NewSetCreator, FrmLibraryName::NewSetDelays);
+    SetLibraries();
+}
+
+void Library::ListUsers_AfterLabelEdit(int row, const QString &text)
+{
+    QListWidgetItem *item = ListUsers->item(row);
+    if (!item || text.isEmpty())
+        return;
+    SetStore::renameSet(item->data(IdRole).toInt(), text);
+    item->setText(text);
+    item->setData(NameEditDelegate::FullNameRole, text);
+    item->setToolTip(text);
+}
+
+void Library::CmdDelete_Click()
+{
+    QListWidgetItem *item = ListUsers->currentItem();
+    const int id = selectedSetId();
+    if (!item || id == 0)
+        return;
+    const QString name = item->data(NameEditDelegate::FullNameRole).toString();
+    if (ShowMsgBox(GetLangText(QStringLiteral("%35%")) + QLatin1Char('\n') + name, 4) != 6)
+        return;
+    SetStore::deleteSet(id);
+    SetLibraries();
+}
+
+void Library::SetLibraryIcon()
+{
+    if (selectedSetId() == 0)
+        return;
+    const QString path = PicturePicker::askFile(this, MnuSetIcon->title().remove(QLatin1Char('&')));
+    storeIcon(PicturePicker::fromFile(path));
+}
+
+void Library::SetLibraryIconFromCapture()
+{
+    if (selectedSetId() == 0 || !libraryHooks().capturePicture)
+        return;
+    QWidget *main = window();
+    const Qt::WindowStates state = main->windowState();
+    main->setWindowState(state | Qt::WindowMinimized);
+    const QImage captured = libraryHooks().capturePicture(QSize(PicturePicker::Side, PicturePicker::Side));
+    main->setWindowState(state);
+    storeIcon(captured);
+}
+
+void Library::storeIcon(const QImage &picture)
+{
+    const int id = selectedSetId();
+    if (picture.isNull() || id == 0 || !SetStore::setIcon(id, picture))
+        return;
+    SetLibraries();
+}
+
+void Library::ChangeLibraryUser()
+{
+    const int id = selectedSetId();
+    if (id == 0 || !FrmChangeUser::hasOtherUsers())
+        return;
+    FrmChangeUser::ask(this, id);
+    SetLibraries();
+}
+
+void Library::MnuAddQDP_Click()
+{
+    if (libraryHooks().importSetFile)
+        libraryHooks().importSetFile(QString());
+}
+
+void Library::MnuAddOldVersion_Click()
+{
+    if (libraryHooks().showOldVersionImport)
+        libraryHooks().showOldVersionImport();
+    SetLibraries();
+}
+
+void Library::MnuExportQDP_Click()
+{
+    const int id = selectedSetId();
+    if (id <= 0 || !libraryHooks().exportSetFile)
+        return;
+    const bool withProgress = ShowMsgBox(GetLangText(QStringLiteral("%276%")), 4) == 6;
+    libraryHooks().exportSetFile(id, withProgress);
+}
+
+void Library::MnuExportQDT_Click()
+{
+    const int id = selectedSetId();
+    if (id > 0 && libraryHooks().exportBackupFile)
+        libraryHooks().exportBackupFile(id);
+}
+
+void Library::LogoutMnu_Click()
+{
+    AppState &s = appState();
+    s.CommandLineFile.clear();
+    s.SetUserId(0);
+    s.SetLibraryId(0);
+    if (FrmMain *main = FrmMain::instance())
+        main->LoadUserLogin();
+}
+
+void Library::MnuSend_Click()
+{
+    FrmSend::showModal(window());
+}
+
+void Library::ListUsers_OLEDragDrop(const QStringList &paths)
+{
+    DroppedFiles.clear();
+    for (const QString &path : paths)
+        DroppedFiles += path + QLatin1Char('|');
+    Timer2.start();
+}
+
+void Library::timer1Tick()
+{
+    if (!m_filled)
+        return;
+    Timer1.stop();
+    const int id = startupSetId(appState().CommandLineFile);
+    if (id == 0)
+        return;
+    for (int row = 0; row < ListUsers->count(); ++row) {
+        if (ListUsers->item(row)->data(IdRole).toInt() != id)
+            continue;
+        guarded([this, row, id] {
+            appState().SetLibraryId(id);
+            ListUsers->setCurrentRow(row);
+            SetPic(id);
+            SetLibrary();
+        });
+        return;
+    }
+}
+
+void Library::timer2Tick()
+{
+    Timer2.stop();
+    const QStringList paths = DroppedFiles.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString &path : paths) {
+        if (isImportFile(path) && libraryHooks().importSetFile)
+            guarded([&] { libraryHooks().importSetFile(path); });
+    }
+    guarded([this] { SetLibraries(); });
+}
+
+void Library::tmrLibraryTick()
+{
+    TmrLibrary.stop();
+    for (int row = 0; row < ListUsers->count(); ++row) {
+        QListWidgetItem *item = ListUsers->item(row);
+        item->setText(item->data(NameEditDelegate::FullNameRole).toString());
+    }
+}
+
+bool Library::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ListUsers->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDropEvent *>(event);
+            if (drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            QStringList paths;
+            for (const QUrl &url : drop->mimeData()->urls()) {
+                if (url.isLocalFile())
+                    paths << url.toLocalFile();
+            }
+            if (!paths.isEmpty()) {
+                drop->acceptProposedAction();
+                ListUsers_OLEDragDrop(paths);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (watched == ListUsers && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Home) {
+            guarded([this] { LogoutMnu_Click(); });
+            return true;
+        }
+        const QString text = key->text();
+        if (text.size() == 1 && text.at(0) >= QLatin1Char('1') && text.at(0) <= QLatin1Char('9')) {
+            const int n = text.at(0).unicode() - '0';
+            if (n <= ListUsers->count()) {
+                ListUsers->setCurrentRow(n - 1);
+                guarded([this] { CmdContinue_Click(); });
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Library::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutView();
+}
+
+void Library::layoutView()
+{
+    // Lengths in twips, as designed; a right-to-left view mirrors them.
+    const double w = std::max(6000, width() * 15);
+    const double h = std::max(5000, height() * 15);
+    const double panelTop = PanelTopPixels * 15;
+    const double picture = PicturePicker::Side * 15;
+    placeTwips(PicUser, w - picture - 120, 120, picture, picture);
+    const double labelWidth = w - picture - 400;
+    placeTwips(Label1, 120, 120, labelWidth, 405);
+    placeTwips(Label2, 120, 540, labelWidth, panelTop - 540);
+    const double panelHeight = h - panelTop - 240 - ButtonHeight;
+    placeTwips(Picture1, 0, panelTop, w, panelHeight);
+    const double left = w - ButtonWidth - 120;
+    placeTwips(CmdNewLibrary, left, 120, ButtonWidth, ButtonHeight);
+    placeTwips(CmdAdd, left, 600, ButtonWidth, ButtonHeight);
+    placeTwips(CmdOptions, left, 1080, ButtonWidth, ButtonHeight);
+    placeTwips(PicLibraryStatus, left, 1560, StatusWidth, StatusHeight);
+    for (QLabel *label : PicLibraryStatus->findChildren<QLabel *>())
+        placeTwips(label, 0, label->property("statusTop").toInt(), StatusWidth, 240);
+    placeTwips(CmdDelete, left, 1560 + StatusHeight + 120, ButtonWidth, ButtonHeight);
+    placeTwips(ListUsers, 120, 120, left - 240, panelHeight - 240);
+    const double bottom = panelTop + panelHeight + 120;
+    placeTwips(CmdContinue, left, bottom, ButtonWidth, ButtonHeight);
+    placeTwips(CmdUser, 120, bottom, 1935, ButtonHeight);
 }

@@ -1,14 +1,426 @@
 #include "userlogin.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "defaultpictures.h"
+#include "designtext.h"
+#include "frmsetpassword.h"
+#include "libraryhooks.h"
+#include "nameeditdelegate.h"
+#include "passwordbox.h"
+#include "passwordhash.h"
+#include "picturepicker.h"
+#include "userstore.h"
+#include "usersettings.h"
+#include "cards/pronunciationstore.h"
+#include "core/appstate.h"
+#include "core/frminputbox.h"
+#include "core/frmmain.h"
+#include "core/frmmsgbox.h"
+#include "core/frmsend.h"
+#include "core/languagetext.h"
+#include "core/restart.h"
+#include "core/windowlook.h"
+#include "platform/shellapp.h"
 
-UserLogin::UserLogin(QWidget *parent)
-    : QWidget(parent)
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+constexpr int PanelTopPixels = 104;
+constexpr int ButtonWidth = 1935;
+constexpr int ButtonHeight = 420;
+
+void guarded(const std::function<void()> &command)
 {
-    auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(QStringLiteral("Users"), this);
-    label->setObjectName(QStringLiteral("LblTitle"));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    // A failing statement ends the command; the user hears of it instead of losing the program.
+    try {
+        command();
+    } catch (const std::exception &e) {
+        ShowMsgBox(QString::fromUtf8(e.what()), 16);
+    }
+}
+} // namespace
+
+UserLogin::UserLogin(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("UserLogin"));
+    if (appState().isRightToLeft())
+        setLayoutDirection(Qt::RightToLeft);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(191, 215, 255));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    Label1 = new QLabel(QStringLiteral("User Login"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(tahomaFont(12));
+    Label1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 192);"));
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(tahomaFont(9.75));
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PicUser = new QLabel(this);
+    PicUser->setObjectName(QStringLiteral("PicUser"));
+    PicUser->setFixedSize(PicturePicker::Side, PicturePicker::Side);
+
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    ListUsers = new QListWidget(Picture1);
+    ListUsers->setObjectName(QStringLiteral("ListUsers"));
+    ListUsers->setViewMode(QListView::IconMode);
+    ListUsers->setIconSize(QSize(PicturePicker::Side, PicturePicker::Side));
+    ListUsers->setGridSize(QSize(PicturePicker::Side + 36, PicturePicker::Side + 40));
+    ListUsers->setMovement(QListView::Static);
+    ListUsers->setResizeMode(QListView::Adjust);
+    ListUsers->setWordWrap(true);
+    ListUsers->setUniformItemSizes(true);
+    ListUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListUsers->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    ListUsers->setFont(tahomaFont(9.75));
+    ListUsers->setItemDelegate(
+        new NameEditDelegate([this](const QModelIndex &index,
+                                    const QString &text) { ListUsers_AfterLabelEdit(index.row(), text); },
+                             ListUsers));
+    ListUsers->installEventFilter(this);
+
+    auto button = [this](QWidget *parent, const char *name, const QString &caption, const QString &tip) {
+        QPushButton *b = kitButton(parent, QLatin1String(name), caption);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    CmdNewUser = button(Picture1, "CmdNewUser", QStringLiteral("&New"), QStringLiteral("Make A New User"));
+    CmdAddPicture = button(Picture1, "CmdAddPicture", QStringLiteral("&Change Picture"),
+                           QStringLiteral("Capture an Image for User"));
+    CmdSetPassword = button(Picture1, "CmdSetPassword", QStringLiteral("&Set Password"),
+                            QStringLiteral("Set/Remove Password"));
+    CmdDelete = button(Picture1, "CmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete User"));
+    CmdContinue = button(this, "CmdContinue", QStringLiteral("Continue"),
+                         QStringLiteral("show Selected User's FlashCard sets"));
+    CmdUserOptions = button(this, "CmdUserOptions", QStringLiteral("&Options"), QString());
+
+    MnuPicture = new QMenu(this);
+    MnuPicture->setObjectName(QStringLiteral("MnuPicture"));
+    ChangeImageFromCaptureMnu = MnuPicture->addAction(QStringLiteral("Capture from the &screen"));
+    ChangeImageFromCaptureMnu->setObjectName(QStringLiteral("ChangeImageFromCaptureMnu"));
+    ChangeImageFromCaptureMnu->setEnabled(bool(libraryHooks().capturePicture));
+    ChangeImageFromFileMnu = MnuPicture->addAction(QStringLiteral("Picture &file..."));
+    ChangeImageFromFileMnu->setObjectName(QStringLiteral("ChangeImageFromFileMnu"));
+
+    MnuOption = new QMenu(this);
+    MnuOption->setObjectName(QStringLiteral("MnuOption"));
+    MnuEnglish = MnuOption->addAction(QStringLiteral("English"));
+    MnuEnglish->setObjectName(QStringLiteral("MnuEnglish"));
+    MnuPersian = MnuOption->addAction(QStringLiteral("Persian"));
+    MnuPersian->setObjectName(QStringLiteral("MnuPersian"));
+    MnuSend = MnuOption->addAction(QStringLiteral("Send Message to Morvik"));
+    MnuSend->setObjectName(QStringLiteral("MnuSend"));
+
+    connect(CmdContinue, &QPushButton::clicked, this, [this] { guarded([this] { CmdContinue_Click(); }); });
+    connect(CmdNewUser, &QPushButton::clicked, this, [this] { guarded([this] { CmdNewUser_Click(); }); });
+    connect(CmdDelete, &QPushButton::clicked, this, [this] { guarded([this] { CmdDelete_Click(); }); });
+    connect(CmdSetPassword, &QPushButton::clicked, this,
+            [this] { guarded([this] { CmdSetPassword_Click(); }); });
+    connect(CmdAddPicture, &QPushButton::clicked, this, [this] {
+        const int x = isRightToLeft() ? CmdAddPicture->width() - MnuPicture->sizeHint().width() : 0;
+        MnuPicture->exec(CmdAddPicture->mapToGlobal(QPoint(x, CmdAddPicture->height())));
+    });
+    connect(ChangeImageFromCaptureMnu, &QAction::triggered, this,
+            [this] { guarded([this] { ChangeImageFromCaptureMnu_Click(); }); });
+    connect(ChangeImageFromFileMnu, &QAction::triggered, this,
+            [this] { guarded([this] { ChangeImageFromFileMnu_Click(); }); });
+    connect(CmdUserOptions, &QPushButton::clicked, this, [this] { MnuOption->exec(QCursor::pos()); });
+    connect(MnuEnglish, &QAction::triggered, this, [this] { guarded([this] { MnuEnglish_Click(); }); });
+    connect(MnuPersian, &QAction::triggered, this, [this] { guarded([this] { MnuPersian_Click(); }); });
+    connect(MnuSend, &QAction::triggered, this, &UserLogin::MnuSend_Click);
+    connect(ListUsers, &QListWidget::itemDoubleClicked, this,
+            [this] { guarded([this] { CmdContinue_Click(); }); });
+    connect(ListUsers, &QListWidget::currentItemChanged, this, [this] { SetPic(selectedUserId()); });
+    connect(ListUsers, &QListWidget::itemClicked, this, [this] { SetPic(selectedUserId()); });
+
+    guarded([this] { SetUsers(); });
+    ApplyLanguage(this, QStringLiteral("UserLogin"));
+    // Pop-up menus are windows of their own: they do not take the view's direction.
+    if (appState().isRightToLeft()) {
+        for (QMenu *menu : findChildren<QMenu *>())
+            menu->setLayoutDirection(Qt::RightToLeft);
+    }
+    Label1->setText(designText(QStringLiteral("%206%"), Label1->text()));
+    Label2->setText(designText(QStringLiteral("%166%"), QString()));
+    CmdNewUser->setText(designText(QStringLiteral("%141%"), CmdNewUser->text()));
+    CmdDelete->setText(designText(QStringLiteral("%73%"), CmdDelete->text()));
+    CmdContinue->setText(designText(QStringLiteral("%64%"), CmdContinue->text()));
+    layoutView();
+    ListUsers->setFocus();
+}
+
+QString UserLogin::shownName(const QString &name)
+{
+    return name.size() > 9 ? name.left(7) + QStringLiteral("...") : name;
+}
+
+QString UserLogin::Encode(const QString &text)
+{
+    return PasswordHash::make(text);
+}
+
+void UserLogin::LoadUserSettings()
+{
+    UserSettings::load();
+}
+
+int UserLogin::selectedUserId() const
+{
+    const QListWidgetItem *item = ListUsers->currentItem();
+    return item && item->isSelected() ? item->data(IdRole).toInt() : 0;
+}
+
+QImage UserLogin::pictureOf(int userId) const
+{
+    return m_pictures.value(userId, DefaultPictures::user());
+}
+
+void UserLogin::SetUsers()
+{
+    const int position = ListUsers->currentRow();
+    ListUsers->clear();
+    for (const UserStore::User &user : UserStore::listUsers()) {
+        if (!m_pictures.contains(user.id)) {
+            const QImage picture = UserStore::picture(user.id);
+            if (!picture.isNull())
+                m_pictures.insert(user.id, picture);
+        }
+        auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(pictureOf(user.id))), shownName(user.name));
+        item->setData(IdRole, user.id);
+        item->setData(NameEditDelegate::FullNameRole, user.name);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        item->setToolTip(user.name);
+        ListUsers->addItem(item);
+    }
+    if (ListUsers->count() == 0)
+        return;
+    ListUsers->setCurrentRow(position >= 0 && position < ListUsers->count() ? position : 0);
+    SetPic(selectedUserId());
+}
+
+void UserLogin::SetPic(int userId)
+{
+    PicUser->setPixmap(QPixmap::fromImage(pictureOf(userId)));
+}
+
+void UserLogin::CmdContinue_Click()
+{
+    QListWidgetItem *item = ListUsers->currentItem();
+    if (!item)
+        return;
+    const int id = item->data(IdRole).toInt();
+    const std::optional<UserStore::User> user = UserStore::user(id);
+    if (!user)
+        return;
+    const bool hasPassword = !user->password.isEmpty();
+    if (hasPassword) {
+        const QString typed = ShowPasswordBox(GetLangText(QStringLiteral("%94%")),
+                                              GetLangText(QStringLiteral("%208%")) + shownName(user->name));
+        if (!UserStore::checkPassword(id, typed)) {
+            ShowMsgBox(GetLangText(QStringLiteral("%147%")));
+            return;
+        }
+    }
+    login(id, user->name, hasPassword);
+}
+
+void UserLogin::login(int userId, const QString &fullName, bool passwordChecked)
+{
+    AppState &s = appState();
+    s.SetUserId(userId);
+    UserSettings::resetToStart();
+    s.UserName = fullName;
+    SetPic(userId);
+    s.UserPicture = pictureOf(userId);
+    auto greet = [&] { PronounceWord(QStringLiteral("Wellcome ") + fullName, true); };
+    if (passwordChecked) {
+        LoadUserSettings();
+        greet();
+    } else {
+        greet();
+        LoadUserSettings();
+    }
+    if (FrmMain *main = FrmMain::instance())
+        main->LoadLibrary();
+}
+
+void UserLogin::CmdNewUser_Click()
+{
+    for (;;) {
+        const QString name = ShowInputBox(GetLangText(QStringLiteral("%97%")));
+        if (name.isEmpty())
+            return;
+        if (UserStore::nameTaken(name)) {
+            ShowMsgBox(GetLangText(QStringLiteral("%200%")));
+            continue;
+        }
+        UserStore::addUser(name);
+        SetUsers();
+        return;
+    }
+}
+
+void UserLogin::ListUsers_AfterLabelEdit(int row, const QString &text)
+{
+    QListWidgetItem *item = ListUsers->item(row);
+    if (!item || text.isEmpty())
+        return;
+    UserStore::rename(item->data(IdRole).toInt(), text);
+    SetUsers();
+}
+
+void UserLogin::CmdDelete_Click()
+{
+    QListWidgetItem *item = ListUsers->currentItem();
+    if (!item)
+        return;
+    const int id = item->data(IdRole).toInt();
+    if (UserStore::ownsSets(id)) {
+        ShowMsgBox(GetLangText(QStringLiteral("%198%")));
+        return;
+    }
+    if (ShowMsgBox(GetLangText(QStringLiteral("%31%")) + QLatin1Char('\n') + item->text(), 4) != 6)
+        return;
+    if (UserStore::deleteUser(id) == UserStore::DeleteResult::OwnsSets) {
+        ShowMsgBox(GetLangText(QStringLiteral("%198%")));
+        return;
+    }
+    m_pictures.remove(id);
+    SetUsers();
+}
+
+void UserLogin::CmdSetPassword_Click()
+{
+    QListWidgetItem *item = ListUsers->currentItem();
+    if (!item)
+        return;
+    const int id = item->data(IdRole).toInt();
+    if (!UserStore::user(id))
+        return;
+    const std::optional<QString> password = FrmSetPassword::ask(this, item->text());
+    if (!password)
+        return;
+    UserStore::setPassword(id, *password);
+    ShowMsgBox(GetLangText(QStringLiteral("%148%")));
+}
+
+void UserLogin::ChangeImageFromCaptureMnu_Click()
+{
+    if (!ListUsers->currentItem() || !libraryHooks().capturePicture)
+        return;
+    QWidget *main = window();
+    const Qt::WindowStates state = main->windowState();
+    main->setWindowState(state | Qt::WindowMinimized);
+    const QImage captured = libraryHooks().capturePicture(QSize(PicturePicker::Side, PicturePicker::Side));
+    main->setWindowState(state);
+    storePicture(captured);
+}
+
+void UserLogin::ChangeImageFromFileMnu_Click()
+{
+    if (!ListUsers->currentItem())
+        return;
+    const QString path = PicturePicker::askFile(this, CmdAddPicture->toolTip());
+    storePicture(PicturePicker::fromFile(path));
+}
+
+void UserLogin::storePicture(const QImage &picture)
+{
+    const int id = selectedUserId();
+    if (picture.isNull() || id == 0 || !UserStore::savePicture(id, picture))
+        return;
+    m_pictures.clear();
+    SetUsers();
+}
+
+void UserLogin::MnuEnglish_Click()
+{
+    switchLanguage(QStringLiteral("en"));
+}
+
+void UserLogin::MnuPersian_Click()
+{
+    switchLanguage(QStringLiteral("fa"));
+}
+
+void UserLogin::switchLanguage(const QString &code)
+{
+    appState().SetLanguage(code);
+    ShowMsgBox(GetLangText(QStringLiteral("%232%")));
+    // The new copy starts without the file this one was started with.
+    if (!IsDevelopmentRun() && Restart::startNewCopy({})) {
+        Restart::endThisCopy(false);
+        return;
+    }
+    // No new copy: the texts of the new language are loaded in place and the view shown again.
+    appState().languageText.clear();
+    ApplyLanguage(nullptr, QStringLiteral("prompt"));
+    if (FrmMain *main = FrmMain::instance())
+        main->LoadUserLogin();
+}
+
+void UserLogin::MnuSend_Click()
+{
+    FrmSend::showModal(window());
+}
+
+bool UserLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ListUsers && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            guarded([this] { CmdContinue_Click(); });
+            return true;
+        }
+        if (key->key() == Qt::Key_Home)
+            PronounceWord(QStringLiteral("You are in login page."), true);
+        const QString text = key->text();
+        if (text.size() == 1 && text.at(0) >= QLatin1Char('1') && text.at(0) <= QLatin1Char('9')) {
+            const int n = text.at(0).unicode() - '0';
+            if (n <= ListUsers->count()) {
+                ListUsers->setCurrentRow(n - 1);
+                guarded([this] { CmdContinue_Click(); });
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UserLogin::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutView();
+}
+
+void UserLogin::layoutView()
+{
+    // Lengths in twips, as designed; a right-to-left view mirrors them.
+    const double w = std::max(6000, width() * 15);
+    const double h = std::max(5000, height() * 15);
+    const double panelTop = PanelTopPixels * 15;
+    const double picture = PicturePicker::Side * 15;
+    placeTwips(PicUser, w - picture - 120, 120, picture, picture);
+    const double labelWidth = w - picture - 400;
+    placeTwips(Label1, 120, 120, labelWidth, 405);
+    placeTwips(Label2, 120, 585, labelWidth, panelTop - 585);
+    const double panelHeight = h - panelTop - 240 - ButtonHeight;
+    placeTwips(Picture1, 0, panelTop, w, panelHeight);
+    const double buttonLeft = w - ButtonWidth - 120;
+    placeTwips(CmdNewUser, buttonLeft, 120, ButtonWidth, ButtonHeight);
+    placeTwips(CmdAddPicture, buttonLeft, 600, ButtonWidth, ButtonHeight);
+    placeTwips(CmdSetPassword, buttonLeft, 1080, ButtonWidth, ButtonHeight);
+    placeTwips(CmdDelete, buttonLeft, 1560, ButtonWidth, ButtonHeight);
+    placeTwips(ListUsers, 120, 120, buttonLeft - 240, panelHeight - 240);
+    const double bottom = panelTop + panelHeight + 120;
+    placeTwips(CmdContinue, buttonLeft, bottom, ButtonWidth, ButtonHeight);
+    placeTwips(CmdUserOptions, 120, bottom, ButtonWidth, ButtonHeight);
 }

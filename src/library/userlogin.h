@@ -1,11 +1,82 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
 #include <QWidget>
 
-// The user view: who studies. The first view the main window shows.
+class QAction;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
+
+// The user view: who studies. The first view the main window shows; logging in replaces it by
+// the set view.
 class UserLogin : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int IdRole = Qt::UserRole;
+
     explicit UserLogin(QWidget *parent = nullptr);
+
+    // Refills the user list, keeping the selected position.
+    void SetUsers();
+    // Shows the user's picture (the default picture when the user has none).
+    void SetPic(int userId);
+    // The stored form of a password.
+    static QString Encode(const QString &text);
+    // Reads the current user's settings afresh: nothing of an earlier user's carries over.
+    static void LoadUserSettings();
+
+    // The user's name as the list shows it: more than 9 characters become 7 and "...".
+    static QString shownName(const QString &name);
+    int selectedUserId() const; // 0 when none is selected
+
+    // Commands of the view.
+    void CmdContinue_Click();
+    void CmdNewUser_Click();
+    void CmdDelete_Click();
+    void CmdSetPassword_Click();
+    void ChangeImageFromCaptureMnu_Click();
+    void ChangeImageFromFileMnu_Click();
+    void MnuEnglish_Click();
+    void MnuPersian_Click();
+    void MnuSend_Click();
+    // The in-place rename of the user at row; an empty name is refused.
+    void ListUsers_AfterLabelEdit(int row, const QString &text);
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *PicUser = nullptr;
+    QWidget *Picture1 = nullptr;
+    QListWidget *ListUsers = nullptr;
+    QPushButton *CmdNewUser = nullptr;
+    QPushButton *CmdAddPicture = nullptr;
+    QPushButton *CmdSetPassword = nullptr;
+    QPushButton *CmdDelete = nullptr;
+    QPushButton *CmdContinue = nullptr;
+    QPushButton *CmdUserOptions = nullptr;
+    QMenu *MnuPicture = nullptr;
+    QAction *ChangeImageFromCaptureMnu = nullptr;
+    QAction *ChangeImageFromFileMnu = nullptr;
+    QMenu *MnuOption = nullptr;
+    QAction *MnuEnglish = nullptr;
+    QAction *MnuPersian = nullptr;
+    QAction *MnuSend = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void login(int userId, const QString &fullName, bool passwordChecked);
+    void switchLanguage(const QString &code);
+    void storePicture(const QImage &picture);
+    QImage pictureOf(int userId) const;
+    void layoutView();
+
+    // The users' pictures, loaded once per view ("u" + id); a new picture empties it.
+    QHash<int, QImage> m_pictures;
 };

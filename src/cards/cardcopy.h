@@ -1,0 +1,15 @@
+#pragma once
+
+// Copies a card into another set, for a user, with its group path, tags and files; with move the
+// source card goes. box is the copy's box, or -1 to keep the box and both ask dates (a copy given
+// a box is dated 1 January 1990). The files are copied first, the rows written in one
+// transaction, and a moved card's files removed only after that: a failed copy changes nothing.
+// Returns the new card's id; 0 when nothing was copied (no such card, the card already in the
+// target set, or a file that could not be copied). Database failures throw DbError, with the
+// files staged for the copy removed again.
+int CopyFlashCard(int cardId, int targetSetId, int targetUserId, bool move, int box);
+
+// Deletes a card of a set (0: the current set) with its media, text and in-text audio files.
+// The row goes first; the files only once it is gone. False when there is no such card in
+// that set.
+bool DeleteFlashCard(int cardId, int setId);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// What the card filler sets on a card view, one property at a time. The card view implements
+// it; a setter may throw (a failing write of a saved card), and the filler then goes on with the
+// next property.
+class CardSideView
+{
+public:
+    virtual ~CardSideView() = default;
+
+    virtual void setVisible(bool visible) = 0;
+    virtual void setQnAns(int qnAns) = 0;
+    virtual void setId(int id) = 0;
+    virtual void setPercent(int percent) = 0;
+    virtual void setShow(int show) = 0;
+    virtual void setTitle(const QString &title) = 0;
+    virtual void setImgFiles(const QString &imgFiles) = 0;
+    virtual void setDetail1(const QString &detail) = 0;
+    virtual void setGuid(const QString &guid) = 0;
+    virtual void setTestMod(const QString &testMod) = 0;
+    virtual void setFlashMod(int flashMod) = 0;
+    virtual void setRTFText(const QString &rtf) = 0;
+    virtual void setLabel(const QString &label) = 0;
+    virtual void setBoxNumber(int boxNumber) = 0;
+    virtual void setLibraryID(int setId) = 0;
+    virtual void setAudiofilename(const QString &path) = 0;
+    virtual void setImageFilename(const QString &path) = 0;
+    virtual void setVideofilename(const QString &path) = 0;
+    virtual void setFlashtype(const QString &flashtype) = 0; // a number as text
+    virtual void setReadStatus(int readStatus) = 0;
+    virtual void SetFocus() = 0;
+};

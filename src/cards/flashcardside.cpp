@@ -1,0 +1,69 @@
+#include "flashcardside.h"
+
+#include "cardsideview.h"
+#include "mediastore.h"
+
+#include "core/appstate.h"
+
+namespace {
+template <typename Fn> void step(Fn &&fn)
+{
+    try {
+        fn();
+    } catch (...) {
+        // The filler never stops half way: the view always ends visible and focused.
+    }
+}
+
+QString mediaPath(int setId, MediaStore::Folder folder, const QString &name)
+{
+    return name.isEmpty() ? QString() : MediaStore::filePath(setId, folder, name);
+}
+} // namespace
+
+void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side)
+{
+    const int set = side.libraryId != 0 ? side.libraryId : appState().LibraryId();
+    QString rtf = side.rtfText;
+
+    step([&] { view.setVisible(false); });
+    step([&] { view.setQnAns(side.qnAns); });
+    step([&] { view.setId(side.id); });
+    if (rtf == QLatin1String(MediaStore::FileMarker)) {
+        // A missing text file shows an empty side rather than the word "File".
+        rtf = MediaStore::readTextFile(MediaStore::textFilePath(set, side.qnAns, side.guid));
+    }
+    step([&] { view.setPercent(side.percent != 0 ? side.percent : (side.qnAns == 0 ? -30 : 70)); });
+    step([&] { view.setShow(0); });
+    step([&] { view.setTitle(side.title); });
+    step([&] { view.setImgFiles(side.imgFiles); });
+    step([&] { view.setDetail1(side.detail); });
+    step([&] { view.setGuid(side.guid); });
+    step([&] { view.setTestMod(side.testMod); });
+    step([&] { view.setFlashMod(side.flashMod); });
+    step([&] { view.setRTFText(rtf); });
+    step([&] { view.setLabel(side.label); });
+    step([&] { view.setBoxNumber(side.boxNumber); });
+    step([&] { view.setLibraryID(set); });
+    step([&] { view.setAudiofilename(mediaPath(set, MediaStore::Audio, side.audio)); });
+    step([&] { view.setImageFilename(mediaPath(set, MediaStore::Image, side.image)); });
+    step([&] { view.setVideofilename(mediaPath(set, MediaStore::Video, side.video)); });
+    step([&] { view.setFlashtype(QString::number(side.flashtype)); });
+    step([&] { view.setReadStatus(side.readStatus); });
+    // Odd magnitudes reveal; 1 also reads aloud: -1 reveal and read, -3 reveal silently, 0/-2 covered.
+    step([&] { view.setShow(2 * (side.silent ? -1 : 0) + (side.reveal ? -1 : 0)); });
+    step([&] { view.setVisible(true); });
+    step([&] { view.SetFocus(); });
+}
+
+QString ReadSideRtf(const QString &rtfValue, const QString &guid, const QString &prefix)
+{
+    if (rtfValue != QLatin1String(MediaStore::FileMarker))
+        return rtfValue;
+    if (prefix != QLatin1String("qn") && prefix != QLatin1String("ans"))
+        return rtfValue;
+    bool ok = false;
+    const QString text = MediaStore::readTextFile(
+        MediaStore::textFilePath(appState().LibraryId(), prefix == QLatin1String("qn") ? 0 : 1, guid), &ok);
+    return ok ? text : rtfValue;
+}

@@ -1,0 +1,250 @@
+#include "mediastore.h"
+
+#include "core/appstate.h"
+#include "platform/pathutils.h"
+#include "platform/richtextbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+QString MediaStore::folderName(Folder folder)
+{
+    switch (folder) {
+    case Image:
+        return QStringLiteral("image");
+    case Audio:
+        return QStringLiteral("audio");
+    case Video:
+        return QStringLiteral("video");
+    case Text:
+        return QStringLiteral("text");
+    }
+    return QString();
+}
+
+QString MediaStore::setFolder(int setId)
+{
+    const QString data = appState().DataFolder;
+    if (setId < 1 || data.isEmpty())
+        return QString();
+    return data + QStringLiteral("data/(") + QString::number(setId) + QStringLiteral(")/");
+}
+
+QString MediaStore::folderPath(int setId, Folder folder)
+{
+    const QString set = setFolder(setId);
+    return set.isEmpty() ? QString() : set + folderName(folder) + QLatin1Char('/');
+}
+
+QString MediaStore::filePath(int setId, Folder folder, const QString &fileName)
+{
+    if (!IsBareFileName(fileName))
+        return QString();
+    const QString dir = folderPath(setId, folder);
+    return dir.isEmpty() ? QString() : dir + fileName;
+}
+
+bool MediaStore::makeSetFolders(int setId)
+{
+    if (setFolder(setId).isEmpty())
+        return false;
+    bool ok = true;
+    for (Folder f : {Image, Audio, Video, Text})
+        ok = QDir().mkpath(folderPath(setId, f)) && ok;
+    return ok;
+}
+
+QString MediaStore::sidePrefix(int qnAns)
+{
+    return qnAns == 0 ? QStringLiteral("qn") : QStringLiteral("ans");
+}
+
+QString MediaStore::textFileName(int qnAns, const QString &guid)
+{
+    if (!IsGuid(guid))
+        return QString();
+    return sidePrefix(qnAns) + guid + QStringLiteral(".dat");
+}
+
+QString MediaStore::textFilePath(int setId, int qnAns, const QString &guid)
+{
+    const QString name = textFileName(qnAns, guid);
+    return name.isEmpty() ? QString() : filePath(setId, Text, name);
+}
+
+QString MediaStore::mediaFileName(int qnAns, Kind kind, const QString &guid, const QString &extensionPart)
+{
+    static const char *const words[3][2] = {
+        {"qnImage", "ansImage"}, {"QnAudio", "AnsAudio"}, {"QnVideo", "AnsVideo"}};
+    if (!IsGuid(guid))
+        return QString();
+    const QString name = QLatin1String(words[kind][qnAns == 0 ? 0 : 1]) + guid + extensionPart;
+    return IsBareFileName(name) ? name : QString();
+}
+
+MediaStore::Folder MediaStore::folderOf(Kind kind)
+{
+    switch (kind) {
+    case Picture:
+        return Image;
+    case AudioClip:
+        return Audio;
+    case VideoClip:
+        return Video;
+    }
+    return Image;
+}
+
+QString MediaStore::markerClipName(int qnAns, const QString &guid, int number)
+{
+    if (!IsGuid(guid) || number < 1)
+        return QString();
+    return QStringLiteral("text") + (qnAns == 0 ? QStringLiteral("Qn") : QStringLiteral("Ans")) + guid +
+           QLatin1Char('_') + QString::number(number) + QStringLiteral(".mp3");
+}
+
+QStringList MediaStore::markerClips(int setId, const QString &guid)
+{
+    const QString dir = folderPath(setId, Audio);
+    if (dir.isEmpty() || !IsGuid(guid))
+        return {};
+    // The guid is 16 capitals, so it is safe inside the pattern.
+    const QRegularExpression clip(QStringLiteral("^text(Qn|Ans)") + guid + QStringLiteral("_[0-9]+\\.mp3$"));
+    QStringList found;
+    const QStringList entries =
+        QDir(dir).entryList({QStringLiteral("text*") + guid + QStringLiteral("_*.mp3")},
+                            QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &e : entries) {
+        if (clip.match(e).hasMatch())
+            found << e;
+    }
+    return found;
+}
+
+QString MediaStore::readTextFile(const QString &path, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return QString();
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(b[2 * i] | (b[2 * i + 1] << 8)));
+    if (ok)
+        *ok = true;
+    return text;
+}
+
+bool MediaStore::writeTextFile(const QString &path, const QString &text)
+{
+    if (path.isEmpty())
+        return false;
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        bytes[2 * i] = char(u & 0xff);
+        bytes[2 * i + 1] = char(u >> 8);
+    }
+    // Written whole or not at all: a reader never meets half a text.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+QString MediaStore::storeSideRtf(int setId, int qnAns, const QString &guid, const QString &rtf, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    const QString path = textFilePath(setId, qnAns, guid);
+    if (rtf.size() <= MaxColumnRtf) {
+        if (!path.isEmpty())
+            QFile::remove(path);
+        return rtf.isNull() ? QStringLiteral("") : rtf;
+    }
+    if (path.isEmpty() || !QDir().mkpath(folderPath(setId, Text)) || !writeTextFile(path, rtf)) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    return QLatin1String(FileMarker);
+}
+
+bool CopyMediaFile(const QString &sourcePath, const QString &targetPath)
+{
+    QFile source(sourcePath);
+    if (sourcePath.isEmpty() || targetPath.isEmpty() || !source.open(QIODevice::ReadOnly))
+        return false;
+    // The target is replaced only once the whole copy is written.
+    QSaveFile target(targetPath);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!source.atEnd()) {
+        chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            target.cancelWriting();
+            return false;
+        }
+        if (target.write(chunk) != chunk.size()) {
+            target.cancelWriting();
+            return false;
+        }
+    }
+    return target.commit();
+}
+
+int NextMarkerNumber(const QString &text)
+{
+    int largest = 0;
+    for (qsizetype i = text.indexOf(QLatin1Char('<')); i >= 0; i = text.indexOf(QLatin1Char('<'), i + 1)) {
+        if (i + 3 >= text.size() || text.at(i + 3) != QLatin1Char(')'))
+            continue;
+        const QChar a = text.at(i + 1);
+        const QChar b = text.at(i + 2);
+        // A marker-shaped piece typed by the user ("<ab)") is no marker.
+        if (a < QLatin1Char('0') || a > QLatin1Char('9') || b < QLatin1Char('0') || b > QLatin1Char('9'))
+            continue;
+        largest = qMax(largest, (a.unicode() - '0') * 10 + (b.unicode() - '0'));
+    }
+    return largest + 1;
+}
+
+namespace {
+// The first "<" from `from` on whose first following ")" stands three places after it.
+int findMarker(const QString &text, int from)
+{
+    for (qsizetype i = text.indexOf(QLatin1Char('<'), from); i >= 0;
+         i = text.indexOf(QLatin1Char('<'), i + 1)) {
+        if (text.indexOf(QLatin1Char(')'), i + 1) == i + 3)
+            return int(i);
+    }
+    return -1;
+}
+} // namespace
+
+void RemoveMarkers(RichTextBox &box)
+{
+    // Positions of Text count a line break as CR LF, as SelStart and SelLength do.
+    QString text = box.Text();
+    int from = 0;
+    for (int at = findMarker(text, from); at >= 0; at = findMarker(text, from)) {
+        box.setSelStart(at);
+        box.setSelLength(4);
+        box.setSelText(QString());
+        text.remove(at, 4);
+        // Removing a marker can complete one that starts up to three characters before it.
+        from = qMax(0, at - 3);
+    }
+}

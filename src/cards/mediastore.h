@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class RichTextBox;
+
+// The files of cards beside the database: one folder per set, DataFolder + "data/(" + set + ")/",
+// with the subfolders image, audio, video and text. Rows hold bare file names; every path is built
+// here, and only from a set id above 0 and a name that passed IsBareFileName (or IsGuid), so a
+// crafted row can never reach outside its set's folder.
+class MediaStore
+{
+public:
+    enum Folder { Image, Audio, Video, Text };
+    enum Kind { Picture, AudioClip, VideoClip };
+
+    // Rich texts longer than this live in the side's text file; the column then holds "File".
+    static constexpr int MaxColumnRtf = 3000;
+    static constexpr const char *FileMarker = "File";
+
+    static QString folderName(Folder folder);
+    // DataFolder + "data/(" + setId + ")/", or empty for a set id below 1.
+    static QString setFolder(int setId);
+    static QString folderPath(int setId, Folder folder);
+    // The full path of a file named in a row; empty when the set or the name is refused.
+    static QString filePath(int setId, Folder folder, const QString &fileName);
+    // Makes the set's folder and its four subfolders (and "data" itself) when missing.
+    static bool makeSetFolders(int setId);
+
+    // "qn" for side A (qnAns 0), "ans" for side B.
+    static QString sidePrefix(int qnAns);
+    // The side's text file, "qn"/"ans" + guid + ".dat"; empty when the guid is no GUID.
+    static QString textFileName(int qnAns, const QString &guid);
+    static QString textFilePath(int setId, int qnAns, const QString &guid);
+    // Side picture, audio and video names: "qnImage"/"ansImage", "QnAudio"/"AnsAudio",
+    // "QnVideo"/"AnsVideo" + guid + the extension part of the source.
+    static QString mediaFileName(int qnAns, Kind kind, const QString &guid, const QString &extensionPart);
+    static Folder folderOf(Kind kind);
+    // In-text audio clip N: "text" + "Qn"/"Ans" + guid + "_" + N + ".mp3".
+    static QString markerClipName(int qnAns, const QString &guid, int number);
+    // The in-text clips of a card present in a set's audio folder (both sides).
+    static QStringList markerClips(int setId, const QString &guid);
+
+    // Side text files hold UTF-16LE code units, no byte-order mark, nothing after the text.
+    // ok tells whether the file could be read.
+    static QString readTextFile(const QString &path, bool *ok = nullptr);
+    static bool writeTextFile(const QString &path, const QString &text);
+    // The value for a side's rich-text column: the text itself, or "File" after writing the text
+    // into the side's text file. A short text removes an old text file of that side. An empty
+    // text on failure to write (the caller then stores nothing).
+    static QString storeSideRtf(int setId, int qnAns, const QString &guid, const QString &rtf,
+                                bool *ok = nullptr);
+};
+
+// Copies a picked file into the media store, replacing a file of the target name. False when the
+// source is missing or the target cannot be written; the old target then stays as it was.
+bool CopyMediaFile(const QString &sourcePath, const QString &targetPath);
+
+// The number for the next in-text audio clip of a side whose plain text is given: the largest
+// marker "<NN)" plus 1. A result above 99 has no marker of its own.
+int NextMarkerNumber(const QString &text);
+
+// Removes every four-character piece "<" + two characters + ")" from the box's text, keeping the
+// formatting of the rest.
+void RemoveMarkers(RichTextBox &box);

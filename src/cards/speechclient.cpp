@@ -1,0 +1,185 @@
+#include "speechclient.h"
+
+#include "core/settingsstore.h"
+
+#include "core/appstate.h"
+#include "mainplayer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+
+namespace {
+QString &programOverride()
+{
+    static QString path;
+    return path;
+}
+
+// The speech program we started last; parented to the application, so that it never outlives it.
+QPointer<QProcess> &child()
+{
+    static QPointer<QProcess> p;
+    return p;
+}
+
+bool isLowerAsciiLetter(QChar c)
+{
+    return c >= QLatin1Char('a') && c <= QLatin1Char('z');
+}
+
+// Replaces every free-standing occurrence of word (letters compared without case): the
+// characters either side must not be lower-case ASCII letters.
+QString spellOut(const QString &text, QLatin1String word, QLatin1String replacement)
+{
+    QString s = text;
+    const qsizetype n = word.size();
+    for (qsizetype i = 0; i + n <= s.size();) {
+        if (QStringView(s).mid(i, n).compare(word, Qt::CaseInsensitive) == 0 &&
+            (i == 0 || !isLowerAsciiLetter(s.at(i - 1))) &&
+            (i + n == s.size() || !isLowerAsciiLetter(s.at(i + n)))) {
+            s.replace(i, n, replacement);
+            i += replacement.size();
+        } else {
+            ++i;
+        }
+    }
+    return s;
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
+QProcess *startSpeechProgram(const QString &mode)
+{
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setProgram(SpeechProgramPath());
+    QStringList arguments{mode, QDir::toNativeSeparators(appState().DataFolder)};
+    const QString voice = GetDataValue(QStringLiteral("speechvoice"));
+    if (!voice.isEmpty())
+        arguments << voice; // the voice chosen in the settings, else the text's own script
+    process->setArguments(arguments);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted(5000)) {
+        delete process;
+        return nullptr;
+    }
+    child() = process;
+    return process;
+}
+} // namespace
+
+QString SpeechProgramPath()
+{
+    if (!programOverride().isEmpty())
+        return programOverride();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/speech");
+}
+
+void SetSpeechProgramPath(const QString &path)
+{
+    programOverride() = path;
+}
+
+bool IsSpeechRunning()
+{
+    QProcess *p = child();
+    return p && p->state() != QProcess::NotRunning && !p->waitForFinished(0);
+}
+
+void EndSpeech()
+{
+    QProcess *p = child();
+    if (!p)
+        return;
+    if (p->state() != QProcess::NotRunning) {
+        p->kill(); // our own child, by its id
+        p->waitForFinished(2000);
+    }
+    child() = nullptr;
+    delete p;
+}
+
+bool RunSpeech(bool wave, int timeoutSeconds)
+{
+    EndSpeech();
+    if (wave) {
+        QProcess *p = startSpeechProgram(QStringLiteral("wave"));
+        if (!p)
+            return false;
+        const bool ended = p->waitForFinished(timeoutSeconds > 0 ? timeoutSeconds * 1000 : -1);
+        EndSpeech(); // after a time-out the rendering is ended, by its own id
+        return ended;
+    }
+    const bool started = startSpeechProgram(QStringLiteral("speech")) != nullptr;
+    MainPlayer::stop(); // a card's audio and the spoken text must not overlap
+    return started;
+}
+
+void StopPlayback()
+{
+    MainPlayer::stop();
+    EndSpeech();
+}
+
+QString PrepareSpeechText(const QString &text)
+{
+    QString s = text;
+
+    // In-text audio markers: "<", two characters, ")".
+    for (qsizetype i = 0; i + 3 < s.size();) {
+        if (s.at(i) == QLatin1Char('<') && s.at(i + 3) == QLatin1Char(')'))
+            s.remove(i, 4);
+        else
+            ++i;
+    }
+
+    // Only the first "(" counts: a bracket of three or more characters is not read.
+    const qsizetype open = s.indexOf(QLatin1Char('('));
+    if (open >= 0) {
+        const qsizetype close = s.indexOf(QLatin1Char(')'), open + 1);
+        if (close >= 0 && close - open - 1 >= 3)
+            s.replace(open, close - open + 1, QLatin1String(" "));
+    }
+
+    s = spellOut(s, QLatin1String("sth"), QLatin1String("something"));
+    s = spellOut(s, QLatin1String("sb"), QLatin1String("somebody"));
+    s.replace(QLatin1String("..... "), QLatin1String(". blank.  "));
+    s.replace(QLatin1Char('('), QLatin1Char(','));
+    s.replace(QLatin1Char('.'), QLatin1String(".;"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('.'));
+    s.remove(QLatin1Char('!'));
+    s.remove(QLatin1Char('*'));
+    s.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return s;
+}
+
+bool WriteSpeechText(const QString &text)
+{
+    QFile file(appState().DataFolder + QStringLiteral("temp.txt"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray line = PrepareSpeechText(text).toUtf8() + "\r\n";
+    return file.write(line) == line.size();
+}
+
+void SpeakText(const QString &text)
+{
+    const QString t = trimBlanks(text).left(SpeechTextLimit);
+    if (t.isEmpty())
+        return;
+    if (WriteSpeechText(t))
+        RunSpeech(false);
+}

@@ -1,0 +1,54 @@
+#include "frmmorvikdictionary.h"
+
+#include "dictionarylink.h"
+#include "platform/shellapp.h"
+#include "platform/windowutils.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+QPointer<FrmMorvikDictionary> &current()
+{
+    static QPointer<FrmMorvikDictionary> window;
+    return window;
+}
+} // namespace
+
+FrmMorvikDictionary::FrmMorvikDictionary(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("FrmMorvikDictionary"));
+    setWindowTitle(LinkWindowTitle);
+    resize(twipsToPixels(210), twipsToPixels(210));
+}
+
+FrmMorvikDictionary::~FrmMorvikDictionary()
+{
+    UnhookWindow(this);
+}
+
+FrmMorvikDictionary *FrmMorvikDictionary::instance()
+{
+    return current();
+}
+
+FrmMorvikDictionary *FrmMorvikDictionary::showLinkWindow()
+{
+    if (!current()) {
+        auto *window = new FrmMorvikDictionary;
+        current() = window;
+        // Its socket goes with the run, whatever closes the windows.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window,
+                         [window] { UnhookWindow(window); });
+        window->load();
+    }
+    return current();
+}
+
+void FrmMorvikDictionary::load()
+{
+    hide();
+    if (!IsDevelopmentRun())
+        HookWindow(this);
+}

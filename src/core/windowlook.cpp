@@ -1,0 +1,83 @@
+#include "windowlook.h"
+
+#include "appstate.h"
+#include "platform/windowutils.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+namespace {
+int px(double twips)
+{
+    return twipsToPixels(twips);
+}
+} // namespace
+
+void applyFormBackColor(QWidget *window)
+{
+    const QColor back = appState().FormBackColor;
+    if (!window || !back.isValid())
+        return;
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, back);
+    pal.setColor(QPalette::Button, back.lighter(112));
+    window->setPalette(pal);
+    window->setAutoFillBackground(true);
+}
+
+QFont tahomaFont(double points)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(points);
+    return font;
+}
+
+QPushButton *kitButton(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setFont(tahomaFont(9.75));
+    button->resize(px(1335), px(375));
+    return button;
+}
+
+void placeTwips(QWidget *control, double left, double top, double width, double height)
+{
+    if (!control)
+        return;
+    QRect r(px(left), px(top), px(width), px(height));
+    if (QWidget *parent = control->parentWidget())
+        r = QStyle::visualRect(parent->layoutDirection(), parent->rect(), r);
+    control->setGeometry(r);
+}
+
+void setFixedSizeTwips(QWidget *window, int width, int height)
+{
+    if (window)
+        window->setFixedSize(px(width), px(height));
+}
+
+QString labelText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+void centreOnScreen(QWidget *window)
+{
+    if (!window)
+        return;
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size().expandedTo(window->size());
+    window->move(area.left() + (area.width() - size.width()) / 2,
+                 area.top() + (area.height() - size.height()) / 2);
+}

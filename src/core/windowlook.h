@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QFont;
+class QPushButton;
+class QWidget;
+
+// The look shared by the program's own small windows: colours, fonts, and placement in twips.
+
+// FormBackColor as the window's background; buttons take a lighter shade of it.
+void applyFormBackColor(QWidget *window);
+
+// "Tahoma" at the given size; fontconfig substitutes a font that has the glyphs.
+QFont tahomaFont(double points);
+
+// A push button standing for the button kit's: named, captioned, 1335 x 375 twips, Tahoma 9.75.
+QPushButton *kitButton(QWidget *parent, const QString &name, const QString &caption);
+
+// Places a control by its design rectangle in twips. In a right-to-left parent the rectangle is
+// mirrored, so the window lies right to left; the parent's width must be final.
+void placeTwips(QWidget *control, double left, double top, double width, double height);
+
+// A fixed client area of the given size in twips.
+void setFixedSizeTwips(QWidget *window, int width, int height);
+
+// Text for a label: Windows line ends become line feeds (a carriage return would break the
+// right-to-left layout of the lines around it).
+QString labelText(QString text);
+
+// Centres the window on its screen.
+void centreOnScreen(QWidget *window);

@@ -1,0 +1,137 @@
+#include "frmlibraryname.h"
+
+#include "setstore.h"
+#include "core/appstate.h"
+#include "core/corehooks.h"
+#include "core/languagetext.h"
+#include "core/windowlook.h"
+#include "platform/prompt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+FrmLibraryName::FrmLibraryName(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FrmLibraryName"));
+    setWindowTitle(QStringLiteral("Add FlashCard Set"));
+    if (appState().isRightToLeft())
+        setLayoutDirection(Qt::RightToLeft);
+    setFixedSizeTwips(this, 5775, 3015);
+
+    auto label = [this](const char *name, const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        l->setFont(tahomaFont(9.75));
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return l;
+    };
+    QLabel *label1 = label("Label1", QStringLiteral("Name:"));
+    QLabel *label2 = label("Label2", QStringLiteral("Creator Name:"));
+    QLabel *label3 = label("Label3", QStringLiteral("Test Delays:"));
+
+    TxtName = new QLineEdit(this);
+    TxtName->setObjectName(QStringLiteral("TxtName"));
+    TxtName->setFont(tahomaFont(11.25));
+    TxtCreator = new QLineEdit(this);
+    TxtCreator->setObjectName(QStringLiteral("TxtCreator"));
+    TxtCreator->setFont(tahomaFont(11.25));
+
+    LblDays = new QLabel(QString::fromLatin1(SetStore::DefaultDelays), this);
+    LblDays->setObjectName(QStringLiteral("LblDays"));
+    LblDays->setFont(tahomaFont(9.75));
+    LblDays->setAlignment(Qt::AlignCenter);
+    LblDays->setFrameShape(QFrame::Box);
+    LblDays->setLayoutDirection(Qt::LeftToRight);
+
+    CmdDelay = new QPushButton(QStringLiteral("..."), this);
+    CmdDelay->setObjectName(QStringLiteral("CmdDelay"));
+    CmdDelay->setToolTip(QStringLiteral("Change Delays"));
+    CmdDelay->setEnabled(bool(coreHooks().showTestDelays));
+    connect(CmdDelay, &QPushButton::clicked, this, &FrmLibraryName::CmdDelay_Click);
+
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setFont(tahomaFont(8.25));
+    Label4->setWordWrap(true);
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    CmdOk = kitButton(this, QStringLiteral("CmdOk"), QStringLiteral("&Ok"));
+    CmdCancel = kitButton(this, QStringLiteral("CmdCancel"), QStringLiteral("&Cancel"));
+    CmdOk->setDefault(true);
+    connect(CmdOk, &QPushButton::clicked, this, &FrmLibraryName::CmdOK_Click);
+    connect(CmdCancel, &QPushButton::clicked, this, &FrmLibraryName::reject);
+
+    const QString hint = GetLangText(QStringLiteral("%106%"));
+    if (hint != QLatin1String("??"))
+        Label4->setText(hint);
+    applyFormBackColor(this);
+    ApplyLanguage(this, QStringLiteral("FrmLibraryName"));
+
+    placeTwips(label1, 120, 180, 1560, 375);
+    placeTwips(TxtName, 1740, 150, 3900, 405);
+    placeTwips(label2, 120, 720, 1560, 375);
+    placeTwips(TxtCreator, 1740, 690, 3900, 405);
+    placeTwips(label3, 120, 1260, 1560, 375);
+    placeTwips(LblDays, 1740, 1260, 3375, 375);
+    placeTwips(CmdDelay, 5175, 1260, 465, 375);
+    placeTwips(Label4, 120, 1800, 5520, 555);
+    placeTwips(CmdOk, 2865, 2520, 1335, 375);
+    placeTwips(CmdCancel, 4305, 2520, 1335, 375);
+    setTabOrder(TxtName, TxtCreator);
+    setTabOrder(TxtCreator, CmdDelay);
+    setTabOrder(CmdDelay, CmdOk);
+    setTabOrder(CmdOk, CmdCancel);
+    TxtName->setFocus();
+}
+
+void FrmLibraryName::CmdDelay_Click()
+{
+    if (!coreHooks().showTestDelays)
+        return;
+    const QString days = coreHooks().showTestDelays(LblDays->text());
+    if (!days.isEmpty())
+        LblDays->setText(QStringLiteral("Day{") + days + QLatin1Char('}'));
+}
+
+void FrmLibraryName::CmdOK_Click()
+{
+    NewSetDelays = LblDays->text();
+    NewSetName = TxtName->text();
+    NewSetCreator = TxtCreator->text();
+    accept();
+}
+
+bool FrmLibraryName::ask(QWidget *parent, const QString &name, const QString &creator, bool creatorEnabled,
+                         const QString &delays)
+{
+    NewSetName.clear();
+    NewSetCreator.clear();
+    NewSetDelays.clear();
+    FrmLibraryName dialog(parent);
+    dialog.TxtName->setText(name);
+    dialog.TxtCreator->setText(creator);
+    dialog.TxtCreator->setEnabled(creatorEnabled);
+    if (!delays.isEmpty())
+        dialog.LblDays->setText(delays);
+    // A test answers with the entries it types ("name", "creator", "delays"); no answer is Cancel.
+    QVariant answer;
+    if (Prompt::intercept({Prompt::Modal, name, dialog.windowTitle(), 0, QStringLiteral("FrmLibraryName")},
+                          &answer)) {
+        if (!answer.isValid())
+            return false;
+        const QVariantMap typed = answer.toMap();
+        if (typed.contains(QStringLiteral("name")))
+            dialog.TxtName->setText(typed.value(QStringLiteral("name")).toString());
+        if (typed.contains(QStringLiteral("creator")))
+            dialog.TxtCreator->setText(typed.value(QStringLiteral("creator")).toString());
+        if (typed.contains(QStringLiteral("delays")))
+            dialog.LblDays->setText(typed.value(QStringLiteral("delays")).toString());
+        dialog.CmdOK_Click();
+        return true;
+    }
+    centreOnScreen(&dialog);
+    return dialog.exec() == QDialog::Accepted;
+}

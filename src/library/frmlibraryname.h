@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Asks the name, the creator and the delay list of a new set. Used by the New button and by the
+// set imports, which keep to its calling contract: preset the fields, show it, then read the
+// results, where an empty NewSetName means Cancel or an empty name. Checking the entries is the
+// caller's part.
+class FrmLibraryName : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit FrmLibraryName(QWidget *parent = nullptr);
+
+    // The results; they keep their contents until the next use empties them.
+    static inline QString NewSetName;
+    static inline QString NewSetCreator;
+    static inline QString NewSetDelays;
+
+    // Empties the results, shows the dialog modal with the fields preset, and returns true when
+    // it was closed with OK (the results then hold the entries).
+    static bool ask(QWidget *parent, const QString &name, const QString &creator, bool creatorEnabled = true,
+                    const QString &delays = QString());
+
+    void CmdDelay_Click();
+    void CmdOK_Click();
+
+    QLineEdit *TxtName = nullptr;
+    QLineEdit *TxtCreator = nullptr;
+    QLabel *LblDays = nullptr;
+    QPushButton *CmdDelay = nullptr;
+    QLabel *Label4 = nullptr;
+    QPushButton *CmdOk = nullptr;
+    QPushButton *CmdCancel = nullptr;
+};

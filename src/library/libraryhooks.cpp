@@ -1,0 +1,7 @@
+#include "libraryhooks.h"
+
+LibraryHooks &libraryHooks()
+{
+    static LibraryHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,54 @@
+#include "picturepicker.h"
+
+#include "core/appstate.h"
+#include "platform/picture.h"
+#include "platform/prompt.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QSaveFile>
+
+QString PicturePicker::askFile(QWidget *parent, const QString &title)
+{
+    const QString filter = QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp)");
+    QVariant answer;
+    if (Prompt::intercept({Prompt::OpenFile, title, title, 0, filter}, &answer))
+        return answer.toString();
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+QImage PicturePicker::fromFile(const QString &path)
+{
+    if (path.isEmpty())
+        return QImage();
+    return fitted(LoadImageFile(path));
+}
+
+QImage PicturePicker::fitted(const QImage &picture)
+{
+    if (picture.isNull())
+        return QImage();
+    const int side = std::min(picture.width(), picture.height());
+    const QImage square =
+        picture.copy((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
+    return square.scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool PicturePicker::saveBmp(const QImage &picture, const QString &path)
+{
+    if (picture.isNull())
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!picture.save(&file, "BMP"))
+        return false;
+    return file.commit();
+}
+
+QString PicturePicker::folder()
+{
+    return appState().DataFolder + QStringLiteral("settings/pic/");
+}

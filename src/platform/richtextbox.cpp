@@ -1,0 +1,642 @@
+#include "richtextbox.h"
+
+#include "richtextformat.h"
+#include "rtfreader.h"
+#include "rtfwriter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+
+const char *const kRtfMimeTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
+
+bool isBreak(QChar c)
+{
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+int twips(double pixels)
+{
+    return int(std::lround(pixels * kTwipsPerPixel));
+}
+
+// The first-line indent of a paragraph in pixels (negative: a hanging indent).
+double firstIndent(const QTextBlock &block)
+{
+    const QTextBlockFormat f = block.blockFormat();
+    const QVariant listFi = f.property(RtfReader::ListFirstIndentProperty);
+    return block.textList() && listFi.isValid() ? listFi.toDouble() : f.textIndent();
+}
+
+void setIndents(const QTextBlock &block, double left, double first)
+{
+    QTextBlockFormat f = block.blockFormat();
+    f.setLeftMargin(left);
+    // In a list the bullet stands in the room of a hanging first line.
+    if (block.textList() && first < 0) {
+        f.setProperty(RtfReader::ListFirstIndentProperty, first);
+        f.setTextIndent(0);
+    } else {
+        f.clearProperty(RtfReader::ListFirstIndentProperty);
+        f.setTextIndent(first);
+    }
+    QTextCursor(block).setBlockFormat(f);
+}
+
+} // namespace
+
+RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (!m_quiet)
+            Q_EMIT Change();
+    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::checkSelection);
+    connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::checkSelection);
+}
+
+void RichTextBox::checkSelection()
+{
+    if (m_quiet)
+        return;
+    const QTextCursor c = textCursor();
+    if (c.anchor() == m_lastAnchor && c.position() == m_lastPosition)
+        return;
+    m_lastAnchor = c.anchor();
+    m_lastPosition = c.position();
+    Q_EMIT SelChange();
+}
+
+void RichTextBox::beginLoad()
+{
+    ++m_quiet;
+}
+
+void RichTextBox::endLoad()
+{
+    setTextCursor(QTextCursor(document()));
+    if (--m_quiet == 0) {
+        Q_EMIT Change();
+        checkSelection();
+    }
+}
+
+QString RichTextBox::Text() const
+{
+    const QTextDocument *doc = document();
+    const QString raw = doc->toRawText();
+    const qsizetype last = std::min<qsizetype>(raw.size(), doc->characterCount() - 1);
+    QString text;
+    text.reserve(last + last / 16);
+    for (qsizetype i = 0; i < last; ++i) {
+        const QChar c = raw.at(i);
+        if (isBreak(c))
+            text.append(QLatin1String("\r\n"));
+        else
+            text.append(c);
+    }
+    return text;
+}
+
+void RichTextBox::setText(const QString &text)
+{
+    beginLoad();
+    QTextDocument *doc = document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    doc->clear();
+    QTextCursor cursor(doc);
+    RtfReader::insertPlain(cursor, text);
+    doc->setUndoRedoEnabled(undo);
+    endLoad();
+}
+
+QString RichTextBox::TextRTF() const
+{
+    return RtfWriter::write(document());
+}
+
+void RichTextBox::setTextRTF(const QString &rtf)
+{
+    beginLoad();
+    RtfReader::read(QStringView(rtf), document());
+    endLoad();
+}
+
+bool RichTextBox::LoadFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    if (RtfReader::isRtf(QByteArrayView(data))) {
+        beginLoad();
+        RtfReader::read(QByteArrayView(data), document());
+        endLoad();
+        return true;
+    }
+    QStringDecoder decoder(QStringDecoder::encodingForData(data).value_or(QStringConverter::Utf8),
+                           QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder(data);
+    setText(text.startsWith(QChar::ByteOrderMark) ? text.mid(1) : text);
+    return true;
+}
+
+int RichTextBox::toTextPosition(int documentPosition) const
+{
+    const QTextDocument *doc = document();
+    const QString raw = doc->toRawText();
+    const qsizetype end = std::clamp<qsizetype>(documentPosition, 0,
+                                                std::min<qsizetype>(raw.size(), doc->characterCount() - 1));
+    int breaks = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (isBreak(raw.at(i)))
+            ++breaks;
+    }
+    return int(end) + breaks;
+}
+
+int RichTextBox::toDocumentPosition(int textPosition, bool roundUp) const
+{
+    const QTextDocument *doc = document();
+    const QString raw = doc->toRawText();
+    const int last = int(std::min<qsizetype>(raw.size(), doc->characterCount() - 1));
+    int text = 0;
+    for (int i = 0; i < last; ++i) {
+        if (text >= textPosition)
+            return i;
+        const int next = text + (isBreak(raw.at(i)) ? 2 : 1);
+        if (next > textPosition)
+            return roundUp ? i + 1 : i;
+        text = next;
+    }
+    return last;
+}
+
+int RichTextBox::SelStart() const
+{
+    return toTextPosition(textCursor().selectionStart());
+}
+
+void RichTextBox::setSelStart(int start)
+{
+    QTextCursor c = textCursor();
+    c.setPosition(toDocumentPosition(std::max(start, 0)));
+    setTextCursor(c);
+}
+
+int RichTextBox::SelLength() const
+{
+    const QTextCursor c = textCursor();
+    return toTextPosition(c.selectionEnd()) - toTextPosition(c.selectionStart());
+}
+
+void RichTextBox::setSelLength(int length)
+{
+    QTextCursor c = textCursor();
+    const int start = c.selectionStart();
+    const int end = toDocumentPosition(toTextPosition(start) + std::max(length, 0), true);
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+QString RichTextBox::SelText() const
+{
+    QString text = textCursor().selectedText();
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : std::as_const(text)) {
+        if (isBreak(c))
+            out.append(QLatin1String("\r\n"));
+        else
+            out.append(c);
+    }
+    return out;
+}
+
+void RichTextBox::setSelText(const QString &text)
+{
+    QTextCursor c = textCursor();
+    QTextCharFormat format = c.charFormat();
+    if (c.hasSelection()) {
+        const int start = c.selectionStart();
+        const QTextBlock block = document()->findBlock(start);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().contains(start)) {
+                format = it.fragment().charFormat();
+                break;
+            }
+        }
+    }
+    if (format.isImageFormat()) {
+        format.setObjectType(QTextFormat::NoObject);
+        format.clearProperty(QTextFormat::ImageName);
+        format.clearProperty(QTextFormat::ImageWidth);
+        format.clearProperty(QTextFormat::ImageHeight);
+    }
+    c.beginEditBlock();
+    c.removeSelectedText();
+    RtfReader::insertPlain(c, text, format);
+    c.endEditBlock();
+    setTextCursor(c);
+}
+
+QString RichTextBox::SelRTF() const
+{
+    const QTextCursor c = textCursor();
+    return RtfWriter::write(document(), c.selectionStart(), c.selectionEnd());
+}
+
+void RichTextBox::setSelRTF(const QString &rtf)
+{
+    QTextCursor c = textCursor();
+    RtfReader::insert(QStringView(rtf), c);
+    setTextCursor(c);
+}
+
+void RichTextBox::mergeSelection(const QTextCharFormat &modifier)
+{
+    QTextCursor c = textCursor();
+    RichTextFormat::mergeChar(c, modifier);
+    setTextCursor(c);
+}
+
+std::optional<bool> RichTextBox::SelBold() const
+{
+    return RichTextFormat::commonChar(textCursor(),
+                                      [](const QTextCharFormat &, const QFont &f) { return f.bold(); });
+}
+
+void RichTextBox::setSelBold(bool on)
+{
+    QTextCharFormat m;
+    m.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    mergeSelection(m);
+}
+
+std::optional<bool> RichTextBox::SelItalic() const
+{
+    return RichTextFormat::commonChar(textCursor(),
+                                      [](const QTextCharFormat &, const QFont &f) { return f.italic(); });
+}
+
+void RichTextBox::setSelItalic(bool on)
+{
+    QTextCharFormat m;
+    m.setFontItalic(on);
+    mergeSelection(m);
+}
+
+std::optional<bool> RichTextBox::SelUnderline() const
+{
+    return RichTextFormat::commonChar(textCursor(),
+                                      [](const QTextCharFormat &, const QFont &f) { return f.underline(); });
+}
+
+void RichTextBox::setSelUnderline(bool on)
+{
+    QTextCharFormat m;
+    m.setFontUnderline(on);
+    mergeSelection(m);
+}
+
+std::optional<bool> RichTextBox::SelStrikeThru() const
+{
+    return RichTextFormat::commonChar(textCursor(),
+                                      [](const QTextCharFormat &, const QFont &f) { return f.strikeOut(); });
+}
+
+void RichTextBox::setSelStrikeThru(bool on)
+{
+    QTextCharFormat m;
+    m.setFontStrikeOut(on);
+    mergeSelection(m);
+}
+
+std::optional<int> RichTextBox::SelColor() const
+{
+    return RichTextFormat::commonChar(textCursor(), [](const QTextCharFormat &f, const QFont &) {
+        const QBrush b = f.foreground();
+        return f.hasProperty(QTextFormat::ForegroundBrush) && b.style() != Qt::NoBrush
+                   ? RichTextFormat::valueFromColor(b.color())
+                   : 0;
+    });
+}
+
+void RichTextBox::setSelColor(int color)
+{
+    QTextCharFormat m;
+    m.setForeground(RichTextFormat::colorFromValue(color));
+    mergeSelection(m);
+}
+
+int RichTextBox::SelBackColor() const
+{
+    return RichTextFormat::commonChar(textCursor(),
+                                      [](const QTextCharFormat &f, const QFont &) {
+                                          const QBrush b = f.background();
+                                          return f.hasProperty(QTextFormat::BackgroundBrush) &&
+                                                         b.style() != Qt::NoBrush
+                                                     ? RichTextFormat::valueFromColor(b.color())
+                                                     : -1;
+                                      })
+        .value_or(-1);
+}
+
+void RichTextBox::setSelBackColor(int color)
+{
+    QTextCharFormat m;
+    m.setBackground(color < 0 ? QBrush(Qt::NoBrush) : QBrush(RichTextFormat::colorFromValue(color)));
+    mergeSelection(m);
+}
+
+std::optional<QString> RichTextBox::SelFontName() const
+{
+    return RichTextFormat::commonChar(textCursor(),
+                                      [](const QTextCharFormat &, const QFont &f) { return f.family(); });
+}
+
+void RichTextBox::setSelFontName(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    QTextCharFormat m;
+    m.setFontFamilies(QStringList{name});
+    mergeSelection(m);
+}
+
+std::optional<double> RichTextBox::SelFontSize() const
+{
+    return RichTextFormat::commonChar(
+        textCursor(), [](const QTextCharFormat &, const QFont &f) { return RichTextFormat::pointSize(f); });
+}
+
+void RichTextBox::setSelFontSize(double points)
+{
+    if (!(points > 0))
+        return;
+    QTextCharFormat m;
+    m.setFontPointSize(std::min(points, 1638.0));
+    mergeSelection(m);
+}
+
+std::optional<int> RichTextBox::SelAlignment() const
+{
+    return RichTextFormat::commonBlock(textCursor(), &RichTextFormat::alignment);
+}
+
+void RichTextBox::setSelAlignment(int alignment)
+{
+    QTextCursor c = textCursor();
+    RichTextFormat::setAlignment(c, alignment);
+}
+
+std::optional<bool> RichTextBox::SelBullet() const
+{
+    return RichTextFormat::commonBlock(textCursor(),
+                                       [](const QTextBlock &b) { return b.textList() != nullptr; });
+}
+
+void RichTextBox::setSelBullet(bool on)
+{
+    QTextCursor c = textCursor();
+    c.beginEditBlock();
+    for (const QTextBlock &b : RichTextFormat::blocks(c)) {
+        const double left = b.blockFormat().leftMargin();
+        const double first = firstIndent(b);
+        if (on && !b.textList()) {
+            // Join the bullet list of the paragraph before, if it has one.
+            QTextList *list = b.previous().textList();
+            if (list && list->format().style() == QTextListFormat::ListDisc) {
+                list->add(b);
+            } else {
+                QTextListFormat lf;
+                lf.setStyle(QTextListFormat::ListDisc);
+                lf.setIndent(0);
+                QTextCursor(b).createList(lf);
+            }
+            const double hang = m_bulletIndent / kTwipsPerPixel;
+            setIndents(b, left + first + hang, -hang);
+        } else if (!on && b.textList()) {
+            b.textList()->remove(b);
+            setIndents(b, left, first);
+        }
+    }
+    c.endEditBlock();
+}
+
+std::optional<int> RichTextBox::SelIndent() const
+{
+    return RichTextFormat::commonBlock(textCursor(), [](const QTextBlock &b) {
+        return twips(b.blockFormat().leftMargin() + firstIndent(b));
+    });
+}
+
+void RichTextBox::setSelIndent(int twipsValue)
+{
+    QTextCursor c = textCursor();
+    c.beginEditBlock();
+    for (const QTextBlock &b : RichTextFormat::blocks(c)) {
+        const double first = firstIndent(b);
+        setIndents(b, twipsValue / kTwipsPerPixel - first, first);
+    }
+    c.endEditBlock();
+}
+
+std::optional<int> RichTextBox::SelHangingIndent() const
+{
+    return RichTextFormat::commonBlock(textCursor(),
+                                       [](const QTextBlock &b) { return -twips(firstIndent(b)); });
+}
+
+void RichTextBox::setSelHangingIndent(int twipsValue)
+{
+    QTextCursor c = textCursor();
+    c.beginEditBlock();
+    for (const QTextBlock &b : RichTextFormat::blocks(c)) {
+        const double start = b.blockFormat().leftMargin() + firstIndent(b);
+        const double hang = twipsValue / kTwipsPerPixel;
+        setIndents(b, start + hang, -hang);
+    }
+    c.endEditBlock();
+}
+
+std::optional<int> RichTextBox::SelRightIndent() const
+{
+    return RichTextFormat::commonBlock(
+        textCursor(), [](const QTextBlock &b) { return twips(b.blockFormat().rightMargin()); });
+}
+
+void RichTextBox::setSelRightIndent(int twipsValue)
+{
+    QTextCursor c = textCursor();
+    QTextBlockFormat f;
+    f.setRightMargin(twipsValue / kTwipsPerPixel);
+    c.beginEditBlock();
+    for (const QTextBlock &b : RichTextFormat::blocks(c))
+        QTextCursor(b).mergeBlockFormat(f);
+    c.endEditBlock();
+}
+
+int RichTextBox::BulletIndent() const
+{
+    return m_bulletIndent;
+}
+
+void RichTextBox::setBulletIndent(int twipsValue)
+{
+    m_bulletIndent = std::max(twipsValue, 0);
+}
+
+std::optional<bool> RichTextBox::selRightToLeft() const
+{
+    return RichTextFormat::commonBlock(
+        textCursor(), [](const QTextBlock &b) { return RichTextFormat::direction(b) == Qt::RightToLeft; });
+}
+
+void RichTextBox::setSelRightToLeft(bool rightToLeft)
+{
+    QTextCursor c = textCursor();
+    RichTextFormat::setDirection(c, rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+int RichTextBox::Find(const QString &text, int start, int end, int options)
+{
+    if (text.isEmpty())
+        return -1;
+    const QString all = Text();
+    const qsizetype limit = end < 0 || end > all.size() ? all.size() : end;
+    const Qt::CaseSensitivity cs = options & FindMatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    qsizetype from = std::max(start, 0);
+    while (true) {
+        const qsizetype at = all.indexOf(text, from, cs);
+        if (at < 0 || at + text.size() > limit)
+            return -1;
+        if (options & FindWholeWord) {
+            const bool before = at > 0 && isWordChar(all.at(at - 1));
+            const bool after = at + text.size() < all.size() && isWordChar(all.at(at + text.size()));
+            if (before || after) {
+                from = at + 1;
+                continue;
+            }
+        }
+        if (!(options & FindNoHighlight)) {
+            QTextCursor c = textCursor();
+            c.setPosition(toDocumentPosition(int(at)));
+            c.setPosition(toDocumentPosition(int(at + text.size()), true), QTextCursor::KeepAnchor);
+            setTextCursor(c);
+        }
+        return int(at);
+    }
+}
+
+bool RichTextBox::Locked() const
+{
+    return isReadOnly();
+}
+
+void RichTextBox::setLocked(bool locked)
+{
+    setReadOnly(locked);
+    if (locked)
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+int RichTextBox::BackColor() const
+{
+    return RichTextFormat::valueFromColor(palette().color(QPalette::Base));
+}
+
+void RichTextBox::setBackColor(int color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, RichTextFormat::colorFromValue(color));
+    setPalette(p);
+}
+
+int RichTextBox::charFromPos(const QPoint &point) const
+{
+    return toTextPosition(cursorForPosition(point).position());
+}
+
+void RichTextBox::paintText(QPainter &painter)
+{
+    QTextDocument *doc = document();
+    if (lineWrapMode() == WidgetWidth) {
+        // A box that was never shown has not laid its text out at its width yet.
+        const qreal width = isVisible() ? viewport()->width() : contentsRect().width();
+        if (doc->textWidth() != width)
+            doc->setTextWidth(width);
+    }
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    doc->documentLayout()->draw(&painter, context);
+}
+
+bool RichTextBox::canUndo() const
+{
+    return document()->isUndoAvailable();
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    for (const char *type : kRtfMimeTypes) {
+        if (source->hasFormat(QLatin1String(type)))
+            return true;
+    }
+    return source->hasImage() || source->hasText();
+}
+
+QMimeData *RichTextBox::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    QString text = SelText();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    data->setText(text);
+    const QByteArray rtf = SelRTF().toLatin1();
+    for (const char *type : kRtfMimeTypes)
+        data->setData(QLatin1String(type), rtf);
+    return data;
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    for (const char *type : kRtfMimeTypes) {
+        if (source->hasFormat(QLatin1String(type))) {
+            const QByteArray rtf = source->data(QLatin1String(type));
+            QTextCursor c = textCursor();
+            RtfReader::insert(QByteArrayView(rtf), c);
+            setTextCursor(c);
+            return;
+        }
+    }
+    if (source->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        if (!image.isNull()) {
+            QTextImageFormat f;
+            f.setName(RtfReader::addPicture(document(), image, QByteArray()));
+            f.setWidth(image.width());
+            f.setHeight(image.height());
+            QTextCursor c = textCursor();
+            c.insertImage(f);
+            setTextCursor(c);
+            return;
+        }
+    }
+    if (source->hasText())
+        setSelText(source->text());
+}

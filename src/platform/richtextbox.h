@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QTextEdit>
+
+#include <optional>
+
+// The rich text box: a text control that edits rich text and offers its text, RTF and selection
+// the way the program's windows use them. Positions (SelStart, SelLength, Find, charFromPos) count
+// the characters of Text, in which every line break is the two characters CR LF. Colours are
+// values red + 256 * green + 65536 * blue; indents are in twips. A format getter answers nullopt
+// when the selection mixes several values.
+class RichTextBox : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    // Options of Find; they add up.
+    enum FindOption { FindWholeWord = 2, FindMatchCase = 4, FindNoHighlight = 8 };
+
+    explicit RichTextBox(QWidget *parent = nullptr);
+
+    // The plain text, line breaks as CR LF. Setting it replaces the whole content.
+    QString Text() const;
+    void setText(const QString &text);
+    // The whole content as RTF. Set: RTF, or plain text when the value does not begin with "{\rtf".
+    QString TextRTF() const;
+    void setTextRTF(const QString &rtf);
+    // Loads a file: RTF as such, anything else as plain text (UTF-8, or UTF-16 with a byte-order mark).
+    bool LoadFile(const QString &path);
+
+    int SelStart() const;
+    // Puts the caret there (beyond the end: at the end) with nothing selected.
+    void setSelStart(int start);
+    int SelLength() const;
+    // Selects so many characters from SelStart (as far as the end).
+    void setSelLength(int length);
+    QString SelText() const;
+    // Replaces the selection; the new text takes the format of the first replaced character (of
+    // the caret when nothing is selected) and ends with the caret after it.
+    void setSelText(const QString &text);
+    QString SelRTF() const;
+    // Replaces the selection with RTF (plain text when the value is no RTF).
+    void setSelRTF(const QString &rtf);
+
+    std::optional<bool> SelBold() const;
+    void setSelBold(bool on);
+    std::optional<bool> SelItalic() const;
+    void setSelItalic(bool on);
+    std::optional<bool> SelUnderline() const;
+    void setSelUnderline(bool on);
+    std::optional<bool> SelStrikeThru() const;
+    void setSelStrikeThru(bool on);
+    std::optional<int> SelColor() const;
+    void setSelColor(int color);
+    // The back colour (highlight) of the selection; -1 for none, or when the selection mixes
+    // several. Setting -1 removes it.
+    int SelBackColor() const;
+    void setSelBackColor(int color);
+    std::optional<QString> SelFontName() const;
+    void setSelFontName(const QString &name);
+    std::optional<double> SelFontSize() const;
+    void setSelFontSize(double points);
+
+    // Paragraph formats of every paragraph the selection touches.
+    // Alignment: 0 left, 1 right, 2 centre (3 justified, which RTF from other programs may hold).
+    std::optional<int> SelAlignment() const;
+    void setSelAlignment(int alignment);
+    std::optional<bool> SelBullet() const;
+    // A paragraph that gets a bullet keeps its first line where it was and moves its text
+    // BulletIndent further, the bullet standing in that room.
+    void setSelBullet(bool on);
+    // Indent of the first line from the left.
+    std::optional<int> SelIndent() const;
+    void setSelIndent(int twips);
+    // How much further the lines after the first start.
+    std::optional<int> SelHangingIndent() const;
+    void setSelHangingIndent(int twips);
+    std::optional<int> SelRightIndent() const;
+    void setSelRightIndent(int twips);
+    int BulletIndent() const;
+    void setBulletIndent(int twips);
+    std::optional<bool> selRightToLeft() const;
+    void setSelRightToLeft(bool rightToLeft);
+
+    // Looks for text from start up to end (-1: the end of the text) and returns where it
+    // begins, or -1. Unless FindNoHighlight is given, a find is selected.
+    int Find(const QString &text, int start = 0, int end = -1, int options = 0);
+
+    // A locked box lets the user read and select but not change the text.
+    bool Locked() const;
+    void setLocked(bool locked);
+    int BackColor() const;
+    void setBackColor(int color);
+
+    // The character position nearest to a point of the viewport.
+    int charFromPos(const QPoint &point) const;
+    // Paints the text as the box lays it out (at the width of its text area, also when the box
+    // was never shown) from the painter's origin, without background or frame.
+    void paintText(QPainter &painter);
+    bool canUndo() const;
+
+    // Between positions of Text and positions of document(). A text position between the CR
+    // and the LF of a line break is taken as the one before the break, or after it with roundUp.
+    int toTextPosition(int documentPosition) const;
+    int toDocumentPosition(int textPosition, bool roundUp = false) const;
+
+Q_SIGNALS:
+    // The content changed (text or formats), by the user or by code.
+    void Change();
+    // The caret or the selection moved.
+    void SelChange();
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    void mergeSelection(const QTextCharFormat &modifier);
+    void beginLoad();
+    void endLoad();
+    void checkSelection();
+
+    int m_quiet = 0;
+    int m_bulletIndent = 360;
+    int m_lastAnchor = -1;
+    int m_lastPosition = -1;
+};

@@ -1,0 +1,251 @@
+#include "cards/mediastore.h"
+#include "core/appstate.h"
+#include "platform/picture.h"
+#include "platform/richtextbox.h"
+#include "support/testdatafolder.h"
+#include "support_cards.h"
+
+#include <QtTest>
+
+class TstMediaStore : public QObject
+{
+    Q_OBJECT
+
+    static constexpr const char *Guid = "ABCDEFGHIJKLMNOP";
+
+private Q_SLOTS:
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        const QString g = QLatin1String(Guid);
+        QTest::newRow("picture A") << MediaStore::mediaFileName(0, MediaStore::Picture, g, ".png")
+                                   << "qnImage" + g + ".png";
+        QTest::newRow("picture B, jpeg")
+            << MediaStore::mediaFileName(1, MediaStore::Picture, g, "jpeg") << "ansImage" + g + "jpeg";
+        QTest::newRow("audio A") << MediaStore::mediaFileName(0, MediaStore::AudioClip, g, ".mp3")
+                                 << "QnAudio" + g + ".mp3";
+        QTest::newRow("audio B") << MediaStore::mediaFileName(1, MediaStore::AudioClip, g, ".WAV")
+                                 << "AnsAudio" + g + ".WAV";
+        QTest::newRow("video A") << MediaStore::mediaFileName(0, MediaStore::VideoClip, g, ".avi")
+                                 << "QnVideo" + g + ".avi";
+        QTest::newRow("video B") << MediaStore::mediaFileName(1, MediaStore::VideoClip, g, ".mp4")
+                                 << "AnsVideo" + g + ".mp4";
+        QTest::newRow("in-text clip A") << MediaStore::markerClipName(0, g, 7) << "textQn" + g + "_7.mp3";
+        QTest::newRow("in-text clip B") << MediaStore::markerClipName(1, g, 12) << "textAns" + g + "_12.mp3";
+        QTest::newRow("text A") << MediaStore::textFileName(0, g) << "qn" + g + ".dat";
+        QTest::newRow("text B") << MediaStore::textFileName(1, g) << "ans" + g + ".dat";
+        QTest::newRow("no guid") << MediaStore::textFileName(1, "../../x") << "";
+        QTest::newRow("lower-case guid")
+            << MediaStore::mediaFileName(0, MediaStore::Picture, g.toLower(), ".png") << "";
+        QTest::newRow("extension with a folder")
+            << MediaStore::mediaFileName(0, MediaStore::Picture, g, "/../x") << "";
+    }
+    void names()
+    {
+        QFETCH(QString, name);
+        QTEST(name, "expected");
+    }
+
+    // Only a bare name inside a real set's folder gives a path.
+    void paths_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("bare name") << 3 << "qnImageX.png" << true;
+        QTest::newRow("parent folder") << 3 << "../../quendal2.db" << false;
+        QTest::newRow("dot dot") << 3 << ".." << false;
+        QTest::newRow("dot") << 3 << "." << false;
+        QTest::newRow("absolute") << 3 << "/etc/passwd" << false;
+        QTest::newRow("backslash") << 3 << "..\\..\\x" << false;
+        QTest::newRow("sub folder") << 3 << "a/b.png" << false;
+        QTest::newRow("NUL") << 3 << QString("a") + QChar(0) + "b" << false;
+        QTest::newRow("empty") << 3 << "" << false;
+        QTest::newRow("set 0") << 0 << "a.png" << false;
+        QTest::newRow("negative set") << -3 << "a.png" << false;
+    }
+    void paths()
+    {
+        QFETCH(int, set);
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        const QString path = MediaStore::filePath(set, MediaStore::Audio, name);
+        QCOMPARE(path.isEmpty(), !accepted);
+        if (accepted)
+            QCOMPARE(path, data.path() + "data/(3)/audio/" + name);
+    }
+
+    // Side text files: UTF-16LE code units, no byte-order mark, nothing after the text.
+    void textFiles()
+    {
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        QVERIFY(MediaStore::makeSetFolders(4));
+        const QString path = MediaStore::textFilePath(4, 1, Guid);
+        QVERIFY(MediaStore::writeTextFile(path, QString::fromUtf8("Aس")));
+        QCOMPARE(readBytes(path), QByteArray("\x41\x00\x33\x06", 4));
+        QCOMPARE(MediaStore::readTextFile(path), QString::fromUtf8("Aس"));
+        QVERIFY(writeBytes(path, QByteArray("\x41\x00\x42", 3)));
+        QCOMPARE(MediaStore::readTextFile(path), QString("A"));
+        bool ok = true;
+        MediaStore::readTextFile(path + "x", &ok);
+        QVERIFY(!ok);
+    }
+
+    // A rich text longer than 3000 characters goes into the text file; a shorter one stays in the
+    // column and takes the old text file away.
+    void sideRtf_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("inFile");
+        QTest::newRow("3000 characters") << 3000 << false;
+        QTest::newRow("3001 characters") << 3001 << true;
+    }
+    void sideRtf()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, inFile);
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        const QString path = MediaStore::textFilePath(4, 0, Guid);
+        QVERIFY(writeBytes(path, "old"));
+        const QString rtf(length, QChar(0x633));
+        bool ok = false;
+        const QString column = MediaStore::storeSideRtf(4, 0, Guid, rtf, &ok);
+        QVERIFY(ok);
+        QCOMPARE(column, inFile ? QString("File") : rtf);
+        QCOMPARE(QFile::exists(path), inFile);
+        if (inFile)
+            QCOMPARE(MediaStore::readTextFile(path), rtf);
+        QCOMPARE(MediaStore::storeSideRtf(4, 0, "bad", QString(4000, 'x'), &ok), QString());
+        QVERIFY(!ok);
+    }
+
+    void copyMediaFile()
+    {
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        const QString source = data.path() + "picked.png";
+        const QString target = data.path() + "data/(2)/image/qnImageX.png";
+        QVERIFY(writeBytes(source, "new bytes"));
+        QVERIFY(writeBytes(target, "old bytes"));
+        QVERIFY(CopyMediaFile(source, target));
+        QCOMPARE(readBytes(target), QByteArray("new bytes"));
+        QVERIFY(!CopyMediaFile(data.path() + "missing.png", target));
+        QCOMPARE(readBytes(target), QByteArray("new bytes"));
+        QVERIFY(!CopyMediaFile(source, data.path() + "no/such/folder/x.png"));
+    }
+
+    void markerClips()
+    {
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        const QString g = QLatin1String(Guid);
+        for (const QString &name :
+             {"textQn" + g + "_1.mp3", "textAns" + g + "_12.mp3", "textQn" + g + "_x.mp3",
+              QString("textQnQQQQQQQQQQQQQQQQ_1.mp3"), "QnAudio" + g + ".mp3"})
+            QVERIFY(writeBytes(MediaStore::filePath(5, MediaStore::Audio, name), "clip"));
+        QCOMPARE(MediaStore::markerClips(5, g),
+                 (QStringList{"textAns" + g + "_12.mp3", "textQn" + g + "_1.mp3"}));
+        QCOMPARE(MediaStore::markerClips(5, "*"), QStringList());
+    }
+
+    void nextMarkerNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("number");
+        QTest::newRow("two markers") << "a <01) b <07) c" << 8;
+        QTest::newRow("three characters only") << "a <7) b" << 1;
+        QTest::newRow("no marker") << "plain" << 1;
+        QTest::newRow("letters") << "<ab) <02)" << 3;
+        QTest::newRow("double <") << "<<01)" << 2;
+        QTest::newRow("at the end") << "x <0" << 1;
+        QTest::newRow("all used") << "<99)" << 100;
+    }
+    void nextMarkerNumber()
+    {
+        QFETCH(QString, text);
+        QTEST(NextMarkerNumber(text), "number");
+    }
+
+    void removeMarkers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two markers") << "go <01) now <12)!"
+                                     << "go  now !";
+        QTest::newRow("double <") << "<<01)"
+                                  << "<";
+        QTest::newRow("any two characters") << "a<xy)b"
+                                            << "ab";
+        QTest::newRow("a removal completes a marker") << "<a<01)b)"
+                                                      << "";
+        QTest::newRow("first ) too near") << "<)x)"
+                                          << "<)x)";
+        QTest::newRow("across paragraphs") << "one <01)\r\ntwo <02)" << "one \r\ntwo ";
+        QTest::newRow("around a line break") << "a<\r\n)b" << "ab";
+    }
+    void removeMarkers()
+    {
+        QFETCH(QString, text);
+        RichTextBox box;
+        box.setText(text);
+        RemoveMarkers(box);
+        QTEST(box.Text(), "expected");
+    }
+
+    // The rest of the text keeps its formatting.
+    void removeMarkersKeepsFormat()
+    {
+        RichTextBox box;
+        box.setTextRTF("{\\rtf1\\ansi {\\b bold} <01) {\\i italic}\\par}");
+        RemoveMarkers(box);
+        QCOMPARE(box.Text().trimmed(), QString("bold  italic"));
+        box.setSelStart(0);
+        box.setSelLength(4);
+        QCOMPARE(box.SelBold(), std::optional<bool>(true));
+        box.setSelStart(6);
+        box.setSelLength(6);
+        QCOMPARE(box.SelItalic(), std::optional<bool>(true));
+        QCOMPARE(box.SelBold(), std::optional<bool>(false));
+    }
+
+    // Pictures in the store load through FreeImage, PNG and JPEG alike; an empty file is none.
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("png") << "qnImageABCDEFGHIJKLMNOP.png" << false << true;
+        QTest::newRow("PNG in capitals") << "qnImageABCDEFGHIJKLMNOP.PNG" << false << true;
+        QTest::newRow("jpeg from the file dialog") << "ansImageABCDEFGHIJKLMNOPjpeg" << false << true;
+        QTest::newRow("empty file") << "qnImageABCDEFGHIJKLMNOP.jpg" << true << false;
+    }
+    void pictures()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, empty);
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        QVERIFY(MediaStore::makeSetFolders(6));
+        const QString path = MediaStore::filePath(6, MediaStore::Image, name);
+        QImage picture(7, 5, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        if (empty)
+            QVERIFY(writeBytes(path, QByteArray()));
+        else
+            QVERIFY(SavePicture(picture, data.path() + (name.endsWith("jpeg") ? "x.jpg" : "x.png")) &&
+                    QFile::rename(data.path() + (name.endsWith("jpeg") ? "x.jpg" : "x.png"), path));
+        const QImage loaded = LoadImageFile(path);
+        QFETCH(bool, loads);
+        QCOMPARE(!loaded.isNull(), loads);
+        if (loads)
+            QCOMPARE(loaded.size(), QSize(7, 5));
+    }
+};
+
+QTEST_MAIN(TstMediaStore)
+#include "tst_mediastore.moc"

@@ -1,0 +1,202 @@
+#include "cards/mainplayer.h"
+#include "cards/speechclient.h"
+#include "core/appstate.h"
+#include "platform/shellapp.h"
+#include "support/testdatafolder.h"
+#include "support_fakespeech.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+QString readTempText(const QString &folder)
+{
+    QFile f(folder + QStringLiteral("temp.txt"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+class TstSpeechClient : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_player.clear();
+        MainPlayer::setObserver([this](MainPlayer::Action a, const QString &) {
+            m_player << (a == MainPlayer::Action::Stop    ? "stop"
+                         : a == MainPlayer::Action::Clear ? "clear"
+                                                          : "play");
+        });
+    }
+
+    void cleanup()
+    {
+        EndSpeech();
+        MainPlayer::setObserver({});
+        SetSpeechProgramPath(QString());
+    }
+
+    void prepareSpeechText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("sth and sb") << "Do sth for sb."
+                                    << "Do something for somebody.;";
+        QTest::newRow("Sth at the start") << "Sth else"
+                                          << "something else";
+        QTest::newRow("capital boundary") << "STH"
+                                          << "something";
+        QTest::newRow("inside words") << "asthma in Lisbon"
+                                      << "asthma in Lisbon";
+        QTest::newRow("digits are boundaries") << "2sb3"
+                                               << "2somebody3";
+        QTest::newRow("long bracket") << "(noun) word"
+                                      << "  word";
+        QTest::newRow("short bracket") << "(a) word"
+                                       << ",a) word";
+        QTest::newRow("only the first bracket") << "(a) b (noun) c"
+                                                << ",a) b ,noun) c";
+        QTest::newRow("gap mark") << "I ..... go"
+                                  << "I .; blank.;  go";
+        QTest::newRow("audio marker") << "a<12)b"
+                                      << "ab";
+        QTest::newRow("marker at the start") << "<01)word"
+                                             << "word";
+        QTest::newRow("markers in a row") << "x<01)<02)y"
+                                          << "xy";
+        QTest::newRow("line end") << "one\r\ntwo"
+                                  << "one.\ntwo";
+        QTest::newRow("marks removed") << "Go! *now*"
+                                       << "Go now";
+        QTest::newRow("underscore") << "ice_cream"
+                                    << "ice cream";
+        QTest::newRow("persian") << QStringLiteral("کتاب (اسم) خوب.") << QStringLiteral("کتاب   خوب.;");
+    }
+    void prepareSpeechText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, spoken);
+        QCOMPARE(PrepareSpeechText(text), spoken);
+    }
+
+    void speakTextWritesOneLineAndStartsSpeech()
+    {
+        TestDataFolder data;
+        FakeSpeechProgram fake;
+        SetSpeechProgramPath(fake.path());
+        SpeakText(QStringLiteral("  Do sth. سلام  "));
+        QTRY_COMPARE(fake.calls().size(), 1);
+        const FakeSpeechProgram::Call call = fake.calls().first();
+        QCOMPARE(call.mode, QStringLiteral("speech"));
+        QCOMPARE(call.folder, data.path());
+        QTRY_COMPARE(fake.texts(), QStringLiteral("Do something.; سلام\r\n"));
+        QVERIFY(IsSpeechRunning());
+        QCOMPARE(m_player, QStringList{"stop"}); // the card's audio stops for the speech
+    }
+
+    void speakTextKeepsFirst3000Characters()
+    {
+        TestDataFolder data;
+        SetSpeechProgramPath(QStringLiteral("/nonexistent/speech"));
+        SpeakText(QStringLiteral(" ") + QString(3500, QLatin1Char('a')));
+        QCOMPARE(readTempText(data.path()), QString(3000, QLatin1Char('a')) + QStringLiteral("\r\n"));
+    }
+
+    void emptyTextLeavesSpeechAlone()
+    {
+        TestDataFolder data;
+        FakeSpeechProgram fake;
+        SetSpeechProgramPath(fake.path());
+        SpeakText(QStringLiteral("first"));
+        QTRY_COMPARE(fake.calls().size(), 1);
+        SpeakText(QStringLiteral("   "));
+        QVERIFY(IsSpeechRunning());
+        QCOMPARE(fake.calls().size(), 1);
+    }
+
+    void newRequestEndsTheOneBefore()
+    {
+        TestDataFolder data;
+        FakeSpeechProgram fake;
+        SetSpeechProgramPath(fake.path());
+        SpeakText(QStringLiteral("first"));
+        QTRY_COMPARE(fake.calls().size(), 1);
+        const qint64 first = fake.calls().at(0).pid;
+        SpeakText(QStringLiteral("second"));
+        QTRY_COMPARE(fake.calls().size(), 2);
+        QVERIFY(!IsProcessAlive(first));
+        QVERIFY(IsProcessAlive(fake.calls().at(1).pid));
+        QVERIFY(IsSpeechRunning());
+    }
+
+    void stopPlaybackEndsSpeechAndPlayer()
+    {
+        TestDataFolder data;
+        FakeSpeechProgram fake;
+        SetSpeechProgramPath(fake.path());
+        SpeakText(QStringLiteral("words"));
+        QTRY_COMPARE(fake.calls().size(), 1);
+        m_player.clear();
+        StopPlayback();
+        QCOMPARE(m_player, QStringList{"stop"});
+        QVERIFY(!IsSpeechRunning());
+        QVERIFY(!IsProcessAlive(fake.calls().at(0).pid));
+    }
+
+    void waveModeWaits()
+    {
+        TestDataFolder data;
+        FakeSpeechProgram fake;
+        SetSpeechProgramPath(fake.path());
+        QVERIFY(WriteSpeechText(QStringLiteral("card")));
+        QVERIFY(RunSpeech(true));
+        QCOMPARE(fake.calls().size(), 1);
+        QCOMPARE(fake.calls().at(0).mode, QStringLiteral("wave"));
+        QVERIFY(QFile::exists(data.path() + QStringLiteral("tempr.wav")));
+        QVERIFY(!IsSpeechRunning());
+        QVERIFY(m_player.isEmpty()); // rendering leaves the player alone
+    }
+
+    void hungRenderingIsEndedAfterTimeOut()
+    {
+        TestDataFolder data;
+        FakeSpeechProgram fake;
+        fake.setHang(true);
+        SetSpeechProgramPath(fake.path());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!RunSpeech(true, 1));
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(fake.calls().size(), 1);
+        QVERIFY(!IsProcessAlive(fake.calls().at(0).pid));
+    }
+
+    void missingProgramIsQuiet()
+    {
+        TestDataFolder data;
+        SetSpeechProgramPath(QStringLiteral("/nonexistent/speech"));
+        QVERIFY(!RunSpeech(true));
+        QVERIFY(!RunSpeech(false));
+        QVERIFY(!IsSpeechRunning());
+    }
+
+    void realProgramRendersIntoDataFolder()
+    {
+        TestDataFolder data;
+        SetSpeechProgramPath(QStringLiteral(QUENDAL_BINARY_DIR "/bin/speech"));
+        QVERIFY(WriteSpeechText(QStringLiteral("Good morning.")));
+        QVERIFY(RunSpeech(true));
+        QVERIFY(!QFile::exists(data.path() + QStringLiteral("temp.txt")));
+        QFile wave(data.path() + QStringLiteral("tempr.wav"));
+        QVERIFY(wave.open(QIODevice::ReadOnly));
+        QVERIFY(wave.size() > 44 + 44100);
+        QCOMPARE(wave.read(4), QByteArray("RIFF"));
+    }
+
+private:
+    QStringList m_player;
+};
+
+QTEST_MAIN(TstSpeechClient)
+#include "tst_speechclient.moc"

@@ -1,0 +1,380 @@
+#include "core/appstate.h"
+#include "core/frmdelay.h"
+#include "core/frminputbox.h"
+#include "core/frmlanguage.h"
+#include "core/frmmsgbox.h"
+#include "core/frmprogress.h"
+#include "core/languagetext.h"
+#include "core/support_languagefolder.h"
+#include "core/windowlook.h"
+#include "platform/windowutils.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+// Types text as key presses that carry it (keyClicks cannot send Persian text).
+void typeText(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+// Runs action on the modal window that the next call opens, once it is up.
+template <typename Window, typename Action> void whenModal(Action action, int delayMs = 0)
+{
+    QTimer::singleShot(delayMs, qApp, [action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *window = qobject_cast<Window *>(modal);
+        if (!window) {
+            if (modal)
+                modal->close();
+            QFAIL("the expected window is not the modal one");
+        }
+        action(window);
+    });
+}
+
+QList<LanguageFile::Row> shippedRows(const QString &code)
+{
+    return LanguageFile::readSource(QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code +
+                                    QStringLiteral(".txt"));
+}
+
+// The visible buttons of a message box, left to right.
+QStringList buttonsLeftToRight(FrmMsgBox &box)
+{
+    QList<QPushButton *> shown;
+    for (QPushButton *b : {box.CmdOK, box.CmdYes, box.CmdNo, box.CmdCancel})
+        if (b->isVisible())
+            shown.append(b);
+    std::sort(shown.begin(), shown.end(), [](QPushButton *a, QPushButton *b) { return a->x() < b->x(); });
+    QStringList names;
+    for (QPushButton *b : shown)
+        names.append(b->objectName());
+    return names;
+}
+} // namespace
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        appState().reset();
+        FrmMsgBox::MsgBoxResult = 0;
+    }
+
+    void messageBoxButtonsAndKeys_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("enterAnswer");
+        QTest::addColumn<int>("escAnswer");
+        const QStringList ok{QStringLiteral("CmdOK")};
+        QTest::newRow("notice 0") << 0 << ok << 1 << 1;
+        QTest::newRow("error icon 16") << 16 << ok << 1 << 1;
+        QTest::newRow("information icon 64") << 64 << ok << 1 << 1;
+        QTest::newRow("yes/no with question icon 36") << 36 << ok << 1 << 1;
+        QTest::newRow("OK/Cancel 1") << 1 << QStringList{QStringLiteral("CmdOK"), QStringLiteral("CmdCancel")}
+                                     << 1 << 2;
+        QTest::newRow("Yes/No/Cancel 3")
+            << 3
+            << QStringList{QStringLiteral("CmdYes"), QStringLiteral("CmdNo"), QStringLiteral("CmdCancel")}
+            << 6 << 2;
+        QTest::newRow("Yes/No 4") << 4 << QStringList{QStringLiteral("CmdYes"), QStringLiteral("CmdNo")} << 6
+                                  << 7;
+    }
+
+    void messageBoxButtonsAndKeys()
+    {
+        QFETCH(int, code);
+        QFETCH(QStringList, buttons);
+        QFETCH(int, enterAnswer);
+        QFETCH(int, escAnswer);
+
+        FrmMsgBox box;
+        box.Setmsgbo1(QStringLiteral("Go on?"), code, QStringLiteral("Title"));
+        box.show();
+        QCOMPARE(buttonsLeftToRight(box), buttons);
+        // The rightmost button stands at the right end of the row.
+        QCOMPARE(box.findChild<QPushButton *>(buttons.last())->x(), twipsToPixels(3900));
+        QCOMPARE(box.windowTitle(), QStringLiteral("Title"));
+        QCOMPARE(box.LblMsg->text(), QStringLiteral("Go on?"));
+        QTest::keyClick(&box, Qt::Key_Return);
+        QCOMPARE(FrmMsgBox::MsgBoxResult, enterAnswer);
+        QVERIFY(!box.isVisible());
+
+        FrmMsgBox second;
+        second.Setmsgbo1(QStringLiteral("Go on?"), code, QString());
+        second.show();
+        QTest::keyClick(&second, Qt::Key_Escape);
+        QCOMPARE(FrmMsgBox::MsgBoxResult, escAnswer);
+        QVERIFY(!second.isVisible());
+    }
+
+    void messageBoxAnswersByButton_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK") << 1 << QStringLiteral("CmdOK") << 1;
+        QTest::newRow("Cancel") << 1 << QStringLiteral("CmdCancel") << 2;
+        QTest::newRow("Yes") << 3 << QStringLiteral("CmdYes") << 6;
+        QTest::newRow("No of three") << 3 << QStringLiteral("CmdNo") << 7;
+        QTest::newRow("Cancel of three") << 3 << QStringLiteral("CmdCancel") << 2;
+        QTest::newRow("No") << 4 << QStringLiteral("CmdNo") << 7;
+    }
+
+    void messageBoxAnswersByButton()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        whenModal<FrmMsgBox>([button](FrmMsgBox *box) {
+            QTest::mouseClick(box->findChild<QPushButton *>(button), Qt::LeftButton);
+        });
+        QCOMPARE(ShowMsgBox(QStringLiteral("Question"), code, QStringLiteral("T")), answer);
+        QCOMPARE(FrmMsgBox::MsgBoxResult, answer);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void closeBoxNeverRepeatsAnEarlierAnswer()
+    {
+        whenModal<FrmMsgBox>([](FrmMsgBox *box) { QTest::mouseClick(box->CmdYes, Qt::LeftButton); });
+        QCOMPARE(ShowMsgBox(QStringLiteral("first"), 4), 6);
+        whenModal<FrmMsgBox>([](FrmMsgBox *box) { box->close(); });
+        QCOMPARE(ShowMsgBox(QStringLiteral("second"), 4), 7);
+        whenModal<FrmMsgBox>([](FrmMsgBox *box) { box->close(); });
+        QCOMPARE(ShowMsgBox(QStringLiteral("third"), 3), 2);
+    }
+
+    void emptyTitleGivesProgramCaption()
+    {
+        LanguageFolder folder;
+        folder.install(QStringLiteral("en"), shippedRows(QStringLiteral("en")));
+        ApplyLanguage(nullptr, QStringLiteral("prompt"));
+        FrmMsgBox box;
+        box.Setmsgbo1(QStringLiteral("x"), 0, QString());
+        QCOMPARE(box.windowTitle(), GetLangText(QStringLiteral("%242%")));
+        QCOMPARE(box.windowTitle(), QStringLiteral("Morvik Quendal"));
+        box.Setmsgbo1(QStringLiteral("x"), 0, QStringLiteral("Oops!"));
+        QCOMPARE(box.windowTitle(), QStringLiteral("Oops!"));
+    }
+
+    void messageBoxInPersianLiesRightToLeft()
+    {
+        LanguageFolder folder;
+        folder.install(QStringLiteral("fa"), shippedRows(QStringLiteral("fa")));
+        ApplyLanguage(nullptr, QStringLiteral("prompt"));
+        FrmMsgBox box;
+        box.Setmsgbo1(GetLangText(QStringLiteral("%223%")) + QStringLiteral("\r\nFile: a.qdp"), 3, QString());
+        box.show();
+        // A carriage return would upset the right-to-left lines.
+        QCOMPARE(box.LblMsg->text(), GetLangText(QStringLiteral("%223%")) + QStringLiteral("\nFile: a.qdp"));
+        QCOMPARE(box.CmdYes->text(), QStringLiteral("بله"));
+        QCOMPARE(box.CmdNo->text(), QStringLiteral("خیر"));
+        QCOMPARE(box.CmdCancel->text(), QStringLiteral("انصراف"));
+        QCOMPARE(box.layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(box.LblMsg->layoutDirection(), Qt::RightToLeft);
+        QVERIFY(QStyle::visualAlignment(box.LblMsg->layoutDirection(), box.LblMsg->alignment()) &
+                Qt::AlignRight);
+        // Mirrored: Yes at the right, Cancel at the left.
+        QCOMPARE(buttonsLeftToRight(box), QStringList({QStringLiteral("CmdCancel"), QStringLiteral("CmdNo"),
+                                                       QStringLiteral("CmdYes")}));
+        QCOMPARE(box.CmdCancel->x(), box.width() - twipsToPixels(3900) - box.CmdCancel->width());
+        QTest::keyClick(&box, Qt::Key_Return);
+        QCOMPARE(FrmMsgBox::MsgBoxResult, 6);
+    }
+
+    void inputBoxReplacesTheSelectedProposal()
+    {
+        FrmInputBox box;
+        box.Text1->setText(QStringLiteral("proposal"));
+        box.show();
+        QTRY_COMPARE(box.Text1->selectedText(), QStringLiteral("proposal"));
+        typeText(box.Text1, QStringLiteral("سلام"));
+        QCOMPARE(box.Text1->text(), QStringLiteral("سلام"));
+        QTest::mouseClick(box.CmdOK, Qt::LeftButton);
+        QCOMPARE(FrmInputBox::InputBoxResult, QStringLiteral("سلام"));
+        QVERIFY(!box.isVisible());
+    }
+
+    void showInputBox_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("typed, Enter") << QStringLiteral("enter") << QStringLiteral("کتاب");
+        QTest::newRow("typed, OK") << QStringLiteral("ok") << QStringLiteral("کتاب");
+        QTest::newRow("Cancel") << QStringLiteral("cancel") << QString();
+        QTest::newRow("Esc") << QStringLiteral("esc") << QString();
+        QTest::newRow("close box") << QStringLiteral("close") << QString();
+    }
+
+    void showInputBox()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, expected);
+        whenModal<FrmInputBox>(
+            [how](FrmInputBox *box) {
+                QCOMPARE(box->Label1->text(), QStringLiteral("Name of the new tag:"));
+                QCOMPARE(box->windowTitle(), QStringLiteral("Tags"));
+                typeText(box->Text1, QStringLiteral("کتاب"));
+                if (how == QLatin1String("enter"))
+                    QTest::keyClick(box->Text1, Qt::Key_Return);
+                else if (how == QLatin1String("ok"))
+                    QTest::mouseClick(box->CmdOK, Qt::LeftButton);
+                else if (how == QLatin1String("cancel"))
+                    QTest::mouseClick(box->CmdCancel, Qt::LeftButton);
+                else if (how == QLatin1String("esc"))
+                    QTest::keyClick(box, Qt::Key_Escape);
+                else
+                    box->close();
+            },
+            150); // after the proposal was selected
+        QCOMPARE(ShowInputBox(QStringLiteral("Name of the new tag:"), QStringLiteral("Tags"),
+                              QStringLiteral("New tag")),
+                 expected);
+    }
+
+    void progressBarAndNumber()
+    {
+        FrmProgress progress;
+        QCOMPARE(progress.Label2->text(), QStringLiteral("0%"));
+        QCOMPARE(progress.PValue(), 0);
+
+        progress.setPValue(50);
+        QCOMPARE(progress.barWidthTwips(), 2092.5);
+        QCOMPARE(progress.Shape2->width(), twipsToPixels(2092.5));
+        QCOMPARE(progress.Label2->text(), QStringLiteral("50"));
+        QCOMPARE(progress.PValue(), 50);
+
+        progress.setPValue(150);
+        QCOMPARE(progress.barWidthTwips(), 4185.0);
+        QCOMPARE(progress.Label2->text(), QStringLiteral("50"));
+        QCOMPARE(progress.PValue(), 150);
+
+        progress.setPValue(0);
+        QCOMPARE(progress.barWidthTwips(), 0.0);
+        QCOMPARE(progress.Label2->text(), QStringLiteral("0"));
+    }
+
+    void progressCancel()
+    {
+        FrmProgress::ProgressCancelled = true;
+        auto first = std::make_unique<FrmProgress>();
+        QVERIFY(!FrmProgress::ProgressCancelled);
+        first->show();
+        QTest::mouseClick(first->CmdCancel, Qt::LeftButton);
+        QVERIFY(FrmProgress::ProgressCancelled);
+        QVERIFY(first->isVisible()); // the job closes it
+        first.reset();
+        FrmProgress second;
+        QVERIFY(!FrmProgress::ProgressCancelled);
+    }
+
+    void delayPausesWhileEventsRun()
+    {
+        bool timerFired = false;
+        QTimer::singleShot(20, qApp, [&timerFired] { timerFired = true; });
+        QElapsedTimer clock;
+        clock.start();
+        FrmDelay delay;
+        delay.exec();
+        QVERIFY(clock.elapsed() >= 140);
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(timerFired);
+    }
+
+    void languageWindow_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("OK keeps the listed name")
+            << QStringLiteral("GERMAN") << true << QStringLiteral("german");
+        QTest::newRow("Cancel") << QStringLiteral("Persian") << false << QString();
+        QTest::newRow("unlisted name chooses nothing") << QStringLiteral("klingon") << true << QString();
+    }
+
+    void languageWindow()
+    {
+        QFETCH(QString, current);
+        QFETCH(bool, ok);
+        QFETCH(QString, chosen);
+        appState().ChosenLanguage = QStringLiteral("stale");
+        whenModal<FrmLanguage>([ok](FrmLanguage *window) {
+            QCOMPARE(window->CmbLang->count(), 25);
+            QTest::mouseClick(ok ? window->CmdOK : window->CmdCancel, Qt::LeftButton);
+        });
+        QCOMPARE(FrmLanguage::choose(current), chosen);
+        QCOMPARE(appState().ChosenLanguage, chosen);
+    }
+
+    // With QUENDAL_SCREENSHOTS set to a folder, saves the windows in English and Persian there.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QUENDAL_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("QUENDAL_SCREENSHOTS is not set");
+        QDir().mkpath(folder);
+        for (const QString &code : {QStringLiteral("en"), QStringLiteral("fa")}) {
+            LanguageFolder languages;
+            appState().FormBackColor = colorFromWin(0xFFD7BF);
+            languages.install(code, shippedRows(code));
+            ApplyLanguage(nullptr, QStringLiteral("prompt"));
+
+            FrmMsgBox box;
+            box.Setmsgbo1(GetLangText(QStringLiteral("%223%")), 3, QString());
+            box.show();
+            QVERIFY(box.grab().save(folder + QStringLiteral("/msgbox_") + code + QStringLiteral(".png")));
+
+            FrmMsgBox notice;
+            notice.Setmsgbo1(GetLangText(QStringLiteral("%105%")), 0, QString());
+            notice.show();
+            QVERIFY(notice.grab().save(folder + QStringLiteral("/notice_") + code + QStringLiteral(".png")));
+
+            FrmInputBox input;
+            input.Label1->setText(labelText(GetLangText(QStringLiteral("%78%")) + QStringLiteral("\r\n") +
+                                            GetLangText(QStringLiteral("%201%:")) +
+                                            QStringLiteral(" verbs")));
+            input.setWindowTitle(GetLangText(QStringLiteral("%52%")));
+            input.Text1->setText(code == QLatin1String("fa") ? QStringLiteral("فعل‌ها")
+                                                             : QStringLiteral("verbs"));
+            input.show();
+            QTest::qWait(100);
+            QVERIFY(input.grab().save(folder + QStringLiteral("/inputbox_") + code + QStringLiteral(".png")));
+
+            FrmProgress progress;
+            progress.Label1->setText(GetLangText(QStringLiteral("%123%")));
+            progress.show();
+            progress.setPValue(40);
+            QVERIFY(
+                progress.grab().save(folder + QStringLiteral("/progress_") + code + QStringLiteral(".png")));
+
+            FrmLanguage language;
+            language.show();
+            QVERIFY(
+                language.grab().save(folder + QStringLiteral("/language_") + code + QStringLiteral(".png")));
+        }
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,421 @@
+#include "core/appstate.h"
+#include "core/languagefile.h"
+#include "core/languagetext.h"
+#include "core/support_languagefolder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using Row = LanguageFile::Row;
+
+// Stands for the ribbon: tabs, categories and buttons addressed by position.
+class FakeRibbon : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList tabs{QStringLiteral("Home"), QStringLiteral("Data")};
+    QStringList cats{QStringLiteral("Insert")};
+    QStringList buttons{QStringLiteral("Add"), QStringLiteral("List"), QStringLiteral("add")};
+    QStringList tips{QString(), QString(), QString()};
+    int tabUpdates = 0;
+
+    Q_INVOKABLE QString GetTabC(int i) const { return tabs.value(i); }
+    Q_INVOKABLE void SetTabC(int i, const QString &t) { tabs[i] = t; }
+    Q_INVOKABLE QString GetCatC(int i) const { return cats.value(i); }
+    Q_INVOKABLE void SetcatC(int i, const QString &t) { cats[i] = t; }
+    Q_INVOKABLE QString GetButC(int i) const { return buttons.value(i); }
+    Q_INVOKABLE void SetButC(int i, const QString &t) { buttons[i] = t; }
+    Q_INVOKABLE void SetButT(int i, const QString &t) { tips[i] = t; }
+    Q_INVOKABLE void TabsUpdate() { ++tabUpdates; }
+};
+
+// A window with the kinds of controls the texts reach.
+struct TestWindow
+{
+    QWidget window;
+    QLabel *label1;
+    QLabel *lblCentred;
+    QLabel *lblAbsolute;
+    QPushButton *cmdOK;
+    QGroupBox *frame1;
+    QCheckBox *chkA;
+    QList<QPushButton *> cmdBox;
+    QTreeWidget *treGroup;
+    QListWidget *lstLabel;
+    QMenu *mnuFile;
+    QAction *mnuOpen;
+    QLabel *lblInner;
+    QPushButton *cmdChildOnly;
+
+    TestWindow()
+    {
+        window.setObjectName(QStringLiteral("FrmTest"));
+        window.setWindowTitle(QStringLiteral("design title"));
+        label1 = new QLabel(QStringLiteral("label"), &window);
+        label1->setObjectName(QStringLiteral("Label1"));
+        lblCentred = new QLabel(QStringLiteral("centred"), &window);
+        lblCentred->setObjectName(QStringLiteral("LblCentred"));
+        lblCentred->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        lblAbsolute = new QLabel(QStringLiteral("absolute"), &window);
+        lblAbsolute->setObjectName(QStringLiteral("LblAbsolute"));
+        lblAbsolute->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        cmdOK = new QPushButton(QStringLiteral("OK"), &window);
+        cmdOK->setObjectName(QStringLiteral("CmdOK"));
+        frame1 = new QGroupBox(QStringLiteral("frame"), &window);
+        frame1->setObjectName(QStringLiteral("Frame1"));
+        chkA = new QCheckBox(QStringLiteral("check"), frame1);
+        chkA->setObjectName(QStringLiteral("ChkA"));
+        for (int i = 0; i < 4; ++i) {
+            auto *b = new QPushButton(QStringLiteral("box %1").arg(i), &window);
+            b->setObjectName(QStringLiteral("CmdBox"));
+            b->setProperty("index", i);
+            cmdBox.append(b);
+        }
+        treGroup = new QTreeWidget(&window);
+        treGroup->setObjectName(QStringLiteral("TreGroup"));
+        lstLabel = new QListWidget(&window);
+        lstLabel->setObjectName(QStringLiteral("LstLabel"));
+        mnuFile = new QMenu(QStringLiteral("file"), &window);
+        mnuFile->setObjectName(QStringLiteral("MnuFile"));
+        mnuOpen = mnuFile->addAction(QStringLiteral("open"));
+        mnuOpen->setObjectName(QStringLiteral("MnuOpen"));
+
+        // A control that applies its own texts, and a child window: both keep theirs.
+        auto *composite = new QWidget(&window);
+        composite->setObjectName(QStringLiteral("FlashCard"));
+        composite->setProperty("languageWindow", QStringLiteral("FlashCard"));
+        lblInner = new QLabel(QStringLiteral("inner"), composite);
+        lblInner->setObjectName(QStringLiteral("LblInner"));
+        auto *child = new QDialog(&window);
+        cmdChildOnly = new QPushButton(QStringLiteral("child"), child);
+        cmdChildOnly->setObjectName(QStringLiteral("CmdChildOnly"));
+    }
+};
+
+class TestLanguageText : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QList<Row> windowRows()
+    {
+        return {
+            {QStringLiteral("frmtest"), QStringLiteral("FrmTest"), QStringLiteral("Test window")},
+            {QStringLiteral("FrmTest"), QStringLiteral("CmdOK"), QStringLiteral("&Go_Start it")},
+            {QStringLiteral("FrmTest"), QStringLiteral("Label1"), QStringLiteral("_Only a tip")},
+            {QStringLiteral("FrmTest"), QStringLiteral("chka"), QStringLiteral("Nested_")},
+            {QStringLiteral("FrmTest"), QStringLiteral("CmdBox(3)"), QStringLiteral("Three")},
+            {QStringLiteral("FrmTest"), QStringLiteral("CmdBox(10)"), QStringLiteral("One")},
+            {QStringLiteral("FrmTest"), QStringLiteral("CmdBox(x)"), QStringLiteral("No member")},
+            {QStringLiteral("FrmTest"), QStringLiteral("MnuOpen"), QStringLiteral("&Open_Open a set")},
+            {QStringLiteral("FrmTest"), QStringLiteral("MnuFile"), QStringLiteral("&File")},
+            {QStringLiteral("FrmTest"), QStringLiteral("LblInner"), QStringLiteral("Not here")},
+            {QStringLiteral("FrmTest"), QStringLiteral("CmdChildOnly"), QStringLiteral("Not here")},
+            {QStringLiteral("FrmTest"), QStringLiteral("NoSuchControl"), QStringLiteral("Ignored")},
+            {QStringLiteral("OtherWindow"), QStringLiteral("CmdOK"), QStringLiteral("Wrong window")},
+            {QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("not for windows")},
+        };
+    }
+
+    static QString sourcePath(const QString &code)
+    {
+        return QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + QStringLiteral(".txt");
+    }
+
+private slots:
+    void getLangText_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing key") << QStringLiteral("%999%") << QStringLiteral("??");
+        QTest::newRow("text that is no key") << QStringLiteral("Cancel") << QStringLiteral("Cancel");
+        QTest::newRow("tooltip cut off") << QStringLiteral("%105%") << QStringLiteral("Too large");
+        QTest::newRow("later row in other capitals wins")
+            << QStringLiteral("Image") << QStringLiteral("Picture");
+        QTest::newRow("empty text") << QStringLiteral("%12%") << QString();
+        QTest::newRow("window rows stay out") << QStringLiteral("CmdOK") << QStringLiteral("CmdOK");
+    }
+
+    void getLangText()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        LanguageFolder folder;
+        folder.install(
+            QStringLiteral("en"),
+            {{QStringLiteral("prompt"), QStringLiteral("%105%"), QStringLiteral("Too large_a tooltip")},
+             {QStringLiteral("prompt"), QStringLiteral("image"), QStringLiteral("Bild")},
+             {QStringLiteral("Prompt"), QStringLiteral("IMAGE"), QStringLiteral("Picture")},
+             {QStringLiteral("prompt"), QStringLiteral("%12%"), QString()},
+             {QStringLiteral("FrmTest"), QStringLiteral("CmdOK"), QStringLiteral("Go")}});
+        ApplyLanguage(nullptr, QStringLiteral("prompt"));
+        QCOMPARE(appState().languageText.Count(), 3);
+        QCOMPARE(GetLangText(key), expected);
+    }
+
+    void applyToWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("en");
+        QTest::newRow("Persian") << QStringLiteral("fa");
+        QTest::newRow("Arabic") << QStringLiteral("ar");
+    }
+
+    void applyToWindow()
+    {
+        QFETCH(QString, language);
+        LanguageFolder folder;
+        folder.install(language, windowRows());
+        TestWindow t;
+        ApplyLanguage(&t.window, QStringLiteral("FRMTEST"));
+
+        QCOMPARE(t.window.windowTitle(), QStringLiteral("Test window"));
+        QCOMPARE(t.cmdOK->text(), QStringLiteral("&Go"));
+        QCOMPARE(t.cmdOK->toolTip(), QStringLiteral("Start it"));
+        QCOMPARE(t.label1->text(), QStringLiteral("label"));
+        QCOMPARE(t.label1->toolTip(), QStringLiteral("Only a tip"));
+        QCOMPARE(t.chkA->text(), QStringLiteral("Nested"));
+        QCOMPARE(t.chkA->toolTip(), QString());
+        QCOMPARE(t.cmdBox.at(0)->text(), QStringLiteral("box 0"));
+        QCOMPARE(t.cmdBox.at(1)->text(), QStringLiteral("One"));
+        QCOMPARE(t.cmdBox.at(2)->text(), QStringLiteral("box 2"));
+        QCOMPARE(t.cmdBox.at(3)->text(), QStringLiteral("Three"));
+        QCOMPARE(t.mnuOpen->text(), QStringLiteral("&Open"));
+        QCOMPARE(t.mnuOpen->toolTip(), QStringLiteral("Open a set"));
+        QCOMPARE(t.mnuFile->title(), QStringLiteral("&File"));
+        QCOMPARE(t.lblInner->text(), QStringLiteral("inner"));
+        QCOMPARE(t.cmdChildOnly->text(), QStringLiteral("child"));
+        QCOMPARE(appState().languageText.Count(), 0);
+
+        const bool rtl = language != QLatin1String("en");
+        const Qt::LayoutDirection dir = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        QCOMPARE(t.window.layoutDirection(), dir);
+        QCOMPARE(t.cmdOK->layoutDirection(), dir);
+        QCOMPARE(t.label1->layoutDirection(), dir);
+        QCOMPARE(t.frame1->layoutDirection(), dir);
+        QCOMPARE(t.treGroup->layoutDirection(), dir);
+        QCOMPARE(t.lstLabel->layoutDirection(), dir);
+        // Where the text stands on the screen.
+        QCOMPARE(QStyle::visualAlignment(t.label1->layoutDirection(), t.label1->alignment()) &
+                     (Qt::AlignLeft | Qt::AlignRight),
+                 rtl ? Qt::AlignRight : Qt::AlignLeft);
+        QCOMPARE(QStyle::visualAlignment(t.frame1->layoutDirection(), Qt::Alignment(t.frame1->alignment())) &
+                     (Qt::AlignLeft | Qt::AlignRight),
+                 rtl ? Qt::AlignRight : Qt::AlignLeft);
+        QCOMPARE(QStyle::visualAlignment(t.lblAbsolute->layoutDirection(), t.lblAbsolute->alignment()) &
+                     (Qt::AlignLeft | Qt::AlignRight),
+                 rtl ? Qt::AlignRight : Qt::AlignLeft);
+        QCOMPARE(t.lblCentred->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    }
+
+    void shortOrMissingFileChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("write");
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("9 bytes") << QByteArray("\x02\x00\x01\x02\x02\x00\x03\x04\x00", 9) << true;
+    }
+
+    void shortOrMissingFileChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, write);
+        LanguageFolder folder;
+        if (write)
+            folder.installBytes(QStringLiteral("fa"), bytes);
+        else
+            appState().setLanguageMember(QStringLiteral("fa"));
+        TestWindow t;
+        ApplyLanguage(&t.window, QStringLiteral("FrmTest"));
+        ApplyLanguage(nullptr, QStringLiteral("prompt"));
+        QCOMPARE(t.window.windowTitle(), QStringLiteral("design title"));
+        QCOMPARE(t.window.layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(t.label1->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(appState().languageText.Count(), 0);
+    }
+
+    void cutOffLastTripleKeepsEarlierRows()
+    {
+        LanguageFolder folder;
+        folder.install(QStringLiteral("en"),
+                       {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("one")},
+                        {QStringLiteral("prompt"), QStringLiteral("%2%"), QStringLiteral("two")}});
+        QFile file(folder.filePath(QStringLiteral("en")));
+        QVERIFY(file.resize(file.size() - 3));
+        ApplyLanguage(nullptr, QStringLiteral("prompt"));
+        QCOMPARE(GetLangText(QStringLiteral("%1%")), QStringLiteral("one"));
+        QCOMPARE(GetLangText(QStringLiteral("%2%")), QString()); // its text was cut off
+    }
+
+    void languageCodeNamesNoOtherFile()
+    {
+        LanguageFolder folder;
+        LanguageFile::write(folder.path() + QStringLiteral("settings/evil.dat"),
+                            {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("planted")}});
+        appState().setLanguageMember(QStringLiteral("../evil"));
+        ApplyLanguage(nullptr, QStringLiteral("prompt"));
+        QCOMPARE(GetLangText(QStringLiteral("%1%")), QStringLiteral("??"));
+    }
+
+    void ribbonCaptions()
+    {
+        LanguageFolder folder;
+        folder.install(
+            QStringLiteral("fa"),
+            {{QStringLiteral("acpribbon"), QStringLiteral("home"), QStringLiteral("خانه")},
+             {QStringLiteral("acpribbon"), QStringLiteral("Insert"), QStringLiteral("درج")},
+             {QStringLiteral("acpribbon"), QStringLiteral("Add"), QStringLiteral("افزودن_کارت تازه")},
+             {QStringLiteral("Quendal"), QStringLiteral("List"), QStringLiteral("فهرست")}});
+        QWidget host;
+        auto *ribbon = new FakeRibbon;
+        ribbon->setParent(&host);
+        ApplyLanguage(&host, QStringLiteral("ACPRibbon"));
+        QCOMPARE(ribbon->tabs, QStringList({QStringLiteral("خانه"), QStringLiteral("Data")}));
+        QCOMPARE(ribbon->tabUpdates, 1);
+        QCOMPARE(ribbon->cats, QStringList{QStringLiteral("درج")});
+        // Every matching button is set, not only the first.
+        QCOMPARE(ribbon->buttons,
+                 QStringList({QStringLiteral("افزودن"), QStringLiteral("List"), QStringLiteral("افزودن")}));
+        QCOMPARE(ribbon->tips,
+                 QStringList({QStringLiteral("کارت تازه"), QString(), QStringLiteral("کارت تازه")}));
+    }
+
+    void findControl()
+    {
+        TestWindow t;
+        QCOMPARE(FindControl(&t.window, QStringLiteral("cmdbox"), 2), t.cmdBox.at(2));
+        QCOMPARE(FindControl(&t.window, QStringLiteral("CmdBox")), nullptr);
+        QCOMPARE(FindControl(&t.window, QStringLiteral("MNUOPEN")), t.mnuOpen);
+        QCOMPARE(FindControl(&t.window, QStringLiteral("CmdChildOnly")), nullptr);
+    }
+
+    void installLanguageFilesCopiesNewAndChanged()
+    {
+        QTemporaryDir from;
+        QTemporaryDir data;
+        const QString to = data.path() + QStringLiteral("/settings/languages/");
+        QVERIFY(
+            LanguageFile::write(from.filePath(QStringLiteral("en.dat")),
+                                {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("one")}}));
+        QVERIFY(
+            LanguageFile::write(from.filePath(QStringLiteral("fa.dat")),
+                                {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("یک")}}));
+        QFile notLanguage(from.filePath(QStringLiteral("readme.txt")));
+        QVERIFY(notLanguage.open(QIODevice::WriteOnly));
+        notLanguage.close();
+
+        QCOMPARE(installLanguageFiles(from.path(), to), 2);
+        QCOMPARE(installLanguageFiles(from.path(), to), 0);
+        QVERIFY(!QFile::exists(to + QStringLiteral("readme.txt")));
+
+        // A file changed in the data folder is laid again from the shipped one.
+        QVERIFY(
+            LanguageFile::write(to + QStringLiteral("fa.dat"),
+                                {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("old")}}));
+        QCOMPARE(installLanguageFiles(from.path(), to), 1);
+        QCOMPARE(LanguageFile::read(to + QStringLiteral("fa.dat")).first().text, QStringLiteral("یک"));
+    }
+
+    void parseSource()
+    {
+        QStringList errors;
+        const QList<Row> rows = LanguageFile::parseSource(
+            QStringLiteral("# comment\n\nprompt\t%5%\t of \r\nprompt\t%297%\t\\nline\\\\two\n"
+                           "broken line\nprompt\t%7%\tbad \\q escape\nprompt\t\tno key\n"),
+            &errors);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0), (Row{QStringLiteral("prompt"), QStringLiteral("%5%"), QStringLiteral(" of ")}));
+        QCOMPARE(rows.at(1).text, QStringLiteral("\nline\\two"));
+        QCOMPARE(errors.size(), 3);
+        QVERIFY(errors.first().startsWith(QStringLiteral("line 5:")));
+    }
+
+    void fileRoundTrip()
+    {
+        const QList<Row> rows = {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("سلام 😀")},
+                                 {QStringLiteral("FrmX"), QStringLiteral("CmdBox(3)"), QString()}};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.dat"));
+        QVERIFY(LanguageFile::write(path, rows));
+        QCOMPARE(LanguageFile::read(path), rows);
+    }
+
+    // The shipped sources: both languages carry the same rows, every key the code looks up has a
+    // text, and the Persian texts are Persian.
+    void shippedSourcesAgree()
+    {
+        QStringList errorsEn, errorsFa;
+        const QList<Row> en = LanguageFile::readSource(sourcePath(QStringLiteral("en")), &errorsEn);
+        const QList<Row> fa = LanguageFile::readSource(sourcePath(QStringLiteral("fa")), &errorsFa);
+        QVERIFY2(errorsEn.isEmpty(), qPrintable(errorsEn.join(QLatin1Char('\n'))));
+        QVERIFY2(errorsFa.isEmpty(), qPrintable(errorsFa.join(QLatin1Char('\n'))));
+        QVERIFY(en.size() > 200);
+        QCOMPARE(fa.size(), en.size());
+
+        static const QRegularExpression arabicLetter(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+        static const QRegularExpression anyLetter(QStringLiteral("\\p{L}"));
+        QSet<QString> promptKeys;
+        for (qsizetype i = 0; i < en.size(); ++i) {
+            const QString where = en.at(i).window + QLatin1Char('/') + en.at(i).key;
+            QCOMPARE(fa.at(i).window, en.at(i).window);
+            QCOMPARE(fa.at(i).key, en.at(i).key);
+            if (en.at(i).window != QLatin1String("prompt"))
+                continue;
+            promptKeys.insert(en.at(i).key.toLower());
+            // A "_" would cut a message short.
+            QVERIFY2(!en.at(i).text.contains(QLatin1Char('_')), qPrintable(where));
+            QVERIFY2(!fa.at(i).text.contains(QLatin1Char('_')), qPrintable(where));
+            const QString faText = fa.at(i).text;
+            const bool programName = faText == QLatin1String("Morvik Quendal");
+            QVERIFY2(programName || !faText.contains(anyLetter) || faText.contains(arabicLetter),
+                     qPrintable(where));
+        }
+
+        static const QRegularExpression keyLiteral(QStringLiteral("\"(%\\d+%:?)\""));
+        QDirIterator it(QStringLiteral(QUENDAL_SOURCE_DIR "/src"),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString code = QString::fromUtf8(file.readAll());
+            for (const auto &m : keyLiteral.globalMatch(code)) {
+                QVERIFY2(promptKeys.contains(m.captured(1)),
+                         qPrintable(m.captured(1) + QStringLiteral(" used in ") + file.fileName()));
+            }
+        }
+    }
+
+    void builtFilesMatchSources_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("fa") << QStringLiteral("fa");
+    }
+
+    void builtFilesMatchSources()
+    {
+        QFETCH(QString, code);
+        const QString built =
+            QStringLiteral(QUENDAL_BINARY_DIR "/bin/settings/languages/") + code + QStringLiteral(".dat");
+        if (!QFile::exists(built))
+            QSKIP("the language files are not built yet");
+        QCOMPARE(LanguageFile::read(built), LanguageFile::readSource(sourcePath(code)));
+    }
+};
+
+QTEST_MAIN(TestLanguageText)
+#include "tst_languagetext.moc"

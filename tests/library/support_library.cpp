@@ -1,0 +1,52 @@
+#include "support_library.h"
+
+#include "core/appstate.h"
+#include "core/corehooks.h"
+#include "core/database.h"
+#include "core/frmmain.h"
+#include "library/library.h"
+#include "library/userlogin.h"
+
+#include <QColor>
+
+namespace LibraryTest {
+
+void installViews()
+{
+    coreHooks() = CoreHooks();
+    coreHooks().createView = [](const QString &className, QWidget *parent) -> QWidget * {
+        if (className == QLatin1String(FrmMain::UserLoginClass))
+            return new UserLogin(parent);
+        if (className == QLatin1String(FrmMain::LibraryClass))
+            return new Library(parent);
+        return new QWidget(parent);
+    };
+}
+
+void loadMessageTexts()
+{
+    LanguageText &t = appState().languageText;
+    const char *const keys[] = {"%31%",  "%35%",  "%51%",  "%62%",  "%94%",  "%97%",  "%139%",
+                                "%147%", "%148%", "%185%", "%194%", "%198%", "%200%", "%208%",
+                                "%232%", "%264%", "%265%", "%266%", "%267%", "%276%"};
+    for (const char *key : keys)
+        t.setValue(QLatin1String(key), QStringLiteral("text") + QLatin1String(key));
+}
+
+int countRows(const QString &table, const QString &condition, int id)
+{
+    return Database::scalar(
+               QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE ") + condition, {id})
+        .toInt();
+}
+
+QString writePicture(const QString &folder, int width, int height, const QColor &color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    const QString path = folder + QStringLiteral("picture.png");
+    image.save(path, "PNG");
+    return path;
+}
+
+} // namespace LibraryTest

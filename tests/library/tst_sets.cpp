@@ -1,0 +1,599 @@
+#include "core/appstate.h"
+#include "core/corehooks.h"
+#include "core/database.h"
+#include "core/frmmain.h"
+#include "core/serialdate.h"
+#include "core/settingsstore.h"
+#include "library/frmchangeuser.h"
+#include "library/frmchooselibrary.h"
+#include "library/frmlibraryname.h"
+#include "library/library.h"
+#include "library/libraryhooks.h"
+#include "library/setstore.h"
+#include "library/userstore.h"
+#include "platform/prompt.h"
+#include "support/testdatafolder.h"
+#include "support_library.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QLabel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace LibraryTest;
+
+namespace {
+void noQuestions()
+{
+    Prompt::clear();
+    Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
+        qFatal("unexpected question: %s", qPrintable(q.text));
+        return {};
+    });
+}
+
+QStringList askedTexts()
+{
+    QStringList texts;
+    for (const Prompt::Question &q : Prompt::asked())
+        texts << q.text;
+    return texts;
+}
+
+int addCard(int setId, int box, double next, bool disabled = false)
+{
+    return int(Database::insert(
+        QStringLiteral("INSERT INTO flashcard(libraryid,userid,boxnumber,nextaskdate,disabled,lastaskdate) "
+                       "VALUES(?,?,?,?,?,?)"),
+        {setId, appState().UserId(), box, next, disabled ? 1 : 0, SerialDate::now() - 0.1}));
+}
+
+// A set with a row in every table that belongs to it, and a file in its media folder.
+void fillSet(int setId)
+{
+    SetStore::makeMediaFolders(setId);
+    const int card = addCard(setId, 2, 0);
+    const int group = int(Database::insert(
+        QStringLiteral("INSERT INTO \"group\"(libraryid,groupname) VALUES(?,'g')"), {setId}));
+    Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"),
+                   {group, card});
+    const int label = int(
+        Database::insert(QStringLiteral("INSERT INTO label(libraryid,labelname) VALUES(?,'t')"), {setId}));
+    Database::exec(QStringLiteral("INSERT INTO labelflashcard(libraryid,flashcardid,labelid) VALUES(?,?,?)"),
+                   {setId, card, label});
+    Database::exec(QStringLiteral("INSERT INTO flashcardhistory(flashcardid,libraryid,answer) VALUES(?,?,0)"),
+                   {card, setId});
+    Database::exec(QStringLiteral("INSERT INTO parentflashcard(flashcardguid,libraryid) VALUES('A',?)"),
+                   {setId});
+    QFile media(SetStore::mediaFolder(setId) + QStringLiteral("image/qnImageABC.png"));
+    QVERIFY(media.open(QIODevice::WriteOnly));
+    media.write("png");
+    QVERIFY(SetStore::setIcon(setId, QImage(20, 20, QImage::Format_RGB32)));
+}
+
+int rowsOfSet(int setId)
+{
+    int n = 0;
+    n += countRows("libraries", "id=?", setId);
+    n += countRows("flashcard", "libraryid=?", setId);
+    n += countRows("flashcardhistory", "libraryid=?", setId);
+    n += countRows("\"group\"", "libraryid=?", setId);
+    n += countRows("groupflashcard", "groupid IN (SELECT id FROM \"group\" WHERE libraryid=?)", setId);
+    n += countRows("label", "libraryid=?", setId);
+    n += countRows("labelflashcard", "libraryid=?", setId);
+    n += countRows("librarysettings", "libraryid=?", setId);
+    n += countRows("parentflashcard", "libraryid=?", setId);
+    return n;
+}
+
+Library *hostedLibrary(FrmMain &main)
+{
+    main.LoadLibrary();
+    Library *view = nullptr;
+    [&] { QTRY_VERIFY((view = qobject_cast<Library *>(main.a())) != nullptr); }();
+    return view;
+}
+} // namespace
+
+class TstSets : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        noQuestions();
+        installViews();
+        libraryHooks() = LibraryHooks();
+    }
+
+    void newSet_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("cancel") << QVariant() << QStringList{"text%51%"} << false;
+        QTest::newRow("empty name") << QVariant(QVariantMap{{"name", ""}}) << QStringList{"text%51%"}
+                                    << false;
+        QTest::newRow("taken in other letters")
+            << QVariant(QVariantMap{{"name", "VERBS"}}) << QStringList{"text%194%"} << false;
+        QTest::newRow("apostrophe") << QVariant(QVariantMap{{"name", "Ann's words"}, {"creator", "Ann"}})
+                                    << QStringList() << true;
+        QTest::newRow("name only another user has")
+            << QVariant(QVariantMap{{"name", "Theirs"}, {"delays", "Day{1,2,3}"}}) << QStringList() << true;
+    }
+    void newSet()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, created);
+        TestDataFolder data;
+        loadMessageTexts();
+        const int other = UserStore::addUser(QStringLiteral("other"));
+        SetStore::createSet(other, QStringLiteral("Theirs"), QString(), QString());
+        const int user = UserStore::addUser(QStringLiteral("Ann"));
+        appState().SetUserId(user);
+        appState().UserName = QStringLiteral("Ann");
+        SetStore::createSet(user, QStringLiteral("Verbs"), QStringLiteral("Ann"), QString());
+        Library view;
+        view.SetLibraries();
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal)
+                return answer;
+            return 1;
+        });
+        view.CmdNewLibrary_Click();
+        QStringList shown;
+        for (const Prompt::Question &q : Prompt::asked()) {
+            if (q.kind == Prompt::MessageBox)
+                shown << q.text;
+        }
+        QCOMPARE(shown, messages);
+        QCOMPARE(view.ListUsers->count(), created ? 2 : 1);
+        if (!created)
+            return;
+        const QVariantMap typed = answer.toMap();
+        const QString name = typed.value("name").toString();
+        QSqlQuery q =
+            Database::query(QStringLiteral("SELECT id, defaulttestmod, detail, enabled FROM libraries "
+                                           "WHERE userid=? AND libraryname=?"),
+                            {user, name});
+        QVERIFY(q.next());
+        const int id = q.value(0).toInt();
+        QCOMPARE(q.value(1).toString(), typed.value("delays", "Day{0.083,2,4,8,16}").toString());
+        QCOMPARE(q.value(2).toString(), "<Creator Name=" + typed.value("creator", "Ann").toString() + ">");
+        QCOMPARE(q.value(3).toInt(), 1);
+        QCOMPARE(countRows("librarysettings", "libraryid=?", id), 3);
+        for (const char *sub : {"text", "audio", "video", "image"})
+            QVERIFY(QFileInfo(SetStore::mediaFolder(id) + QLatin1String(sub)).isDir());
+        QCOMPARE(view.ListUsers->currentRow(), 0); // the first set stays selected
+        noQuestions();
+    }
+
+    void renameSet()
+    {
+        TestDataFolder data;
+        const int set = data.addUserAndSet(QStringLiteral("ann"), QStringLiteral("Irregular verbs"));
+        Library view;
+        view.SetLibraries();
+        QCOMPARE(view.ListUsers->item(0)->text(), QStringLiteral("Irreg..."));
+        QTRY_COMPARE(view.ListUsers->item(0)->text(), QStringLiteral("Irregular verbs"));
+        view.ListUsers_AfterLabelEdit(0, QString());
+        QCOMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(),
+                 QStringLiteral("Irregular verbs"));
+        view.ListUsers_AfterLabelEdit(0, QStringLiteral("Ann's verbs"));
+        QCOMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(),
+                 QStringLiteral("Ann's verbs"));
+        QCOMPARE(view.ListUsers->item(0)->text(), QStringLiteral("Ann's verbs"));
+    }
+
+    void deleteSetLeavesNothing()
+    {
+        TestDataFolder data;
+        loadMessageTexts();
+        const int set = data.addUserAndSet();
+        const int kept =
+            SetStore::createSet(appState().UserId(), QStringLiteral("Kept"), QString(), QString());
+        fillSet(set);
+        fillSet(kept);
+        const int keptRows = rowsOfSet(kept);
+        Library view;
+        view.SetLibraries();
+        QCOMPARE(view.selectedSetId(), set);
+
+        Prompt::clear();
+        Prompt::queueAnswers({7});
+        view.CmdDelete_Click();
+        QCOMPARE(askedTexts(), QStringList{"text%35%\nWords"});
+        QCOMPARE(Prompt::asked().first().buttons, 4);
+        QVERIFY(rowsOfSet(set) > 0);
+
+        Prompt::clear();
+        Prompt::queueAnswers({6});
+        view.CmdDelete_Click();
+        QCOMPARE(rowsOfSet(set), 0);
+        QCOMPARE(countRows("groupflashcard", "groupid>?", 0), 1);
+        QVERIFY(!QFileInfo::exists(SetStore::mediaFolder(set)));
+        QVERIFY(!QFileInfo::exists(SetStore::iconPath(set)));
+        QCOMPARE(rowsOfSet(kept), keptRows);
+        QVERIFY(QFileInfo::exists(SetStore::mediaFolder(kept) + QStringLiteral("image/qnImageABC.png")));
+        QVERIFY(QFileInfo::exists(SetStore::iconPath(kept)));
+        QCOMPARE(view.ListUsers->count(), 1);
+    }
+
+    void failedDeleteKeepsEverything()
+    {
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        fillSet(set);
+        const int before = rowsOfSet(set);
+        // The last statement of the delete fails, after all the others have run.
+        Database::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON libraries BEGIN INSERT INTO "
+                                      "missing_table VALUES(1); END"));
+        QVERIFY_THROWS_EXCEPTION(DbError, SetStore::deleteSet(set));
+        Database::exec(QStringLiteral("DROP TRIGGER refuse"));
+        QCOMPARE(rowsOfSet(set), before);
+        QVERIFY(QFileInfo::exists(SetStore::mediaFolder(set) + QStringLiteral("image/qnImageABC.png")));
+        QVERIFY(QFileInfo::exists(SetStore::iconPath(set)));
+    }
+
+    void openSetIntoTheStudyView()
+    {
+        TestDataFolder data;
+        const int user = UserStore::addUser(QStringLiteral("ann"));
+        appState().SetUserId(user);
+        appState().UserPicture = QImage(84, 84, QImage::Format_RGB32);
+        const int first = SetStore::createSet(user, QStringLiteral("First"), QString(), QString());
+        const int set = SetStore::createSet(user, QStringLiteral("Second"), QStringLiteral("ann"),
+                                            QStringLiteral("Day{1,2}"));
+        Database::exec(
+            QStringLiteral("UPDATE libraries SET FlashCardPosition=0, FlashCardPositionPercentH=30, "
+                           "FlashCardPositionPercentv=70, detail='<Creator Name=ann>' WHERE id=?"),
+            {set});
+        const int group = int(Database::insert(
+            QStringLiteral("INSERT INTO \"group\"(libraryid,groupname) VALUES(?,'Nouns')"), {set}));
+        SetLibrarySetting(QStringLiteral("ActiveGroup"), QString::number(group), set);
+        SetLibrarySetting(QStringLiteral("testorder"), QStringLiteral("2"), set);
+        SetLibrarySetting(QStringLiteral("Asktestmod"), QStringLiteral("5"), set);
+        QDir(SetStore::mediaFolder(set) + QStringLiteral("audio")).removeRecursively();
+        // Values an earlier set left behind.
+        appState().AskTestMod = 9;
+        appState().TestOrder = 3;
+
+        FrmMain main;
+        Library *view = hostedLibrary(main);
+        QTRY_COMPARE(view->ListUsers->count(), 2);
+        const double before = SerialDate::now();
+        QTest::keyClick(view->ListUsers, Qt::Key_5); // fewer sets: nothing
+        QCOMPARE(main.hostedClass(), QString(FrmMain::LibraryClass));
+        QTest::keyClick(view->ListUsers, Qt::Key_2);
+        QTRY_COMPARE(main.hostedClass(), QString(FrmMain::QuendalClass));
+
+        const AppState &s = appState();
+        QCOMPARE(s.LibraryId(), set);
+        QCOMPARE(GetDataValue(QStringLiteral("Libraryid")), QString::number(set));
+        QCOMPARE(s.LibraryName, QStringLiteral("Second"));
+        QCOMPARE(s.DefaultDelayList, QStringLiteral("Day{1,2}"));
+        QCOMPARE(s.FlashCardPosition, 0);
+        QCOMPARE(s.FlashCardPositionPercentH, 30);
+        QCOMPARE(s.FlashCardPositionPercentV, 70);
+        QVERIFY(s.LibraryDetail.startsWith(QStringLiteral("<Creator Name=ann>")));
+        QCOMPARE(s.AskTestMod, 5);
+        QCOMPARE(s.ActiveGroup(), group);
+        QCOMPARE(s.ActiveGroupName(), QStringLiteral("Nouns"));
+        QCOMPARE(s.TestOrder, 2);
+        QVERIFY(!s.LibraryPicture.isNull());
+        QVERIFY(SetStore::lastReview(set).toDouble() >= before);
+        QVERIFY(SetStore::lastReview(first).isNull());
+        QVERIFY(QFileInfo(SetStore::mediaFolder(set) + QStringLiteral("audio")).isDir());
+
+        // Back to the set list, and into the first set, which has no filters of its own.
+        appState().SetLibraryId(0);
+        view = hostedLibrary(main);
+        QTRY_COMPARE(view->ListUsers->count(), 2);
+        view->SetPic(set);
+        QCOMPARE(view->LblLatestStudy->text(), QStringLiteral("0??")); // opened a moment ago
+        QTest::keyClick(view->ListUsers, Qt::Key_1);
+        QTRY_COMPARE(main.hostedClass(), QString(FrmMain::QuendalClass));
+        QCOMPARE(s.LibraryId(), first);
+        QCOMPARE(s.ActiveGroup(), 0);
+        QCOMPARE(s.TestOrder, 0);
+        QCOMPARE(s.AskTestMod, 0);
+    }
+
+    void setNamedOnTheCommandLineOpensOnce()
+    {
+        TestDataFolder data;
+        const int other = UserStore::addUser(QStringLiteral("other"));
+        const int theirs = SetStore::createSet(other, QStringLiteral("Theirs"), QString(), QString());
+        const int user = UserStore::addUser(QStringLiteral("ann"));
+        const int set = SetStore::createSet(user, QStringLiteral("Mine"), QString(), QString());
+        appState().SetUserId(user);
+
+        appState().CommandLineFile = QStringLiteral("FlashcardSet=%1").arg(theirs, 4, 10, QLatin1Char('0'));
+        FrmMain main;
+        Library *view = hostedLibrary(main);
+        QTRY_COMPARE(view->ListUsers->count(), 1);
+        QTest::qWait(250);
+        QCOMPARE(main.hostedClass(), QString(FrmMain::LibraryClass));
+
+        appState().CommandLineFile = QStringLiteral("FlashcardSet=%1").arg(set, 4, 10, QLatin1Char('0'));
+        hostedLibrary(main);
+        QTRY_COMPARE(main.hostedClass(), QString(FrmMain::QuendalClass));
+        QCOMPARE(appState().LibraryId(), set);
+    }
+
+    void startupSetId_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<int>("id");
+        QTest::newRow("none") << "" << 0;
+        QTest::newRow("four digits") << "FlashcardSet=0012" << 12;
+        QTest::newRow("any case, more after") << "x flashcardset=00071" << 7;
+        QTest::newRow("one digit at the end") << "FlashcardSet=7" << 7;
+        QTest::newRow("words after the digit") << "FlashcardSet=7 and more" << 0;
+        QTest::newRow("zero") << "FlashcardSet=0000" << 0;
+        QTest::newRow("not a number") << "FlashcardSet=abcd" << 0;
+    }
+    void startupSetId()
+    {
+        QFETCH(QString, argument);
+        QFETCH(int, id);
+        QCOMPARE(Library::startupSetId(argument), id);
+    }
+
+    void logoutClearsUserSetAndArgument()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        appState().CommandLineFile = QStringLiteral("FlashcardSet=0001");
+        FrmMain main;
+        Library *view = hostedLibrary(main);
+        QTest::keyClick(view->ListUsers, Qt::Key_Home);
+        QTRY_COMPARE(main.hostedClass(), QString(FrmMain::UserLoginClass));
+        QCOMPARE(appState().UserId(), 0);
+        QCOMPARE(appState().LibraryId(), 0);
+        QCOMPARE(GetDataValue(QStringLiteral("userid")), QStringLiteral("0"));
+        QCOMPARE(GetDataValue(QStringLiteral("Libraryid")), QStringLiteral("0"));
+        QCOMPARE(appState().CommandLineFile, QString());
+    }
+
+    void eachUserSeesOwnSets()
+    {
+        TestDataFolder data;
+        const int a = UserStore::addUser(QStringLiteral("a"));
+        const int b = UserStore::addUser(QStringLiteral("b"));
+        SetStore::createSet(a, QStringLiteral("A1"), QString(), QString());
+        SetStore::createSet(a, QStringLiteral("A2"), QString(), QString());
+        const int hidden = SetStore::createSet(b, QStringLiteral("B hidden"), QString(), QString());
+        Database::exec(QStringLiteral("UPDATE libraries SET enabled=0 WHERE id=?"), {hidden});
+        appState().SetUserId(b);
+        Library view;
+        view.SetLibraries();
+        QCOMPARE(view.ListUsers->count(), 0);
+        QVERIFY(!view.CmdContinue->isEnabled());
+        view.CmdContinue_Click(); // nothing selected: nothing happens
+        appState().SetUserId(a);
+        view.SetLibraries();
+        QCOMPARE(view.ListUsers->count(), 2);
+    }
+
+    void changeOwner()
+    {
+        TestDataFolder data;
+        const int set = data.addUserAndSet(QStringLiteral("giver"));
+        addCard(set, 1, 0);
+        Library view;
+        view.SetLibraries();
+        view.ChangeLibraryUser(); // nobody to give it to: no question
+        const int taker = UserStore::addUser(QStringLiteral("taker"));
+        Prompt::clear();
+        Prompt::queueAnswers({taker});
+        view.ChangeLibraryUser();
+        QCOMPARE(Prompt::asked().first().extra.toString(), QStringLiteral("FrmChangeUser"));
+        QCOMPARE(countRows("libraries", "userid=?", taker), 1);
+        QCOMPARE(countRows("flashcard", "userid=?", taker), 1);
+        QCOMPARE(view.ListUsers->count(), 0);
+        FrmChangeUser dialog;
+        QVERIFY(!dialog.chooseUser(appState().UserId())); // the giver is not listed
+    }
+
+    void chooseSetNeedsTheOwnersPassword()
+    {
+        TestDataFolder data;
+        loadMessageTexts();
+        const int me = UserStore::addUser(QStringLiteral("me"));
+        const int mine = SetStore::createSet(me, QStringLiteral("Mine"), QString(), QString());
+        const int other = UserStore::addUser(QStringLiteral("other"));
+        const int theirs = SetStore::createSet(other, QStringLiteral("Theirs"), QString(), QString());
+        UserStore::setPassword(other, QStringLiteral("pw"));
+        appState().SetUserId(me);
+
+        Prompt::clear();
+        Prompt::queueAnswers({QVariantList{other, theirs}, QStringLiteral("nope"), 1});
+        FrmChooseLibrary::ask();
+        QCOMPARE(askedTexts().last(), QStringLiteral("text%147%"));
+        QCOMPARE(appState().UserId(), me);
+        QCOMPARE(appState().LibraryId(), 0);
+
+        Prompt::clear();
+        Prompt::queueAnswers({QVariantList{other, theirs}, QStringLiteral("pw")});
+        FrmChooseLibrary::ask();
+        QCOMPARE(appState().UserId(), other);
+        QCOMPARE(appState().LibraryId(), theirs);
+
+        // Back to a user without a password: no question.
+        Prompt::clear();
+        Prompt::queueAnswers({QVariant(QVariantList{me, mine})});
+        FrmChooseLibrary::ask();
+        QCOMPARE(appState().UserId(), me);
+        QCOMPARE(appState().LibraryId(), mine);
+        QCOMPARE(Prompt::asked().size(), 1);
+    }
+
+    void badgeAndStatus()
+    {
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        const double today = SerialDate::today();
+        for (int i = 0; i < 10; ++i)
+            addCard(set, i < 5 ? 4 + i : 1, 0);
+        Database::exec(QStringLiteral("UPDATE flashcard SET lastaskdate=? WHERE boxnumber=1"), {today + 0.5});
+        QImage picture(84, 84, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        const QImage badge = Library::printpicture(set, picture);
+        QCOMPARE(badge.size(), QSize(86, 86));
+        QCOMPARE(QColor(badge.pixel(42, 1)), QColor(0x99, 0xFF, 0x99)); // 5 of 10 learned
+        QCOMPARE(QColor(badge.pixel(43, 1)), QColor(0xBB, 0xBB, 0xBB));
+        QCOMPARE(QColor(badge.pixel(42, 40)), QColor(Qt::blue));
+
+        const int empty =
+            SetStore::createSet(appState().UserId(), QStringLiteral("Empty"), QString(), QString());
+        QCOMPARE(QColor(Library::printpicture(empty, picture).pixel(0, 1)), QColor(0xBB, 0xBB, 0xBB));
+
+        Library view;
+        view.SetLibraries();
+        view.SetPic(set);
+        QCOMPARE(view.LblAllSubs->text(), QStringLiteral("10"));
+        QCOMPARE(view.LblLearnedSubs->text(), QStringLiteral("5"));
+        QCOMPARE(view.LblTodaySubs->text(), QStringLiteral("10"));
+        QCOMPARE(view.LblNotPassed->text(), QStringLiteral("5"));
+        QCOMPARE(view.LblLatestStudy->text(), QString()); // never opened
+        QCOMPARE(view.ListUsers->item(0)->data(Library::LastExamRole).toString(), QStringLiteral("Today"));
+    }
+
+    void setIconFromFile()
+    {
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        const QString file = writePicture(data.path(), 120, 300, Qt::green);
+        Library view;
+        view.SetLibraries();
+        Prompt::clear();
+        Prompt::queueAnswers({file});
+        view.SetLibraryIcon();
+        QFile saved(SetStore::iconPath(set));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QCOMPARE(
+            Database::scalar(QStringLiteral("SELECT icon FROM libraries WHERE id=?"), {set}).toByteArray(),
+            bytes);
+        QCOMPARE(QImage::fromData(bytes).size(), QSize(84, 84));
+        QCOMPARE(QColor(view.PicUser->pixmap().toImage().pixel(40, 40)), QColor(Qt::green));
+    }
+
+    void latestStudyText_data()
+    {
+        QTest::addColumn<double>("hoursAgo");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("5 minutes") << 5.0 / 60 << "5text%266%";
+        QTest::newRow("3 hours") << 3.2 << "3text%267%";
+        QTest::newRow("yesterday") << 24.0 << "text%265%";
+        QTest::newRow("two days") << 48.0 << "2text%264%";
+        QTest::newRow("59 days") << 59 * 24.0 << "59text%264%";
+    }
+    void latestStudyText()
+    {
+        QFETCH(double, hoursAgo);
+        QFETCH(QString, expected);
+        TestDataFolder data;
+        loadMessageTexts();
+        const QDateTime now(QDate(2026, 3, 10), QTime(18, 0));
+        const double review = SerialDate::fromDateTime(now) - hoursAgo / 24.0;
+        QCOMPARE(Library::latestStudyText(review, now), expected);
+    }
+
+    void latestStudyOlderThan60DaysIsADate()
+    {
+        const QDateTime now(QDate(2026, 3, 10), QTime(18, 0));
+        const double review = SerialDate::fromDate(QDate(2026, 1, 8)) + 0.5;
+        QCOMPARE(Library::latestStudyText(review, now),
+                 QLocale().toString(QDate(2026, 1, 8), QLocale::ShortFormat));
+        QCOMPARE(Library::latestStudyText(QVariant(), now), QString());
+    }
+
+    void lastExamText()
+    {
+        const QDateTime now(QDate(2026, 3, 10), QTime(1, 0));
+        const double midnight = SerialDate::fromDate(now.date());
+        QCOMPARE(Library::lastExamText(QVariant(), now), QString());
+        QCOMPARE(Library::lastExamText(midnight + 0.01, now), QStringLiteral("Today"));
+        QCOMPARE(Library::lastExamText(midnight - 1.0 / 24, now), QStringLiteral("Yesterday"));
+        QVERIFY(Library::lastExamText(midnight - 2.5, now).startsWith(QStringLiteral("3 (")));
+        QCOMPARE(Library::lastExamText(midnight + 1.5, now), QString());
+    }
+
+    void droppedFilesGoToTheImport()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        QStringList imported;
+        libraryHooks().importSetFile = [&](const QString &path) {
+            imported << path;
+            SetStore::createSet(appState().UserId(), path, QString(), QString());
+        };
+        Library view;
+        QTRY_COMPARE(view.ListUsers->count(), 1);
+        view.ListUsers_OLEDragDrop({QStringLiteral("/x/a.qdp2"), QStringLiteral("/x/b.doc"),
+                                    QStringLiteral("/x/c.ZIP"), QStringLiteral("/x/d.qdt2")});
+        QCOMPARE(view.DroppedFiles, QStringLiteral("/x/a.qdp2|/x/b.doc|/x/c.ZIP|/x/d.qdt2|"));
+        QVERIFY(imported.isEmpty()); // the import waits for the timer
+        QTRY_COMPARE(imported, (QStringList{"/x/a.qdp2", "/x/c.ZIP"}));
+        QTRY_COMPARE(view.ListUsers->count(), 3);
+    }
+
+    void exportsAskAboutProgress()
+    {
+        TestDataFolder data;
+        loadMessageTexts();
+        const int set = data.addUserAndSet();
+        QString exported;
+        libraryHooks().exportSetFile = [&](int id, bool progress) {
+            exported = QStringLiteral("%1:%2").arg(id).arg(progress ? "true" : "false");
+        };
+        libraryHooks().exportBackupFile = [&](int id) { exported = QStringLiteral("backup:%1").arg(id); };
+        Library view;
+        view.SetLibraries();
+        QVERIFY(view.MnuExportQDP->isEnabled());
+        QVERIFY(!view.MnuAddOldVersion->isEnabled());
+        Prompt::clear();
+        Prompt::queueAnswers({7});
+        view.MnuExportQDP_Click();
+        QCOMPARE(askedTexts(), QStringList{"text%276%"});
+        QCOMPARE(exported, QStringLiteral("%1:false").arg(set));
+        Prompt::queueAnswers({6});
+        view.MnuExportQDP_Click();
+        QCOMPARE(exported, QStringLiteral("%1:true").arg(set));
+        view.MnuExportQDT_Click();
+        QCOMPARE(exported, QStringLiteral("backup:%1").arg(set));
+    }
+
+    void libraryNameDialogContract()
+    {
+        TestDataFolder data;
+        FrmLibraryName::NewSetName = QStringLiteral("left over");
+        Prompt::clear();
+        Prompt::queueAnswers({QVariant()});
+        QVERIFY(!FrmLibraryName::ask(nullptr, QStringLiteral("Preset"), QStringLiteral("Me"), false));
+        QCOMPARE(FrmLibraryName::NewSetName, QString());
+        QString delaysGiven;
+        coreHooks().showTestDelays = [&](const QString &delays) {
+            delaysGiven = delays;
+            return QStringLiteral("1,3,9");
+        };
+        FrmLibraryName dialog;
+        QVERIFY(dialog.CmdDelay->isEnabled());
+        dialog.CmdDelay_Click();
+        QCOMPARE(delaysGiven, QStringLiteral("Day{0.083,2,4,8,16}"));
+        dialog.TxtName->setText(QStringLiteral("Set"));
+        dialog.CmdOK_Click();
+        QCOMPARE(FrmLibraryName::NewSetDelays, QStringLiteral("Day{1,3,9}"));
+        QCOMPARE(FrmLibraryName::NewSetName, QStringLiteral("Set"));
+    }
+};
+
+QTEST_MAIN(TstSets)
+#include "tst_sets.moc"

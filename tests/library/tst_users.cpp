@@ -1,0 +1,472 @@
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/frmmain.h"
+#include "core/settingsstore.h"
+#include "library/frmsetpassword.h"
+#include "library/libraryhooks.h"
+#include "library/nameeditdelegate.h"
+#include "library/passwordhash.h"
+#include "library/setstore.h"
+#include "library/userlogin.h"
+#include "library/usersettings.h"
+#include "library/userstore.h"
+#include "platform/prompt.h"
+#include "support/testdatafolder.h"
+#include "support_library.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace LibraryTest;
+
+namespace {
+QString storedPassword(int userId)
+{
+    return Database::scalar(QStringLiteral("SELECT password FROM users WHERE id=?"), {userId}).toString();
+}
+
+// Fails the test on any question that a test did not expect.
+void noQuestions()
+{
+    Prompt::clear();
+    Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
+        qFatal("unexpected question: %s", qPrintable(q.text));
+        return {};
+    });
+}
+
+QStringList askedTexts()
+{
+    QStringList texts;
+    for (const Prompt::Question &q : Prompt::asked())
+        texts << q.text;
+    return texts;
+}
+} // namespace
+
+class TstUsers : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        noQuestions();
+        installViews();
+        libraryHooks() = LibraryHooks();
+    }
+
+    void initTestCase()
+    {
+        // The program's cost is checked once here; the other tests hash at the minimum cost.
+        const QString hash = PasswordHash::make(QStringLiteral("s3cret"));
+        QVERIFY(hash.startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(hash.contains(QStringLiteral("m=65536,t=2")));
+        QCOMPARE(PasswordHash::check(hash, QStringLiteral("s3cret")), PasswordHash::Check::Right);
+        PasswordHash::setCost(PasswordHash::Cost::Minimum);
+        QCOMPARE(PasswordHash::check(hash, QStringLiteral("s3cret")), PasswordHash::Check::RightNeedsRehash);
+    }
+
+    void hashIsSaltedAndVerifies()
+    {
+        const QString a = PasswordHash::make(QStringLiteral("s3cret"));
+        const QString b = PasswordHash::make(QStringLiteral("s3cret"));
+        QVERIFY(PasswordHash::isHash(a));
+        QVERIFY(!a.contains(QStringLiteral("s3cret")));
+        QVERIFY(a != b); // salted
+        QCOMPARE(PasswordHash::check(a, QStringLiteral("s3cret")), PasswordHash::Check::Right);
+        QCOMPARE(PasswordHash::check(b, QStringLiteral("s3cret")), PasswordHash::Check::Right);
+        QCOMPARE(PasswordHash::check(a, QStringLiteral("S3cret")), PasswordHash::Check::Wrong);
+        QCOMPARE(PasswordHash::check(a, QString()), PasswordHash::Check::Wrong);
+        QCOMPARE(PasswordHash::make(QString()), QString());
+        // Any script: characters outside one code page are not folded together.
+        const QString persian = PasswordHash::make(QStringLiteral("رمز عبور"));
+        QCOMPARE(PasswordHash::check(persian, QStringLiteral("رمز عبور")), PasswordHash::Check::Right);
+        QCOMPARE(PasswordHash::check(persian, QStringLiteral("??? ????")), PasswordHash::Check::Wrong);
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("password"); // "" = none
+        QTest::addColumn<QVariantList>("answers");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::newRow("no password, no question") << QString() << QVariantList() << true;
+        QTest::newRow("right password") << "s3cret" << QVariantList{"s3cret"} << true;
+        QTest::newRow("wrong password") << "s3cret" << QVariantList{"S3CRET", 1} << false;
+        QTest::newRow("cancelled question") << "s3cret" << QVariantList{QString(), 1} << false;
+    }
+    void login()
+    {
+        QFETCH(QString, password);
+        QFETCH(QVariantList, answers);
+        QFETCH(bool, loggedIn);
+        TestDataFolder data;
+        loadMessageTexts();
+        const int other = UserStore::addUser(QStringLiteral("first"));
+        const int id = UserStore::addUser(QStringLiteral("Annabelle Lee"));
+        UserStore::setPassword(id, password);
+
+        FrmMain main;
+        main.LoadUserLogin();
+        QTRY_VERIFY(qobject_cast<UserLogin *>(main.a()));
+        auto *view = static_cast<UserLogin *>(main.a());
+        QCOMPARE(view->ListUsers->count(), 2);
+        QCOMPARE(view->ListUsers->item(1)->text(), QStringLiteral("Annabel..."));
+        view->ListUsers->setCurrentRow(1);
+        Prompt::clear();
+        Prompt::queueAnswers(answers);
+        view->CmdContinue_Click();
+        QCOMPARE(Prompt::pendingAnswers(), 0);
+        if (!password.isEmpty()) {
+            QCOMPARE(Prompt::asked().first().kind, Prompt::InputBox);
+            QCOMPARE(Prompt::asked().first().title, QStringLiteral("text%208%Annabel..."));
+        }
+        if (loggedIn) {
+            QCOMPARE(appState().UserId(), id);
+            QCOMPARE(appState().UserName, QStringLiteral("Annabelle Lee"));
+            QCOMPARE(GetDataValue(QStringLiteral("userid")), QString::number(id));
+            QVERIFY(!appState().UserPicture.isNull());
+            QTRY_COMPARE(main.hostedClass(), QString(FrmMain::LibraryClass));
+        } else {
+            QCOMPARE(askedTexts().last(), QStringLiteral("text%147%"));
+            QCOMPARE(appState().UserId(), 0);
+            QCOMPARE(main.hostedClass(), QString(FrmMain::UserLoginClass));
+        }
+        Q_UNUSED(other);
+    }
+
+    void oldPlainPasswordIsReplacedByItsHash()
+    {
+        TestDataFolder data;
+        const int id = UserStore::addUser(QStringLiteral("old"));
+        Database::exec(QStringLiteral("UPDATE users SET password='plain' WHERE id=?"), {id});
+        QVERIFY(!UserStore::checkPassword(id, QStringLiteral("Plain")));
+        QCOMPARE(storedPassword(id), QStringLiteral("plain"));
+        QVERIFY(UserStore::checkPassword(id, QStringLiteral("plain")));
+        QVERIFY(PasswordHash::isHash(storedPassword(id)));
+        QVERIFY(UserStore::checkPassword(id, QStringLiteral("plain")));
+    }
+
+    void digitKeysLogIn()
+    {
+        TestDataFolder data;
+        UserStore::addUser(QStringLiteral("a"));
+        UserStore::addUser(QStringLiteral("b"));
+        const int third = UserStore::addUser(QStringLiteral("c"));
+        FrmMain main;
+        main.LoadUserLogin();
+        QTRY_VERIFY(qobject_cast<UserLogin *>(main.a()));
+        auto *view = static_cast<UserLogin *>(main.a());
+        QTest::keyClick(view->ListUsers, Qt::Key_4);
+        QTest::keyClick(view->ListUsers, Qt::Key_0);
+        QCOMPARE(appState().UserId(), 0);
+        QTest::keyClick(view->ListUsers, Qt::Key_3);
+        QCOMPARE(appState().UserId(), third);
+        QTRY_COMPARE(main.hostedClass(), QString(FrmMain::LibraryClass));
+    }
+
+    void settingsStartAfreshForEachUser()
+    {
+        TestDataFolder data;
+        const int a = UserStore::addUser(QStringLiteral("a"));
+        const int b = UserStore::addUser(QStringLiteral("b"));
+        auto set = [](int user, const char *name, const char *value) {
+            Database::exec(
+                QStringLiteral(
+                    "INSERT INTO settings(userid,parametername,parametervalue) VALUES(?,?,?) "
+                    "ON CONFLICT(userid,parametername) DO UPDATE SET parametervalue=excluded.parametervalue"),
+                {user, QLatin1String(name), QLatin1String(value)});
+        };
+        set(a, "LastColor", "255");
+        set(a, "translateleft", "120");
+        set(a, "THEME", "3");
+        set(a, "highlightcolor", "77");
+        set(a, "sRTPath", "/films");
+        set(a, "starwords", "True");
+        set(b, "translatetop", "-30");
+        set(b, "grouptop", "abc");
+        set(b, "highlightcolor", "0");
+
+        AppState &s = appState();
+        s.SetUserId(a);
+        UserSettings::resetToStart();
+        UserSettings::load();
+        QCOMPARE(s.LastColor, qint64(255));
+        QCOMPARE(s.TranslateLeft, 120);
+        QCOMPARE(s.Theme, 3);
+        QCOMPARE(s.HighlightColor, qint64(77));
+        QCOMPARE(s.SrtPath, QStringLiteral("/films"));
+        QVERIFY(s.StarWords);
+
+        s.SetUserId(b);
+        UserSettings::resetToStart();
+        UserSettings::load();
+        // The defaults of a new user, and nothing of user a.
+        QCOMPARE(s.Theme, 1);
+        QVERIFY(s.PhraseUnderline);
+        QCOMPARE(s.PhraseColor, qint64(3355443));
+        QCOMPARE(s.MaxAudioFileSize, qint64(10000000));
+        QCOMPARE(s.MaxImageFileSize, qint64(1000000));
+        QCOMPARE(s.MaxVideoFileSize, qint64(100000000));
+        QVERIFY(!s.SrtEnable);
+        QCOMPARE(s.SrtPath, QString());
+        QCOMPARE(s.Lang, 1);
+        QCOMPARE(s.LastColor, qint64(0));
+        QCOMPARE(s.TranslateLeft, 0);
+        QCOMPARE(s.TranslateTop, 0); // "-30" is skipped
+        QCOMPARE(s.GroupTop, 0);     // no number
+        QVERIFY(!s.StarWords);
+        QCOMPARE(s.HighlightColor, qint64(131071));
+        // Recognised rows are written back in the setters' form.
+        QCOMPARE(
+            Database::scalar(
+                QStringLiteral(
+                    "SELECT parametervalue FROM settings WHERE userid=? AND parametername='phrasecolor'"),
+                {b})
+                .toString(),
+            QStringLiteral("3355443"));
+        QCOMPARE(
+            Database::scalar(
+                QStringLiteral(
+                    "SELECT parametervalue FROM settings WHERE userid=? AND parametername='highlightcolor'"),
+                {b})
+                .toString(),
+            QStringLiteral("131071"));
+    }
+
+    void loginResetsSettingsOfTheUserBefore()
+    {
+        TestDataFolder data;
+        const int a = UserStore::addUser(QStringLiteral("a"));
+        UserStore::addUser(QStringLiteral("b"));
+        Database::exec(
+            QStringLiteral(
+                "INSERT INTO settings(userid,parametername,parametervalue) VALUES(?,'lastcolor','255')"),
+            {a});
+        FrmMain main;
+        main.LoadUserLogin();
+        QTRY_VERIFY(qobject_cast<UserLogin *>(main.a()));
+        auto *view = static_cast<UserLogin *>(main.a());
+        QTest::keyClick(view->ListUsers, Qt::Key_1);
+        QCOMPARE(appState().LastColor, qint64(255));
+        appState().SetUserId(0);
+        const QPointer<UserLogin> old(view);
+        main.LoadUserLogin();
+        QTRY_VERIFY(old.isNull() && qobject_cast<UserLogin *>(main.a()));
+        view = static_cast<UserLogin *>(main.a());
+        QTest::keyClick(view->ListUsers, Qt::Key_2);
+        QCOMPARE(appState().LastColor, qint64(0));
+    }
+
+    void newUser()
+    {
+        TestDataFolder data;
+        loadMessageTexts();
+        UserStore::addUser(QStringLiteral("Ann"));
+        UserStore::addUser(QStringLiteral("Bob"));
+        const int hidden = UserStore::addUser(QStringLiteral("Gone"));
+        Database::exec(QStringLiteral("UPDATE users SET deleted=1 WHERE id=?"), {hidden});
+        UserLogin view;
+        QCOMPARE(view.ListUsers->count(), 2);
+        view.ListUsers->setCurrentRow(1);
+        Prompt::clear();
+        // A taken name in other letters is refused and asked again; a hidden user's name is free.
+        Prompt::queueAnswers({QStringLiteral("ANN"), 1, QStringLiteral("gone")});
+        view.CmdNewUser_Click();
+        QCOMPARE(askedTexts(), (QStringList{"text%97%", "text%200%", "text%97%"}));
+        QCOMPARE(view.ListUsers->count(), 3);
+        QCOMPARE(view.ListUsers->currentRow(), 1);
+        QCOMPARE(view.ListUsers->item(2)->text(), QStringLiteral("gone"));
+        Prompt::clear();
+        Prompt::queueAnswers({QString()});
+        view.CmdNewUser_Click();
+        QCOMPARE(view.ListUsers->count(), 3);
+    }
+
+    void renameInPlace()
+    {
+        TestDataFolder data;
+        const int id = UserStore::addUser(QStringLiteral("Christopher"));
+        UserLogin view;
+        QCOMPARE(view.ListUsers->item(0)->text(), QStringLiteral("Christo..."));
+        // The editor starts from the full name, never the shortened one.
+        NameEditDelegate delegate({}, nullptr);
+        QLineEdit editor;
+        delegate.setEditorData(&editor, view.ListUsers->model()->index(0, 0));
+        QCOMPARE(editor.text(), QStringLiteral("Christopher"));
+
+        view.ListUsers_AfterLabelEdit(0, QString());
+        QCOMPARE(UserStore::user(id)->name, QStringLiteral("Christopher"));
+        view.ListUsers_AfterLabelEdit(0, QStringLiteral("Chris O'Neil"));
+        QCOMPARE(UserStore::user(id)->name, QStringLiteral("Chris O'Neil"));
+        QCOMPARE(view.ListUsers->item(0)->text(), QStringLiteral("Chris O..."));
+    }
+
+    void deleteUser()
+    {
+        TestDataFolder data;
+        loadMessageTexts();
+        const int owner = UserStore::addUser(QStringLiteral("owner"));
+        const int id = UserStore::addUser(QStringLiteral("leaving"));
+        SetStore::createSet(owner, QStringLiteral("Words"), QStringLiteral("owner"), QString());
+        QVERIFY(UserStore::savePicture(id, QImage(10, 10, QImage::Format_RGB32)));
+        QVERIFY(QFile::exists(UserStore::picturePath(id)));
+        UserLogin view;
+
+        view.ListUsers->setCurrentRow(0);
+        Prompt::clear();
+        Prompt::queueAnswers({1});
+        view.CmdDelete_Click();
+        QCOMPARE(askedTexts(), QStringList{"text%198%"});
+        QVERIFY(UserStore::user(owner));
+
+        view.ListUsers->setCurrentRow(1);
+        Prompt::clear();
+        Prompt::queueAnswers({7});
+        view.CmdDelete_Click();
+        QCOMPARE(askedTexts(), QStringList{"text%31%\nleaving"});
+        QVERIFY(UserStore::user(id));
+
+        Prompt::clear();
+        Prompt::queueAnswers({6});
+        view.CmdDelete_Click();
+        QVERIFY(!UserStore::user(id));
+        QCOMPARE(countRows("settings", "userid=?", id), 0);
+        QVERIFY(!QFile::exists(UserStore::picturePath(id)));
+        QCOMPARE(view.ListUsers->count(), 1);
+        QVERIFY(countRows("settings", "userid=?", owner) > 0);
+    }
+
+    void setPassword_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("works"); // the password that logs in afterwards, "-" = unchanged
+        QTest::newRow("cancel") << QVariant() << QStringList() << "-";
+        QTest::newRow("different entries")
+            << QVariant(QStringList{"abc", "abd"}) << QStringList{"text%185%"} << "-";
+        QTest::newRow("case differs")
+            << QVariant(QStringList{"abc", "ABC"}) << QStringList{"text%185%"} << "-";
+        QTest::newRow("set") << QVariant(QStringList{"abc", "abc"}) << QStringList{"text%148%"} << "abc";
+        QTest::newRow("old marker is a password")
+            << QVariant(QStringLiteral("Password is:")) << QStringList{"text%148%"} << "Password is:";
+        QTest::newRow("remove") << QVariant(QStringList{"", ""}) << QStringList{"text%148%"} << "";
+    }
+    void setPassword()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, works);
+        TestDataFolder data;
+        loadMessageTexts();
+        const int id = UserStore::addUser(QStringLiteral("ann"));
+        UserStore::setPassword(id, QStringLiteral("old"));
+        UserLogin view;
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal) {
+                if (q.extra.toString() != QLatin1String("FrmSetPassword"))
+                    qFatal("wrong window");
+                return answer;
+            }
+            return 1;
+        });
+        view.CmdSetPassword_Click();
+        QStringList shown;
+        for (const Prompt::Question &q : Prompt::asked()) {
+            if (q.kind == Prompt::MessageBox)
+                shown << q.text;
+        }
+        QCOMPARE(shown, messages);
+        const QString stored = storedPassword(id);
+        if (works == QLatin1String("-")) {
+            QVERIFY(UserStore::checkPassword(id, QStringLiteral("old")));
+        } else if (works.isEmpty()) {
+            QCOMPARE(stored, QString());
+        } else {
+            QVERIFY(PasswordHash::isHash(stored));
+            QVERIFY(!stored.contains(works));
+            QVERIFY(UserStore::checkPassword(id, works));
+            QVERIFY(!UserStore::checkPassword(id, QStringLiteral("old")));
+        }
+        noQuestions();
+    }
+
+    void passwordFieldsAreMasked()
+    {
+        TestDataFolder data;
+        FrmSetPassword dialog;
+        QCOMPARE(dialog.TxtNewPassword->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog.TxtConfirmPassword->echoMode(), QLineEdit::Password);
+        dialog.TxtNewPassword->setText(QStringLiteral("x"));
+        dialog.TxtConfirmPassword->setText(QStringLiteral("y"));
+        Prompt::clear();
+        Prompt::queueAnswers({1});
+        dialog.CmdChangePassword_Click();
+        QVERIFY(!dialog.PasswordText);
+        QCOMPARE(dialog.TxtNewPassword->text(), QString()); // the dialog stays, fields cleared
+    }
+
+    void pictureFromFile()
+    {
+        TestDataFolder data;
+        const int id = UserStore::addUser(QStringLiteral("ann"));
+        const QString file = writePicture(data.path(), 200, 100, Qt::red);
+        UserLogin view;
+        Prompt::clear();
+        Prompt::queueAnswers({file});
+        view.ChangeImageFromFileMnu_Click();
+        QCOMPARE(Prompt::asked().first().kind, Prompt::OpenFile);
+        const QImage saved(UserStore::picturePath(id));
+        QCOMPARE(saved.size(), QSize(84, 84));
+        QCOMPARE(QColor(saved.pixel(42, 42)), QColor(Qt::red));
+        QCOMPARE(QColor(view.PicUser->pixmap().toImage().pixel(42, 42)), QColor(Qt::red));
+        // No capture window yet: its entry stays off.
+        QVERIFY(!view.ChangeImageFromCaptureMnu->isEnabled());
+        Prompt::clear();
+        Prompt::queueAnswers({QString()});
+        view.ChangeImageFromFileMnu_Click(); // cancelled: the picture stays
+        QVERIFY(QFile::exists(UserStore::picturePath(id)));
+    }
+
+    void languageSwitchWithoutRestart()
+    {
+        // A run that cannot start a new copy shows the new language in place.
+        qputenv("QUENDAL_DEVELOPMENT_RUN", "1");
+        TestDataFolder data;
+        loadMessageTexts();
+        UserStore::addUser(QStringLiteral("ann"));
+        FrmMain main;
+        main.LoadUserLogin();
+        QTRY_VERIFY(qobject_cast<UserLogin *>(main.a()));
+        const QPointer<UserLogin> old(static_cast<UserLogin *>(main.a()));
+        QCOMPARE(old->layoutDirection(), Qt::LeftToRight);
+        Prompt::clear();
+        Prompt::queueAnswers({1});
+        old->MnuPersian_Click();
+        QCOMPARE(askedTexts(), QStringList{"text%232%"});
+        QCOMPARE(GetDataValue(QStringLiteral("language")), QStringLiteral("fa"));
+        QTRY_VERIFY(old.isNull() && qobject_cast<UserLogin *>(main.a()));
+        QCOMPARE(main.a()->layoutDirection(), Qt::RightToLeft);
+        qunsetenv("QUENDAL_DEVELOPMENT_RUN");
+    }
+
+    void persianLiesRightToLeft()
+    {
+        TestDataFolder data;
+        appState().setLanguageMember(QStringLiteral("fa"));
+        UserLogin view;
+        view.resize(800, 600);
+        view.show();
+        QCOMPARE(view.layoutDirection(), Qt::RightToLeft);
+        // The buttons stand on the left, the picture at the top left.
+        QVERIFY(view.CmdNewUser->geometry().right() < view.width() / 2);
+        QVERIFY(view.PicUser->geometry().left() < view.width() / 2);
+    }
+};
+
+QTEST_MAIN(TstUsers)
+#include "tst_users.moc"

@@ -1,0 +1,552 @@
+#include "platform/richtextbox.h"
+#include "platform/rtfreader.h"
+#include "support_richtext.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextList>
+#include <QtTest>
+
+namespace {
+
+const QString kTwoParagraphs = QStringLiteral(R"({\rtf1 ab{\b cd}\par ef\line gh\par ij})");
+
+// Opens the clipboard handlers to the test.
+class ClipboardBox : public RichTextBox
+{
+public:
+    using RichTextBox::createMimeDataFromSelection;
+    using RichTextBox::insertFromMimeData;
+};
+
+} // namespace
+
+class TestRichTextBox : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textUsesCrLf();
+    void setText();
+    void textRtfTakesPlainText();
+    void selection_data();
+    void selection();
+    void selTextReplaces();
+    void selRtf();
+    void characterFormats();
+    void caretFormatIsUsedForTyping();
+    void colours();
+    void fonts();
+    void paragraphFormats();
+    void bulletsAndIndents();
+    void find_data();
+    void find();
+    void locked();
+    void events();
+    void clipboard();
+    void loadFile();
+    void charFromPos();
+    void paintText();
+    void rightToLeftParagraphsLieRight();
+};
+
+void TestRichTextBox::textUsesCrLf()
+{
+    RichTextBox box;
+    box.setTextRTF(kTwoParagraphs);
+    QCOMPARE(box.Text(), QStringLiteral("abcd\r\nef\r\ngh\r\nij"));
+    QCOMPARE(box.toTextPosition(5), 6);  // "e": after one paragraph end
+    QCOMPARE(box.toTextPosition(8), 10); // "g": after a line break too
+    QCOMPARE(box.toDocumentPosition(10), 8);
+    QCOMPARE(box.toDocumentPosition(5), 4);       // between CR and LF: before the break
+    QCOMPARE(box.toDocumentPosition(5, true), 5); // or after it
+    QCOMPARE(box.toDocumentPosition(99), 13);
+}
+
+void TestRichTextBox::setText()
+{
+    RichTextBox box;
+    box.setTextRTF(kTwoParagraphs);
+    box.setText(QStringLiteral("one\r\ntwo\rthree\nfour {\\rtf1 x}"));
+    QCOMPARE(box.Text(), QStringLiteral("one\r\ntwo\r\nthree\r\nfour {\\rtf1 x}"));
+    QCOMPARE(box.SelBold(), std::optional<bool>(false));
+    QCOMPARE(box.SelStart(), 0);
+}
+
+void TestRichTextBox::textRtfTakesPlainText()
+{
+    RichTextBox box;
+    box.setTextRTF(QStringLiteral("not {\\b rtf}\r\nline"));
+    QCOMPARE(box.Text(), QStringLiteral("not {\\b rtf}\r\nline"));
+    // Escapes put in as text become characters when the RTF is read back with single backslashes.
+    box.setText(QStringLiteral("\\u1587?\\u1604?"));
+    box.setTextRTF(box.TextRTF().replace(QStringLiteral("\\\\"), QStringLiteral("\\")));
+    QCOMPARE(box.Text(), QStringLiteral("سل"));
+}
+
+void TestRichTextBox::selection_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("gotStart");
+    QTest::addColumn<int>("gotLength");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("inside a paragraph") << 1 << 2 << 1 << 2 << QStringLiteral("bc");
+    QTest::newRow("over a paragraph end") << 3 << 4 << 3 << 4 << QStringLiteral("d\r\ne");
+    QTest::newRow("paragraph end alone") << 4 << 2 << 4 << 2 << QStringLiteral("\r\n");
+    QTest::newRow("over a line break") << 7 << 4 << 7 << 4 << QStringLiteral("f\r\ng");
+    QTest::newRow("ends inside CR LF") << 3 << 2 << 3 << 3 << QStringLiteral("d\r\n");
+    QTest::newRow("starts inside CR LF") << 5 << 2 << 4 << 2 << QStringLiteral("\r\n");
+    QTest::newRow("all, plus two") << 0 << 18 << 0 << 16 << QStringLiteral("abcd\r\nef\r\ngh\r\nij");
+    QTest::newRow("beyond the end") << 50 << 3 << 16 << 0 << QString();
+    QTest::newRow("negative") << -3 << -1 << 0 << 0 << QString();
+}
+
+void TestRichTextBox::selection()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    RichTextBox box;
+    box.setTextRTF(kTwoParagraphs);
+    box.setSelStart(start);
+    QCOMPARE(box.SelLength(), 0);
+    box.setSelLength(length);
+    QTEST(box.SelStart(), "gotStart");
+    QTEST(box.SelLength(), "gotLength");
+    QTEST(box.SelText(), "text");
+}
+
+void TestRichTextBox::selTextReplaces()
+{
+    RichTextBox box;
+    box.setTextRTF(kTwoParagraphs);
+    // The new text takes the format of the first replaced character.
+    box.setSelStart(2);
+    box.setSelLength(2);
+    box.setSelText(QStringLiteral("XY\r\nZ"));
+    QCOMPARE(box.Text(), QStringLiteral("abXY\r\nZ\r\nef\r\ngh\r\nij"));
+    QCOMPARE(box.SelStart(), 7);
+    QCOMPARE(box.SelLength(), 0);
+    QCOMPARE(checkFormat(*box.document(), QStringLiteral("XY"), QStringLiteral("bold")), QString());
+    QCOMPARE(checkFormat(*box.document(), QStringLiteral("Z"), QStringLiteral("bold")), QString());
+    // Removing text with an empty replacement; positions beyond the end stay at the end.
+    box.setSelStart(0);
+    box.setSelLength(1000);
+    box.setSelText(QString());
+    QCOMPARE(box.Text(), QString());
+}
+
+void TestRichTextBox::selRtf()
+{
+    RichTextBox box;
+    box.setTextRTF(kTwoParagraphs);
+    box.setSelStart(2);
+    box.setSelLength(2);
+    const QString bold = box.SelRTF();
+    QVERIFY(RtfReader::isRtf(QStringView(bold)));
+    box.setSelStart(16);
+    box.setSelRTF(bold);
+    QCOMPARE(box.Text(), QStringLiteral("abcd\r\nef\r\ngh\r\nijcd"));
+    QCOMPARE(box.SelStart(), 18);
+    box.setSelStart(16);
+    box.setSelLength(2);
+    QCOMPARE(box.SelBold(), std::optional<bool>(true));
+
+    // Whole paragraphs keep their format where they go.
+    box.setTextRTF(QStringLiteral(R"({\rtf1\pard\rtlpar\qr one\par\pard\ltrpar\ql two\par})"));
+    box.setSelStart(0);
+    box.setSelLength(5);
+    const QString first = box.SelRTF();
+    box.setSelStart(5);
+    box.setSelRTF(first);
+    QCOMPARE(box.Text(), QStringLiteral("one\r\none\r\ntwo"));
+    QCOMPARE(box.document()->findBlockByNumber(1).blockFormat().layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(box.document()->findBlockByNumber(2).blockFormat().layoutDirection(), Qt::LeftToRight);
+
+    // Plain text goes in as text.
+    box.setSelStart(0);
+    box.setSelRTF(QStringLiteral("x"));
+    QVERIFY(box.Text().startsWith(QLatin1String("xone")));
+}
+
+void TestRichTextBox::characterFormats()
+{
+    RichTextBox box;
+    box.setTextRTF(QStringLiteral(R"({\rtf1 ab{\b\i\ul\strike cd}ef})"));
+    box.setSelStart(2);
+    box.setSelLength(2);
+    QCOMPARE(box.SelBold(), std::optional<bool>(true));
+    QCOMPARE(box.SelItalic(), std::optional<bool>(true));
+    QCOMPARE(box.SelUnderline(), std::optional<bool>(true));
+    QCOMPARE(box.SelStrikeThru(), std::optional<bool>(true));
+    box.setSelLength(3);
+    QCOMPARE(box.SelBold(), std::nullopt);
+    QCOMPARE(box.SelStrikeThru(), std::nullopt);
+    box.setSelBold(false);
+    box.setSelItalic(false);
+    box.setSelUnderline(false);
+    box.setSelStrikeThru(false);
+    QCOMPARE(box.SelBold(), std::optional<bool>(false));
+    QCOMPARE(box.SelItalic(), std::optional<bool>(false));
+    QCOMPARE(box.SelUnderline(), std::optional<bool>(false));
+    QCOMPARE(box.SelStrikeThru(), std::optional<bool>(false));
+    box.setSelStart(0);
+    box.setSelLength(6);
+    box.setSelBold(true);
+    QCOMPARE(box.SelBold(), std::optional<bool>(true));
+    QVERIFY(box.TextRTF().contains(QStringLiteral("\\b ab")));
+    // A bare caret reports the character before it.
+    box.setSelStart(1);
+    QCOMPARE(box.SelBold(), std::optional<bool>(true));
+}
+
+void TestRichTextBox::caretFormatIsUsedForTyping()
+{
+    RichTextBox box;
+    box.setTextRTF(QStringLiteral(R"({\rtf1 ab})"));
+    box.setSelStart(1);
+    box.setSelBold(true);
+    box.setSelColor(255);
+    QCOMPARE(box.SelBold(), std::optional<bool>(true));
+    box.setSelText(QStringLiteral("X"));
+    QCOMPARE(box.Text(), QStringLiteral("aXb"));
+    QCOMPARE(checkFormat(*box.document(), QStringLiteral("X"), QStringLiteral("bold")), QString());
+    QCOMPARE(checkFormat(*box.document(), QStringLiteral("X"), QStringLiteral("fg=#ff0000")), QString());
+    QCOMPARE(checkFormat(*box.document(), QStringLiteral("b"), QStringLiteral("!bold")), QString());
+
+    // Typing into an empty box after setting a format.
+    box.setText(QString());
+    box.setSelFontSize(20);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClicks(&box, QStringLiteral("hi"));
+    box.setSelStart(0);
+    box.setSelLength(2);
+    QCOMPARE(box.SelFontSize(), std::optional<double>(20));
+}
+
+void TestRichTextBox::colours()
+{
+    RichTextBox box;
+    box.setTextRTF(QStringLiteral(R"({\rtf1{\colortbl;\red0\green0\blue255;}ab\cf1 cd})"));
+    box.setSelStart(0);
+    box.setSelLength(2);
+    QCOMPARE(box.SelColor(), std::optional<int>(0));
+    box.setSelLength(3);
+    QCOMPARE(box.SelColor(), std::nullopt);
+    box.setSelStart(2);
+    box.setSelLength(2);
+    QCOMPARE(box.SelColor(), std::optional<int>(0xFF0000)); // blue is 65536 * 255
+    box.setSelColor(255);
+    QCOMPARE(box.SelColor(), std::optional<int>(255));
+    QCOMPARE(checkFormat(*box.document(), QStringLiteral("cd"), QStringLiteral("fg=#ff0000")), QString());
+
+    QCOMPARE(box.SelBackColor(), -1);
+    box.setSelBackColor(0x00FFFF); // yellow
+    QCOMPARE(box.SelBackColor(), 0x00FFFF);
+    QVERIFY(box.TextRTF().contains(QStringLiteral("\\highlight")));
+    box.setSelBackColor(0); // black is a colour too
+    QCOMPARE(box.SelBackColor(), 0);
+    box.setSelBackColor(-1);
+    QCOMPARE(box.SelBackColor(), -1);
+    QCOMPARE(checkFormat(*box.document(), QStringLiteral("cd"), QStringLiteral("nobg")), QString());
+
+    box.setBackColor(0xF0F0F0);
+    QCOMPARE(box.BackColor(), 0xF0F0F0);
+}
+
+void TestRichTextBox::fonts()
+{
+    RichTextBox box;
+    box.setTextRTF(QStringLiteral(R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Tahoma;}}\f0\fs24 ab\f1\fs21 cd})"));
+    box.setSelStart(0);
+    box.setSelLength(2);
+    QCOMPARE(box.SelFontName(), std::optional<QString>(QStringLiteral("Arial")));
+    QCOMPARE(box.SelFontSize(), std::optional<double>(12));
+    box.setSelLength(4);
+    QCOMPARE(box.SelFontName(), std::nullopt);
+    QCOMPARE(box.SelFontSize(), std::nullopt);
+    box.setSelFontName(QStringLiteral("Courier New"));
+    box.setSelFontSize(10.5);
+    QCOMPARE(box.SelFontName(), std::optional<QString>(QStringLiteral("Courier New")));
+    QCOMPARE(box.SelFontSize(), std::optional<double>(10.5));
+    QVERIFY(box.TextRTF().contains(QStringLiteral("\\fs21")));
+}
+
+void TestRichTextBox::paragraphFormats()
+{
+    RichTextBox box;
+    box.setTextRTF(QStringLiteral(R"({\rtf1\qc one\par\qr two\par three\par})"));
+    box.setSelStart(0);
+    QCOMPARE(box.SelAlignment(), std::optional<int>(2));
+    box.setSelLength(6);
+    QCOMPARE(box.SelAlignment(), std::nullopt);
+    // A selection that ends just after a paragraph end does not reach the next paragraph.
+    box.setSelLength(5);
+    QCOMPARE(box.SelAlignment(), std::optional<int>(2));
+    box.setSelLength(8);
+    box.setSelAlignment(0);
+    QCOMPARE(box.SelAlignment(), std::optional<int>(0));
+    box.setSelStart(12);
+    QCOMPARE(box.SelAlignment(), std::optional<int>(1));
+
+    QCOMPARE(box.selRightToLeft(), std::optional<bool>(false));
+    box.setSelRightToLeft(true);
+    QCOMPARE(box.selRightToLeft(), std::optional<bool>(true));
+    QVERIFY(box.TextRTF().contains(QStringLiteral("\\pard\\rtlpar\\qr three")));
+    // Right-to-left and aligned left: the alignment stands where it was set.
+    box.setSelAlignment(0);
+    QCOMPARE(box.SelAlignment(), std::optional<int>(0));
+    QVERIFY(box.TextRTF().contains(QStringLiteral("\\pard\\rtlpar\\ql three")));
+}
+
+void TestRichTextBox::bulletsAndIndents()
+{
+    RichTextBox box;
+    box.setTextRTF(QStringLiteral(R"({\rtf1 one\par two\par three\par})"));
+    box.setSelStart(0);
+    box.setSelLength(6);
+    QCOMPARE(box.SelBullet(), std::optional<bool>(false));
+    box.setBulletIndent(240);
+    box.setSelBullet(true);
+    QCOMPARE(box.SelBullet(), std::optional<bool>(true));
+    QCOMPARE(box.SelIndent(), std::optional<int>(0));
+    QCOMPARE(box.SelHangingIndent(), std::optional<int>(240));
+    const QTextBlock first = box.document()->firstBlock();
+    QVERIFY(first.textList());
+    QCOMPARE(first.textList(), first.next().textList());
+    QCOMPARE(first.textList()->count(), 2);
+    QVERIFY(box.TextRTF().contains(QStringLiteral("\\pnlvlblt")));
+    box.setSelIndent(240);
+    QCOMPARE(box.SelIndent(), std::optional<int>(240));
+    QCOMPARE(box.SelHangingIndent(), std::optional<int>(240));
+    QVERIFY(box.TextRTF().contains(QStringLiteral("\\fi-240\\li480")));
+
+    box.setSelStart(11);
+    QCOMPARE(box.SelBullet(), std::optional<bool>(false));
+    box.setSelStart(0);
+    box.setSelLength(20);
+    QCOMPARE(box.SelBullet(), std::nullopt);
+    box.setSelBullet(false);
+    QCOMPARE(box.SelBullet(), std::optional<bool>(false));
+    box.setSelLength(3);
+    QCOMPARE(box.SelIndent(), std::optional<int>(240));
+    box.setSelRightIndent(567);
+    QCOMPARE(box.SelRightIndent(), std::optional<int>(567));
+    box.setSelHangingIndent(0);
+    QCOMPARE(box.SelHangingIndent(), std::optional<int>(0));
+    QCOMPARE(box.SelIndent(), std::optional<int>(240));
+}
+
+void TestRichTextBox::find_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("found");
+    QTest::newRow("any case") << QStringLiteral("CAT") << 0 << -1 << 0 << 0;
+    QTest::newRow("inside words") << QStringLiteral("cat") << 1 << -1 << 0 << 5;
+    QTest::newRow("match case") << QStringLiteral("Cat") << 0 << -1 << int(RichTextBox::FindMatchCase) << 19;
+    QTest::newRow("whole word") << QStringLiteral("cat") << 1 << -1 << int(RichTextBox::FindWholeWord) << 19;
+    QTest::newRow("after the paragraph end") << QStringLiteral("dog") << 0 << -1 << 0 << 24;
+    QTest::newRow("before end") << QStringLiteral("dog") << 0 << 25 << 0 << -1;
+    QTest::newRow("missing") << QStringLiteral("cow") << 0 << -1 << 0 << -1;
+}
+
+void TestRichTextBox::find()
+{
+    QFETCH(QString, what);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, options);
+    QFETCH(int, found);
+    RichTextBox box;
+    box.setText(QStringLiteral("cat scatter cattle Cat\r\ndog"));
+    QCOMPARE(box.Find(what, start, end, options), found);
+    if (found >= 0) {
+        QCOMPARE(box.SelStart(), found);
+        QCOMPARE(box.SelLength(), int(what.size()));
+    }
+    box.setSelStart(1);
+    box.Find(what, start, end, options | RichTextBox::FindNoHighlight);
+    QCOMPARE(box.SelStart(), 1);
+}
+
+void TestRichTextBox::locked()
+{
+    RichTextBox box;
+    box.setText(QStringLiteral("read"));
+    box.setLocked(true);
+    QVERIFY(box.Locked());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_End);
+    QTest::keyClicks(&box, QStringLiteral("xy"));
+    QCOMPARE(box.Text(), QStringLiteral("read"));
+    // The caret still moves, and code still changes the text.
+    QCOMPARE(box.SelStart(), 4);
+    box.setSelText(QStringLiteral("!"));
+    QCOMPARE(box.Text(), QStringLiteral("read!"));
+    box.setLocked(false);
+    QTest::keyClicks(&box, QStringLiteral("x"));
+    QCOMPARE(box.Text(), QStringLiteral("read!x"));
+}
+
+void TestRichTextBox::events()
+{
+    RichTextBox box;
+    QSignalSpy change(&box, &RichTextBox::Change);
+    QSignalSpy sel(&box, &RichTextBox::SelChange);
+    box.setTextRTF(kTwoParagraphs);
+    QCOMPARE(change.count(), 1);
+    change.clear();
+    box.setSelStart(3);
+    QCOMPARE(change.count(), 0);
+    QVERIFY(sel.count() >= 1);
+    sel.clear();
+    box.setSelStart(3);
+    QCOMPARE(sel.count(), 0);
+    box.setSelLength(2);
+    QCOMPARE(sel.count(), 1);
+    box.setSelBold(true);
+    QCOMPARE(change.count(), 1);
+    box.setSelText(QStringLiteral("z"));
+    QVERIFY(change.count() >= 2);
+}
+
+void TestRichTextBox::clipboard()
+{
+    ClipboardBox from;
+    from.setTextRTF(QStringLiteral(R"({\rtf1 a{\b bold}\par})"));
+    from.setSelStart(1);
+    from.setSelLength(4);
+    std::unique_ptr<QMimeData> data(from.createMimeDataFromSelection());
+    QCOMPARE(data->text(), QStringLiteral("bold"));
+    QVERIFY(data->hasFormat(QStringLiteral("text/rtf")));
+
+    ClipboardBox to;
+    to.setText(QStringLiteral("xy"));
+    to.setSelStart(1);
+    to.insertFromMimeData(data.get());
+    QCOMPARE(to.Text(), QStringLiteral("xboldy"));
+    QCOMPARE(checkFormat(*to.document(), QStringLiteral("bold"), QStringLiteral("bold")), QString());
+
+    // RTF from another program, and a picture.
+    QMimeData other;
+    other.setData(QStringLiteral("text/rtf"), QByteArray("{\\rtf1\\ansi\\ansicpg1252 caf\\'e9}"));
+    other.setText(QStringLiteral("ignored"));
+    to.insertFromMimeData(&other);
+    QCOMPARE(to.Text(), QStringLiteral("xboldcaféy"));
+    QMimeData picture;
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    picture.setImageData(image);
+    to.insertFromMimeData(&picture);
+    QCOMPARE(to.Text(), QStringLiteral("xboldcafé\uFFFCy"));
+    QVERIFY(to.TextRTF().contains(QStringLiteral("\\pngblip")));
+}
+
+void TestRichTextBox::loadFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString rtf = dir.filePath(QStringLiteral("a.rtf"));
+    const QString txt = dir.filePath(QStringLiteral("a.txt"));
+    const QString utf16 = dir.filePath(QStringLiteral("b.txt"));
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(rtf, QByteArray("{\\rtf1\\ansi\\ansicpg1256 \\'d3\\'e1\\par x}")));
+    QVERIFY(write(txt, QStringLiteral("سلام\r\n{\\rtf}").toUtf8()));
+    QVERIFY(write(utf16, QByteArray("\xFF\xFE"
+                                    "a\0\n\0b\0",
+                                    8)));
+    RichTextBox box;
+    QVERIFY(box.LoadFile(rtf));
+    QCOMPARE(box.Text(), QStringLiteral("سل\r\nx"));
+    QVERIFY(box.LoadFile(txt));
+    QCOMPARE(box.Text(), QStringLiteral("سلام\r\n{\\rtf}"));
+    QVERIFY(box.LoadFile(utf16));
+    QCOMPARE(box.Text(), QStringLiteral("a\r\nb"));
+    QVERIFY(!box.LoadFile(dir.filePath(QStringLiteral("missing"))));
+}
+
+void TestRichTextBox::charFromPos()
+{
+    RichTextBox box;
+    box.resize(300, 200);
+    box.setText(QStringLiteral("first\r\nsecond line"));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QRect second = box.cursorRect(QTextCursor(box.document()->findBlockByNumber(1)));
+    QCOMPARE(box.charFromPos(QPoint(1, 1)), 0);
+    QCOMPARE(box.charFromPos(QPoint(second.left() + 1, second.center().y())), 7);
+}
+
+// A hidden box paints its text wrapped at its own width.
+void TestRichTextBox::paintText()
+{
+    RichTextBox box;
+    box.resize(120, 100);
+    box.setText(QStringLiteral("many short words that do not fit on one line of this box"));
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    box.paintText(painter);
+    painter.end();
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    QVERIFY(right > 0);
+    QVERIFY2(right < 120, qPrintable(QString::number(right)));
+    QVERIFY(bottom > 2 * box.fontMetrics().height());
+}
+
+// Persian paragraphs lie right to left against the right edge, English ones against the left.
+void TestRichTextBox::rightToLeftParagraphsLieRight()
+{
+    RichTextBox box;
+    box.resize(500, 160);
+    box.setTextRTF(QString::fromLatin1(fixtureRtf(QStringLiteral("mixed-english-persian"))));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QImage shot = box.viewport()->grab().toImage();
+    // The horizontal extent of the ink of paragraph n.
+    auto inkOf = [&](int n) {
+        const QRect line = box.cursorRect(QTextCursor(box.document()->findBlockByNumber(n)));
+        int left = shot.width();
+        int right = -1;
+        for (int y = line.top(); y <= line.bottom() && y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (qGray(shot.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return std::make_pair(left, right);
+    };
+    const auto english = inkOf(2); // "Hello, world!"
+    const auto persian = inkOf(3); // "سلام دنیا!"
+    QVERIFY(english.second > 0 && persian.second > 0);
+    QVERIFY2(english.first < 20, qPrintable(QString::number(english.first)));
+    QVERIFY2(persian.second > shot.width() - 30, qPrintable(QString::number(persian.second)));
+    QVERIFY(persian.first > shot.width() / 2);
+}
+
+QTEST_MAIN(TestRichTextBox)
+#include "tst_richtextbox.moc"
