@@ -9,6 +9,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QCoreApplication>
+#include <QHash>
+#include <QTimer>
 
 #include "platform/prompt.h"
 
@@ -24,6 +27,16 @@ struct DbState
 {
     int depth = 0;
     QString openError;
+    QSqlDatabase db; // the open connection, kept to spare the lookup by name on every statement
+    // Prepared statements of exec(), insert() and scalar(), reused by their SQL text.
+    QHash<QString, QSqlQuery *> statements;
+    QTimer *checkpoint = nullptr;
+
+    void clearStatements()
+    {
+        qDeleteAll(statements);
+        statements.clear();
+    }
 };
 
 DbState &dbState()
@@ -42,6 +55,47 @@ bool isConstraintError(const QSqlError &e)
 [[noreturn]] void fail(const QString &sql, const QSqlError &e)
 {
     throw DbError((e.text() + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString());
+}
+
+// A prepared statement for sql, made once per connection.
+QSqlQuery &statement(const QString &sql)
+{
+    DbState &s = dbState();
+    if (!s.db.isOpen())
+        throw DbError("The database is not open.");
+    if (QSqlQuery *q = s.statements.value(sql))
+        return *q;
+    if (s.statements.size() >= 400)
+        s.clearStatements();
+    auto *q = new QSqlQuery(s.db);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        const QSqlError e = q->lastError();
+        delete q;
+        fail(sql, e);
+    }
+    s.statements.insert(sql, q);
+    return *q;
+}
+
+// Writes are checkpointed into the database file when the program is idle for a moment, not
+// in the middle of an answer; the engine still checkpoints by itself if the log grows large.
+void scheduleCheckpoint()
+{
+    DbState &s = dbState();
+    if (!QCoreApplication::instance())
+        return;
+    if (!s.checkpoint) {
+        s.checkpoint = new QTimer(QCoreApplication::instance());
+        s.checkpoint->setSingleShot(true);
+        s.checkpoint->setInterval(2000);
+        QObject::connect(s.checkpoint, &QTimer::timeout, [] {
+            DbState &st = dbState();
+            if (st.db.isOpen() && st.depth == 0)
+                QSqlQuery(st.db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        });
+    }
+    s.checkpoint->start();
 }
 
 void bindAll(QSqlQuery &q, const QVariantList &params)
@@ -140,7 +194,7 @@ QSqlDatabase Database::connection()
 
 bool Database::isOpen()
 {
-    return connection().isOpen();
+    return dbState().db.isOpen();
 }
 
 QString Database::lastOpenError()
@@ -196,7 +250,11 @@ int Database::OpenDB()
     pragma.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
     // A larger page cache keeps a whole set's due index in memory while studying.
     pragma.exec(QStringLiteral("PRAGMA cache_size=-32000"));
+    pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
+    pragma.finish();
     s.depth = 0;
+    s.clearStatements();
+    s.db = db;
     return 0;
 }
 
@@ -204,50 +262,55 @@ void Database::CloseDB(bool close)
 {
     if (!close)
         return;
+    DbState &s = dbState();
+    s.clearStatements();
     QSqlDatabase db = connection();
     if (db.isValid() && db.isOpen()) {
-        if (dbState().depth > 0) {
+        if (s.depth > 0) {
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            dbState().depth = 0;
+            s.depth = 0;
         }
         db.close();
     }
+    s.db = QSqlDatabase();
 }
 
 int Database::exec(const QString &sql, const QVariantList &params)
 {
-    QSqlDatabase db = connection();
-    if (!db.isOpen())
-        throw DbError("The database is not open.");
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        fail(sql, q.lastError());
+    QSqlQuery &q = statement(sql);
     bindAll(q, params);
-    if (!q.exec()) {
-        if (isConstraintError(q.lastError()))
+    const bool ok = q.exec();
+    const int changed = ok ? q.numRowsAffected() : 0;
+    const QSqlError error = ok ? QSqlError() : q.lastError();
+    q.finish();
+    if (!ok) {
+        if (isConstraintError(error))
             return 0;
-        fail(sql, q.lastError());
+        fail(sql, error);
     }
-    return q.numRowsAffected();
+    if (dbState().depth == 0)
+        scheduleCheckpoint();
+    return changed;
 }
 
 qint64 Database::insert(const QString &sql, const QVariantList &params)
 {
-    QSqlDatabase db = connection();
-    if (!db.isOpen())
-        throw DbError("The database is not open.");
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        fail(sql, q.lastError());
+    QSqlQuery &q = statement(sql);
     bindAll(q, params);
-    if (!q.exec())
-        fail(sql, q.lastError());
-    return q.lastInsertId().toLongLong();
+    const bool ok = q.exec();
+    const qint64 id = ok ? q.lastInsertId().toLongLong() : 0;
+    const QSqlError error = ok ? QSqlError() : q.lastError();
+    q.finish();
+    if (!ok)
+        fail(sql, error);
+    if (dbState().depth == 0)
+        scheduleCheckpoint();
+    return id;
 }
 
 QSqlQuery Database::query(const QString &sql, const QVariantList &params)
 {
-    QSqlDatabase db = connection();
+    QSqlDatabase db = dbState().db;
     if (!db.isOpen())
         throw DbError("The database is not open.");
     QSqlQuery q(db);
@@ -262,10 +325,18 @@ QSqlQuery Database::query(const QString &sql, const QVariantList &params)
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = query(sql, params);
+    QSqlQuery &q = statement(sql);
+    bindAll(q, params);
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        fail(sql, error);
+    }
+    QVariant value;
     if (q.next())
-        return q.value(0);
-    return QVariant();
+        value = q.value(0);
+    q.finish();
+    return value;
 }
 
 bool Database::inTransaction()

@@ -1,0 +1,96 @@
+#include "frmaddnew.h"
+
+#include "core/languagetext.h"
+#include "core/windowlook.h"
+#include "platform/prompt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+int FrmAddNew::AddNewChoice = FrmAddNew::Cancelled;
+int FrmAddNew::AddNewCount = 0;
+
+FrmAddNew::FrmAddNew(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FrmAddNew"));
+    setWindowTitle(QStringLiteral("Morvik Quendal"));
+    setFixedSizeTwips(this, 5160, 2610);
+    Label1 = new QLabel(QStringLiteral("There is no more FlashCards for test now!"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(QStringLiteral("You can set some FlashCards to Box 1."), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label3 = new QLabel(QStringLiteral("Num FlashCards:"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    TxtNum = new QLineEdit(QStringLiteral("10"), this);
+    TxtNum->setObjectName(QStringLiteral("TxtNum"));
+    TxtNum->setAlignment(Qt::AlignCenter);
+    OptOrder = new QRadioButton(QStringLiteral("Order of arrival"), this);
+    OptOrder->setObjectName(QStringLiteral("OptOrder"));
+    OptOrder->setChecked(true);
+    OptRandom = new QRadioButton(QStringLiteral("Random"), this);
+    OptRandom->setObjectName(QStringLiteral("OptRandom"));
+    CmdOK = kitButton(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));
+    CmdCancel = kitButton(this, QStringLiteral("CmdCancel"), QStringLiteral("&Cancel"));
+    CmdOK->setDefault(true);
+
+    applyFormBackColor(this);
+    ApplyLanguage(this, QStringLiteral("FrmAddNew"));
+    placeTwips(Label1, 120, 120, 4900, 300);
+    placeTwips(Label2, 120, 480, 4900, 300);
+    placeTwips(Label3, 120, 960, 1800, 300);
+    placeTwips(TxtNum, 1980, 900, 1000, 360);
+    placeTwips(OptOrder, 120, 1440, 2400, 300);
+    placeTwips(OptRandom, 2640, 1440, 2400, 300);
+    placeTwips(CmdOK, 2280, 2040, 1335, 375);
+    placeTwips(CmdCancel, 3720, 2040, 1335, 375);
+    TxtNum->selectAll();
+
+    connect(TxtNum, &QLineEdit::textEdited, this, [this](const QString &text) {
+        QString digits;
+        for (const QChar c : text) {
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                digits += c;
+        }
+        if (digits != text)
+            TxtNum->setText(digits);
+    });
+    connect(CmdOK, &QPushButton::clicked, this, &FrmAddNew::onOk);
+    connect(CmdCancel, &QPushButton::clicked, this, [this] {
+        AddNewChoice = Cancelled;
+        reject();
+    });
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, [this] { TxtNum->setFocus(); });
+    Timer1.start();
+}
+
+void FrmAddNew::onOk()
+{
+    bool ok = false;
+    const int n = TxtNum->text().toInt(&ok);
+    if (ok)
+        AddNewCount = n;
+    AddNewChoice = OptOrder->isChecked() ? OrderOfArrival : Random;
+    accept();
+}
+
+void FrmAddNew::ask(QWidget *parent)
+{
+    AddNewChoice = Cancelled;
+    QVariant answer;
+    if (Prompt::intercept({Prompt::Modal, QStringLiteral("FrmAddNew"), QString(), 0, QStringLiteral("FrmAddNew")},
+                          &answer)) {
+        const QVariantList values = answer.toList();
+        AddNewChoice = values.value(0, int(Cancelled)).toInt();
+        bool ok = false;
+        const int n = values.value(1).toString().toInt(&ok);
+        if (ok)
+            AddNewCount = n;
+        return;
+    }
+    FrmAddNew window(parent);
+    window.exec();
+}
