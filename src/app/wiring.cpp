@@ -1,5 +1,6 @@
 #include "wiring.h"
 
+#include "cards/cardselection.h"
 #include "cards/detailtags.h"
 #include "cards/pronunciationstore.h"
 #include "cards/speechclient.h"
@@ -10,9 +11,16 @@
 #include "core/frmmorvikdictionary.h"
 #include "core/frmrepair.h"
 #include "core/updatecheck.h"
+#include "library/ctlesson.h"
+#include "library/frmgroup.h"
+#include "library/frmlabel.h"
+#include "library/frmmove.h"
 #include "library/library.h"
+#include "library/libraryhooks.h"
 #include "library/userlogin.h"
 #include "platform/shellapp.h"
+#include "setfiles/importentry.h"
+#include "setfiles/setfileexport.h"
 #include "study/quendal.h"
 
 void wireProgram()
@@ -45,4 +53,29 @@ void wireProgram()
         HookWindow(mainWindow); // the main window takes link messages under its own title too
     };
     hooks.unhookMainWindow = [](QWidget *mainWindow) { UnhookWindow(mainWindow); };
+
+    hooks.createGroupTree = [](QWidget *parent) -> QWidget * {
+        auto *tree = new CTLesson(parent);
+        tree->setJustTree(true);
+        return tree;
+    };
+    hooks.chooseGroup = [](QWidget *parent, int groupId) { return FrmGroup::ask(parent, groupId); };
+    hooks.moveCards = [](QWidget *parent, const QString &scope, int cardId, const QString &listCardIds) {
+        FrmMove::MoveSource = scope;
+        FrmMove::MoveFlashcardId = cardId;
+        FrmMove::ListCardIds = listCardIds;
+        FrmMove::ask(parent);
+    };
+    SetLabelChooser([](const QString &tagList, int cardId) {
+        return FrmLabel::choose(tagList, cardId, FrmMain::instance());
+    });
+
+    LibraryHooks &library = libraryHooks();
+    library.importSetFile = [](const QString &path) {
+        QString chosen = path;
+        ImportEntry::ImportSetFile(chosen);
+    };
+    library.exportSetFile = [](int setId, bool withProgress) {
+        SetFileExport::ExportSetFile(setId, withProgress, withProgress);
+    };
 }

@@ -42,6 +42,17 @@ struct CoreHooks
     std::function<void()> stopSpeech;
     std::function<void(QWidget *mainWindow)> hookMainWindow;
     std::function<void(QWidget *mainWindow)> unhookMainWindow;
+
+    // The group tree for the study view's side panel, in side-panel mode: a widget with the
+    // signals EventTo(int,QString) (a group was chosen) and Resize() (it opened or closed), the
+    // invokable Load(), SetPic() and MnuSelect_Click(), and the property ChosenGroupId.
+    std::function<QWidget *(QWidget *parent)> createGroupTree;
+    // The groups window, shown modal with a group chosen first; returns the group chosen when it
+    // closed (0: all cards).
+    std::function<int(QWidget *parent, int groupId)> chooseGroup;
+    // The move window for a card (0: none) and a scope ("*All", "*Not Passed", "*Today", "*List"
+    // with its card id list, or "" for none); the cards are moved or copied inside.
+    std::function<void(QWidget *parent, const QString &scope, int cardId, const QString &listCardIds)> moveCards;
 };
 
 CoreHooks &coreHooks();

@@ -26,8 +26,9 @@ qint64 groupIdOf(const QTreeWidgetItem *item)
 {
     return item ? item->data(0, GroupStore::IdRole).toLongLong() : -1;
 }
+} // namespace
 
-QTreeWidgetItem *findNode(QTreeWidget *tree, qint64 groupId)
+QTreeWidgetItem *GroupStore::node(QTreeWidget *tree, qint64 groupId)
 {
     QList<QTreeWidgetItem *> pending;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -41,7 +42,6 @@ QTreeWidgetItem *findNode(QTreeWidget *tree, qint64 groupId)
     }
     return nullptr;
 }
-} // namespace
 
 QList<GroupStore::Group> GroupStore::groups(int setId)
 {

@@ -38,6 +38,8 @@ public:
     // of the tree fires during the build.
     static void LoadGroupTree(QTreeWidget *tree, int setId,
                               const std::function<QIcon(qint64 groupId)> &icon = {});
+    // The node of a group in a tree built here (0: the root); nullptr when it is not there.
+    static QTreeWidgetItem *node(QTreeWidget *tree, qint64 groupId);
     // Fills a four-column list (title, box, number, id) with the cards of a group, by number; for
     // the root (0 or less) with the set's cards that are in no group, by id.
     static void ListGroupFlashcards(QTreeWidget *list, int groupId, int setId);

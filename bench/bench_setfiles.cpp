@@ -1,0 +1,134 @@
+// Set file export and import of a generated set of 50,000 cards without media (rich texts on
+// both sides, 100 groups holding every card, 10 tags on half of them, one answer per card).
+// The counter "cards/s" is the rate of each direction.
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/settingsstore.h"
+#include "setfiles/importtarget.h"
+#include "setfiles/setfileexport.h"
+#include "setfiles/setfileimport.h"
+#include "setfiles/setfilev2.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+constexpr int Cards = 50000;
+int setId = 0;
+QString filePath;
+
+void makeSet()
+{
+    const int userId = AddUser(QStringLiteral("bench"));
+    appState().SetUserId(userId);
+    setId = AddLibrary(QStringLiteral("Big"), userId, QStringLiteral("Day{0.083,2,4,8,16}"), QString());
+    Database::transact([&] {
+        Database::exec(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?) "
+                "INSERT INTO "
+                "flashcard(userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,anstext,ansrtext,"
+                "detail,boxnumber,nextaskdate) "
+                "SELECT ?, ?, i, printf('G%015d', i), 'word ' || i, 'word ' || i, "
+                "'{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\pard\\ltrpar\\f0\\fs28 word ' || i || "
+                "'\\par}', "
+                "'meaning of word ' || i, "
+                "'{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\pard\\ltrpar\\f0\\fs28 meaning of word ' || "
+                "i || '\\par}', "
+                "'<Creator Name=bench>', i % 6, 46000 + (i % 400) / 7.0 FROM n"),
+            {Cards, userId, setId});
+        Database::exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100) "
+                           "INSERT INTO [group](libraryid,groupname,parentgroup,sortnumber) "
+                           "SELECT ?, 'group ' || i, NULL, i FROM n"),
+            {setId});
+        Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) SELECT "
+                                      "(SELECT min(id) FROM [group] WHERE libraryid=?) + id % 100, id "
+                                      "FROM flashcard WHERE libraryid=?"),
+                       {setId, setId});
+        Database::exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<10) "
+                           "INSERT INTO label(libraryid,labelname) SELECT ?, 'tag ' || i FROM n"),
+            {setId});
+        Database::exec(
+            QStringLiteral("INSERT INTO labelflashcard(libraryid,flashcardid,labelid) SELECT ?, id, "
+                           "(SELECT min(id) FROM label WHERE libraryid=?) + id % 10 "
+                           "FROM flashcard WHERE libraryid=? AND id % 2 = 0"),
+            {setId, setId, setId});
+        Database::exec(
+            QStringLiteral(
+                "INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid) "
+                "SELECT id, boxnumber, nextaskdate - 1.25, id % 2, libraryid, guid "
+                "FROM flashcard WHERE libraryid=?"),
+            {setId});
+    });
+}
+
+void BM_Export(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!SetFileExport::write(setId, filePath, true, true))
+            state.SkipWithError("the export failed");
+    }
+    state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB"] = double(QFile(filePath).size()) / 1e6;
+}
+
+void BM_Import(benchmark::State &state)
+{
+    int round = 0;
+    for (auto _ : state) {
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("no file");
+            break;
+        }
+        const SetFileV2 content = SetFileV2::parse(file.readAll());
+        ImportTarget target;
+        target.stop = false;
+        target.newSet = true;
+        target.NewSetName = QStringLiteral("Imported %1").arg(++round);
+        target.NewSetDelays = content.set.delays;
+        if (SetFileImport::store(content, target, QString()) != Cards)
+            state.SkipWithError("the import lost cards");
+    }
+    state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Reading and checking the file alone, the part of the import before the database.
+void BM_Parse(benchmark::State &state)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no file");
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SetFileV2::parse(bytes).cards.size());
+    state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    appState().DataFolder = dir.path() + QLatin1Char('/');
+    if (Database::OpenDB() != 0)
+        return 1;
+    makeSet();
+    QTemporaryDir out;
+    filePath = out.filePath(QStringLiteral("big.qdp2"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Database::CloseDB(true);
+    return 0;
+}

@@ -1,0 +1,52 @@
+#include "cardbutton.h"
+
+#include <QMouseEvent>
+
+CardButton::CardButton(QWidget *parent, const QString &name, const QIcon &icon) : QToolButton(parent)
+{
+    setObjectName(name);
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus); // the commands give the focus back to the text
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    if (!icon.isNull())
+        setIcon(icon);
+}
+
+void CardButton::setStyle(int style)
+{
+    m_style = style;
+    const bool on = style == ShownStyle || style == OnStyle;
+    setCheckable(on || style == HiddenStyle || style == OffStyle);
+    setChecked(on);
+}
+
+void CardButton::mousePressEvent(QMouseEvent *event)
+{
+    // A right press is taken too, so that its release (a menu) comes here.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QToolButton::mousePressEvent(event);
+}
+
+void CardButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    QToolButton::mouseReleaseEvent(event);
+    int button = 0;
+    switch (event->button()) {
+    case Qt::LeftButton:
+        button = 1;
+        break;
+    case Qt::RightButton:
+        button = 2;
+        break;
+    case Qt::MiddleButton:
+        button = 4;
+        break;
+    default:
+        break;
+    }
+    if (button)
+        Q_EMIT mouseUp(button);
+}

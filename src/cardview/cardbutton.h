@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QToolButton>
+
+// A button of the card view's button kit: a picture, a tooltip and a style number. The toggles
+// show their state by the style: on the command strip 10 (pane shown) or 13 (hidden), on the
+// format bar 2 (on) or 9 (off); both "on" styles draw the button pressed in.
+class CardButton : public QToolButton
+{
+    Q_OBJECT
+    Q_PROPERTY(int Style READ Style WRITE setStyle)
+
+public:
+    static constexpr int ShownStyle = 10;
+    static constexpr int HiddenStyle = 13;
+    static constexpr int OnStyle = 2;
+    static constexpr int OffStyle = 9;
+
+    CardButton(QWidget *parent, const QString &name, const QIcon &icon = QIcon());
+
+    int Style() const { return m_style; }
+    void setStyle(int style);
+
+Q_SIGNALS:
+    // A mouse button released over the button: 1 left, 2 right, 4 middle.
+    void mouseUp(int button);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    // Checkable only to draw the state: a click never flips it behind the view's back.
+    void nextCheckState() override {}
+
+private:
+    int m_style = 0;
+};

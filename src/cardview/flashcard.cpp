@@ -1,0 +1,2253 @@
+#include "flashcard.h"
+
+#include "cardbutton.h"
+#include "cardicons.h"
+#include "cardvideoplayer.h"
+#include "flashcardhost.h"
+#include "mdlhighlight.h"
+
+#include "cards/detailtags.h"
+#include "cards/mainplayer.h"
+#include "cards/mediastore.h"
+#include "cards/pronunciationstore.h"
+#include "cards/richtexthelpers.h"
+#include "cards/speechclient.h"
+#include "cards/titlesearch.h"
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/frminputbox.h"
+#include "core/getunicode.h"
+#include "core/frmmsgbox.h"
+#include "core/languagetext.h"
+#include "core/serialdate.h"
+#include "core/windowlook.h"
+#include "platform/picture.h"
+#include "platform/prompt.h"
+#include "platform/richtextbox.h"
+#include "platform/richtextformat.h"
+#include "platform/windowutils.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace {
+
+// The number a text starts with, as the stored layouts and the settings give it ("5", "0.5").
+double leadingNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t.at(end) == QLatin1Char('-') || t.at(end) == QLatin1Char('+')))
+        ++end;
+    while (end < t.size() && (t.at(end).isDigit() || t.at(end) == QLatin1Char('.')))
+        ++end;
+    return t.left(end).toDouble();
+}
+
+// A Boolean as a host answers it in text: "True", "False", or a number.
+bool textToBool(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return leadingNumber(t) != 0;
+}
+
+int sign(int v)
+{
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+// Virtual-key code of a key event, as the hosts' shortcuts expect them.
+qint16 virtualKey(const QKeyEvent *e)
+{
+    const int k = e->key();
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return qint16(k);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return qint16((e->modifiers() & Qt::KeypadModifier) ? 96 + (k - Qt::Key_0) : k);
+    switch (k) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_CapsLock:
+        return 20;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon:
+        return 186;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+        return 187;
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        return 188;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return 189;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+        return 190;
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+        return 191;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+        return 192;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+        return 219;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+        return 220;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        return 221;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl:
+        return 222;
+    // Shifted digits on a US keyboard.
+    case Qt::Key_Exclam:
+        return 49;
+    case Qt::Key_At:
+        return 50;
+    case Qt::Key_NumberSign:
+        return 51;
+    case Qt::Key_Dollar:
+        return 52;
+    case Qt::Key_Percent:
+        return 53;
+    case Qt::Key_AsciiCircum:
+        return 54;
+    case Qt::Key_Ampersand:
+        return 55;
+    case Qt::Key_Asterisk:
+        return 56;
+    case Qt::Key_ParenLeft:
+        return 57;
+    case Qt::Key_ParenRight:
+        return 48;
+    default:
+        break;
+    }
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return qint16(112 + (k - Qt::Key_F1));
+    // Another keyboard layout (Persian letters): the key's place on the keyboard tells the letter,
+    // so that Ctrl+E still edits. X11 key codes of the letter rows.
+    static const char *const rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static const int firstCode[] = {24, 38, 52};
+    const quint32 code = e->nativeScanCode();
+    for (int r = 0; r < 3; ++r) {
+        const int n = int(qstrlen(rows[r]));
+        if (code >= quint32(firstCode[r]) && code < quint32(firstCode[r] + n))
+            return qint16(rows[r][code - firstCode[r]]);
+    }
+    return 0;
+}
+
+qint16 shiftState(Qt::KeyboardModifiers m)
+{
+    return qint16(((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
+                  ((m & Qt::AltModifier) ? 4 : 0));
+}
+
+// Side of a format bar button, pixels.
+constexpr int Side = 20;
+
+QString sizeText(double points)
+{
+    return QString::number(points, 'g', 4);
+}
+
+// The plain-text position range of a whole box, for selecting all of it.
+void selectWhole(RichTextBox *box)
+{
+    box->setSelStart(0);
+    box->setSelLength(int(box->Text().size()) + 1);
+}
+
+} // namespace
+
+// --- Construction -------------------------------------------------------------------------------
+
+FlashCard::FlashCard(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FlashCard"));
+    setMinimumSize(twipsToPixels(MinWidthTwips), twipsToPixels(MinHeightTwips));
+    setAutoFillBackground(true);
+    m_backColor = palette().color(QPalette::Window);
+
+    buildPanes();
+    buildHeader();
+    buildCommandStrip();
+    buildFormatBar();
+    buildMenus();
+
+    PicCover = new QWidget(this);
+    PicCover->setObjectName(QStringLiteral("PicCover"));
+    PicCover->setAutoFillBackground(true);
+    PicCover->installEventFilter(this);
+    Label1 = new QLabel(QStringLiteral("Click to show.(F2 or TAB)"), PicCover);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(tahomaFont(10));
+    Label1->setCursor(Qt::PointingHandCursor);
+    Label1->installEventFilter(this);
+    PicCover->raise();
+
+    TmrResize.setInterval(50);
+    TmrResize.setSingleShot(true);
+    connect(&TmrResize, &QTimer::timeout, this, &FlashCard::layoutNow);
+    TmrLocked.setInterval(100);
+    connect(&TmrLocked, &QTimer::timeout, this, [this] {
+        TmrLocked.stop();
+        setLocked(false);
+    });
+
+    // The colour swatch starts with the last colour chosen.
+    setSwatch(colorFromWin(appState().LastColor));
+
+    RTB->setBackColor(ReadBackColor);
+    RTB->setLocked(true);
+    PicFont->hide();
+
+    ApplyLanguage(this, QStringLiteral("FlashCard"));
+    Label1->adjustSize();
+}
+
+FlashCard::~FlashCard()
+{
+    // Children going away send events; none of them may reach the handlers any more.
+    m_destroying = true;
+}
+
+void FlashCard::buildPanes()
+{
+    RTB = new RichTextBox(this);
+    RTB->setObjectName(QStringLiteral("RTB"));
+    RTB->setContextMenuPolicy(Qt::PreventContextMenu);
+    RTB->installEventFilter(this);
+    m_rtbViewport = RTB->viewport();
+    m_rtbViewport->installEventFilter(this);
+    m_rtbViewport->setMouseTracking(true);
+    // Read-mode marks change the box; only a later reload may take the saved text again.
+    connect(RTB, &RichTextBox::Change, this, [this] { m_rtbHoldsSaved = false; });
+
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    Picture1->installEventFilter(this);
+    Picture1->hide();
+    Image1 = new QLabel(Picture1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->installEventFilter(this);
+    for (int i = 0; i < 6; ++i) {
+        ImgTest[i] = new QLabel(Picture1);
+        ImgTest[i]->setObjectName(QStringLiteral("ImgTest"));
+        ImgTest[i]->setProperty("index", i);
+        ImgTest[i]->setScaledContents(true);
+        ImgTest[i]->setCursor(Qt::PointingHandCursor);
+        ImgTest[i]->installEventFilter(this);
+        ImgTest[i]->hide();
+    }
+
+    MPlayer = new CardVideoPlayer(this);
+    MPlayer->hide();
+
+    PicHorizontal = new QWidget(this);
+    PicHorizontal->setObjectName(QStringLiteral("PicHorizontal"));
+    PicHorizontal->setAutoFillBackground(true);
+    PicHorizontal->setCursor(Qt::SizeVerCursor);
+    PicHorizontal->installEventFilter(this);
+    PicHorizontal->hide();
+    Label2 = new QLabel(QStringLiteral("<>"), PicHorizontal);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignCenter);
+    QFont small = Label2->font();
+    small.setPixelSize(7);
+    small.setBold(true);
+    Label2->setFont(small);
+    Label2->setCursor(Qt::PointingHandCursor);
+    Label2->installEventFilter(this);
+}
+
+void FlashCard::buildHeader()
+{
+    LblType = new QLabel(this);
+    LblType->setObjectName(QStringLiteral("LblType"));
+    LblType->setFont(tahomaFont(12));
+    LblGroup = new QLabel(this);
+    LblGroup->setObjectName(QStringLiteral("LblGroup"));
+    LblTitle = new QLabel(this);
+    LblTitle->setObjectName(QStringLiteral("LblTitle"));
+    LblTitle->setAlignment(Qt::AlignCenter);
+    LblTitle->installEventFilter(this);
+    LblAnswer = new QLabel(QStringLiteral("Click the right answer in text!"), this);
+    LblAnswer->setObjectName(QStringLiteral("LblAnswer"));
+    LblAnswer->setWordWrap(true);
+    QPalette ap = LblAnswer->palette();
+    ap.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
+    LblAnswer->setPalette(ap);
+    LblAnswer->hide();
+    CmdBoxNumber = new QPushButton(QStringLiteral("Box 0"), this);
+    CmdBoxNumber->setObjectName(QStringLiteral("CmdBoxNumber"));
+    CmdBoxNumber->setToolTip(QStringLiteral("Change Box Number"));
+    CmdBoxNumber->setFocusPolicy(Qt::NoFocus);
+    connect(CmdBoxNumber, &QPushButton::clicked, this, &FlashCard::CmdBoxNumber_Click);
+
+    placeTwips(LblType, 120, 0, 3000, 285);
+    placeTwips(CmdBoxNumber, 120, 300, 915, 375);
+    placeTwips(LblGroup, 120, 420, 3000, 240);
+    placeTwips(LblTitle, 1140, 420, 3000, 240);
+    placeTwips(LblAnswer, 1620, 300, 2595, 435);
+}
+
+void FlashCard::buildCommandStrip()
+{
+    PicCommands = new QWidget(this);
+    PicCommands->setObjectName(QStringLiteral("PicCommands"));
+    PicCommands->setAutoFillBackground(true);
+
+    auto button = [this](const char *name, const char *icon, const QString &tip, double left, double width) {
+        auto *b = new CardButton(PicCommands, QLatin1String(name), cardIcon(QLatin1String(icon)));
+        b->setToolTip(tip);
+        b->setIconSize(QSize(width >= 500 ? 24 : 12, 24));
+        placeTwips(b, left, 0, width, 555);
+        return b;
+    };
+    CmdFullScreen = button("CmdFullScreen", "fullscreen", QStringLiteral("Show this side"), 0, 540);
+    CmdVideo2 = button("CmdVideo2", "video", QStringLiteral("Insert Video"), 600, 555);
+    CmdVideo1 = button("CmdVideo1", "video", QStringLiteral("Show/Hide Video"), 600, 555);
+    CmdImage2 = button("CmdImage2", "image", QStringLiteral("Insert Image"), 1200, 555);
+    CmdImage1 = button("CmdImage1", "image", QStringLiteral("Show/Hide Image"), 1200, 555);
+    CmdAddImage = button("CmdAddImage", "more", QStringLiteral("Image Options"), 1740, 225);
+    CmdAudio2 = button("CmdAudio2", "speech", QStringLiteral("Read Text (Speech)"), 2010, 555);
+    CmdAudio1 = button("CmdAudio1", "audio", QStringLiteral("Play Audio (A,B)"), 2010, 555);
+    CmdAddAudio = button("CmdAddAudio", "more", QStringLiteral("Audio Options"), 2550, 225);
+    CmdRtb2 = button("CmdRtb2", "text", QStringLiteral("Insert Text"), 2820, 540);
+    CmdRtb1 = button("CmdRtb1", "text", QStringLiteral("Show/Hide Text"), 2820, 540);
+    CmdEdit = button("CmdEdit", "more", QStringLiteral("FlashCard Options"), 3345, 225);
+
+    // "Insert" buttons lie beneath their toggles; a toggle shows while its medium is there.
+    CmdVideo1->hide();
+    CmdImage1->hide();
+    CmdAudio1->hide();
+    CmdRtb1->hide();
+    CmdVideo1->setStyle(CardButton::HiddenStyle);
+    CmdImage1->setStyle(CardButton::HiddenStyle);
+    CmdRtb1->setStyle(CardButton::ShownStyle);
+
+    connect(CmdFullScreen, &QAbstractButton::clicked, this, &FlashCard::CmdFullScreen_Click);
+    connect(CmdVideo1, &QAbstractButton::clicked, this, &FlashCard::CmdVideo1_Click);
+    connect(CmdVideo1, &CardButton::mouseUp, this, &FlashCard::CmdVideo1_MouseUp);
+    connect(CmdVideo2, &QAbstractButton::clicked, this, &FlashCard::CmdVideo2_Click);
+    connect(CmdImage1, &QAbstractButton::clicked, this, &FlashCard::CmdImage1_Click);
+    connect(CmdImage2, &QAbstractButton::clicked, this, &FlashCard::CmdImage2_Click);
+    connect(CmdAddImage, &QAbstractButton::clicked, this, &FlashCard::CmdAddImage_Click);
+    connect(CmdAudio1, &QAbstractButton::clicked, this, &FlashCard::CmdAudio1_Click);
+    connect(CmdAudio2, &QAbstractButton::clicked, this, &FlashCard::CmdAudio2_Click);
+    connect(CmdAddAudio, &QAbstractButton::clicked, this, &FlashCard::CmdAddAudio_Click);
+    connect(CmdRtb1, &QAbstractButton::clicked, this, &FlashCard::CmdRtb1_Click);
+    connect(CmdEdit, &QAbstractButton::clicked, this, &FlashCard::CmdEdit_Click);
+}
+
+void FlashCard::buildFormatBar()
+{
+    PicFont = new QWidget(this);
+    PicFont->setObjectName(QStringLiteral("PicFont"));
+    PicFont->setAutoFillBackground(true);
+
+    // Two rows in the room above the text: font, size, formula, save and close above; paragraph
+    // and character formats below. Small buttons, so that the bar fits beside the command strip
+    // of a view half as wide as a window.
+    constexpr int Row1 = 2;
+    constexpr int Row2 = 26;
+    auto button = [this](const char *name, const char *icon, const QString &tip, int x, int y, int w = Side) {
+        auto *b = new CardButton(PicFont, QLatin1String(name), cardIcon(QLatin1String(icon)));
+        b->setToolTip(tip);
+        b->setIconSize(QSize(w >= Side ? 16 : 8, 16));
+        b->setGeometry(x, y, w, Side);
+        return b;
+    };
+
+    CmbFont = new QComboBox(PicFont);
+    CmbFont->setObjectName(QStringLiteral("CmbFont"));
+    CmbFont->setGeometry(0, Row1, 96, Side);
+    CmbFont->setFocusPolicy(Qt::NoFocus);
+    CmbFontSize = new QComboBox(PicFont);
+    CmbFontSize->setObjectName(QStringLiteral("CmbFontSize"));
+    CmbFontSize->setGeometry(98, Row1, 48, Side);
+    CmbFontSize->setFocusPolicy(Qt::NoFocus);
+    CmdFormulla = button("CmdFormulla", "formula", QString(), 152, Row1);
+    CmdSave = button("CmdSave", "save", QStringLiteral("Save Changes"), 180, Row1);
+    CmdCloseFont = button("CmdCloseFont", "close", QStringLiteral("Close"), 202, Row1);
+
+    int x = 0;
+    CmdFontLeft = button("CmdFontLeft", "alignleft", QString(), x, Row2);
+    CmdFontCenter = button("CmdFontCenter", "aligncenter", QString(), x += Side, Row2);
+    CmdFontRight = button("CmdFontRight", "alignright", QString(), x += Side, Row2);
+    CmdFontBold = button("CmdFontBold", "bold", QString(), x += Side + 2, Row2);
+    CmdFontItalic = button("CmdFontItalic", "italic", QString(), x += Side, Row2);
+    CmdFontUnderline = button("CmdFontUnderline", "underline", QString(), x += Side, Row2);
+    CmdLeftDir = button("CmdLeftDir", "ltr", QStringLiteral("Left Direction"), x += Side + 2, Row2);
+    CmdRightDir = button("CmdRightDir", "rtl", QStringLiteral("Right Direction"), x += Side, Row2);
+    CmdColor = button("CmdColor", "", QString(), x += Side + 2, Row2);
+    CmdColor->setText(QStringLiteral("A"));
+    CmdColor->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont bold = CmdColor->font();
+    bold.setBold(true);
+    CmdColor->setFont(bold);
+    PicFontColor = new QWidget(PicFont);
+    PicFontColor->setObjectName(QStringLiteral("PicFontColor"));
+    PicFontColor->setAutoFillBackground(true);
+    PicFontColor->setGeometry(x + 3, Row2 + Side - 4, Side - 6, 3);
+    CmdCooseColor = button("CmdCooseColor", "more", QString(), x += Side, Row2, 10);
+    CmdHighLight =
+        button("CmdHighLight", "highlight", QStringLiteral("HighLight Text(Ctrl+Shift+H)"), x += 12, Row2);
+    CmdHighLightColor = button("CmdHighLightColor", "more", QString(), x += Side, Row2, 10);
+    PicFont->resize(x + 10, Row2 + Side);
+
+    for (CardButton *b :
+         {CmdFontLeft, CmdFontCenter, CmdFontRight, CmdFontBold, CmdFontItalic, CmdFontUnderline})
+        b->setStyle(CardButton::OffStyle);
+
+    connect(CmdFontLeft, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(0); });
+    connect(CmdFontCenter, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(2); });
+    connect(CmdFontRight, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(1); });
+    // A style button switches on when it shows "off", and off otherwise.
+    connect(CmdFontBold, &QAbstractButton::clicked, this, [this] {
+        RTB->setSelBold(CmdFontBold->Style() == CardButton::OffStyle);
+        focusRtb();
+        CheckRTB();
+    });
+    connect(CmdFontItalic, &QAbstractButton::clicked, this, [this] {
+        RTB->setSelItalic(CmdFontItalic->Style() == CardButton::OffStyle);
+        focusRtb();
+        CheckRTB();
+    });
+    connect(CmdFontUnderline, &QAbstractButton::clicked, this, [this] {
+        RTB->setSelUnderline(CmdFontUnderline->Style() == CardButton::OffStyle);
+        CheckRTB();
+    });
+    connect(CmbFont, &QComboBox::activated, this, [this](int i) {
+        RTB->setSelFontName(CmbFont->itemText(i));
+        focusRtb();
+    });
+    connect(CmbFontSize, &QComboBox::activated, this, [this](int i) {
+        RTB->setSelFontSize(CmbFontSize->itemText(i).toDouble());
+        focusRtb();
+    });
+    connect(CmdColor, &QAbstractButton::clicked, this, [this] {
+        applySwatchColor();
+        focusRtb();
+    });
+    connect(CmdCooseColor, &QAbstractButton::clicked, this, &FlashCard::chooseTextColor);
+    connect(CmdHighLight, &QAbstractButton::clicked, this, [this] {
+        toggleHighlight();
+        focusRtb();
+    });
+    connect(CmdHighLightColor, &QAbstractButton::clicked, this, &FlashCard::chooseHighlightColor);
+    connect(CmdFormulla, &QAbstractButton::clicked, this, &FlashCard::CmdFormulla_Click);
+    connect(CmdLeftDir, &QAbstractButton::clicked, this, [this] {
+        SetParagraphDirection(0, *RTB);
+        focusRtb();
+    });
+    CmdRightDir->installEventFilter(this); // its press sets every paragraph's direction first
+    connect(CmdRightDir, &QAbstractButton::clicked, this, [this] {
+        SetParagraphDirection(1, *RTB);
+        focusRtb();
+    });
+    connect(CmdSave, &QAbstractButton::clicked, this, &FlashCard::CmdSave_Click);
+    connect(CmdCloseFont, &QAbstractButton::clicked, this, [this] {
+        setLocked(true);
+        callHost([](FlashCardHost &h) { return h.SetFocus2(); });
+    });
+}
+
+void FlashCard::buildMenus()
+{
+    auto item = [](QMenu *menu, const char *name, const QString &caption) {
+        auto *a = new QAction(caption, menu);
+        a->setObjectName(QLatin1String(name));
+        menu->addAction(a);
+        return a;
+    };
+
+    RTFMnu = new QMenu(this);
+    RTFMnu->setObjectName(QStringLiteral("RTFMnu"));
+    FindPhraseMnu = item(RTFMnu, "FindPhraseMnu", QStringLiteral("&Find Phrases"));
+    FindPhraseMnu->setVisible(false);
+    EditRTFMnu = item(RTFMnu, "EditRTFMnu", QStringLiteral("&Edit (Ctrl+A,B)"));
+    MnuLabel = item(RTFMnu, "MnuLabel", QStringLiteral("Change Tags"));
+    SideBMnu = item(RTFMnu, "SideBMnu", QStringLiteral("Side &B"));
+    ChooseAnswerMnu = item(RTFMnu, "ChooseAnswerMnu", QStringLiteral("&Choose Answer mode"));
+    ClearAnswersMnu = item(RTFMnu, "ClearAnswersMnu", QStringLiteral("Clear Answers"));
+    ClearCorrectMnu = item(RTFMnu, "ClearCorrectMnu", QStringLiteral("Clear Correct Answer"));
+    ChangeTestMnu = item(RTFMnu, "ChangeTestMnu", QStringLiteral("Change &Test Delays"));
+    DeleteMnu = item(RTFMnu, "DeleteMnu", QStringLiteral("Delete FlashCard"));
+    ChangeTitleMnu = item(RTFMnu, "MnuChangeTitle", QStringLiteral("&Change Title"));
+    SideBMnu->setCheckable(true);
+    ChooseAnswerMnu->setCheckable(true);
+    connect(EditRTFMnu, &QAction::triggered, this, [this] {
+        if (Editable())
+            setLocked(false);
+    });
+    connect(MnuLabel, &QAction::triggered, this, &FlashCard::MnuLabel_Click);
+    connect(SideBMnu, &QAction::triggered, this, &FlashCard::SideBMnu_Click);
+    connect(ChooseAnswerMnu, &QAction::triggered, this, &FlashCard::ChooseAnswerMnu_Click);
+    connect(ClearAnswersMnu, &QAction::triggered, this, &FlashCard::ClearAnswersMnu_Click);
+    connect(ClearCorrectMnu, &QAction::triggered, this, &FlashCard::ClearCorrectMnu_Click);
+    connect(ChangeTestMnu, &QAction::triggered, this, &FlashCard::ChangeTestMnu_Click);
+    connect(DeleteMnu, &QAction::triggered, this, &FlashCard::DeleteMnu_Click);
+    connect(ChangeTitleMnu, &QAction::triggered, this, &FlashCard::MnuChangeTitle_Click);
+
+    MnuRTBClick = new QMenu(this);
+    MnuRTBClick->setObjectName(QStringLiteral("MnuRTBClick"));
+    MnuRTBEdit = item(MnuRTBClick, "MnuRTBEdit", QStringLiteral("&Edit"));
+    connect(MnuRTBEdit, &QAction::triggered, this, &FlashCard::MnuRTBEdit_Click);
+
+    MnuRtbClick3 = new QMenu(this);
+    MnuRtbClick3->setObjectName(QStringLiteral("MnuRtbClick3"));
+    auto edit = [&](const char *name, const QString &caption, const QKeySequence &keys) {
+        QAction *a = item(MnuRtbClick3, name, caption);
+        // Shown in the menu; active only while the menu is open.
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setShortcutVisibleInContextMenu(true);
+        return a;
+    };
+    MnuRtbUndo = edit("MnuRtbUndo", QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    MnurtbCut = edit("MnurtbCut", QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    MnuRtbCopy = edit("MnuRtbCopy", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    MnuRtbPaste = edit("MnuRtbPaste", QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    MnuRtbDelete = edit("MnuRtbDelete", QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete));
+    connect(MnuRtbUndo, &QAction::triggered, RTB, &QTextEdit::undo);
+    connect(MnurtbCut, &QAction::triggered, RTB, &QTextEdit::cut);
+    connect(MnuRtbCopy, &QAction::triggered, RTB, &QTextEdit::copy);
+    connect(MnuRtbPaste, &QAction::triggered, this, &FlashCard::MnuRtbPaste_Click);
+    connect(MnuRtbDelete, &QAction::triggered, this, [this] {
+        if (!RTB->Locked())
+            RTB->setSelText(QString());
+    });
+}
+
+void FlashCard::fillFontLists()
+{
+    for (int size = 6; size <= 28; ++size)
+        CmbFontSize->addItem(QString::number(size));
+    CmbFontSize->addItem(QStringLiteral("36"));
+    CmbFontSize->addItem(QStringLiteral("72"));
+    CmbFont->addItems(appState().FontList);
+}
+
+// --- Host ---------------------------------------------------------------------------------------
+
+void FlashCard::setHost(FlashCardHost *host)
+{
+    m_host = host;
+}
+
+FlashCardHost *FlashCard::host() const
+{
+    if (m_host)
+        return m_host;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *h = dynamic_cast<FlashCardHost *>(w))
+            return h;
+    }
+    return nullptr;
+}
+
+// A guarded host call: skipped without a host, and a host that throws is ignored.
+template <typename Fn> bool FlashCard::callHost(Fn &&fn) const
+{
+    FlashCardHost *h = host();
+    if (!h)
+        return false;
+    try {
+        return fn(*h);
+    } catch (...) {
+        return false;
+    }
+}
+
+// --- Properties ---------------------------------------------------------------------------------
+
+void FlashCard::writeColumn(const QString &column, const QVariant &value)
+{
+    if (m_id <= 0)
+        return;
+    // A value the row already holds is not written again: loading a card writes back what it read.
+    const auto known = m_rowValues.constFind(column);
+    if (known != m_rowValues.constEnd() && known->toString() == value.toString())
+        return;
+    Database::exec(QStringLiteral("UPDATE flashcard SET ") + column + QStringLiteral("=? WHERE id=? AND ") +
+                       column + QStringLiteral(" IS NOT ?"),
+                   {value, m_id, value});
+    if (known != m_rowValues.constEnd())
+        m_rowValues.insert(column, value);
+}
+
+void FlashCard::SetLastEdit(double when)
+{
+    if (m_id <= 0)
+        return;
+    try {
+        Database::exec(QStringLiteral("UPDATE flashcard SET lastedit=? WHERE id=?"),
+                       {when == 0 ? SerialDate::now() : when, m_id});
+    } catch (...) {
+    }
+}
+
+void FlashCard::StopVideo()
+{
+    MPlayer->setURL(QString());
+    MPlayer->close();
+}
+
+bool FlashCard::Editable() const
+{
+    return m_id >= 0 && !(m_flashMod & ModeNotEditable);
+}
+
+void FlashCard::setVideofilename(const QString &path)
+{
+    m_videoFile = path;
+    CmdVideo1->setVisible(!path.isEmpty());
+    CmdVideo2->setVisible(path.isEmpty());
+    if (!path.isEmpty())
+        MPlayer->hide(); // the next layout shows it again
+}
+
+void FlashCard::setAudiofilename(const QString &path)
+{
+    m_audioFile = path;
+    CmdAudio1->setVisible(!path.isEmpty());
+    CmdAudio2->setVisible(path.isEmpty());
+}
+
+void FlashCard::setImageFilename(const QString &path)
+{
+    m_imageFile = path;
+    CmdImage1->setVisible(!path.isEmpty());
+    CmdImage2->setVisible(path.isEmpty());
+    if (path.isEmpty())
+        return; // the picture already shown stays
+    // A file that cannot be read shows no picture rather than the previous card's.
+    m_picture = LoadImageFile(path);
+    Image1->setPixmap(m_picture.isNull() ? QPixmap() : QPixmap::fromImage(m_picture));
+    Image1->setVisible(image1Shown());
+    fitPicture();
+}
+
+void FlashCard::setImgFiles(const QString &imgFiles)
+{
+    int next = 0;
+    if (!imgFiles.isEmpty()) {
+        const qsizetype bar = imgFiles.indexOf(QLatin1Char('|'));
+        correctIMG = int(leadingNumber(bar < 0 ? imgFiles : imgFiles.left(bar)));
+        qsizetype pos = bar < 0 ? imgFiles.size() : bar + 1;
+        // Groups of three fields, each ended by "|", while three characters follow.
+        while (next < 6 && imgFiles.size() - pos >= 3) {
+            QStringList fields;
+            for (int f = 0; f < 3; ++f) {
+                const qsizetype end = imgFiles.indexOf(QLatin1Char('|'), pos);
+                if (end < 0)
+                    break;
+                fields << imgFiles.mid(pos, end - pos);
+                pos = end + 1;
+            }
+            if (fields.size() < 3)
+                break;
+            const QString path =
+                MediaStore::filePath(appState().LibraryId(), MediaStore::Image, fields.at(0));
+            m_testPictures[next] = path.isEmpty() ? QImage() : LoadImageFile(path);
+            ImgTest[next]->setPixmap(QPixmap::fromImage(m_testPictures[next]));
+            ImgTest[next]->show();
+            ++next;
+        }
+    }
+    for (int i = next; i < 6; ++i) {
+        m_testPictures[i] = QImage();
+        ImgTest[i]->clear();
+        ImgTest[i]->hide();
+    }
+    fitPicture();
+}
+
+void FlashCard::setDetail(const QString &value)
+{
+    detail1 = value;
+    if (m_id > 0)
+        Database::UpdateRecords(QStringLiteral("flashcard"), QStringLiteral("id=?"), {m_id},
+                                QStringLiteral("detail"), value);
+}
+
+void FlashCard::setTestMod(const QString &value)
+{
+    m_testMod = value;
+    writeColumn(QStringLiteral("testmod"), value);
+}
+
+void FlashCard::setFlashMod(int value)
+{
+    m_flashMod = value;
+    try {
+        writeColumn(QStringLiteral("flashmod"), value);
+        if (FlashCardHost *h = host()) {
+            int mode = m_flashMod;
+            h->SetIKnow(mode);
+            mode = m_flashMod;
+            h->SetFlashMod(mode);
+        }
+    } catch (...) {
+        // The first failure ends the setter.
+    }
+}
+
+QString FlashCard::RTFText() const
+{
+    return RTB->Locked() ? m_savedRtf : RTB->TextRTF();
+}
+
+void FlashCard::setRTFText(const QString &rtf)
+{
+    RTB->setTextRTF(rtf);
+    // A small margin on both sides of every paragraph. A text this view saved has it already; a
+    // change lays the text out again, so it is made only where needed, and in one step.
+    selectWhole(RTB);
+    if (RTB->SelIndent() != 90 || RTB->SelRightIndent() != 90) {
+        QTextCursor batch(RTB->document());
+        batch.beginEditBlock();
+        RTB->setSelIndent(90);
+        RTB->setSelRightIndent(90);
+        batch.endEditBlock();
+    }
+    RTB->setSelStart(0);
+    clearUndo();
+    m_savedRtf = RTB->TextRTF();
+    m_rtbHoldsSaved = true;
+    // Passing through edit mode would only fill the font lists early: straight into read mode.
+    enterReadMode();
+    CmdRtb1->setVisible(!rtf.isEmpty());
+    CmdRtb2->setVisible(rtf.isEmpty());
+    setSwatch(colorFromWin(appState().LastColor));
+}
+
+QString FlashCard::RTFTextSel() const
+{
+    return RTB->SelRTF();
+}
+
+void FlashCard::setRTFTextSel(const QString &rtf)
+{
+    if (!RTB->Locked())
+        RTB->setSelRTF(rtf);
+}
+
+void FlashCard::setId(int value)
+{
+    m_id = value;
+    try {
+        // Ids of cards not stored (0, or a generated test below 0) match no row.
+        m_rowValues.clear();
+        if (m_id > 0) {
+            QSqlQuery q = Database::query(
+                QStringLiteral(
+                    "SELECT testmod, flashmod, mediapercenta, mediapercentb FROM flashcard WHERE id=?"),
+                {m_id});
+            if (q.next()) {
+                m_testMod = q.value(0).toString();
+                // The values the filler sets next and writes back; known only while it runs, as
+                // another window may change the row later.
+                m_rowValues.insert(QStringLiteral("testmod"), q.value(0));
+                m_rowValues.insert(QStringLiteral("flashmod"), q.value(1));
+                m_rowValues.insert(QStringLiteral("mediapercenta"), q.value(2));
+                m_rowValues.insert(QStringLiteral("mediapercentb"), q.value(3));
+                QTimer::singleShot(0, this, [this] { m_rowValues.clear(); });
+            }
+        }
+        if (m_qnAns == 1)
+            showGroupPath();
+    } catch (...) {
+    }
+}
+
+void FlashCard::showGroupPath()
+{
+    QString path;
+    if (m_id > 0) {
+        QSqlQuery link = Database::query(
+            QStringLiteral("SELECT groupid FROM groupflashcard WHERE flashcardid=? LIMIT 1"), {m_id});
+        qint64 group = link.next() ? link.value(0).toLongLong() : 0;
+        QSet<qint64> seen; // a damaged tree whose parents loop must not hang the view
+        while (group > 0 && !seen.contains(group)) {
+            seen.insert(group);
+            QSqlQuery g = Database::query(
+                QStringLiteral("SELECT groupname, parentgroup FROM [group] WHERE id=?"), {group});
+            if (!g.next())
+                break;
+            path.prepend(g.value(0).toString() + QLatin1Char('\\'));
+            group = g.value(1).toLongLong();
+        }
+    }
+    LblGroup->setText(path);
+}
+
+void FlashCard::setBoxNumber(int value)
+{
+    m_boxNumber = value;
+    CmdBoxNumber->setText(GetLangText(QStringLiteral("%48%")) + QString::number(value));
+}
+
+QString FlashCard::text() const
+{
+    return RTB->Locked() ? m_savedPlain : RTB->Text();
+}
+
+void FlashCard::setQnAns(int value)
+{
+    m_qnAns = value;
+    CmdBoxNumber->setVisible(value != 1);
+}
+
+void FlashCard::setGuid(const QString &value)
+{
+    m_guid = value;
+    m_fullScreen = false;
+}
+
+QString FlashCard::label() const
+{
+    return LblType->text();
+}
+
+void FlashCard::setLabel(const QString &value)
+{
+    LblType->setText(value);
+}
+
+QString FlashCard::title() const
+{
+    try {
+        return Database::scalar(QStringLiteral("SELECT title FROM flashcard WHERE id=?"), {m_id}).toString();
+    } catch (...) {
+        return QString();
+    }
+}
+
+void FlashCard::setTitle(const QString &value)
+{
+    if (m_qnAns == 1)
+        return;
+    const QString shown = value.size() > 15 ? value.left(13) + QStringLiteral("...") : value;
+    LblTitle->setText(shown.contains(QLatin1String("??")) ? QStringLiteral("[unicode]") : shown);
+}
+
+void FlashCard::setShow(int value)
+{
+    const int v = std::abs(value);
+    if (v % 2 == 0 && !m_revealed)
+        return;
+    if (v == 1 && !m_revealed)
+        Read(m_readStatus);
+    m_revealed = v % 2 == 1;
+    PicCover->setVisible(!m_revealed);
+    if (!m_revealed)
+        PicCover->raise();
+    // Applies the text layout when none was ever applied; otherwise changes nothing.
+    setFlashtype(flashtype());
+}
+
+void FlashCard::setBackColor(const QColor &color)
+{
+    m_backColor = color;
+    for (QWidget *w :
+         {static_cast<QWidget *>(this), PicHorizontal, Picture1, PicCommands, PicFont, PicCover}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, color);
+        w->setPalette(p);
+    }
+}
+
+void FlashCard::setFullScreen(bool value)
+{
+    QString response;
+    if (FlashCardHost *h = host())
+        h->Events(*this, QStringLiteral("fullscreen"),
+                  value ? QStringLiteral("True") : QStringLiteral("False"), response);
+    if (!response.isEmpty())
+        m_fullScreen = textToBool(response);
+}
+
+bool FlashCard::Locked() const
+{
+    return RTB->Locked();
+}
+
+void FlashCard::setLocked(bool value)
+{
+    if (value)
+        enterReadMode();
+    else
+        enterEditMode();
+}
+
+void FlashCard::SetAutoFlashMode()
+{
+    int t = 0;
+    if (!m_imageFile.isEmpty())
+        t = TypePicture;
+    if (!m_videoFile.isEmpty())
+        t = TypeVideo;
+    if (!RTB->Text().isEmpty() || RTB->TextRTF().size() > 2000)
+        t += TypeText;
+    setFlashtype(QString::number(t));
+}
+
+void FlashCard::SelectText()
+{
+    selectWhole(RTB);
+}
+
+qint16 FlashCard::hostWindowState() const
+{
+    qint16 state = 0;
+    callHost([&](FlashCardHost &h) {
+        state = h.hostWindowState();
+        return true;
+    });
+    return state;
+}
+
+void FlashCard::setHostWindowState(qint16 state)
+{
+    if (FlashCardHost *h = host())
+        h->setHostWindowState(state);
+}
+
+void FlashCard::setPercent(int value)
+{
+    int p = value;
+    if (p != 0)
+        p = sign(p) * std::clamp(std::abs(p), 20, 80);
+    m_percent = p;
+    writeColumn(m_qnAns == 0 ? QStringLiteral("mediapercenta") : QStringLiteral("mediapercentb"), p);
+    resizeStep();
+}
+
+void FlashCard::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+}
+
+void FlashCard::SetFocus()
+{
+    focusRtb();
+}
+
+// --- Layout and display -------------------------------------------------------------------------
+
+void FlashCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    resizeStep();
+}
+
+void FlashCard::resizeStep()
+{
+    // The minimum size is the widget's own; a burst of resizes lays out once.
+    TmrResize.start();
+    m_fullScreen = false;
+}
+
+void FlashCard::setFlashtype(const QString &value)
+{
+    Database::OpenDB();
+    const double number = leadingNumber(value);
+    const int type = number > 1 ? int(std::lround(number)) : 1;
+    if (type == m_sideType)
+        return;
+    if (m_id > 0)
+        Database::exec(QStringLiteral("UPDATE flashcard SET ") + MediaStore::sidePrefix(m_qnAns) +
+                           QStringLiteral("type=? WHERE id=?"),
+                       {type, m_id});
+    m_sideType = type;
+    applyLayoutType();
+    resizeStep();
+}
+
+void FlashCard::applyLayoutType()
+{
+    bool text = true, picture = false, video = false, splitter = false;
+    int rtbStyle = CardButton::ShownStyle, videoStyle = CardButton::HiddenStyle,
+        imageStyle = CardButton::HiddenStyle;
+    switch (m_sideType) {
+    case 2:
+        text = false;
+        video = true;
+        rtbStyle = CardButton::HiddenStyle;
+        videoStyle = CardButton::ShownStyle;
+        break;
+    case 3:
+        video = splitter = true;
+        videoStyle = CardButton::ShownStyle;
+        break;
+    case 4:
+    case 8:
+        text = false;
+        picture = true;
+        rtbStyle = CardButton::HiddenStyle;
+        imageStyle = CardButton::ShownStyle;
+        break;
+    case 5:
+    case 9:
+        picture = splitter = true;
+        imageStyle = CardButton::ShownStyle;
+        break;
+    default:
+        break;
+    }
+    RTB->setVisible(text);
+    Picture1->setVisible(picture);
+    PicHorizontal->setVisible(splitter);
+    CmdRtb1->setStyle(rtbStyle);
+    CmdVideo1->setStyle(videoStyle);
+    CmdImage1->setStyle(imageStyle);
+    const QString prompt = GetLangText(QStringLiteral("%282%"));
+    if (m_sideType & TypePictureTest && picture) {
+        LblTitle->setText(prompt);
+        LblTitle->show();
+    } else if (LblTitle->text() == prompt) {
+        // The prompt of a picture test must not stay over the next side (side B gets no title).
+        LblTitle->clear();
+    }
+    Image1->setVisible(image1Shown());
+    if (video) {
+        MPlayer->show();
+        startVideo();
+    } else {
+        stopAndClearVideo();
+    }
+}
+
+void FlashCard::startVideo()
+{
+    MPlayer->setURL(m_videoFile);
+    MPlayer->play();
+    // Nothing else speaks or plays over the video.
+    MainPlayer::stop();
+    EndSpeech();
+}
+
+void FlashCard::stopAndClearVideo()
+{
+    MPlayer->hide();
+    MPlayer->stop();
+    MPlayer->setURL(QString());
+}
+
+void FlashCard::placeTwips(QWidget *w, double left, double top, double width, double height)
+{
+    // Edges are rounded, not sizes, so that adjacent panes meet without a gap.
+    const int x = twipsToPixels(left);
+    const int y = twipsToPixels(top);
+    w->setGeometry(x, y, std::max(0, twipsToPixels(left + width) - x),
+                   std::max(0, twipsToPixels(top + height) - y));
+}
+
+QRect FlashCard::twipsRect(const QWidget *w) const
+{
+    const QRect g = w->geometry();
+    return QRect(g.x() * TwipsPerPixel, g.y() * TwipsPerPixel, g.width() * TwipsPerPixel,
+                 g.height() * TwipsPerPixel);
+}
+
+void FlashCard::layoutNow()
+{
+    TmrResize.stop();
+    const double W = double(width()) * TwipsPerPixel;
+    const double H = double(height()) * TwipsPerPixel;
+    constexpr double Margin = 120; // the content area's left; also its bottom margin
+    constexpr double Top = 780;
+    const double areaW = W - 2 * Margin;
+    const double Ha = H - Top - Margin;
+
+    // Command strip: right-aligned, but never over the box button (hidden or not).
+    constexpr double StripW = 3555;
+    const double b = 120 + 915 + 120;
+    const double stripLeft = b < W - StripW - 120 ? W - StripW - 120 : b;
+    placeTwips(PicCommands, stripLeft, 60, StripW, 675);
+    CmdAudio2->move(CmdAudio1->pos());
+
+    const double s = 105; // the splitter's height
+    const double p = m_percent;
+    QWidget *media = m_sideType == 3 ? static_cast<QWidget *>(MPlayer) : Picture1;
+    const bool twoPanes = m_sideType == 3 || m_sideType == 5 || m_sideType == 9;
+    double rtbTop = Top, rtbH = Ha, mediaTop = Top, mediaH = Ha, splitTop = Top;
+    if (twoPanes && p <= 0) {
+        // Text on top: its height includes the splitter's room.
+        mediaTop = Top - Ha * p / 100;
+        mediaH = Ha * (p + 100) / 100;
+        rtbH = -Ha * p / 100 - s;
+        rtbTop = Top;
+        splitTop = mediaTop - s;
+    } else if (twoPanes) {
+        rtbTop = Top + Ha * p / 100;
+        rtbH = Ha * (100 - p) / 100;
+        mediaH = Ha * p / 100 - s;
+        mediaTop = Top;
+        splitTop = rtbTop - s;
+    }
+    placeTwips(RTB, Margin, rtbTop, areaW, std::max(0.0, rtbH));
+    if (twoPanes) {
+        placeTwips(media, Margin, mediaTop, areaW, std::max(0.0, mediaH));
+        QWidget *other = media == Picture1 ? static_cast<QWidget *>(MPlayer) : Picture1;
+        placeTwips(other, Margin, Top, areaW, std::max(0.0, Ha));
+    } else {
+        placeTwips(Picture1, Margin, Top, areaW, std::max(0.0, Ha));
+        placeTwips(MPlayer, Margin, Top, areaW, std::max(0.0, Ha));
+    }
+    placeTwips(PicHorizontal, 0, splitTop, W, s);
+    Label2->setGeometry((PicHorizontal->width() - 24) / 2, 0, 24, PicHorizontal->height());
+
+    PicCover->setGeometry(0, 0, width(), height());
+    Label1->move((width() - Label1->width()) / 2, (height() - Label1->height()) / 2);
+
+    // The format bar stands over the labels, up to the command strip.
+    PicFont->setGeometry(twipsToPixels(120), 2,
+                         std::max(0, twipsToPixels(stripLeft - 60) - twipsToPixels(120)), PicFont->height());
+
+    fitPicture();
+
+    for (QLabel *l : {LblType, LblTitle, LblGroup}) {
+        const double left = double(l->x()) * TwipsPerPixel;
+        QRect g = l->geometry();
+        g.setWidth(twipsToPixels(std::abs(stripLeft - 120 - left)));
+        l->setGeometry(g);
+    }
+}
+
+void FlashCard::fitPicture()
+{
+    const double panelW = Picture1->width();
+    const double panelH = Picture1->height();
+    if (m_sideType & TypePictureTest) {
+        const double gap = 120.0 / TwipsPerPixel;
+        const double ch = std::round((panelH - gap) / 2);
+        const double cw = std::round((panelW - 2 * gap) / 3);
+        for (int i = 0; i < 6; ++i) {
+            const QImage &pic = m_testPictures[i];
+            if (ImgTest[i]->isHidden() || pic.isNull())
+                continue;
+            const double ph = pic.height();
+            const double pw = pic.width();
+            const double rt = (ch + gap) * (i % 2);
+            const double cl = (cw + gap) * (i / 2);
+            double w, h, x, y;
+            if (ph / pw >= ch / cw) {
+                h = ch;
+                y = rt;
+                w = h * pw / ph;
+                x = cl + (cw - w) / 2;
+            } else {
+                w = cw;
+                x = cl;
+                h = w * ph / pw;
+                y = rt + (ch - h) / 2;
+            }
+            ImgTest[i]->setGeometry(QRectF(x, y, w, h).toRect());
+        }
+        return;
+    }
+    if (m_picture.isNull())
+        return; // a picture without size leaves Image1 as it is
+    const double ph = m_picture.height();
+    const double pw = m_picture.width();
+    if (m_pictureFit) {
+        if (panelW <= 0 || panelH <= 0)
+            return;
+        // Hidden while it is sized, so that it is drawn once.
+        Image1->hide();
+        if (ph / panelH <= pw / panelW) {
+            const double h = panelW * ph / pw;
+            Image1->setGeometry(QRectF(0, (panelH - h) / 2, panelW, h).toRect());
+        } else {
+            const double w = panelH * pw / ph;
+            Image1->setGeometry(QRectF((panelW - w) / 2, 0, w, panelH).toRect());
+        }
+        Image1->setVisible(image1Shown());
+    } else {
+        Image1->setGeometry(int(std::floor((panelW - pw) / 2)), int(std::floor((panelH - ph) / 2)), int(pw),
+                            int(ph));
+    }
+}
+
+void FlashCard::Image1_DblClick()
+{
+    m_pictureFit = !m_pictureFit;
+    fitPicture();
+    focusRtb();
+}
+
+void FlashCard::Image1_MouseDown(QMouseEvent *event)
+{
+    m_dragX = int(std::lround(event->position().x() * TwipsPerPixel));
+    m_dragY = int(std::lround(event->position().y() * TwipsPerPixel));
+    // A right press opens the picture menu (media commands).
+}
+
+void FlashCard::Image1_MouseMove(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || m_pictureFit)
+        return;
+    const QRect img = twipsRect(Image1);
+    const QRect panel = twipsRect(Picture1);
+    int x = img.x() + int(std::lround(event->position().x() * TwipsPerPixel)) - m_dragX;
+    int y = img.y() + int(std::lround(event->position().y() * TwipsPerPixel)) - m_dragY;
+    if (x + img.width() < panel.width())
+        x = panel.width() - img.width(); // no gap at the right
+    if (x > 0)
+        x = 0;
+    if (y > 0)
+        y = 0;
+    if (y + img.height() < panel.height())
+        y = panel.height() - img.height(); // no gap at the bottom
+    QPoint pos = Image1->pos();
+    if (img.width() > panel.width() && std::abs(x - img.x()) > 10)
+        pos.setX(twipsToPixels(x));
+    if (img.height() > panel.height() && std::abs(y - img.y()) > 10)
+        pos.setY(twipsToPixels(y));
+    Image1->move(pos);
+}
+
+void FlashCard::ImgTest_Click(int index)
+{
+    if (FlashCardHost *h = host())
+        h->ClickAnswer(index + 1 == correctIMG ? 1 : 0, std::nullopt);
+}
+
+void FlashCard::PicHorizontal_MouseDown(QMouseEvent *event)
+{
+    m_dragY = int(std::lround(event->position().y() * TwipsPerPixel));
+}
+
+void FlashCard::PicHorizontal_MouseUp(QMouseEvent *event)
+{
+    const double areaTop = 780;
+    const double areaH = double(height()) * TwipsPerPixel - areaTop - 120;
+    const int d = int(std::lround(event->position().y() * TwipsPerPixel)) - m_dragY;
+    if (areaH <= 0 || std::abs(d) * 100.0 <= areaH / 50)
+        return; // a release without real movement
+    const QRect split = twipsRect(PicHorizontal);
+    const int q = int(std::lround((split.y() - areaTop + d + split.height()) * 100 / areaH));
+    try {
+        setPercent(int(std::floor(q / 2.0)) * 2 * sign(m_percent));
+    } catch (...) {
+    }
+}
+
+void FlashCard::PicCover_Click()
+{
+    MainPlayer::stop();
+    EndSpeech();
+    try {
+        setShow(-1);
+    } catch (...) {
+    }
+}
+
+void FlashCard::Label2_Click()
+{
+    const int p = m_percent;
+    try {
+        setPercent(sign(p) * (std::abs(p) - 100));
+    } catch (...) {
+    }
+}
+
+void FlashCard::CmdFullScreen_Click()
+{
+    setFullScreen(!m_fullScreen);
+}
+
+void FlashCard::CmdVideo1_Click()
+{
+    try {
+        if (m_sideType & TypeVideo)
+            setFlashtype(QString::number(m_sideType - TypeVideo));
+        else
+            setFlashtype(QString::number((m_sideType + TypeVideo) & 3));
+    } catch (...) {
+    }
+    focusRtb();
+}
+
+void FlashCard::CmdVideo1_MouseUp(int button)
+{
+    if (button == 2) {
+        // The delete-video menu (media commands).
+    }
+}
+
+void FlashCard::CmdVideo2_Click()
+{
+    if (Editable() && m_libraryId == appState().LibraryId()) {
+        // The add-video menu (media commands).
+    }
+    focusRtb();
+}
+
+void FlashCard::CmdRtb1_Click()
+{
+    try {
+        setFlashtype(QString::number(m_sideType & TypeText ? m_sideType - 1 : m_sideType + 1));
+    } catch (...) {
+    }
+    focusRtb();
+}
+
+// --- Read mode and edit mode --------------------------------------------------------------------
+
+void FlashCard::loadSavedRichText()
+{
+    if (!m_rtbHoldsSaved) {
+        RTB->setTextRTF(m_savedRtf);
+        m_rtbHoldsSaved = true;
+    }
+    // As after a reload, nothing from before can be undone.
+    clearUndo();
+    m_savedPlain = RTB->Text();
+}
+
+void FlashCard::clearUndo()
+{
+    QTextDocument *doc = RTB->document();
+    if (doc->isUndoAvailable() || doc->isRedoAvailable()) {
+        doc->setUndoRedoEnabled(false);
+        doc->setUndoRedoEnabled(true);
+    }
+}
+
+void FlashCard::enterReadMode()
+{
+    const int caret = RTB->SelStart();
+    loadSavedRichText();
+    findOtherFlash();
+    if (RTB->BackColor() != ReadBackColor)
+        RTB->setBackColor(ReadBackColor);
+    PicFont->hide();
+    if (m_flashMod & ModeChooseAnswer)
+        underlineAnswers();
+    RTB->setSelStart(0);
+    RTB->setSelStart(caret);
+    RTB->setLocked(true);
+}
+
+void FlashCard::enterEditMode()
+{
+    if (!Editable())
+        return;
+    const int caret = RTB->SelStart();
+    if (CmbFontSize->count() < 2)
+        fillFontLists();
+    loadSavedRichText();
+    if (RTB->BackColor() != EditBackColor)
+        RTB->setBackColor(EditBackColor);
+    PicFont->show();
+    PicFont->raise();
+    if (!m_revealed)
+        PicCover->raise();
+    RTB->setSelStart(0);
+    RTB->setSelStart(caret);
+    RTB->setLocked(false);
+}
+
+void FlashCard::underlineAnswers()
+{
+    QStringList answers;
+    int n = 0;
+    try {
+        n = GetDetailAnswers(detail1, answers);
+    } catch (...) {
+        return;
+    }
+    for (int k = 1; k <= n && k < answers.size(); ++k) {
+        const QString &answer = answers.at(k);
+        if (answer.isEmpty())
+            continue;
+        // Only the last occurrence: earlier ones are usually the question's own words.
+        const qsizetype at = RTB->Text().lastIndexOf(answer);
+        if (at < 0)
+            continue;
+        RTB->setSelStart(int(at));
+        RTB->setSelLength(int(answer.size()));
+        RTB->setSelUnderline(true);
+    }
+}
+
+void FlashCard::findOtherFlash()
+{
+    if (m_id < 0 || !appState().StarWords)
+        return;
+    const int start = RTB->SelStart();
+    selectWhole(RTB);
+    if (m_qnAns == 0 && (m_flashMod & ModeChooseAnswer))
+        RTB->setSelUnderline(false);
+    RTB->setSelItalic(false);
+    RTB->setSelStart(0);
+
+    QString list;
+    try {
+        list = FindCardTitles(RTB->Text().left(500));
+    } catch (...) {
+        list.clear(); // without the titles nothing is marked
+    }
+    const QString own = title();
+    // Items "'" + title + "',".
+    qsizetype pos = 0;
+    while (pos < list.size()) {
+        if (list.at(pos) != QLatin1Char('\''))
+            break;
+        const qsizetype end = list.indexOf(QLatin1String("',"), pos + 1);
+        if (end < 0)
+            break;
+        const QString t = list.mid(pos + 1, end - pos - 1);
+        pos = end + 2;
+        if (t.isEmpty() || t.compare(own, Qt::CaseInsensitive) == 0)
+            continue;
+        const QString lower = t.toLower();
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype at = RTB->Text().toLower().indexOf(lower, from);
+            if (at < 0)
+                break;
+            RTB->setSelStart(int(at));
+            RTB->setSelText(QStringLiteral("`"));
+            RTB->setSelStart(int(at));
+            RTB->setSelLength(1);
+            RTB->setSelFontSize(6);
+            RTB->setSelStart(int(at + 1 + t.size()));
+            RTB->setSelText(QStringLiteral("*"));
+            from = at + 1 + t.size() + 1;
+        }
+    }
+    RTB->setSelStart(start);
+}
+
+void FlashCard::focusRtb()
+{
+    if (RTB->isVisibleTo(this))
+        RTB->setFocus();
+}
+
+void FlashCard::reportToRibbon(const QString &id, const QString &caption, qint16 state)
+{
+    callHost([&](FlashCardHost &h) { return h.RibbonEditButton(id, caption, state); });
+}
+
+void FlashCard::SetEdit(const QString &command, const QString &value)
+{
+    if (RTB->Locked()) {
+        ShowMsgBox(GetLangText(QStringLiteral("%224%")), 0, QString());
+        return;
+    }
+    const QString left = QStringLiteral("Left Align"), right = QStringLiteral("Right Align"),
+                  center = QStringLiteral("Center Align");
+    try {
+        if (command == right || command == left || command == center) {
+            const int alignment = command == right ? 1 : (command == left ? 0 : 2);
+            RTB->setSelAlignment(alignment);
+            reportToRibbon(command, QString(), 1);
+            for (const QString &other : {left, right, center}) {
+                if (other != command)
+                    reportToRibbon(other, QString(), 0);
+            }
+        } else if (command == QLatin1String("Font RTL") || command == QLatin1String("Font LTR")) {
+            // The direction of the paragraphs under the selection; their other formats and the
+            // selection stay (what turning \ltrpar into \rtlpar in the selection's RTF does).
+            RTB->setSelRightToLeft(command == QLatin1String("Font RTL"));
+        } else if (command == QLatin1String("Font Size")) {
+            bool ok = false;
+            const double size = value.trimmed().toDouble(&ok);
+            if (ok && size > 0)
+                RTB->setSelFontSize(size);
+            const std::optional<double> now = RTB->SelFontSize();
+            reportToRibbon(command, now ? sizeText(*now) : QString(), -1);
+        } else if (command == QLatin1String("Font Name")) {
+            RTB->setSelFontName(value);
+            reportToRibbon(command, RTB->SelFontName().value_or(QString()), -1);
+        } else if (command == QLatin1String("Font Bold")) {
+            // A selection of mixed styles stays as it is.
+            if (const auto on = RTB->SelBold())
+                RTB->setSelBold(!*on);
+            reportToRibbon(command, QString(), RTB->SelBold().value_or(false) ? 1 : 0);
+        } else if (command == QLatin1String("Font Italic")) {
+            if (const auto on = RTB->SelItalic())
+                RTB->setSelItalic(!*on);
+            reportToRibbon(command, QString(), RTB->SelItalic().value_or(false) ? 1 : 0);
+        } else if (command == QLatin1String("Font Underline")) {
+            if (const auto on = RTB->SelUnderline())
+                RTB->setSelUnderline(!*on);
+            reportToRibbon(command, QString(), RTB->SelUnderline().value_or(false) ? 1 : 0);
+        } else if (command == QLatin1String("Font Color")) {
+            RTB->setSelColor(int(qint64(leadingNumber(value))));
+        }
+    } catch (...) {
+    }
+}
+
+void FlashCard::setAlignmentCommand(int alignment)
+{
+    RTB->setSelAlignment(alignment);
+    focusRtb();
+    CheckRTB();
+}
+
+void FlashCard::CheckRTB()
+{
+    const std::optional<int> alignment = RTB->SelAlignment();
+    CmdFontLeft->setStyle(alignment == 0 ? CardButton::OnStyle : CardButton::OffStyle);
+    CmdFontCenter->setStyle(alignment == 2 ? CardButton::OnStyle : CardButton::OffStyle);
+    CmdFontRight->setStyle(alignment == 1 ? CardButton::OnStyle : CardButton::OffStyle);
+    if (const auto size = RTB->SelFontSize()) {
+        const int i = CmbFontSize->findText(sizeText(*size));
+        if (i >= 0)
+            CmbFontSize->setCurrentIndex(i);
+    }
+    if (const auto name = RTB->SelFontName()) {
+        const int i = CmbFont->findText(*name, Qt::MatchFixedString);
+        if (i >= 0)
+            CmbFont->setCurrentIndex(i);
+    }
+    CmdFontBold->setStyle(RTB->SelBold().value_or(false) ? CardButton::OnStyle : CardButton::OffStyle);
+    CmdFontItalic->setStyle(RTB->SelItalic().value_or(false) ? CardButton::OnStyle : CardButton::OffStyle);
+    CmdFontUnderline->setStyle(RTB->SelUnderline().value_or(false) ? CardButton::OnStyle
+                                                                   : CardButton::OffStyle);
+}
+
+void FlashCard::toggleHighlight()
+{
+    // Black reads as 0 and gets the highlight like text without one.
+    if (GetSelBackColor(*RTB) > 0)
+        SetSelBackColor(*RTB, -1);
+    else
+        SetSelBackColor(*RTB, int(appState().HighlightColor));
+}
+
+namespace {
+// A colour chosen by the user; invalid after Cancel.
+QColor askColor(QWidget *parent, const QColor &initial)
+{
+    QVariant answer;
+    if (Prompt::intercept({Prompt::ChooseColor, QString(), QString(), 0, initial}, &answer))
+        return answer.value<QColor>();
+    return QColorDialog::getColor(initial, parent);
+}
+} // namespace
+
+void FlashCard::chooseTextColor()
+{
+    const QColor c = askColor(this, m_swatch);
+    if (c.isValid()) {
+        setSwatch(c);
+        RTB->setSelColor(int(winFromColor(c)));
+        appState().SetLastColor(winFromColor(c));
+    }
+    focusRtb();
+}
+
+void FlashCard::chooseHighlightColor()
+{
+    const QColor c = askColor(this, colorFromWin(appState().HighlightColor));
+    if (c.isValid()) {
+        appState().SetHighlightColor(winFromColor(c));
+        toggleHighlight();
+    }
+    focusRtb();
+}
+
+void FlashCard::setSwatch(const QColor &color)
+{
+    // Palettes are costly to change and every loaded side sets the swatch.
+    if (color == m_swatch && m_swatch.isValid())
+        return;
+    m_swatch = color;
+    QPalette sp = PicFontColor->palette();
+    sp.setColor(QPalette::Window, color);
+    PicFontColor->setPalette(sp);
+    QPalette cp = CmdColor->palette();
+    cp.setColor(QPalette::ButtonText, color);
+    CmdColor->setPalette(cp);
+}
+
+void FlashCard::applySwatchColor()
+{
+    RTB->setSelColor(int(winFromColor(m_swatch)));
+}
+
+void FlashCard::CmdFormulla_Click()
+{
+    RTB->setSelRTF(appState().eqrtf);
+    focusRtb();
+}
+
+void FlashCard::CmdRightDir_MouseDown()
+{
+    SetTextDirection(*RTB);
+}
+
+bool FlashCard::underlinedBefore(int textPosition) const
+{
+    QTextCursor c(RTB->document());
+    c.setPosition(RTB->toDocumentPosition(textPosition));
+    return c.charFormat().fontUnderline();
+}
+
+void FlashCard::updatePointer(QMouseEvent *event)
+{
+    if (!RTB->Locked())
+        return;
+    QWidget *window = nullptr;
+    callHost([&](FlashCardHost &h) {
+        window = h.hwnd();
+        return true;
+    });
+    if (!window || window != QApplication::activeWindow())
+        return;
+    const int c = RTB->charFromPos(event->position().toPoint());
+    const QString plain = RTB->Text();
+    const QString padded = QLatin1Char(' ') + plain + QLatin1Char(' ');
+    // An in-text audio marker "<NN)" around the pointer (padded positions count from 1).
+    const qsizetype lt = padded.lastIndexOf(QLatin1Char('<'), c);
+    const qsizetype rp = padded.indexOf(QLatin1Char(')'), c);
+    const bool marker = lt >= 0 && rp >= 0 && rp - lt == 3;
+    const bool answer = c < plain.size() && underlinedBefore(c);
+    RTB->viewport()->setCursor(marker || answer ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+void FlashCard::RTB_MouseUp(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (RTB->Locked()) {
+            popupMenu(MnuRTBClick);
+        } else {
+            const bool selection = RTB->SelLength() > 0;
+            MnuRtbUndo->setEnabled(RTB->canUndo());
+            MnuRtbCopy->setEnabled(selection);
+            MnurtbCut->setEnabled(selection);
+            MnuRtbDelete->setEnabled(selection);
+            popupMenu(MnuRtbClick3);
+        }
+        return;
+    }
+    // A click on an underlined answer in choose-answer mode (reading tools).
+    CheckRTB();
+    // The word pop-up of read mode (reading tools).
+}
+
+void FlashCard::MnuRTBEdit_Click()
+{
+    if (Editable())
+        TmrLocked.start();
+}
+
+void FlashCard::MnuRtbPaste_Click()
+{
+    if (RTB->Locked())
+        return;
+    const QString plain = QGuiApplication::clipboard()->text();
+    // Where the clipboard's plain text lost characters, its Unicode text is pasted as plain text.
+    if (plain.contains(QLatin1String("??")))
+        RTB->setSelText(GetClipboardUnicode(this));
+    else
+        RTB->paste();
+}
+
+QAction *FlashCard::popupMenu(QMenu *menu)
+{
+    QVariant answer;
+    if (Prompt::intercept({Prompt::Modal, menu->objectName(), QString(), 0, QVariant()}, &answer)) {
+        const QString name = answer.toString();
+        for (QAction *a : menu->findChildren<QAction *>()) {
+            if (a->objectName() == name && a->isVisible() && a->isEnabled()) {
+                a->trigger();
+                return a;
+            }
+        }
+        return nullptr;
+    }
+    return menu->exec(QCursor::pos());
+}
+
+void FlashCard::prepareOptionsMenu()
+{
+    QStringList names;
+    try {
+        if (m_id < 1) {
+            std::optional<QString> ids;
+            callHost([&](FlashCardHost &h) {
+                ids = h.labelIDs();
+                return true;
+            });
+            if (ids && !ids->isEmpty())
+                names = Database::GetLabelNames(*ids).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        } else {
+            QSqlQuery q = Database::query(
+                QStringLiteral("SELECT label.labelname FROM label, labelflashcard WHERE "
+                               "label.id=labelflashcard.labelid AND labelflashcard.flashcardid=?"),
+                {m_id});
+            while (q.next())
+                names << q.value(0).toString();
+        }
+    } catch (...) {
+        names.clear();
+    }
+    QString caption = GetLangText(QStringLiteral("%181%"));
+    if (!names.isEmpty())
+        caption += GetLangText(QStringLiteral("%11%")) + names.join(QLatin1Char('|')) +
+                   GetLangText(QStringLiteral("%12%"));
+    MnuLabel->setText(caption);
+
+    ChangeTestMnu->setVisible(true);
+    ChangeTitleMnu->setVisible(true);
+    SideBMnu->setChecked(m_flashMod & ModeSideB);
+    const bool choose = m_flashMod & ModeChooseAnswer;
+    ChooseAnswerMnu->setChecked(choose);
+    ChooseAnswerMnu->setVisible(true);
+    SideBMnu->setVisible(true);
+    ClearAnswersMnu->setVisible(choose);
+    ClearCorrectMnu->setVisible(choose);
+    if (m_qnAns == 1) {
+        for (QAction *a : {SideBMnu, ChooseAnswerMnu, ClearAnswersMnu, ChangeTestMnu, ChangeTitleMnu})
+            a->setVisible(false);
+    }
+}
+
+void FlashCard::CmdEdit_Click()
+{
+    if (Editable() && m_libraryId == appState().LibraryId()) {
+        prepareOptionsMenu();
+        popupMenu(RTFMnu);
+    }
+    focusRtb();
+}
+
+// --- Keys, shortcuts and saving -----------------------------------------------------------------
+
+void FlashCard::RTB_KeyDown(qint16 &keyCode, qint16 &shift)
+{
+    const bool digit = (keyCode >= 48 && keyCode <= 57) || (keyCode >= 96 && keyCode <= 105);
+    if (digit && RTB->Locked())
+        return; // goes on to the answer keys
+    if (!RTB->Locked() && (shift == 2 || shift == 3)) {
+        try {
+            switch (keyCode) {
+            case 66:
+                if (const auto on = RTB->SelBold())
+                    RTB->setSelBold(!*on);
+                keyCode = 0;
+                break;
+            case 73:
+                if (const auto on = RTB->SelItalic())
+                    RTB->setSelItalic(!*on);
+                keyCode = 0;
+                break;
+            case 85:
+                if (const auto on = RTB->SelUnderline())
+                    RTB->setSelUnderline(!*on);
+                keyCode = 0;
+                break;
+            case 72:
+                if (shift == 3) {
+                    toggleHighlight();
+                    keyCode = 0;
+                }
+                break;
+            case 219:
+                stepFontSizes(false);
+                keyCode = 0;
+                break;
+            case 221:
+                stepFontSizes(true);
+                keyCode = 0;
+                break;
+            default:
+                break;
+            }
+        } catch (...) {
+        }
+    }
+    if (keyCode == 27 && !RTB->Locked())
+        setLocked(true); // leaves edit mode without saving
+    if (RTB->Locked()) {
+        callHost([&](FlashCardHost &h) { return h.ClickAnswer2(keyCode, shift); });
+    }
+    if (shift == 2)
+        ShortCut(keyCode);
+}
+
+void FlashCard::ShortCut(qint16 &keyCode)
+{
+    const QChar letter = QChar(ushort(keyCode));
+    if (RTB->Locked()) {
+        if (letter == QLatin1Char('E') && Editable() && m_libraryId == appState().LibraryId()) {
+            setLocked(false);
+            keyCode = 0;
+        }
+    } else {
+        switch (letter.unicode()) {
+        case 'F':
+            CmdFormulla_Click();
+            break;
+        case 'S':
+            if (Editable())
+                CmdSave_Click();
+            break;
+        case 'I':
+            SetEdit(QStringLiteral("Font Italic"), QString());
+            break;
+        case 'U':
+            SetEdit(QStringLiteral("Font Underline"), QString());
+            break;
+        case 'B':
+            SetEdit(QStringLiteral("Font Bold"), QString());
+            break;
+        case 'L':
+            SetEdit(QStringLiteral("Left Align"), QString());
+            break;
+        case 'R':
+            SetEdit(QStringLiteral("Right Align"), QString());
+            break;
+        case 'E':
+            SetEdit(QStringLiteral("Center Align"), QString());
+            break;
+        case 'O':
+            applySwatchColor();
+            break;
+        default:
+            break;
+        }
+        if (QStringLiteral("EIRLOUBSF").contains(letter) && keyCode != 0)
+            keyCode = 0;
+    }
+    focusRtb();
+}
+
+void FlashCard::stepFontSizes(bool larger)
+{
+    const int s = RTB->SelStart();
+    const int n = RTB->SelLength();
+    if (n <= 0)
+        return;
+    QTextDocument *doc = RTB->document();
+    const QTextCursor sel = RTB->textCursor();
+    const int start = sel.selectionStart();
+    const int end = sel.selectionEnd();
+    // Runs of one size, gathered first: changing a size splits and merges the fragments.
+    struct Run
+    {
+        int from, to;
+        double size;
+    };
+    QList<Run> runs;
+    const QFont docFont = doc->defaultFont();
+    for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int from = std::max(start, f.position());
+            const int to = std::min(end, f.position() + f.length());
+            if (from >= to)
+                continue;
+            const double size =
+                RichTextFormat::pointSize(RichTextFormat::effectiveFont(f.charFormat(), docFont));
+            if (!runs.isEmpty() && runs.last().to == from && runs.last().size == size)
+                runs.last().to = to;
+            else
+                runs.append({from, to, size});
+        }
+    }
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    for (const Run &r : std::as_const(runs)) {
+        if (!(r.size >= 1))
+            continue;
+        const double size = larger ? r.size + 2 : (r.size > 2 ? r.size - 2 : r.size);
+        if (size == r.size)
+            continue;
+        edit.setPosition(r.from);
+        edit.setPosition(r.to, QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        f.setFontPointSize(size);
+        edit.mergeCharFormat(f);
+    }
+    edit.endEditBlock();
+    RTB->setSelStart(s);
+    RTB->setSelLength(n);
+}
+
+void FlashCard::CmdSave_Click()
+{
+    if (Editable() && m_libraryId == appState().LibraryId())
+        SaveText();
+    callHost([](FlashCardHost &h) { return h.SetFocus2(); });
+}
+
+bool FlashCard::SaveText()
+{
+    const QString rtf = RTB->TextRTF();
+    if (m_id > 0 && Editable() && m_libraryId == appState().LibraryId()) {
+        const QString column = MediaStore::sidePrefix(m_qnAns) + QStringLiteral("rtext");
+        const QString update =
+            QStringLiteral("UPDATE flashcard SET ") + column + QStringLiteral("=? WHERE id=?");
+        const QString path = MediaStore::textFilePath(m_libraryId, m_qnAns, m_guid);
+        try {
+            if (rtf.size() <= MaxColumnRtf) {
+                // The column first: an old text file goes only once the column holds the text.
+                Database::exec(update, {rtf, m_id});
+                if (!path.isEmpty())
+                    QFile::remove(path);
+            } else {
+                // The file first (written whole under a temporary name, then renamed), then "File".
+                if (path.isEmpty() || !QDir().mkpath(MediaStore::folderPath(m_libraryId, MediaStore::Text)) ||
+                    !MediaStore::writeTextFile(path, rtf))
+                    throw DbError("the side's text file cannot be written");
+                Database::exec(update, {QLatin1String(MediaStore::FileMarker), m_id});
+            }
+        } catch (const std::exception &) {
+            // Nothing was lost: the edits stay in the box, in edit mode, for another try.
+            showSaveFailure();
+            return false;
+        }
+        if (m_qnAns == 0)
+            askForTitle();
+        SetLastEdit();
+    }
+    m_savedRtf = rtf;
+    m_rtbHoldsSaved = true; // the box holds what the saved text was written from
+    enterReadMode();
+    return true;
+}
+
+void FlashCard::askForTitle()
+{
+    const QString plain = RTB->Text();
+    const qsizetype cr = plain.indexOf(QLatin1Char('\r'));
+    const QString firstLine = cr < 0 ? plain : plain.left(cr);
+    if (firstLine.contains(QLatin1String("??")) || firstLine.size() < 2)
+        return;
+    PronounceWord(QStringLiteral("Enter Title."), true);
+    const QString answer = ShowInputBox(GetLangText(QStringLiteral("%78%")) + QStringLiteral("\r\n") +
+                                            GetLangText(QStringLiteral("%201%:")) + title(),
+                                        GetLangText(QStringLiteral("%52%")), firstLine);
+    if (answer.size() <= 1)
+        return;
+    try {
+        Database::exec(QStringLiteral("UPDATE flashcard SET title=? WHERE id=?"), {answer, m_id});
+    } catch (const DbError &) {
+        showSaveFailure();
+        return;
+    }
+    LblTitle->setText(answer);
+}
+
+void FlashCard::showSaveFailure()
+{
+    ShowMsgBox(GetLangText(QStringLiteral("cardsavefailed")), 0, QString());
+}
+
+void FlashCard::MnuChangeTitle_Click()
+{
+    QVariant stored;
+    try {
+        stored = Database::scalar(QStringLiteral("SELECT title FROM flashcard WHERE id=?"), {m_id});
+    } catch (const DbError &) {
+        return;
+    }
+    if (!stored.isValid())
+        return; // no such card
+    const QString answer = ShowInputBox(GetLangText(QStringLiteral("%93%")),
+                                        GetLangText(QStringLiteral("%201%")), stored.toString());
+    if (answer.size() > 1) {
+        try {
+            Database::exec(QStringLiteral("UPDATE flashcard SET title=? WHERE id=?"), {answer, m_id});
+            SetLastEdit();
+            setTitle(answer);
+        } catch (const DbError &) {
+            showSaveFailure();
+        }
+    }
+    focusRtb();
+}
+
+// --- Events -------------------------------------------------------------------------------------
+
+bool FlashCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_destroying)
+        return false;
+    const QEvent::Type type = event->type();
+    if (watched == RTB && type == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const qint16 original = virtualKey(key);
+        qint16 code = original;
+        qint16 shift = shiftState(key->modifiers());
+        RTB_KeyDown(code, shift);
+        if (original != 0 && code == 0)
+            return true; // handled
+        if (!key->text().isEmpty()) {
+            qint16 ascii = qint16(key->text().at(0).unicode());
+            RTB_KeyPress(ascii);
+            if (ascii == 0)
+                return true;
+        }
+        return false;
+    }
+    if (watched == m_rtbViewport) {
+        if (type == QEvent::MouseButtonRelease)
+            RTB_MouseUp(static_cast<QMouseEvent *>(event));
+        else if (type == QEvent::MouseMove)
+            updatePointer(static_cast<QMouseEvent *>(event));
+        return false;
+    }
+    if (watched == Picture1 && type == QEvent::Resize) {
+        fitPicture();
+        return false;
+    }
+    if (watched == Image1) {
+        if (type == QEvent::MouseButtonDblClick)
+            Image1_DblClick();
+        else if (type == QEvent::MouseButtonPress)
+            Image1_MouseDown(static_cast<QMouseEvent *>(event));
+        else if (type == QEvent::MouseMove)
+            Image1_MouseMove(static_cast<QMouseEvent *>(event));
+        return type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonPress ||
+               type == QEvent::MouseMove;
+    }
+    if (watched == PicHorizontal) {
+        if (type == QEvent::MouseButtonPress) {
+            PicHorizontal_MouseDown(static_cast<QMouseEvent *>(event));
+            return true;
+        }
+        if (type == QEvent::MouseButtonRelease) {
+            PicHorizontal_MouseUp(static_cast<QMouseEvent *>(event));
+            return true;
+        }
+        return false;
+    }
+    // Click-like controls take the press, so that the release (the click) comes to them.
+    const bool press = type == QEvent::MouseButtonPress;
+    const bool release = type == QEvent::MouseButtonRelease;
+    const bool leftRelease = release && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    if (watched == Label2 || watched == PicCover || watched == Label1) {
+        if (press)
+            return true;
+        if (leftRelease) {
+            if (watched == Label2)
+                Label2_Click();
+            else
+                PicCover_Click();
+            return true;
+        }
+        return false;
+    }
+    if (watched == LblTitle && type == QEvent::MouseButtonDblClick) {
+        MnuChangeTitle_Click();
+        return true;
+    }
+    if (watched == CmdRightDir && press && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        CmdRightDir_MouseDown();
+        return false;
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (watched != ImgTest[i])
+            continue;
+        if (press)
+            return true;
+        if (leftRelease &&
+            ImgTest[i]->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+            ImgTest_Click(i);
+            return true;
+        }
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Members the later parts of the view fill in -------------------------------------------------
+
+void FlashCard::AddImageFlashcard(const QString &fileName)
+{
+    // Media commands: stores a picture file as the side's picture.
+}
+
+void FlashCard::changebox(int boxnumber1)
+{
+    // Box menu: puts the card into a box by hand.
+}
+
+void FlashCard::RTB_KeyPress(qint16 &keyAscii)
+{
+    // Choose-answer mode: a digit key picks an answer.
+}
+
+void FlashCard::read1(bool &force)
+{
+    // Reading aloud: speaks the side's text.
+}
+
+qint16 FlashCard::Read(qint16 mode)
+{
+    // Reading aloud: automatic reading of a revealed side.
+    return 0;
+}
+
+void FlashCard::RecAudioMnu_Click()
+{
+    // Media commands: records the side's audio clip.
+}
+
+void FlashCard::InsertImageFile(const QString &fileName)
+{
+    // Media commands: a dropped picture file becomes the side's picture.
+}
+
+void FlashCard::InsertAudioFile(const QString &fileName)
+{
+    // Media commands: a dropped audio file becomes the side's audio clip.
+}
+
+QString FlashCard::GetCurrentAnswer()
+{
+    // Choose-answer mode: the underlined run around the caret.
+    return QString();
+}
+
+void FlashCard::CmdBoxNumber_Click()
+{
+    // Box menu: opens the box menu on side A.
+    focusRtb();
+}
+
+void FlashCard::CmdImage1_Click()
+{
+    // Media commands: shows or hides the picture pane.
+}
+
+void FlashCard::CmdImage2_Click()
+{
+    // Media commands: opens the add-picture menu.
+    focusRtb();
+}
+
+void FlashCard::CmdAddImage_Click()
+{
+    // Media commands: opens the picture menu.
+    focusRtb();
+}
+
+void FlashCard::CmdAudio1_Click()
+{
+    // Reading aloud: plays or stops the side's audio clip.
+}
+
+void FlashCard::CmdAudio2_Click()
+{
+    // Reading aloud: reads the side's text aloud, or stops the speech.
+}
+
+void FlashCard::CmdAddAudio_Click()
+{
+    // Media commands: opens the audio menu.
+    focusRtb();
+}
+
+void FlashCard::MnuLabel_Click()
+{
+    // Card commands: changes the card's tags.
+}
+
+void FlashCard::SideBMnu_Click()
+{
+    // Choose-answer mode commands: switches the use of side B.
+}
+
+void FlashCard::ChooseAnswerMnu_Click()
+{
+    // Choose-answer mode commands: switches choose-answer mode.
+}
+
+void FlashCard::ClearAnswersMnu_Click()
+{
+    // Choose-answer mode commands: removes the answers.
+}
+
+void FlashCard::ClearCorrectMnu_Click()
+{
+    // Choose-answer mode commands: empties the correct answer.
+}
+
+void FlashCard::ChangeTestMnu_Click()
+{
+    // Choose-answer mode commands: edits the card's delay list.
+}
+
+void FlashCard::DeleteMnu_Click()
+{
+    // Card commands: deletes the card.
+}

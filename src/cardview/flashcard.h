@@ -1,0 +1,352 @@
+#pragma once
+
+#include "cards/cardsideview.h"
+
+#include <QColor>
+#include <QImage>
+#include <QTimer>
+#include <QVariantHash>
+#include <QWidget>
+
+#include <optional>
+
+class CardButton;
+class CardVideoPlayer;
+class FlashCardHost;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class RichTextBox;
+
+// The card view: one side of one card (side A when qnAns is 0, side B when 1), with its text pane
+// (the rich text box RTB) and one media pane (the picture panel Picture1 or the video player
+// MPlayer), a command strip, a cover that hides the side until it is revealed, and a format bar
+// in edit mode. Changes to a stored card (id above 0) are written into its `flashcard` row at
+// once, with bound values. The window that holds the view is its host (FlashCardHost): set with
+// setHost, else the nearest parent that implements it.
+//
+// Sizes and places are kept in twips (15 twips make one pixel).
+class FlashCard : public QWidget, public CardSideView
+{
+    Q_OBJECT
+
+public:
+    // Mode bits of flashMod.
+    enum ModeBits { ModeSideB = 1, ModeChooseAnswer = 2, ModeNotEditable = 4 };
+    // Layout bits of flashtype.
+    enum TypeBits { TypeText = 1, TypeVideo = 2, TypePicture = 4, TypePictureTest = 8 };
+
+    static constexpr int MinWidthTwips = 2000;
+    static constexpr int MinHeightTwips = 1900;
+    static constexpr int ReadBackColor = 0xF0F0F0;
+    static constexpr int EditBackColor = 0xFFFFFF;
+    // Rich texts longer than this are saved into the side's text file.
+    static constexpr int MaxColumnRtf = 3000;
+
+    explicit FlashCard(QWidget *parent = nullptr);
+    ~FlashCard() override;
+
+    void setHost(FlashCardHost *host);
+    FlashCardHost *host() const;
+
+    // --- Public members, in slot order ---------------------------------------------------------
+
+    QString detail1;    // the detail text; writing it directly stores nothing
+    int correctIMG = 0; // 1-based number of the right picture of a picture test
+
+    void StopVideo();
+    void SetEdit(const QString &command, const QString &value);
+    void AddImageFlashcard(const QString &fileName);
+    void changebox(int boxnumber1);
+    void RTB_KeyPress(qint16 &keyAscii);
+    void read1(bool &force);
+    bool Editable() const;
+    void CmdSave_Click();
+    QString Videofilename() const { return m_videoFile; }
+    void setVideofilename(const QString &path) override;
+    QString Audiofilename() const { return m_audioFile; }
+    void setAudiofilename(const QString &path) override;
+    void setImageFilename(const QString &path) override;
+    void setImgFiles(const QString &imgFiles) override;
+    QString ImageFilename() const { return m_imageFile; }
+    QString detail() const { return detail1; }
+    void setDetail(const QString &value); // throws DbError when the write fails
+    QString testMod() const { return m_testMod; }
+    void setTestMod(const QString &value) override; // throws DbError
+    int flashMod() const { return m_flashMod; }
+    void setFlashMod(int value) override;
+    int libraryID() const { return m_libraryId; }
+    void setLibraryID(int value) override { m_libraryId = value; }
+    // Edit mode: the box's RTF, edits included. Read mode: the saved rich text, without the
+    // link marks and answer underlines that read mode adds.
+    QString RTFText() const;
+    void setRTFText(const QString &rtf) override;
+    QString RTFTextSel() const;
+    void setRTFTextSel(const QString &rtf);
+    int id() const { return m_id; }
+    void setId(int value) override;
+    int boxNumber() const { return m_boxNumber; }
+    void setBoxNumber(int value) override;
+    // The plain text (as RTFText: in read mode that of the saved rich text).
+    QString text() const;
+    void setText(const QString &) {} // accepted, no effect
+    int qnAns() const { return m_qnAns; }
+    void setQnAns(int value) override;
+    QString Guid() const { return m_guid; }
+    void setGuid(const QString &value) override;
+    qint16 ReadStatus() const { return m_readStatus; }
+    void setReadStatus(int value) override { m_readStatus = qint16(value); }
+    QString flashtype() const { return QString::number(m_sideType); }
+    void setFlashtype(const QString &value) override; // throws DbError
+    QString label() const;
+    void setLabel(const QString &value) override;
+    QString title() const;
+    void setTitle(const QString &value) override;
+    // `show` get (QWidget::show() keeps its meaning): 1 revealed, 0 covered.
+    qint16 showState() const { return m_revealed ? 1 : 0; }
+    void setShow(int value) override;
+    // Automatic reading of a revealed side; virtual so that a test can count the readings.
+    virtual qint16 Read(qint16 mode);
+    QColor BackColor() const { return m_backColor; }
+    void setBackColor(const QColor &color);
+    void findOtherFlash();
+    bool FullScreen() const { return m_fullScreen; }
+    void setFullScreen(bool value);
+    bool Locked() const;
+    void setLocked(bool value);
+    void RecAudioMnu_Click();
+    void RTB_KeyDown(qint16 &keyCode, qint16 &shift);
+    void CheckRTB();
+    void SetAutoFlashMode();
+    void SelectText();
+    // `windowState` of the host (QWidget::windowState() keeps its meaning); 0 when it cannot tell.
+    qint16 hostWindowState() const;
+    void setHostWindowState(qint16 state);
+    RichTextBox *RTBHwnd() const { return RTB; }
+    int Percent() const { return m_percent; }
+    void setPercent(int value) override; // throws DbError
+    void InsertImageFile(const QString &fileName);
+    void InsertAudioFile(const QString &fileName);
+    void ShortCut(qint16 &keyCode);
+    QString GetCurrentAnswer();
+
+    // The filler's view members.
+    void setVisible(bool visible) override;
+    void setDetail1(const QString &detail) override { detail1 = detail; }
+    void SetFocus() override;
+
+    // --- Commands of the view's own controls (public for the hosts' menus and for tests) ---------
+
+    void MnuChangeTitle_Click();
+    void CmdEdit_Click();
+    // The card options menu as CmdEdit_Click fills it before it opens.
+    void prepareOptionsMenu();
+    QMenu *optionsMenu() const { return RTFMnu; }
+    void MnuRtbPaste_Click();
+    void PicCover_Click();
+    void Label2_Click();
+
+    // State a host or a test reads.
+    int sideType() const { return m_sideType; }
+    bool pictureFit() const { return m_pictureFit; }
+    QString savedRichText() const { return m_savedRtf; }
+    QColor swatchColor() const { return m_swatch; }
+
+    // Lays the view out now (what the 50 ms timer does after a resize).
+    void layoutNow();
+
+    // --- Child controls (named as the design names them) -----------------------------------------
+
+    RichTextBox *RTB = nullptr;
+    QLabel *LblType = nullptr;
+    QLabel *LblGroup = nullptr;
+    QLabel *LblTitle = nullptr;
+    QLabel *LblAnswer = nullptr;
+    QPushButton *CmdBoxNumber = nullptr;
+    QWidget *PicCommands = nullptr;
+    CardButton *CmdFullScreen = nullptr;
+    CardButton *CmdVideo1 = nullptr;
+    CardButton *CmdVideo2 = nullptr;
+    CardButton *CmdImage1 = nullptr;
+    CardButton *CmdImage2 = nullptr;
+    CardButton *CmdAddImage = nullptr;
+    CardButton *CmdAudio1 = nullptr;
+    CardButton *CmdAudio2 = nullptr;
+    CardButton *CmdAddAudio = nullptr;
+    CardButton *CmdRtb1 = nullptr;
+    CardButton *CmdRtb2 = nullptr;
+    CardButton *CmdEdit = nullptr;
+    QWidget *Picture1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *ImgTest[6] = {};
+    CardVideoPlayer *MPlayer = nullptr;
+    QWidget *PicHorizontal = nullptr;
+    QLabel *Label2 = nullptr;
+    QWidget *PicCover = nullptr;
+    QLabel *Label1 = nullptr;
+
+    // The format bar.
+    QWidget *PicFont = nullptr;
+    CardButton *CmdFontLeft = nullptr;
+    CardButton *CmdFontCenter = nullptr;
+    CardButton *CmdFontRight = nullptr;
+    CardButton *CmdFontBold = nullptr;
+    CardButton *CmdFontItalic = nullptr;
+    CardButton *CmdFontUnderline = nullptr;
+    CardButton *CmdLeftDir = nullptr;
+    CardButton *CmdRightDir = nullptr;
+    CardButton *CmdSave = nullptr;
+    CardButton *CmdCloseFont = nullptr;
+    CardButton *CmdColor = nullptr;
+    QWidget *PicFontColor = nullptr;
+    CardButton *CmdCooseColor = nullptr;
+    CardButton *CmdHighLight = nullptr;
+    CardButton *CmdHighLightColor = nullptr;
+    CardButton *CmdFormulla = nullptr;
+    QComboBox *CmbFont = nullptr;
+    QComboBox *CmbFontSize = nullptr;
+
+    QTimer TmrResize;
+    QTimer TmrLocked;
+
+    // Menus.
+    QMenu *RTFMnu = nullptr;
+    QAction *FindPhraseMnu = nullptr;
+    QAction *EditRTFMnu = nullptr;
+    QAction *MnuLabel = nullptr;
+    QAction *SideBMnu = nullptr;
+    QAction *ChooseAnswerMnu = nullptr;
+    QAction *ClearAnswersMnu = nullptr;
+    QAction *ClearCorrectMnu = nullptr;
+    QAction *ChangeTestMnu = nullptr;
+    QAction *DeleteMnu = nullptr;
+    QAction *ChangeTitleMnu = nullptr; // `MnuChangeTitle`
+    QMenu *MnuRTBClick = nullptr;
+    QAction *MnuRTBEdit = nullptr;
+    QMenu *MnuRtbClick3 = nullptr;
+    QAction *MnuRtbUndo = nullptr;
+    QAction *MnurtbCut = nullptr;
+    QAction *MnuRtbCopy = nullptr;
+    QAction *MnuRtbPaste = nullptr;
+    QAction *MnuRtbDelete = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildHeader();
+    void buildCommandStrip();
+    void buildPanes();
+    void buildFormatBar();
+    void buildMenus();
+    void fillFontLists();
+
+    // State and properties
+    void resizeStep();
+    void applyLayoutType();
+    void startVideo();
+    void stopAndClearVideo();
+    void showGroupPath();
+    void SetLastEdit(double when = 0);
+    void writeColumn(const QString &column, const QVariant &value);
+
+    // Layout and display
+    void fitPicture();
+    void placeTwips(QWidget *w, double left, double top, double width, double height);
+    QRect twipsRect(const QWidget *w) const;
+    void Image1_DblClick();
+    void Image1_MouseDown(QMouseEvent *event);
+    void Image1_MouseMove(QMouseEvent *event);
+    void ImgTest_Click(int index);
+    void PicHorizontal_MouseDown(QMouseEvent *event);
+    void PicHorizontal_MouseUp(QMouseEvent *event);
+    void CmdFullScreen_Click();
+    void CmdVideo1_Click();
+    void CmdVideo1_MouseUp(int button);
+    void CmdVideo2_Click();
+    void CmdRtb1_Click();
+
+    // Read and edit mode
+    void enterReadMode();
+    void enterEditMode();
+    void loadSavedRichText();
+    void clearUndo();
+    void underlineAnswers();
+    void focusRtb();
+    void reportToRibbon(const QString &id, const QString &caption, qint16 state);
+    void setAlignmentCommand(int alignment);
+    void toggleHighlight();
+    void chooseTextColor();
+    void chooseHighlightColor();
+    void applySwatchColor();
+    void setSwatch(const QColor &color);
+    bool image1Shown() const { return !(m_sideType & TypePictureTest) && !m_picture.isNull(); }
+    void CmdFormulla_Click();
+    void CmdRightDir_MouseDown();
+    void stepFontSizes(bool larger);
+    bool underlinedBefore(int textPosition) const;
+    void updatePointer(QMouseEvent *event);
+    void RTB_MouseUp(QMouseEvent *event);
+    void MnuRTBEdit_Click();
+
+    // Saving
+    bool SaveText();
+    void askForTitle();
+    void showSaveFailure();
+
+    // Host calls with the guards of the contract.
+    template <typename Fn> bool callHost(Fn &&fn) const;
+
+    // Commands of later parts of the view (choose-answer mode, media, box menu, reading aloud).
+    void CmdBoxNumber_Click();
+    void CmdImage1_Click();
+    void CmdImage2_Click();
+    void CmdAddImage_Click();
+    void CmdAudio1_Click();
+    void CmdAudio2_Click();
+    void CmdAddAudio_Click();
+    void MnuLabel_Click();
+    void SideBMnu_Click();
+    void ChooseAnswerMnu_Click();
+    void ClearAnswersMnu_Click();
+    void ClearCorrectMnu_Click();
+    void ChangeTestMnu_Click();
+    void DeleteMnu_Click();
+
+    // Opens a pop-up menu through the question seam (a test names the item to choose).
+    QAction *popupMenu(QMenu *menu);
+
+    FlashCardHost *m_host = nullptr;
+
+    int m_id = 0;
+    int m_qnAns = 0;
+    int m_libraryId = 0;
+    QString m_guid;
+    int m_boxNumber = 0;
+    QString m_testMod;
+    int m_flashMod = 0;
+    qint16 m_readStatus = 0;
+    QString m_videoFile;
+    QString m_audioFile;
+    QString m_imageFile;
+    int m_percent = 0;
+    int m_sideType = 0;
+    bool m_revealed = false;
+    QString m_savedRtf;
+    QString m_savedPlain; // plain text of the saved rich text
+    bool m_fullScreen = false;
+    bool m_pictureFit = true;
+    QImage m_picture; // the picture Image1 shows
+    QImage m_testPictures[6];
+    int m_dragX = 0; // drag origin, twips
+    int m_dragY = 0;
+    QColor m_backColor;
+    QColor m_swatch;
+    QVariantHash m_rowValues; // column values of the row read by setId, while a load runs
+    bool m_destroying = false;
+    QWidget *m_rtbViewport = nullptr;
+    bool m_rtbHoldsSaved = false; // RTB holds exactly the saved rich text, unmarked
+};

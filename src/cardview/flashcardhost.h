@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class FlashCard;
+class QWidget;
+
+// What a window holding two card views (side A and side B) offers back to them: the study view
+// offers every member, the add-card window and the card list a part. The members a host may lack
+// have a default that answers "not offered" (false or nullopt); the card view then skips the
+// call, as it skips a call that throws where its guard says errors are ignored.
+//
+// The window-state members are named hostWindowState, not windowState, so that a QWidget host
+// keeps QWidget::windowState().
+class FlashCardHost
+{
+public:
+    virtual ~FlashCardHost() = default;
+
+    // Every host offers these.
+
+    // After every set of the view's flashMod: SetIKnow first, then SetFlashMod. A throw ends the
+    // view's setter.
+    virtual void SetIKnow(int &flashMod) = 0;
+    virtual void SetFlashMod(int &flashMod) = 0;
+    // The title of a linked card, to be shown in the card list.
+    virtual void ShowWord(const QString &text) = 0;
+    // The state of the window holding the view: 0 normal, 1 minimised, 2 maximised.
+    virtual qint16 hostWindowState() const = 0;
+    virtual void setHostWindowState(qint16 state) = 0;
+    // The window holding the view; nullptr when it cannot be told.
+    virtual QWidget *hwnd() const = 0;
+    // The view's event: today only "fullscreen" with "True" or "False". A response left empty
+    // keeps the view's full-screen state.
+    virtual void Events(FlashCard &view, const QString &parameterName, const QString &parameterValue,
+                        QString &response)
+    {}
+
+    // Members a host may lack (the default answers "not offered").
+
+    // result 1 right, 0 wrong; answer: the right answer's text, with a wrong pick of a text answer.
+    virtual bool ClickAnswer(int result, const std::optional<QString> &answer) { return false; }
+    // A key pressed in a side in read mode: virtual-key code and shift state (1 Shift, 2 Ctrl, 4 Alt).
+    virtual bool ClickAnswer2(qint16 &keyCode, qint16 &shift) { return false; }
+    // The view deleted its card.
+    virtual bool DeleteFlashCardPrompt() { return false; }
+    // The tags chosen for a card not stored yet: ids each preceded by a comma.
+    virtual std::optional<QString> labelIDs() const { return std::nullopt; }
+    virtual bool setLabelIDs(const QString &ids) { return false; }
+    // Focus to a side still in edit mode, or to the host's own key box.
+    virtual bool SetFocus2() { return false; }
+    // The host's ribbon: Ribbon().EditButton(id, caption, state). An empty caption keeps the
+    // button's caption; state -1 keeps its picture (1 pressed, 0 normal). False without a ribbon.
+    virtual bool RibbonEditButton(const QString &id, const QString &caption, qint16 state) { return false; }
+};

@@ -1,0 +1,7 @@
+#include "grouphooks.h"
+
+GroupHooks &groupHooks()
+{
+    static GroupHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The open and save dialogs of the set file commands. Each question passes the Prompt seam first
+// (kinds OpenFile and SaveFile; the proposal in the question's text, the filter in its extra), so
+// a test answers it with a path, or with an empty text for Cancel.
+class FileDialogs
+{
+public:
+    // A filter written "Name|*.a;*.b|Name|*.*" as Qt writes it: "Name (*.a *.b);;Name (*.*)".
+    static QString qtFilter(const QString &filter);
+
+    // The chosen path; empty on Cancel.
+    static QString askOpen(QWidget *parent, const QString &filter, const QString &startFolder = QString());
+    // The chosen path; empty on Cancel. defaultSuffix is added to a name typed without one.
+    static QString askSave(QWidget *parent, const QString &filter, const QString &proposedName,
+                           const QString &defaultSuffix);
+};

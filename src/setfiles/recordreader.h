@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Reads the coded records of a set or backup file held in memory. Unlike ReadCodedRecord, which
+// gives the empty text past the end, every read here tells a record that is not whole from an
+// empty one, so a file that ends early is refused rather than read as empty cards. Each failure
+// throws SetFileError (Damaged).
+class RecordReader
+{
+public:
+    explicit RecordReader(const QByteArray &bytes, qsizetype position = 0);
+
+    bool atEnd() const { return m_pos >= m_bytes.size(); }
+    qsizetype position() const { return m_pos; }
+    qsizetype remaining() const { return m_bytes.size() - m_pos; }
+
+    QByteArray bytes();
+    QString text(); // never a null QString, so a bound empty text stays ''
+    // A whole number; the empty text (a Null column) reads as 0. A number with a fraction is
+    // rounded, any other text is refused.
+    qint64 whole();
+    // A number; the empty text reads as no value.
+    std::optional<double> real();
+    double real(double emptyValue);
+    // The number of rows of a section whose rows have fieldsPerRow fields: a whole number that
+    // is not negative and that the rest of the file can hold.
+    int count(int fieldsPerRow);
+
+private:
+    [[noreturn]] void fail(const QString &what) const;
+
+    QByteArray m_bytes;
+    qsizetype m_pos = 0;
+};

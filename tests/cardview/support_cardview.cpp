@@ -1,0 +1,149 @@
+#include "support_cardview.h"
+
+#include "cards/flashcardrecord.h"
+#include "cards/mediastore.h"
+#include "core/appstate.h"
+#include "core/database.h"
+
+#include <QDir>
+#include <QImage>
+#include <stdexcept>
+
+RecordingHost::RecordingHost(QWidget *parent) : QWidget(parent)
+{
+    resize(900, 700);
+}
+
+bool RecordingHost::record(const QString &member, const QString &call) const
+{
+    auto *self = const_cast<RecordingHost *>(this);
+    if (member == throwing)
+        throw std::runtime_error("host failure");
+    self->calls << call;
+    return true;
+}
+
+void RecordingHost::SetIKnow(int &flashMod)
+{
+    record(QStringLiteral("SetIKnow"), QStringLiteral("SetIKnow %1").arg(flashMod));
+}
+
+void RecordingHost::SetFlashMod(int &flashMod)
+{
+    record(QStringLiteral("SetFlashMod"), QStringLiteral("SetFlashMod %1").arg(flashMod));
+}
+
+void RecordingHost::ShowWord(const QString &text)
+{
+    record(QStringLiteral("ShowWord"), QStringLiteral("ShowWord ") + text);
+}
+
+qint16 RecordingHost::hostWindowState() const
+{
+    record(QStringLiteral("windowState"), QStringLiteral("windowState?"));
+    return state;
+}
+
+void RecordingHost::setHostWindowState(qint16 s)
+{
+    record(QStringLiteral("windowState"), QStringLiteral("windowState %1").arg(s));
+    state = s;
+}
+
+void RecordingHost::Events(FlashCard &, const QString &name, const QString &value, QString &response)
+{
+    record(QStringLiteral("Events"), QStringLiteral("Events %1 %2").arg(name, value));
+    response = fullScreenResponse == QLatin1String("echo") ? value : fullScreenResponse;
+}
+
+bool RecordingHost::ClickAnswer(int result, const std::optional<QString> &answer)
+{
+    if (!offered.contains(QStringLiteral("ClickAnswer")))
+        return false;
+    return record(QStringLiteral("ClickAnswer"), QStringLiteral("ClickAnswer %1").arg(result) +
+                                                     (answer ? QStringLiteral(" ") + *answer : QString()));
+}
+
+bool RecordingHost::ClickAnswer2(qint16 &keyCode, qint16 &shift)
+{
+    if (!offered.contains(QStringLiteral("ClickAnswer2")))
+        return false;
+    return record(QStringLiteral("ClickAnswer2"),
+                  QStringLiteral("ClickAnswer2 %1 %2").arg(keyCode).arg(shift));
+}
+
+bool RecordingHost::DeleteFlashCardPrompt()
+{
+    if (!offered.contains(QStringLiteral("DeleteFlashCardPrompt")))
+        return false;
+    return record(QStringLiteral("DeleteFlashCardPrompt"), QStringLiteral("DeleteFlashCardPrompt"));
+}
+
+std::optional<QString> RecordingHost::labelIDs() const
+{
+    if (!offered.contains(QStringLiteral("labelIDs")))
+        return std::nullopt;
+    record(QStringLiteral("labelIDs"), QStringLiteral("labelIDs?"));
+    return labelIds;
+}
+
+bool RecordingHost::setLabelIDs(const QString &ids)
+{
+    if (!offered.contains(QStringLiteral("labelIDs")))
+        return false;
+    labelIds = ids;
+    return record(QStringLiteral("labelIDs"), QStringLiteral("labelIDs ") + ids);
+}
+
+bool RecordingHost::SetFocus2()
+{
+    if (!offered.contains(QStringLiteral("SetFocus2")))
+        return false;
+    return record(QStringLiteral("SetFocus2"), QStringLiteral("SetFocus2"));
+}
+
+bool RecordingHost::RibbonEditButton(const QString &id, const QString &caption, qint16 s)
+{
+    if (!offered.contains(QStringLiteral("Ribbon")))
+        return false;
+    return record(QStringLiteral("Ribbon"), QStringLiteral("EditButton %1|%2|%3").arg(id, caption).arg(s));
+}
+
+QStringList RecordingHost::callsOf(const QString &prefix) const
+{
+    QStringList out;
+    for (const QString &c : calls) {
+        if (c.startsWith(prefix))
+            out << c;
+    }
+    return out;
+}
+
+int storeCard(const QString &title, const QString &sideA, const QString &sideB, int flashMod)
+{
+    FlashCardRecord c;
+    c.libraryid = appState().LibraryId();
+    c.userid = appState().UserId();
+    c.title = title;
+    c.qnrtext = sideA;
+    c.ansrtext = sideB;
+    c.flashmod = flashMod;
+    c.boxnumber = 1;
+    return c.insert();
+}
+
+QVariant cardValue(int id, const QString &column)
+{
+    return Database::scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM flashcard WHERE id=?"),
+                            {id});
+}
+
+QString makePicture(const QString &name, int width, int height, const QColor &color)
+{
+    const int set = appState().LibraryId();
+    MediaStore::makeSetFolders(set);
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    image.save(MediaStore::filePath(set, MediaStore::Image, name));
+    return name;
+}

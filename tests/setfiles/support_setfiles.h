@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Fixtures of the set file tests.
+namespace SetFileTest {
+
+struct Fixture
+{
+    int userId = 0;
+    int setId = 0;
+    QString setName;
+};
+
+// A user with a picture and a set holding every kind of card (text only, picture, sound and
+// video, a long text in its text file with an in-text clip, Persian text, a new card), a group
+// tree whose children sort before their parents, two tags, links, answers (one of a card that
+// is gone) and filters naming a group and a tag. Rows of another set come first, so the
+// fixture's ids differ from those a fresh database gives.
+Fixture makeFixtureSet();
+
+// A set's content with every database id replaced by names, so that two sets compare equal
+// when they hold the same cards, groups, tags, links, answers, filters and media files.
+// Sections: set, settings, cards, progress, files, groups, groupLinks, tags, tagLinks, history.
+QMap<QString, QStringList> snapshot(int setId);
+
+// Every table's row count and largest id, and every file below the data folder.
+QStringList databaseState();
+
+// A file made of a header and coded records.
+QByteArray fileBytes(const QByteArray &header, const QStringList &fields);
+void writeFile(const QString &path, const QByteArray &bytes);
+
+// The fields of a small, valid 2.07 file: two cards (ids 7 and 8, guids AAAA... and BBBB...;
+// the first names "qnImageAAAAAAAAAAAAAAAA.png"), a group, a tag, a link each and an answer.
+QStringList smallFileFields();
+// Positions in smallFileFields().
+enum SmallField {
+    CardCount = 8,
+    Card1 = 9, // 25 fields
+    Card2 = 34,
+    ParentCount = 59,
+    GroupCount = 60,
+    GroupLinkCount = 65,
+    TagCount = 68,
+    TagLinkCount = 71,
+    HistoryCount = 74,
+    FieldTotal = 80
+};
+
+QString md5(const QString &path);
+
+} // namespace SetFileTest

@@ -1,0 +1,583 @@
+#include "support/testdatafolder.h"
+#include "support_setfiles.h"
+
+#include "cards/cardselection.h"
+#include "cards/mediastore.h"
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/serialdate.h"
+#include "core/settingsstore.h"
+#include "library/setstore.h"
+#include "platform/pathutils.h"
+#include "platform/prompt.h"
+#include "setfiles/hexbytes.h"
+#include "setfiles/setfileerror.h"
+#include "setfiles/setfileexport.h"
+#include "setfiles/setfileimport.h"
+#include "setfiles/setfilev2.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace SetFileTest;
+
+namespace {
+// The answers of one flow: the file dialogs, the new-set dialog (a map of its entries; an invalid
+// value is Cancel), the message boxes and the input boxes, in order. A question of another kind,
+// or one more than answered, fails the test.
+struct Answers
+{
+    QString path;
+    QVariant setDialog;
+    QList<int> boxes;
+    QStringList inputs;
+};
+
+void answer(const Answers &a)
+{
+    Prompt::clear();
+    auto state = std::make_shared<Answers>(a);
+    Prompt::setAnswerer([state](const Prompt::Question &q) -> QVariant {
+        switch (q.kind) {
+        case Prompt::SaveFile:
+        case Prompt::OpenFile:
+            return state->path;
+        case Prompt::Modal:
+            if (q.extra.toString() == QLatin1String("FrmLibraryName"))
+                return state->setDialog;
+            break;
+        case Prompt::MessageBox:
+            return state->boxes.isEmpty() ? 1 : state->boxes.takeFirst();
+        case Prompt::InputBox:
+            if (!state->inputs.isEmpty())
+                return state->inputs.takeFirst();
+            break;
+        default:
+            break;
+        }
+        qFatal("Unexpected question: %s", qPrintable(q.text));
+        return {};
+    });
+}
+
+QStringList messages()
+{
+    QStringList out;
+    for (const Prompt::Question &q : Prompt::asked()) {
+        if (q.kind == Prompt::MessageBox)
+            out << q.text;
+    }
+    return out;
+}
+
+QList<Prompt::Kind> kinds()
+{
+    QList<Prompt::Kind> out;
+    for (const Prompt::Question &q : Prompt::asked())
+        out << q.kind;
+    return out;
+}
+
+int setNamed(const QString &name)
+{
+    return Database::scalar(QStringLiteral("SELECT id FROM libraries WHERE libraryname=?"), {name}).toInt();
+}
+
+QString titleOf(int cardId)
+{
+    return Database::scalar(QStringLiteral("SELECT title FROM flashcard WHERE id=?"), {cardId}).toString();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every media name of the set's cards names a file of its store, and every side kept in a text
+// file has it.
+QStringList missingMedia(int setId)
+{
+    QStringList missing;
+    QSqlQuery q = Database::query(
+        QStringLiteral(
+            "SELECT guid, qnImage, qnaudio, qnvideo, ansImage, ansaudio, ansvideo, qnrtext, ansrtext "
+            "FROM flashcard WHERE libraryid=?"),
+        {setId});
+    const MediaStore::Folder folders[] = {MediaStore::Image, MediaStore::Audio, MediaStore::Video};
+    while (q.next()) {
+        for (int c = 1; c <= 6; ++c) {
+            const QString name = q.value(c).toString();
+            if (!name.isEmpty() && !QFile::exists(MediaStore::filePath(setId, folders[(c - 1) % 3], name)))
+                missing << name;
+        }
+        for (int side : {0, 1}) {
+            if (q.value(7 + side).toString() == QLatin1String("File") &&
+                !QFile::exists(MediaStore::textFilePath(setId, side, q.value(0).toString())))
+                missing << MediaStore::textFileName(side, q.value(0).toString());
+        }
+    }
+    return missing;
+}
+} // namespace
+
+class TstSetFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        Prompt::setAnswerer({});
+        Prompt::clear();
+    }
+
+    void roundTrip_data();
+    void roundTrip();
+    void importIntoOpenSet_data();
+    void importIntoOpenSet();
+    void doubleImport();
+    void damagedFiles_data();
+    void damagedFiles();
+    void failedStoreLeavesNothing_data();
+    void failedStoreLeavesNothing();
+    void exportOverOldFile();
+    void version200();
+    void hexBytes_data();
+    void hexBytes();
+};
+
+// A set exported on one data folder and imported on a fresh one holds the same cards, media,
+// groups, tags, links, filters and (with progress) boxes, dates and answers, and studies alike.
+void TstSetFiles::roundTrip_data()
+{
+    QTest::addColumn<bool>("progress");
+    QTest::newRow("with progress and history") << true;
+    QTest::newRow("as new cards") << false;
+}
+
+void TstSetFiles::roundTrip()
+{
+    QFETCH(bool, progress);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("verbs 1.qdp2"));
+    QMap<QString, QStringList> before;
+    int dueBefore = 0;
+    QString firstBefore;
+    {
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        const Fixture fx = makeFixtureSet();
+        QVERIFY(SetStore::openSet(fx.setId));
+        dueBefore = CountDueCards(fx.setId);
+        firstBefore = titleOf(FirstDueCard(fx.setId, 2));
+        before = snapshot(fx.setId);
+
+        answer({path, {}, {1}, {}});
+        int id = fx.setId;
+        SetFileExport::ExportSetFile(id, progress, progress);
+        QCOMPARE(kinds(), (QList<Prompt::Kind>{Prompt::SaveFile, Prompt::MessageBox}));
+        QCOMPARE(Prompt::asked().first().text, QStringLiteral("verbs 1"));
+        QCOMPARE(messages(), QStringList{QStringLiteral("??")}); // "%130%", no language loaded
+        QVERIFY(readAll(path).startsWith("QDP2 File ver 2.07"));
+        QCOMPARE(md5(out.filePath(QStringLiteral("verbs 1_Files/usericon.bmp"))),
+                 md5(data.path() + QStringLiteral("settings/pic/") + QString::number(fx.userId) +
+                     QStringLiteral(".bmp")));
+    }
+    QVERIFY(dueBefore > 0);
+
+    TestDataFolder data;
+    QVERIFY(data.isValid());
+    const int user = AddUser(QStringLiteral("Reza"));
+    appState().SetUserId(user);
+    answer({{}, QVariantMap{{QStringLiteral("name"), QStringLiteral("Verbs 1")}}, {}, {}});
+    SetFileImport::ReadSetFileV2(path);
+    QCOMPARE(kinds(), QList<Prompt::Kind>{Prompt::Modal});
+    QCOMPARE(Prompt::asked().first().text, QStringLiteral("verbs 1")); // the file's name is proposed
+    const int set = setNamed(QStringLiteral("Verbs 1"));
+    QVERIFY(set > 0);
+
+    const QMap<QString, QStringList> after = snapshot(set);
+    for (const char *section :
+         {"set", "settings", "cards", "files", "groups", "groupLinks", "tags", "tagLinks"})
+        QCOMPARE(after.value(QLatin1String(section)), before.value(QLatin1String(section)));
+    QCOMPARE(before.value(QStringLiteral("cards")).size(), 5);
+    QCOMPARE(before.value(QStringLiteral("history")).size(), 3); // the gone card's answer never shows
+    QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=? AND userid=? "
+                                             "AND lastaskdate=?"),
+                              {set, user, SerialDate::today() - 1})
+                 .toInt(),
+             5);
+    if (progress) {
+        QCOMPARE(after.value(QStringLiteral("progress")), before.value(QStringLiteral("progress")));
+        QCOMPARE(after.value(QStringLiteral("history")), before.value(QStringLiteral("history")));
+        QCOMPARE(Database::scalar(
+                     QStringLiteral("SELECT count(*) FROM flashcardhistory WHERE libraryid=? AND userid=?"),
+                     {set, user})
+                     .toInt(),
+                 3);
+        QVERIFY(SetStore::openSet(set));
+        QCOMPARE(CountDueCards(set), dueBefore);
+        QCOMPARE(titleOf(FirstDueCard(set, 2)), firstBefore);
+    } else {
+        for (const QString &row : after.value(QStringLiteral("progress")))
+            QVERIFY2(row.endsWith(QLatin1String("|0|36892.0000000000")), qPrintable(row));
+        QVERIFY(after.value(QStringLiteral("history")).isEmpty());
+    }
+}
+
+// Into the open set: numbered after its last card, kept together by a new group or tag when
+// asked, the file's own groups and tags added beside the set's.
+void TstSetFiles::importIntoOpenSet_data()
+{
+    QTest::addColumn<QList<int>>("boxes");
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("new group") << QList<int>{6} << QStringList{QStringLiteral("Imported")} << "Imported"
+                               << "";
+    QTest::newRow("new tag") << QList<int>{7, 6} << QStringList{QStringLiteral("Imported")} << ""
+                             << "Imported";
+    QTest::newRow("no link") << QList<int>{7, 7} << QStringList{} << ""
+                             << "";
+    QTest::newRow("empty group name") << QList<int>{6} << QStringList{QString()} << ""
+                                      << "";
+}
+
+void TstSetFiles::importIntoOpenSet()
+{
+    QFETCH(QList<int>, boxes);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, group);
+    QFETCH(QString, tag);
+    TestDataFolder data;
+    const Fixture fx = makeFixtureSet();
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("verbs.qdp2"));
+    QVERIFY(SetFileExport::write(fx.setId, path, true, true));
+
+    const int target = AddLibrary(QStringLiteral("Target"), fx.userId, QStringLiteral("Day{1}"), QString());
+    Database::insert(
+        QStringLiteral(
+            "INSERT INTO flashcard(libraryid,userid,flashcardnumber,guid,title) VALUES(?,?,57,?,'old')"),
+        {target, fx.userId, NewGuid()});
+    const int oldGroup = int(Database::insert(
+        QStringLiteral("INSERT INTO [group](libraryid,groupname) VALUES(?,'Top')"), {target}));
+    appState().SetLibraryId(target);
+
+    answer({{}, {}, boxes, inputs});
+    SetFileImport::ReadSetFileV2(path);
+    if (!inputs.isEmpty())
+        QCOMPARE(Prompt::asked().last().extra.toString(), fx.setName); // the file's set name is proposed
+
+    QCOMPARE(Database::scalar(
+                 QStringLiteral("SELECT flashcardnumber FROM flashcard WHERE libraryid=? AND title='long'"),
+                 {target})
+                 .toInt(),
+             60); // number 3 after the set's 57
+    // Another set's cards keep their guids.
+    QCOMPARE(
+        Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard f JOIN flashcard s ON s.guid=f.guid "
+                                        "WHERE f.libraryid=? AND s.libraryid=?"),
+                         {target, fx.setId})
+            .toInt(),
+        5);
+    const QMap<QString, QStringList> s = snapshot(target);
+    QStringList groups{QStringLiteral("Child|Top|2"), QStringLiteral("Grandchild|Child|3"),
+                       QStringLiteral("Second top||4"), QStringLiteral("Top||1"),
+                       QStringLiteral("Top||20000")};
+    QStringList tags{QStringLiteral("easy"), QStringLiteral("hard")};
+    if (!group.isEmpty())
+        groups << group + QStringLiteral("||20000");
+    if (!tag.isEmpty())
+        tags << tag;
+    groups.sort();
+    tags.sort();
+    QCOMPARE(s.value(QStringLiteral("groups")), groups);
+    QCOMPARE(s.value(QStringLiteral("tags")), tags);
+    const auto linked = [&](const QString &table, const QString &column, const QString &name) {
+        return Database::scalar(
+                   QStringLiteral("SELECT count(*) FROM %1 WHERE %2=(SELECT id FROM %3 WHERE libraryid=? "
+                                  "AND %4=?)")
+                       .arg(table, column,
+                            table == QLatin1String("groupflashcard") ? QStringLiteral("[group]")
+                                                                     : QStringLiteral("label"),
+                            table == QLatin1String("groupflashcard") ? QStringLiteral("groupname")
+                                                                     : QStringLiteral("labelname")),
+                   {target, name})
+            .toInt();
+    };
+    if (!group.isEmpty())
+        QCOMPARE(linked(QStringLiteral("groupflashcard"), QStringLiteral("groupid"), group), 5);
+    if (!tag.isEmpty())
+        QCOMPARE(linked(QStringLiteral("labelflashcard"), QStringLiteral("labelid"), tag), 5);
+    QCOMPARE(
+        Database::scalar(QStringLiteral("SELECT count(*) FROM groupflashcard WHERE groupid=?"), {oldGroup})
+            .toInt(),
+        0);
+    QVERIFY(missingMedia(target).isEmpty());
+}
+
+// The same file taken into a set twice: never two cards with one guid, and the renamed cards
+// bring their pictures, sounds, text files and clips under their new guids.
+void TstSetFiles::doubleImport()
+{
+    TestDataFolder data;
+    const Fixture fx = makeFixtureSet();
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("verbs.qdp2"));
+    QVERIFY(SetFileExport::write(fx.setId, path, true, true));
+    const QString picture =
+        md5(MediaStore::filePath(fx.setId, MediaStore::Image, QStringLiteral("qnImageBRAVOBRAVOBRAVOB.png")));
+
+    appState().SetLibraryId(fx.setId); // into the very set the cards came from
+    for (int round = 0; round < 2; ++round) {
+        answer({{}, {}, {7, 7}, {}});
+        SetFileImport::ReadSetFileV2(path);
+        QVERIFY(messages().size() == 2);
+    }
+    QCOMPARE(SetStore::countCards(fx.setId), 15);
+    QCOMPARE(Database::scalar(QStringLiteral("SELECT count(DISTINCT guid) FROM flashcard WHERE libraryid=?"),
+                              {fx.setId})
+                 .toInt(),
+             15);
+    QVERIFY(missingMedia(fx.setId).isEmpty());
+
+    QSqlQuery q = Database::query(
+        QStringLiteral(
+            "SELECT guid, qnImage, qnvideo, ansaudio FROM flashcard WHERE libraryid=? AND title='picture'"),
+        {fx.setId});
+    int pictures = 0;
+    while (q.next()) {
+        const QString guid = q.value(0).toString();
+        for (int c = 1; c <= 3; ++c)
+            QVERIFY2(q.value(c).toString().contains(guid), qPrintable(q.value(c).toString()));
+        QCOMPARE(md5(MediaStore::filePath(fx.setId, MediaStore::Image, q.value(1).toString())), picture);
+        ++pictures;
+    }
+    QCOMPARE(pictures, 3);
+    const QString longText =
+        MediaStore::readTextFile(MediaStore::textFilePath(fx.setId, 0, QStringLiteral("CHARLIECHARLIECH")));
+    q = Database::query(QStringLiteral("SELECT guid FROM flashcard WHERE libraryid=? AND title='long'"),
+                        {fx.setId});
+    while (q.next()) {
+        const QString guid = q.value(0).toString();
+        QCOMPARE(MediaStore::readTextFile(MediaStore::textFilePath(fx.setId, 0, guid)), longText);
+        QCOMPARE(MediaStore::markerClips(fx.setId, guid).size(), 1);
+    }
+    // Answers follow their cards' new ids and guids.
+    QCOMPARE(
+        Database::scalar(
+            QStringLiteral("SELECT count(*) FROM flashcardhistory h JOIN flashcard c ON c.id=h.flashcardid "
+                           "AND c.guid=h.guid WHERE h.libraryid=?"),
+            {fx.setId})
+            .toInt(),
+        9);
+}
+
+// Files that are not whole, or not what they claim, are refused with a message before any
+// question, and nothing in the database or the data folder changes.
+void TstSetFiles::damagedFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("needle");
+    const QStringList ok = smallFileFields();
+    const QByteArray v207(SetFileV2::Header207);
+    const auto with = [&](int at, const QString &value) {
+        QStringList f = ok;
+        f[at] = value;
+        return fileBytes(v207, f);
+    };
+    const QString damaged = QStringLiteral("setfiledamaged");
+    const QString media = QStringLiteral("setfilemedianame");
+
+    QTest::newRow("wrong version") << fileBytes("QDP2 File ver 3.00", ok)
+                                   << "File header: QDP2 File ver 3.00";
+    QTest::newRow("another kind of file")
+        << QByteArray("PK\x03\x04 an archive") << "File header: PK\x03\x04 an archive";
+    QTest::newRow("empty file") << QByteArray() << "File header: ";
+    QTest::newRow("ends inside a card") << fileBytes(v207, ok.mid(0, Card1 + 10)) << damaged;
+    QTest::newRow("ends inside the last record") << fileBytes(v207, ok).chopped(1) << damaged;
+    QTest::newRow("more cards than it holds") << with(CardCount, QStringLiteral("3")) << damaged;
+    QTest::newRow("fewer cards than it holds") << with(CardCount, QStringLiteral("1")) << damaged;
+    QTest::newRow("a huge group count") << with(GroupCount, QStringLiteral("2000000000")) << damaged;
+    QTest::newRow("a count that is no number") << with(TagCount, QStringLiteral("x")) << damaged;
+    QTest::newRow("a negative count") << with(TagLinkCount, QStringLiteral("-1")) << damaged;
+    QTest::newRow("a number that is none") << with(Card1 + 9, QStringLiteral("abc")) << damaged;
+    QTest::newRow("data after the history")
+        << fileBytes(v207, ok + QStringList{QStringLiteral("more")}) << damaged;
+    QTest::newRow("media name climbing out") << with(Card1 + 6, QStringLiteral("../../escape.png")) << media;
+    QTest::newRow("media name with a backslash")
+        << with(Card2 + 13, QStringLiteral("..\\escape.mp3")) << media;
+    QTest::newRow("media name with a folder") << with(Card2 + 8, QStringLiteral("/tmp/escape.mp4")) << media;
+}
+
+void TstSetFiles::damagedFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, needle);
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Sara")));
+    const int existing =
+        AddLibrary(QStringLiteral("Kept"), appState().UserId(), QStringLiteral("Day{1}"), QString());
+    Database::insert(
+        QStringLiteral("INSERT INTO flashcard(libraryid,guid,title) VALUES(?,'AAAAAAAAAAAAAAAA','kept')"),
+        {existing});
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("small.qdp2"));
+    writeFile(path, bytes);
+    writeFile(out.filePath(QStringLiteral("small_Files/image/qnImageAAAAAAAAAAAAAAAA.png")), "picture");
+    const QStringList before = databaseState();
+
+    answer({{}, {}, {}, {}});
+    SetFileImport::ReadSetFileV2(path);
+    QCOMPARE(kinds(), QList<Prompt::Kind>{Prompt::MessageBox}); // no question before the refusal
+    QVERIFY2(messages().first().contains(needle), qPrintable(messages().first()));
+    QCOMPARE(databaseState(), before);
+}
+
+// A failure while storing (here a media file that cannot be written) undoes the whole import:
+// no set, card, link or answer stays, and the files copied before it are removed.
+void TstSetFiles::failedStoreLeavesNothing_data()
+{
+    QTest::addColumn<bool>("intoOpenSet");
+    QTest::newRow("into the open set") << true;
+    QTest::newRow("into a new set") << false;
+}
+
+void TstSetFiles::failedStoreLeavesNothing()
+{
+    QFETCH(bool, intoOpenSet);
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Sara")));
+    const int open =
+        AddLibrary(QStringLiteral("Open"), appState().UserId(), QStringLiteral("Day{1}"), QString());
+    MediaStore::makeSetFolders(open);
+    // The video folder of the target is a file, so the second card's video cannot be copied.
+    const int target = intoOpenSet ? open : open + 1;
+    QDir(MediaStore::setFolder(target)).removeRecursively();
+    if (intoOpenSet) {
+        MediaStore::makeSetFolders(open);
+        QDir(MediaStore::folderPath(open, MediaStore::Video)).removeRecursively();
+        appState().SetLibraryId(open);
+    }
+    writeFile(MediaStore::setFolder(target) + QStringLiteral("video"), "in the way");
+
+    QStringList fields = smallFileFields();
+    fields[Card2 + 8] = QStringLiteral("QnVideoBBBBBBBBBBBBBBBB.mp4");
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("small.qdp2"));
+    writeFile(path, fileBytes(SetFileV2::Header207, fields));
+    writeFile(out.filePath(QStringLiteral("small_Files/image/qnImageAAAAAAAAAAAAAAAA.png")), "picture");
+    writeFile(out.filePath(QStringLiteral("small_Files/video/QnVideoBBBBBBBBBBBBBBBB.mp4")), "video");
+    const QStringList before = databaseState();
+
+    answer({{}, QVariantMap{{QStringLiteral("name"), QStringLiteral("New")}}, {7, 7, 1}, {}});
+    SetFileImport::ReadSetFileV2(path);
+    QCOMPARE(messages().last(), QStringLiteral("setfileimportfailed"));
+    QCOMPARE(databaseState(), before);
+}
+
+// Exporting again over an earlier file: a failed export leaves the earlier file whole, a good one
+// replaces it. A name chosen without the extension gets it.
+void TstSetFiles::exportOverOldFile()
+{
+    TestDataFolder data;
+    const Fixture fx = makeFixtureSet();
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("verbs.qdp2"));
+    const QString media = out.filePath(QStringLiteral("verbs_Files"));
+    int id = fx.setId;
+
+    answer({out.filePath(QStringLiteral("verbs")), {}, {}, {}});
+    SetFileExport::ExportSetFile(id, true, true);
+    QCOMPARE(messages(), QStringList{QStringLiteral("??")});
+    const QByteArray first = readAll(file);
+    QCOMPARE(SetFileV2::parse(first).cards.size(), 5);
+
+    Database::insert(
+        QStringLiteral("INSERT INTO flashcard(libraryid,flashcardnumber,guid,title) VALUES(?,6,?,'six')"),
+        {fx.setId, NewGuid()});
+    QVERIFY(QDir(media).removeRecursively());
+    writeFile(media, "a file where the media folder goes");
+    answer({file, {}, {}, {}});
+    SetFileExport::ExportSetFile(id, true, true);
+    QCOMPARE(messages(), QStringList{QStringLiteral("Error!")});
+    QCOMPARE(readAll(file), first);
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{QStringLiteral("verbs.qdp2"), QStringLiteral("verbs_Files")}));
+
+    QVERIFY(QFile::remove(media));
+    answer({file, {}, {}, {}});
+    SetFileExport::ExportSetFile(id, true, true);
+    QCOMPARE(messages(), QStringList{QStringLiteral("??")});
+    QCOMPARE(SetFileV2::parse(readAll(file)).cards.size(), 6);
+
+    // A set that is gone: "Error!" before any dialog.
+    int gone = 999;
+    answer({});
+    SetFileExport::ExportSetFile(gone, true, true);
+    QCOMPARE(kinds(), QList<Prompt::Kind>{Prompt::MessageBox});
+    QCOMPARE(messages(), QStringList{QStringLiteral("Error!")});
+}
+
+// A 2.00 file: 23 fields a card, every card new, parent links kept, and nothing read after them.
+void TstSetFiles::version200()
+{
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Sara")));
+    const QStringList ok = smallFileFields();
+    QStringList fields = ok.mid(0, Card1);
+    fields += ok.mid(Card1, 23);
+    fields += ok.mid(Card2, 23);
+    fields += QStringList{QStringLiteral("1"), QStringLiteral("BBBBBBBBBBBBBBBB"),
+                          QStringLiteral("AAAAAAAAAAAAAAAA"), QStringLiteral("whatever"),
+                          QStringLiteral("follows")};
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("old.qdp2"));
+    writeFile(path, fileBytes(SetFileV2::Header200, fields));
+
+    answer({{}, QVariantMap{}, {}, {}});
+    SetFileImport::ReadSetFileV2(path);
+    QVERIFY(messages().isEmpty());
+    const int set = setNamed(QStringLiteral("old"));
+    QVERIFY(set > 0);
+    const QMap<QString, QStringList> s = snapshot(set);
+    QCOMPARE(s.value(QStringLiteral("progress")),
+             (QStringList{QStringLiteral("1|0|0.0000000000"), QStringLiteral("2|0|0.0000000000")}));
+    QVERIFY(s.value(QStringLiteral("groups")).isEmpty());
+    QVERIFY(s.value(QStringLiteral("tags")).isEmpty());
+    QVERIFY(s.value(QStringLiteral("history")).isEmpty());
+    QCOMPARE(
+        Database::scalar(QStringLiteral("SELECT flashcardguid||'>'||parentflashcardguid FROM parentflashcard "
+                                        "WHERE libraryid=?"),
+                         {set})
+            .toString(),
+        QStringLiteral("BBBBBBBBBBBBBBBB>AAAAAAAAAAAAAAAA"));
+}
+
+void TstSetFiles::hexBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("hex");
+    QTest::newRow("three bytes") << QByteArray("\x00\x0a\xff", 3) << "000AFF";
+    QTest::newRow("none") << QByteArray() << "";
+}
+
+void TstSetFiles::hexBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, hex);
+    QCOMPARE(BytesToHex(bytes), hex);
+    QByteArray back("junk");
+    HexToBytes(hex.toLower(), back);
+    QCOMPARE(back, bytes);
+}
+
+QTEST_MAIN(TstSetFiles)
+#include "tst_setfiles.moc"
