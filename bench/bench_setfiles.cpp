@@ -5,11 +5,13 @@
 #include "core/database.h"
 #include "core/settingsstore.h"
 #include "setfiles/importtarget.h"
+#include "setfiles/mediafolder.h"
 #include "setfiles/setfileexport.h"
 #include "setfiles/setfileimport.h"
 #include "setfiles/setfilev2.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -69,6 +71,9 @@ void makeSet()
 void BM_Export(benchmark::State &state)
 {
     for (auto _ : state) {
+        state.PauseTiming();
+        QDir(MediaFolder::besideFile(filePath)).removeRecursively(); // each export makes its own
+        state.ResumeTiming();
         if (!SetFileExport::write(setId, filePath, true, true))
             state.SkipWithError("the export failed");
     }

@@ -1,6 +1,6 @@
 #include "wiring.h"
 
-#include "cards/cardselection.h"
+#include "authoring/frmadd.h"
 #include "cards/detailtags.h"
 #include "cards/pronunciationstore.h"
 #include "cards/speechclient.h"
@@ -11,17 +11,16 @@
 #include "core/frmmorvikdictionary.h"
 #include "core/frmrepair.h"
 #include "core/updatecheck.h"
-#include "library/ctlesson.h"
-#include "library/frmgroup.h"
-#include "library/frmlabel.h"
-#include "library/frmmove.h"
+#include "library/grouphooks.h"
 #include "library/library.h"
 #include "library/libraryhooks.h"
 #include "library/userlogin.h"
 #include "platform/shellapp.h"
 #include "setfiles/importentry.h"
 #include "setfiles/setfileexport.h"
+#include "study/frmtestdelays.h"
 #include "study/quendal.h"
+#include "study/studyhooks.h"
 
 void wireProgram()
 {
@@ -36,6 +35,9 @@ void wireProgram()
         return nullptr;
     };
     hooks.setLibrarySettingsTag = SetLibrarySettingsTag;
+    hooks.showTestDelays = [](const QString &delayList) {
+        return FrmTestDelays::ask(delayList, FrmMain::instance());
+    };
     hooks.applyLibrarySettingsTag = ApplyLibrarySettingsTag;
     hooks.showRepairWindow = [] {
         auto *repair = new FrmRepair;
@@ -44,6 +46,13 @@ void wireProgram()
     };
     hooks.startUpdateCheck = [] { UpdateCheck::startFor(FrmMain::instance()); };
     hooks.showLinkWindow = [] { FrmMorvikDictionary::showLinkWindow(); };
+    hooks.showAddCard = [](const AddCardOpening &opening) { FrmAdd::open(opening); };
+    hooks.addCardFromLink = [](const QString &sideA, const QString &sideB) {
+        AddCardOpening opening;
+        opening.sideA = sideA;
+        opening.sideBSelection = sideB;
+        FrmAdd::open(opening);
+    };
     hooks.loadWordList = [] { LoadWordList(); };
     hooks.stopSpeech = [] { EndSpeech(); };
     hooks.hookMainWindow = [](QWidget *mainWindow) {
@@ -54,21 +63,8 @@ void wireProgram()
     };
     hooks.unhookMainWindow = [](QWidget *mainWindow) { UnhookWindow(mainWindow); };
 
-    hooks.createGroupTree = [](QWidget *parent) -> QWidget * {
-        auto *tree = new CTLesson(parent);
-        tree->setJustTree(true);
-        return tree;
-    };
-    hooks.chooseGroup = [](QWidget *parent, int groupId) { return FrmGroup::ask(parent, groupId); };
-    hooks.moveCards = [](QWidget *parent, const QString &scope, int cardId, const QString &listCardIds) {
-        FrmMove::MoveSource = scope;
-        FrmMove::MoveFlashcardId = cardId;
-        FrmMove::ListCardIds = listCardIds;
-        FrmMove::ask(parent);
-    };
-    SetLabelChooser([](const QString &tagList, int cardId) {
-        return FrmLabel::choose(tagList, cardId, FrmMain::instance());
-    });
+    // The group tree, the groups, move and tags windows, for the study view and the card views.
+    registerGroupWindows();
 
     LibraryHooks &library = libraryHooks();
     library.importSetFile = [](const QString &path) {
@@ -78,4 +74,14 @@ void wireProgram()
     library.exportSetFile = [](int setId, bool withProgress) {
         SetFileExport::ExportSetFile(setId, withProgress, withProgress);
     };
+    // A set-like file named on the command line, once the user has agreed to import it.
+    hooks.importFromCommandLine = [](const QString &path) {
+        QString chosen = path;
+        ImportEntry::ImportSetFile(chosen);
+    };
+
+    // The study ribbon's set files; its other windows join as their parts arrive.
+    StudyHooks &study = studyHooks();
+    study.importSetFile = library.importSetFile;
+    study.exportSetFile = library.exportSetFile;
 }

@@ -21,6 +21,8 @@ public:
     // Leaves the player without a file, so that no clip file stays open.
     static void clear();
     static void play(const QString &file);
+    // The player, for showing its position; nullptr until something was played.
+    static QMediaPlayer *current() { return player(false); }
 
 private:
     static QMediaPlayer *player(bool create);

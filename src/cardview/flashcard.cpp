@@ -248,6 +248,9 @@ FlashCard::FlashCard(QWidget *parent) : QWidget(parent)
     Label1->setCursor(Qt::PointingHandCursor);
     Label1->installEventFilter(this);
     PicCover->raise();
+    // The drop targets of the media commands include the cover.
+    buildMediaMenus();
+    buildWordMenu();
 
     TmrResize.setInterval(50);
     TmrResize.setSingleShot(true);
@@ -593,6 +596,9 @@ void FlashCard::fillFontLists()
     CmbFontSize->addItem(QStringLiteral("36"));
     CmbFontSize->addItem(QStringLiteral("72"));
     CmbFont->addItems(appState().FontList);
+    // Nothing shown until the selection's format is mirrored: the first entry is no reading.
+    CmbFontSize->setCurrentIndex(-1);
+    CmbFont->setCurrentIndex(-1);
 }
 
 // --- Host ---------------------------------------------------------------------------------------
@@ -1686,6 +1692,8 @@ void FlashCard::RTB_MouseUp(QMouseEvent *event)
     if (event->button() == Qt::RightButton) {
         if (RTB->Locked()) {
             popupMenu(MnuRTBClick);
+            if (CmdEdit->isVisibleTo(this))
+                CmdEdit->setFocus();
         } else {
             const bool selection = RTB->SelLength() > 0;
             MnuRtbUndo->setEnabled(RTB->canUndo());
@@ -1696,9 +1704,11 @@ void FlashCard::RTB_MouseUp(QMouseEvent *event)
         }
         return;
     }
-    // A click on an underlined answer in choose-answer mode (reading tools).
+    if (answerClick())
+        return;
     CheckRTB();
-    // The word pop-up of read mode (reading tools).
+    if (RTB->Locked())
+        readModeClick();
 }
 
 void FlashCard::MnuRTBEdit_Click()
@@ -2127,127 +2137,4 @@ bool FlashCard::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// --- Members the later parts of the view fill in -------------------------------------------------
-
-void FlashCard::AddImageFlashcard(const QString &fileName)
-{
-    // Media commands: stores a picture file as the side's picture.
-}
-
-void FlashCard::changebox(int boxnumber1)
-{
-    // Box menu: puts the card into a box by hand.
-}
-
-void FlashCard::RTB_KeyPress(qint16 &keyAscii)
-{
-    // Choose-answer mode: a digit key picks an answer.
-}
-
-void FlashCard::read1(bool &force)
-{
-    // Reading aloud: speaks the side's text.
-}
-
-qint16 FlashCard::Read(qint16 mode)
-{
-    // Reading aloud: automatic reading of a revealed side.
-    return 0;
-}
-
-void FlashCard::RecAudioMnu_Click()
-{
-    // Media commands: records the side's audio clip.
-}
-
-void FlashCard::InsertImageFile(const QString &fileName)
-{
-    // Media commands: a dropped picture file becomes the side's picture.
-}
-
-void FlashCard::InsertAudioFile(const QString &fileName)
-{
-    // Media commands: a dropped audio file becomes the side's audio clip.
-}
-
-QString FlashCard::GetCurrentAnswer()
-{
-    // Choose-answer mode: the underlined run around the caret.
-    return QString();
-}
-
-void FlashCard::CmdBoxNumber_Click()
-{
-    // Box menu: opens the box menu on side A.
-    focusRtb();
-}
-
-void FlashCard::CmdImage1_Click()
-{
-    // Media commands: shows or hides the picture pane.
-}
-
-void FlashCard::CmdImage2_Click()
-{
-    // Media commands: opens the add-picture menu.
-    focusRtb();
-}
-
-void FlashCard::CmdAddImage_Click()
-{
-    // Media commands: opens the picture menu.
-    focusRtb();
-}
-
-void FlashCard::CmdAudio1_Click()
-{
-    // Reading aloud: plays or stops the side's audio clip.
-}
-
-void FlashCard::CmdAudio2_Click()
-{
-    // Reading aloud: reads the side's text aloud, or stops the speech.
-}
-
-void FlashCard::CmdAddAudio_Click()
-{
-    // Media commands: opens the audio menu.
-    focusRtb();
-}
-
-void FlashCard::MnuLabel_Click()
-{
-    // Card commands: changes the card's tags.
-}
-
-void FlashCard::SideBMnu_Click()
-{
-    // Choose-answer mode commands: switches the use of side B.
-}
-
-void FlashCard::ChooseAnswerMnu_Click()
-{
-    // Choose-answer mode commands: switches choose-answer mode.
-}
-
-void FlashCard::ClearAnswersMnu_Click()
-{
-    // Choose-answer mode commands: removes the answers.
-}
-
-void FlashCard::ClearCorrectMnu_Click()
-{
-    // Choose-answer mode commands: empties the correct answer.
-}
-
-void FlashCard::ChangeTestMnu_Click()
-{
-    // Choose-answer mode commands: edits the card's delay list.
-}
-
-void FlashCard::DeleteMnu_Click()
-{
-    // Card commands: deletes the card.
 }

@@ -17,6 +17,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class RichTextBox;
 
@@ -132,6 +133,18 @@ public:
     void ShortCut(qint16 &keyCode);
     QString GetCurrentAnswer();
 
+    // Commands of the word pop-up menu: choose-answer entries and the card list for a title.
+    void AddAnswersMnu_Click();
+    void SetCorrectMnu_Click();
+    void ShowListMnu_Click(const QString &cardTitle);
+    // A drop on one of the view's drop targets (onCover: on the cover, which takes text only).
+    void DropData(const QMimeData *data, bool onCover);
+    // The picture and audio menus as their buttons fill them before they open.
+    void prepareImageMenu();
+    void prepareAudioMenu();
+    // Seconds since midnight for the answer keys' one-second spacing; a test may replace it.
+    static inline float (*KeyClock)() = nullptr;
+
     // The filler's view members.
     void setVisible(bool visible) override;
     void setDetail1(const QString &detail) override { detail1 = detail; }
@@ -232,6 +245,50 @@ public:
     QAction *MnuRtbPaste = nullptr;
     QAction *MnuRtbDelete = nullptr;
 
+    // Media and box menus.
+    QMenu *AImageMnu = nullptr;
+    QAction *MnuEditImage = nullptr;
+    QAction *DeleteImageMnu = nullptr;
+    QMenu *AddImageFlashMnu = nullptr;
+    QAction *AddImageMnu = nullptr;
+    QAction *CaptureImageMnu = nullptr;
+    QAction *MnuPastImage = nullptr;
+    QAction *MnuPaintToFlashCard = nullptr;
+    QMenu *InsertImageTextMnu = nullptr;
+    QAction *ImageFromFileTextMnu = nullptr;
+    QAction *CaptureImageTextMnu = nullptr;
+    QAction *MnuPaintToText = nullptr;
+    QMenu *AAudioMnu = nullptr;
+    QAction *DeleteAudioMnu = nullptr;
+    QMenu *AddAudioFlashcardMnu = nullptr;
+    QAction *AddAudioMnu = nullptr;
+    QAction *RecAudioMnu = nullptr;
+    QMenu *InsertAudioTextMnu = nullptr;
+    QAction *InsertAudioFileMnu = nullptr;
+    QAction *InsertRecordAudioMnu = nullptr;
+    QMenu *AVideoMnu = nullptr;
+    QAction *AddVideoFile = nullptr;
+    QMenu *DVideoMnu = nullptr;
+    QAction *DeleteVideoMnu = nullptr;
+    QMenu *MnuImageClick = nullptr;
+    QAction *MnuImageEdit = nullptr;
+    QMenu *BoxMnu = nullptr;
+    QAction *BoxNMnu[9] = {};
+
+    // The word pop-up of read mode.
+    QMenu *WordMnu = nullptr;
+    QAction *PhraseDicMnu = nullptr;
+    QAction *WordDicMnu = nullptr;
+    QAction *ShowListMnu = nullptr;
+    QAction *FindSRTMnu = nullptr;
+    QAction *MnuTranslate = nullptr;
+    QAction *MnuWiktionary = nullptr;
+    QAction *AddAnswersMnu = nullptr;
+    QAction *SetCorrectMnu = nullptr;
+    QAction *MnuSpeech = nullptr;
+    // The word (or the selected text) of the last click in read mode that found one, in any view.
+    static inline QString PickedWord;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -316,6 +373,53 @@ private:
     void ChangeTestMnu_Click();
     void DeleteMnu_Click();
 
+    // Media commands and the box menu (built with the other menus; the drop targets take drops).
+    void buildMediaMenus();
+    void showVideoMenu();       // CmdVideo2: the add-video menu
+    void showDeleteVideoMenu(); // right click on CmdVideo1
+    void showImageClickMenu();  // right click on Image1
+    bool mediaGate() const;
+    bool overSizeLimit(const QString &path, qint64 limit);
+    void writeMediaColumn(const QString &column, const QString &name);
+    void switchPaneOn(int bit);
+    QString askMediaFile(const QString &filter);
+    void removeReplacedFile(const QString &oldPath, const QString &newPath);
+    // Copies a file into the side's store under its medium's name and writes the row: the view's
+    // file property then names it. False when nothing was stored.
+    bool storeSideMedia(int kind, const QString &source, const QString &extension);
+    void AddImageMnu_Click();
+    void AddVideoFile_Click();
+    void AddAudioMnu_Click();
+    void CaptureImageMnu_Click();
+    bool captureScreen(); // the capture window with the host minimised; true when a picture came
+    void MnuPastImage_Click();
+    void SetImageFromPicture();
+    void storeCapturedPicture();
+    void MnuPaintToFlashCard_Click();
+    void ImageFromFileTextMnu_Click();
+    void CaptureImageTextMnu_Click();
+    void MnuPaintToText_Click();
+    void pasteIntoText(const QImage &picture);
+    void InsertAudioFileMnu_Click();
+    void InsertRecordAudioMnu_Click();
+    bool record(); // the recorder; true when it left a recording
+    void insertMarkerClip(const QString &source);
+    bool DeleteImageMnu_Click();
+    bool DeleteAudioMnu_Click();
+    void DeleteVideoMnu_Click();
+
+    // Reading aloud and the word pop-up.
+    void buildWordMenu();
+    bool answerClick(); // a click on an answer in choose-answer mode; true when it was judged
+    void readModeClick();
+    void prepareWordMenu(bool wordPicked, bool phrase, bool link);
+    void PhraseDicMnu_Click();
+    void WordDicMnu_Click();
+    void FindSRTMnu_Click();
+    void MnuTranslate_Click();
+    void MnuWiktionary_Click();
+    void MnuSpeech_Click();
+
     // Opens a pop-up menu through the question seam (a test names the item to choose).
     QAction *popupMenu(QMenu *menu);
 
@@ -349,4 +453,8 @@ private:
     bool m_destroying = false;
     QWidget *m_rtbViewport = nullptr;
     bool m_rtbHoldsSaved = false; // RTB holds exactly the saved rich text, unmarked
+    float m_lastKeyTime = -2; // seconds since midnight of the last key press
+    QString m_pickedPhrase;   // the underlined phrase of the last click that found one
+    int m_pickedPosition = 0; // where PickedWord starts: its text position + 2
+    QString m_linkedTitle;    // the card title of the last click on a card link
 };

@@ -5,6 +5,23 @@
 
 class QWidget;
 
+// What an opener of the add-card window puts into it. The window loads first (Clear has run), so
+// these replace the set's templates.
+struct AddCardOpening
+{
+    int keepOpen = -1;         // KeepAddFormOpen from now on: 1 clear after each add, 0 close; -1 unchanged
+    bool minimiseMain = false; // the main window is minimised
+    bool modal = false;        // shown modal; the main window is minimised meanwhile and restored after
+    bool pasteClipboard = false; // the clipboard's text pasted into side A, or into side B when side A
+                                 // has text; a blank clipboard opens nothing
+    QString sideA;             // side A's text (RTF or plain), when not empty
+    QString sideB;             // side B's text, when not empty
+    QString sideBSelection;    // put in at side B's caret, when not empty
+    QString sideBPicture;      // a picture file for side B, when not empty
+    bool unlockA = false;      // the side left in edit mode after its text was put in
+    bool unlockB = false;
+};
+
 // What the shell needs of subsystems built on top of it. The program's wiring fills these in
 // when it starts; left empty, each step does nothing.
 struct CoreHooks
@@ -37,6 +54,9 @@ struct CoreHooks
     // The dictionary program sent a word and its meaning: the add-card window shows them on its
     // two sides (side A's whole text, side B's selection).
     std::function<void(const QString &sideA, const QString &sideB)> addCardFromLink;
+    // The add-card window, opened over the main window by the study view (its Add button, its "-"
+    // key, the copy-and-add hot key, dropped texts) and the film player.
+    std::function<void(const AddCardOpening &opening)> showAddCard;
 
     // Shutdown: ends the speech program and closes the other windows the program opened.
     std::function<void()> stopSpeech;
@@ -53,6 +73,12 @@ struct CoreHooks
     // The move window for a card (0: none) and a scope ("*All", "*Not Passed", "*Today", "*List"
     // with its card id list, or "" for none); the cards are moved or copied inside.
     std::function<void(QWidget *parent, const QString &scope, int cardId, const QString &listCardIds)> moveCards;
+
+    // The card view's word pop-up: the film player's search of the subtitle and text library for a
+    // word (it sets the search word and opens the player afresh), and the online translation of a
+    // text between the languages of the settings (the translation window, not modal).
+    std::function<void(const QString &word)> searchSubtitles;
+    std::function<void(const QString &text)> translateText;
 };
 
 CoreHooks &coreHooks();

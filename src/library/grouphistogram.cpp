@@ -12,15 +12,64 @@
 namespace {
 constexpr quint8 NoCard = 0xFF;
 
-// The links of a set's groups, kept between counts: an answer changes no link, and reading the
-// links is most of the cost of a count. A counter in the connection's temporary schema, raised by
-// triggers on every write to groupflashcard, tells when they must be read again; a connection
-// opened anew starts it at a random value, so links kept from an earlier one are never taken.
+// What a count reads is kept between counts: an answer changes one card and no link, and reading
+// the links and the cards' boxes is nearly all the cost of a count. Triggers in the connection's
+// temporary schema tell what changed since: a counter raised by every write to groupflashcard, and
+// the ids of the cards inserted, deleted, or given another set, box or flag. Each connection makes
+// them anew under a random epoch, so nothing kept from an earlier connection is ever taken.
+struct Tracking
+{
+    qint64 epoch = 0;
+    qint64 links = 0;
+};
+
+Tracking readTracking()
+{
+    QSqlQuery q = Database::query(QStringLiteral("SELECT epoch, links FROM temp.quendal_histogram"));
+    Tracking t;
+    if (q.next())
+        t = {q.value(0).toLongLong(), q.value(1).toLongLong()};
+    return t;
+}
+
+Tracking tracking()
+{
+    try {
+        return readTracking();
+    } catch (const DbError &) {
+    }
+    Database::transact([] {
+        Database::exec(QStringLiteral(
+            "CREATE TEMP TABLE IF NOT EXISTS quendal_histogram(epoch INTEGER, links INTEGER)"));
+        Database::exec(QStringLiteral("DELETE FROM temp.quendal_histogram"));
+        Database::exec(QStringLiteral(
+            "INSERT INTO temp.quendal_histogram VALUES(abs(random() % 4611686018427387904), 0)"));
+        Database::exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS quendal_card_changes(id INTEGER)"));
+        Database::exec(QStringLiteral("DELETE FROM temp.quendal_card_changes"));
+        for (const char *event : {"INSERT", "DELETE", "UPDATE"}) {
+            Database::exec(
+                QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS quendal_link_%1 AFTER %1 ON "
+                               "main.groupflashcard BEGIN UPDATE quendal_histogram SET links=links+1; END")
+                    .arg(QLatin1String(event)));
+        }
+        Database::exec(
+            QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS quendal_card_insert AFTER INSERT ON "
+                           "main.flashcard BEGIN INSERT INTO quendal_card_changes VALUES(NEW.id); END"));
+        Database::exec(
+            QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS quendal_card_delete AFTER DELETE ON "
+                           "main.flashcard BEGIN INSERT INTO quendal_card_changes VALUES(OLD.id); END"));
+        Database::exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS quendal_card_update AFTER UPDATE OF "
+                                      "libraryid, boxnumber, disabled ON main.flashcard BEGIN "
+                                      "INSERT INTO quendal_card_changes VALUES(NEW.id); END"));
+    });
+    return readTracking();
+}
+
 struct LinkCache
 {
     int setId = -1;
-    qint64 version = 0;
-    QList<qint64> groups; // group ids, ascending
+    Tracking seen;
+    QList<qint64> groups;  // group ids, ascending
     QList<qsizetype> ends; // end of each group's run in cards
     QList<qint64> cards;
 };
@@ -31,35 +80,16 @@ LinkCache &linkCache()
     return cache;
 }
 
-qint64 linksVersion()
-{
-    try {
-        return Database::scalar(QStringLiteral("SELECT v FROM temp.quendal_link_version")).toLongLong();
-    } catch (const DbError &) {
-    }
-    Database::transact([] {
-        Database::exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS quendal_link_version(v INTEGER)"));
-        Database::exec(QStringLiteral("DELETE FROM temp.quendal_link_version"));
-        Database::exec(QStringLiteral("INSERT INTO temp.quendal_link_version VALUES(abs(random() % 4611686018427387904))"));
-        for (const char *event : {"INSERT", "DELETE", "UPDATE"}) {
-            Database::exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS quendal_link_%1 AFTER %1 ON "
-                                          "main.groupflashcard BEGIN UPDATE quendal_link_version SET v=v+1; END")
-                               .arg(QLatin1String(event)));
-        }
-    });
-    return Database::scalar(QStringLiteral("SELECT v FROM temp.quendal_link_version")).toLongLong();
-}
-
-const LinkCache &links(int setId)
+const LinkCache &links(int setId, const Tracking &now)
 {
     LinkCache &cache = linkCache();
-    const qint64 version = linksVersion();
-    if (cache.setId == setId && cache.version == version)
+    if (cache.setId == setId && cache.seen.epoch == now.epoch && cache.seen.links == now.links)
         return cache;
     cache = LinkCache();
-    QSqlQuery q = Database::query(QStringLiteral("SELECT groupid, flashcardid FROM groupflashcard WHERE groupid IN "
-                                                 "(SELECT id FROM [group] WHERE libraryid=?) ORDER BY groupid"),
-                                  {setId});
+    QSqlQuery q =
+        Database::query(QStringLiteral("SELECT groupid, flashcardid FROM groupflashcard WHERE groupid IN "
+                                       "(SELECT id FROM [group] WHERE libraryid=?) ORDER BY groupid"),
+                        {setId});
     while (q.next()) {
         const qint64 group = q.value(0).toLongLong();
         if (cache.groups.isEmpty() || cache.groups.last() != group) {
@@ -72,7 +102,7 @@ const LinkCache &links(int setId)
     if (!cache.groups.isEmpty())
         cache.ends << cache.cards.size();
     cache.setId = setId;
-    cache.version = version;
+    cache.seen = now;
     return cache;
 }
 
@@ -80,21 +110,26 @@ const LinkCache &links(int setId)
 class CardStates
 {
 public:
+    static quint8 stateOf(bool enabled, const QVariant &box)
+    {
+        const qint64 b = box.toLongLong();
+        return enabled && !box.isNull() && b >= 0 && b <= 9 ? quint8(b) : quint8(GroupHistogram::Other);
+    }
+
+    CardStates() = default;
     explicit CardStates(int setId)
     {
         // The ids of each (flag, box) in one text: the due index gives them in that order, so
         // neither the card rows nor a sort is needed, and few rows cross to the program.
-        QSqlQuery q = Database::query(QStringLiteral("SELECT disabled, boxnumber, group_concat(id) FROM flashcard "
-                                                     "WHERE libraryid=? GROUP BY disabled, boxnumber"),
-                                      {setId});
+        QSqlQuery q =
+            Database::query(QStringLiteral("SELECT disabled, boxnumber, group_concat(id) FROM flashcard "
+                                           "WHERE libraryid=? GROUP BY disabled, boxnumber"),
+                            {setId});
         QList<QPair<quint8, QList<qint64>>> runs;
         qint64 low = std::numeric_limits<qint64>::max();
         qint64 high = std::numeric_limits<qint64>::min();
         while (q.next()) {
-            const QVariant box = q.value(1);
-            const qint64 b = box.toLongLong();
-            const bool enabled = q.value(0).toLongLong() == 0;
-            const quint8 state = enabled && !box.isNull() && b >= 0 && b <= 9 ? quint8(b) : GroupHistogram::Other;
+            const quint8 state = stateOf(q.value(0).toLongLong() == 0, q.value(1));
             QList<qint64> ids;
             const QString text = q.value(2).toString();
             qint64 v = 0;
@@ -136,6 +171,25 @@ public:
         }
     }
 
+    // A card's new state (NoCard: it left the set); false when the table cannot take it without
+    // being read again.
+    bool set(qint64 id, quint8 state)
+    {
+        if (!m_dense) {
+            if (state == NoCard)
+                m_sparse.remove(id);
+            else
+                m_sparse.insert(id, state);
+            return true;
+        }
+        const qint64 at = id - m_low;
+        if (at >= 0 && at < m_states.size()) {
+            m_states[at] = char(state);
+            return true;
+        }
+        return state == NoCard;
+    }
+
     quint8 state(qint64 id) const
     {
         if (!m_dense)
@@ -150,9 +204,51 @@ private:
     QByteArray m_states;
     QHash<qint64, quint8> m_sparse;
 };
+
+struct CardCache
+{
+    int setId = -1;
+    qint64 epoch = 0;
+    CardStates states;
+};
+
+// The cards' states, read whole only for another set, a new connection, or many changes at once.
+const CardStates &cardStates(int setId, qint64 epoch)
+{
+    static CardCache cache;
+    constexpr int MaxChanges = 5000;
+    if (cache.setId == setId && cache.epoch == epoch) {
+        QSqlQuery q = Database::query(QStringLiteral(
+            "SELECT c.id, f.libraryid, f.disabled, f.boxnumber FROM "
+            "(SELECT DISTINCT id FROM temp.quendal_card_changes) c LEFT JOIN flashcard f ON f.id=c.id"));
+        bool changed = false;
+        bool kept = true;
+        for (int n = 0; kept && q.next(); ++n) {
+            changed = true;
+            const QVariant set = q.value(1);
+            const quint8 state = !set.isNull() && set.toLongLong() == setId
+                                     ? CardStates::stateOf(q.value(2).toLongLong() == 0, q.value(3))
+                                     : NoCard;
+            kept = n < MaxChanges && cache.states.set(q.value(0).toLongLong(), state);
+        }
+        q.finish();
+        if (changed)
+            Database::exec(QStringLiteral("DELETE FROM temp.quendal_card_changes"));
+        if (kept)
+            return cache.states;
+    } else {
+        Database::exec(QStringLiteral("DELETE FROM temp.quendal_card_changes"));
+    }
+    cache.setId = -1;
+    cache.states = CardStates(setId);
+    cache.setId = setId;
+    cache.epoch = epoch;
+    return cache.states;
+}
 } // namespace
 
-QHash<qint64, GroupHistogram::Counters> GroupHistogram::count(int setId, const QList<GroupStore::Group> &groups)
+QHash<qint64, GroupHistogram::Counters> GroupHistogram::count(int setId,
+                                                              const QList<GroupStore::Group> &groups)
 {
     QHash<qint64, qsizetype> position;
     for (qsizetype i = 0; i < groups.size(); ++i)
@@ -160,8 +256,9 @@ QHash<qint64, GroupHistogram::Counters> GroupHistogram::count(int setId, const Q
     QList<Counters> own(groups.size(), Counters{});
 
     // A card counts once per link, in the group the link names, when it is a card of the set.
-    const LinkCache &cached = links(setId);
-    const CardStates states(setId);
+    const Tracking now = tracking();
+    const LinkCache &cached = links(setId, now);
+    const CardStates &states = cardStates(setId, now.epoch);
     qsizetype begin = 0;
     for (qsizetype g = 0; g < cached.groups.size(); ++g) {
         const qsizetype end = cached.ends.at(g);
@@ -245,7 +342,8 @@ QImage GroupHistogram::draw(const Counters &counters, bool rightToLeft)
     p.setPen(QColor(0x80, 0x80, 0x80));
     const QString total = QString::number(counters[Total]);
     if (rightToLeft)
-        p.drawText(QRect(Width + 2 - 200, -1, 200, Height + 4), Qt::AlignRight | Qt::AlignTop, total + QLatin1Char(' '));
+        p.drawText(QRect(Width + 2 - 200, -1, 200, Height + 4), Qt::AlignRight | Qt::AlignTop,
+                   total + QLatin1Char(' '));
     else
         p.drawText(QRect(-2, -1, 200, Height + 4), Qt::AlignLeft | Qt::AlignTop, QLatin1Char(' ') + total);
     p.end();

@@ -21,7 +21,8 @@ public:
 
     // The counters of the set's groups (key: group id), each covering the group and every group
     // below it, and of the root (key 0), covering the cards of every group the tree shows. A card
-    // counts once per link. One query for the whole set.
+    // counts once per link. The links and the cards' boxes are read whole once for a set; later
+    // counts read only the cards and links written since, so a count after an answer stays cheap.
     static QHash<qint64, Counters> count(int setId, const QList<GroupStore::Group> &groups);
 
     // The icon of a node: bars for boxes 1 to 6 in the chart colours, the total in the corner;

@@ -19,7 +19,7 @@ constexpr int TabGap = 2;
 constexpr int TabPadding = 12;
 constexpr int CloseTabWidth = 26;
 constexpr int FirstTabLeft = 4;
-constexpr int CatMargin = 3;  // above and below the categories inside the band
+constexpr int CatMargin = 3; // above and below the categories inside the band
 constexpr int CatGap = 3;
 constexpr int CatPadding = 4; // between a category's frame and its buttons
 constexpr int CaptionStrip = 18;
@@ -363,6 +363,30 @@ bool ACPRibbon::buttonMore(const QString &id) const
     return i >= 0 && m_buttons.at(i).more;
 }
 
+void ACPRibbon::setButtonEnabled(const QString &id, bool enabled)
+{
+    const int i = buttonIndex(id);
+    if (i < 0 || m_buttons.at(i).enabled == enabled)
+        return;
+    m_buttons[i].enabled = enabled;
+    if (!enabled && m_pressed == Hit{Part::Button, i})
+        m_pressed = {};
+    update();
+}
+
+bool ACPRibbon::buttonEnabled(const QString &id) const
+{
+    const int i = buttonIndex(id);
+    return i >= 0 && m_buttons.at(i).enabled;
+}
+
+void ACPRibbon::setButtonToolTip(const QString &id, const QString &toolTip)
+{
+    const int i = buttonIndex(id);
+    if (i >= 0)
+        m_buttons[i].toolTip = toolTip;
+}
+
 QRect ACPRibbon::tabRect(const QString &id) const
 {
     ensureLayout();
@@ -443,8 +467,9 @@ void ACPRibbon::layout() const
     const QFontMetrics fm(font());
     int x = FirstTabLeft;
     for (const Tab &t : m_tabs) {
-        const int w = t.caption == CloseTabCaption ? CloseTabWidth
-                                                   : fm.horizontalAdvance(shownText(t.caption)) + 2 * TabPadding;
+        const int w = t.caption == CloseTabCaption
+                          ? CloseTabWidth
+                          : fm.horizontalAdvance(shownText(t.caption)) + 2 * TabPadding;
         t.rect = QRect(x, TabTop, w, CollapsedHeight - TabTop);
         x += w + TabGap;
     }
@@ -491,8 +516,8 @@ void ACPRibbon::layout() const
         c.rect = QRect(x, catTop, width, catHeight);
         if (c.dialogButton) {
             c.dialogRect = QRect(c.rect.right() - DialogGlyphSize - 2,
-                                 c.rect.bottom() - (CaptionStrip + DialogGlyphSize) / 2 + 1,
-                                 DialogGlyphSize, DialogGlyphSize);
+                                 c.rect.bottom() - (CaptionStrip + DialogGlyphSize) / 2 + 1, DialogGlyphSize,
+                                 DialogGlyphSize);
         }
         int bx = x + CatPadding;
         if (m_buttonCenter)
@@ -576,6 +601,8 @@ void ACPRibbon::mousePressEvent(QMouseEvent *e)
             setExpanded(true);
         return;
     }
+    if (hit.part == Part::Button && !m_buttons.at(hit.index).enabled)
+        return;
     if (hit.part == Part::Button || hit.part == Part::Dialog) {
         m_pressed = hit;
         update();
@@ -727,7 +754,7 @@ void ACPRibbon::drawCat(QPainter &p, int index) const
         const QRect dialog = visual(c.dialogRect);
         const int state = m_pressed == Hit{Part::Dialog, index} ? Cat_Dlg_on
                           : m_hover == Hit{Part::Dialog, index} ? Cat_Dlg_over
-                                                                 : Cat_Dlg;
+                                                                : Cat_Dlg;
         const QImage glyph = picture(state);
         if (glyph.isNull()) {
             p.setPen(m_colors.categoryCaption);
@@ -764,7 +791,7 @@ void ACPRibbon::drawButton(QPainter &p, int index) const
     const Button &b = m_buttons.at(index);
     const QRect logical = b.rect;
     const QRect r = visual(logical);
-    const bool hot = m_hover == Hit{Part::Button, index};
+    const bool hot = b.enabled && m_hover == Hit{Part::Button, index};
     const bool down = hot && m_pressed == Hit{Part::Button, index};
     if (hot) {
         const int first = down ? Button_left_over : Button_left;
@@ -783,15 +810,24 @@ void ACPRibbon::drawButton(QPainter &p, int index) const
     if (m_imageList && !b.pictureKey.isEmpty()) {
         const QIcon icon = m_imageList->picture(b.pictureKey);
         if (!icon.isNull()) {
-            const QRect iconRect(r.left() + (r.width() - IconSize) / 2, r.top() + IconTop, IconSize, IconSize);
-            icon.paint(&p, iconRect);
+            const QRect iconRect(r.left() + (r.width() - IconSize) / 2, r.top() + IconTop, IconSize,
+                                 IconSize);
+            icon.paint(&p, iconRect, Qt::AlignCenter, b.enabled ? QIcon::Normal : QIcon::Disabled);
         }
     }
 
     const QFontMetrics fm = fontMetrics();
     const int lineHeight = fm.height();
     int y = logical.top() + IconTop + IconSize + 2;
-    p.setPen(m_colors.buttonCaption);
+    QColor captionColour = m_colors.buttonCaption;
+    if (!b.enabled) {
+        // Half way to the band's colour: readable on every theme, plainly not active.
+        const QColor back = m_colors.back;
+        captionColour =
+            QColor((captionColour.red() + back.red()) / 2, (captionColour.green() + back.green()) / 2,
+                   (captionColour.blue() + back.blue()) / 2);
+    }
+    p.setPen(captionColour);
     for (qsizetype i = 0; i < b.lines.size(); ++i) {
         const QString &line = b.lines.at(i);
         const bool last = i == b.lines.size() - 1;
@@ -801,10 +837,11 @@ void ACPRibbon::drawButton(QPainter &p, int index) const
             const int textWidth = fm.horizontalAdvance(line);
             const int left = logical.left() + (logical.width() - textWidth - 3 - GlyphWidth) / 2;
             lineRect = QRect(left, y, textWidth, lineHeight);
-            drawGlyph(p, visual(QRect(left + textWidth + 3, y + (lineHeight - GlyphHeight) / 2 + 1, GlyphWidth,
-                                      GlyphHeight)),
+            drawGlyph(p,
+                      visual(QRect(left + textWidth + 3, y + (lineHeight - GlyphHeight) / 2 + 1, GlyphWidth,
+                                   GlyphHeight)),
                       hot);
-            p.setPen(m_colors.buttonCaption);
+            p.setPen(captionColour);
         }
         p.drawText(visual(lineRect), Qt::AlignCenter, line);
         y += lineHeight;

@@ -64,7 +64,7 @@ public:
     struct Colors
     {
         QColor categoryCaption;
-        QColor tabCaption;        // tabs other than the current one
+        QColor tabCaption; // tabs other than the current one
         QColor currentTabCaption;
         QColor buttonCaption;
         QColor back;
@@ -128,7 +128,8 @@ public:
                                const QString &zToolTip = QString());
     // The button zID takes zCaption unless it is empty, and unless modePicture is -1 the picture
     // of that state. An id the ribbon lacks changes nothing.
-    Q_INVOKABLE void EditButton(const QString &zID, const QString &zCaption = QString(), int modePicture = -1);
+    Q_INVOKABLE void EditButton(const QString &zID, const QString &zCaption = QString(),
+                                int modePicture = -1);
     // Lays out and draws everything again.
     Q_INVOKABLE void Refresh();
     // Puts the texts in the interface language (the program's code).
@@ -157,6 +158,10 @@ public:
     QString buttonToolTip(const QString &id) const;
     QString buttonPictureKey(const QString &id) const; // "" when the program gave no number
     bool buttonMore(const QString &id) const;
+    // A disabled button shows greyed, keeps its tooltip and raises no ButtonClick.
+    void setButtonEnabled(const QString &id, bool enabled);
+    bool buttonEnabled(const QString &id) const;
+    void setButtonToolTip(const QString &id, const QString &toolTip);
     // Where an element lies on the widget now; empty when it is not shown.
     QRect tabRect(const QString &id) const;
     QRect catRect(const QString &id) const;
@@ -207,6 +212,7 @@ private:
         QString caption;
         QString pictureKey;
         bool more = false;
+        bool enabled = true;
         QString toolTip;
         mutable QRect rect;
         mutable QStringList lines; // the caption as shown

@@ -28,6 +28,8 @@ QString MediaFolder::besideFile(const QString &filePath, const QString &suffix)
 
 MediaFolder::MediaFolder(const QString &path)
 {
+    if (path.isEmpty())
+        return; // not the working folder
     const QFileInfo info(path);
     const QString found = findEntry(info.absolutePath(), info.fileName(), QDir::Dirs);
     if (!found.isEmpty() && QFileInfo(found).isDir())

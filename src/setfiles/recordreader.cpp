@@ -14,7 +14,7 @@ void RecordReader::fail(const QString &what) const
     throw SetFileError(SetFileError::Damaged, what + QStringLiteral(" at byte ") + QString::number(m_pos));
 }
 
-QByteArray RecordReader::bytes()
+void RecordReader::next()
 {
     if (remaining() < 2)
         fail(QStringLiteral("The file ends before a record"));
@@ -22,23 +22,43 @@ QByteArray RecordReader::bytes()
     const qsizetype n = p[0] | (p[1] << 8);
     if (remaining() < 2 + n)
         fail(QStringLiteral("The file ends inside a record"));
-    const QByteArray body = DecodeRecordText(QByteArray::fromRawData(m_bytes.constData() + m_pos + 2, n));
+    m_field.resize(n);
+    char *out = m_field.data();
+    quint8 shift = quint8(RecordShiftOffset);
+    for (qsizetype i = 0; i < n; ++i) {
+        shift = quint8(shift + RecordShiftStep);
+        out[i] = char(quint8(p[2 + i] - shift));
+    }
     m_pos += 2 + n;
-    return body;
+}
+
+QByteArray RecordReader::bytes()
+{
+    next();
+    return QByteArray(m_field.constData(), m_field.size());
 }
 
 QString RecordReader::text()
 {
-    const QByteArray b = bytes();
-    return b.isEmpty() ? QStringLiteral("") : QString::fromUtf8(b);
+    next();
+    return m_field.isEmpty() ? QStringLiteral("") : QString::fromUtf8(m_field);
 }
 
 qint64 RecordReader::whole()
 {
-    // Numbers are read from the bytes: no text is made for the most frequent fields.
-    const QByteArray b = bytes();
+    next();
+    const QByteArray &b = m_field;
     if (b.isEmpty())
         return 0;
+    // Plain decimal digits, the form the export writes, are read here without a text.
+    qsizetype i = b.at(0) == '-' ? 1 : 0;
+    if (i < b.size() && b.size() - i <= 18) {
+        qint64 n = 0;
+        for (; i < b.size() && b.at(i) >= '0' && b.at(i) <= '9'; ++i)
+            n = n * 10 + (b.at(i) - '0');
+        if (i == b.size() && !(b.at(0) == '-' && b.size() == 1))
+            return b.at(0) == '-' ? -n : n;
+    }
     bool ok = false;
     const qint64 n = b.toLongLong(&ok);
     if (ok)
@@ -51,13 +71,13 @@ qint64 RecordReader::whole()
 
 std::optional<double> RecordReader::real()
 {
-    const QString t = text();
-    if (t.isEmpty())
+    next();
+    if (m_field.isEmpty())
         return std::nullopt;
     bool ok = false;
-    const double d = t.toDouble(&ok);
+    const double d = m_field.toDouble(&ok);
     if (!ok || !std::isfinite(d))
-        fail(QStringLiteral("A number was expected, not \"%1\"").arg(t.left(40)));
+        fail(QStringLiteral("A number was expected, not \"%1\"").arg(QString::fromUtf8(m_field.left(40))));
     return d;
 }
 
@@ -68,11 +88,11 @@ double RecordReader::real(double emptyValue)
 
 int RecordReader::count(int fieldsPerRow)
 {
-    const QString t = text();
+    next();
     bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
+    const qint64 n = m_field.toLongLong(&ok);
     if (!ok || n < 0)
-        fail(QStringLiteral("A count was expected, not \"%1\"").arg(t.left(40)));
+        fail(QStringLiteral("A count was expected, not \"%1\"").arg(QString::fromUtf8(m_field.left(40))));
     // Every field takes at least its two length bytes.
     if (n > remaining() || n * qMax(fieldsPerRow, 1) * 2 > remaining())
         fail(QStringLiteral("The count %1 is more than the rest of the file holds").arg(n));

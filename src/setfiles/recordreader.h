@@ -31,7 +31,10 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &what) const;
+    // Decodes the next record into m_field (reused, so a field costs no allocation of its own).
+    void next();
 
     QByteArray m_bytes;
     qsizetype m_pos = 0;
+    QByteArray m_field;
 };

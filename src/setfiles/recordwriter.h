@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -7,12 +8,14 @@ class QIODevice;
 
 // Writes the coded records of a set or backup file in the text forms of those files: whole
 // numbers in decimal, other numbers with at most 15 significant digits and "." as the decimal
-// separator, a Null column as the empty text. A failed write is remembered, not thrown, so a
-// writer checks ok() once at the end.
+// separator, a Null column as the empty text. Records are gathered and handed to the device in
+// large pieces; a failed write is remembered, not thrown, so a writer calls flush() once at the
+// end and checks its result.
 class RecordWriter
 {
 public:
     explicit RecordWriter(QIODevice &device);
+    ~RecordWriter();
 
     void text(const QString &value);
     void whole(qint64 value);
@@ -22,11 +25,13 @@ public:
     void wholeColumn(const QVariant &value);
     void realColumn(const QVariant &value);
 
-    static QString realText(double value);
-
-    bool ok() const { return m_ok; }
+    // Hands what is gathered to the device; false when any write so far failed.
+    bool flush();
 
 private:
+    void record(const char *bytes, qsizetype size);
+
     QIODevice &m_device;
+    QByteArray m_buffer;
     bool m_ok = true;
 };

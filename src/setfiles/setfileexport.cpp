@@ -59,7 +59,7 @@ QList<QVariantList> rows(const QString &sql, int setId)
     return out;
 }
 
-// Copies every file below from into the same places below to, replacing files of the same name.
+// Copies every file below from into the same places below to.
 bool copyTree(const QString &from, const QString &to)
 {
     if (!QFileInfo(from).isDir())
@@ -82,8 +82,9 @@ bool copyTree(const QString &from, const QString &to)
 bool writeContent(QSaveFile &file, int setId, bool includeProgress, bool includeHistory,
                   FrmProgress *progress)
 {
+    if (file.write(SetFileV2::Header207, SetFileV2::HeaderSize) != SetFileV2::HeaderSize)
+        return false;
     RecordWriter out(file);
-    file.write(SetFileV2::Header207, SetFileV2::HeaderSize);
     {
         QSqlQuery q = Database::query(
             QStringLiteral("SELECT libraryname, defaulttestmod, icon, detail, FlashCardPositionPercentH, "
@@ -180,7 +181,7 @@ bool writeContent(QSaveFile &file, int setId, bool includeProgress, bool include
             out.textColumn(a.at(4));
         }
     }
-    return out.ok();
+    return out.flush();
 }
 } // namespace
 
@@ -188,6 +189,10 @@ bool SetFileExport::write(int setId, const QString &path, bool includeProgress, 
                           FrmProgress *progress)
 {
     if (setId < 1 || path.isEmpty())
+        return false;
+    // The media folder is made new: an earlier export's folder is never mixed with this one.
+    const QString media = MediaFolder::besideFile(path);
+    if (QFileInfo::exists(media))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -198,23 +203,26 @@ bool SetFileExport::write(int setId, const QString &path, bool includeProgress, 
     } catch (const DbError &) {
         ok = false;
     }
-    if (!ok) {
+    if (progress)
+        progress->hide(); // the window goes before the media are copied
+    if (!ok || !QDir().mkdir(media)) {
         file.cancelWriting();
         return false;
     }
-
-    const QString media = MediaFolder::besideFile(path);
-    if (!QDir().mkpath(media) || !copyTree(MediaStore::setFolder(setId), media)) {
-        file.cancelWriting();
-        return false;
-    }
+    bool copied = copyTree(MediaStore::setFolder(setId), media);
     const QString picture = UserStore::picturePath(appState().UserId());
-    if (QFileInfo(picture).size() > 1) {
+    if (copied && QFileInfo(picture).size() > 1) {
+        // The exporter's picture; nothing reads it back.
         const QString icon = media + QStringLiteral("/usericon.bmp");
         QFile::remove(icon);
-        QFile::copy(picture, icon); // the exporter's picture; nothing reads it back
+        copied = QFile::copy(picture, icon);
     }
-    return file.commit();
+    if (!copied || !file.commit()) {
+        file.cancelWriting();
+        QDir(media).removeRecursively(); // made above, so it holds only what this export copied
+        return false;
+    }
+    return true;
 }
 
 void SetFileExport::ExportSetFile(int &setId, bool IncludeProgress, bool IncludeHistory)

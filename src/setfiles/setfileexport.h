@@ -19,8 +19,9 @@ public:
 
     // Writes the file and its media folder. The file goes to a temporary name and replaces the
     // one at path only once it is whole, so a failed export leaves an earlier file as it was.
-    // The media folder takes a copy of the set's media store (files of the same names replaced)
-    // and the user's picture as "usericon.bmp". False when the set has no row or a write failed.
+    // The media folder is made new (an existing one refuses the export, as an earlier export's
+    // folder would mix with this one) with a copy of the set's media store and the user's picture
+    // as "usericon.bmp". False when the set has no row or a write failed.
     static bool write(int setId, const QString &path, bool includeProgress, bool includeHistory,
                       FrmProgress *progress = nullptr);
 };

@@ -27,6 +27,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -46,13 +47,75 @@ public:
         int i = 0;
         for (const QVariant &v : values)
             m_query.bindValue(i++, v);
+        return exec();
+    }
+
+    qint64 run(const QVariantList &values)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            m_query.bindValue(int(i), values.at(i));
+        return exec();
+    }
+
+private:
+    qint64 exec()
+    {
         if (!m_query.exec())
             throw DbError(m_query.lastError().text().toStdString());
         return m_query.lastInsertId().toLongLong();
     }
 
-private:
     QSqlQuery m_query;
+};
+
+// Rows of one table inserted many to a statement: the driver's cost for each statement is larger
+// than SQLite's for each row. Values are bound; a statement's text depends only on how many rows
+// it holds (at most 999 values, the smallest limit SQLite has had).
+class BatchInsert
+{
+public:
+    // head: "INSERT INTO table(a,b) VALUES"
+    BatchInsert(const QString &head, int columns)
+        : m_head(head), m_columns(columns), m_rowsPerStatement(qMax(1, 999 / columns))
+    {
+        m_values.reserve(m_columns * m_rowsPerStatement);
+    }
+
+    void add(std::initializer_list<QVariant> row)
+    {
+        Q_ASSERT(int(row.size()) == m_columns);
+        for (const QVariant &v : row)
+            m_values.append(v);
+        if (m_values.size() == qsizetype(m_columns) * m_rowsPerStatement)
+            run();
+    }
+
+    // Stores the rows still gathered.
+    void finish()
+    {
+        if (!m_values.isEmpty())
+            run();
+    }
+
+private:
+    void run()
+    {
+        const int rows = int(m_values.size() / m_columns);
+        std::unique_ptr<Statement> &statement = m_statements[rows];
+        if (!statement) {
+            QStringList marks(m_columns, QStringLiteral("?"));
+            const QString row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            statement = std::make_unique<Statement>(m_head + QStringList(rows, row).join(QLatin1Char(',')));
+        }
+        statement->run(m_values);
+        m_values.clear();
+    }
+
+    QString m_head;
+    int m_columns;
+    int m_rowsPerStatement;
+    QVariantList m_values;
+    std::map<int, std::unique_ptr<Statement>> m_statements;
 };
 
 // Texts are never Null in the card and name columns.
@@ -214,11 +277,20 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
             }
             const double lastAsked = SerialDate::today() - 1;
 
-            Statement insertCard(QStringLiteral(
-                "INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,qnImage,"
-                "qnaudio,qnvideo,qntype,anstext,ansrtext,ansImage,ansaudio,ansvideo,anstype,mediapercenta,"
-                "mediapercentb,flashmod,testmod,detail,boxnumber,lastaskdate,nextaskdate,test,flashtype) "
-                "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+            // The new cards' ids are given here, so many cards go in one statement; the
+            // sequence moves past them as it would for ids the database gave.
+            qint64 nextId =
+                Database::scalar(QStringLiteral(
+                                     "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='flashcard'),0),"
+                                     "coalesce((SELECT max(id) FROM flashcard),0))+1"))
+                    .toLongLong();
+            BatchInsert insertCard(
+                QStringLiteral(
+                    "INSERT INTO flashcard(id,userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,qnImage,"
+                    "qnaudio,qnvideo,qntype,anstext,ansrtext,ansImage,ansaudio,ansvideo,anstype,mediapercenta,"
+                    "mediapercentb,flashmod,testmod,detail,boxnumber,lastaskdate,nextaskdate,test,flashtype) "
+                    "VALUES"),
+                28);
             // Two cards of a set never share a guid: a taken one, or one whose text file or clips
             // the store holds already, gives way to a new one.
             const auto available = [&](const QString &g) {
@@ -228,6 +300,7 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
             QHash<QString, QString> guidChanges; // the file's guid -> the guid stored
             QList<qint64> newIds;
             newIds.reserve(f.cards.size());
+            cardIds.reserve(f.cards.size());
             for (const FlashCardRecord &c : f.cards) {
                 FlashCardRecord card = c;
                 if (!IsGuid(card.guid) || !available(card.guid)) {
@@ -238,33 +311,35 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
                 guids.insert(card.guid);
                 copyCardMedia(card, c.guid, media, *copy);
                 card.title = card.title.left(FlashCardRecord::MaxTitle);
-                const qint64 id = insertCard.run({userId,
-                                                  setId,
-                                                  base + card.flashcardnumber,
-                                                  card.guid,
-                                                  text(card.title),
-                                                  text(card.qntext),
-                                                  text(card.qnrtext),
-                                                  text(card.qnImage),
-                                                  text(card.qnaudio),
-                                                  text(card.qnvideo),
-                                                  card.qntype,
-                                                  text(card.anstext),
-                                                  text(card.ansrtext),
-                                                  text(card.ansImage),
-                                                  text(card.ansaudio),
-                                                  text(card.ansvideo),
-                                                  card.anstype,
-                                                  card.mediapercenta,
-                                                  card.mediapercentb,
-                                                  card.flashmod,
-                                                  text(card.testmod),
-                                                  text(card.detail),
-                                                  card.boxnumber,
-                                                  lastAsked,
-                                                  card.nextaskdate,
-                                                  text(card.test),
-                                                  card.flashtype});
+                const qint64 id = nextId++;
+                insertCard.add({id,
+                                userId,
+                                setId,
+                                base + card.flashcardnumber,
+                                card.guid,
+                                text(card.title),
+                                text(card.qntext),
+                                text(card.qnrtext),
+                                text(card.qnImage),
+                                text(card.qnaudio),
+                                text(card.qnvideo),
+                                card.qntype,
+                                text(card.anstext),
+                                text(card.ansrtext),
+                                text(card.ansImage),
+                                text(card.ansaudio),
+                                text(card.ansvideo),
+                                card.anstype,
+                                card.mediapercenta,
+                                card.mediapercentb,
+                                card.flashmod,
+                                text(card.testmod),
+                                text(card.detail),
+                                card.boxnumber,
+                                lastAsked,
+                                card.nextaskdate,
+                                text(card.test),
+                                card.flashtype});
                 if (!cardIds.contains(c.id))
                     cardIds.insert(c.id, id);
                 if (!guidChanges.contains(c.guid))
@@ -273,6 +348,7 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
                 ++added;
                 paintProgress(progress, added, f.cards.size());
             }
+            insertCard.finish();
             target.linkCards(newIds);
 
             if (!f.parents.isEmpty()) {
@@ -303,33 +379,42 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
                         setParent.run({groupIds.value(parent), newGroups.at(i)});
                 }
                 // Links whose group, tag or card did not come along are left out.
-                Statement insertGroupLink(
-                    QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"));
+                BatchInsert insertGroupLink(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES"),
+                                            2);
                 for (const SetFileV2::Link &l : f.groupLinks) {
-                    if (groupIds.contains(l.owner) && cardIds.contains(l.card))
-                        insertGroupLink.run({groupIds.value(l.owner), cardIds.value(l.card)});
+                    const auto group = groupIds.constFind(l.owner);
+                    const auto card = cardIds.constFind(l.card);
+                    if (group != groupIds.cend() && card != cardIds.cend())
+                        insertGroupLink.add({group.value(), card.value()});
                 }
+                insertGroupLink.finish();
                 Statement insertTag(QStringLiteral("INSERT INTO label(libraryid,labelname) VALUES(?,?)"));
                 for (const SetFileV2::Tag &t : f.tags) {
                     const qint64 id = insertTag.run({setId, text(t.name)});
                     if (!tagIds.contains(t.id))
                         tagIds.insert(t.id, id);
                 }
-                Statement insertTagLink(QStringLiteral(
-                    "INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)"));
+                BatchInsert insertTagLink(
+                    QStringLiteral("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES"), 3);
                 for (const SetFileV2::Link &l : f.tagLinks) {
-                    if (tagIds.contains(l.owner) && cardIds.contains(l.card))
-                        insertTagLink.run({tagIds.value(l.owner), cardIds.value(l.card), setId});
+                    const auto tag = tagIds.constFind(l.owner);
+                    const auto card = cardIds.constFind(l.card);
+                    if (tag != tagIds.cend() && card != cardIds.cend())
+                        insertTagLink.add({tag.value(), card.value(), setId});
                 }
-                Statement insertAnswer(QStringLiteral(
-                    "INSERT INTO "
-                    "flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid,userid) "
-                    "VALUES(?,?,?,?,?,?,?)"));
+                insertTagLink.finish();
+                BatchInsert insertAnswer(
+                    QStringLiteral("INSERT INTO "
+                                   "flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid,userid) "
+                                   "VALUES"),
+                    7);
                 for (const SetFileV2::Answer &a : f.history) {
-                    if (cardIds.contains(a.card))
-                        insertAnswer.run({cardIds.value(a.card), a.box, optionalReal(a.askDate), a.answer,
-                                          setId, text(guidChanges.value(a.guid, a.guid)), userId});
+                    const auto card = cardIds.constFind(a.card);
+                    if (card != cardIds.cend())
+                        insertAnswer.add({card.value(), a.box, optionalReal(a.askDate), a.answer, setId,
+                                          text(guidChanges.value(a.guid, a.guid)), userId});
                 }
+                insertAnswer.finish();
             }
             if (target.newSet)
                 translateFilters(setId, groupIds, tagIds);

@@ -1,18 +1,285 @@
 #include "quendal.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "studydisplay.h"
+#include "studyribbon.h"
 
-Quendal::Quendal(QWidget *parent)
-    : QWidget(parent)
+#include "cards/flashcardrecord.h"
+#include "cards/flashcardside.h"
+#include "cards/mainplayer.h"
+#include "cards/speechclient.h"
+#include "cardview/flashcard.h"
+#include "core/corehooks.h"
+#include "core/database.h"
+#include "core/frmdelay.h"
+#include "core/frmmain.h"
+#include "core/frmmsgbox.h"
+#include "core/languagetext.h"
+#include "core/windowlook.h"
+#include "platform/acpribbon.h"
+#include "platform/windowutils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QPushButton *answerButton(QWidget *parent, const char *name, const QString &caption, const QString &toolTip)
 {
-    auto *layout = new QVBoxLayout(this);
-    m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("LblLibrary"));
-    m_label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_label);
-    SetLbl(QString());
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(toolTip);
+    b->setFont(tahomaFont(9.75));
+    b->setFocusPolicy(Qt::NoFocus); // the keys stay with the key sink
+    return b;
 }
+
+QLabel *counterLabel(QWidget *parent, const char *name, const QColor &color, const QString &toolTip)
+{
+    auto *l = new QLabel(QStringLiteral("0"), parent);
+    l->setObjectName(QLatin1String(name));
+    QFont f = tahomaFont(12);
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    l->setToolTip(toolTip);
+    l->adjustSize();
+    return l;
+}
+
+bool textIsTrue(const QString &value)
+{
+    const QString t = value.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool ok = false;
+    const double n = t.toDouble(&ok);
+    return ok && n != 0;
+}
+
+void paintBack(QWidget *w, const QColor &color)
+{
+    if (!w || !color.isValid())
+        return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, color);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void reportDbError(const DbError &e)
+{
+    ShowMsgBox(QString::fromUtf8(e.what()), 16, QString());
+}
+
+} // namespace
+
+Quendal::Quendal(QWidget *parent) : QWidget(parent)
+{
+    buildControls();
+
+    auto timer = [this](QTimer &t, int interval, bool singleShot, void (Quendal::*handler)()) {
+        t.setInterval(interval);
+        t.setSingleShot(singleShot);
+        connect(&t, &QTimer::timeout, this, handler);
+    };
+    timer(TmrAns, 100, true, &Quendal::TmrAns_Timer);
+    timer(TmrAudio, 500, false, &Quendal::TmrAudio_Timer);
+    timer(TmrGroup, 3000, true, &Quendal::TmrGroup_Timer);
+    timer(TmrShortKey, 300, true, &Quendal::TmrShortKey_Timer);
+    timer(Timer1, 4000, true, &Quendal::Timer1_Timer);
+    timer(TmrNext, 800, true, &Quendal::TmrNext_Timer);
+    timer(TmrResize, 200, true, &Quendal::TmrResize_Timer);
+    timer(Timer3, 100, false, &Quendal::Timer3_Timer);
+    timer(Timer4, 400, true, &Quendal::Timer4_Timer);
+    timer(TimShowWord, 100, true, &Quendal::TimShowWord_Timer);
+    TmrAudio.start();
+    Timer1.start();
+    TmrResize.start();
+    Timer3.start();
+
+    start();
+}
+
+Quendal::~Quendal()
+{
+    // The card views call their host while they go; they go first.
+    delete FlashCard1;
+    FlashCard1 = nullptr;
+    delete FlashCard2;
+    FlashCard2 = nullptr;
+}
+
+void Quendal::buildControls()
+{
+    ACPRibbon1 = new ACPRibbon(this);
+    ACPRibbon1->setObjectName(QStringLiteral("ACPRibbon1"));
+    LblKnow = counterLabel(ACPRibbon1, "LblKnow", colorFromWin(0x00C000), QStringLiteral("Passed"));
+    LblDontKnow =
+        counterLabel(ACPRibbon1, "LblDontKnow", colorFromWin(0x0000C0), QStringLiteral("Not passed"));
+    Lb1LibraryName = new QLabel(ACPRibbon1);
+    Lb1LibraryName->setObjectName(QStringLiteral("Lb1LibraryName"));
+    Lb1LibraryName->setFont(tahomaFont(10.5));
+    Lb1LibraryName->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+
+    FlashCard1 = new FlashCard(this);
+    FlashCard1->setProperty("index", 1);
+    FlashCard1->setHost(this);
+    FlashCard1->setVisible(false);
+    FlashCard2 = new FlashCard(this);
+    FlashCard2->setProperty("index", 2);
+    FlashCard2->setHost(this);
+    FlashCard2->setVisible(false);
+
+    PicStatus = new QWidget(this);
+    PicStatus->setObjectName(QStringLiteral("PicStatus"));
+    PicAudio = new QWidget(PicStatus);
+    PicAudio->setObjectName(QStringLiteral("PicAudio"));
+    LblAudio2 = new QLabel(PicAudio);
+    LblAudio2->setObjectName(QStringLiteral("LblAudio2"));
+    LblAudio2->setAutoFillBackground(true);
+    paintBack(LblAudio2, colorFromWin(0x00FF00));
+    Lb1Audio = new QLabel(PicAudio);
+    Lb1Audio->setObjectName(QStringLiteral("Lb1Audio"));
+    Lb1Audio->setAlignment(Qt::AlignCenter);
+    Lb1Audio->setFont(tahomaFont(6));
+    Lb1Audio->setAttribute(Qt::WA_TranslucentBackground);
+    Lb1Audio->installEventFilter(this);
+    PicAudio->setVisible(false);
+
+    PicButtons = new QWidget(PicStatus);
+    PicButtons->setObjectName(QStringLiteral("PicButtons"));
+    CmdIknow1 = answerButton(PicButtons, "CmdIknow1", QStringLiteral("I Know"), QString());
+    CmdIKnow = answerButton(PicButtons, "CmdIKnow", QStringLiteral("I Know"), QStringLiteral("I Know"));
+    cmdDontKnow = answerButton(PicButtons, "cmdDontKnow", QStringLiteral("I Don't Know"),
+                               QStringLiteral("I Don't Know"));
+    CmdOkMore = answerButton(PicButtons, "CmdOkMore", QStringLiteral("..."), QStringLiteral("Other Options"));
+    CmdBack = answerButton(PicButtons, "CmdBack", QStringLiteral("Undo"), QStringLiteral("Undo(Back Space)"));
+    CmdIKnow->raise(); // lies over CmdIknow1, which shows while it is hidden
+    CmdUserName = answerButton(PicStatus, "CmdUserName", appState().UserName,
+                               QStringLiteral("Change User / FlashCard set"));
+    Label1 = new QLabel(PicStatus);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setFont(tahomaFont(9));
+
+    PicUser = new QLabel(this);
+    PicUser->setObjectName(QStringLiteral("PicUser"));
+    PicUser->setScaledContents(true);
+
+    TxtKeyPress = new QLineEdit(QStringLiteral("Text1"), this);
+    TxtKeyPress->setObjectName(QStringLiteral("TxtKeyPress"));
+    TxtKeyPress->setReadOnly(true);
+    TxtKeyPress->installEventFilter(this);
+
+    PicHorizontal = new QWidget(this);
+    PicHorizontal->setObjectName(QStringLiteral("PicHorizontal"));
+    PicHorizontal->setCursor(Qt::SizeVerCursor);
+    PicHorizontal->installEventFilter(this);
+    PicHorizontal->setVisible(false);
+    PicVertical = new QWidget(this);
+    PicVertical->setObjectName(QStringLiteral("PicVertical"));
+    PicVertical->setCursor(Qt::SizeHorCursor);
+    PicVertical->installEventFilter(this);
+    PicVertical->setVisible(false);
+
+    OkMoreMnu = new QMenu(this);
+    OkMoreMnu->setObjectName(QStringLiteral("OkMoreMnu"));
+    DontAskMnu = OkMoreMnu->addAction(QStringLiteral("Don't ask again!"));
+    DontAskMnu->setObjectName(QStringLiteral("DontAskMnu"));
+    DontAskMnu->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    DontAskMnu->setShortcutContext(Qt::WidgetShortcut); // shown only; the key sink acts on it
+    MnuAskTomorrow = OkMoreMnu->addAction(QStringLiteral("Ask Tomorrow "));
+    MnuAskTomorrow->setObjectName(QStringLiteral("MnuAskTomorrow"));
+    MnuAskTomorrow->setShortcut(QKeySequence(Qt::Key_F9));
+    MnuAskTomorrow->setShortcutContext(Qt::WidgetShortcut);
+    FlashCardPositionMnu = new QMenu(QStringLiteral("FlashCardPosition"), this);
+    FlashCardPositionMnu->setObjectName(QStringLiteral("FlashCardPositionMnu"));
+    HorizontalMnu = FlashCardPositionMnu->addAction(QStringLiteral("Horizontal"));
+    HorizontalMnu->setObjectName(QStringLiteral("HorizontalMnu"));
+    HorizontalMnu->setCheckable(true);
+    VerticalMnu = FlashCardPositionMnu->addAction(QStringLiteral("Vertical"));
+    VerticalMnu->setObjectName(QStringLiteral("VerticalMnu"));
+    VerticalMnu->setCheckable(true);
+
+    connect(CmdIKnow, &QPushButton::clicked, this, &Quendal::CmdIKnow_Click);
+    connect(CmdIknow1, &QPushButton::clicked, this, &Quendal::CmdIknow1_Click);
+    connect(cmdDontKnow, &QPushButton::clicked, this, &Quendal::cmdDontKnow_Click);
+    connect(CmdBack, &QPushButton::clicked, this, &Quendal::CmdBack_Click);
+    connect(CmdOkMore, &QPushButton::clicked, this, &Quendal::CmdOkMore_Click);
+    connect(CmdUserName, &QPushButton::clicked, this, &Quendal::CmdUserName_Click);
+    connect(DontAskMnu, &QAction::triggered, this, &Quendal::DontAskMnu_Click);
+    connect(MnuAskTomorrow, &QAction::triggered, this, &Quendal::MnuAskTomorrow_Click);
+    connect(HorizontalMnu, &QAction::triggered, this, &Quendal::HorizontalMnu_Click);
+    connect(VerticalMnu, &QAction::triggered, this, &Quendal::VerticalMnu_Click);
+}
+
+void Quendal::start()
+{
+    const AppState &s = appState();
+    if (coreHooks().createGroupTree) {
+        // Side-panel mode is set by the wiring that makes it.
+        CTLesson1 = coreHooks().createGroupTree(this);
+        if (CTLesson1) {
+            CTLesson1->setObjectName(QStringLiteral("CTLesson1"));
+            connect(CTLesson1, SIGNAL(EventTo(int, QString)), this, SLOT(groupChosen()));
+            connect(CTLesson1, SIGNAL(Resize()), &TmrResize, SLOT(start()));
+        }
+    }
+    PicUser->resize(PicUserPixels, PicUserPixels);
+    // The answer buttons and the counters keep texts of their own kind: mark them first.
+    ApplyLanguage(this, QStringLiteral("Quendal"));
+    SetLbl(QString(), QString(), QString());
+    Lb1LibraryName->setToolTip(s.LibraryName);
+    SetObjects();
+    const QImage picture = s.LibraryPicture.isNull() ? s.UserPicture : s.LibraryPicture;
+    if (!picture.isNull())
+        PicUser->setPixmap(QPixmap::fromImage(picture));
+    HorizontalMnu->setChecked(s.FlashCardPosition == 1);
+    VerticalMnu->setChecked(s.FlashCardPosition != 1);
+
+    // The rest waits until the main window has placed the view.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FrmDelay delay(this);
+            delay.exec();
+            SetNextFlashCard();
+            if (CTLesson1)
+                QMetaObject::invokeMethod(CTLesson1, "Load");
+        },
+        Qt::QueuedConnection);
+}
+
+void Quendal::groupChosen()
+{
+    CTLesson1_EventTo();
+}
+
+void Quendal::SetObjects()
+{
+    buildStudyRibbon(ACPRibbon1);
+    connect(ACPRibbon1, &ACPRibbon::ButtonClick, this,
+            [this](const QString &id, const QString &) { ribbonCommand(id); });
+    connect(ACPRibbon1, &ACPRibbon::Resize, this, &Quendal::Resize);
+    const QColor back = appState().FormBackColor;
+    paintBack(this, back);
+    paintBack(PicStatus, back);
+    paintBack(PicButtons, back);
+    LblKnow->raise();
+    LblDontKnow->raise();
+    Lb1LibraryName->raise();
+}
+
+// --- Set label, audio display -------------------------------------------------------------------
 
 void Quendal::SetLbl(const QString &setName, const QString &groupName, const QString &labelNames)
 {
@@ -28,10 +295,728 @@ void Quendal::SetLbl(const QString &setName, const QString &groupName, const QSt
         caption += QLatin1Char('[') + shorten(group) + QLatin1Char(']');
     if (!labels.isEmpty())
         caption += QLatin1Char('{') + shorten(labels) + QLatin1Char('}');
-    m_label->setText(caption);
+    Lb1LibraryName->setText(caption);
+    Lb1LibraryName->adjustSize();
+    placeCounters();
 }
 
 QString Quendal::setLabel() const
 {
-    return m_label->text();
+    return Lb1LibraryName->text();
+}
+
+QString Quendal::AudioTime(int seconds)
+{
+    const int h = seconds / 3600;
+    const int m = seconds / 60 - 60 * h;
+    const int s = seconds % 60;
+    QString text;
+    if (h > 0)
+        text += QString::number(h) + QLatin1Char(':');
+    if (m > 0)
+        text += QString::number(m) + QLatin1Char(':');
+    return text + QString::number(s);
+}
+
+void Quendal::TmrAudio_Timer()
+{
+    QMediaPlayer *player = MainPlayer::current();
+    if (!player || player->playbackState() != QMediaPlayer::PlayingState) {
+        PicAudio->setVisible(false);
+        return;
+    }
+    PicAudio->setVisible(true);
+    const qint64 position = player->position();
+    const qint64 duration = player->duration();
+    // A clip whose length is not known yet shows no progress.
+    const int bar = duration > 0 ? int(double(PicAudio->width()) * double(position) / double(duration)) : 0;
+    LblAudio2->setGeometry(0, 0, bar, PicAudio->height());
+    Lb1Audio->setText(AudioTime(int(std::lround(double(position) / 1000.0))) + QStringLiteral(" (") +
+                      AudioTime(int(std::lround(double(duration) / 1000.0))) + QLatin1Char(')'));
+}
+
+void Quendal::Lb1Audio_MouseDown(Qt::MouseButton button, int x)
+{
+    QMediaPlayer *player = MainPlayer::current();
+    if (button != Qt::LeftButton || !player || player->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    if (Lb1Audio->width() > 0)
+        player->setPosition(qint64(double(x) / double(Lb1Audio->width()) * double(player->duration())));
+}
+
+// --- Small timers and the group panel -----------------------------------------------------------
+
+void Quendal::Timer1_Timer()
+{
+    Timer1.stop();
+    resize(width(), height() + twipsToPixels(30));
+    if (auto *main = qobject_cast<FrmMain *>(window()))
+        main->TmrResize.start();
+}
+
+void Quendal::TmrGroup_Timer()
+{
+    TmrGroup.stop();
+    if (CTLesson1)
+        QMetaObject::invokeMethod(CTLesson1, "SetPic");
+}
+
+void Quendal::TmrNext_Timer()
+{
+    TmrNext.stop();
+    SetNextFlashCard();
+}
+
+void Quendal::CTLesson1_EventTo()
+{
+    if (CTLesson1)
+        appState().SetActiveGroup(CTLesson1->property("ChosenGroupId").toInt());
+}
+
+// --- Host members -------------------------------------------------------------------------------
+
+void Quendal::SetIKnow(int &flashMod)
+{
+    CmdIKnow->setVisible(!(flashMod & 2));
+}
+
+void Quendal::SetFlashMod(int &flashMod)
+{
+    FlashCard2->setVisible(flashMod & 1);
+    UserControl_Resize();
+}
+
+void Quendal::ShowWord(const QString &text)
+{
+    ShowWordKey = text;
+    TimShowWord.start();
+}
+
+qint16 Quendal::hostWindowState() const
+{
+    const Qt::WindowStates st = window()->windowState();
+    if (st & Qt::WindowMinimized)
+        return 1;
+    if (st & Qt::WindowMaximized)
+        return 2;
+    return 0;
+}
+
+void Quendal::setHostWindowState(qint16 state)
+{
+    QWidget *w = window();
+    if (state == 1)
+        w->showMinimized();
+    else if (state == 2)
+        w->showMaximized();
+    else
+        w->showNormal();
+}
+
+QWidget *Quendal::hwnd() const
+{
+    return window();
+}
+
+void Quendal::Events(FlashCard &view, const QString &parameterName, const QString &parameterValue,
+                     QString &response)
+{
+    response = parameterValue;
+    if (parameterName.compare(QLatin1String("fullscreen"), Qt::CaseInsensitive) != 0)
+        return;
+    if (textIsTrue(parameterValue))
+        enlarge(view);
+    else
+        TmrResize.start();
+}
+
+void Quendal::enlarge(FlashCard &sender)
+{
+    const QRect a = twipsRect(FlashCard1);
+    const QRect b = twipsRect(FlashCard2);
+    if (&sender == FlashCard1) {
+        if (b.top() <= 0)
+            return; // side B is enlarged itself
+        place(FlashCard1, a.left(), a.top(), b.left() + b.width() - a.left(), b.top() + b.height() - a.top());
+        place(FlashCard2, b.left(), OffScreenTop, b.width(), b.height());
+    } else if (&sender == FlashCard2) {
+        if (a.top() <= 0)
+            return;
+        const double h = std::round(double(b.top() + b.height() - a.top()));
+        const double w = std::round(double(b.left() + b.width() - a.left()));
+        place(FlashCard2, a.left(), a.top(), w, h);
+        place(FlashCard1, a.left(), OffScreenTop, a.width(), a.height());
+    }
+}
+
+bool Quendal::ClickAnswer(int result, const std::optional<QString> &answer)
+{
+    m_testAnswer.ClickAnswer(result, answer);
+    TmrAns.start();
+    return true;
+}
+
+void Quendal::TmrAns_Timer()
+{
+    TmrAns.stop();
+    switch (m_testAnswer.TmrAns(FlashCard1->id())) {
+    case TestAnswer::ClickIKnow:
+        CmdIKnow->setVisible(true);
+        CmdIKnow_Click();
+        // Hidden again while a choose-answer card is on show; a plain card that came next keeps it.
+        CmdIKnow->setVisible(!(FlashCard1->flashMod() & FlashCard::ModeChooseAnswer));
+        break;
+    case TestAnswer::ClickDontKnow:
+        cmdDontKnow_Click();
+        break;
+    case TestAnswer::NoReaction:
+        break;
+    }
+}
+
+bool Quendal::DeleteFlashCardPrompt()
+{
+    SetNextFlashCard();
+    return true;
+}
+
+bool Quendal::SetFocus2()
+{
+    try {
+        if (!FlashCard1->Locked()) {
+            FlashCard1->setFocusPolicy(Qt::StrongFocus);
+            FlashCard1->SetFocus();
+            TxtKeyPress->setFocusPolicy(Qt::NoFocus);
+        } else if (!FlashCard2->Locked()) {
+            FlashCard2->setFocusPolicy(Qt::StrongFocus);
+            FlashCard2->SetFocus();
+            TxtKeyPress->setFocusPolicy(Qt::NoFocus);
+        } else {
+            FlashCard1->setFocusPolicy(Qt::NoFocus);
+            FlashCard2->setFocusPolicy(Qt::NoFocus);
+            TxtKeyPress->setFocusPolicy(Qt::StrongFocus);
+            TxtKeyPress->setFocus();
+        }
+    } catch (...) {
+    }
+    return true;
+}
+
+bool Quendal::RibbonEditButton(const QString &id, const QString &caption, qint16 state)
+{
+    ACPRibbon1->EditButton(id, caption, state);
+    return true;
+}
+
+// --- The next card ------------------------------------------------------------------------------
+
+int Quendal::AddNewFlashcards()
+{
+    return m_session.AddNewFlashcards();
+}
+
+int Quendal::GetMeaning(int cardId, const QString &sideB, const QString &sideA, QString &detail,
+                        QString &testText)
+{
+    return m_tests.GetMeaning(cardId, sideB, sideA, detail, testText);
+}
+
+int Quendal::Getfill(int cardId, const QString &sideB, const QString &sideA, QString &detail,
+                     QString &testText)
+{
+    return m_tests.Getfill(cardId, sideB, sideA, detail, testText);
+}
+
+int Quendal::GetTestImage(int cardId, QString &sideA, QString &sideAAudio, QString &imgFiles)
+{
+    return m_tests.GetTestImage(cardId, sideA, sideAAudio, imgFiles);
+}
+
+void Quendal::SetNextFlashCard()
+{
+    if (TmrNext.isActive()) {
+        SetFocus2();
+        return;
+    }
+    StopPlayback();
+    Database::OpenDB();
+
+    // The learner sees both sides of the card just answered before the next one comes.
+    if (FlashCard1->showState() != 1 || FlashCard2->showState() != 1) {
+        for (FlashCard *v : {FlashCard1, FlashCard2}) {
+            if (v->showState() == 0)
+                v->setShow(3);
+        }
+        TmrNext.start();
+        m_session.CardShown = false;
+        SetFocus2();
+        return;
+    }
+
+    try {
+        std::optional<FlashCardRecord> card;
+        for (;;) {
+            const int id = m_session.nextDueCard();
+            if (id > 0) {
+                card = FlashCardRecord::load(id);
+                if (card)
+                    break;
+                continue; // gone meanwhile: the index has noticed by now
+            }
+            const int drawn = AddNewFlashcards();
+            if (drawn == StudySession::NothingToShow)
+                break;
+        }
+        if (!card) {
+            FlashCard1->setVisible(false);
+            FlashCard2->setVisible(false);
+            m_session.CardShown = false;
+            SetFocus2();
+            return;
+        }
+
+        const StudyDisplay display = StudyDisplay::decide(*card, appState().AskTestMod, m_tests, m_random);
+        if (display.stopPlaybackFirst)
+            StopPlayback();
+        if (display.sideB)
+            ShowFlashCardSide(*FlashCard2, *display.sideB);
+        ShowFlashCardSide(*FlashCard1, display.sideA);
+        if (display.focusSideA)
+            FlashCard1->SetFocus();
+        if (display.kind == StudyDisplay::CardItself)
+            FlashCard2->setVisible(display.sideBVisible);
+        else
+            FlashCard2->setVisible(false);
+
+        m_session.CurrentFlashcardId = card->id;
+        m_session.CardShown = true;
+        Label1->setText(m_session.statusCaption());
+        FlashCard1->setVisible(true);
+        TmrResize.start();
+    } catch (const DbError &e) {
+        m_session.CardShown = false;
+        reportDbError(e);
+    }
+    SetFocus2();
+}
+
+// --- Answers ------------------------------------------------------------------------------------
+
+bool Quendal::checkUnsavedEdits()
+{
+    const bool sideB = !FlashCard2->Locked() && !FlashCard2->isHidden();
+    const bool sideA = !FlashCard1->Locked();
+    if (!sideA && !sideB)
+        return true;
+    const int answer = ShowMsgBox(GetLangText(QStringLiteral("%223%")), 3, QString());
+    if (answer == 2)
+        return false;
+    if (answer == 6) {
+        if (sideA)
+            FlashCard1->CmdSave_Click();
+        if (sideB)
+            FlashCard2->CmdSave_Click();
+    }
+    return true;
+}
+
+StudySession::AnsweredCard Quendal::answeredCard() const
+{
+    return {FlashCard1->boxNumber(), FlashCard1->testMod(), FlashCard1->Guid()};
+}
+
+void Quendal::showCounters()
+{
+    LblKnow->setText(QString::number(m_session.KnownCount));
+    LblDontKnow->setText(QString::number(m_session.NotKnownCount));
+    LblKnow->adjustSize();
+    LblDontKnow->adjustSize();
+    placeCounters();
+}
+
+void Quendal::placeCounters()
+{
+    if (!ACPRibbon1)
+        return;
+    const int w = pixelsToTwips(width());
+    const int top = 0;
+    const int h = ACPRibbon::CollapsedHeight * TwipsPerPixel;
+    const QRect dk = twipsRect(LblDontKnow);
+    const QRect k = twipsRect(LblKnow);
+    const QRect n = twipsRect(Lb1LibraryName);
+    const double dkLeft = w - 120 - dk.width();
+    place(LblDontKnow, dkLeft, top, dk.width(), h);
+    place(LblKnow, dkLeft - 120 - k.width(), top, k.width(), h);
+    place(Lb1LibraryName, (w - n.width()) / 2.0, top, n.width(), h);
+}
+
+void Quendal::CmdIKnow_Click()
+{
+    if (CmdIKnow->isHidden())
+        return;
+    if (m_session.CardShown) {
+        if (!checkUnsavedEdits())
+            return;
+        try {
+            m_session.recordKnown(answeredCard());
+        } catch (const DbError &e) {
+            reportDbError(e);
+            return;
+        }
+        showCounters();
+    }
+    SetNextFlashCard();
+    TmrGroup.start();
+}
+
+void Quendal::cmdDontKnow_Click()
+{
+    if (FlashCard1->id() == -1)
+        ShowWord(QStringLiteral("#") + QString::number(m_session.CurrentFlashcardId));
+    if (m_session.CardShown) {
+        if (!checkUnsavedEdits())
+            return;
+        try {
+            m_session.recordNotKnown(answeredCard());
+        } catch (const DbError &e) {
+            reportDbError(e);
+            return;
+        }
+        showCounters();
+    }
+    SetNextFlashCard();
+    TmrGroup.start();
+}
+
+void Quendal::DontAskMnu_Click()
+{
+    DontAskAgain();
+}
+
+void Quendal::DontAskAgain()
+{
+    if (m_session.CardShown) {
+        if (!checkUnsavedEdits())
+            return;
+        try {
+            m_session.recordDontAskAgain(answeredCard());
+        } catch (const DbError &e) {
+            reportDbError(e);
+            return;
+        }
+    }
+    SetNextFlashCard();
+    TmrGroup.start();
+}
+
+void Quendal::MnuAskTomorrow_Click()
+{
+    if (m_session.CardShown) {
+        if (!checkUnsavedEdits())
+            return;
+        try {
+            m_session.recordAskTomorrow(answeredCard());
+        } catch (const DbError &e) {
+            reportDbError(e);
+            return;
+        }
+    }
+    SetNextFlashCard();
+}
+
+void Quendal::CmdOkMore_Click()
+{
+    OkMoreMnu->popup(CmdOkMore->mapToGlobal(QPoint(0, CmdOkMore->height())));
+}
+
+void Quendal::CmdIknow1_Click()
+{
+    ShowMsgBox(GetLangText(QStringLiteral("%54%")), 0, QString());
+}
+
+// --- Undo ---------------------------------------------------------------------------------------
+
+void Quendal::CmdBack_Click()
+{
+    if (!checkUnsavedEdits())
+        return;
+    if (m_session.UndoTop < 1) {
+        QApplication::beep();
+    } else {
+        try {
+            if (const auto entry = m_session.undo())
+                fillCardAgain(entry->flashcardId);
+        } catch (const DbError &e) {
+            reportDbError(e);
+        }
+        showCounters();
+    }
+    try {
+        Label1->setText(m_session.statusCaption());
+    } catch (const DbError &) {
+    }
+    TmrGroup.start();
+}
+
+void Quendal::fillCardAgain(int id)
+{
+    const std::optional<FlashCardRecord> card = FlashCardRecord::load(id);
+    if (!card)
+        return; // the views keep what they show
+    StopPlayback();
+    FlashCardSide b = StudyDisplay::cardSide(*card, 1, 0);
+    b.reveal = true;
+    b.silent = true;
+    FlashCardSide a = StudyDisplay::cardSide(*card, 0, 0);
+    a.reveal = true;
+    a.silent = false;
+    ShowFlashCardSide(*FlashCard2, b);
+    ShowFlashCardSide(*FlashCard1, a);
+    // The filler leaves side B on show; a card without side B keeps it hidden.
+    FlashCard2->setVisible(card->flashmod & FlashCard::ModeSideB);
+    m_session.CurrentFlashcardId = card->id;
+    m_session.CardShown = true;
+    TmrResize.start();
+}
+
+// --- Layout -------------------------------------------------------------------------------------
+
+void Quendal::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    UserControl_Resize();
+}
+
+void Quendal::Resize()
+{
+    UserControl_Resize();
+}
+
+void Quendal::UserControl_Resize()
+{
+    TmrResize.stop();
+    TmrResize.start();
+}
+
+QRect Quendal::twipsRect(const QWidget *w) const
+{
+    const auto it = m_twips.constFind(w);
+    if (it != m_twips.constEnd())
+        return *it;
+    const QRect g = w->geometry();
+    return {pixelsToTwips(g.x()), pixelsToTwips(g.y()), pixelsToTwips(g.width()), pixelsToTwips(g.height())};
+}
+
+void Quendal::place(QWidget *w, double left, double top, double width, double height)
+{
+    // A step that would give a negative size is skipped; the others still run.
+    if (!w || width < 0 || height < 0)
+        return;
+    m_twips[w] = QRect(int(std::lround(left)), int(std::lround(top)), int(std::lround(width)),
+                       int(std::lround(height)));
+    placeTwips(w, left, top, width, height);
+}
+
+void Quendal::placeLeft(QWidget *w, double left)
+{
+    const QRect r = twipsRect(w);
+    place(w, left, r.top(), r.width(), r.height());
+}
+
+int Quendal::ribbonHeightTwips() const
+{
+    return pixelsToTwips(ACPRibbon1->height());
+}
+
+int Quendal::groupWidthTwips() const
+{
+    return CTLesson1 ? pixelsToTwips(CTLesson1->width()) : 0;
+}
+
+void Quendal::TmrResize_Timer()
+{
+    TmrResize.stop();
+    const AppState &s = appState();
+    const double W = pixelsToTwips(width());
+    const double H = pixelsToTwips(height());
+
+    ACPRibbon1->setGeometry(
+        0, 0, width(), ACPRibbon1->Expanded() ? ACPRibbon1->expandedHeight() : ACPRibbon::CollapsedHeight);
+    const double R = ribbonHeightTwips();
+    const double S = StatusHeight;
+    const double G = groupWidthTwips();
+
+    PicUser->setVisible(ACPRibbon1->Expanded());
+    if (CTLesson1)
+        place(CTLesson1, 0, R + 120, G, H - R - S - 120);
+
+    if (FlashCard2->isHidden()) {
+        const double A = std::round(H - R - S - 120);
+        const double B = std::round(W - 120 - G);
+        place(FlashCard1, G, R + 120, B, A);
+        place(FlashCard2, G, R + 120, B, A);
+        PicHorizontal->setVisible(false);
+        PicVertical->setVisible(false);
+    } else if (s.FlashCardPosition != 0) {
+        const double B = std::round(W - 120 - G);
+        const double A = std::round(H - R - S - 240);
+        const double h1 = A * s.FlashCardPositionPercentH / 100.0;
+        place(FlashCard1, G, R + 120, B, h1);
+        const QRect a = twipsRect(FlashCard1);
+        const double h2 = A - a.height();
+        place(FlashCard2, G, R + A - h2 + 240, B, h2);
+        PicVertical->setVisible(false);
+        PicHorizontal->setVisible(true);
+        place(PicHorizontal, a.left(), a.top() + a.height(), a.width(), 100);
+    } else {
+        const double B = std::round(W - 240 - G);
+        const double A = std::round(H - R - S - 120);
+        const double w1 = B * s.FlashCardPositionPercentV / 100.0;
+        place(FlashCard1, G, R + 120, w1, A);
+        const QRect a = twipsRect(FlashCard1);
+        const double w2 = B - a.width();
+        place(FlashCard2, G + B - w2 + 120, R + 120, w2, a.height());
+        PicHorizontal->setVisible(false);
+        PicVertical->setVisible(true);
+        place(PicVertical, a.left() + a.width(), a.top(), 120, a.height());
+    }
+
+    place(PicStatus, -120, H - S, W + 240, S);
+    const double stripWidth = twipsRect(PicStatus).width();
+    const double stripLeft = -120;
+    place(PicUser, W - pixelsToTwips(PicUserPixels) - 60, ACPRibbon::CollapsedHeight * TwipsPerPixel + 60,
+          pixelsToTwips(PicUserPixels), pixelsToTwips(PicUserPixels));
+    PicUser->raise();
+
+    // The answer buttons: I Know (with its stand-in under it), I don't know, more, undo.
+    const double bh = 450;
+    place(CmdIKnow, 0, 0, 1500, bh);
+    place(CmdIknow1, 0, 0, 1500, bh);
+    place(cmdDontKnow, 1560, 0, 1500, bh);
+    place(CmdOkMore, 3120, 0, 450, bh);
+    place(CmdBack, 3630, 0, 900, bh);
+    place(PicButtons, (stripWidth - 4530) / 2, 75, 4530, bh);
+    place(CmdUserName, 240, 75, 2400, bh);
+    place(Label1, W - 3000 - 120 - stripLeft, 30, 3000, 270);
+    place(PicAudio, W - 3000 - 120 - stripLeft, 330, 3000, 210);
+    LblAudio2->setGeometry(0, 0, LblAudio2->width(), PicAudio->height());
+    Lb1Audio->setGeometry(PicAudio->rect());
+    placeCounters();
+
+    // The key sink lies above the visible area.
+    place(TxtKeyPress, 0, -500, 150, 285);
+}
+
+void Quendal::HorizontalMnu_Click()
+{
+    try {
+        appState().SetFlashCardPosition(1);
+    } catch (const DbError &e) {
+        reportDbError(e);
+    }
+    HorizontalMnu->setChecked(true);
+    VerticalMnu->setChecked(false);
+    UserControl_Resize();
+}
+
+void Quendal::VerticalMnu_Click()
+{
+    try {
+        appState().SetFlashCardPosition(0);
+    } catch (const DbError &e) {
+        reportDbError(e);
+    }
+    HorizontalMnu->setChecked(false);
+    VerticalMnu->setChecked(true);
+    UserControl_Resize();
+}
+
+int Quendal::splitterShare(double position, double span) const
+{
+    if (span <= 0)
+        return -1;
+    return std::clamp(int(std::lround(position / span * 100.0)), 20, 70);
+}
+
+void Quendal::PicHorizontal_MouseMove(Qt::MouseButtons buttons, int y)
+{
+    if (!(buttons & Qt::LeftButton))
+        return;
+    const QRect bar = twipsRect(PicHorizontal);
+    const QRect a = twipsRect(FlashCard1);
+    const QRect b = twipsRect(FlashCard2);
+    const int p = splitterShare(bar.top() + pixelsToTwips(y) - 60 - a.top(), a.height() + b.height());
+    if (p < 0)
+        return;
+    appState().FlashCardPositionPercentH = p;
+    UserControl_Resize();
+}
+
+void Quendal::PicVertical_MouseMove(Qt::MouseButtons buttons, int x)
+{
+    if (!(buttons & Qt::LeftButton))
+        return;
+    // The bar's own x, counted from its logical left edge.
+    if (layoutDirection() == Qt::RightToLeft)
+        x = PicVertical->width() - x;
+    const QRect bar = twipsRect(PicVertical);
+    const int p = splitterShare(bar.left() + pixelsToTwips(x) - 60, pixelsToTwips(width()));
+    if (p < 0)
+        return;
+    appState().FlashCardPositionPercentV = p;
+    UserControl_Resize();
+}
+
+void Quendal::PicHorizontal_MouseUp()
+{
+    try {
+        Database::exec(QStringLiteral("UPDATE libraries SET FlashCardPositionPercentH=? WHERE id=?"),
+                       {appState().FlashCardPositionPercentH, appState().LibraryId()});
+    } catch (const DbError &e) {
+        reportDbError(e);
+    }
+}
+
+void Quendal::PicVertical_MouseUp()
+{
+    try {
+        Database::exec(QStringLiteral("UPDATE libraries SET FlashCardPositionPercentv=? WHERE id=?"),
+                       {appState().FlashCardPositionPercentV, appState().LibraryId()});
+    } catch (const DbError &e) {
+        reportDbError(e);
+    }
+}
+
+bool Quendal::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == TxtKeyPress && type == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        TxtKeyPress_KeyDown(virtualKeyOf(key), shiftStateOf(key->modifiers()));
+        return true;
+    }
+    if (watched == PicHorizontal || watched == PicVertical) {
+        if (type == QEvent::MouseMove) {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            const QPoint pos = m->position().toPoint();
+            if (watched == PicHorizontal)
+                PicHorizontal_MouseMove(m->buttons(), pos.y());
+            else
+                PicVertical_MouseMove(m->buttons(), pos.x());
+            return true;
+        }
+        if (type == QEvent::MouseButtonRelease) {
+            if (watched == PicHorizontal)
+                PicHorizontal_MouseUp();
+            else
+                PicVertical_MouseUp();
+            return true;
+        }
+    }
+    if (watched == Lb1Audio && type == QEvent::MouseButtonPress) {
+        const auto *m = static_cast<QMouseEvent *>(event);
+        Lb1Audio_MouseDown(m->button(), int(m->position().x()));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -1,19 +1,212 @@
 #pragma once
 
-#include <QWidget>
+#include "generatedtests.h"
+#include "randomsource.h"
+#include "studysession.h"
+#include "testanswer.h"
 
+#include "cardview/flashcardhost.h"
 #include "core/appstate.h"
 
-// The study view: asks the due cards of the open set.
-class Quendal : public QWidget, public SetLblTarget
+#include <QHash>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+
+class ACPRibbon;
+class FlashCard;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+struct FlashCardSide;
+
+// The study view, the third view of the main window: asks the due cards of the open set on two
+// card views (side A in FlashCard1, side B in FlashCard2), takes the four answers, keeps the
+// counters and the undo list (in its StudySession), and lays itself out with the ribbon on top,
+// the group panel on the left and the status strip with the answer buttons at the bottom.
+//
+// Places and sizes are worked out in twips (15 twips make one pixel).
+class Quendal : public QWidget, public SetLblTarget, public FlashCardHost
 {
     Q_OBJECT
 public:
+    static constexpr int StatusHeight = 600; // S: the status strip
+    static constexpr int PicUserPixels = 84;
+    static constexpr int OffScreenTop = -40000; // a card view moved out of sight by full screen
+
     explicit Quendal(QWidget *parent = nullptr);
+    ~Quendal() override;
+
+    // --- Members the rest of the program calls ---------------------------------------------
+
+    ACPRibbon *Ribbon() const { return ACPRibbon1; }
+    // Lays the view out again 200 ms after the last call.
+    void Resize();
     void SetLbl(const QString &setName, const QString &groupName = QString(),
                 const QString &labelNames = QString()) override;
     QString setLabel() const;
+    static QString AudioTime(int seconds);
+    void SetNextFlashCard();
+    int AddNewFlashcards();
+    // Builds the ribbon and connects its commands.
+    void SetObjects();
+
+    // The generated-test builders over the current set.
+    int GetMeaning(int cardId, const QString &sideB, const QString &sideA, QString &detail,
+                   QString &testText);
+    int Getfill(int cardId, const QString &sideB, const QString &sideA, QString &detail, QString &testText);
+    int GetTestImage(int cardId, QString &sideA, QString &sideAAudio, QString &imgFiles);
+
+    // A command of the ribbon, by its button id (dispatched in quendalribbon.cpp).
+    void ribbonCommand(const QString &id);
+    // The user button's menu, and the card list that ShowWord opens 100 ms later.
+    void CmdUserName_Click();
+    void TimShowWord_Timer();
+
+    // --- FlashCardHost ------------------------------------------------------------------------
+
+    void SetIKnow(int &flashMod) override;
+    void SetFlashMod(int &flashMod) override;
+    void ShowWord(const QString &text) override;
+    qint16 hostWindowState() const override;
+    void setHostWindowState(qint16 state) override;
+    QWidget *hwnd() const override;
+    void Events(FlashCard &view, const QString &parameterName, const QString &parameterValue,
+                QString &response) override;
+    bool ClickAnswer(int result, const std::optional<QString> &answer) override;
+    bool ClickAnswer2(qint16 &keyCode, qint16 &shift) override;
+    bool DeleteFlashCardPrompt() override;
+    bool SetFocus2() override;
+    bool RibbonEditButton(const QString &id, const QString &caption, qint16 state) override;
+
+    // --- Answers and undo ---------------------------------------------------------------------
+
+    void CmdIKnow_Click();
+    void cmdDontKnow_Click();
+    void DontAskMnu_Click();
+    void DontAskAgain();
+    void MnuAskTomorrow_Click();
+    void CmdOkMore_Click();
+    void CmdIknow1_Click();
+    void CmdBack_Click();
+
+    // --- Keys (key sink and function keys) ----------------------------------------------------
+
+    void TxtKeyPress_KeyDown(qint16 keyCode, qint16 shift);
+    void TmrShortKey_Timer();
+    void Timer3_Timer();
+    void Timer4_Timer();
+    // The virtual-key code and shift state (1 Shift, 2 Ctrl, 4 Alt) of a key event.
+    static qint16 virtualKeyOf(const class QKeyEvent *event);
+    static qint16 shiftStateOf(Qt::KeyboardModifiers modifiers);
+    qint16 PendingKeyCode = 0;
+    qint16 PendingShift = 0;
+    int HotKeyHeld = 0;
+
+    // --- Layout -------------------------------------------------------------------------------
+
+    void UserControl_Resize();
+    void TmrResize_Timer();
+    void HorizontalMnu_Click();
+    void VerticalMnu_Click();
+    // The splitters, with the mouse position in the bar in pixels.
+    void PicHorizontal_MouseMove(Qt::MouseButtons buttons, int y);
+    void PicHorizontal_MouseUp();
+    void PicVertical_MouseMove(Qt::MouseButtons buttons, int x);
+    void PicVertical_MouseUp();
+    // A control's place in twips as the layout set it last.
+    QRect twipsRect(const QWidget *w) const;
+
+    // --- Timers and small handlers ------------------------------------------------------------
+
+    void TmrAns_Timer();
+    void TmrAudio_Timer();
+    void TmrGroup_Timer();
+    void Timer1_Timer();
+    void TmrNext_Timer();
+    void Lb1Audio_MouseDown(Qt::MouseButton button, int x);
+    void CTLesson1_EventTo();
+
+    StudySession &session() { return m_session; }
+    bool CardShown() const { return m_session.CardShown; }
+    int CurrentFlashcardId() const { return m_session.CurrentFlashcardId; }
+
+    // --- Controls -----------------------------------------------------------------------------
+
+    FlashCard *FlashCard1 = nullptr;
+    FlashCard *FlashCard2 = nullptr;
+    QWidget *CTLesson1 = nullptr; // the group tree, from the program's wiring; may be absent
+    ACPRibbon *ACPRibbon1 = nullptr;
+    QLabel *LblKnow = nullptr;
+    QLabel *LblDontKnow = nullptr;
+    QLabel *Lb1LibraryName = nullptr;
+    QWidget *PicStatus = nullptr;
+    QWidget *PicAudio = nullptr;
+    QLabel *Lb1Audio = nullptr;
+    QLabel *LblAudio2 = nullptr;
+    QWidget *PicButtons = nullptr;
+    QPushButton *CmdIKnow = nullptr;
+    QPushButton *CmdIknow1 = nullptr;
+    QPushButton *cmdDontKnow = nullptr;
+    QPushButton *CmdBack = nullptr;
+    QPushButton *CmdOkMore = nullptr;
+    QPushButton *CmdUserName = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *PicUser = nullptr;
+    QLineEdit *TxtKeyPress = nullptr;
+    QWidget *PicHorizontal = nullptr;
+    QWidget *PicVertical = nullptr;
+
+    QMenu *OkMoreMnu = nullptr;
+    QAction *DontAskMnu = nullptr;
+    QAction *MnuAskTomorrow = nullptr;
+    QMenu *FlashCardPositionMnu = nullptr;
+    QAction *HorizontalMnu = nullptr;
+    QAction *VerticalMnu = nullptr;
+
+    QTimer TmrAns;
+    QTimer TmrAudio;
+    QTimer TmrGroup;
+    QTimer TmrShortKey;
+    QTimer Timer1;
+    QTimer TmrNext;
+    QTimer TmrResize;
+    QTimer Timer3;
+    QTimer Timer4;
+    QTimer TimShowWord;
+
+    QString ShowWordKey; // the card-list key ShowWord keeps for TimShowWord
+
+private Q_SLOTS:
+    void groupChosen();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    class QLabel *m_label = nullptr;
+    void buildControls();
+    void start();
+    // Asks about unsaved edits; false when the user cancelled.
+    bool checkUnsavedEdits();
+    StudySession::AnsweredCard answeredCard() const;
+    void showCounters();
+    void placeCounters();
+    void fillCardAgain(int id);
+    void place(QWidget *w, double left, double top, double width, double height);
+    void placeLeft(QWidget *w, double left);
+    void enlarge(FlashCard &sender);
+    int ribbonHeightTwips() const;
+    int groupWidthTwips() const;
+    int splitterShare(double position, double span) const;
+
+    StudySession m_session;
+    RandomSource m_random;
+    GeneratedTests m_tests{m_random};
+    TestAnswer m_testAnswer;
+    QHash<const QWidget *, QRect> m_twips;
+    int m_dragShareH = 0;
+    int m_dragShareV = 0;
 };

@@ -1,11 +1,19 @@
 #include "studyribbon.h"
 
+#include "quendal.h"
+#include "studycommandhost.h"
+#include "studycommands.h"
+
 #include "core/appstate.h"
+#include "core/corehooks.h"
 #include "core/languagetext.h"
 #include "core/ribboncode.h"
 #include "core/ribbonicons.h"
+#include "core/settingsstore.h"
 
 #include "platform/acpribbon.h"
+
+#include <cmath>
 
 namespace {
 const QString CloseTab = QStringLiteral("Close");
@@ -27,14 +35,16 @@ const QList<StudyRibbonButton> &studyRibbonButtons()
     static const QList<StudyRibbonButton> buttons{
         {QStringLiteral("Add"), QStringLiteral("Insert"), QStringLiteral("Add"), false,
          QStringLiteral("Add new flashcard")},
-        {QStringLiteral("List"), QStringLiteral("Misc"), QStringLiteral("List"), true, QStringLiteral("List")},
+        {QStringLiteral("List"), QStringLiteral("Misc"), QStringLiteral("List"), true,
+         QStringLiteral("List")},
         {QStringLiteral("Accent"), QStringLiteral("Misc"), QStringLiteral("Accent"), true,
          QStringLiteral("Change pronontiation")},
         {QStringLiteral("Print"), QStringLiteral("Misc"), QStringLiteral("Print"), false,
          QStringLiteral("Print flashcards.")},
         {QStringLiteral("Player"), QStringLiteral("Misc"), QStringLiteral("Movie Player"), false,
          QStringLiteral("Watch movie")},
-        {QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help"), true, QStringLiteral("Help")},
+        {QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help"), true,
+         QStringLiteral("Help")},
         {QStringLiteral("Report"), QStringLiteral("Misc"), QStringLiteral("Report"), false,
          QStringLiteral("Report and FlashCard Settings.")},
         {QStringLiteral("Excel"), QStringLiteral("Import"), QStringLiteral("Excel"), false,
@@ -100,24 +110,48 @@ void buildStudyRibbon(ACPRibbon *ribbon)
             ribbon->setExpanded(false);
     });
 
+    // Text dropped onto the ribbon becomes side A of a new card; the main window stays as it is.
+    QObject::connect(ribbon, &ACPRibbon::TextDropped, ribbon, [](const QString &text) {
+        if (text.isEmpty() || !coreHooks().showAddCard)
+            return;
+        AddCardOpening opening;
+        opening.sideA = text;
+        coreHooks().showAddCard(opening);
+    });
+
     ribbon->Refresh();
     ribbon->setExpanded(false);
     ribbon->SetLang();
+    StudyCommands::markUnavailable(ribbon);
+
+    // The study view's commands and menus are made with its ribbon, so that its menus take their
+    // texts and its drop targets work from the start; the theme applied above repaints the view's
+    // card views and bars as well.
+    if (auto *view = qobject_cast<Quendal *>(ribbon->parentWidget()))
+        studyCommandsOf(*view).host().repaintBackColor();
 }
 
 void setStudyTheme(ACPRibbon *ribbon, const QString &value)
 {
+    // The number the text begins with, as the setting is typed; anything else is 0.
+    const QString text = value.trimmed();
     bool ok = false;
-    int theme = value.trimmed().toInt(&ok);
-    // The three places that keep the theme stay equal, also for a value out of range.
-    if (!ok || theme < 0 || theme > 2)
-        theme = 0;
+    int theme = text.toInt(&ok);
+    if (!ok) {
+        const double d = text.toDouble(&ok);
+        theme = ok && std::abs(d) < 1e9 ? int(std::lround(d)) : 0;
+    }
+    // The user's value is kept as given; the ribbon takes 0 for one it has no colours for, and
+    // that is what the user's row keeps.
     appState().SetTheme(theme);
     ribbon->setTheme(theme);
+    SetUserSetting(QStringLiteral("theme"), ribbon->Theme());
     ribbon->Refresh();
 }
 
 void changeStudyTheme(ACPRibbon *ribbon)
 {
-    setStudyTheme(ribbon, QString::number((appState().Theme + 1) % 3));
+    const int next = (appState().Theme + 1) % 3;
+    setStudyTheme(ribbon, QString::number(next));
+    appState().SetTheme(next);
 }

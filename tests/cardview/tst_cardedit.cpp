@@ -683,6 +683,139 @@ private Q_SLOTS:
         view.CmdFormulla->click();
         QVERIFY(view.RTB->Text().contains(QLatin1String("a + b")));
     }
+
+    // The Ctrl shortcuts of edit mode, each once; the key is used up and types nothing.
+    void editShortcuts_data()
+    {
+        QTest::addColumn<QString>("rtf");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("check");
+        const QString centred = QStringLiteral("{\\rtf1\\ansi\\qc word}");
+        const QString plain = QStringLiteral("{\\rtf1\\ansi word}");
+        QTest::newRow("L aligns left") << centred << int(Qt::Key_L) << "alignment 0";
+        QTest::newRow("R aligns right") << centred << int(Qt::Key_R) << "alignment 1";
+        QTest::newRow("E centres") << plain << int(Qt::Key_E) << "alignment 2";
+        QTest::newRow("I italic, once") << plain << int(Qt::Key_I) << "italic";
+        QTest::newRow("U underline, once") << plain << int(Qt::Key_U) << "underline";
+        QTest::newRow("O swatch colour") << plain << int(Qt::Key_O) << "colour";
+        QTest::newRow("F formula") << plain << int(Qt::Key_F) << "formula";
+    }
+
+    void editShortcuts()
+    {
+        QFETCH(QString, rtf);
+        QFETCH(int, key);
+        QFETCH(QString, check);
+        appState().eqrtf = QStringLiteral("{\\rtf1\\ansi x = y}");
+        appState().LastColor = 0x0000FF; // red
+        FlashCard view;
+        view.setRTFText(rtf);
+        view.setLocked(false);
+        view.SelectText();
+        QTest::keyClick(view.RTB, Qt::Key(key), Qt::ControlModifier);
+        QVERIFY(!view.Locked());
+        if (check == QLatin1String("formula")) {
+            QCOMPARE(view.RTB->Text(), QStringLiteral("x = y"));
+            return;
+        }
+        QCOMPARE(view.RTB->Text(), QStringLiteral("word"));
+        view.SelectText();
+        if (check.startsWith(QLatin1String("alignment")))
+            QCOMPARE(view.RTB->SelAlignment(), std::optional<int>(check.mid(10).toInt()));
+        else if (check == QLatin1String("italic"))
+            QCOMPARE(view.RTB->SelItalic(), std::optional<bool>(true));
+        else if (check == QLatin1String("underline"))
+            QCOMPARE(view.RTB->SelUnderline(), std::optional<bool>(true));
+        else
+            QCOMPARE(view.RTB->SelColor(), std::optional<int>(0x0000FF));
+    }
+
+    // The format bar shows the selection's format; a mixed style shows "off".
+    void formatBarMirror_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QList<int>>("styles"); // left, centre, right, bold, italic, underline
+        QTest::addColumn<QString>("size");
+        // "bold plain" centred, then "slanted" right-aligned in italics.
+        QTest::newRow("bold word") << 0 << 4 << QList<int>{9, 2, 9, 2, 9, 9} << "14";
+        QTest::newRow("mixed bold") << 0 << 10 << QList<int>{9, 2, 9, 9, 9, 9} << "14";
+        QTest::newRow("italic paragraph") << 12 << 7 << QList<int>{9, 9, 2, 9, 2, 9} << "10";
+        QTest::newRow("mixed alignment") << 2 << 14 << QList<int>{9, 9, 9, 9, 9, 9} << "";
+    }
+
+    void formatBarMirror()
+    {
+        QFETCH(int, from);
+        QFETCH(int, length);
+        QFETCH(QList<int>, styles);
+        QFETCH(QString, size);
+        FlashCard view;
+        view.setRTFText(QStringLiteral(
+            "{\\rtf1\\ansi\\qc\\fs28 {\\b bold} plain\\par\\pard\\qr\\fs20 {\\i slanted}\\par}"));
+        view.setLocked(false);
+        view.CmbFontSize->setCurrentIndex(-1);
+        view.RTB->setSelStart(from);
+        view.RTB->setSelLength(length);
+        view.CheckRTB();
+        QCOMPARE((QList<int>{view.CmdFontLeft->Style(), view.CmdFontCenter->Style(),
+                             view.CmdFontRight->Style(), view.CmdFontBold->Style(),
+                             view.CmdFontItalic->Style(), view.CmdFontUnderline->Style()}),
+                 styles);
+        QCOMPARE(view.CmbFontSize->currentText(), size);
+        // A style button sets its style when it shows "off", and mirrors the result.
+        view.RTB->setSelStart(from);
+        view.RTB->setSelLength(length);
+        view.CmdFontUnderline->click();
+        QCOMPARE(view.CmdFontUnderline->Style(), int(CardButton::OnStyle));
+        QCOMPARE(view.RTB->SelUnderline(), std::optional<bool>(true));
+    }
+
+    // The colour drop-downs: a text colour becomes the swatch, the selection's colour and the
+    // stored last colour; a highlight colour becomes the setting and toggles the highlight, so
+    // text already highlighted loses it. Cancel changes nothing.
+    void colourChoosers()
+    {
+        appState().SetLastColor(0);
+        appState().SetHighlightColor(0x00FFFF);
+        FlashCard view;
+        view.setRTFText(QStringLiteral("coloured text"));
+        view.setLocked(false);
+        view.SelectText();
+        Prompt::queueAnswers({QVariant::fromValue(QColor())});
+        view.CmdCooseColor->click();
+        QCOMPARE(view.swatchColor(), QColor(Qt::black));
+        QCOMPARE(appState().LastColor, 0);
+
+        Prompt::queueAnswers({QVariant::fromValue(QColor(0, 0, 255))});
+        view.CmdCooseColor->click();
+        QCOMPARE(view.swatchColor(), QColor(0, 0, 255));
+        QCOMPARE(appState().LastColor, 0xFF0000); // blue, in the high byte
+        QCOMPARE(Database::scalar(QStringLiteral("SELECT parametervalue FROM settings WHERE userid=? AND "
+                                                 "parametername='lastcolor'"),
+                                  {appState().UserId()})
+                     .toLongLong(),
+                 0xFF0000);
+        view.SelectText();
+        QCOMPARE(view.RTB->SelColor(), std::optional<int>(0xFF0000));
+
+        Prompt::queueAnswers({QVariant::fromValue(QColor())});
+        view.CmdHighLightColor->click();
+        QCOMPARE(view.RTB->SelBackColor(), -1);
+        QCOMPARE(appState().HighlightColor, 0x00FFFF);
+
+        Prompt::queueAnswers({QVariant::fromValue(QColor(0, 255, 0))});
+        view.CmdHighLightColor->click();
+        view.SelectText();
+        QCOMPARE(view.RTB->SelBackColor(), 0x00FF00);
+        QCOMPARE(appState().HighlightColor, 0x00FF00);
+
+        Prompt::queueAnswers({QVariant::fromValue(QColor(255, 0, 0))});
+        view.CmdHighLightColor->click();
+        view.SelectText();
+        QCOMPARE(view.RTB->SelBackColor(), -1);
+        QCOMPARE(appState().HighlightColor, 0x0000FF);
+    }
 };
 
 QTEST_MAIN(TstCardEdit)

@@ -6,6 +6,7 @@
 #include "support/testdatafolder.h"
 #include "support_groups.h"
 
+#include <QSqlQuery>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -144,6 +145,82 @@ private Q_SLOTS:
         QCOMPARE(Database::OpenDB(), 0);
         Database::exec(QStringLiteral("UPDATE groupflashcard SET groupid=?"), {h});
         QCOMPARE(countSet().value(h)[4], 1);
+    }
+
+    // The cards' boxes are kept between counts and follow every write to the cards: each step is
+    // compared with the counters read straight from the rows.
+    void countsFollowCardChanges()
+    {
+        TestDataFolder f;
+        const int other = f.addUserAndSet(QStringLiteral("other"), QStringLiteral("Other"));
+        const int set = f.addUserAndSet();
+        const int g = addGroup(set, QStringLiteral("G"));
+        const auto expected = [&] {
+            Counters c{};
+            QSqlQuery q = Database::query(QStringLiteral("SELECT f.disabled, f.boxnumber FROM flashcard f JOIN "
+                                                         "groupflashcard gf ON gf.flashcardid=f.id "
+                                                         "WHERE gf.groupid=? AND f.libraryid=?"),
+                                          {g, set});
+            while (q.next()) {
+                const int box = q.value(1).toInt();
+                ++c[q.value(0).toInt() == 0 && !q.value(1).isNull() && box >= 0 && box <= 9 ? box : 10];
+                ++c[11];
+            }
+            return c;
+        };
+        const int a = addCard(set, 1);
+        const int b = addCard(set, 2);
+        link(g, a);
+        link(g, b);
+        QCOMPARE(countSet().value(g), expected());
+        const QList<std::function<void()>> steps{
+            [&] { Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=3 WHERE id=?"), {a}); },
+            [&] { Database::exec(QStringLiteral("UPDATE flashcard SET disabled=1 WHERE id=?"), {b}); },
+            [&] { Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=NULL WHERE id=?"), {a}); },
+            [&] { link(g, addCard(set, 4)); },
+            [&] { Database::exec(QStringLiteral("UPDATE flashcard SET libraryid=? WHERE id=?"), {other, a}); },
+            [&] { Database::exec(QStringLiteral("UPDATE flashcard SET libraryid=? WHERE id=?"), {set, a}); },
+            [&] { Database::exec(QStringLiteral("DELETE FROM flashcard WHERE id=?"), {b}); },
+            // Far beyond the ids read so far.
+            [&] {
+                Database::exec(QStringLiteral("INSERT INTO flashcard(id,libraryid,boxnumber,disabled) VALUES(?,?,6,0)"),
+                               {50000000, set});
+                link(g, 50000000);
+            },
+            // Many at once.
+            [&] {
+                Database::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE "
+                                              "i<6000) INSERT INTO flashcard(libraryid,boxnumber,disabled) "
+                                              "SELECT ?, i % 7, 0 FROM n"),
+                               {set});
+                Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) SELECT ?, id FROM "
+                                              "flashcard WHERE libraryid=? AND id NOT IN (SELECT flashcardid FROM "
+                                              "groupflashcard)"),
+                               {g, set});
+            },
+            // Taken back: nothing changed.
+            [&] {
+                try {
+                    Database::transact([&] {
+                        Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=9 WHERE libraryid=?"), {set});
+                        throw DbError("stop");
+                    });
+                } catch (const DbError &) {
+                }
+            },
+            [&] { Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=5 WHERE id=?"), {a}); },
+        };
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            steps.at(i)();
+            if (countSet().value(g) != expected())
+                QFAIL(qPrintable(QStringLiteral("step %1").arg(i)));
+        }
+        // A count of another set, and back, reads them whole again.
+        appState().SetLibraryId(other);
+        countSet();
+        appState().SetLibraryId(set);
+        Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=1 WHERE id=?"), {a});
+        QCOMPARE(countSet().value(g), expected());
     }
 
     void icons_data()

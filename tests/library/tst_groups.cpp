@@ -1,4 +1,6 @@
+#include "cards/cardselection.h"
 #include "core/appstate.h"
+#include "core/corehooks.h"
 #include "core/database.h"
 #include "core/settingsstore.h"
 #include "library/ctlesson.h"
@@ -622,6 +624,47 @@ private Q_SLOTS:
         // The study view reaches the control by its meta-object alone.
         QCOMPARE(l.tree.property("ChosenGroupId").toInt(), ids["A"]);
         QVERIFY(QMetaObject::invokeMethod(&l.tree, "SetPic"));
+    }
+
+    // The study view and the cards library reach the windows by the hooks alone, as the wiring
+    // registers them.
+    void hooksReachTheWindows()
+    {
+        Fixture f;
+        const auto ids = writeGroups(f.set, f.otherSet, {"A|-|1", "B|-|2"});
+        coreHooks() = CoreHooks();
+        SetLabelChooser({});
+        registerGroupWindows();
+
+        QWidget host;
+        QWidget *panel = coreHooks().createGroupTree(&host);
+        QVERIFY(panel);
+        QCOMPARE(panel->parentWidget(), &host);
+        QVERIFY(panel->property("justTree").toBool());
+        QSignalSpy chosen(panel, SIGNAL(EventTo(int, QString)));
+        QVERIFY(QMetaObject::invokeMethod(panel, "Load"));
+        auto *tree = panel->findChild<QTreeWidget *>(QStringLiteral("TreGroup"));
+        QVERIFY(tree);
+        QCOMPARE(GroupTest::shape(tree), (QStringList{"..", "  A", "  B"}));
+        tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+        QVERIFY(QMetaObject::invokeMethod(panel, "MnuSelect_Click"));
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(panel->property("ChosenGroupId").toInt(), ids["B"]);
+        QVERIFY(QMetaObject::invokeMethod(panel, "SetPic"));
+
+        Prompt::queueAnswers({ids["A"]});
+        QCOMPARE(coreHooks().chooseGroup(nullptr, ids["B"]), ids["A"]);
+
+        const int tag = addTag(f.set, QStringLiteral("hard"));
+        Prompt::queueAnswers({QString::number(tag)});
+        QCOMPARE(ChooseLabels(QString(), 0), QString::number(tag));
+
+        const int card = addCard(f.set, 3);
+        Prompt::queueAnswers({QVariantMap{{"user", appState().UserId()}, {"set", f.otherSet}, {"move", true}}});
+        coreHooks().moveCards(nullptr, QStringLiteral("*All"), card, QString());
+        QCOMPARE(count("flashcard", "id=?", {card}), 0);
+        QCOMPARE(count("flashcard", "libraryid=? AND boxnumber=3", {f.otherSet}), 1);
+        QCOMPARE(askedTexts(), (QStringList{"FrmGroup", "FrmLabel", "FrmMove"}));
     }
 
     void showList()

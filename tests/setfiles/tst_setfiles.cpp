@@ -4,6 +4,7 @@
 #include "cards/cardselection.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
+#include "core/codedrecord.h"
 #include "core/database.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
@@ -147,6 +148,8 @@ private slots:
     void failedStoreLeavesNothing_data();
     void failedStoreLeavesNothing();
     void exportOverOldFile();
+    void exportLayout_data();
+    void exportLayout();
     void version200();
     void hexBytes_data();
     void hexBytes();
@@ -483,8 +486,9 @@ void TstSetFiles::failedStoreLeavesNothing()
     QCOMPARE(databaseState(), before);
 }
 
-// Exporting again over an earlier file: a failed export leaves the earlier file whole, a good one
-// replaces it. A name chosen without the extension gets it.
+// Exporting again over an earlier file: while its media folder is there the export is refused and
+// the earlier file stays whole (nothing half-written, no temporary file left); once the folder is
+// gone the new file replaces the old. A name chosen without the extension gets it.
 void TstSetFiles::exportOverOldFile()
 {
     TestDataFolder data;
@@ -499,24 +503,25 @@ void TstSetFiles::exportOverOldFile()
     QCOMPARE(messages(), QStringList{QStringLiteral("??")});
     const QByteArray first = readAll(file);
     QCOMPARE(SetFileV2::parse(first).cards.size(), 5);
+    const QStringList firstMedia = QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     Database::insert(
         QStringLiteral("INSERT INTO flashcard(libraryid,flashcardnumber,guid,title) VALUES(?,6,?,'six')"),
         {fx.setId, NewGuid()});
-    QVERIFY(QDir(media).removeRecursively());
-    writeFile(media, "a file where the media folder goes");
     answer({file, {}, {}, {}});
     SetFileExport::ExportSetFile(id, true, true);
     QCOMPARE(messages(), QStringList{QStringLiteral("Error!")});
     QCOMPARE(readAll(file), first);
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              (QStringList{QStringLiteral("verbs.qdp2"), QStringLiteral("verbs_Files")}));
+    QCOMPARE(QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), firstMedia);
 
-    QVERIFY(QFile::remove(media));
+    QVERIFY(QDir(media).removeRecursively());
     answer({file, {}, {}, {}});
     SetFileExport::ExportSetFile(id, true, true);
     QCOMPARE(messages(), QStringList{QStringLiteral("??")});
     QCOMPARE(SetFileV2::parse(readAll(file)).cards.size(), 6);
+    QCOMPARE(QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), firstMedia);
 
     // A set that is gone: "Error!" before any dialog.
     int gone = 999;
@@ -524,6 +529,92 @@ void TstSetFiles::exportOverOldFile()
     SetFileExport::ExportSetFile(gone, true, true);
     QCOMPARE(kinds(), QList<Prompt::Kind>{Prompt::MessageBox});
     QCOMPARE(messages(), QStringList{QStringLiteral("Error!")});
+}
+
+// The file as written, field by field: the header, the eight set values, the cards in number
+// order, no parent links, the groups by descending sort number (a top-level group with an empty
+// parent), the links, the tags and the history; without the user's progress every card leaves
+// as a new card and the history is its count alone.
+void TstSetFiles::exportLayout_data()
+{
+    QTest::addColumn<bool>("progress");
+    QTest::newRow("with progress") << true;
+    QTest::newRow("without progress") << false;
+}
+
+void TstSetFiles::exportLayout()
+{
+    QFETCH(bool, progress);
+    TestDataFolder data;
+    const int set = data.addUserAndSet(QStringLiteral("Sara"), QStringLiteral("Tiny"));
+    Database::exec(QStringLiteral("UPDATE libraries SET icon=?, defaulttestmod='Day{1,2}', detail='d', "
+                                  "FlashCardPositionPercentH=40, FlashCardPositionPercentv=60, "
+                                  "FlashCardPosition=2, method='m' WHERE id=?"),
+                   {QByteArray("\x00\x0a\xff", 3), set});
+    const auto card = [&](int number, const QString &guid, int box, double next) {
+        return int(Database::insert(
+            QStringLiteral(
+                "INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,qnImage,"
+                "qnaudio,qnvideo,qntype,anstext,ansrtext,ansImage,ansaudio,ansvideo,anstype,mediapercenta,"
+                "mediapercentb,flashmod,testmod,detail,boxnumber,nextaskdate,test,flashtype) "
+                "VALUES(?,?,?,?,'t','a','{\\rtf1 a}','i.png','s.mp3','v.mp4',5,'b','File','','','',1,-30,"
+                "70,3,'Day{1}','d',?,?,'x',4)"),
+            {appState().UserId(), set, number, guid, box, next}));
+    };
+    const QString ga(16, QLatin1Char('A')), gb(16, QLatin1Char('B'));
+    const int c2 = card(2, gb, 3, 46000.5);
+    const int c1 = card(1, ga, 1, 46366.4297453704);
+    const int top = int(Database::insert(
+        QStringLiteral("INSERT INTO [group](libraryid,groupname,sortnumber) VALUES(?,'top',1)"), {set}));
+    const int child = int(Database::insert(
+        QStringLiteral("INSERT INTO [group](libraryid,groupname,parentgroup,sortnumber) VALUES(?,'child',?,2)"),
+        {set, top}));
+    Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"), {child, c1});
+    const int tag = int(
+        Database::insert(QStringLiteral("INSERT INTO label(libraryid,labelname) VALUES(?,'easy')"), {set}));
+    Database::exec(QStringLiteral("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)"),
+                   {tag, c2, set});
+    Database::exec(QStringLiteral("INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,"
+                                  "guid) VALUES(?,2,46366.4297453704,1,?,?)"),
+                   {c1, set, ga});
+
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("tiny.qdp2"));
+    QVERIFY(SetFileExport::write(set, path, progress, progress));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(18), QByteArray("QDP2 File ver 2.07"));
+    QStringList fields;
+    while (!file.atEnd())
+        fields << ReadCodedRecord(file);
+
+    const auto n = [](qint64 v) { return QString::number(v); };
+    QStringList expected{QStringLiteral("Tiny"), QStringLiteral("Day{1,2}"), QStringLiteral("000AFF"),
+                         QStringLiteral("d"), QStringLiteral("40"), QStringLiteral("60"), QStringLiteral("2"),
+                         QStringLiteral("m"), QStringLiteral("2")};
+    for (const auto &[id, guid, number, next, box] :
+         {std::tuple{c1, ga, 1, QStringLiteral("46366.4297453704"), 1},
+          std::tuple{c2, gb, 2, QStringLiteral("46000.5"), 3}}) {
+        expected << n(id) << QStringLiteral("-30") << QStringLiteral("70") << QStringLiteral("t")
+                 << QStringLiteral("a") << QStringLiteral("{\\rtf1 a}") << QStringLiteral("i.png")
+                 << QStringLiteral("s.mp3") << QStringLiteral("v.mp4") << QStringLiteral("5")
+                 << QStringLiteral("b") << QStringLiteral("File") << QString() << QString() << QString()
+                 << QStringLiteral("1") << QStringLiteral("x") << QStringLiteral("4") << QStringLiteral("3")
+                 << QStringLiteral("Day{1}") << QStringLiteral("d") << guid << n(number)
+                 << (progress ? next : QStringLiteral("36892")) << (progress ? n(box) : QStringLiteral("0"));
+    }
+    expected << QStringLiteral("0");                                                     // parent links
+    expected << QStringLiteral("2") << n(child) << QStringLiteral("child") << n(top) << QStringLiteral("2")
+             << n(top) << QStringLiteral("top") << QString() << QStringLiteral("1"); // groups
+    expected << QStringLiteral("1") << n(child) << n(c1);                           // group links
+    expected << QStringLiteral("1") << n(tag) << QStringLiteral("easy");            // tags
+    expected << QStringLiteral("1") << n(tag) << n(c2);                             // tag links
+    if (progress)
+        expected << QStringLiteral("1") << n(c1) << QStringLiteral("2") << QStringLiteral("46366.4297453704")
+                 << QStringLiteral("1") << ga;
+    else
+        expected << QStringLiteral("0");
+    QCOMPARE(fields, expected);
 }
 
 // A 2.00 file: 23 fields a card, every card new, parent links kept, and nothing read after them.

@@ -10,6 +10,7 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/languagefile.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "support/testdatafolder.h"
@@ -211,6 +212,43 @@ private Q_SLOTS:
         const int slot = int(slotDraw * n) + 1;
         QCOMPARE(GetDetailCorrectAnswer(detail), QStringLiteral("(%1)").arg(slot - 1));
         QCOMPARE(expected.at(slot - 1), QStringLiteral("cat"));
+    }
+
+    // The option block templates the program ships hold every label with its blank: ten options
+    // fill (0) to (9).
+    void shippedOptionTemplates_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("fa") << QStringLiteral("fa");
+    }
+    void shippedOptionTemplates()
+    {
+        QFETCH(QString, language);
+        QString block;
+        const auto rows = LanguageFile::readSource(QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") +
+                                                   language + QStringLiteral(".txt"));
+        for (const LanguageFile::Row &r : rows)
+            if (r.key == QLatin1String("%297%"))
+                block = r.text;
+        QVERIFY(!block.isEmpty());
+        TestDataFolder data;
+        data.addUserAndSet();
+        setTestTexts();
+        appState().languageText.setValue(QStringLiteral("%297%"), block);
+        const QString sideB = QStringLiteral("an animal that purrs");
+        const int card = addTextCard(QStringLiteral("cat"), sideB);
+        addOptionCards(kWords);
+        RandomSource random = script(int(kWords.size()), {0.99});
+        GeneratedTests tests(random);
+        QString detail, text;
+        QCOMPARE(tests.GetMeaning(card, sideB, QStringLiteral("cat"), detail, text), 3);
+        const QString plain = plainText(text);
+        const QStringList expected{"dog",  "horse", "bird", "fish", "mouse",
+                                   "lion", "tiger", "wolf", "bear", "cat"};
+        for (int k = 0; k < 10; ++k)
+            QVERIFY2(plain.contains(QStringLiteral("(%1) ").arg(k) + expected.at(k)), qPrintable(plain));
+        QCOMPARE(GetDetailCorrectAnswer(detail), QStringLiteral("(9)"));
     }
 
     // A label that side B itself holds is not mistaken for the option block's.

@@ -1,0 +1,145 @@
+// The road of one answer in the study view on a large set: 100,000 cards (half of them due),
+// 1,000,000 history rows, 1,000 groups. Each step presses "I know" (or "I don't know" every fifth
+// time) on the card on show, with both sides seen, and ends when the next card is filled into
+// both card views and the status line is written. Painting is not counted: the event loop runs
+// between steps. Prints the median and the 99th percentile, unfiltered and with a group filter,
+// per test order.
+#include "cardview/flashcard.h"
+#include "cards/mainplayer.h"
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/serialdate.h"
+#include "core/settingsstore.h"
+#include "platform/prompt.h"
+#include "study/quendal.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+int makeSet()
+{
+    const int user = AddUser(QStringLiteral("bench"));
+    appState().SetUserId(user);
+    const int set = AddLibrary(QStringLiteral("Big"), user, QStringLiteral("Day{0.083,2,4,8,16}"), QString());
+    appState().SetLibraryId(set);
+    const double now = SerialDate::now();
+    Database::transact([&] {
+        Database::exec(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
+                "INSERT INTO "
+                "flashcard(userid,libraryid,flashcardnumber,guid,title,qnrtext,ansrtext,boxnumber,"
+                "nextaskdate) "
+                "SELECT ?, ?, i, printf('G%015d', i), 'card ' || i, "
+                "'{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs24 word ' || i || '\\par}', "
+                "'{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs24 meaning of word ' || i || '\\par}', "
+                "1 + (i / 2) % 5, CASE WHEN i % 2 = 0 THEN ? - 1 - (i % 7) ELSE ? + 1 + (i % 7) END FROM n"),
+            {user, set, now, now});
+        Database::exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
+                           "INSERT INTO [group](id,libraryid,groupname,parentgroup,sortnumber) "
+                           "SELECT i, ?, 'group ' || i, CASE WHEN i <= 10 THEN NULL ELSE (i - 1) / 10 END, "
+                           "1 + (i - 1) % 10 FROM n"),
+            {set});
+        Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) "
+                                      "SELECT 1 + (id * 7919) % 1000, id FROM flashcard WHERE libraryid=?"),
+                       {set});
+        Database::exec(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000000) "
+                "INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid) "
+                "SELECT 1 + i % 100000, 1 + i % 5, ? - (i % 400), i % 2, ?, printf('G%015d', 1 + i % 100000) "
+                "FROM n"),
+            {now, set});
+    });
+    return set;
+}
+
+struct Figures
+{
+    double median = 0;
+    double p99 = 0;
+};
+
+Figures run(Quendal &view, int order, int steps)
+{
+    appState().TestOrder = order;
+    view.session().index().load(appState().LibraryId(), order);
+    std::vector<double> times;
+    times.reserve(size_t(steps));
+    QElapsedTimer clock;
+    for (int i = 0; i <= steps; ++i) {
+        if (!view.CardShown()) {
+            view.FlashCard1->setShow(3);
+            view.FlashCard2->setShow(3);
+            view.SetNextFlashCard();
+        }
+        if (!view.CardShown())
+            break;
+        view.FlashCard1->setShow(3);
+        view.FlashCard2->setShow(3);
+        const int before = view.CurrentFlashcardId();
+        clock.start();
+        if (i % 5 == 4)
+            view.cmdDontKnow_Click();
+        else
+            view.CmdIKnow_Click();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (i > 0 && view.CardShown() && view.CurrentFlashcardId() != before)
+            times.push_back(ms); // the first step of a run reads the index again
+        QCoreApplication::processEvents();
+    }
+    std::sort(times.begin(), times.end());
+    Figures f;
+    if (!times.empty()) {
+        f.median = times[times.size() / 2];
+        f.p99 = times[std::min(times.size() - 1, size_t(double(times.size()) * 0.99))];
+    }
+    return f;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    appState().DataFolder = dir.path() + QLatin1Char('/');
+    if (Database::OpenDB() != 0)
+        return 1;
+    MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
+    // Nothing is asked on this set; a question would be a fault of the bench.
+    Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
+        std::printf("unexpected question: %s\n", qPrintable(q.text));
+        return 2;
+    });
+    std::printf("making 100,000 cards and 1,000,000 history rows...\n");
+    const int set = makeSet();
+    appState().LibraryName = QStringLiteral("Big");
+    Quendal view;
+    appState().hostedView = &view;
+    view.resize(1000, 700);
+    view.show();
+    QElapsedTimer wait;
+    wait.start();
+    while (!view.CardShown() && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const int steps = 1000;
+    for (int filtered = 0; filtered < 2; ++filtered) {
+        appState().SetActiveGroup(filtered ? 2 : 0); // group 2 and its subtree: about a tenth of the cards
+        for (int order = 0; order < 4; ++order) {
+            const Figures f = run(view, order, steps);
+            std::printf("%-14s order %d: I know -> next card in both views  median %.3f ms  p99 %.3f ms\n",
+                        filtered ? "group filter" : "all cards", order, f.median, f.p99);
+        }
+    }
+    Q_UNUSED(set);
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "authoringhooks.h"
+
+AuthoringHooks &authoringHooks()
+{
+    static AuthoringHooks hooks;
+    return hooks;
+}

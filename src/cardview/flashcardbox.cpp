@@ -1,0 +1,96 @@
+// Commands on the whole card: its box set by hand, delete, tags, and the card list for a title.
+#include "flashcard.h"
+
+#include "flashcardhost.h"
+#include "hostcall.h"
+
+#include "cards/cardcopy.h"
+#include "cards/cardselection.h"
+#include "core/database.h"
+#include "core/frmmsgbox.h"
+#include "core/languagetext.h"
+#include "core/serialdate.h"
+
+#include <QMenu>
+#include <QPushButton>
+
+void FlashCard::CmdBoxNumber_Click()
+{
+    if (m_id >= 0 && m_qnAns == 0)
+        popupMenu(BoxMnu);
+    else
+        focusRtb();
+}
+
+void FlashCard::changebox(int boxnumber1)
+{
+    // The card and its history row change together; a card not stored yet has no row, and gets
+    // no history row either: only its box, which the add-card window takes for the new card.
+    if (m_id > 0) {
+        try {
+            Database::transact([&] {
+                const double now = SerialDate::now();
+                Database::exec(
+                    QStringLiteral("UPDATE flashcard SET boxnumber=?, lastaskdate=?, nextaskdate=?, "
+                                   "disabled=0 WHERE id=?"),
+                    {boxnumber1, now, now, m_id});
+                Database::exec(
+                    QStringLiteral("INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,"
+                                   "libraryid,guid) VALUES(?,?,?,3,?,?)"),
+                    {m_id, boxnumber1, now, m_libraryId, m_guid});
+            });
+        } catch (const std::exception &) {
+            ShowMsgBox(GetLangText(QStringLiteral("boxchangefailed")), 0, QString());
+            focusRtb();
+            return;
+        }
+    }
+    setBoxNumber(boxnumber1);
+    focusRtb();
+}
+
+void FlashCard::DeleteMnu_Click()
+{
+    if (m_id <= 0) {
+        focusRtb();
+        return;
+    }
+    if (ShowMsgBox(GetLangText(QStringLiteral("%36%")), 4, QString()) != 6)
+        return;
+    try {
+        DeleteFlashCard(m_id, 0);
+    } catch (...) {
+    }
+    callHostGuarded(host(), [](FlashCardHost &h) { return h.DeleteFlashCardPrompt(); });
+    focusRtb();
+}
+
+void FlashCard::MnuLabel_Click()
+{
+    if (m_id > 0) {
+        // The tags window writes every tick of the card at once.
+        try {
+            ChooseLabels(QString(), m_id);
+        } catch (...) {
+        }
+        return;
+    }
+    QString ids;
+    callHostGuarded(host(), [&](FlashCardHost &h) {
+        ids = h.labelIDs().value_or(QString());
+        return true;
+    });
+    QString chosen;
+    try {
+        chosen = ChooseLabels(ids, 0);
+    } catch (...) {
+        chosen = ids;
+    }
+    callHostGuarded(host(), [&](FlashCardHost &h) { return h.setLabelIDs(chosen); });
+}
+
+void FlashCard::ShowListMnu_Click(const QString &cardTitle)
+{
+    if (FlashCardHost *h = host())
+        h->ShowWord(cardTitle);
+}

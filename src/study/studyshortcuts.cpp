@@ -1,0 +1,302 @@
+#include "studyshortcuts.h"
+
+#include "core/corehooks.h"
+#include "core/languagetext.h"
+#include "core/settingsstore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+enum Key {
+    KeyBackspace = 8,
+    KeyTab = 9,
+    KeyEnter = 13,
+    KeySpace = 32,
+    KeyEnd = 35,
+    KeyInsert = 45,
+    KeyA = 65,
+    KeyB = 66,
+    KeyF = 70,
+    KeyQ = 81,
+    KeyS = 83,
+    KeyU = 85,
+    KeyX = 88,
+    KeyF2 = 113,
+    KeyF4 = 115,
+    KeyF5 = 116,
+    KeyF8 = 119,
+    KeyF9 = 120,
+};
+
+constexpr int ShiftOnly = 1;
+constexpr int CtrlOnly = 2;
+
+} // namespace
+
+StudyShortcuts::StudyShortcuts(std::function<ViewState()> viewState, QObject *parent)
+    : QObject(parent), m_viewState(std::move(viewState))
+{
+    TmrShortKey.setInterval(ShortKeyDelay);
+    TmrShortKey.setSingleShot(true);
+    connect(&TmrShortKey, &QTimer::timeout, this, &StudyShortcuts::TmrShortKey_Timer);
+    Timer4.setInterval(HotKeyDelay);
+    Timer4.setSingleShot(true);
+    connect(&Timer4, &QTimer::timeout, this, &StudyShortcuts::Timer4_Timer);
+    m_functionPause.setInterval(FunctionKeyPause);
+    m_functionPause.setSingleShot(true);
+    connect(&m_hotKey, &GlobalHotKey::activated, this, &StudyShortcuts::hotKeyFired);
+}
+
+int StudyShortcuts::virtualKeyOf(const QKeyEvent *e)
+{
+    const int k = e->key();
+    const bool keypad = e->modifiers() & Qt::KeypadModifier;
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return k; // the capital letter's code, whatever the case typed
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return keypad ? 96 + (k - Qt::Key_0) : k;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 112 + (k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Backspace:
+        return KeyBackspace;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return KeyTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return KeyEnter;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return KeySpace;
+    case Qt::Key_End:
+        return KeyEnd;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return KeyInsert;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Asterisk:
+        return keypad ? 106 : 0;
+    default:
+        return 0;
+    }
+}
+
+int StudyShortcuts::shiftStateOf(Qt::KeyboardModifiers modifiers)
+{
+    int s = 0;
+    if (modifiers & Qt::ShiftModifier)
+        s |= 1;
+    if (modifiers & Qt::ControlModifier)
+        s |= 2;
+    if (modifiers & Qt::AltModifier)
+        s |= 4;
+    return s;
+}
+
+StudyShortcuts::Action StudyShortcuts::shortKeyAction(int key, int shift, const ViewState &state)
+{
+    if (key >= '0' && key <= '9')
+        return state.choiceCard ? Action{PickAnswer, key} : Action{};
+    if (key >= 96 && key <= 105)
+        return state.choiceCard ? Action{PickAnswer, key - 48} : Action{};
+    switch (key) {
+    case KeyQ:
+        return shift == CtrlOnly ? Action{DontAskMenu} : Action{};
+    case KeyEnter:
+        return state.iKnowVisible ? Action{IKnow} : Action{};
+    case KeySpace:
+        return {DontKnow};
+    case KeyTab:
+        return {RevealBoth};
+    case KeyBackspace:
+        return {Undo};
+    case KeyA:
+    case KeyB: {
+        const int side = key == KeyA ? 1 : 2;
+        const SideState &s = side == 1 ? state.sideA : state.sideB;
+        if (shift == ShiftOnly)
+            // A side that has its clip already is not recorded over.
+            return s.hasAudio ? Action{} : Action{RecordAudio, side};
+        if (shift == CtrlOnly)
+            return s.open && s.visible ? Action{EditSide, side} : Action{};
+        return {ReadSide, side};
+    }
+    case KeyInsert:
+        return {AddCards};
+    case KeyEnd:
+    case KeyX:
+        return {StopPlayback};
+    case KeyS:
+        return shift == CtrlOnly ? Action{SaveSides} : Action{};
+    case KeyU:
+        return shift == CtrlOnly ? Action{LogoutUser} : Action{};
+    case KeyF:
+        return shift == CtrlOnly ? Action{LogoutSet} : Action{};
+    default:
+        return {};
+    }
+}
+
+StudyShortcuts::Command StudyShortcuts::functionKeyCommand(int key, const ViewState &state, bool *seen)
+{
+    const bool watched = key == KeyF5 || key == KeyF4 || key == KeyF8 || key == KeyF9 || key == KeyF2;
+    if (seen)
+        *seen = watched;
+    switch (key) {
+    case KeyF5:
+        return state.iKnowVisible ? IKnow : NoCommand;
+    case KeyF4:
+        return DontKnow;
+    case KeyF8:
+        return DontAskAgain;
+    case KeyF9:
+        return AskTomorrow;
+    case KeyF2:
+        return !state.sideA.open || !state.sideB.open ? RevealCovered : NoCommand;
+    default:
+        return NoCommand;
+    }
+}
+
+void StudyShortcuts::watchKeySink(QWidget *sink, std::function<bool()> accepting)
+{
+    if (m_sink)
+        m_sink->removeEventFilter(this);
+    m_sink = sink;
+    m_sinkAccepting = std::move(accepting);
+    if (sink)
+        sink->installEventFilter(this);
+}
+
+void StudyShortcuts::watchFunctionKeys(QWidget *mainWindow)
+{
+    m_mainWindow = mainWindow;
+    if (qApp) {
+        qApp->removeEventFilter(this);
+        if (mainWindow)
+            qApp->installEventFilter(this);
+    }
+}
+
+bool StudyShortcuts::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (m_mainWindow && watched->isWidgetType()) {
+        const int code = virtualKeyOf(key);
+        bool seen = false;
+        functionKeyCommand(code, {}, &seen);
+        // A key event travels up the widgets that ignore it and passes here each time; the
+        // pause that follows a function key makes those passes do nothing.
+        if (seen && QApplication::activeWindow() == m_mainWindow->window())
+            functionKeyDown(code);
+    }
+    if (watched == m_sink && m_sink) {
+        if (m_sinkAccepting && !m_sinkAccepting())
+            return false;
+        ClickAnswer2(virtualKeyOf(key), shiftStateOf(key->modifiers()));
+        // The sink is read-only: taking the key also keeps Tab from moving the focus away.
+        return true;
+    }
+    return false;
+}
+
+void StudyShortcuts::ClickAnswer2(int keyCode, int shift)
+{
+    if (keyCode >= 16 && keyCode <= 19)
+        return; // Shift, Ctrl, Alt and Pause alone
+    TmrShortKey.start();
+    PendingKeyCode = keyCode;
+    PendingShift = shift;
+}
+
+void StudyShortcuts::TmrShortKey_Timer()
+{
+    TmrShortKey.stop();
+    const Action a = shortKeyAction(PendingKeyCode, PendingShift, m_viewState ? m_viewState() : ViewState{});
+    if (a.command != NoCommand)
+        emit triggered(a.command, a.argument);
+}
+
+bool StudyShortcuts::functionKeysPaused() const
+{
+    // While the hot key's add window waits, no function key is looked at either.
+    return m_functionPause.isActive() || Timer4.isActive();
+}
+
+void StudyShortcuts::functionKeyDown(int keyCode)
+{
+    if (functionKeysPaused())
+        return;
+    bool seen = false;
+    const Command c = functionKeyCommand(keyCode, m_viewState ? m_viewState() : ViewState{}, &seen);
+    if (!seen)
+        return;
+    m_functionPause.start();
+    if (c != NoCommand)
+        emit triggered(c, 0);
+}
+
+GlobalHotKey::State StudyShortcuts::startHotKey(const QString &displayName)
+{
+    const GlobalHotKey::State state = m_hotKey.start(displayName);
+    QString notice;
+    if (state == GlobalHotKey::NotX11 || state == GlobalHotKey::NoDisplay)
+        notice = QStringLiteral("hotkeyoff");
+    else if (state == GlobalHotKey::GrabRefused)
+        notice = QStringLiteral("hotkeytaken");
+    const QString key = QLatin1String(HotKeyNoticeKey);
+    if (GetDataValue(key) != notice)
+        SetDataValue(key, notice);
+    return state;
+}
+
+QString StudyShortcuts::hotKeyNotice()
+{
+    const QString notice = GetDataValue(QLatin1String(HotKeyNoticeKey));
+    return notice.isEmpty() ? QString() : GetLangText(notice);
+}
+
+void StudyShortcuts::hotKeyFired()
+{
+    m_hotKey.SendCopyKeys();
+    Timer4.start();
+}
+
+void StudyShortcuts::Timer4_Timer()
+{
+    Timer4.stop();
+    if (QApplication::clipboard()->text().trimmed().isEmpty())
+        return;
+    if (!coreHooks().showAddCard)
+        return;
+    AddCardOpening opening;
+    opening.keepOpen = 0; // the window closes after one card
+    opening.pasteClipboard = true;
+    coreHooks().showAddCard(opening);
+}

@@ -1,0 +1,582 @@
+#include "authoring/authoringhooks.h"
+#include "authoring/frmadd.h"
+
+#include "cards/mainplayer.h"
+#include "cardview/flashcard.h"
+#include "core/appstate.h"
+#include "core/corehooks.h"
+#include "core/database.h"
+#include "core/languagefile.h"
+#include "core/settingsstore.h"
+#include "platform/pathutils.h"
+#include "platform/prompt.h"
+#include "platform/richtextbox.h"
+#include "platform/windowutils.h"
+#include "support/testdatafolder.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace {
+const QString Delays = QStringLiteral("Day{1,3,9}");
+
+// The interface texts of a language, laid into the data folder from the shipped sources.
+void useLanguage(const QString &code)
+{
+    const QString source =
+        QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + QStringLiteral(".txt");
+    const QString target =
+        appState().DataFolder + QStringLiteral("settings/languages/") + code + QStringLiteral(".dat");
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QVERIFY(LanguageFile::write(target, LanguageFile::readSource(source)));
+    appState().setLanguageMember(code);
+    ApplyLanguage(nullptr, QString());
+}
+
+void shot(QWidget &w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUENDAL_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(300); // the views lay themselves out on their own timers
+    w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Types into a side in edit mode, replacing what is selected.
+void type(FlashCard *view, const QString &text)
+{
+    view->RTBHwnd()->insertPlainText(text);
+}
+
+QVariantMap lastCard()
+{
+    QSqlQuery q = Database::query(QStringLiteral("SELECT * FROM flashcard ORDER BY id DESC LIMIT 1"));
+    QVariantMap m;
+    if (q.next()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            m.insert(r.fieldName(i), q.value(i));
+    }
+    return m;
+}
+
+int cards()
+{
+    return Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard")).toInt();
+}
+
+int addTag(int set, const QString &name)
+{
+    return int(Database::insert(QStringLiteral("INSERT INTO [label](libraryid,labelname) VALUES(?,?)"),
+                                {set, name}));
+}
+
+int addGroup(int set, const QString &name)
+{
+    return int(Database::insert(QStringLiteral("INSERT INTO [group](libraryid,groupname) VALUES(?,?)"),
+                                {set, name}));
+}
+
+void closeWindow()
+{
+    QPointer<FrmAdd> w = FrmAdd::instance();
+    if (w)
+        w->close();
+    QVERIFY(!FrmAdd::instance());
+    QTRY_VERIFY(!w); // gone before its data folder goes
+}
+} // namespace
+
+class TestFrmAdd : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDataFolder> m_folder;
+    int m_set = 0;
+    QStringList m_listCalls;
+
+private slots:
+    void initTestCase()
+    {
+        MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
+        authoringHooks().showCardList = [this](const QString &key, const QString &order) {
+            m_listCalls << key + QLatin1Char('|') + order;
+        };
+    }
+
+    void init()
+    {
+        m_folder = std::make_unique<TestDataFolder>();
+        QVERIFY(m_folder->isValid());
+        m_set = m_folder->addUserAndSet();
+        appState().DefaultDelayList = Delays;
+        appState().UserName = QStringLiteral("tester");
+        Prompt::clear();
+        Prompt::queueAnswers({}); // any question a test does not answer aborts it
+        m_listCalls.clear();
+        FrmAdd::KeepAddFormOpen = 0;
+    }
+
+    void cleanup()
+    {
+        closeWindow();
+        QCOMPARE(Prompt::pendingAnswers(), 0);
+        Prompt::clear();
+        m_folder.reset();
+    }
+
+    // Without an open set the set choice comes first; cancelling it opens nothing.
+    void needsASet_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("chosen") << true;
+    }
+
+    void needsASet()
+    {
+        QFETCH(bool, choose);
+        const int user = appState().UserId();
+        appState().SetLibraryId(0);
+        appState().DefaultDelayList.clear();
+        Prompt::queueAnswers({choose ? QVariant(QVariantList{user, m_set}) : QVariant()});
+        AddCardOpening opening;
+        opening.sideA = QStringLiteral("word");
+        FrmAdd::open(opening);
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().at(0).extra.toString(), QStringLiteral("FrmChooseLibrary"));
+        QCOMPARE(FrmAdd::instance() != nullptr, choose);
+        if (!choose)
+            return;
+        QCOMPARE(appState().LibraryId(), m_set);
+        // The chosen set's delay list goes to the new card.
+        QCOMPARE(appState().DefaultDelayList, QStringLiteral("Day{0.083,2,4,8,16}"));
+        QCOMPARE(FrmAdd::instance()->flashCard(1)->text(), QStringLiteral("word"));
+    }
+
+    // A set without templates: two empty views, box 1, one new guid, the creator tag.
+    void clearWithoutTemplates()
+    {
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        FlashCard *a = w->flashCard(1);
+        FlashCard *b = w->flashCard(2);
+        QCOMPARE(a->text(), QString());
+        QCOMPARE(b->text(), QString());
+        QCOMPARE(a->boxNumber(), 1);
+        QVERIFY(IsGuid(a->Guid()));
+        QCOMPARE(b->Guid(), a->Guid());
+        QCOMPARE(a->detail(), QStringLiteral("<Creator Name=tester>"));
+        QCOMPARE(a->testMod(), Delays);
+        QCOMPARE(a->qnAns(), 0);
+        QCOMPARE(b->qnAns(), 1);
+        QVERIFY(!a->Locked());
+        QVERIFY(!b->Locked());
+        QVERIFY(b->isVisibleTo(w));
+        QVERIFY(w->TxtTitle->text().isEmpty());
+    }
+
+    // "Set as Default" keeps both sides' whole rich text and side A's box; Clear brings them back.
+    void setAsDefault()
+    {
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        type(w->flashCard(1), QStringLiteral("Hello"));
+        type(w->flashCard(2), QStringLiteral("سلام"));
+        w->flashCard(1)->setBoxNumber(3);
+        const QString rtfA = w->flashCard(1)->RTFText();
+        const QString rtfB = w->flashCard(2)->RTFText();
+        const QString guid = w->flashCard(1)->Guid();
+        w->MnuSetDefault_Click();
+
+        auto setting = [this](const char *name) {
+            return Database::scalar(QStringLiteral("SELECT parametervalue FROM librarysettings WHERE "
+                                                   "libraryid=? AND parametername=?"),
+                                    {m_set, QLatin1String(name)})
+                .toString();
+        };
+        QCOMPARE(setting("Add Font 1"), rtfA);
+        QCOMPARE(setting("Add Font 2"), rtfB);
+        QCOMPARE(setting("Add BoxNumber"), QStringLiteral("3"));
+
+        w->TxtTitle->setText(QStringLiteral("draft"));
+        w->CmdClear_Click();
+        QCOMPARE(w->flashCard(1)->text(), QStringLiteral("Hello"));
+        QCOMPARE(w->flashCard(2)->text(), QStringLiteral("سلام"));
+        QCOMPARE(w->flashCard(1)->boxNumber(), 3);
+        QVERIFY(w->flashCard(1)->Guid() != guid);
+        QVERIFY(w->TxtTitle->text().isEmpty());
+        QCOMPARE(cards(), 0);
+    }
+
+    void defaultDelays_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("changed") << "2,4,8"
+                                 << "Day{2,4,8}";
+        QTest::newRow("cancelled") << "" << Delays;
+    }
+
+    void defaultDelays()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+        QString shown;
+        coreHooks().showTestDelays = [&](const QString &list) {
+            shown = list;
+            return answer;
+        };
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        w->MnuDefaultTest_Click();
+        coreHooks().showTestDelays = nullptr;
+        QCOMPARE(shown, Delays);
+        QCOMPARE(appState().DefaultDelayList, expected);
+        const QString stored =
+            Database::scalar(QStringLiteral("SELECT defaulttestmod FROM libraries WHERE id=?"), {m_set})
+                .toString();
+        QCOMPARE(stored, answer.isEmpty() ? QStringLiteral("Day{0.083,2,4,8,16}") : expected);
+    }
+
+    // The line of group and tags, taken from the active tags at load and kept for every card.
+    void groupAndTags_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<bool>("tags");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("group and tags") << true << true << "[Verbs]{past|irregular}";
+        QTest::newRow("tags only") << false << true << "{past|irregular}";
+        QTest::newRow("group only") << true << false << "[Verbs]";
+        QTest::newRow("neither") << false << false << "";
+    }
+
+    void groupAndTags()
+    {
+        QFETCH(bool, group);
+        QFETCH(bool, tags);
+        QFETCH(QString, caption);
+        if (group)
+            appState().SetActiveGroup(addGroup(m_set, QStringLiteral("Verbs")));
+        QString list;
+        if (tags) {
+            const int past = addTag(m_set, QStringLiteral("past"));
+            const int irregular = addTag(m_set, QStringLiteral("irregular"));
+            list = QString::number(past) + QLatin1Char(',') + QString::number(irregular);
+            appState().SetActiveLabel(list);
+        }
+        FrmAdd::KeepAddFormOpen = 1;
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        QCOMPARE(w->LblGroup->text(), caption);
+        QCOMPARE(w->labelIDs().value(), list);
+
+        // Kept through an add that clears the window.
+        type(w->flashCard(1), QStringLiteral("went"));
+        type(w->flashCard(2), QStringLiteral("go"));
+        w->TxtTitle->setText(QStringLiteral("went"));
+        w->CmdAdd_Click();
+        QCOMPARE(FrmAdd::instance(), w);
+        QCOMPARE(w->labelIDs().value(), list);
+        QCOMPARE(w->LblGroup->text(), caption);
+        const int id = lastCard().value("id").toInt();
+        QCOMPARE(
+            Database::scalar(QStringLiteral("SELECT count(*) FROM labelflashcard WHERE flashcardid=?"), {id})
+                .toInt(),
+            tags ? 2 : 0);
+        QCOMPARE(
+            Database::scalar(QStringLiteral("SELECT count(*) FROM groupflashcard WHERE flashcardid=?"), {id})
+                .toInt(),
+            group ? 1 : 0);
+
+        // Tags chosen in the view for the next card replace the list.
+        const QString next = QString::number(addTag(m_set, QStringLiteral("noun")));
+        QVERIFY(w->setLabelIDs(next));
+        QCOMPARE(w->LblGroup->text(),
+                 (group ? QStringLiteral("[Verbs]") : QString()) + QStringLiteral("{noun}"));
+    }
+
+    // A whole add as the user makes it: text on both sides (English and Persian), a title taken
+    // from side A's first line, then the window either cleared for the next card or closed.
+    void addCard_data()
+    {
+        QTest::addColumn<int>("keep");
+        QTest::newRow("kept open") << 1;
+        QTest::newRow("closes") << 0;
+    }
+
+    void addCard()
+    {
+        QFETCH(int, keep);
+        useLanguage(QStringLiteral("en"));
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        FrmAdd::KeepAddFormOpen = qint16(keep);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QString guid = w->flashCard(1)->Guid();
+        type(w->flashCard(1), QStringLiteral("book\nکتاب"));
+        type(w->flashCard(2), QStringLiteral("کتاب"));
+        Prompt::queueAnswers({QStringLiteral("book")});
+        w->CmdAdd_Click();
+
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().at(0).extra.toString(), QStringLiteral("book"));
+        QCOMPARE(cards(), 1);
+        const QVariantMap card = lastCard();
+        QCOMPARE(card.value("title").toString(), QStringLiteral("book"));
+        QCOMPARE(card.value("guid").toString(), guid);
+        QCOMPARE(card.value("qntext").toString(), QStringLiteral("book کتاب"));
+        QVERIFY(card.value("qnrtext").toString().startsWith(QLatin1String("{\\rtf")));
+        QVERIFY(card.value("ansrtext").toString().contains(QLatin1String("\\u1705?")));
+        QCOMPARE(card.value("anstext").toString(), QString());
+        QCOMPARE(card.value("boxnumber").toInt(), 1);
+        QCOMPARE(card.value("flashmod").toInt(), 1);
+        QCOMPARE(card.value("qntype").toInt(), 1);
+        QCOMPARE(card.value("testmod").toString(), Delays);
+        QCOMPARE(card.value("detail").toString(), QStringLiteral("<Creator Name=tester>"));
+
+        if (keep != 1) {
+            QTRY_VERIFY(!FrmAdd::instance());
+            return;
+        }
+        QCOMPARE(FrmAdd::instance(), w);
+        QCOMPARE(w->LblPrompt->text(), GetLangText(QStringLiteral("%137%")));
+        QVERIFY(w->TmrPrompt.isActive());
+        w->TmrPrompt_Timer();
+        QVERIFY(w->LblPrompt->text().isEmpty());
+        QVERIFY(w->TxtTitle->text().isEmpty());
+        QVERIFY(w->flashCard(1)->text().isEmpty());
+        QVERIFY(w->flashCard(1)->Guid() != guid);
+        QVERIFY(!w->flashCard(1)->Locked());
+    }
+
+    // A side B that says nothing is dropped from the card and from the window.
+    void unusedSideBIsHidden()
+    {
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        type(w->flashCard(1), QStringLiteral("alone"));
+        w->TxtTitle->setText(QStringLiteral("alone"));
+        FrmAdd::KeepAddFormOpen = 0;
+        QVERIFY(w->flashCard(2)->isVisible());
+        w->CmdAdd_Click();
+        QCOMPARE(lastCard().value("flashmod").toInt(), 0);
+        QVERIFY(w->flashCard(2)->isHidden());
+    }
+
+    // No to the same title, then Yes: the card of that title is shown in the card list.
+    void sameTitleShowsTheCard()
+    {
+        const int id =
+            int(Database::insert(QStringLiteral("INSERT INTO flashcard(title,libraryid) VALUES(?,?)"),
+                                 {QStringLiteral("cat"), m_set}));
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        type(w->flashCard(1), QStringLiteral("cat"));
+        w->TxtTitle->setText(QStringLiteral("cat"));
+        Prompt::queueAnswers({7, 6});
+        w->CmdAdd_Click();
+        QCOMPARE(cards(), 1);
+        QCOMPARE(m_listCalls, QStringList{QStringLiteral("#%1| order by flashcardnumber  ").arg(id)});
+        QCOMPARE(FrmAdd::instance(), w);
+        QCOMPARE(w->flashCard(1)->text(), QStringLiteral("cat"));
+
+        // A title the card view names is looked up in the list a moment later.
+        m_listCalls.clear();
+        w->ShowWord(QStringLiteral("dog"));
+        QTRY_COMPARE(m_listCalls, QStringList{QStringLiteral("dog| order by flashcardnumber  ")});
+        QVERIFY(!w->TimShowWord.isActive());
+    }
+
+    // A card that cannot be stored is reported and stays in the window.
+    void failedAddKeepsTheCard()
+    {
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        QVERIFY(w->setLabelIDs(QStringLiteral("4")));
+        Database::exec(QStringLiteral("DROP TABLE labelflashcard"));
+        type(w->flashCard(1), QStringLiteral("lost?"));
+        w->TxtTitle->setText(QStringLiteral("lost"));
+        FrmAdd::KeepAddFormOpen = 0;
+        Prompt::queueAnswers({1});
+        w->CmdAdd_Click();
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().at(0).text, GetLangText(QStringLiteral("cardaddfailed")));
+        QCOMPARE(cards(), 0);
+        QCOMPARE(FrmAdd::instance(), w);
+        QCOMPARE(w->flashCard(1)->text(), QStringLiteral("lost?"));
+        QVERIFY(w->LblPrompt->text().isEmpty());
+    }
+
+    // Side B hidden: side A takes the whole width; shown again, the two share it.
+    void layout()
+    {
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const double width = pixelsToTwips(w->width());
+        int mode = 0;
+        w->SetFlashMod(mode);
+        w->TmrResize_Timer();
+        QVERIFY(w->flashCard(2)->isHidden());
+        QCOMPARE(w->viewRect(1).width(), width - 240);
+        mode = 1;
+        w->SetFlashMod(mode);
+        w->TmrResize_Timer();
+        QVERIFY(w->flashCard(2)->isVisible());
+        QCOMPARE(w->viewRect(1).width(), (width - 360) / 2);
+        QCOMPARE(w->viewRect(2).width(), w->viewRect(1).width());
+        QCOMPARE(w->viewRect(2).left(), 120 + w->viewRect(1).width() + 120);
+        QCOMPARE(w->viewRect(1).top(), 555.0);
+        QCOMPARE(w->viewRect(1).bottom(), pixelsToTwips(w->height()) - 615.0);
+    }
+
+    // Full screen: one view takes the area of both, the other leaves the window; off again, both
+    // come back. A side whose partner is already away changes nothing.
+    void fullScreen_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("side A") << 1;
+        QTest::newRow("side B") << 2;
+    }
+
+    void fullScreen()
+    {
+        QFETCH(int, side);
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        w->TmrResize_Timer();
+        const QRectF a = w->viewRect(1), b = w->viewRect(2);
+        const QRectF both(a.topLeft(), b.bottomRight());
+        const int other = 3 - side;
+
+        QString response;
+        w->Events(*w->flashCard(side), QStringLiteral("FullScreen"), QStringLiteral("True"), response);
+        QCOMPARE(response, QStringLiteral("True"));
+        QCOMPARE(w->viewRect(side), both);
+        QCOMPARE(w->viewRect(other).top(), -40000.0);
+        QVERIFY(w->flashCard(other)->geometry().bottom() < 0);
+
+        const QRectF away = w->viewRect(other);
+        w->Events(*w->flashCard(side), QStringLiteral("fullscreen"), QStringLiteral("True"), response);
+        QCOMPARE(w->viewRect(other), away);
+        QCOMPARE(w->viewRect(side), both);
+
+        w->Events(*w->flashCard(side), QStringLiteral("fullscreen"), QStringLiteral("False"), response);
+        QCOMPARE(response, QStringLiteral("False"));
+        QVERIFY(w->TmrResize.isActive());
+        w->TmrResize_Timer();
+        QCOMPARE(w->viewRect(1), a);
+        QCOMPARE(w->viewRect(2), b);
+    }
+
+    // What the openers put into the window.
+    void openers()
+    {
+        // The dictionary program's word and meaning.
+        AddCardOpening link;
+        link.sideA = QStringLiteral("tree");
+        link.sideBSelection = QStringLiteral("درخت");
+        FrmAdd::open(link);
+        FrmAdd *w = FrmAdd::instance();
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(FrmAdd::KeepAddFormOpen, qint16(0));
+        QCOMPARE(w->flashCard(1)->text(), QStringLiteral("tree"));
+        QCOMPARE(w->flashCard(2)->text(), QStringLiteral("درخت"));
+        closeWindow();
+
+        // The copy-and-add hot key: a blank clipboard opens nothing and changes nothing.
+        FrmAdd::KeepAddFormOpen = 1;
+        AddCardOpening hotKey;
+        hotKey.keepOpen = 0;
+        hotKey.pasteClipboard = true;
+        QApplication::clipboard()->setText(QStringLiteral("  \n "));
+        FrmAdd::open(hotKey);
+        QVERIFY(!FrmAdd::instance());
+        QCOMPARE(FrmAdd::KeepAddFormOpen, qint16(1));
+
+        // With text it lands in side A, and in side B once side A has text.
+        QApplication::clipboard()->setText(QStringLiteral("river"));
+        FrmAdd::open(hotKey);
+        w = FrmAdd::instance();
+        QVERIFY(w);
+        QCOMPARE(FrmAdd::KeepAddFormOpen, qint16(0));
+        QCOMPARE(w->flashCard(1)->text(), QStringLiteral("river"));
+        QApplication::clipboard()->setText(QStringLiteral("رود"));
+        FrmAdd::open(hotKey);
+        QCOMPARE(FrmAdd::instance(), w);
+        QCOMPARE(w->flashCard(1)->text(), QStringLiteral("river"));
+        QCOMPARE(w->flashCard(2)->text(), QStringLiteral("رود"));
+
+        // A text dropped on the study view while the window is open goes into it as it stands.
+        AddCardOpening drop;
+        drop.modal = true;
+        drop.sideA = QStringLiteral("stone");
+        FrmAdd::open(drop);
+        QCOMPARE(FrmAdd::instance(), w);
+        QCOMPARE(w->flashCard(1)->text(), QStringLiteral("stone"));
+        QVERIFY(Prompt::asked().isEmpty());
+        closeWindow();
+
+        // With no window open it is shown modal, through the question seam.
+        Prompt::queueAnswers({QVariant()});
+        FrmAdd::open(drop);
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().at(0).kind, Prompt::Modal);
+        QCOMPARE(Prompt::asked().at(0).extra.toString(), QStringLiteral("FrmAdd"));
+        QVERIFY(!FrmAdd::instance());
+    }
+
+    // The window in both interface languages; Persian lays it out right to left.
+    void languages_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("addCaption");
+        QTest::newRow("en") << "en"
+                            << "&Add";
+        QTest::newRow("fa") << "fa"
+                            << "افزودن";
+    }
+
+    void languages()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, addCaption);
+        useLanguage(code);
+        appState().SetActiveGroup(addGroup(m_set, QStringLiteral("Verbs")));
+        appState().SetActiveLabel(QString::number(addTag(m_set, QStringLiteral("past"))));
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->TmrResize_Timer();
+        QCOMPARE(w->CmdAdd->text(), addCaption);
+        QCOMPARE(w->flashCard(1)->label(), GetLangText(QStringLiteral("%170%")));
+        const bool rtl = code == QLatin1String("fa");
+        QCOMPARE(w->layoutDirection() == Qt::RightToLeft, rtl);
+        // Side A stands first in reading order: left in English, right in Persian.
+        const int aX = w->flashCard(1)->geometry().x(), bX = w->flashCard(2)->geometry().x();
+        QVERIFY(rtl ? aX > bX : aX < bX);
+        type(w->flashCard(1), rtl ? QStringLiteral("کتاب") : QStringLiteral("book"));
+        type(w->flashCard(2), rtl ? QStringLiteral("book") : QStringLiteral("کتاب"));
+        w->TxtTitle->setText(rtl ? QStringLiteral("کتاب") : QStringLiteral("book"));
+        shot(*w, QStringLiteral("ad14-") + code);
+        appState().setLanguageMember(QStringLiteral("en"));
+    }
+};
+
+QTEST_MAIN(TestFrmAdd)
+#include "tst_frmadd.moc"

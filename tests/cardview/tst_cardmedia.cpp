@@ -1,0 +1,688 @@
+// The card view's media commands against a temporary data folder: what they write to the card's
+// row and to the media store.
+#include "cards/flashcardrecord.h"
+#include "cards/flashcardside.h"
+#include "cards/mainplayer.h"
+#include "cards/mediastore.h"
+#include "cardview/capturemodule.h"
+#include "cardview/cardbutton.h"
+#include "cardview/cardvideoplayer.h"
+#include "core/appstate.h"
+#include "core/corehooks.h"
+#include "core/database.h"
+#include "core/languagetext.h"
+#include "platform/pathutils.h"
+#include "platform/picture.h"
+#include "platform/prompt.h"
+#include "platform/richtextbox.h"
+#include "support/testdatafolder.h"
+#include "support_cardview.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+void loadSide(FlashCard &view, int id, int qnAns)
+{
+    FlashCardSide side = FlashCardRecord::load(id)->side(qnAns);
+    side.reveal = true;
+    side.silent = true;
+    ShowFlashCardSide(view, side);
+}
+
+QString rtfOf(const QString &plain)
+{
+    return QStringLiteral("{\\rtf1\\ansi ") + plain + QLatin1Char('}');
+}
+
+QString guidOf(int id)
+{
+    return cardValue(id, QStringLiteral("guid")).toString();
+}
+
+QString storePath(MediaStore::Folder folder, const QString &name)
+{
+    return MediaStore::filePath(appState().LibraryId(), folder, name);
+}
+
+// A file of exactly `size` bytes.
+QString writeFile(const QString &path, qint64 size, char fill = 'x')
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(QByteArray(size, fill));
+    return path;
+}
+
+QString writePicture(const QString &path, int w, int h, const QColor &color)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return image.save(path) ? path : QString();
+}
+
+// Answers the questions of one command: menus and windows by name, messages and file dialogs in
+// order; records every message asked.
+struct Answers
+{
+    QMap<QString, QVariant> modal; // menu or window name -> the item chosen / nothing
+    QVariantList messages;         // answers of message boxes, in order
+    QStringList files;             // answers of open dialogs, in order
+    std::function<void(const QString &window, const QVariant &extra)> onWindow;
+    QStringList asked; // message texts asked
+
+    void install()
+    {
+        Prompt::setAnswerer([this](const Prompt::Question &q) -> QVariant {
+            switch (q.kind) {
+            case Prompt::Modal:
+                if (onWindow)
+                    onWindow(q.text, q.extra);
+                return modal.value(q.text);
+            case Prompt::OpenFile:
+                return files.isEmpty() ? QString() : files.takeFirst();
+            default:
+                asked << q.text;
+                return messages.isEmpty() ? QVariant(1) : messages.takeFirst();
+            }
+        });
+    }
+};
+} // namespace
+
+class TstCardMedia : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDataFolder> m_data;
+    QTemporaryDir m_files; // picked files live outside the store
+    int m_set = 0;
+    Answers *m_answers = nullptr;
+
+    int newCard(const QString &text = QStringLiteral("house"))
+    {
+        return storeCard(text, rtfOf(text), rtfOf(QStringLiteral("khaneh")));
+    }
+
+    QString outside(const QString &name) const { return m_files.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_data = std::make_unique<TestDataFolder>();
+        QVERIFY(m_data->isValid());
+        m_set = m_data->addUserAndSet();
+        MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
+        CardVideoPlayer::setObserver([](CardVideoPlayer *, CardVideoPlayer::Action, const QString &) {});
+    }
+
+    void cleanupTestCase()
+    {
+        Prompt::setAnswerer({});
+        m_data.reset();
+    }
+
+    void init()
+    {
+        appState().StarWords = false;
+        appState().MaxImageFileSize = 1000000;
+        appState().MaxAudioFileSize = 10000000;
+        appState().MaxVideoFileSize = 100000000;
+        delete m_answers;
+        m_answers = new Answers;
+        m_answers->install();
+        Prompt::clear();
+    }
+
+    void cleanup()
+    {
+        Prompt::setAnswerer({});
+        delete m_answers;
+        m_answers = nullptr;
+    }
+
+    void pictureFile_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("storedTail");
+        QTest::newRow("side A png") << 0 << "leaf.png"
+                                    << ".png";
+        QTest::newRow("side B jpg") << 1 << "leaf.jpg"
+                                    << ".jpg";
+        // The dialog's name keeps its last four characters: no dot before a longer extension.
+        QTest::newRow("jpeg from the dialog") << 0 << "photo.jpeg"
+                                              << "jpeg";
+    }
+
+    // A picture file from the picture menu: copied under the side's name, named in the row, shown
+    // with the text (layout 1 becomes 5), and the card's last edit stamped.
+    void pictureFile()
+    {
+        QFETCH(int, side);
+        QFETCH(QString, fileName);
+        QFETCH(QString, storedTail);
+        const int id = newCard();
+        const QString source = writePicture(outside(fileName), 40, 30, Qt::green);
+        QVERIFY(!source.isEmpty());
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, side);
+        QCOMPARE(view.flashtype(), QStringLiteral("1"));
+
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("AddImageMnu"));
+        m_answers->files << source;
+        view.CmdAddImage->click();
+
+        const QString prefix = side == 0 ? QStringLiteral("qnImage") : QStringLiteral("ansImage");
+        const QString name = prefix + guidOf(id) + storedTail;
+        QCOMPARE(cardValue(id, prefix).toString(), name);
+        QVERIFY(QFile::exists(storePath(MediaStore::Image, name)));
+        QCOMPARE(view.ImageFilename(), storePath(MediaStore::Image, name));
+        QCOMPARE(cardValue(id, side == 0 ? QStringLiteral("qntype") : QStringLiteral("anstype")).toInt(), 5);
+        QCOMPARE(view.flashtype(), QStringLiteral("5"));
+        QVERIFY(cardValue(id, QStringLiteral("lastedit")).toDouble() > 0);
+        QVERIFY(view.CmdImage1->isVisibleTo(&view));
+        QVERIFY(m_answers->asked.isEmpty());
+    }
+
+    void sizeLimits_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("picture") << "AImageMnu"
+                                 << "AddImageMnu"
+                                 << "qnImage"
+                                 << ".png";
+        QTest::newRow("audio") << "AAudioMnu"
+                               << "AddAudioMnu"
+                               << "qnaudio"
+                               << ".mp3";
+        QTest::newRow("video") << "AVideoMnu"
+                               << "AddVideoFile"
+                               << "qnvideo"
+                               << ".mp4";
+    }
+
+    // A file of exactly the limit is refused with its message and leaves row and store alone; one
+    // byte less is stored.
+    void sizeLimits()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(QString, column);
+        QFETCH(QString, extension);
+        appState().MaxImageFileSize = 5000;
+        appState().MaxAudioFileSize = 5000;
+        appState().MaxVideoFileSize = 5000;
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        auto open = [&] {
+            if (menu == QLatin1String("AImageMnu"))
+                view.CmdAddImage->click();
+            else if (menu == QLatin1String("AAudioMnu"))
+                view.CmdAddAudio->click();
+            else
+                view.CmdVideo2->click();
+        };
+
+        m_answers->modal.insert(menu, item);
+        m_answers->files << writeFile(outside(QStringLiteral("big") + extension), 5000);
+        open();
+        QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("%105%"))});
+        QCOMPARE(cardValue(id, column).toString(), QString());
+        for (auto folder : {MediaStore::Image, MediaStore::Audio, MediaStore::Video})
+            QVERIFY(
+                QDir(MediaStore::folderPath(m_set, folder)).entryList({"*" + guidOf(id) + "*"}).isEmpty());
+
+        m_answers->asked.clear();
+        m_answers->files << writeFile(outside(QStringLiteral("small") + extension), 4999);
+        open();
+        QVERIFY(m_answers->asked.isEmpty());
+        QVERIFY(cardValue(id, column).toString().endsWith(guidOf(id) + extension));
+    }
+
+    // The layout bits as media come and go, in the view and in the row.
+    void layoutBits()
+    {
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        m_answers->modal.insert(QStringLiteral("AVideoMnu"), QStringLiteral("AddVideoFile"));
+        m_answers->files << writeFile(outside(QStringLiteral("clip.mp4")), 10);
+        view.CmdVideo2->click();
+        QCOMPARE(cardValue(id, QStringLiteral("qntype")).toInt(), 3);
+
+        // A picture on a video side: picture and text.
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("AddImageMnu"));
+        m_answers->files << writePicture(outside(QStringLiteral("p.png")), 8, 8, Qt::red);
+        view.CmdAddImage->click();
+        QCOMPARE(cardValue(id, QStringLiteral("qntype")).toInt(), 5);
+        const QString picture = view.ImageFilename();
+        QVERIFY(QFile::exists(picture));
+
+        // Deleting the picture leaves a text side; its file goes.
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("DeleteImageMnu"));
+        m_answers->messages << 6;
+        view.CmdAddImage->click();
+        QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("%33%"))});
+        QCOMPARE(cardValue(id, QStringLiteral("qntype")).toInt(), 1);
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
+        QCOMPARE(view.flashtype(), QStringLiteral("1"));
+        QVERIFY(!QFile::exists(picture));
+        QVERIFY(view.ImageFilename().isEmpty());
+
+        // Deleting the video: the clip and its name go; the side shows its text.
+        const QString video = view.Videofilename();
+        QVERIFY(QFile::exists(video));
+        m_answers->asked.clear();
+        m_answers->modal.insert(QStringLiteral("DVideoMnu"), QStringLiteral("DeleteVideoMnu"));
+        m_answers->messages << 6;
+        emit view.CmdVideo1->mouseUp(2);
+        QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("%37%"))});
+        QCOMPARE(cardValue(id, QStringLiteral("qnvideo")).toString(), QString());
+        QVERIFY(!QFile::exists(video));
+        QCOMPARE(cardValue(id, QStringLiteral("qntype")).toInt(), 1);
+    }
+
+    void replaceByDrop_data()
+    {
+        QTest::addColumn<int>("deleteAnswer");
+        QTest::addColumn<QString>("newExtension");
+        QTest::newRow("yes, yes, other extension") << 6 << ".png";
+        QTest::newRow("yes, no, other extension") << 7 << ".png";
+        QTest::newRow("yes, no, same extension") << 7 << ".jpg";
+    }
+
+    // A dropped picture file on a side with a picture asks to replace it, then to delete the old
+    // one. Either way the new picture is stored and the old file does not stay behind.
+    void replaceByDrop()
+    {
+        QFETCH(int, deleteAnswer);
+        QFETCH(QString, newExtension);
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        view.InsertImageFile(writePicture(outside(QStringLiteral("old.jpg")), 8, 8, Qt::red));
+        const QString old = view.ImageFilename();
+        QVERIFY(QFile::exists(old));
+
+        m_answers->messages << 6 << deleteAnswer;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(
+            writePicture(outside(QStringLiteral("new") + newExtension), 9, 9, Qt::blue))});
+        view.DropData(&data, false);
+
+        QCOMPARE(m_answers->asked,
+                 (QStringList{GetLangText(QStringLiteral("%195%")), GetLangText(QStringLiteral("%33%"))}));
+        const QString name = QStringLiteral("qnImage") + guidOf(id) + newExtension;
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
+        const QString stored = storePath(MediaStore::Image, name);
+        QCOMPARE(view.ImageFilename(), stored);
+        QCOMPARE(LoadImageFile(stored).width(), 9);
+        if (old != stored)
+            QVERIFY(!QFile::exists(old));
+    }
+
+    // Refusing to replace keeps everything as it was.
+    void replaceRefused()
+    {
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        view.InsertImageFile(writePicture(outside(QStringLiteral("keep.jpg")), 8, 8, Qt::red));
+        const QString before = cardValue(id, QStringLiteral("qnImage")).toString();
+        m_answers->messages << 7;
+        view.InsertImageFile(writePicture(outside(QStringLiteral("other.png")), 9, 9, Qt::blue));
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), before);
+        QVERIFY(QFile::exists(view.ImageFilename()));
+    }
+
+    // What a drop carries decides what it does.
+    void drops()
+    {
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        QStringList opened;
+        coreHooks().showAddCard = [&](const AddCardOpening &o) { opened << o.sideA; };
+
+        // A bitmap and a file: the bitmap, as ".jpg".
+        QImage red(12, 10, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QMimeData both;
+        both.setImageData(red);
+        both.setUrls(
+            {QUrl::fromLocalFile(writePicture(outside(QStringLiteral("ignored.png")), 4, 4, Qt::blue))});
+        view.DropData(&both, false);
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(),
+                 QStringLiteral("qnImage") + guidOf(id) + ".jpg");
+        QVERIFY(!QFile::exists(m_data->path() + "tempimg.jpg"));
+
+        // A wave file is ignored, also when the drop gives its path as text too.
+        QMimeData wave;
+        wave.setUrls({QUrl::fromLocalFile(writeFile(outside(QStringLiteral("a.wav")), 10))});
+        wave.setText(QUrl::fromLocalFile(outside(QStringLiteral("a.wav"))).toString());
+        view.DropData(&wave, false);
+        QCOMPARE(cardValue(id, QStringLiteral("qnaudio")).toString(), QString());
+        QVERIFY(opened.isEmpty());
+
+        // An MP3 file becomes the side's clip and plays.
+        QMimeData mp3;
+        mp3.setUrls({QUrl::fromLocalFile(writeFile(outside(QStringLiteral("Say.MP3")), 10))});
+        view.DropData(&mp3, false);
+        QCOMPARE(cardValue(id, QStringLiteral("qnaudio")).toString(),
+                 QStringLiteral("QnAudio") + guidOf(id) + ".mp3");
+
+        // A text opens the add-card window, from any side and from the cover.
+        QMimeData text;
+        text.setText(QStringLiteral("a new word"));
+        view.DropData(&text, false);
+        view.DropData(&text, true);
+        QCOMPARE(opened, (QStringList{"a new word", "a new word"}));
+        coreHooks().showAddCard = nullptr;
+    }
+
+    // The media commands change nothing on a side that is not editable in the current set.
+    void gate()
+    {
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        view.setLibraryID(m_set + 1000);
+        view.CmdAddImage->click(); // an unexpected menu question would abort
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(writePicture(outside(QStringLiteral("g.png")), 4, 4, Qt::blue))});
+        view.DropData(&data, false);
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
+        QVERIFY(Prompt::asked().isEmpty());
+    }
+
+    // The entries of the menus follow what the side has.
+    void menuEntries()
+    {
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        view.prepareImageMenu();
+        view.prepareAudioMenu();
+        QVERIFY(view.AddImageFlashMnu->menuAction()->isVisible());
+        QVERIFY(!view.MnuEditImage->isVisible());
+        QVERIFY(!view.DeleteImageMnu->isVisible());
+        QVERIFY(view.InsertImageTextMnu->menuAction()->isVisible());
+        QVERIFY(view.InsertAudioTextMnu->menuAction()->isVisible());
+        QVERIFY(!view.DeleteAudioMnu->isVisible());
+
+        view.InsertImageFile(writePicture(outside(QStringLiteral("m.png")), 4, 4, Qt::blue));
+        view.setFlashtype(QStringLiteral("4")); // picture only: no text to insert into
+        view.prepareImageMenu();
+        QVERIFY(!view.AddImageFlashMnu->menuAction()->isVisible());
+        QVERIFY(view.MnuEditImage->isVisible());
+        QVERIFY(view.DeleteImageMnu->isVisible());
+        QVERIFY(!view.InsertImageTextMnu->menuAction()->isVisible());
+
+        // The add-card window's new card records no clips into its text.
+        FlashCardSide fresh;
+        fresh.id = 0;
+        fresh.guid = NewGuid();
+        fresh.libraryId = m_set;
+        fresh.reveal = true;
+        fresh.silent = true;
+        FlashCard newView(&host);
+        ShowFlashCardSide(newView, fresh);
+        newView.prepareAudioMenu();
+        QVERIFY(!newView.InsertAudioTextMnu->menuAction()->isVisible());
+    }
+
+    // A recording becomes the side's clip; no recording stores nothing; a side with a clip is not
+    // recorded again.
+    void recording()
+    {
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 1);
+        QByteArray recorded;
+        m_answers->onWindow = [&](const QString &window, const QVariant &extra) {
+            if (window != QLatin1String("FrmRecord"))
+                return;
+            QCOMPARE(extra.toString(), m_data->path() + "temprecord.mp3");
+            QVERIFY(!QFile::exists(extra.toString())); // an old recording never passes for a new one
+            if (!recorded.isEmpty())
+                writeFile(extra.toString(), recorded.size());
+        };
+        view.RecAudioMnu_Click();
+        QCOMPARE(cardValue(id, QStringLiteral("ansaudio")).toString(), QString());
+
+        recorded = QByteArray(300, 'r');
+        view.RecAudioMnu_Click();
+        const QString name = QStringLiteral("AnsAudio") + guidOf(id) + ".mp3";
+        QCOMPARE(cardValue(id, QStringLiteral("ansaudio")).toString(), name);
+        QCOMPARE(QFileInfo(storePath(MediaStore::Audio, name)).size(), 300);
+
+        int windows = 0;
+        m_answers->onWindow = [&](const QString &, const QVariant &) { ++windows; };
+        view.RecAudioMnu_Click();
+        QCOMPARE(windows, 0);
+    }
+
+    void markerClips_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<int>("number");
+        QTest::newRow("first clip") << "house"
+                                    << "<01)" << 1;
+        QTest::newRow("after 03 and 07") << "a <03) b <07) c"
+                                         << "<08)" << 8;
+    }
+
+    // An audio file into the text: a marker at the caret, saved with the text, and the clip
+    // under its number.
+    void markerClips()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, marker);
+        QFETCH(int, number);
+        const int id = newCard(text);
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        m_answers->modal.insert(QStringLiteral("AAudioMnu"), QStringLiteral("InsertAudioFileMnu"));
+        m_answers->files << writeFile(outside(QStringLiteral("clip.mp3")), 20);
+        view.CmdAddAudio->click();
+        QVERIFY(view.text().contains(marker));
+        QVERIFY(cardValue(id, QStringLiteral("qnrtext")).toString().contains(marker));
+        const QString clip = MediaStore::markerClipName(0, guidOf(id), number);
+        QVERIFY(clip.endsWith(QStringLiteral("_%1.mp3").arg(number)));
+        QVERIFY(QFile::exists(storePath(MediaStore::Audio, clip)));
+        QVERIFY(view.Locked());
+    }
+
+    // Recording into the text needs a stored card.
+    void recordIntoUnsavedText()
+    {
+        FlashCardSide fresh;
+        fresh.guid = NewGuid();
+        fresh.libraryId = m_set;
+        fresh.reveal = true;
+        fresh.silent = true;
+        RecordingHost host;
+        FlashCard view(&host);
+        ShowFlashCardSide(view, fresh);
+        view.InsertRecordAudioMnu->trigger();
+        QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("%102%"))});
+    }
+
+    // A capture becomes the side's picture as JPEG, with the host minimised meanwhile; a cancelled
+    // capture stores nothing.
+    void capture()
+    {
+        const int id = newCard();
+        RecordingHost host;
+        host.state = 2;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("CaptureImageMnu"));
+        QSize asked;
+        m_answers->onWindow = [&](const QString &window, const QVariant &extra) {
+            if (window == QLatin1String("FrmCapture"))
+                asked = extra.toSize();
+        };
+        view.CmdAddImage->click();
+        QCOMPARE(asked, QSize(6000, 5000));
+        QCOMPARE(host.callsOf("windowState "), (QStringList{"windowState 1", "windowState 2"}));
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
+
+        m_answers->onWindow = [&](const QString &window, const QVariant &) {
+            if (window == QLatin1String("FrmCapture")) {
+                QImage shot(30, 20, QImage::Format_RGB32);
+                shot.fill(Qt::yellow);
+                CapturedPicture() = shot;
+            }
+        };
+        view.CmdAddImage->click();
+        const QString name = QStringLiteral("qnImage") + guidOf(id) + ".jpg";
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
+        QCOMPARE(LoadImageFile(storePath(MediaStore::Image, name)).size(), QSize(30, 20));
+        QVERIFY(!QFile::exists(m_data->path() + "tempimg.jpg"));
+    }
+
+    // A capture whose JPEG reaches the limit is refused and leaves its working file.
+    void captureTooLarge()
+    {
+        appState().MaxImageFileSize = 10;
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("CaptureImageMnu"));
+        m_answers->onWindow = [&](const QString &window, const QVariant &) {
+            if (window == QLatin1String("FrmCapture")) {
+                QImage shot(30, 20, QImage::Format_RGB32);
+                shot.fill(Qt::yellow);
+                CapturedPicture() = shot;
+            }
+        };
+        view.CmdAddImage->click();
+        QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("%105%"))});
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
+        QVERIFY(QFile::exists(m_data->path() + "tempimg.jpg"));
+    }
+
+    // Pasting without a picture on the clipboard says so.
+    void pasteWithoutPicture()
+    {
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        QGuiApplication::clipboard()->setText(QStringLiteral("only text"));
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPastImage"));
+        view.CmdAddImage->click();
+        QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("%187%"))});
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
+    }
+
+    void pictureIntoText_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("inserted");
+        QTest::newRow("fits") << 100 << true;
+        QTest::newRow("too wide") << 400 << false; // above 8000 hundredths of a millimetre
+    }
+
+    // A picture file into the text is saved with the text; the clipboard keeps what it held.
+    void pictureIntoText()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, inserted);
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        QGuiApplication::clipboard()->setText(QStringLiteral("keep me"));
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("ImageFromFileTextMnu"));
+        m_answers->files << writePicture(outside(QStringLiteral("in.png")), width, 50, Qt::cyan);
+        view.CmdAddImage->click();
+        QCOMPARE(cardValue(id, QStringLiteral("qnrtext")).toString().contains(QLatin1String("\\pict")),
+                 inserted);
+        QCOMPARE(m_answers->asked.contains(GetLangText(QStringLiteral("%121%"))), !inserted);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep me"));
+        QVERIFY(view.Locked());
+    }
+
+    // The paint program edits a working copy, given to it as one argument, and what it saved
+    // becomes the side's picture.
+    void paint()
+    {
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        const QString painted = writePicture(outside(QStringLiteral("painted.png")), 16, 12, Qt::magenta);
+        const QString script = outside(QStringLiteral("paint.sh"));
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n[ \"$#\" = 1 ] || exit 3\ncp \"" + painted.toUtf8() + "\" \"$1\"\n");
+        }
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        appState().EditImageProgram = script;
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPaintToFlashCard"));
+        view.CmdAddImage->click();
+        const QString name = QStringLiteral("qnImage") + guidOf(id) + ".jpg";
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
+        QCOMPARE(LoadImageFile(storePath(MediaStore::Image, name)).size(), QSize(16, 12));
+
+        // A paint program that leaves its working file empty stores nothing.
+        const int other = newCard();
+        FlashCard second(&host);
+        loadSide(second, other, 0);
+        appState().EditImageProgram = QStringLiteral("/bin/true");
+        second.CmdAddImage->click();
+        QCOMPARE(cardValue(other, QStringLiteral("qnImage")).toString(), QString());
+        appState().EditImageProgram.clear();
+    }
+
+    // Deleting the audio clip asks first; No keeps it.
+    void deleteAudio()
+    {
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        view.InsertAudioFile(writeFile(outside(QStringLiteral("d.mp3")), 10));
+        const QString clip = view.Audiofilename();
+        QVERIFY(QFile::exists(clip));
+        m_answers->modal.insert(QStringLiteral("AAudioMnu"), QStringLiteral("DeleteAudioMnu"));
+        m_answers->messages << 7;
+        view.CmdAddAudio->click();
+        QVERIFY(QFile::exists(clip));
+        QVERIFY(!cardValue(id, QStringLiteral("qnaudio")).toString().isEmpty());
+        m_answers->messages << 6;
+        view.CmdAddAudio->click();
+        QVERIFY(!QFile::exists(clip));
+        QCOMPARE(cardValue(id, QStringLiteral("qnaudio")).toString(), QString());
+        QVERIFY(view.Audiofilename().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstCardMedia)
+#include "tst_cardmedia.moc"

@@ -1,0 +1,795 @@
+#include "study/frmtestdelays.h"
+#include "study/quendal.h"
+
+#include "cards/mainplayer.h"
+#include "cardview/flashcard.h"
+#include "core/appstate.h"
+#include "core/corehooks.h"
+#include "core/languagetext.h"
+#include "core/database.h"
+#include "core/serialdate.h"
+#include "platform/acpribbon.h"
+#include "platform/prompt.h"
+#include "platform/windowutils.h"
+#include "support/testdatafolder.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A card of the fixture set: box, days from now until it is due (negative: overdue), disabled.
+int addCard(int number, int box, double dueInDays, bool disabled = false, int flashMod = 1)
+{
+    const QString guid = QString(16, QChar(u'A' + number % 26));
+    return int(Database::insert(
+        QStringLiteral(
+            "INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qnrtext,ansrtext,boxnumber,"
+            "nextaskdate,disabled,flashmod) VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
+        {appState().UserId(), appState().LibraryId(), number, guid, QStringLiteral("card %1").arg(number),
+         QStringLiteral("word %1").arg(number), QStringLiteral("meaning %1").arg(number), box,
+         SerialDate::now() + dueInDays, disabled ? 1 : 0, flashMod}));
+}
+
+int addGroup(const QString &name, int sort)
+{
+    return int(Database::insert(
+        QStringLiteral("INSERT INTO [group](groupname,libraryid,sortnumber,parentgroup) VALUES(?,?,?,0)"),
+        {name, appState().LibraryId(), sort}));
+}
+
+void link(int group, int card)
+{
+    Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"),
+                   {group, card});
+}
+
+int addTag(int card)
+{
+    const int tag = int(Database::insert(
+        QStringLiteral("INSERT INTO label(labelname,libraryid) VALUES('t',?)"), {appState().LibraryId()}));
+    Database::exec(QStringLiteral("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)"),
+                   {tag, card, appState().LibraryId()});
+    return tag;
+}
+
+struct Row
+{
+    int box = 0;
+    bool disabled = false;
+    double next = 0;
+};
+
+Row cardRow(int id)
+{
+    QSqlQuery q = Database::query(
+        QStringLiteral("SELECT boxnumber, disabled, nextaskdate FROM flashcard WHERE id=?"), {id});
+    q.next();
+    return {q.value(0).toInt(), q.value(1).toInt() != 0, q.value(2).toDouble()};
+}
+
+// The history as (card, box, answer) triples, oldest first.
+QList<QList<int>> history()
+{
+    QList<QList<int>> rows;
+    QSqlQuery q = Database::query(
+        QStringLiteral("SELECT flashcardid, boxnumber, answer FROM flashcardhistory ORDER BY id"));
+    while (q.next())
+        rows.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
+    return rows;
+}
+
+// The study view as the main window hosts it. Unless told to wait, the first card's 800 ms
+// reveal is cut short once it has started.
+std::unique_ptr<Quendal> openView(QSize size = QSize(900, 640), bool waitForReveal = false)
+{
+    auto view = std::make_unique<Quendal>();
+    appState().hostedView = view.get();
+    view->resize(size);
+    view->show();
+    // The offscreen platform activates no window by itself; the keys need an active one.
+    QApplication::setActiveWindow(view.get());
+    view->Timer1.stop(); // its one-time nudge of the height would move the layout under the tests
+    if (!waitForReveal) {
+        // The callers check that a card came; a wait that runs out shows there.
+        const bool started = QTest::qWaitFor([&] { return view->TmrNext.isActive() || view->CardShown(); }, 3000);
+        if (started && view->TmrNext.isActive())
+            view->TmrNext_Timer();
+    }
+    return view;
+}
+
+// Both sides seen, so the next card comes at once rather than after the 800 ms reveal.
+void revealBoth(Quendal &q)
+{
+    q.FlashCard1->setShow(3);
+    q.FlashCard2->setShow(3);
+}
+
+// Sends a key to the key sink the way the keyboard does: to the widget that has the focus.
+void pressKey(Quendal &q, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    // The modal pause at the start leaves no window active on the offscreen platform.
+    if (!QApplication::activeWindow())
+        QApplication::setActiveWindow(&q);
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY2(target == q.TxtKeyPress, "the key sink should have the focus");
+    QTest::keyClick(target, key, modifiers);
+}
+
+} // namespace
+
+class TstQuendal : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Prompt::clear();
+        Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
+            qFatal("unexpected question: %s", qPrintable(q.text));
+            return {};
+        });
+        MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
+        coreHooks().createGroupTree = nullptr;
+    }
+    void cleanup()
+    {
+        Prompt::setAnswerer({});
+        Prompt::clear();
+        coreHooks().createGroupTree = nullptr;
+    }
+
+    void setLabel_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("tags");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("example") << "English Words"
+                                 << "Animals"
+                                 << "verbs"
+                                 << "English...[Anim..]{verbs}";
+        QTest::newRow("ten characters whole") << "0123456789"
+                                              << ""
+                                              << ""
+                                              << "0123456789";
+        QTest::newRow("eleven cut") << "0123456789A"
+                                    << ""
+                                    << ""
+                                    << "0123456...";
+        QTest::newRow("group of five whole") << "Set"
+                                             << "Birds"
+                                             << ""
+                                             << "Set[Birds]";
+        QTest::newRow("group of six cut") << "Set"
+                                          << "Mammal"
+                                          << ""
+                                          << "Set[Mamm..]";
+    }
+    void setLabel()
+    {
+        QFETCH(QString, set);
+        QFETCH(QString, group);
+        QFETCH(QString, tags);
+        QFETCH(QString, caption);
+        TestDataFolder data;
+        data.addUserAndSet();
+        Quendal q;
+        q.SetLbl(set, group, tags);
+        QCOMPARE(q.setLabel(), caption);
+    }
+
+    void audioTime_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << "0";
+        QTest::newRow("59") << 59 << "59";
+        QTest::newRow("75") << 75 << "1:15";
+        QTest::newRow("hour") << 3600 << "1:0";
+        QTest::newRow("hour and five seconds") << 3605 << "1:5";
+        QTest::newRow("1:1:1") << 3661 << "1:1:1";
+    }
+    void audioTime()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(Quendal::AudioTime(seconds), text);
+    }
+
+    // Each answer from a button, the menu or a key writes the card and exactly one history row
+    // (none for "Ask tomorrow"), moves the counters, and its undo (button or Backspace) takes it
+    // back with the card shown again, both sides open.
+    void answerAndUndo_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("undoByKey");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<int>("known");
+        QTest::addColumn<int>("notKnown");
+        QTest::newRow("I know button") << "CmdIKnow" << false << 3 << 0 << false << 1 << 0;
+        QTest::newRow("I know Enter") << "Enter" << true << 3 << 0 << false << 1 << 0;
+        QTest::newRow("I don't know button") << "cmdDontKnow" << true << 1 << 1 << false << 0 << 1;
+        QTest::newRow("I don't know Space") << "Space" << false << 1 << 1 << false << 0 << 1;
+        QTest::newRow("don't ask again menu") << "DontAskMnu" << false << 2 << 2 << true << 0 << 0;
+        QTest::newRow("don't ask again Ctrl+Q") << "Ctrl+Q" << true << 2 << 2 << true << 0 << 0;
+        QTest::newRow("ask tomorrow menu") << "MnuAskTomorrow" << true << 2 << -1 << false << 0 << 0;
+    }
+    void answerAndUndo()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, undoByKey);
+        QFETCH(int, box);
+        QFETCH(int, answer);
+        QFETCH(bool, disabled);
+        QFETCH(int, known);
+        QFETCH(int, notKnown);
+        TestDataFolder data;
+        data.addUserAndSet();
+        const int a = addCard(1, 2, -2);
+        const int b = addCard(2, 2, -1);
+        Q_UNUSED(b);
+        const double aNext = cardRow(a).next;
+        appState().TestOrder = OrderBoxAscending;
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QVERIFY(q->CurrentFlashcardId() == a || q->CurrentFlashcardId() == b);
+        const int id = q->CurrentFlashcardId();
+        const Row before = cardRow(id);
+        QCOMPARE(q->FlashCard1->id(), id);
+        QCOMPARE(q->FlashCard2->id(), id);
+        QVERIFY(!q->FlashCard2->isHidden());
+        revealBoth(*q);
+
+        if (how == "Enter")
+            pressKey(*q, Qt::Key_Return);
+        else if (how == "Space")
+            pressKey(*q, Qt::Key_Space);
+        else if (how == "Ctrl+Q")
+            pressKey(*q, Qt::Key_Q, Qt::ControlModifier);
+        else if (how == "DontAskMnu")
+            q->DontAskMnu->trigger();
+        else if (how == "MnuAskTomorrow")
+            q->MnuAskTomorrow->trigger();
+        else
+            QTest::mouseClick(q->findChild<QPushButton *>(how), Qt::LeftButton);
+
+        QTRY_VERIFY(q->CurrentFlashcardId() != id);
+        QVERIFY(q->CardShown());
+        const Row after = cardRow(id);
+        QCOMPARE(after.box, box);
+        QCOMPARE(after.disabled, disabled);
+        const QList<QList<int>> rows = history();
+        if (answer < 0) {
+            QVERIFY(rows.isEmpty());
+            QVERIFY(qAbs(after.next - (SerialDate::now() + 1)) < 0.01);
+        } else {
+            QCOMPARE(rows, (QList<QList<int>>{{id, 2, answer}}));
+        }
+        QCOMPARE(q->LblKnow->text(), QString::number(known));
+        QCOMPARE(q->LblDontKnow->text(), QString::number(notKnown));
+
+        // Undo: the card comes back, open on both sides, enabled and due.
+        q->SetFocus2();
+        if (undoByKey)
+            pressKey(*q, Qt::Key_Backspace);
+        else
+            QTest::mouseClick(q->CmdBack, Qt::LeftButton);
+        QTRY_COMPARE(q->CurrentFlashcardId(), id);
+        QVERIFY(q->CardShown());
+        QCOMPARE(q->FlashCard1->showState(), qint16(1));
+        QCOMPARE(q->FlashCard2->showState(), qint16(1));
+        QCOMPARE(q->FlashCard1->id(), id);
+        const Row undone = cardRow(id);
+        QCOMPARE(undone.box, before.box);
+        QVERIFY(!undone.disabled);
+        if (answer < 0)
+            QCOMPARE(undone.next, before.next); // "Ask tomorrow" gets its old date back
+        else
+            QVERIFY(undone.next <= SerialDate::now());
+        if (answer >= 0)
+            QCOMPARE(history(), (QList<QList<int>>{{id, 2, answer + 128}}));
+        QCOMPARE(q->LblKnow->text(), QString("0"));
+        QCOMPARE(q->LblDontKnow->text(), QString("0"));
+        QCOMPARE(q->session().UndoTop, 0);
+
+        // A second undo only beeps.
+        QTest::mouseClick(q->CmdBack, Qt::LeftButton);
+        QCOMPARE(history().size(), answer < 0 ? 0 : 1);
+        Q_UNUSED(aNext);
+    }
+
+    // A user studies a whole set from the keyboard and the buttons: one history row per
+    // answer, the counters and the status line follow.
+    void studyWholeSet()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        appState().languageText.setValue(QStringLiteral("%109%"), QStringLiteral("Card "));
+        appState().languageText.setValue(QStringLiteral("%5%"), QStringLiteral(" of "));
+        for (int i = 1; i <= 5; ++i)
+            addCard(i, 1, -1);
+        Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::MessageBox && q.buttons == 0)
+                return 1; // nothing left to ask
+            qFatal("unexpected question: %s", qPrintable(q.text));
+            return {};
+        });
+        auto q = openView(QSize(900, 640), true);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QCOMPARE(q->Label1->text(), QString("Card 1 of 5"));
+
+        // Side B is still covered: the answer is taken, then side B is uncovered and the next card
+        // follows 800 ms later; a second answer meanwhile changes nothing.
+        const int first = q->CurrentFlashcardId();
+        QCOMPARE(q->FlashCard2->showState(), qint16(0));
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        QCOMPARE(history().size(), 1);
+        QCOMPARE(q->FlashCard2->showState(), qint16(1));
+        QVERIFY(!q->CardShown());
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        QCOMPARE(history().size(), 1);
+        QCOMPARE(q->CurrentFlashcardId(), first);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 2000);
+        QVERIFY(q->CurrentFlashcardId() != first);
+        QCOMPARE(q->Label1->text(), QString("Card 2 of 5"));
+
+        const QStringList steps{"Space", "Enter", "cmdDontKnow", "Enter"};
+        QSet<int> answered{first};
+        for (const QString &step : steps) {
+            const int id = q->CurrentFlashcardId();
+            revealBoth(*q);
+            q->SetFocus2();
+            if (step == "Space")
+                pressKey(*q, Qt::Key_Space);
+            else if (step == "Enter")
+                pressKey(*q, Qt::Key_Return);
+            else
+                QTest::mouseClick(q->findChild<QPushButton *>(step), Qt::LeftButton);
+            if (answered.size() < 4)
+                QTRY_VERIFY(q->CardShown() && q->CurrentFlashcardId() != id);
+            else
+                QTRY_COMPARE(history().size(), 5);
+            answered.insert(id);
+            // "I don't know" puts the card due again in two hours: it does not come back now.
+        }
+        QTRY_COMPARE(history().size(), 5);
+        QCOMPARE(answered.size(), 5);
+        QCOMPARE(q->LblKnow->text(), QString("3"));
+        QCOMPARE(q->LblDontKnow->text(), QString("2"));
+        QSqlQuery h = Database::query(
+            QStringLiteral("SELECT count(DISTINCT flashcardid), sum(answer) FROM flashcardhistory"));
+        QVERIFY(h.next());
+        QCOMPARE(h.value(0).toInt(), 5);
+        QCOMPARE(h.value(1).toInt(), 2);
+        // Nothing is due, no new card waits: the views are hidden and the message said so.
+        QTRY_VERIFY(q->FlashCard1->isHidden());
+        QVERIFY(q->FlashCard2->isHidden());
+        QVERIFY(!q->CardShown());
+    }
+
+    // The next card over the four orders and the filters (random orders by the set of cards
+    // that can come first).
+    void nextCardChoice_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("firsts");
+        // Fixture: a,b box 3 due; c box 1 due; d box 5 not due; e box 4 disabled; f box 0;
+        // g box 2 due exactly now. Groups: g1 (sort 2) holds c and g, g2 (sort 1) holds b.
+        // Tag t on a and c.
+        QTest::newRow("box descending") << 0 << "" << QStringList{"a", "b"};
+        QTest::newRow("box ascending") << 1 << "" << QStringList{"c"};
+        QTest::newRow("group order") << 2 << "" << QStringList{"b"};
+        QTest::newRow("group then box") << 3 << "" << QStringList{"b"};
+        QTest::newRow("descending, group g1") << 0 << "group" << QStringList{"g"};
+        QTest::newRow("ascending, group g1") << 1 << "group" << QStringList{"c"};
+        QTest::newRow("group order, group g1") << 2 << "group" << QStringList{"c"};
+        QTest::newRow("descending, tag") << 0 << "tag" << QStringList{"a"};
+        QTest::newRow("group order, tag") << 2 << "tag" << QStringList{"c"};
+        QTest::newRow("group then box, tag and group") << 3 << "both" << QStringList{"c"};
+    }
+    void nextCardChoice()
+    {
+        QFETCH(int, order);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, firsts);
+        TestDataFolder data;
+        data.addUserAndSet();
+        QHash<int, QString> names;
+        const int a = addCard(1, 3, -1);
+        names[a] = "a";
+        const int b = addCard(2, 3, -0.5);
+        names[b] = "b";
+        const int c = addCard(3, 1, -2);
+        names[c] = "c";
+        names[addCard(4, 5, 3)] = "d";
+        names[addCard(5, 4, -1, true)] = "e";
+        names[addCard(6, 0, -1)] = "f";
+        const int g = addCard(7, 2, 0);
+        names[g] = "g";
+        const int g1 = addGroup("g1", 2);
+        link(g1, c);
+        link(g1, g);
+        link(addGroup("g2", 1), b);
+        const int tag = addTag(a);
+        Database::exec(
+            QStringLiteral("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)"),
+            {tag, c, appState().LibraryId()});
+        appState().TestOrder = order;
+        if (filter == "group" || filter == "both")
+            appState().SetActiveGroup(g1);
+        if (filter == "tag" || filter == "both")
+            appState().SetActiveLabel(QString::number(tag));
+
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QSet<QString> seen;
+        for (int i = 0; i < 40; ++i) {
+            QVERIFY(q->CardShown());
+            const int id = q->CurrentFlashcardId();
+            seen.insert(names.value(id, "?"));
+            QCOMPARE(q->FlashCard1->id(), id);
+            QCOMPARE(q->FlashCard2->id(), id);
+            revealBoth(*q);
+            q->session().index().load(appState().LibraryId(), order); // a fresh random draw
+            q->SetNextFlashCard();
+        }
+        QStringList got(seen.begin(), seen.end());
+        got.sort();
+        QCOMPARE(got, firsts);
+    }
+
+    // New cards come from box 0 when nothing is due; a filter that hides them all can be dropped.
+    void newCards()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        const int n1 = addCard(1, 0, 0);
+        const int n2 = addCard(2, 0, 0);
+        const int group = addGroup("empty", 1);
+        appState().SetActiveGroup(group);
+        QList<int> answers; // what the test gave, in order
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal && q.extra.toString() == "FrmAddNew") {
+                answers << 0;
+                return QVariantList{6, "2"}; // order of arrival, two cards
+            }
+            if (q.kind == Prompt::MessageBox && q.buttons == 4) {
+                answers << 6;
+                return 6; // drop the group filter
+            }
+            qFatal("unexpected question: %s", qPrintable(q.text));
+            return {};
+        });
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QCOMPARE(answers, (QList<int>{6, 0}));
+        QCOMPARE(appState().ActiveGroup(), 0);
+        QCOMPARE(q->CurrentFlashcardId(), n1);
+        QCOMPARE(cardRow(n1).box, 1);
+        QCOMPARE(cardRow(n2).box, 0);
+        QCOMPARE(q->session().PendingNewCards, 1);
+
+        // The next empty queue draws the pending card without asking.
+        revealBoth(*q);
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        QTRY_COMPARE(q->CurrentFlashcardId(), n2);
+        QCOMPARE(answers.size(), 2);
+        QCOMPARE(q->session().PendingNewCards, 0);
+
+        // Then nothing is left: the message says so and the views hide.
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::MessageBox && q.buttons == 0) {
+                answers << 1;
+                return 1;
+            }
+            qFatal("unexpected question: %s", qPrintable(q.text));
+            return {};
+        });
+        revealBoth(*q);
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        QTRY_VERIFY(q->FlashCard1->isHidden());
+        QCOMPARE(answers.size(), 3);
+        QVERIFY(!q->CardShown());
+        // Answers now only look for the next card.
+        QTest::mouseClick(q->cmdDontKnow, Qt::LeftButton);
+        QCOMPARE(history().size(), 2);
+    }
+
+    // The unsaved-edit question comes first: Cancel keeps everything, No answers without saving.
+    void unsavedEditQuestion_data()
+    {
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("cancel") << 2 << false;
+        QTest::newRow("no") << 7 << true;
+    }
+    void unsavedEditQuestion()
+    {
+        QFETCH(int, reply);
+        QFETCH(bool, recorded);
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard(1, 2, -1);
+        addCard(2, 2, -1);
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        const int id = q->CurrentFlashcardId();
+        revealBoth(*q);
+        q->FlashCard1->setLocked(false);
+        Prompt::setAnswerer([&](const Prompt::Question &question) -> QVariant {
+            if (question.kind == Prompt::MessageBox && question.buttons == 3)
+                return reply;
+            qFatal("unexpected question: %s", qPrintable(question.text));
+            return {};
+        });
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(history().size(), recorded ? 1 : 0);
+        QCOMPARE(q->CurrentFlashcardId() == id, !recorded);
+        if (!recorded)
+            QVERIFY(!q->FlashCard1->Locked());
+        // The undo asks first too, also with an empty list.
+        if (!recorded) {
+            q->CmdBack_Click();
+            QCOMPARE(Prompt::asked().size(), 2);
+        }
+    }
+
+    // Host members the card views call.
+    void hostMembers()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard(1, 2, -1);
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        int mod = 3;
+        q->SetIKnow(mod);
+        QVERIFY(q->CmdIKnow->isHidden());
+        mod = 1;
+        q->SetIKnow(mod);
+        QVERIFY(!q->CmdIKnow->isHidden());
+        mod = 2;
+        q->SetFlashMod(mod);
+        QVERIFY(q->FlashCard2->isHidden());
+        mod = 3;
+        q->SetFlashMod(mod);
+        QVERIFY(!q->FlashCard2->isHidden());
+
+        // A choose-answer card: Enter does nothing, the stand-in button explains.
+        mod = 3;
+        q->SetIKnow(mod);
+        Prompt::queueAnswers({1});
+        QTest::mouseClick(q->CmdIknow1, Qt::LeftButton);
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().first().text, GetLangText("%54%"));
+        QCOMPARE(q->hwnd(), q->window());
+        QVERIFY(q->RibbonEditButton("Add", QString(), 1));
+    }
+
+    void fullScreen()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard(1, 2, -1);
+        appState().FlashCardPosition = 1;
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        q->TmrResize_Timer();
+        const QRect a = q->twipsRect(q->FlashCard1);
+        const QRect b = q->twipsRect(q->FlashCard2);
+        QString response;
+        q->Events(*q->FlashCard1, "FullScreen", "True", response);
+        QCOMPARE(response, QString("True"));
+        QCOMPARE(q->twipsRect(q->FlashCard1).height(), b.top() + b.height() - a.top());
+        QCOMPARE(q->twipsRect(q->FlashCard2).top(), Quendal::OffScreenTop);
+        // Asking again while the other view is out of sight moves nothing.
+        q->Events(*q->FlashCard1, "fullscreen", "True", response);
+        QCOMPARE(response, QString("True"));
+        QCOMPARE(q->twipsRect(q->FlashCard1).height(), b.top() + b.height() - a.top());
+        QCOMPARE(q->twipsRect(q->FlashCard1).top(), a.top());
+        q->Events(*q->FlashCard1, "fullscreen", "False", response);
+        QCOMPARE(response, QString("False"));
+        QVERIFY(q->TmrResize.isActive());
+        q->TmrResize_Timer();
+        QCOMPARE(q->twipsRect(q->FlashCard1), a);
+        QCOMPARE(q->twipsRect(q->FlashCard2), b);
+    }
+
+    // Stacked and side by side, with the share of the first view; the bars and their drag.
+    void layout()
+    {
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        addCard(1, 2, -1);
+        coreHooks().createGroupTree = [](QWidget *parent) {
+            auto *panel = new QWidget(parent);
+            panel->setFixedWidth(twipsToPixels(3000));
+            return panel;
+        };
+        AppState &s = appState();
+        s.FlashCardPosition = 1;
+        s.FlashCardPositionPercentH = 20;
+        // R (tab strip) 360, S 600: a view 7200 twips high leaves A = 6000 for the stacked views.
+        auto q = openView(QSize(twipsToPixels(12000), twipsToPixels(7200)));
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        q->TmrResize_Timer();
+        const int R = q->twipsRect(q->FlashCard1).top() - 120;
+        QCOMPARE(R, pixelsToTwips(q->ACPRibbon1->height()));
+        QCOMPARE(q->twipsRect(q->FlashCard1), QRect(3000, R + 120, 12000 - 120 - 3000, 1200));
+        QCOMPARE(q->twipsRect(q->FlashCard2).height(), 4800);
+        QCOMPARE(q->twipsRect(q->FlashCard2).top(), R + 120 + 1200 + 120);
+        QCOMPARE(q->twipsRect(q->PicHorizontal).top(), R + 120 + 1200);
+        QVERIFY(!q->PicHorizontal->isHidden());
+        QVERIFY(q->PicVertical->isHidden());
+        QCOMPARE(q->twipsRect(q->CTLesson1).top(), R + 120);
+
+        // Dragging the bar far above the first view stops at 20, far below at 70; the release
+        // stores the share with the set.
+        QMouseEvent up(QEvent::MouseMove, QPointF(5, -2000), QPointF(), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(q->PicHorizontal, &up);
+        QCOMPARE(s.FlashCardPositionPercentH, 20);
+        QMouseEvent down(QEvent::MouseMove, QPointF(5, 2000), QPointF(), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(q->PicHorizontal, &down);
+        QCOMPARE(s.FlashCardPositionPercentH, 70);
+        QVERIFY(q->TmrResize.isActive());
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 2000), QPointF(), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(q->PicHorizontal, &release);
+        QCOMPARE(
+            Database::scalar("SELECT FlashCardPositionPercentH FROM libraries WHERE id=?", {set}).toInt(),
+            70);
+
+        // Side by side through the menu: stored, and the bar stands in the gap between the views.
+        s.FlashCardPositionPercentV = 40;
+        q->VerticalMnu->trigger();
+        QCOMPARE(Database::scalar("SELECT FlashCardPosition FROM libraries WHERE id=?", {set}).toInt(), 0);
+        QVERIFY(q->VerticalMnu->isChecked());
+        QVERIFY(!q->HorizontalMnu->isChecked());
+        q->TmrResize_Timer();
+        const QRect a = q->twipsRect(q->FlashCard1);
+        const QRect b = q->twipsRect(q->FlashCard2);
+        const int B = 12000 - 240 - 3000;
+        QCOMPARE(a.left(), 3000);
+        QCOMPARE(a.width(), B * 40 / 100);
+        QCOMPARE(b.left(), a.left() + a.width() + 120);
+        QCOMPARE(b.left() + b.width(), 3000 + B + 120);
+        QCOMPARE(q->twipsRect(q->PicVertical).left(), a.left() + a.width());
+        QVERIFY(q->PicHorizontal->isHidden());
+
+        // A card that shows one side: both views take the whole area, no bar.
+        int mod = 0;
+        q->SetFlashMod(mod);
+        q->TmrResize_Timer();
+        QCOMPARE(q->twipsRect(q->FlashCard1), q->twipsRect(q->FlashCard2));
+        QCOMPARE(q->twipsRect(q->FlashCard1).width(), 12000 - 120 - 3000);
+        QVERIFY(q->PicHorizontal->isHidden() && q->PicVertical->isHidden());
+
+        // A click on a bar without moving stores the share unchanged.
+        mod = 1;
+        q->SetFlashMod(mod);
+        q->TmrResize_Timer();
+        QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 5), QPointF(), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(q->PicVertical, &click);
+        QCOMPARE(
+            Database::scalar("SELECT FlashCardPositionPercentv FROM libraries WHERE id=?", {set}).toInt(),
+            40);
+
+        // Too small a view: the steps that would give negative sizes are skipped quietly.
+        q->resize(50, 40);
+        q->TmrResize_Timer();
+    }
+
+    void delayFilter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("letter and minus dropped") << "2,a4,-8"
+                                                  << "2,4,8";
+        QTest::newRow("nine numbers at most") << "1,2,3,4,5,6,7,8,9,10"
+                                              << "1,2,3,4,5,6,7,8,9";
+        QTest::newRow("leading comma") << ","
+                                       << "0,";
+        QTest::newRow("comma point") << "2,.5"
+                                     << "2,0.5";
+        QTest::newRow("point comma") << "2.,5"
+                                     << "2,5";
+        QTest::newRow("double comma") << "2,,5"
+                                      << "2,5";
+        QTest::newRow("double point") << "2..5"
+                                      << "2.5";
+        QTest::newRow("leading point stays") << ".083,2"
+                                             << ".083,2";
+        QTest::newRow("stored list") << "Day{0.083,2,4,8,16}"
+                                     << "0.083,2,4,8,16";
+        QTest::newRow("Persian digits dropped") << QString::fromUtf8("۱,2") << "0,2";
+    }
+    void delayFilter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        TestDataFolder data;
+        FrmTestDelays dialog;
+        dialog.TxtDays->setText(typed);
+        QCOMPARE(dialog.TxtDays->text(), kept);
+        QCOMPARE(FrmTestDelays::filterDays(typed), kept);
+    }
+
+    void delayTyping()
+    {
+        TestDataFolder data;
+        FrmTestDelays dialog;
+        dialog.TxtDays->clear();
+        QTest::keyClicks(dialog.TxtDays, "1,2x,3-");
+        QCOMPARE(dialog.TxtDays->text(), QString("1,2,3"));
+        // A comma after the ninth number has no effect.
+        QTest::keyClicks(dialog.TxtDays, ",4,5,6,7,8,9,");
+        QCOMPARE(dialog.TxtDays->text(), QString("1,2,3,4,5,6,7,8,9"));
+        // A character dropped in the middle.
+        dialog.TxtDays->setText("1,2");
+        dialog.TxtDays->setCursorPosition(1);
+        QTest::keyClick(dialog.TxtDays, Qt::Key_A);
+        QCOMPARE(dialog.TxtDays->text(), QString("1,2"));
+        // A comma typed into the empty box gets its zero.
+        dialog.TxtDays->clear();
+        QTest::keyClick(dialog.TxtDays, Qt::Key_Comma);
+        QCOMPARE(dialog.TxtDays->text(), QString("0,"));
+    }
+
+    void delayResult_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("OK drops a trailing comma") << QVariant("1,2,3,") << "1,2,3";
+        QTest::newRow("OK on an empty box") << QVariant("") << "";
+        QTest::newRow("cancel") << QVariant() << "";
+    }
+    void delayResult()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(QString, result);
+        TestDataFolder data;
+        FrmTestDelays::TestDelaysText = "stale";
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal && q.extra.toString() == "FrmTestDelays")
+                return answer;
+            return {};
+        });
+        QCOMPARE(FrmTestDelays::ask("Day{0.083,2,4,8,16}"), result);
+        QCOMPARE(FrmTestDelays::TestDelaysText, result);
+    }
+
+    void delayDialogButtons()
+    {
+        TestDataFolder data;
+        FrmTestDelays dialog;
+        dialog.TxtDays->setText("days{0.083,2,4,8,16,32}");
+        QCOMPARE(dialog.TxtDays->text(), QString("0.083,2,4,8,16,32"));
+        QCOMPARE(dialog.windowTitle(), QString("Test Delays"));
+        dialog.TxtDays->setText("4,8,");
+        QTest::mouseClick(dialog.CmdOK, Qt::LeftButton);
+        QCOMPARE(FrmTestDelays::TestDelaysText, QString("4,8"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        FrmTestDelays second;
+        QCOMPARE(FrmTestDelays::TestDelaysText, QString()); // cleared when the dialog loads
+        QTest::mouseClick(second.CmdCancel, Qt::LeftButton);
+        QCOMPARE(FrmTestDelays::TestDelaysText, QString());
+    }
+};
+
+QTEST_MAIN(TstQuendal)
+#include "tst_quendal.moc"
