@@ -14,11 +14,13 @@
 #include "core/corehooks.h"
 #include "core/dictionarylink.h"
 #include "core/languagecodes.h"
+#include "core/settingsstore.h"
 #include "core/textencoders.h"
 #include "platform/richtextbox.h"
 #include "platform/shellapp.h"
 
 #include <QAction>
+#include <QRegularExpression>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QMouseEvent>
@@ -336,8 +338,16 @@ void FlashCard::MnuWiktionary_Click()
     QString code = setting.size() == 2 ? setting : GetLanguageCode(setting);
     if (code == QLatin1String("auto") || code.isEmpty())
         code = QStringLiteral("en");
-    ShellOpen(QStringLiteral("http://") + code + QStringLiteral(".wiktionary.org/wiki/") +
-              UrlEncode(PickedWord));
+    // The address is a global value so that it can be moved; "%1" stands for the language code.
+    QString address = GetDataValue(QStringLiteral("wiktionaryurl"),
+                                   QStringLiteral("https://%1.wiktionary.org/wiki/"));
+    static const QRegularExpression bareCode(QStringLiteral("^[A-Za-z-]{1,12}$"));
+    if (!bareCode.match(code).hasMatch())
+        code = QStringLiteral("en");
+    if (address.contains(QLatin1String("%1")))
+        address = address.arg(code);
+    if (address.startsWith(QLatin1String("https://")) || address.startsWith(QLatin1String("http://")))
+        ShellOpen(address + UrlEncode(PickedWord));
     focusRtb();
 }
 

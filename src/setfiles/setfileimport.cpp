@@ -280,14 +280,17 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
             // The new cards' ids are given here, so many cards go in one statement; the
             // sequence moves past them as it would for ids the database gave.
             qint64 nextId =
-                Database::scalar(QStringLiteral(
-                                     "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='flashcard'),0),"
-                                     "coalesce((SELECT max(id) FROM flashcard),0))+1"))
+                Database::scalar(
+                    QStringLiteral(
+                        "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='flashcard'),0),"
+                        "coalesce((SELECT max(id) FROM flashcard),0))+1"))
                     .toLongLong();
             BatchInsert insertCard(
                 QStringLiteral(
-                    "INSERT INTO flashcard(id,userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,qnImage,"
-                    "qnaudio,qnvideo,qntype,anstext,ansrtext,ansImage,ansaudio,ansvideo,anstype,mediapercenta,"
+                    "INSERT INTO "
+                    "flashcard(id,userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,qnImage,"
+                    "qnaudio,qnvideo,qntype,anstext,ansrtext,ansImage,ansaudio,ansvideo,anstype,"
+                    "mediapercenta,"
                     "mediapercentb,flashmod,testmod,detail,boxnumber,lastaskdate,nextaskdate,test,flashtype) "
                     "VALUES"),
                 28);
@@ -379,8 +382,8 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
                         setParent.run({groupIds.value(parent), newGroups.at(i)});
                 }
                 // Links whose group, tag or card did not come along are left out.
-                BatchInsert insertGroupLink(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES"),
-                                            2);
+                BatchInsert insertGroupLink(
+                    QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES"), 2);
                 for (const SetFileV2::Link &l : f.groupLinks) {
                     const auto group = groupIds.constFind(l.owner);
                     const auto card = cardIds.constFind(l.card);
@@ -404,9 +407,10 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
                 }
                 insertTagLink.finish();
                 BatchInsert insertAnswer(
-                    QStringLiteral("INSERT INTO "
-                                   "flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid,userid) "
-                                   "VALUES"),
+                    QStringLiteral(
+                        "INSERT INTO "
+                        "flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid,userid) "
+                        "VALUES"),
                     7);
                 for (const SetFileV2::Answer &a : f.history) {
                     const auto card = cardIds.constFind(a.card);

@@ -2,6 +2,7 @@
 
 #include "studydisplay.h"
 #include "studyribbon.h"
+#include "studyshortcuts.h"
 
 #include "cards/flashcardrecord.h"
 #include "cards/flashcardside.h"
@@ -105,6 +106,14 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
     Timer1.start();
     TmrResize.start();
     Timer3.start();
+
+    // Function keys while the main window is active, and the copy-and-add hot key.
+    m_shortcuts = new StudyShortcuts([this] { return shortcutState(); },
+        this);
+    connect(m_shortcuts, &StudyShortcuts::triggered, this,
+            [this](StudyShortcuts::Command c, int argument) { runShortcut(c, argument); });
+    m_shortcuts->watchFunctionKeys(this);
+    m_shortcuts->startHotKey();
 
     start();
 }

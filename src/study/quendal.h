@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "studyshortcuts.h"
+
 class ACPRibbon;
 class FlashCard;
 class QAction;
@@ -96,6 +98,11 @@ public:
 
     void TxtKeyPress_KeyDown(qint16 keyCode, qint16 shift);
     void TmrShortKey_Timer();
+    // Carries out a command of the keyboard (StudyShortcuts::Command) with its argument.
+    void runShortcut(int command, int argument);
+    StudyShortcuts *shortcuts() const { return m_shortcuts; }
+    // The view as the keyboard commands see it.
+    StudyShortcuts::ViewState shortcutState() const;
     void Timer3_Timer();
     void Timer4_Timer();
     // The virtual-key code and shift state (1 Shift, 2 Ctrl, 4 Alt) of a key event.
@@ -175,6 +182,7 @@ public:
     QTimer TmrResize;
     QTimer Timer3;
     QTimer Timer4;
+    StudyShortcuts *m_shortcuts = nullptr;
     QTimer TimShowWord;
 
     QString ShowWordKey; // the card-list key ShowWord keeps for TimShowWord

@@ -1,6 +1,7 @@
 // The study view's keys: the key sink that takes the keys while both card views are read-only,
 // the kept key that acts 300 ms later, and the keyboard poll of the function keys.
 #include "quendal.h"
+#include "studyshortcuts.h"
 
 #include "cards/speechclient.h"
 #include "cardview/flashcard.h"
@@ -9,59 +10,12 @@
 
 qint16 Quendal::virtualKeyOf(const QKeyEvent *e)
 {
-    const int k = e->key();
-    if (k >= Qt::Key_A && k <= Qt::Key_Z)
-        return qint16(k);
-    if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return qint16((e->modifiers() & Qt::KeypadModifier) ? 96 + (k - Qt::Key_0) : k);
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
-        return qint16(112 + (k - Qt::Key_F1));
-    switch (k) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Pause:
-        return 19;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    case Qt::Key_Asterisk:
-        return (e->modifiers() & Qt::KeypadModifier) ? 106 : 0;
-    default:
-        return 0;
-    }
+    return qint16(StudyShortcuts::virtualKeyOf(e));
 }
 
 qint16 Quendal::shiftStateOf(Qt::KeyboardModifiers modifiers)
 {
-    qint16 s = 0;
-    if (modifiers & Qt::ShiftModifier)
-        s |= 1;
-    if (modifiers & Qt::ControlModifier)
-        s |= 2;
-    if (modifiers & Qt::AltModifier)
-        s |= 4;
-    return s;
+    return qint16(StudyShortcuts::shiftStateOf(modifiers));
 }
 
 void Quendal::TxtKeyPress_KeyDown(qint16 keyCode, qint16 shift)
@@ -83,67 +37,97 @@ bool Quendal::ClickAnswer2(qint16 &keyCode, qint16 &shift)
 void Quendal::TmrShortKey_Timer()
 {
     TmrShortKey.stop();
-    const qint16 key = PendingKeyCode;
-    const qint16 shift = PendingShift;
-    const bool choiceCard = FlashCard1->flashMod() & FlashCard::ModeChooseAnswer;
-    auto sideKey = [&](FlashCard *side) {
-        if (shift == 1) {
-            if (side->Audiofilename().isEmpty())
-                side->RecAudioMnu_Click();
-        } else if (shift == 2) {
-            if (side->showState() == 1 && !side->isHidden()) {
-                side->setLocked(false);
-                side->setFocusPolicy(Qt::StrongFocus);
-                side->SetFocus();
-            }
-        } else {
-            side->Read(1);
-        }
-    };
+    const StudyShortcuts::Action a = StudyShortcuts::shortKeyAction(PendingKeyCode, PendingShift, shortcutState());
+    runShortcut(a.command, a.argument);
+}
 
-    if (key >= 48 && key <= 57) {
-        if (choiceCard) {
-            qint16 c = key;
-            FlashCard1->RTB_KeyPress(c);
-        }
-    } else if (key >= 96 && key <= 105) {
-        if (choiceCard) {
-            qint16 c = qint16(key - 48);
-            FlashCard1->RTB_KeyPress(c);
-        }
-    } else if (key == 81) {
-        if (shift == 2)
-            DontAskMnu_Click();
-    } else if (key == 13) {
+StudyShortcuts::ViewState Quendal::shortcutState() const
+{
+    StudyShortcuts::ViewState state;
+    state.choiceCard = FlashCard1->flashMod() & FlashCard::ModeChooseAnswer;
+    state.iKnowVisible = !CmdIKnow->isHidden();
+    const auto side = [](const FlashCard *f) {
+        return StudyShortcuts::SideState{f->showState() == 1, !f->isHidden(), !f->Audiofilename().isEmpty()};
+    };
+    state.sideA = side(FlashCard1);
+    state.sideB = side(FlashCard2);
+    return state;
+}
+
+void Quendal::runShortcut(int command, int argument)
+{
+    const auto sideOf = [this](int side) { return side == 1 ? FlashCard1 : FlashCard2; };
+    switch (StudyShortcuts::Command(command)) {
+    case StudyShortcuts::NoCommand:
+        break;
+    case StudyShortcuts::PickAnswer: {
+        qint16 c = qint16(argument);
+        FlashCard1->RTB_KeyPress(c);
+        break;
+    }
+    case StudyShortcuts::DontAskMenu:
+        DontAskMnu_Click();
+        break;
+    case StudyShortcuts::IKnow:
         if (!CmdIKnow->isHidden())
             CmdIKnow_Click();
-    } else if (key == 32) {
+        break;
+    case StudyShortcuts::DontKnow:
         cmdDontKnow_Click();
-    } else if (key == 9) {
+        break;
+    case StudyShortcuts::RevealBoth:
         FlashCard2->setShow(-1);
         FlashCard1->setShow(-1);
-    } else if (key == 8) {
+        break;
+    case StudyShortcuts::Undo:
         CmdBack_Click();
-    } else if (key == 65) {
-        sideKey(FlashCard1);
-    } else if (key == 66) {
-        sideKey(FlashCard2);
-    } else if (key == 35 || key == 88) {
-        StopPlayback();
-    } else if (key == 83) {
-        if (shift == 2) {
-            if (!FlashCard2->Locked())
-                FlashCard2->CmdSave_Click();
-            if (!FlashCard1->Locked())
-                FlashCard1->CmdSave_Click();
-        }
+        break;
+    case StudyShortcuts::RecordAudio:
+        sideOf(argument)->RecAudioMnu_Click();
+        break;
+    case StudyShortcuts::EditSide: {
+        FlashCard *side = sideOf(argument);
+        side->setLocked(false);
+        side->setFocusPolicy(Qt::StrongFocus);
+        side->SetFocus();
+        break;
     }
+    case StudyShortcuts::ReadSide:
+        sideOf(argument)->Read(1);
+        break;
+    case StudyShortcuts::StopPlayback:
+        StopPlayback();
+        break;
+    case StudyShortcuts::SaveSides:
+        if (!FlashCard2->Locked())
+            FlashCard2->CmdSave_Click();
+        if (!FlashCard1->Locked())
+            FlashCard1->CmdSave_Click();
+        break;
     // Insert (the add-card window) and Ctrl+U / Ctrl+F (leaving the view) belong to the windows
     // of the program's other parts; they are reached through the ribbon's dispatch.
-    else if (key == 45 || ((key == 85 || key == 70) && shift == 2)) {
-        ribbonCommand(key == 45   ? QStringLiteral("key:Insert")
-                      : key == 85 ? QStringLiteral("key:LogoutUser")
-                                  : QStringLiteral("key:LogoutSet"));
+    case StudyShortcuts::AddCards:
+        ribbonCommand(QStringLiteral("key:Insert"));
+        break;
+    case StudyShortcuts::LogoutUser:
+        ribbonCommand(QStringLiteral("key:LogoutUser"));
+        break;
+    case StudyShortcuts::LogoutSet:
+        ribbonCommand(QStringLiteral("key:LogoutSet"));
+        break;
+    case StudyShortcuts::DontAskAgain:
+        DontAskAgain();
+        break;
+    case StudyShortcuts::AskTomorrow:
+        MnuAskTomorrow_Click();
+        break;
+    case StudyShortcuts::RevealCovered:
+        if (FlashCard1->showState() == 1 && FlashCard2->showState() == 1)
+            break;
+        StopPlayback();
+        FlashCard2->setShow(1);
+        FlashCard1->setShow(1);
+        break;
     }
 }
 

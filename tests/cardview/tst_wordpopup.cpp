@@ -105,11 +105,13 @@ private Q_SLOTS:
         });
         CardVideoPlayer::setObserver([](CardVideoPlayer *, CardVideoPlayer::Action, const QString &) {});
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
     }
 
     void cleanupTestCase()
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         m_data.reset();
     }
 
@@ -380,7 +382,7 @@ private Q_SLOTS:
         QTest::newRow("speech") << "MnuSpeech"
                                 << "spoken: good morning";
         QTest::newRow("wiktionary") << "MnuWiktionary"
-                                    << "opened: http://fa.wiktionary.org/wiki/";
+                                    << "opened: https://fa.wiktionary.org/wiki/";
         QTest::newRow("subtitles") << "FindSRTMnu"
                                    << "search: good morning";
     }

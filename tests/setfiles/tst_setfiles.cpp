@@ -567,16 +567,19 @@ void TstSetFiles::exportLayout()
     const int top = int(Database::insert(
         QStringLiteral("INSERT INTO [group](libraryid,groupname,sortnumber) VALUES(?,'top',1)"), {set}));
     const int child = int(Database::insert(
-        QStringLiteral("INSERT INTO [group](libraryid,groupname,parentgroup,sortnumber) VALUES(?,'child',?,2)"),
+        QStringLiteral(
+            "INSERT INTO [group](libraryid,groupname,parentgroup,sortnumber) VALUES(?,'child',?,2)"),
         {set, top}));
-    Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"), {child, c1});
+    Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"),
+                   {child, c1});
     const int tag = int(
         Database::insert(QStringLiteral("INSERT INTO label(libraryid,labelname) VALUES(?,'easy')"), {set}));
     Database::exec(QStringLiteral("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)"),
                    {tag, c2, set});
-    Database::exec(QStringLiteral("INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,"
-                                  "guid) VALUES(?,2,46366.4297453704,1,?,?)"),
-                   {c1, set, ga});
+    Database::exec(
+        QStringLiteral("INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,"
+                       "guid) VALUES(?,2,46366.4297453704,1,?,?)"),
+        {c1, set, ga});
 
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("tiny.qdp2"));
@@ -590,8 +593,8 @@ void TstSetFiles::exportLayout()
 
     const auto n = [](qint64 v) { return QString::number(v); };
     QStringList expected{QStringLiteral("Tiny"), QStringLiteral("Day{1,2}"), QStringLiteral("000AFF"),
-                         QStringLiteral("d"), QStringLiteral("40"), QStringLiteral("60"), QStringLiteral("2"),
-                         QStringLiteral("m"), QStringLiteral("2")};
+                         QStringLiteral("d"),    QStringLiteral("40"),       QStringLiteral("60"),
+                         QStringLiteral("2"),    QStringLiteral("m"),        QStringLiteral("2")};
     for (const auto &[id, guid, number, next, box] :
          {std::tuple{c1, ga, 1, QStringLiteral("46366.4297453704"), 1},
           std::tuple{c2, gb, 2, QStringLiteral("46000.5"), 3}}) {
@@ -603,12 +606,12 @@ void TstSetFiles::exportLayout()
                  << QStringLiteral("Day{1}") << QStringLiteral("d") << guid << n(number)
                  << (progress ? next : QStringLiteral("36892")) << (progress ? n(box) : QStringLiteral("0"));
     }
-    expected << QStringLiteral("0");                                                     // parent links
+    expected << QStringLiteral("0"); // parent links
     expected << QStringLiteral("2") << n(child) << QStringLiteral("child") << n(top) << QStringLiteral("2")
              << n(top) << QStringLiteral("top") << QString() << QStringLiteral("1"); // groups
-    expected << QStringLiteral("1") << n(child) << n(c1);                           // group links
-    expected << QStringLiteral("1") << n(tag) << QStringLiteral("easy");            // tags
-    expected << QStringLiteral("1") << n(tag) << n(c2);                             // tag links
+    expected << QStringLiteral("1") << n(child) << n(c1);                            // group links
+    expected << QStringLiteral("1") << n(tag) << QStringLiteral("easy");             // tags
+    expected << QStringLiteral("1") << n(tag) << n(c2);                              // tag links
     if (progress)
         expected << QStringLiteral("1") << n(c1) << QStringLiteral("2") << QStringLiteral("46366.4297453704")
                  << QStringLiteral("1") << ga;

@@ -223,6 +223,10 @@ private Q_SLOTS:
         QTest::newRow("don't ask again menu") << "DontAskMnu" << false << 2 << 2 << true << 0 << 0;
         QTest::newRow("don't ask again Ctrl+Q") << "Ctrl+Q" << true << 2 << 2 << true << 0 << 0;
         QTest::newRow("ask tomorrow menu") << "MnuAskTomorrow" << true << 2 << -1 << false << 0 << 0;
+        QTest::newRow("I know F5") << "F5" << false << 3 << 0 << false << 1 << 0;
+        QTest::newRow("I don't know F4") << "F4" << true << 1 << 1 << false << 0 << 1;
+        QTest::newRow("don't ask again F8") << "F8" << false << 2 << 2 << true << 0 << 0;
+        QTest::newRow("ask tomorrow F9") << "F9" << true << 2 << -1 << false << 0 << 0;
     }
     void answerAndUndo()
     {
@@ -256,6 +260,8 @@ private Q_SLOTS:
             pressKey(*q, Qt::Key_Space);
         else if (how == "Ctrl+Q")
             pressKey(*q, Qt::Key_Q, Qt::ControlModifier);
+        else if (how == "F4" || how == "F5" || how == "F8" || how == "F9")
+            pressKey(*q, Qt::Key(Qt::Key_F1 + how.mid(1).toInt() - 1));
         else if (how == "DontAskMnu")
             q->DontAskMnu->trigger();
         else if (how == "MnuAskTomorrow")
