@@ -659,21 +659,31 @@ void Quendal::placeCounters()
     place(Lb1LibraryName, (w - n.width()) / 2.0, top, n.width(), h);
 }
 
+// One answer to the card on show: the unsaved-edit question first, then the card and its history
+// in the session's transaction. False when the answer was abandoned.
+bool Quendal::recordAnswer(void (StudySession::*record)(const StudySession::AnsweredCard &), bool counters)
+{
+    if (!m_session.CardShown)
+        return true;
+    if (!checkUnsavedEdits())
+        return false;
+    try {
+        (m_session.*record)(answeredCard());
+    } catch (const DbError &e) {
+        reportDbError(e);
+        return false;
+    }
+    if (counters)
+        showCounters();
+    return true;
+}
+
 void Quendal::CmdIKnow_Click()
 {
     if (CmdIKnow->isHidden())
         return;
-    if (m_session.CardShown) {
-        if (!checkUnsavedEdits())
-            return;
-        try {
-            m_session.recordKnown(answeredCard());
-        } catch (const DbError &e) {
-            reportDbError(e);
-            return;
-        }
-        showCounters();
-    }
+    if (!recordAnswer(&StudySession::recordKnown, true))
+        return;
     SetNextFlashCard();
     TmrGroup.start();
 }
@@ -682,17 +692,8 @@ void Quendal::cmdDontKnow_Click()
 {
     if (FlashCard1->id() == -1)
         ShowWord(QStringLiteral("#") + QString::number(m_session.CurrentFlashcardId));
-    if (m_session.CardShown) {
-        if (!checkUnsavedEdits())
-            return;
-        try {
-            m_session.recordNotKnown(answeredCard());
-        } catch (const DbError &e) {
-            reportDbError(e);
-            return;
-        }
-        showCounters();
-    }
+    if (!recordAnswer(&StudySession::recordNotKnown, true))
+        return;
     SetNextFlashCard();
     TmrGroup.start();
 }
@@ -704,32 +705,16 @@ void Quendal::DontAskMnu_Click()
 
 void Quendal::DontAskAgain()
 {
-    if (m_session.CardShown) {
-        if (!checkUnsavedEdits())
-            return;
-        try {
-            m_session.recordDontAskAgain(answeredCard());
-        } catch (const DbError &e) {
-            reportDbError(e);
-            return;
-        }
-    }
+    if (!recordAnswer(&StudySession::recordDontAskAgain, false))
+        return;
     SetNextFlashCard();
     TmrGroup.start();
 }
 
 void Quendal::MnuAskTomorrow_Click()
 {
-    if (m_session.CardShown) {
-        if (!checkUnsavedEdits())
-            return;
-        try {
-            m_session.recordAskTomorrow(answeredCard());
-        } catch (const DbError &e) {
-            reportDbError(e);
-            return;
-        }
-    }
+    if (!recordAnswer(&StudySession::recordAskTomorrow, false))
+        return;
     SetNextFlashCard();
 }
 

@@ -199,6 +199,7 @@ private:
     void start();
     // Asks about unsaved edits; false when the user cancelled.
     bool checkUnsavedEdits();
+    bool recordAnswer(void (StudySession::*record)(const StudySession::AnsweredCard &), bool counters);
     StudySession::AnsweredCard answeredCard() const;
     void showCounters();
     void placeCounters();

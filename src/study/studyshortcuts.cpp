@@ -1,4 +1,5 @@
 #include "studyshortcuts.h"
+#include "platform/virtualkeys.h"
 
 #include "core/corehooks.h"
 #include "core/languagetext.h"
@@ -53,68 +54,12 @@ StudyShortcuts::StudyShortcuts(std::function<ViewState()> viewState, QObject *pa
 
 int StudyShortcuts::virtualKeyOf(const QKeyEvent *e)
 {
-    const int k = e->key();
-    const bool keypad = e->modifiers() & Qt::KeypadModifier;
-    if (k >= Qt::Key_A && k <= Qt::Key_Z)
-        return k; // the capital letter's code, whatever the case typed
-    if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return keypad ? 96 + (k - Qt::Key_0) : k;
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-        return 112 + (k - Qt::Key_F1);
-    switch (k) {
-    case Qt::Key_Backspace:
-        return KeyBackspace;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return KeyTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return KeyEnter;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Pause:
-        return 19;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return KeySpace;
-    case Qt::Key_End:
-        return KeyEnd;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return KeyInsert;
-    case Qt::Key_Delete:
-        return 46;
-    case Qt::Key_Asterisk:
-        return keypad ? 106 : 0;
-    default:
-        return 0;
-    }
+    return VirtualKeyCode(e);
 }
 
 int StudyShortcuts::shiftStateOf(Qt::KeyboardModifiers modifiers)
 {
-    int s = 0;
-    if (modifiers & Qt::ShiftModifier)
-        s |= 1;
-    if (modifiers & Qt::ControlModifier)
-        s |= 2;
-    if (modifiers & Qt::AltModifier)
-        s |= 4;
-    return s;
+    return KeyShiftState(modifiers);
 }
 
 StudyShortcuts::Action StudyShortcuts::shortKeyAction(int key, int shift, const ViewState &state)
