@@ -115,6 +115,8 @@ FrmSettings::FrmSettings(QWidget *parent)
     CmdTTS = kitButton(this, QStringLiteral("CmdTTS"), QStringLiteral("TTS Setting"));
     CmdOK = kitButton(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));
     CmdOK->setDefault(true);
+    LblHotKey = label(this, "LblHotKey", QString());
+    LblHotKey->setWordWrap(true);
 
     // Load, in the documented order.
     applyFormBackColor(this);
@@ -144,6 +146,11 @@ FrmSettings::FrmSettings(QWidget *parent)
     // Selecting the entry is a click: each opening writes the set's test order once.
     CmbTestOrder_Click();
     showHighlight();
+    // The study view stores why the hot key could not be had (another display system, or
+    // another program holding the keys); it is told here rather than at every start.
+    const QString hotKeyNotice = GetDataValue(QStringLiteral("HotKeyNotice"));
+    LblHotKey->setText(hotKeyNotice.isEmpty() ? QString() : GetLangText(hotKeyNotice));
+    LblHotKey->setVisible(!hotKeyNotice.isEmpty());
     // The delay-list dialog belongs to the study view; without it the button has nothing to do.
     CmdDelays->setEnabled(bool(coreHooks().showTestDelays));
 
@@ -183,6 +190,7 @@ FrmSettings::FrmSettings(QWidget *parent)
     placeTwips(CmdRepair, 120, 4620, 1900, 375);
     placeTwips(CmdTTS, 2100, 4620, 1900, 375);
     placeTwips(CmdOK, 4140 + d, 5040, 1215, 375);
+    placeTwips(LblHotKey, 120, 5010, 3900 + d, 450);
 
     connect(CmbFrom, &QComboBox::activated, this, &FrmSettings::CmbFrom_Click);
     connect(CmbTo, &QComboBox::activated, this, &FrmSettings::CmbTo_Click);

@@ -28,6 +28,7 @@ public:
     static bool sizeFromText(const QString &text, qint64 *bytes);
 
     QLabel *LblPaint = nullptr;
+    QLabel *LblHotKey = nullptr; // why the copy-and-add hot key is off, when it is
     QLineEdit *TxtPaint = nullptr;
     QPushButton *CmdPaint = nullptr;
     QLabel *LblDelays = nullptr;

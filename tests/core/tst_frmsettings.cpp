@@ -163,6 +163,22 @@ private Q_SLOTS:
         QCOMPARE(FrmSettings::megabytesText(999999), QStringLiteral("0"));
     }
 
+    // Why the hot key is off shows in the dialog, and nothing shows while it works.
+    void hotKeyNotice()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        appState().languageText.setValue(QStringLiteral("hotkeytaken"), QStringLiteral("taken by another program"));
+        {
+            FrmSettings w;
+            QVERIFY(w.LblHotKey->isHidden());
+        }
+        SetDataValue(QStringLiteral("HotKeyNotice"), QStringLiteral("hotkeytaken"));
+        FrmSettings w;
+        QVERIFY(!w.LblHotKey->isHidden());
+        QCOMPARE(w.LblHotKey->text(), QStringLiteral("taken by another program"));
+    }
+
     // A language click stores the language, says so, and starts a new copy without the command
     // line before the main window closes; choosing the same language restarts too.
     void languageRestarts()
