@@ -1,0 +1,182 @@
+// A new user's first minutes: ten cards added in the add-card window (English and Persian, some
+// with a picture, some with a sound), then studied at once in the study view. What the add wrote
+// must be what the study view asks, with the media in the set's store.
+#include "app/wiring.h"
+#include "authoring/frmadd.h"
+#include "cards/mainplayer.h"
+#include "cardview/cardbutton.h"
+#include "cardview/flashcard.h"
+#include "core/appstate.h"
+#include "core/database.h"
+#include "library/usersettings.h"
+#include "platform/prompt.h"
+#include "platform/richtextbox.h"
+#include "study/quendal.h"
+#include "support/testdatafolder.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+// A short silent wave file.
+QString writeWave(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    const quint32 samples = 4410;
+    const quint32 dataBytes = samples * 2;
+    QByteArray h;
+    QDataStream s(&h, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.writeRawData("RIFF", 4);
+    s << quint32(36 + dataBytes);
+    s.writeRawData("WAVEfmt ", 8);
+    s << quint32(16) << quint16(1) << quint16(1) << quint32(44100) << quint32(88200) << quint16(2)
+      << quint16(16);
+    s.writeRawData("data", 4);
+    s << dataBytes;
+    f.write(h);
+    f.write(QByteArray(int(dataBytes), '\0'));
+    return path;
+}
+
+int scalarInt(const QString &sql, const QVariantList &params = {})
+{
+    return Database::scalar(sql, params).toInt();
+}
+
+} // namespace
+
+class TstAddAndStudy : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Prompt::clear();
+        Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
+            qFatal("unexpected question: %s", qPrintable(q.text));
+            return {};
+        });
+        MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
+    }
+
+    void addTenCardsThenStudyThem()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        wireProgram();
+        UserSettings::load(); // the user's settings, as at login
+        const int set = appState().LibraryId();
+
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString png = data.path() + QStringLiteral("word.png");
+        QVERIFY(picture.save(png));
+        const QString wav = writeWave(data.path() + QStringLiteral("word.wav"));
+        QVERIFY(!wav.isEmpty());
+
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        FrmAdd::KeepAddFormOpen = 1;
+        w->show();
+        QStringList titles;
+        for (int i = 0; i < 10; ++i) {
+            const bool persian = i % 2 == 1;
+            const QString title = persian ? QStringLiteral("کلمه %1").arg(i) : QStringLiteral("word %1").arg(i);
+            titles << title;
+            w->flashCard(1)->RTBHwnd()->insertPlainText(title);
+            w->flashCard(2)->RTBHwnd()->insertPlainText(persian ? QStringLiteral("word %1").arg(i)
+                                                                : QStringLiteral("معنی %1").arg(i));
+            if (i % 3 == 0)
+                w->flashCard(1)->AddImageFlashcard(png);
+            if (i % 3 == 1) {
+                // The sound button's menu, "Add audio", then the file.
+                Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+                    if (q.kind == Prompt::Modal)
+                        return q.text == QLatin1String("AAudioMnu") ? QVariant(QStringLiteral("AddAudioMnu"))
+                                                                     : QVariant();
+                    if (q.kind == Prompt::OpenFile)
+                        return wav;
+                    return 1;
+                });
+                w->flashCard(2)->CmdAddAudio->click();
+                init();
+            }
+            w->TxtTitle->setText(title);
+            w->CmdAdd_Click();
+            QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {set}), i + 1);
+            w->TmrPrompt_Timer();
+        }
+        w->close();
+
+        // Every picture and sound named by a row is in the set's store.
+        QSqlQuery q = Database::query(
+            QStringLiteral("SELECT title, qnImage, ansaudio FROM flashcard WHERE libraryid=? ORDER BY flashcardnumber"),
+            {set});
+        int pictures = 0;
+        int sounds = 0;
+        QStringList stored;
+        const QString store = appState().DataFolder + QStringLiteral("data/(%1)/").arg(set);
+        while (q.next()) {
+            stored << q.value(0).toString();
+            if (!q.value(1).toString().isEmpty()) {
+                ++pictures;
+                QVERIFY2(QFile::exists(store + QStringLiteral("image/") + q.value(1).toString()),
+                         qPrintable(q.value(1).toString()));
+            }
+            if (!q.value(2).toString().isEmpty()) {
+                ++sounds;
+                QVERIFY2(QFile::exists(store + QStringLiteral("audio/") + q.value(2).toString()),
+                         qPrintable(q.value(2).toString()));
+            }
+        }
+        QCOMPARE(stored, titles);
+        QCOMPARE(pictures, 4);
+        QCOMPARE(sounds, 3);
+
+        // They are due at once: the study view asks all ten, one "I know" each.
+        Quendal view;
+        appState().hostedView = &view;
+        view.resize(900, 640);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QSet<int> asked;
+        for (int i = 0; i < 10; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(view.CardShown(), 3000);
+            const int id = view.CurrentFlashcardId();
+            QVERIFY(!asked.contains(id));
+            asked.insert(id);
+            QCOMPARE(view.FlashCard1->id(), id);
+            view.FlashCard1->setShow(3);
+            view.FlashCard2->setShow(3);
+            int told = 0;
+            if (i == 9) {
+                // After the last card the view says there is nothing more to ask.
+                Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+                    if (q.kind != Prompt::MessageBox)
+                        qFatal("unexpected question: %s", qPrintable(q.text));
+                    ++told;
+                    return 1;
+                });
+            }
+            QTest::mouseClick(view.CmdIKnow, Qt::LeftButton);
+            if (view.TmrNext.isActive())
+                view.TmrNext_Timer();
+            QCOMPARE(told, i == 9 ? 1 : 0);
+        }
+        QVERIFY(!view.CardShown());
+        QCOMPARE(asked.size(), 10);
+        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcardhistory WHERE libraryid=?"), {set}), 10);
+        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=? AND boxnumber=2"), {set}), 10);
+    }
+};
+
+QTEST_MAIN(TstAddAndStudy)
+#include "tst_addandstudy.moc"
