@@ -399,6 +399,7 @@ private:
     void ImageFromFileTextMnu_Click();
     void CaptureImageTextMnu_Click();
     void MnuPaintToText_Click();
+    void pasteLoadedPicture(const QImage &picture, bool dropEmpty);
     void pasteIntoText(const QImage &picture);
     void InsertAudioFileMnu_Click();
     void InsertRecordAudioMnu_Click();

@@ -576,17 +576,7 @@ void FlashCard::ImageFromFileTextMnu_Click()
         QStringLiteral("Image File(*.jpg,*png,*.jpeg,*.bmp,*.gif)|*.jpg;*.jpeg;*.gif;*.bmp;*.png"));
     if (path.isEmpty())
         return;
-    const QImage picture = LoadImageFile(path);
-    if (picture.isNull()) {
-        focusRtb();
-        return;
-    }
-    if (himetric(picture.width()) > 8000 || himetric(picture.height()) > 8000) {
-        tell("%121%");
-        return;
-    }
-    pasteIntoText(picture);
-    focusRtb();
+    pasteLoadedPicture(LoadImageFile(path), false);
 }
 
 void FlashCard::CaptureImageTextMnu_Click()
@@ -617,7 +607,13 @@ void FlashCard::MnuPaintToText_Click()
         focusRtb();
         return;
     }
-    const QImage picture = LoadImageFile(bmp);
+    pasteLoadedPicture(LoadImageFile(bmp), true);
+}
+
+// A picture read from a file into the text: nothing for an unreadable one, the size message for
+// one over 80 mm; an empty drawing (under 0.02 mm) is dropped when asked.
+void FlashCard::pasteLoadedPicture(const QImage &picture, bool dropEmpty)
+{
     if (picture.isNull()) {
         focusRtb();
         return;
@@ -626,7 +622,7 @@ void FlashCard::MnuPaintToText_Click()
         tell("%121%");
         return;
     }
-    if (himetric(picture.width()) < 2 || himetric(picture.height()) < 2)
+    if (dropEmpty && (himetric(picture.width()) < 2 || himetric(picture.height()) < 2))
         return;
     pasteIntoText(picture);
     focusRtb();
