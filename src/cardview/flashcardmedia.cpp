@@ -291,10 +291,7 @@ bool FlashCard::overSizeLimit(const QString &path, qint64 limit)
 
 void FlashCard::writeMediaColumn(const QString &column, const QString &name)
 {
-    if (m_id <= 0)
-        return;
-    Database::exec(QStringLiteral("UPDATE flashcard SET ") + column + QStringLiteral("=? WHERE id=?"),
-                   {name, m_id});
+    writeColumn(column, name);
 }
 
 void FlashCard::switchPaneOn(int bit)
@@ -690,14 +687,16 @@ bool FlashCard::DeleteImageMnu_Click()
         return false;
     }
     const QString p = MediaStore::sidePrefix(m_qnAns);
+    bool cleared = true;
     try {
         Database::exec(QStringLiteral("UPDATE flashcard SET ") + p + QStringLiteral("Image='', ") + p +
                            QStringLiteral("type=") + p + QStringLiteral("type & 3 WHERE id=?"),
                        {m_id});
     } catch (...) {
+        cleared = false;
     }
     SetLastEdit();
-    if (!m_imageFile.isEmpty())
+    if (cleared && !m_imageFile.isEmpty())
         QFile::remove(m_imageFile);
     setImageFilename(QString());
     try {
@@ -715,15 +714,16 @@ bool FlashCard::DeleteAudioMnu_Click()
         focusRtb();
         return false;
     }
+    // A row that could not be cleared keeps its file: it must never name a deleted one.
+    bool cleared = true;
     try {
-        Database::exec(QStringLiteral("UPDATE flashcard SET ") + MediaStore::sidePrefix(m_qnAns) +
-                           QStringLiteral("audio='' WHERE id=?"),
-                       {m_id});
+        writeMediaColumn(MediaStore::sidePrefix(m_qnAns) + QStringLiteral("audio"), QString());
     } catch (...) {
+        cleared = false;
     }
     SetLastEdit();
     MainPlayer::clear(); // releases a clip it played
-    if (!m_audioFile.isEmpty())
+    if (cleared && !m_audioFile.isEmpty())
         QFile::remove(m_audioFile);
     setAudiofilename(QString());
     focusRtb();
@@ -737,15 +737,16 @@ void FlashCard::DeleteVideoMnu_Click()
         focusRtb();
         return;
     }
+    // A row that could not be cleared keeps its file: it must never name a deleted one.
+    bool cleared = true;
     try {
-        Database::exec(QStringLiteral("UPDATE flashcard SET ") + MediaStore::sidePrefix(m_qnAns) +
-                           QStringLiteral("Video='' WHERE id=?"),
-                       {m_id});
+        writeMediaColumn(MediaStore::sidePrefix(m_qnAns) + QStringLiteral("Video"), QString());
     } catch (...) {
+        cleared = false;
     }
     SetLastEdit();
     StopVideo(); // the view's own player lets the file go
-    if (!m_videoFile.isEmpty())
+    if (cleared && !m_videoFile.isEmpty())
         QFile::remove(m_videoFile);
     setVideofilename(QString());
     // Without its clip the side shows its text (a side of video only becomes a text side).
