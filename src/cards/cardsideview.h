@@ -11,6 +11,9 @@ public:
     virtual ~CardSideView() = default;
 
     virtual void setVisible(bool visible) = 0;
+    // The filler's first and last steps: the view is out of sight while its properties change.
+    virtual void beginFill() { setVisible(false); }
+    virtual void endFill() { setVisible(true); }
     virtual void setQnAns(int qnAns) = 0;
     virtual void setId(int id) = 0;
     virtual void setPercent(int percent) = 0;

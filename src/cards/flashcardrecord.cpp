@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cstring>
+#include <iterator>
 
 namespace {
 QVariant text(const QString &s)
@@ -26,20 +28,39 @@ std::optional<double> optionalDate(const QVariant &v)
         return std::nullopt;
     return v.toDouble();
 }
-} // namespace
 
-std::optional<FlashCardRecord> FlashCardRecord::load(int id)
+// The columns a card is read with, in the order of the query below.
+constexpr const char *Columns[] = {
+    "id",          "userid",      "libraryid", "flashcardnumber", "guid",        "title",
+    "qntext",      "anstext",     "qnrtext",   "ansrtext",        "qnImage",     "ansImage",
+    "qnaudio",     "ansaudio",    "qnvideo",   "ansvideo",        "qntype",      "anstype",
+    "mediapercenta", "mediapercentb", "flashmod", "testmod",      "detail",      "boxnumber",
+    "lastaskdate", "nextaskdate", "disabled",  "lastedit",        "test",        "flashtype"};
+constexpr int ColumnCount = int(std::size(Columns));
+
+QString selectColumns()
 {
-    QSqlQuery q = Database::query(QStringLiteral("SELECT * FROM flashcard WHERE id=?"), {id});
-    if (!q.next())
-        return std::nullopt;
-    return fromQuery(q);
+    QString sql = QStringLiteral("SELECT ");
+    for (int i = 0; i < ColumnCount; ++i) {
+        if (i > 0)
+            sql += QLatin1Char(',');
+        sql += QLatin1String(Columns[i]);
+    }
+    return sql + QStringLiteral(" FROM flashcard WHERE id=?");
 }
 
-FlashCardRecord FlashCardRecord::fromQuery(const QSqlQuery &q)
+int columnIndex(const char *name)
 {
-    const QSqlRecord r = q.record();
-    const auto v = [&](const char *name) { return q.value(r.indexOf(QLatin1String(name))); };
+    for (int i = 0; i < ColumnCount; ++i) {
+        if (std::strcmp(Columns[i], name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Builds a card from v(name), the value of one column.
+template <typename Value> FlashCardRecord build(Value v)
+{
     const auto s = [&](const char *name) { return v(name).toString(); };
     const auto i = [&](const char *name) { return v(name).toInt(); };
     FlashCardRecord c;
@@ -74,6 +95,26 @@ FlashCardRecord FlashCardRecord::fromQuery(const QSqlQuery &q)
     c.test = s("test");
     c.flashtype = i("flashtype");
     return c;
+}
+} // namespace
+
+std::optional<FlashCardRecord> FlashCardRecord::load(int id)
+{
+    static const QString sql = selectColumns();
+    const std::optional<QVariantList> row = Database::values(sql, {id}, ColumnCount);
+    if (!row)
+        return std::nullopt;
+    return build([&](const char *name) { return row->at(columnIndex(name)); });
+}
+
+FlashCardRecord FlashCardRecord::fromQuery(const QSqlQuery &q)
+{
+    return fromRecord(q.record());
+}
+
+FlashCardRecord FlashCardRecord::fromRecord(const QSqlRecord &r)
+{
+    return build([&](const char *name) { return r.value(QLatin1String(name)); });
 }
 
 int FlashCardRecord::insertRow()

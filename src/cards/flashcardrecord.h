@@ -6,6 +6,7 @@
 #include <optional>
 
 class QSqlQuery;
+class QSqlRecord;
 
 // One row of `flashcard`. Side A is in the qn* members, side B in the ans* members. Texts are
 // never Null in the table; dates are serial days.
@@ -41,6 +42,7 @@ struct FlashCardRecord
     static std::optional<FlashCardRecord> load(int id);
     // A row of a "SELECT * FROM flashcard" query.
     static FlashCardRecord fromQuery(const QSqlQuery &query);
+    static FlashCardRecord fromRecord(const QSqlRecord &record);
 
     // Stores a new card and returns its id (also set in id). A card without a number takes the
     // set's largest plus 1, one without a GUID a new one; a title beyond 103 characters keeps

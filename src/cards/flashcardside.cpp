@@ -26,7 +26,7 @@ void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side)
     const int set = side.libraryId != 0 ? side.libraryId : appState().LibraryId();
     QString rtf = side.rtfText;
 
-    step([&] { view.setVisible(false); });
+    step([&] { view.beginFill(); });
     step([&] { view.setQnAns(side.qnAns); });
     step([&] { view.setId(side.id); });
     if (rtf == QLatin1String(MediaStore::FileMarker)) {
@@ -52,7 +52,7 @@ void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side)
     step([&] { view.setReadStatus(side.readStatus); });
     // Odd magnitudes reveal; 1 also reads aloud: -1 reveal and read, -3 reveal silently, 0/-2 covered.
     step([&] { view.setShow(2 * (side.silent ? -1 : 0) + (side.reveal ? -1 : 0)); });
-    step([&] { view.setVisible(true); });
+    step([&] { view.endFill(); });
     step([&] { view.SetFocus(); });
 }
 

@@ -685,18 +685,18 @@ void FlashCard::setId(int value)
         // Ids of cards not stored (0, or a generated test below 0) match no row.
         m_rowValues.clear();
         if (m_id > 0) {
-            QSqlQuery q = Database::query(
+            const std::optional<QSqlRecord> q = Database::row(
                 QStringLiteral(
                     "SELECT testmod, flashmod, mediapercenta, mediapercentb FROM flashcard WHERE id=?"),
                 {m_id});
-            if (q.next()) {
-                m_testMod = q.value(0).toString();
+            if (q) {
+                m_testMod = q->value(0).toString();
                 // The values the filler sets next and writes back; known only while it runs, as
                 // another window may change the row later.
-                m_rowValues.insert(QStringLiteral("testmod"), q.value(0));
-                m_rowValues.insert(QStringLiteral("flashmod"), q.value(1));
-                m_rowValues.insert(QStringLiteral("mediapercenta"), q.value(2));
-                m_rowValues.insert(QStringLiteral("mediapercentb"), q.value(3));
+                m_rowValues.insert(QStringLiteral("testmod"), q->value(0));
+                m_rowValues.insert(QStringLiteral("flashmod"), q->value(1));
+                m_rowValues.insert(QStringLiteral("mediapercenta"), q->value(2));
+                m_rowValues.insert(QStringLiteral("mediapercentb"), q->value(3));
                 QTimer::singleShot(0, this, [this] { m_rowValues.clear(); });
             }
         }
@@ -710,18 +710,19 @@ void FlashCard::showGroupPath()
 {
     QString path;
     if (m_id > 0) {
-        QSqlQuery link = Database::query(
-            QStringLiteral("SELECT groupid FROM groupflashcard WHERE flashcardid=? LIMIT 1"), {m_id});
-        qint64 group = link.next() ? link.value(0).toLongLong() : 0;
+        qint64 group =
+            Database::scalar(QStringLiteral("SELECT groupid FROM groupflashcard WHERE flashcardid=? LIMIT 1"),
+                             {m_id})
+                .toLongLong();
         QSet<qint64> seen; // a damaged tree whose parents loop must not hang the view
         while (group > 0 && !seen.contains(group)) {
             seen.insert(group);
-            QSqlQuery g = Database::query(
-                QStringLiteral("SELECT groupname, parentgroup FROM [group] WHERE id=?"), {group});
-            if (!g.next())
+            const std::optional<QSqlRecord> g =
+                Database::row(QStringLiteral("SELECT groupname, parentgroup FROM [group] WHERE id=?"), {group});
+            if (!g)
                 break;
-            path.prepend(g.value(0).toString() + QLatin1Char('\\'));
-            group = g.value(1).toLongLong();
+            path.prepend(g->value(0).toString() + QLatin1Char('\\'));
+            group = g->value(1).toLongLong();
         }
     }
     LblGroup->setText(path);
@@ -872,6 +873,19 @@ void FlashCard::setPercent(int value)
 void FlashCard::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
+}
+
+// Nothing paints between the filler's steps, so the view stays on screen frozen rather than
+// hidden and shown again (which would move the focus away and back and lay every child out).
+void FlashCard::beginFill()
+{
+    setUpdatesEnabled(false);
+}
+
+void FlashCard::endFill()
+{
+    setUpdatesEnabled(true);
+    QWidget::setVisible(true);
 }
 
 void FlashCard::SetFocus()

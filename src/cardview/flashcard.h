@@ -147,6 +147,8 @@ public:
 
     // The filler's view members.
     void setVisible(bool visible) override;
+    void beginFill() override;
+    void endFill() override;
     void setDetail1(const QString &detail) override { detail1 = detail; }
     void SetFocus() override;
 

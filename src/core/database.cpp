@@ -323,6 +323,42 @@ QSqlQuery Database::query(const QString &sql, const QVariantList &params)
     return q;
 }
 
+std::optional<QSqlRecord> Database::row(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery &q = statement(sql);
+    bindAll(q, params);
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        fail(sql, error);
+    }
+    std::optional<QSqlRecord> record;
+    if (q.next())
+        record = q.record();
+    q.finish();
+    return record;
+}
+
+std::optional<QVariantList> Database::values(const QString &sql, const QVariantList &params, int columns)
+{
+    QSqlQuery &q = statement(sql);
+    bindAll(q, params);
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        fail(sql, error);
+    }
+    std::optional<QVariantList> row;
+    if (q.next()) {
+        row.emplace();
+        row->reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row->append(q.value(i));
+    }
+    q.finish();
+    return row;
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
     QSqlQuery &q = statement(sql);

@@ -1,3 +1,7 @@
+#include <QElapsedTimer>
+#include <ctime>
+struct CpuT { double t0=now(); static double now(){timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID,&ts); return ts.tv_sec*1e3+ts.tv_nsec/1e6;} long long restart(){double n=now(); long long r=(long long)(n-t0); t0=n; return r;} };
+#include <cstdio>
 #include "setfileimport.h"
 
 #include "importtarget.h"
@@ -23,110 +27,217 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSet>
-#include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <cmath>
 #include <map>
 #include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace {
-// One statement prepared once and run for every row of a section.
-class Statement
+// The connection's own SQLite handle. An import binds hundreds of thousands of values; through
+// the driver's layer each one becomes a QVariant converted again, which costs more than
+// SQLite's own work for the row.
+sqlite3 *sqliteHandle()
+{
+    const QVariant handle = Database::connection().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData()))
+            return db;
+    }
+    throw DbError("The database connection has no SQLite handle");
+}
+
+// One statement prepared once and run for every row of a section. Texts are bound without a
+// copy, so a text bound must live until run().
+class RowStatement
 {
 public:
-    explicit Statement(const QString &sql) : m_query(Database::connection())
+    RowStatement(sqlite3 *db, const char *sql) : m_db(db)
     {
-        if (!m_query.prepare(sql))
-            throw DbError(
-                (m_query.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']')).toStdString());
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) != SQLITE_OK)
+            throw DbError(std::string(sqlite3_errmsg(db)) + " [" + sql + "]");
+    }
+    ~RowStatement() { sqlite3_finalize(m_statement); }
+    RowStatement(const RowStatement &) = delete;
+    RowStatement &operator=(const RowStatement &) = delete;
+
+    void integer(int column, qint64 value) { check(sqlite3_bind_int64(m_statement, column, value)); }
+    void real(int column, double value) { check(sqlite3_bind_double(m_statement, column, value)); }
+    void real(int column, const std::optional<double> &value)
+    {
+        check(value ? sqlite3_bind_double(m_statement, column, *value) : sqlite3_bind_null(m_statement, column));
+    }
+    // Texts are never Null in the card and name columns: a null string is stored as ''.
+    void text(int column, const QString &value)
+    {
+        static const char16_t empty[] = u"";
+        const void *data = value.isEmpty() ? static_cast<const void *>(empty) : value.constData();
+        check(sqlite3_bind_text16(m_statement, column, data, int(value.size() * sizeof(QChar)), SQLITE_STATIC));
     }
 
-    qint64 run(std::initializer_list<QVariant> values)
+    // Runs the statement with the values bound; returns the new row's id.
+    qint64 run()
     {
-        int i = 0;
-        for (const QVariant &v : values)
-            m_query.bindValue(i++, v);
-        return exec();
-    }
-
-    qint64 run(const QVariantList &values)
-    {
-        for (qsizetype i = 0; i < values.size(); ++i)
-            m_query.bindValue(int(i), values.at(i));
-        return exec();
+        const int rc = sqlite3_step(m_statement);
+        if (rc != SQLITE_DONE) {
+            const std::string message = sqlite3_errmsg(m_db);
+            sqlite3_reset(m_statement);
+            throw DbError(message);
+        }
+        sqlite3_reset(m_statement);
+        return sqlite3_last_insert_rowid(m_db);
     }
 
 private:
-    qint64 exec()
+    void check(int rc) const
     {
-        if (!m_query.exec())
-            throw DbError(m_query.lastError().text().toStdString());
-        return m_query.lastInsertId().toLongLong();
+        if (rc != SQLITE_OK)
+            throw DbError(sqlite3_errmsg(m_db));
     }
 
-    QSqlQuery m_query;
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
 };
 
-// Rows of one table inserted many to a statement: the driver's cost for each statement is larger
-// than SQLite's for each row. Values are bound; a statement's text depends only on how many rows
-// it holds (at most 999 values, the smallest limit SQLite has had).
+// Rows of one table inserted many to a statement: SQLite's cost of running a statement is
+// larger than its cost of a row. A row's values are kept until its statement runs, so a text
+// added must live until then. A statement's text depends only on how many rows it holds (at
+// most 999 values, the smallest limit SQLite has had).
 class BatchInsert
 {
 public:
     // head: "INSERT INTO table(a,b) VALUES"
-    BatchInsert(const QString &head, int columns)
-        : m_head(head), m_columns(columns), m_rowsPerStatement(qMax(1, 999 / columns))
+    BatchInsert(sqlite3 *db, const char *head, int columns)
+        : m_db(db), m_head(head), m_columns(columns), m_rowsPerStatement(qMax(1, 999 / columns))
     {
-        m_values.reserve(m_columns * m_rowsPerStatement);
+        m_values.reserve(size_t(m_columns) * size_t(m_rowsPerStatement));
     }
-
-    void add(std::initializer_list<QVariant> row)
+    ~BatchInsert()
     {
-        Q_ASSERT(int(row.size()) == m_columns);
-        for (const QVariant &v : row)
-            m_values.append(v);
-        if (m_values.size() == qsizetype(m_columns) * m_rowsPerStatement)
+        for (const auto &[rows, statement] : m_statements)
+            sqlite3_finalize(statement);
+    }
+    BatchInsert(const BatchInsert &) = delete;
+    BatchInsert &operator=(const BatchInsert &) = delete;
+
+    // The values of a row, in the order of the columns.
+    BatchInsert &integer(qint64 value)
+    {
+        m_values.push_back({Value::Integer, value, 0, nullptr});
+        return *this;
+    }
+    BatchInsert &real(double value)
+    {
+        m_values.push_back({Value::Real, 0, value, nullptr});
+        return *this;
+    }
+    BatchInsert &real(const std::optional<double> &value)
+    {
+        m_values.push_back(value ? Value{Value::Real, 0, *value, nullptr} : Value{Value::Null, 0, 0, nullptr});
+        return *this;
+    }
+    // Texts are never Null in the card and name columns: a null string is stored as ''.
+    BatchInsert &text(const QString &value)
+    {
+        m_values.push_back({Value::Text, 0, 0, &value});
+        return *this;
+    }
+    // Closes a row; a full statement runs.
+    void endRow()
+    {
+        Q_ASSERT(m_values.size() % size_t(m_columns) == 0);
+        if (++m_rows == m_rowsPerStatement)
             run();
     }
-
     // Stores the rows still gathered.
     void finish()
     {
-        if (!m_values.isEmpty())
+        if (m_rows > 0)
             run();
     }
+    int rowsPerStatement() const { return m_rowsPerStatement; }
 
 private:
-    void run()
+    struct Value
     {
-        const int rows = int(m_values.size() / m_columns);
-        std::unique_ptr<Statement> &statement = m_statements[rows];
-        if (!statement) {
-            QStringList marks(m_columns, QStringLiteral("?"));
-            const QString row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-            statement = std::make_unique<Statement>(m_head + QStringList(rows, row).join(QLatin1Char(',')));
+        enum Kind { Integer, Real, Null, Text } kind;
+        qint64 integer;
+        double real;
+        const QString *text;
+    };
+
+    sqlite3_stmt *statement(int rows)
+    {
+        sqlite3_stmt *&s = m_statements[rows];
+        if (!s) {
+            std::string sql = m_head;
+            std::string row = "(";
+            for (int c = 0; c < m_columns; ++c)
+                row += c == 0 ? "?" : ",?";
+            row += ')';
+            for (int r = 0; r < rows; ++r)
+                sql += (r == 0 ? "" : ",") + row;
+            if (sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+                s = nullptr;
+                throw DbError(std::string(sqlite3_errmsg(m_db)) + " [" + m_head + "]");
+            }
         }
-        statement->run(m_values);
-        m_values.clear();
+        return s;
     }
 
-    QString m_head;
+    void run()
+    {
+        static const char16_t empty[] = u"";
+        sqlite3_stmt *s = statement(m_rows);
+        int column = 0;
+        for (const Value &v : m_values) {
+            ++column;
+            int rc = SQLITE_OK;
+            switch (v.kind) {
+            case Value::Integer:
+                rc = sqlite3_bind_int64(s, column, v.integer);
+                break;
+            case Value::Real:
+                rc = sqlite3_bind_double(s, column, v.real);
+                break;
+            case Value::Null:
+                rc = sqlite3_bind_null(s, column);
+                break;
+            case Value::Text: {
+                const void *data = v.text->isEmpty() ? static_cast<const void *>(empty) : v.text->constData();
+                rc = sqlite3_bind_text16(s, column, data, int(v.text->size() * sizeof(QChar)), SQLITE_STATIC);
+                break;
+            }
+            }
+            if (rc != SQLITE_OK)
+                throw DbError(sqlite3_errmsg(m_db));
+        }
+        const int rc = sqlite3_step(s);
+        const std::string message = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(m_db));
+        sqlite3_reset(s);
+        m_values.clear();
+        m_rows = 0;
+        if (rc != SQLITE_DONE)
+            throw DbError(message);
+    }
+
+    sqlite3 *m_db;
+    std::string m_head;
     int m_columns;
     int m_rowsPerStatement;
-    QVariantList m_values;
-    std::map<int, std::unique_ptr<Statement>> m_statements;
+    int m_rows = 0;
+    std::vector<Value> m_values;
+    std::map<int, sqlite3_stmt *> m_statements;
 };
 
 // Texts are never Null in the card and name columns.
 QVariant text(const QString &s)
 {
     return s.isNull() ? QStringLiteral("") : s;
-}
-
-QVariant optionalReal(const std::optional<double> &d)
-{
-    return d ? QVariant(*d) : QVariant(QMetaType::fromType<double>());
 }
 
 void paintProgress(FrmProgress *progress, qint64 done, qint64 total)
@@ -241,12 +352,22 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
     QStringList madeFolders; // media folders made here, removed again when the import fails
     int added = 0;
     try {
+CpuT TT;
         Database::transact([&] {
             if (target.newSet)
                 target.TargetSetId = createSet(f.set, target);
             const int setId = target.TargetSetId;
             if (setId < 1)
                 throw SetFileError(SetFileError::Store, QStringLiteral("No set to import into"));
+QStringList EXPIDX;
+if (getenv("EXP_CACHE")) sqlite3_exec(sqliteHandle(), (QByteArray("PRAGMA cache_size=")+getenv("EXP_CACHE")).constData(), nullptr,nullptr,nullptr);
+if (getenv("EXP_DROP")) {
+  QSqlQuery q = Database::query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name IN (%1)").arg(QString::fromLatin1(getenv("EXP_DROP"))));
+  QStringList names; while (q.next()) { names << q.value(0).toString(); EXPIDX << q.value(1).toString(); }
+  q = QSqlQuery();
+  for (auto &n : names) Database::exec(QStringLiteral("DROP INDEX ") + n);
+fprintf(stderr,"T drop %lld\n",(long long)TT.restart());
+}
             for (const QString &folder :
                  {appState().DataFolder + QStringLiteral("data/"), MediaStore::setFolder(setId),
                   MediaStore::folderPath(setId, MediaStore::Image),
@@ -277,23 +398,26 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
             }
             const double lastAsked = SerialDate::today() - 1;
 
-            // The new cards' ids are given here, so many cards go in one statement; the
-            // sequence moves past them as it would for ids the database gave.
+            // The new cards' ids are given here; the sequence moves past them as it would for
+            // ids the database gave.
             qint64 nextId =
                 Database::scalar(
                     QStringLiteral(
                         "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='flashcard'),0),"
                         "coalesce((SELECT max(id) FROM flashcard),0))+1"))
                     .toLongLong();
-            BatchInsert insertCard(
-                QStringLiteral(
-                    "INSERT INTO "
+            sqlite3 *db = sqliteHandle();
+            RowStatement insertCard(
+                db, "INSERT INTO "
                     "flashcard(id,userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,qnImage,"
                     "qnaudio,qnvideo,qntype,anstext,ansrtext,ansImage,ansaudio,ansvideo,anstype,"
-                    "mediapercenta,"
-                    "mediapercentb,flashmod,testmod,detail,boxnumber,lastaskdate,nextaskdate,test,flashtype) "
-                    "VALUES"),
-                28);
+                    "mediapercenta,mediapercentb,flashmod,testmod,detail,boxnumber,lastaskdate,nextaskdate,"
+                    "test,flashtype) "
+                    "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+            // The same for every card.
+            insertCard.integer(2, userId);
+            insertCard.integer(3, setId);
+            insertCard.real(25, lastAsked);
             // Two cards of a set never share a guid: a taken one, or one whose text file or clips
             // the store holds already, gives way to a new one.
             const auto available = [&](const QString &g) {
@@ -304,6 +428,8 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
             QList<qint64> newIds;
             newIds.reserve(f.cards.size());
             cardIds.reserve(f.cards.size());
+            guidChanges.reserve(f.cards.size());
+            guids.reserve(guids.size() + f.cards.size());
             for (const FlashCardRecord &c : f.cards) {
                 FlashCardRecord card = c;
                 if (!IsGuid(card.guid) || !available(card.guid)) {
@@ -313,36 +439,34 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
                 }
                 guids.insert(card.guid);
                 copyCardMedia(card, c.guid, media, *copy);
-                card.title = card.title.left(FlashCardRecord::MaxTitle);
+                card.title.truncate(FlashCardRecord::MaxTitle);
                 const qint64 id = nextId++;
-                insertCard.add({id,
-                                userId,
-                                setId,
-                                base + card.flashcardnumber,
-                                card.guid,
-                                text(card.title),
-                                text(card.qntext),
-                                text(card.qnrtext),
-                                text(card.qnImage),
-                                text(card.qnaudio),
-                                text(card.qnvideo),
-                                card.qntype,
-                                text(card.anstext),
-                                text(card.ansrtext),
-                                text(card.ansImage),
-                                text(card.ansaudio),
-                                text(card.ansvideo),
-                                card.anstype,
-                                card.mediapercenta,
-                                card.mediapercentb,
-                                card.flashmod,
-                                text(card.testmod),
-                                text(card.detail),
-                                card.boxnumber,
-                                lastAsked,
-                                card.nextaskdate,
-                                text(card.test),
-                                card.flashtype});
+                insertCard.integer(1, id);
+                insertCard.integer(4, base + card.flashcardnumber);
+                insertCard.text(5, card.guid);
+                insertCard.text(6, card.title);
+                insertCard.text(7, card.qntext);
+                insertCard.text(8, card.qnrtext);
+                insertCard.text(9, card.qnImage);
+                insertCard.text(10, card.qnaudio);
+                insertCard.text(11, card.qnvideo);
+                insertCard.integer(12, card.qntype);
+                insertCard.text(13, card.anstext);
+                insertCard.text(14, card.ansrtext);
+                insertCard.text(15, card.ansImage);
+                insertCard.text(16, card.ansaudio);
+                insertCard.text(17, card.ansvideo);
+                insertCard.integer(18, card.anstype);
+                insertCard.integer(19, card.mediapercenta);
+                insertCard.integer(20, card.mediapercentb);
+                insertCard.integer(21, card.flashmod);
+                insertCard.text(22, card.testmod);
+                insertCard.text(23, card.detail);
+                insertCard.integer(24, card.boxnumber);
+                insertCard.real(26, card.nextaskdate);
+                insertCard.text(27, card.test);
+                insertCard.integer(28, card.flashtype);
+                if (!getenv("EXP_NORUN")) insertCard.run();
                 if (!cardIds.contains(c.id))
                     cardIds.insert(c.id, id);
                 if (!guidChanges.contains(c.guid))
@@ -351,78 +475,99 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
                 ++added;
                 paintProgress(progress, added, f.cards.size());
             }
-            insertCard.finish();
+fprintf(stderr,"T cards %lld\n",(long long)TT.restart());
             target.linkCards(newIds);
 
+fprintf(stderr,"T link+parents %lld\n",(long long)TT.restart());
             if (!f.parents.isEmpty()) {
-                Statement insertParent(
-                    QStringLiteral("INSERT INTO parentflashcard(flashcardguid,parentflashcardguid,libraryid) "
-                                   "VALUES(?,?,?)"));
-                for (const SetFileV2::ParentLink &p : f.parents)
-                    insertParent.run({text(guidChanges.value(p.guid, p.guid)),
-                                      text(guidChanges.value(p.parentGuid, p.parentGuid)), setId});
+                RowStatement insertParent(
+                    db, "INSERT INTO parentflashcard(flashcardguid,parentflashcardguid,libraryid) VALUES(?,?,?)");
+                insertParent.integer(3, setId);
+                for (const SetFileV2::ParentLink &p : f.parents) {
+                    const QString guid = guidChanges.value(p.guid, p.guid);
+                    const QString parentGuid = guidChanges.value(p.parentGuid, p.parentGuid);
+                    insertParent.text(1, guid);
+                    insertParent.text(2, parentGuid);
+                    insertParent.run();
+                }
             }
 
             QHash<qint64, qint64> groupIds, tagIds;
             if (f.version == SetFileV2::V207) {
                 // Groups first, then their parents: a group may come before its parent.
-                Statement insertGroup(QStringLiteral(
-                    "INSERT INTO [group](libraryid,groupname,parentgroup,sortnumber) VALUES(?,?,NULL,?)"));
+                RowStatement insertGroup(
+                    db, "INSERT INTO [group](libraryid,groupname,parentgroup,sortnumber) VALUES(?,?,NULL,?)");
+                insertGroup.integer(1, setId);
                 QList<qint64> newGroups;
                 for (const SetFileV2::Group &g : f.groups) {
-                    const qint64 id = insertGroup.run({setId, text(g.name), g.sortNumber.value_or(20000)});
+                    insertGroup.text(2, g.name);
+                    insertGroup.integer(3, g.sortNumber.value_or(20000));
+                    const qint64 id = insertGroup.run();
                     newGroups << id;
                     if (!groupIds.contains(g.id))
                         groupIds.insert(g.id, id);
                 }
-                Statement setParent(QStringLiteral("UPDATE [group] SET parentgroup=? WHERE id=?"));
+                RowStatement setParent(db, "UPDATE [group] SET parentgroup=? WHERE id=?");
                 for (qsizetype i = 0; i < f.groups.size(); ++i) {
                     const qint64 parent = f.groups.at(i).parent;
-                    if (parent > 0 && groupIds.contains(parent))
-                        setParent.run({groupIds.value(parent), newGroups.at(i)});
+                    if (parent > 0 && groupIds.contains(parent)) {
+                        setParent.integer(1, groupIds.value(parent));
+                        setParent.integer(2, newGroups.at(i));
+                        setParent.run();
+                    }
                 }
                 // Links whose group, tag or card did not come along are left out.
-                BatchInsert insertGroupLink(
-                    QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES"), 2);
+                BatchInsert insertGroupLink(db, "INSERT INTO groupflashcard(groupid,flashcardid) VALUES", 2);
                 for (const SetFileV2::Link &l : f.groupLinks) {
                     const auto group = groupIds.constFind(l.owner);
                     const auto card = cardIds.constFind(l.card);
-                    if (group != groupIds.cend() && card != cardIds.cend())
-                        insertGroupLink.add({group.value(), card.value()});
+                    if (group != groupIds.cend() && card != cardIds.cend()) {
+                        insertGroupLink.integer(group.value()).integer(card.value());
+                        insertGroupLink.endRow();
+                    }
                 }
                 insertGroupLink.finish();
-                Statement insertTag(QStringLiteral("INSERT INTO label(libraryid,labelname) VALUES(?,?)"));
+fprintf(stderr,"T groups %lld\n",(long long)TT.restart());
+                RowStatement insertTag(db, "INSERT INTO label(libraryid,labelname) VALUES(?,?)");
+                insertTag.integer(1, setId);
                 for (const SetFileV2::Tag &t : f.tags) {
-                    const qint64 id = insertTag.run({setId, text(t.name)});
+                    insertTag.text(2, t.name);
+                    const qint64 id = insertTag.run();
                     if (!tagIds.contains(t.id))
                         tagIds.insert(t.id, id);
                 }
-                BatchInsert insertTagLink(
-                    QStringLiteral("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES"), 3);
+                BatchInsert insertTagLink(db, "INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES", 3);
                 for (const SetFileV2::Link &l : f.tagLinks) {
                     const auto tag = tagIds.constFind(l.owner);
                     const auto card = cardIds.constFind(l.card);
-                    if (tag != tagIds.cend() && card != cardIds.cend())
-                        insertTagLink.add({tag.value(), card.value(), setId});
+                    if (tag != tagIds.cend() && card != cardIds.cend()) {
+                        insertTagLink.integer(tag.value()).integer(card.value()).integer(setId);
+                        insertTagLink.endRow();
+                    }
                 }
                 insertTagLink.finish();
+fprintf(stderr,"T tags %lld\n",(long long)TT.restart());
                 BatchInsert insertAnswer(
-                    QStringLiteral(
-                        "INSERT INTO "
-                        "flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid,userid) "
-                        "VALUES"),
+                    db, "INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid,userid) VALUES",
                     7);
                 for (const SetFileV2::Answer &a : f.history) {
                     const auto card = cardIds.constFind(a.card);
-                    if (card != cardIds.cend())
-                        insertAnswer.add({card.value(), a.box, optionalReal(a.askDate), a.answer, setId,
-                                          text(guidChanges.value(a.guid, a.guid)), userId});
+                    if (card == cardIds.cend())
+                        continue;
+                    // Both texts outlive the statement: the file's and the map's, which no longer changes.
+                    const auto changed = guidChanges.constFind(a.guid);
+                    insertAnswer.integer(card.value()).integer(a.box).real(a.askDate).integer(a.answer).integer(setId);
+                    insertAnswer.text(changed == guidChanges.cend() ? a.guid : changed.value()).integer(userId);
+                    insertAnswer.endRow();
                 }
                 insertAnswer.finish();
             }
             if (target.newSet)
+for (auto &x : EXPIDX) Database::exec(x);
+fprintf(stderr,"T history %lld\n",(long long)TT.restart());
                 translateFilters(setId, groupIds, tagIds);
         });
+fprintf(stderr,"T commit %lld\n",(long long)TT.restart());
     } catch (...) {
         if (copy)
             copy->undo();

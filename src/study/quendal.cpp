@@ -587,9 +587,12 @@ void Quendal::SetNextFlashCard()
         const StudyDisplay display = StudyDisplay::decide(*card, appState().AskTestMod, m_tests, m_random);
         if (display.stopPlaybackFirst)
             StopPlayback();
-        if (display.sideB)
-            ShowFlashCardSide(*FlashCard2, *display.sideB);
-        ShowFlashCardSide(*FlashCard1, display.sideA);
+        // What the views write back while they are filled is stored in one step.
+        Database::transact([&] {
+            if (display.sideB)
+                ShowFlashCardSide(*FlashCard2, *display.sideB);
+            ShowFlashCardSide(*FlashCard1, display.sideA);
+        });
         if (display.focusSideA)
             FlashCard1->SetFocus();
         if (display.kind == StudyDisplay::CardItself)

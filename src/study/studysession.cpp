@@ -29,14 +29,14 @@ void StudySession::answer(const AnsweredCard &card, int undoAction)
     bool disabled = false;
 
     Database::transact([&] {
-        QSqlQuery row = Database::query(QStringLiteral("SELECT boxnumber, nextaskdate, disabled FROM flashcard WHERE id=?"), {id});
+        const std::optional<QSqlRecord> row =
+            Database::row(QStringLiteral("SELECT boxnumber, nextaskdate, disabled FROM flashcard WHERE id=?"), {id});
         int storedBox = card.box;
-        if (row.next()) {
-            storedBox = row.value(0).toInt();
-            previousNext = row.value(1).toDouble();
-            disabled = row.value(2).toInt() != 0;
+        if (row) {
+            storedBox = row->value(0).toInt();
+            previousNext = row->value(1).toDouble();
+            disabled = row->value(2).toInt() != 0;
         }
-        row.finish();
         switch (undoAction) {
         case UndoKnown:
             next = GetNextAskDate(card.testMod, card.box);
