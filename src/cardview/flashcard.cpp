@@ -645,23 +645,15 @@ QString FlashCard::RTFText() const
 
 void FlashCard::setRTFText(const QString &rtf)
 {
-    RTB->setTextRTF(rtf);
+    RTB->setTextRTF(rtf); // the caret at the start
     // A small margin on both sides of every paragraph. A text this view saved has it already; a
     // change lays the text out again, so it is made only where needed, and in one step.
-    selectWhole(RTB);
-    if (RTB->SelIndent() != 90 || RTB->SelRightIndent() != 90) {
-        QTextCursor batch(RTB->document());
-        batch.beginEditBlock();
-        RTB->setSelIndent(90);
-        RTB->setSelRightIndent(90);
-        batch.endEditBlock();
-    }
-    RTB->setSelStart(0);
+    RTB->setWholeIndents(90, 90);
     clearUndo();
     m_savedRtf = RTB->TextRTF();
     m_rtbHoldsSaved = true;
     // Passing through edit mode would only fill the font lists early: straight into read mode.
-    enterReadMode();
+    enterReadMode(true);
     CmdRtb1->setVisible(!rtf.isEmpty());
     CmdRtb2->setVisible(rtf.isEmpty());
     setSwatch(colorFromWin(appState().LastColor));
@@ -1276,18 +1268,23 @@ void FlashCard::clearUndo()
     }
 }
 
-void FlashCard::enterReadMode()
+void FlashCard::enterReadMode(bool freshText)
 {
     const int caret = RTB->SelStart();
     loadSavedRichText();
+    const bool marking = m_id >= 0 && appState().StarWords; // moves the caret through the text
     findOtherFlash();
     if (RTB->BackColor() != ReadBackColor)
         RTB->setBackColor(ReadBackColor);
     PicFont->hide();
     if (m_flashMod & ModeChooseAnswer)
         underlineAnswers();
-    RTB->setSelStart(0);
-    RTB->setSelStart(caret);
+    // Back to the caret through the start, so the view shows the text from its top. A text just
+    // loaded has its caret at the start and shows its top already, unless marks moved the caret.
+    if (!freshText || caret != 0 || marking || (m_flashMod & ModeChooseAnswer)) {
+        RTB->setSelStart(0);
+        RTB->setSelStart(caret);
+    }
     RTB->setLocked(true);
 }
 

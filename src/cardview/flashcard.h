@@ -329,7 +329,7 @@ private:
     void CmdRtb1_Click();
 
     // Read and edit mode
-    void enterReadMode();
+    void enterReadMode(bool freshText = false);
     void enterEditMode();
     void loadSavedRichText();
     void clearUndo();

@@ -491,6 +491,28 @@ void RichTextBox::setSelRightIndent(int twipsValue)
     c.endEditBlock();
 }
 
+void RichTextBox::setWholeIndents(int leftTwips, int rightTwips)
+{
+    QTextDocument *doc = document();
+    bool same = true;
+    for (QTextBlock b = doc->begin(); b.isValid() && same; b = b.next()) {
+        same = twips(b.blockFormat().leftMargin() + firstIndent(b)) == leftTwips &&
+               twips(b.blockFormat().rightMargin()) == rightTwips;
+    }
+    if (same)
+        return;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const double first = firstIndent(b);
+        setIndents(b, leftTwips / kTwipsPerPixel - first, first);
+        QTextBlockFormat f;
+        f.setRightMargin(rightTwips / kTwipsPerPixel);
+        QTextCursor(b).mergeBlockFormat(f);
+    }
+    c.endEditBlock();
+}
+
 int RichTextBox::BulletIndent() const
 {
     return m_bulletIndent;

@@ -77,6 +77,9 @@ public:
     void setSelHangingIndent(int twips);
     std::optional<int> SelRightIndent() const;
     void setSelRightIndent(int twips);
+    // Gives every paragraph these left and right indents, unless all of them have them already;
+    // one step, and the caret and selection stay where they are.
+    void setWholeIndents(int leftTwips, int rightTwips);
     int BulletIndent() const;
     void setBulletIndent(int twips);
     std::optional<bool> selRightToLeft() const;

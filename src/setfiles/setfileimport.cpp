@@ -159,7 +159,7 @@ public:
         if (m_rows > 0)
             run();
     }
-    int rowsPerStatement() const { return m_rowsPerStatement; }
+
 
 private:
     struct Value
@@ -362,7 +362,7 @@ CpuT TT;
 QStringList EXPIDX;
 if (getenv("EXP_CACHE")) sqlite3_exec(sqliteHandle(), (QByteArray("PRAGMA cache_size=")+getenv("EXP_CACHE")).constData(), nullptr,nullptr,nullptr);
 if (getenv("EXP_DROP")) {
-  QSqlQuery q = Database::query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name IN (%1)").arg(QString::fromLatin1(getenv("EXP_DROP"))));
+  QSqlQuery q = Database::query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND name IN (%1)").arg(QString::fromLatin1(getenv("EXP_DROP"))));
   QStringList names; while (q.next()) { names << q.value(0).toString(); EXPIDX << q.value(1).toString(); }
   q = QSqlQuery();
   for (auto &n : names) Database::exec(QStringLiteral("DROP INDEX ") + n);
@@ -466,7 +466,7 @@ fprintf(stderr,"T drop %lld\n",(long long)TT.restart());
                 insertCard.real(26, card.nextaskdate);
                 insertCard.text(27, card.test);
                 insertCard.integer(28, card.flashtype);
-                if (!getenv("EXP_NORUN")) insertCard.run();
+                insertCard.run();
                 if (!cardIds.contains(c.id))
                     cardIds.insert(c.id, id);
                 if (!guidChanges.contains(c.guid))

@@ -211,7 +211,13 @@ private Q_SLOTS:
         FlashCardSide sideA = card.side(0);
         sideA.reveal = true;
         ShowFlashCardSide(a, sideA);
+        b.hide();
         ShowFlashCardSide(b, card.side(1));
+        // Filled views are on show and paint again, a hidden one included.
+        for (FlashCard *v : {static_cast<FlashCard *>(&a), static_cast<FlashCard *>(&b)}) {
+            QVERIFY(!v->isHidden());
+            QVERIFY(v->updatesEnabled());
+        }
         QCOMPARE(a.showState(), qint16(1));
         QCOMPARE(a.reads, 1);
         QCOMPARE(b.showState(), qint16(0));
