@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -65,14 +66,23 @@ struct Figures
 {
     double median = 0;
     double p99 = 0;
+    double cpuMedian = 0; // the thread's own time: the same figure less waits for other processes
 };
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 Figures run(Quendal &view, int order, int steps)
 {
     appState().TestOrder = order;
     view.session().index().load(appState().LibraryId(), order);
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     times.reserve(size_t(steps));
+    cpu.reserve(size_t(steps));
     QElapsedTimer clock;
     for (int i = 0; i <= steps; ++i) {
         if (!view.CardShown()) {
@@ -85,20 +95,26 @@ Figures run(Quendal &view, int order, int steps)
         view.FlashCard1->setShow(3);
         view.FlashCard2->setShow(3);
         const int before = view.CurrentFlashcardId();
+        const double cpuStart = threadCpuMs();
         clock.start();
         if (i % 5 == 4)
             view.cmdDontKnow_Click();
         else
             view.CmdIKnow_Click();
         const double ms = double(clock.nsecsElapsed()) / 1e6;
-        if (i > 0 && view.CardShown() && view.CurrentFlashcardId() != before)
+        const double cpuMs = threadCpuMs() - cpuStart;
+        if (i > 0 && view.CardShown() && view.CurrentFlashcardId() != before) {
             times.push_back(ms); // the first step of a run reads the index again
+            cpu.push_back(cpuMs);
+        }
         QCoreApplication::processEvents();
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
     Figures f;
     if (!times.empty()) {
         f.median = times[times.size() / 2];
+        f.cpuMedian = cpu[cpu.size() / 2];
         f.p99 = times[std::min(times.size() - 1, size_t(double(times.size()) * 0.99))];
     }
     return f;
@@ -136,8 +152,9 @@ int main(int argc, char **argv)
         appState().SetActiveGroup(filtered ? 2 : 0); // group 2 and its subtree: about a tenth of the cards
         for (int order = 0; order < 4; ++order) {
             const Figures f = run(view, order, steps);
-            std::printf("%-14s order %d: I know -> next card in both views  median %.3f ms  p99 %.3f ms\n",
-                        filtered ? "group filter" : "all cards", order, f.median, f.p99);
+            std::printf("%-14s order %d: I know -> next card in both views  median %.3f ms  p99 %.3f ms  "
+                        "(thread time median %.3f ms)\n",
+                        filtered ? "group filter" : "all cards", order, f.median, f.p99, f.cpuMedian);
         }
     }
     Q_UNUSED(set);

@@ -677,10 +677,10 @@ void FlashCard::setId(int value)
         // Ids of cards not stored (0, or a generated test below 0) match no row.
         m_rowValues.clear();
         if (m_id > 0) {
-            const std::optional<QSqlRecord> q = Database::row(
+            const std::optional<QVariantList> q = Database::values(
                 QStringLiteral(
                     "SELECT testmod, flashmod, mediapercenta, mediapercentb FROM flashcard WHERE id=?"),
-                {m_id});
+                {m_id}, 4);
             if (q) {
                 m_testMod = q->value(0).toString();
                 // The values the filler sets next and writes back; known only while it runs, as
@@ -702,15 +702,14 @@ void FlashCard::showGroupPath()
 {
     QString path;
     if (m_id > 0) {
-        qint64 group =
-            Database::scalar(QStringLiteral("SELECT groupid FROM groupflashcard WHERE flashcardid=? LIMIT 1"),
-                             {m_id})
-                .toLongLong();
+        const std::optional<QVariantList> link = Database::values(
+            QStringLiteral("SELECT groupid FROM groupflashcard WHERE flashcardid=? LIMIT 1"), {m_id}, 1);
+        qint64 group = link ? link->value(0).toLongLong() : 0;
         QSet<qint64> seen; // a damaged tree whose parents loop must not hang the view
         while (group > 0 && !seen.contains(group)) {
             seen.insert(group);
-            const std::optional<QSqlRecord> g =
-                Database::row(QStringLiteral("SELECT groupname, parentgroup FROM [group] WHERE id=?"), {group});
+            const std::optional<QVariantList> g = Database::values(
+                QStringLiteral("SELECT groupname, parentgroup FROM [group] WHERE id=?"), {group}, 2);
             if (!g)
                 break;
             path.prepend(g->value(0).toString() + QLatin1Char('\\'));

@@ -2,6 +2,7 @@
 
 #include "appstate.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,8 @@
 #include <QTimer>
 
 #include "platform/prompt.h"
+
+#include <sqlite3.h>
 
 static void initCoreResources()
 {
@@ -30,12 +33,21 @@ struct DbState
     QSqlDatabase db; // the open connection, kept to spare the lookup by name on every statement
     // Prepared statements of exec(), insert() and scalar(), reused by their SQL text.
     QHash<QString, QSqlQuery *> statements;
+    // Statements of values(), on the engine's own handle: reads of one row that run on every
+    // answer, where the driver's per-call work would cost more than the read itself.
+    sqlite3 *handle = nullptr;
+    QHash<QString, sqlite3_stmt *> rawStatements;
     QTimer *checkpoint = nullptr;
 
+    // Before the connection closes: the engine refuses to close under unfinished statements.
     void clearStatements()
     {
         qDeleteAll(statements);
         statements.clear();
+        for (sqlite3_stmt *st : std::as_const(rawStatements))
+            sqlite3_finalize(st);
+        rawStatements.clear();
+        handle = nullptr;
     }
 };
 
@@ -43,13 +55,6 @@ DbState &dbState()
 {
     static DbState s;
     return s;
-}
-
-bool isConstraintError(const QSqlError &e)
-{
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    return ok && (code & 0xff) == 19; // SQLITE_CONSTRAINT and its extended codes
 }
 
 [[noreturn]] void fail(const QString &sql, const QSqlError &e)
@@ -76,6 +81,142 @@ QSqlQuery &statement(const QString &sql)
     }
     s.statements.insert(sql, q);
     return *q;
+}
+
+[[noreturn]] void rawFail(const QString &sql, const QString &error)
+{
+    throw DbError((error + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString());
+}
+
+sqlite3_stmt *rawStatement(const QString &sql)
+{
+    DbState &s = dbState();
+    if (!s.db.isOpen())
+        throw DbError("The database is not open.");
+    if (sqlite3_stmt *st = s.rawStatements.value(sql))
+        return st;
+    if (!s.handle) {
+        const QVariant h = s.db.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            s.handle = *static_cast<sqlite3 *const *>(h.constData());
+        if (!s.handle)
+            throw DbError("The database driver gives no handle.");
+    }
+    if (s.rawStatements.size() >= 400) {
+        for (sqlite3_stmt *st : std::as_const(s.rawStatements))
+            sqlite3_finalize(st);
+        s.rawStatements.clear();
+    }
+    sqlite3_stmt *st = nullptr;
+    const void *tail = nullptr;
+    if (sqlite3_prepare16_v3(s.handle, sql.utf16(), int(sql.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
+                             &st, &tail) != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(s.handle));
+        sqlite3_finalize(st);
+        rawFail(sql, error);
+    }
+    if (!st || (tail && !QStringView(static_cast<const QChar *>(tail),
+                                     sql.constData() + sql.size() - static_cast<const QChar *>(tail))
+                             .trimmed()
+                             .isEmpty())) {
+        // One statement at a time; nothing after it runs unseen.
+        sqlite3_finalize(st);
+        rawFail(sql, QStringLiteral("Unable to execute multiple statements at a time"));
+    }
+    s.rawStatements.insert(sql, st);
+    return st;
+}
+
+// Null as the driver takes it: an empty variant, or a Null text, byte array or date.
+bool isNullValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime *>(v.constData())->isValid();
+    case QMetaType::QDate:
+        return !static_cast<const QDate *>(v.constData())->isValid();
+    case QMetaType::QTime:
+        return !static_cast<const QTime *>(v.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+// Binds values as the driver does: Null stays Null, numbers stay numbers, bytes are a blob,
+// everything else is text.
+void rawBind(sqlite3_stmt *st, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params.at(i);
+        const int at = i + 1;
+        if (isNullValue(v)) {
+            sqlite3_bind_null(st, at);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            sqlite3_bind_int64(st, at, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(st, at, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(st, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QString t = v.toDateTime().toString(Qt::ISODateWithMs);
+            sqlite3_bind_text16(st, at, t.utf16(), int(t.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QTime: {
+            const QString t = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+            sqlite3_bind_text16(st, at, t.utf16(), int(t.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QString t = v.toString();
+            sqlite3_bind_text16(st, at, t.utf16(), int(t.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+}
+
+QVariant rawColumn(sqlite3_stmt *st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, i);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(st, i)),
+                       sqlite3_column_bytes16(st, i) / int(sizeof(char16_t)));
+    }
 }
 
 // Writes are checkpointed into the database file when the program is idle for a moment, not
@@ -277,16 +418,19 @@ void Database::CloseDB(bool close)
 
 int Database::exec(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery &q = statement(sql);
-    bindAll(q, params);
-    const bool ok = q.exec();
-    const int changed = ok ? q.numRowsAffected() : 0;
-    const QSqlError error = ok ? QSqlError() : q.lastError();
-    q.finish();
+    sqlite3_stmt *st = rawStatement(sql);
+    rawBind(st, params);
+    const int rc = sqlite3_step(st);
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    sqlite3 *handle = dbState().handle;
+    const int changed = ok ? sqlite3_changes(handle) : 0;
+    const QString error = ok ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     if (!ok) {
-        if (isConstraintError(error))
+        if ((rc & 0xff) == SQLITE_CONSTRAINT)
             return 0;
-        fail(sql, error);
+        rawFail(sql, error);
     }
     if (dbState().depth == 0)
         scheduleCheckpoint();
@@ -295,14 +439,17 @@ int Database::exec(const QString &sql, const QVariantList &params)
 
 qint64 Database::insert(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery &q = statement(sql);
-    bindAll(q, params);
-    const bool ok = q.exec();
-    const qint64 id = ok ? q.lastInsertId().toLongLong() : 0;
-    const QSqlError error = ok ? QSqlError() : q.lastError();
-    q.finish();
+    sqlite3_stmt *st = rawStatement(sql);
+    rawBind(st, params);
+    const int rc = sqlite3_step(st);
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    sqlite3 *handle = dbState().handle;
+    const qint64 id = ok ? sqlite3_last_insert_rowid(handle) : 0;
+    const QString error = ok ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     if (!ok)
-        fail(sql, error);
+        rawFail(sql, error);
     if (dbState().depth == 0)
         scheduleCheckpoint();
     return id;
@@ -323,39 +470,28 @@ QSqlQuery Database::query(const QString &sql, const QVariantList &params)
     return q;
 }
 
-std::optional<QSqlRecord> Database::row(const QString &sql, const QVariantList &params)
-{
-    QSqlQuery &q = statement(sql);
-    bindAll(q, params);
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        q.finish();
-        fail(sql, error);
-    }
-    std::optional<QSqlRecord> record;
-    if (q.next())
-        record = q.record();
-    q.finish();
-    return record;
-}
-
 std::optional<QVariantList> Database::values(const QString &sql, const QVariantList &params, int columns)
 {
-    QSqlQuery &q = statement(sql);
-    bindAll(q, params);
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        q.finish();
-        fail(sql, error);
-    }
+    sqlite3_stmt *st = rawStatement(sql);
+    rawBind(st, params);
+    const int rc = sqlite3_step(st);
     std::optional<QVariantList> row;
-    if (q.next()) {
+    if (rc == SQLITE_ROW) {
         row.emplace();
         row->reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row->append(q.value(i));
+        const int n = std::min(columns, sqlite3_column_count(st));
+        for (int i = 0; i < n; ++i)
+            row->append(rawColumn(st, i));
+        for (int i = n; i < columns; ++i)
+            row->append(QVariant());
     }
-    q.finish();
+    const QString error =
+        rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(dbState().handle));
+    // Reset at once: a statement left open would hold its read of the database.
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        rawFail(sql, error);
     return row;
 }
 

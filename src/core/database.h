@@ -2,7 +2,6 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -42,10 +41,9 @@ public:
     static qint64 insert(const QString &sql, const QVariantList &params = {});
     // Runs a query and returns it positioned before its first row.
     static QSqlQuery query(const QString &sql, const QVariantList &params = {});
-    // The first row with its values, read through a statement prepared once; none when there is
-    // no row. For lookups run often (the card on show, its group path).
-    static std::optional<QSqlRecord> row(const QString &sql, const QVariantList &params = {});
-    // The first `columns` values of the first row, read the same way; none when there is no row.
+    // The first `columns` values of the first row, none when there is no row; the statement is
+    // prepared once. For lookups run often (the card on show, its group path). A Null value is an
+    // invalid QVariant.
     static std::optional<QVariantList> values(const QString &sql, const QVariantList &params, int columns);
     // The first column of the first row, or an invalid value when there is no row.
     static QVariant scalar(const QString &sql, const QVariantList &params = {});

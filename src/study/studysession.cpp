@@ -29,8 +29,8 @@ void StudySession::answer(const AnsweredCard &card, int undoAction)
     bool disabled = false;
 
     Database::transact([&] {
-        const std::optional<QSqlRecord> row =
-            Database::row(QStringLiteral("SELECT boxnumber, nextaskdate, disabled FROM flashcard WHERE id=?"), {id});
+        const std::optional<QVariantList> row = Database::values(
+            QStringLiteral("SELECT boxnumber, nextaskdate, disabled FROM flashcard WHERE id=?"), {id}, 3);
         int storedBox = card.box;
         if (row) {
             storedBox = row->value(0).toInt();

@@ -212,6 +212,61 @@ private Q_SLOTS:
         QCOMPARE(GetDataValue("language"), QString("en"));
     }
 
+    // Values go in and come out with their kinds: Null texts and dates as Null, numbers as
+    // numbers, bytes as a blob; what was written reads back the same through both readers.
+    void boundValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("storedType");
+        QTest::newRow("int") << QVariant(42) << "integer";
+        QTest::newRow("bool") << QVariant(true) << "integer";
+        QTest::newRow("long long") << QVariant(qlonglong(1) << 40) << "integer";
+        QTest::newRow("double") << QVariant(46000.25) << "real";
+        QTest::newRow("text") << QVariant(QStringLiteral("سلام 'x'; DROP TABLE users")) << "text";
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << "text";
+        QTest::newRow("null text") << QVariant(QString()) << "null";
+        QTest::newRow("invalid") << QVariant() << "null";
+        QTest::newRow("null double") << QVariant(QMetaType::fromType<double>()) << "null";
+        QTest::newRow("bytes") << QVariant(QByteArray("\0\1\2", 3)) << "blob";
+    }
+
+    void boundValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, storedType);
+        TestDataFolder data;
+        Database::exec("CREATE TEMP TABLE IF NOT EXISTS kinds(id INTEGER PRIMARY KEY, v)");
+        const qint64 id = Database::insert("INSERT INTO kinds(v) VALUES(?)", {value});
+        QVERIFY(id > 0);
+        QCOMPARE(Database::scalar("SELECT typeof(v) FROM kinds WHERE id=?", {id}).toString(), storedType);
+        const std::optional<QVariantList> row = Database::values("SELECT v FROM kinds WHERE id=?", {id}, 1);
+        QVERIFY(row);
+        if (storedType == QLatin1String("null"))
+            QVERIFY(row->at(0).isNull());
+        else if (storedType == QLatin1String("blob"))
+            QCOMPARE(row->at(0).toByteArray(), value.toByteArray());
+        else if (storedType == QLatin1String("integer"))
+            QCOMPARE(row->at(0).toLongLong(), value.toLongLong());
+        else if (storedType == QLatin1String("real"))
+            QCOMPARE(row->at(0).toDouble(), value.toDouble());
+        else
+            QCOMPARE(row->at(0).toString(), value.toString());
+        QCOMPARE(Database::exec("UPDATE kinds SET v=? WHERE id=?", {value, id}), 1);
+        QVERIFY(!Database::values("SELECT v FROM kinds WHERE id=?", {id + 1000}, 1));
+    }
+
+    // One statement per call: a second one after a semicolon is refused, not run unseen.
+    void oneStatementAtATime()
+    {
+        TestDataFolder data;
+        const int before = count("SELECT count(*) FROM users");
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 Database::exec("INSERT INTO users(username) VALUES('a'); DELETE FROM users"));
+        QCOMPARE(count("SELECT count(*) FROM users"), before);
+        QCOMPARE(Database::exec("INSERT INTO users(username) VALUES('b');  \n"), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, Database::values("SELECT nosuchcolumn FROM users", {}, 1));
+    }
+
     void openAndClose()
     {
         TestDataFolder data;
