@@ -777,9 +777,8 @@ void FlashCard::setShow(int value)
     if (v == 1 && !m_revealed)
         Read(m_readStatus);
     m_revealed = v % 2 == 1;
-    PicCover->setVisible(!m_revealed);
-    if (!m_revealed)
-        PicCover->raise();
+    if (!m_filling)
+        placeCover();
     // Applies the text layout when none was ever applied; otherwise changes nothing.
     setFlashtype(flashtype());
 }
@@ -871,12 +870,22 @@ void FlashCard::setVisible(bool visible)
 void FlashCard::beginFill()
 {
     setUpdatesEnabled(false);
+    m_filling = true; // the cover goes up or down once, when the side is whole
 }
 
 void FlashCard::endFill()
 {
+    m_filling = false;
+    placeCover();
     setUpdatesEnabled(true);
     QWidget::setVisible(true);
+}
+
+void FlashCard::placeCover()
+{
+    PicCover->setVisible(!m_revealed);
+    if (!m_revealed)
+        PicCover->raise();
 }
 
 void FlashCard::SetFocus()

@@ -330,6 +330,7 @@ private:
 
     // Read and edit mode
     void enterReadMode(bool freshText = false);
+    void placeCover();
     void enterEditMode();
     void loadSavedRichText();
     void clearUndo();
@@ -442,6 +443,7 @@ private:
     int m_percent = 0;
     int m_sideType = 0;
     bool m_revealed = false;
+    bool m_filling = false; // between beginFill() and endFill()
     QString m_savedRtf;
     QString m_savedPlain; // plain text of the saved rich text
     bool m_fullScreen = false;

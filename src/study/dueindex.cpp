@@ -45,8 +45,8 @@ void DueIndex::ensureTriggers()
 qint64 DueIndex::changeCounter()
 {
     try {
-        const QVariant n = Database::scalar(QStringLiteral("SELECT n FROM temp.duechanges"));
-        return n.isValid() ? n.toLongLong() : -1;
+        const std::optional<QVariantList> n = Database::values(QStringLiteral("SELECT n FROM temp.duechanges"), {}, 1);
+        return n ? n->at(0).toLongLong() : -1;
     } catch (const DbError &) {
         return -1;
     }
