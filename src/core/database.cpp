@@ -416,43 +416,48 @@ void Database::CloseDB(bool close)
     s.db = QSqlDatabase();
 }
 
-int Database::exec(const QString &sql, const QVariantList &params)
+namespace {
+struct WriteResult
+{
+    bool ok = false;
+    bool refused = false; // a constraint refused the row
+    qint64 changed = 0;
+    qint64 lastId = 0;
+};
+
+// One run of a writing statement; fails on anything but a refusal when refusals are allowed.
+WriteResult runWrite(const QString &sql, const QVariantList &params, bool refusalsAllowed)
 {
     sqlite3_stmt *st = rawStatement(sql);
     rawBind(st, params);
     const int rc = sqlite3_step(st);
-    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
     sqlite3 *handle = dbState().handle;
-    const int changed = ok ? sqlite3_changes(handle) : 0;
-    const QString error = ok ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+    WriteResult r;
+    r.ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    r.refused = (rc & 0xff) == SQLITE_CONSTRAINT;
+    if (r.ok) {
+        r.changed = sqlite3_changes(handle);
+        r.lastId = sqlite3_last_insert_rowid(handle);
+    }
+    const QString error = r.ok ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (!ok) {
-        if ((rc & 0xff) == SQLITE_CONSTRAINT)
-            return 0;
+    if (!r.ok && !(r.refused && refusalsAllowed))
         rawFail(sql, error);
-    }
     if (dbState().depth == 0)
         scheduleCheckpoint();
-    return changed;
+    return r;
+}
+} // namespace
+
+int Database::exec(const QString &sql, const QVariantList &params)
+{
+    return int(runWrite(sql, params, true).changed);
 }
 
 qint64 Database::insert(const QString &sql, const QVariantList &params)
 {
-    sqlite3_stmt *st = rawStatement(sql);
-    rawBind(st, params);
-    const int rc = sqlite3_step(st);
-    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
-    sqlite3 *handle = dbState().handle;
-    const qint64 id = ok ? sqlite3_last_insert_rowid(handle) : 0;
-    const QString error = ok ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    if (!ok)
-        rawFail(sql, error);
-    if (dbState().depth == 0)
-        scheduleCheckpoint();
-    return id;
+    return runWrite(sql, params, false).lastId;
 }
 
 QSqlQuery Database::query(const QString &sql, const QVariantList &params)
