@@ -51,12 +51,11 @@ FrmChooseLibrary::FrmChooseLibrary(QWidget *parent)
     placeTwips(CmdCancel, 3240, 2160, 1335, 375);
 
     Database::OpenDB();
-    for (const UserStore::User &u : UserStore::listUsers()) {
-        m_userIds.append(u.id);
-        CmbUsers->addItem(u.name);
-    }
+    m_choice = SetChoice(CmbUsers, CmbLibraries);
+    for (const UserStore::User &u : UserStore::listUsers())
+        m_choice.addUser(u.id, u.name);
     connect(CmbUsers, &QComboBox::currentIndexChanged, this, &FrmChooseLibrary::CmbUsers_Click);
-    if (!m_userIds.isEmpty()) {
+    if (!m_choice.userIds().isEmpty()) {
         CmbUsers->setCurrentIndex(0);
         CmbUsers_Click();
     }
@@ -64,41 +63,20 @@ FrmChooseLibrary::FrmChooseLibrary(QWidget *parent)
 
 void FrmChooseLibrary::CmbUsers_Click()
 {
-    CmbLibraries->clear();
-    m_libraryIds.clear();
-    const int index = CmbUsers->currentIndex();
-    if (index < 0 || index >= m_userIds.size())
-        return;
-    QSqlQuery q =
-        Database::query(QStringLiteral("SELECT id, libraryname FROM libraries WHERE userid=? ORDER BY id"),
-                        {m_userIds.at(index)});
-    while (q.next()) {
-        m_libraryIds.append(q.value(0).toInt());
-        CmbLibraries->addItem(q.value(1).toString());
-    }
-    if (!m_libraryIds.isEmpty())
-        CmbLibraries->setCurrentIndex(0);
+    m_choice.fillSets();
 }
 
 bool FrmChooseLibrary::choose(int userId, int setId)
 {
-    const int u = int(m_userIds.indexOf(userId));
-    if (u < 0)
-        return false;
-    CmbUsers->setCurrentIndex(u);
-    CmbUsers_Click();
-    const int l = int(m_libraryIds.indexOf(setId));
-    CmbLibraries->setCurrentIndex(l);
-    return l >= 0;
+    return m_choice.choose(userId, setId);
 }
 
 void FrmChooseLibrary::CmdOK_Click()
 {
-    const int u = CmbUsers->currentIndex();
-    const int l = CmbLibraries->currentIndex();
-    if (u < 0 || u >= m_userIds.size() || l < 0 || l >= m_libraryIds.size())
+    const int userId = m_choice.userId();
+    const int setId = m_choice.setId();
+    if (userId == 0 || setId == 0)
         return;
-    const int userId = m_userIds.at(u);
     AppState &s = appState();
     // Another user's sets open only with that user's password.
     if (userId != s.UserId()) {
@@ -114,7 +92,7 @@ void FrmChooseLibrary::CmdOK_Click()
             }
         }
     }
-    s.SetLibraryId(m_libraryIds.at(l));
+    s.SetLibraryId(setId);
     s.SetUserId(userId);
     accept();
 }

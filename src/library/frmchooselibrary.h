@@ -1,5 +1,7 @@
 #pragma once
 
+#include "setchoice.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -31,6 +33,5 @@ public:
     QPushButton *CmdCancel = nullptr;
 
 private:
-    QList<int> m_userIds;    // parallel to CmbUsers
-    QList<int> m_libraryIds; // parallel to CmbLibraries
+    SetChoice m_choice; // CmbUsers and CmbLibraries with their ids
 };

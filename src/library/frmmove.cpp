@@ -99,20 +99,19 @@ FrmMove::FrmMove(QWidget *parent)
     const bool inOpenSet = sourceSet.isValid() && sourceSet.toInt() == s.LibraryId();
     QSqlQuery q = Database::query(QStringLiteral("SELECT id, username FROM users WHERE id IN "
                                                  "(SELECT userid FROM libraries) ORDER BY id"));
-    while (q.next()) {
-        m_userIds.append(q.value(0).toInt());
-        CmbUsers->addItem(q.value(1).toString());
-    }
+    m_choice = SetChoice(CmbUsers, CmbLibraries);
+    while (q.next())
+        m_choice.addUser(q.value(0).toInt(), q.value(1).toString());
     connect(CmbUsers, &QComboBox::currentIndexChanged, this, &FrmMove::CmbUsers_Click);
-    if (!m_userIds.isEmpty()) {
-        const int current = int(m_userIds.indexOf(s.UserId()));
+    if (!m_choice.userIds().isEmpty()) {
+        const int current = int(m_choice.userIds().indexOf(s.UserId()));
         {
             const QSignalBlocker blocker(CmbUsers);
             CmbUsers->setCurrentIndex(inOpenSet || current < 0 ? 0 : current);
         }
         CmbUsers_Click();
         if (!inOpenSet && current >= 0) {
-            const int set = int(m_libraryIds.indexOf(s.LibraryId()));
+            const int set = int(m_choice.setIds().indexOf(s.LibraryId()));
             if (set >= 0) {
                 CmbLibraries->setCurrentIndex(set);
                 OptCopy->setChecked(true);
@@ -146,33 +145,12 @@ FrmMove::FrmMove(QWidget *parent)
 
 void FrmMove::CmbUsers_Click()
 {
-    CmbLibraries->clear();
-    m_libraryIds.clear();
-    const int index = CmbUsers->currentIndex();
-    if (index < 0 || index >= m_userIds.size())
-        return;
-    Database::OpenDB();
-    QSqlQuery q =
-        Database::query(QStringLiteral("SELECT id, libraryname FROM libraries WHERE userid=? ORDER BY id"),
-                        {m_userIds.at(index)});
-    while (q.next()) {
-        m_libraryIds.append(q.value(0).toInt());
-        CmbLibraries->addItem(q.value(1).toString());
-    }
-    if (!m_libraryIds.isEmpty())
-        CmbLibraries->setCurrentIndex(0);
+    m_choice.fillSets();
 }
 
 bool FrmMove::choose(int userId, int setId)
 {
-    const int u = int(m_userIds.indexOf(userId));
-    if (u < 0)
-        return false;
-    CmbUsers->setCurrentIndex(u);
-    CmbUsers_Click();
-    const int l = int(m_libraryIds.indexOf(setId));
-    CmbLibraries->setCurrentIndex(l);
-    return l >= 0;
+    return m_choice.choose(userId, setId);
 }
 
 QList<qint64> FrmMove::scopeCards() const
@@ -220,12 +198,10 @@ void FrmMove::CmdOK_Click()
 {
     if (m_running)
         return;
-    const int u = CmbUsers->currentIndex();
-    const int l = CmbLibraries->currentIndex();
-    if (u < 0 || u >= m_userIds.size() || l < 0 || l >= m_libraryIds.size())
+    const int set = m_choice.setId();
+    const int user = m_choice.userId();
+    if (set == 0 || user == 0)
         return;
-    const int set = m_libraryIds.at(l);
-    const int user = m_userIds.at(u);
     const bool move = OptMove->isChecked();
     if (MoveSource == TargetOnly) {
         MoveTarget = {set, user, move};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "setchoice.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -61,8 +63,7 @@ private:
     QList<qint64> scopeCards() const;
     void copy(qint64 cardId, int setId, int userId, bool move, int box);
 
-    QList<int> m_userIds;    // parallel to CmbUsers
-    QList<int> m_libraryIds; // parallel to CmbLibraries
+    SetChoice m_choice; // CmbUsers and CmbLibraries with their ids
     bool m_running = false;
     bool m_stop = false;
     int m_failed = 0;
