@@ -1486,13 +1486,41 @@ bool startsWithRtf(const auto *p, qsizetype n)
     return n >= 5 && p[0] == '{' && p[1] == '\\' && p[2] == 'r' && p[3] == 't' && p[4] == 'f';
 }
 
+// A text of paragraphs and runs only: no pictures (their resources go only with clear()), no
+// lists, tables or frames. Emptied through a cursor it is the same as a cleared document.
+bool plainDocument(const QTextDocument *doc)
+{
+    if (doc->blockCount() > 64 || !doc->rootFrame()->childFrames().isEmpty())
+        return false;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b.textList())
+            return false;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                return false;
+        }
+    }
+    return true;
+}
+
 template <typename Unit> void readInto(const Unit *p, qsizetype n, QTextDocument *doc, auto plainText)
 {
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
-    doc->clear();
+    // A plain text is emptied inside the edit block of the new one: the text is laid out once,
+    // not once empty and again filled.
+    const bool plain = plainDocument(doc);
+    if (!plain)
+        doc->clear();
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
+    if (plain) {
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(QTextBlockFormat());
+        cursor.setBlockCharFormat(QTextCharFormat());
+        cursor.setCharFormat(QTextCharFormat());
+    }
     if (startsWithRtf(p, n)) {
         Parser parser(cursor, Parser::Mode::Replace);
         parser.parse(p, n);

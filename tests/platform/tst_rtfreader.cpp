@@ -31,6 +31,8 @@ private Q_SLOTS:
     void insertTakesParagraphFormats();
     void insertIntoList();
     void picture();
+    void readOverEarlierText_data();
+    void readOverEarlierText();
     void malformed_data();
     void malformed();
 };
@@ -490,6 +492,42 @@ void TestRtfReader::picture()
     // Pictures we cannot show leave no trace; a broken one neither.
     RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\wmetafile8 0102}{\\pict\\pngblip 89504e47}b}"), &doc);
     QCOMPARE(documentText(doc), QStringLiteral("ab"));
+}
+
+void TestRtfReader::readOverEarlierText_data()
+{
+    QTest::addColumn<QString>("name");
+    const QStringList files =
+        QDir(fixtureDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
+    for (const QString &f : files)
+        QTest::newRow(qPrintable(f)) << f.chopped(4);
+}
+
+// A document read over any earlier text (plain, formatted, with lists, pictures or tables) is
+// the same as one read into an empty document.
+void TestRtfReader::readOverEarlierText()
+{
+    QFETCH(QString, name);
+    const QByteArray rtf = fixtureRtf(name);
+    QTextDocument fresh;
+    RtfReader::read(QByteArrayView(rtf), &fresh);
+    const QString expected = documentSignature(fresh);
+    const QStringList earlier =
+        QDir(fixtureDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
+    for (const QString &before : earlier) {
+        QTextDocument doc;
+        RtfReader::read(QByteArrayView(fixtureRtf(before.chopped(4))), &doc);
+        RtfReader::read(QByteArrayView(rtf), &doc);
+        QVERIFY2(documentSignature(doc) == expected, qPrintable(QStringLiteral("after ") + before));
+        QCOMPARE(RtfWriter::write(&doc), RtfWriter::write(&fresh));
+    }
+    // Plain text over formatted text takes none of its formats.
+    QTextDocument doc;
+    RtfReader::read(QByteArrayView(rtf), &doc);
+    RtfReader::read(QStringLiteral("just text"), &doc);
+    QTextDocument plain;
+    RtfReader::read(QStringLiteral("just text"), &plain);
+    QCOMPARE(documentSignature(doc), documentSignature(plain));
 }
 
 void TestRtfReader::malformed_data()
