@@ -645,10 +645,9 @@ QString FlashCard::RTFText() const
 
 void FlashCard::setRTFText(const QString &rtf)
 {
-    RTB->setTextRTF(rtf); // the caret at the start
-    // A small margin on both sides of every paragraph. A text this view saved has it already; a
-    // change lays the text out again, so it is made only where needed, and in one step.
-    RTB->setWholeIndents(90, 90);
+    // A small margin on both sides of every paragraph, given as the text is read (a text this
+    // view saved has it already). The caret ends at the start.
+    RTB->setTextRTF(rtf, 90, 90);
     clearUndo();
     m_savedRtf = RTB->TextRTF();
     m_rtbHoldsSaved = true;

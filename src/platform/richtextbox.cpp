@@ -135,6 +135,14 @@ void RichTextBox::setTextRTF(const QString &rtf)
     endLoad();
 }
 
+void RichTextBox::setTextRTF(const QString &rtf, int leftIndentTwips, int rightIndentTwips)
+{
+    beginLoad();
+    RtfReader::read(QStringView(rtf), document(),
+                    [&] { setWholeIndents(leftIndentTwips, rightIndentTwips); });
+    endLoad();
+}
+
 bool RichTextBox::LoadFile(const QString &path)
 {
     QFile file(path);

@@ -25,6 +25,8 @@ public:
     // The whole content as RTF. Set: RTF, or plain text when the value does not begin with "{\rtf".
     QString TextRTF() const;
     void setTextRTF(const QString &rtf);
+    // The same, every paragraph then given these left and right indents, all in one layout.
+    void setTextRTF(const QString &rtf, int leftIndentTwips, int rightIndentTwips);
     // Loads a file: RTF as such, anything else as plain text (UTF-8, or UTF-16 with a byte-order mark).
     bool LoadFile(const QString &path);
 

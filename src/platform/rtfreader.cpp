@@ -1503,7 +1503,8 @@ bool plainDocument(const QTextDocument *doc)
     return true;
 }
 
-template <typename Unit> void readInto(const Unit *p, qsizetype n, QTextDocument *doc, auto plainText)
+template <typename Unit>
+void readInto(const Unit *p, qsizetype n, QTextDocument *doc, auto plainText, const std::function<void()> &finish = {})
 {
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
@@ -1527,6 +1528,8 @@ template <typename Unit> void readInto(const Unit *p, qsizetype n, QTextDocument
     } else {
         RtfReader::insertPlain(cursor, plainText());
     }
+    if (finish)
+        finish();
     cursor.endEditBlock();
     doc->setUndoRedoEnabled(undo);
 }
@@ -1556,9 +1559,9 @@ bool RtfReader::isRtf(QByteArrayView data)
     return startsWithRtf(data.data(), data.size());
 }
 
-void RtfReader::read(QStringView rtf, QTextDocument *doc)
+void RtfReader::read(QStringView rtf, QTextDocument *doc, const std::function<void()> &finish)
 {
-    readInto(rtf.utf16(), rtf.size(), doc, [rtf] { return rtf.toString(); });
+    readInto(rtf.utf16(), rtf.size(), doc, [rtf] { return rtf.toString(); }, finish);
 }
 
 void RtfReader::read(QByteArrayView rtf, QTextDocument *doc)

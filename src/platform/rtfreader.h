@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArrayView>
 #include <QStringView>
 #include <QTextFormat>
@@ -32,7 +34,8 @@ public:
 
     // Replaces the whole content of doc. A last \par before the end of the document ends the
     // last paragraph rather than opening an empty one, so written and read text stay the same.
-    static void read(QStringView rtf, QTextDocument *doc);
+    // finish, when given, changes the new content before it is laid out (in the same step).
+    static void read(QStringView rtf, QTextDocument *doc, const std::function<void()> &finish = {});
     static void read(QByteArrayView rtf, QTextDocument *doc);
 
     // Replaces the selection of cursor. Each paragraph ended inside the RTF takes its own

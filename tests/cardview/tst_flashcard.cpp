@@ -223,6 +223,11 @@ private Q_SLOTS:
         QCOMPARE(b.showState(), qint16(0));
         QCOMPARE(a.text(), QStringLiteral("hello"));
         QVERIFY(a.Locked());
+        // Every paragraph has the view's margins, and the caret is at the start.
+        QCOMPARE(a.RTB->SelStart(), 0);
+        a.RTB->setSelLength(int(a.RTB->Text().size()) + 1);
+        QCOMPARE(a.RTB->SelIndent(), std::optional<int>(90));
+        QCOMPARE(a.RTB->SelRightIndent(), std::optional<int>(90));
         QCOMPARE(a.Percent(), -30);
         QCOMPARE(b.Percent(), 20);
         QCOMPARE(cardValue(id, QStringLiteral("mediapercenta")).toInt(), -30);
