@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "cards/cardsideview.h"
 
 #include <QColor>
@@ -408,6 +410,8 @@ private:
     void InsertRecordAudioMnu_Click();
     bool record(); // the recorder; true when it left a recording
     void insertMarkerClip(const QString &source);
+    bool deleteMedium(const char *question, const std::function<void()> &clearColumn, const QString &file,
+                      const std::function<void()> &letGo);
     bool DeleteImageMnu_Click();
     bool DeleteAudioMnu_Click();
     void DeleteVideoMnu_Click();

@@ -679,25 +679,43 @@ void FlashCard::InsertRecordAudioMnu_Click()
 
 // --- Deletes ------------------------------------------------------------------------------------
 
-bool FlashCard::DeleteImageMnu_Click()
+// Asks, clears the medium's column and deletes its file. A row that could not be cleared keeps
+// its file: it must never name a deleted one. False when the answer was No.
+bool FlashCard::deleteMedium(const char *question, const std::function<void()> &clearColumn, const QString &file,
+                             const std::function<void()> &letGo)
 {
     Database::OpenDB();
-    if (!ask("%33%")) {
+    if (!ask(question)) {
         focusRtb();
         return false;
     }
-    const QString p = MediaStore::sidePrefix(m_qnAns);
     bool cleared = true;
     try {
-        Database::exec(QStringLiteral("UPDATE flashcard SET ") + p + QStringLiteral("Image='', ") + p +
-                           QStringLiteral("type=") + p + QStringLiteral("type & 3 WHERE id=?"),
-                       {m_id});
+        clearColumn();
     } catch (...) {
         cleared = false;
     }
     SetLastEdit();
-    if (cleared && !m_imageFile.isEmpty())
-        QFile::remove(m_imageFile);
+    if (letGo)
+        letGo(); // a player holding the file lets it go
+    if (cleared && !file.isEmpty())
+        QFile::remove(file);
+    return true;
+}
+
+bool FlashCard::DeleteImageMnu_Click()
+{
+    const QString p = MediaStore::sidePrefix(m_qnAns);
+    const bool deleted = deleteMedium(
+        "%33%",
+        [&] {
+            Database::exec(QStringLiteral("UPDATE flashcard SET ") + p + QStringLiteral("Image='', ") + p +
+                               QStringLiteral("type=") + p + QStringLiteral("type & 3 WHERE id=?"),
+                           {m_id});
+        },
+        m_imageFile, {});
+    if (!deleted)
+        return false;
     setImageFilename(QString());
     try {
         setFlashtype(QString::number(m_sideType & 11));
@@ -709,22 +727,11 @@ bool FlashCard::DeleteImageMnu_Click()
 
 bool FlashCard::DeleteAudioMnu_Click()
 {
-    Database::OpenDB();
-    if (!ask("%32%")) {
-        focusRtb();
+    const bool deleted = deleteMedium(
+        "%32%", [&] { writeMediaColumn(MediaStore::sidePrefix(m_qnAns) + QStringLiteral("audio"), QString()); },
+        m_audioFile, [] { MainPlayer::clear(); });
+    if (!deleted)
         return false;
-    }
-    // A row that could not be cleared keeps its file: it must never name a deleted one.
-    bool cleared = true;
-    try {
-        writeMediaColumn(MediaStore::sidePrefix(m_qnAns) + QStringLiteral("audio"), QString());
-    } catch (...) {
-        cleared = false;
-    }
-    SetLastEdit();
-    MainPlayer::clear(); // releases a clip it played
-    if (cleared && !m_audioFile.isEmpty())
-        QFile::remove(m_audioFile);
     setAudiofilename(QString());
     focusRtb();
     return true;
@@ -732,22 +739,11 @@ bool FlashCard::DeleteAudioMnu_Click()
 
 void FlashCard::DeleteVideoMnu_Click()
 {
-    Database::OpenDB();
-    if (!ask("%37%")) {
-        focusRtb();
+    const bool deleted = deleteMedium(
+        "%37%", [&] { writeMediaColumn(MediaStore::sidePrefix(m_qnAns) + QStringLiteral("Video"), QString()); },
+        m_videoFile, [this] { StopVideo(); });
+    if (!deleted)
         return;
-    }
-    // A row that could not be cleared keeps its file: it must never name a deleted one.
-    bool cleared = true;
-    try {
-        writeMediaColumn(MediaStore::sidePrefix(m_qnAns) + QStringLiteral("Video"), QString());
-    } catch (...) {
-        cleared = false;
-    }
-    SetLastEdit();
-    StopVideo(); // the view's own player lets the file go
-    if (cleared && !m_videoFile.isEmpty())
-        QFile::remove(m_videoFile);
     setVideofilename(QString());
     // Without its clip the side shows its text (a side of video only becomes a text side).
     try {
