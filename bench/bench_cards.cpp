@@ -5,9 +5,11 @@
 #include "core/database.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
+#include "benchsets.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <tuple>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -16,10 +18,7 @@ int userId = 0;
 
 void makeSet()
 {
-    userId = AddUser(QStringLiteral("bench"));
-    appState().SetUserId(userId);
-    setId = AddLibrary(QStringLiteral("Big"), userId, QStringLiteral("Day{0.083,2,4,8,16}"), QString());
-    appState().SetLibraryId(setId);
+    std::tie(userId, setId) = newBenchSet();
     const double now = SerialDate::now();
     Database::transact([&] {
         // Boxes 1 to 10, in each box even cards due in the past and odd cards in the future.

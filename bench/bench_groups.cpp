@@ -7,9 +7,11 @@
 #include "library/ctlesson.h"
 #include "library/grouphistogram.h"
 #include "library/groupstore.h"
+#include "benchsets.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <tuple>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -18,10 +20,7 @@ int userId = 0;
 
 void makeSet()
 {
-    userId = AddUser(QStringLiteral("bench"));
-    appState().SetUserId(userId);
-    setId = AddLibrary(QStringLiteral("Big"), userId, QStringLiteral("Day{0.083,2,4,8,16}"), QString());
-    appState().SetLibraryId(setId);
+    std::tie(userId, setId) = newBenchSet();
     // Another set of the same size, so that the links and cards of one set are not the whole tables.
     const int otherSet = AddLibrary(QStringLiteral("Other"), userId, QStringLiteral("Day{1}"), QString());
     Database::transact([&] {

@@ -12,7 +12,7 @@
 #include "core/settingsstore.h"
 #include "platform/prompt.h"
 #include "study/quendal.h"
-#include "bigstudyset.h"
+#include "benchsets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -99,7 +99,7 @@ int main(int argc, char **argv)
         return 2;
     });
     std::printf("making 100,000 cards and 1,000,000 history rows...\n");
-    const int set = makeSet();
+    const int set = makeBigStudySet();
     appState().LibraryName = QStringLiteral("Big");
     Quendal view;
     appState().hostedView = &view;

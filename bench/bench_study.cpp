@@ -8,7 +8,7 @@
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
 #include "study/studysession.h"
-#include "bigstudyset.h"
+#include "benchsets.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     if (Database::OpenDB() != 0)
         return 1;
     std::printf("making 100,000 cards and 1,000,000 history rows...\n");
-    const int set = makeSet();
+    const int set = makeBigStudySet();
     const int steps = 1000;
     for (int filtered = 0; filtered < 2; ++filtered) {
         appState().SetActiveGroup(filtered ? 2 : 0); // group 2 and its subtree: about a tenth of the cards

@@ -1,6 +1,4 @@
-// The large study set of the answer benchmarks: 100,000 cards (half of them due, boxes 1 to 5),
-// 1,000 groups in a tree of ten top groups, every card in one group, 1,000,000 history rows.
-// Made in the open database for a new user, who becomes current with the set.
+// The sets the benchmarks work on, made in the open database.
 #pragma once
 
 #include "core/appstate.h"
@@ -8,12 +6,24 @@
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
 
-inline int makeSet()
+#include <utility>
+
+// A new user "bench" with an empty set "Big", both current; returns {user, set}.
+inline std::pair<int, int> newBenchSet()
 {
     const int user = AddUser(QStringLiteral("bench"));
     appState().SetUserId(user);
     const int set = AddLibrary(QStringLiteral("Big"), user, QStringLiteral("Day{0.083,2,4,8,16}"), QString());
     appState().SetLibraryId(set);
+    return {user, set};
+}
+
+// The large study set of the answer benchmarks: 100,000 cards (half of them due, boxes 1 to 5),
+// 1,000 groups in a tree of ten top groups, every card in one group, 1,000,000 history rows.
+// Made for a new user, who becomes current with the set.
+inline int makeBigStudySet()
+{
+    const auto [user, set] = newBenchSet();
     const double now = SerialDate::now();
     Database::transact([&] {
         Database::exec(
