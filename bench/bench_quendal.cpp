@@ -110,15 +110,21 @@ int main(int argc, char **argv)
     while (!view.CardShown() && wait.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const int steps = 1000;
+    const auto report = [](const char *what, int order, const Figures &f) {
+        std::printf("%-14s order %d: I know -> next card in both views  median %.3f ms  p99 %.3f ms  "
+                    "(thread time median %.3f ms)\n",
+                    what, order, f.median, f.p99, f.cpuMedian);
+    };
+    // Cards never shown before: each view also stores the card's split share on the way.
     for (int filtered = 0; filtered < 2; ++filtered) {
         appState().SetActiveGroup(filtered ? 2 : 0); // group 2 and its subtree: about a tenth of the cards
-        for (int order = 0; order < 4; ++order) {
-            const Figures f = run(view, order, steps);
-            std::printf("%-14s order %d: I know -> next card in both views  median %.3f ms  p99 %.3f ms  "
-                        "(thread time median %.3f ms)\n",
-                        filtered ? "group filter" : "all cards", order, f.median, f.p99, f.cpuMedian);
-        }
+        for (int order = 0; order < 4; ++order)
+            report(filtered ? "group filter" : "all cards", order, run(view, order, steps));
     }
-    Q_UNUSED(set);
+    // A set studied before: the shares are stored already and the views write nothing.
+    Database::exec(QStringLiteral("UPDATE flashcard SET mediapercenta=-30, mediapercentb=70 WHERE libraryid=?"), {set});
+    appState().SetActiveGroup(0);
+    for (int order = 0; order < 4; ++order)
+        report("shown before", order, run(view, order, steps));
     return 0;
 }
