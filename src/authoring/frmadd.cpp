@@ -464,20 +464,7 @@ void FrmAdd::MnuSetDefault_Click()
 
 void FrmAdd::MnuDefaultTest_Click()
 {
-    if (!coreHooks().showTestDelays)
-        return;
-    AppState &s = appState();
-    const QString result = coreHooks().showTestDelays(s.DefaultDelayList);
-    if (result.isEmpty())
-        return;
-    const QString list = QStringLiteral("Day{") + result + QLatin1Char('}');
-    try {
-        Database::exec(QStringLiteral("UPDATE libraries SET defaulttestmod=? WHERE id=?"),
-                       {list, s.LibraryId()});
-    } catch (const DbError &) {
-        return;
-    }
-    s.DefaultDelayList = list;
+    ChangeDefaultDelayList();
 }
 
 // --- Timers and layout ----------------------------------------------------------------------------

@@ -320,21 +320,8 @@ void FrmSettings::CmdPaint_Click()
 
 void FrmSettings::CmdDelays_Click()
 {
-    if (!coreHooks().showTestDelays)
-        return;
-    AppState &s = appState();
-    const QString result = coreHooks().showTestDelays(s.DefaultDelayList);
-    if (result.isEmpty())
-        return;
-    const QString list = QStringLiteral("Day{") + result + QLatin1Char('}');
-    try {
-        Database::exec(QStringLiteral("UPDATE libraries SET defaulttestmod=? WHERE id=?"),
-                       {list, s.LibraryId()});
-    } catch (const DbError &) {
-        return;
-    }
-    s.DefaultDelayList = list;
-    TxtDelays->setText(s.DefaultDelayList);
+    if (ChangeDefaultDelayList())
+        TxtDelays->setText(appState().DefaultDelayList);
 }
 
 void FrmSettings::CmbLang_Click()

@@ -1,5 +1,6 @@
 #include "settingsstore.h"
 
+#include "appstate.h"
 #include "corehooks.h"
 #include "database.h"
 
@@ -197,4 +198,22 @@ void ShowListWindow(QWidget *listWindow, int numHistory)
 bool MakeFolder(const QString &path)
 {
     return QDir().mkdir(path);
+}
+
+bool ChangeDefaultDelayList()
+{
+    if (!coreHooks().showTestDelays)
+        return false;
+    AppState &s = appState();
+    const QString result = coreHooks().showTestDelays(s.DefaultDelayList);
+    if (result.isEmpty())
+        return false;
+    const QString list = QStringLiteral("Day{") + result + QLatin1Char('}');
+    try {
+        Database::exec(QStringLiteral("UPDATE libraries SET defaulttestmod=? WHERE id=?"), {list, s.LibraryId()});
+    } catch (const DbError &) {
+        return false;
+    }
+    s.DefaultDelayList = list;
+    return true;
 }
