@@ -39,7 +39,8 @@ bool MediaCopy::taken(MediaStore::Folder folder, const QString &name) const
 
 bool MediaCopy::guidTaken(const QString &guid) const
 {
-    return m_guids.contains(guid.toLower());
+    // Asked for every card of an import; most stores hold no text file or clip at all.
+    return !m_guids.isEmpty() && m_guids.contains(guid.toLower());
 }
 
 void MediaCopy::store(const QString &sourcePath, MediaStore::Folder folder, const QString &name)

@@ -1,7 +1,3 @@
-#include <QElapsedTimer>
-#include <ctime>
-struct CpuT { double t0=now(); static double now(){timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID,&ts); return ts.tv_sec*1e3+ts.tv_nsec/1e6;} long long restart(){double n=now(); long long r=(long long)(n-t0); t0=n; return r;} };
-#include <cstdio>
 #include "setfileimport.h"
 
 #include "importtarget.h"
@@ -28,6 +24,7 @@ struct CpuT { double t0=now(); static double now(){timespec ts; clock_gettime(CL
 #include <QLabel>
 #include <QSet>
 #include <QSqlDriver>
+#include <QStringEncoder>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -51,8 +48,8 @@ sqlite3 *sqliteHandle()
     throw DbError("The database connection has no SQLite handle");
 }
 
-// One statement prepared once and run for every row of a section. Texts are bound without a
-// copy, so a text bound must live until run().
+// One statement prepared once and run for every row of a section. A text bound must live until
+// run().
 class RowStatement
 {
 public:
@@ -69,14 +66,26 @@ public:
     void real(int column, double value) { check(sqlite3_bind_double(m_statement, column, value)); }
     void real(int column, const std::optional<double> &value)
     {
-        check(value ? sqlite3_bind_double(m_statement, column, *value) : sqlite3_bind_null(m_statement, column));
+        check(value ? sqlite3_bind_double(m_statement, column, *value)
+                    : sqlite3_bind_null(m_statement, column));
     }
-    // Texts are never Null in the card and name columns: a null string is stored as ''.
+    // Texts are never Null in the card and name columns: a null string is stored as ''. A text
+    // goes in UTF-8, the database's own encoding, so SQLite keeps it without a conversion (and a
+    // copy) of its own.
     void text(int column, const QString &value)
     {
-        static const char16_t empty[] = u"";
-        const void *data = value.isEmpty() ? static_cast<const void *>(empty) : value.constData();
-        check(sqlite3_bind_text16(m_statement, column, data, int(value.size() * sizeof(QChar)), SQLITE_STATIC));
+        if (!value.isValidUtf16()) {
+            // A lone surrogate (a title cut in a pair) goes as SQLite converts it itself.
+            check(sqlite3_bind_text16(m_statement, column, value.constData(),
+                                      int(value.size() * sizeof(QChar)), SQLITE_STATIC));
+            return;
+        }
+        if (size_t(column) >= m_texts.size())
+            m_texts.resize(size_t(column) + 1);
+        std::string &buffer = m_texts[size_t(column)];
+        buffer.resize(size_t(value.size()) * 3 + 1);
+        const qsizetype length = m_encoder.appendToBuffer(buffer.data(), value) - buffer.data();
+        check(sqlite3_bind_text(m_statement, column, buffer.data(), int(length), SQLITE_STATIC));
     }
 
     // Runs the statement with the values bound; returns the new row's id.
@@ -101,12 +110,15 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_statement = nullptr;
+    std::vector<std::string> m_texts; // the bound texts in UTF-8, by column
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
 // Rows of one table inserted many to a statement: SQLite's cost of running a statement is
-// larger than its cost of a row. A row's values are kept until its statement runs, so a text
-// added must live until then. A statement's text depends only on how many rows it holds (at
-// most 999 values, the smallest limit SQLite has had).
+// larger than its cost of a row. Values are kept until their statement runs; texts are kept in
+// UTF-8, the database's own encoding, so SQLite stores them without a conversion of its own. A
+// statement's text depends only on how many rows it holds (at most 999 values, the smallest
+// limit SQLite has had).
 class BatchInsert
 {
 public:
@@ -127,23 +139,34 @@ public:
     // The values of a row, in the order of the columns.
     BatchInsert &integer(qint64 value)
     {
-        m_values.push_back({Value::Integer, value, 0, nullptr});
+        m_values.push_back({Value::Integer, value, 0, 0, 0});
         return *this;
     }
     BatchInsert &real(double value)
     {
-        m_values.push_back({Value::Real, 0, value, nullptr});
+        m_values.push_back({Value::Real, 0, value, 0, 0});
         return *this;
     }
     BatchInsert &real(const std::optional<double> &value)
     {
-        m_values.push_back(value ? Value{Value::Real, 0, *value, nullptr} : Value{Value::Null, 0, 0, nullptr});
+        m_values.push_back(value ? Value{Value::Real, 0, *value, 0, 0} : Value{Value::Null, 0, 0, 0, 0});
         return *this;
     }
     // Texts are never Null in the card and name columns: a null string is stored as ''.
     BatchInsert &text(const QString &value)
     {
-        m_values.push_back({Value::Text, 0, 0, &value});
+        if (!value.isValidUtf16()) {
+            // A lone surrogate (a title cut in a pair) goes as SQLite converts it itself.
+            const qint64 at = qint64(m_utf16.size());
+            m_utf16.append(reinterpret_cast<const char16_t *>(value.constData()), size_t(value.size()));
+            m_values.push_back({Value::Utf16, 0, 0, at, qint64(value.size())});
+            return *this;
+        }
+        const qint64 at = qint64(m_utf8.size());
+        m_utf8.resize(m_utf8.size() + size_t(value.size()) * 3);
+        const qint64 length = m_encoder.appendToBuffer(m_utf8.data() + at, value) - (m_utf8.data() + at);
+        m_utf8.resize(size_t(at + length));
+        m_values.push_back({Value::Utf8, 0, 0, at, length});
         return *this;
     }
     // Closes a row; a full statement runs.
@@ -160,14 +183,14 @@ public:
             run();
     }
 
-
 private:
     struct Value
     {
-        enum Kind { Integer, Real, Null, Text } kind;
+        enum Kind { Integer, Real, Null, Utf8, Utf16 } kind;
         qint64 integer;
         double real;
-        const QString *text;
+        qint64 start; // a text's place in its buffer
+        qint64 length;
     };
 
     sqlite3_stmt *statement(int rows)
@@ -181,7 +204,8 @@ private:
             row += ')';
             for (int r = 0; r < rows; ++r)
                 sql += (r == 0 ? "" : ",") + row;
-            if (sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+            if (sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
+                SQLITE_OK) {
                 s = nullptr;
                 throw DbError(std::string(sqlite3_errmsg(m_db)) + " [" + m_head + "]");
             }
@@ -191,7 +215,6 @@ private:
 
     void run()
     {
-        static const char16_t empty[] = u"";
         sqlite3_stmt *s = statement(m_rows);
         int column = 0;
         for (const Value &v : m_values) {
@@ -207,11 +230,13 @@ private:
             case Value::Null:
                 rc = sqlite3_bind_null(s, column);
                 break;
-            case Value::Text: {
-                const void *data = v.text->isEmpty() ? static_cast<const void *>(empty) : v.text->constData();
-                rc = sqlite3_bind_text16(s, column, data, int(v.text->size() * sizeof(QChar)), SQLITE_STATIC);
+            case Value::Utf8:
+                rc = sqlite3_bind_text(s, column, m_utf8.data() + v.start, int(v.length), SQLITE_STATIC);
                 break;
-            }
+            case Value::Utf16:
+                rc = sqlite3_bind_text16(s, column, m_utf16.data() + v.start, int(v.length * 2),
+                                         SQLITE_STATIC);
+                break;
             }
             if (rc != SQLITE_OK)
                 throw DbError(sqlite3_errmsg(m_db));
@@ -220,6 +245,8 @@ private:
         const std::string message = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(m_db));
         sqlite3_reset(s);
         m_values.clear();
+        m_utf8.clear();
+        m_utf16.clear();
         m_rows = 0;
         if (rc != SQLITE_DONE)
             throw DbError(message);
@@ -231,6 +258,9 @@ private:
     int m_rowsPerStatement;
     int m_rows = 0;
     std::vector<Value> m_values;
+    std::string m_utf8;
+    std::u16string m_utf16;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     std::map<int, sqlite3_stmt *> m_statements;
 };
 
@@ -352,22 +382,12 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
     QStringList madeFolders; // media folders made here, removed again when the import fails
     int added = 0;
     try {
-CpuT TT;
         Database::transact([&] {
             if (target.newSet)
                 target.TargetSetId = createSet(f.set, target);
             const int setId = target.TargetSetId;
             if (setId < 1)
                 throw SetFileError(SetFileError::Store, QStringLiteral("No set to import into"));
-QStringList EXPIDX;
-if (getenv("EXP_CACHE")) sqlite3_exec(sqliteHandle(), (QByteArray("PRAGMA cache_size=")+getenv("EXP_CACHE")).constData(), nullptr,nullptr,nullptr);
-if (getenv("EXP_DROP")) {
-  QSqlQuery q = Database::query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND name IN (%1)").arg(QString::fromLatin1(getenv("EXP_DROP"))));
-  QStringList names; while (q.next()) { names << q.value(0).toString(); EXPIDX << q.value(1).toString(); }
-  q = QSqlQuery();
-  for (auto &n : names) Database::exec(QStringLiteral("DROP INDEX ") + n);
-fprintf(stderr,"T drop %lld\n",(long long)TT.restart());
-}
             for (const QString &folder :
                  {appState().DataFolder + QStringLiteral("data/"), MediaStore::setFolder(setId),
                   MediaStore::folderPath(setId, MediaStore::Image),
@@ -407,6 +427,7 @@ fprintf(stderr,"T drop %lld\n",(long long)TT.restart());
                         "coalesce((SELECT max(id) FROM flashcard),0))+1"))
                     .toLongLong();
             sqlite3 *db = sqliteHandle();
+            // One card a statement: for a row this wide, statements of many rows were slower.
             RowStatement insertCard(
                 db, "INSERT INTO "
                     "flashcard(id,userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,qnImage,"
@@ -475,13 +496,12 @@ fprintf(stderr,"T drop %lld\n",(long long)TT.restart());
                 ++added;
                 paintProgress(progress, added, f.cards.size());
             }
-fprintf(stderr,"T cards %lld\n",(long long)TT.restart());
             target.linkCards(newIds);
 
-fprintf(stderr,"T link+parents %lld\n",(long long)TT.restart());
             if (!f.parents.isEmpty()) {
                 RowStatement insertParent(
-                    db, "INSERT INTO parentflashcard(flashcardguid,parentflashcardguid,libraryid) VALUES(?,?,?)");
+                    db,
+                    "INSERT INTO parentflashcard(flashcardguid,parentflashcardguid,libraryid) VALUES(?,?,?)");
                 insertParent.integer(3, setId);
                 for (const SetFileV2::ParentLink &p : f.parents) {
                     const QString guid = guidChanges.value(p.guid, p.guid);
@@ -527,7 +547,6 @@ fprintf(stderr,"T link+parents %lld\n",(long long)TT.restart());
                     }
                 }
                 insertGroupLink.finish();
-fprintf(stderr,"T groups %lld\n",(long long)TT.restart());
                 RowStatement insertTag(db, "INSERT INTO label(libraryid,labelname) VALUES(?,?)");
                 insertTag.integer(1, setId);
                 for (const SetFileV2::Tag &t : f.tags) {
@@ -536,7 +555,8 @@ fprintf(stderr,"T groups %lld\n",(long long)TT.restart());
                     if (!tagIds.contains(t.id))
                         tagIds.insert(t.id, id);
                 }
-                BatchInsert insertTagLink(db, "INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES", 3);
+                BatchInsert insertTagLink(
+                    db, "INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES", 3);
                 for (const SetFileV2::Link &l : f.tagLinks) {
                     const auto tag = tagIds.constFind(l.owner);
                     const auto card = cardIds.constFind(l.card);
@@ -546,28 +566,30 @@ fprintf(stderr,"T groups %lld\n",(long long)TT.restart());
                     }
                 }
                 insertTagLink.finish();
-fprintf(stderr,"T tags %lld\n",(long long)TT.restart());
                 BatchInsert insertAnswer(
-                    db, "INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid,userid) VALUES",
+                    db,
+                    "INSERT INTO "
+                    "flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid,userid) VALUES",
                     7);
                 for (const SetFileV2::Answer &a : f.history) {
                     const auto card = cardIds.constFind(a.card);
                     if (card == cardIds.cend())
                         continue;
-                    // Both texts outlive the statement: the file's and the map's, which no longer changes.
                     const auto changed = guidChanges.constFind(a.guid);
-                    insertAnswer.integer(card.value()).integer(a.box).real(a.askDate).integer(a.answer).integer(setId);
-                    insertAnswer.text(changed == guidChanges.cend() ? a.guid : changed.value()).integer(userId);
+                    insertAnswer.integer(card.value())
+                        .integer(a.box)
+                        .real(a.askDate)
+                        .integer(a.answer)
+                        .integer(setId);
+                    insertAnswer.text(changed == guidChanges.cend() ? a.guid : changed.value())
+                        .integer(userId);
                     insertAnswer.endRow();
                 }
                 insertAnswer.finish();
             }
             if (target.newSet)
-for (auto &x : EXPIDX) Database::exec(x);
-fprintf(stderr,"T history %lld\n",(long long)TT.restart());
                 translateFilters(setId, groupIds, tagIds);
         });
-fprintf(stderr,"T commit %lld\n",(long long)TT.restart());
     } catch (...) {
         if (copy)
             copy->undo();

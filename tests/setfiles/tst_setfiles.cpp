@@ -12,6 +12,7 @@
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "setfiles/hexbytes.h"
+#include "setfiles/importtarget.h"
 #include "setfiles/setfileerror.h"
 #include "setfiles/setfileexport.h"
 #include "setfiles/setfileimport.h"
@@ -151,6 +152,8 @@ private slots:
     void exportLayout_data();
     void exportLayout();
     void version200();
+    void storedTexts_data();
+    void storedTexts();
     void hexBytes_data();
     void hexBytes();
 };
@@ -653,6 +656,72 @@ void TstSetFiles::version200()
                          {set})
             .toString(),
         QStringLiteral("BBBBBBBBBBBBBBBB>AAAAAAAAAAAAAAAA"));
+}
+
+// The import writes its texts itself: they are stored byte for byte as a bound write of the
+// same text stores them, in any script, outside the basic plane, and for a title cut inside
+// such a character. Both cards share the detail, which the reader holds once.
+void TstSetFiles::storedTexts_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QStringLiteral("word") << QStringLiteral("a b");
+    QTest::newRow("Persian") << QStringLiteral("\u0633\u0644\u0627\u0645")
+                             << QStringLiteral("\u06A9\u062A\u0627\u0628 \u062E\u0648\u0628");
+    QTest::newRow("outside the basic plane")
+        << QStringLiteral("smile \U0001F600") << QStringLiteral("\U0001D11E clef \U0001F600");
+    QTest::newRow("title cut in a pair")
+        << QString(99, QLatin1Char('a')) + QStringLiteral("\U0001F600") << QStringLiteral("x");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TstSetFiles::storedTexts()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Sara")));
+    QStringList fields = smallFileFields();
+    fields[Card1 + 3] = title;
+    fields[Card1 + 4] = text;
+    fields[Card1 + 10] = text;
+    fields[Card1 + 20] = text;
+    fields[Card2 + 20] = text;
+    const SetFileV2 content = SetFileV2::parse(fileBytes(SetFileV2::Header207, fields));
+    ImportTarget target;
+    target.stop = false;
+    target.newSet = true;
+    target.NewSetName = QStringLiteral("Texts");
+    QCOMPARE(SetFileImport::store(content, target, QString()), 2);
+
+    Database::exec(
+        QStringLiteral("CREATE TEMP TABLE expected(title TEXT, qntext TEXT, anstext TEXT, detail TEXT)"));
+    Database::exec(QStringLiteral("INSERT INTO expected VALUES(?,?,?,?)"),
+                   {title.left(FlashCardRecord::MaxTitle), text, text, text});
+    const auto hexes = [](const QString &sql, const QVariantList &params) {
+        QSqlQuery q = Database::query(sql, params);
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') +
+                       q.value(2).toString() + QLatin1Char('|') + q.value(3).toString();
+        return out;
+    };
+    const QStringList expected =
+        hexes(QStringLiteral("SELECT hex(title), hex(qntext), hex(anstext), hex(detail) FROM expected"), {});
+    QCOMPARE(hexes(QStringLiteral("SELECT hex(title), hex(qntext), hex(anstext), hex(detail) FROM flashcard "
+                                  "WHERE libraryid=? AND guid='AAAAAAAAAAAAAAAA'"),
+                   {target.TargetSetId}),
+             expected);
+    QCOMPARE(Database::scalar(QStringLiteral("SELECT hex(detail) FROM flashcard "
+                                             "WHERE libraryid=? AND guid='BBBBBBBBBBBBBBBB'"),
+                              {target.TargetSetId})
+                 .toString(),
+             expected.first().section(QLatin1Char('|'), 3));
+    QCOMPARE(Database::scalar(QStringLiteral("SELECT typeof(qntext) FROM flashcard WHERE libraryid=? AND "
+                                             "guid='AAAAAAAAAAAAAAAA'"),
+                              {target.TargetSetId})
+                 .toString(),
+             QStringLiteral("text"));
 }
 
 void TstSetFiles::hexBytes_data()
