@@ -95,13 +95,7 @@ sqlite3_stmt *rawStatement(const QString &sql)
         throw DbError("The database is not open.");
     if (sqlite3_stmt *st = s.rawStatements.value(sql))
         return st;
-    if (!s.handle) {
-        const QVariant h = s.db.driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-            s.handle = *static_cast<sqlite3 *const *>(h.constData());
-        if (!s.handle)
-            throw DbError("The database driver gives no handle.");
-    }
+    Database::handle();
     if (s.rawStatements.size() >= 400) {
         for (sqlite3_stmt *st : std::as_const(s.rawStatements))
             sqlite3_finalize(st);
@@ -514,6 +508,21 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
         value = q.value(0);
     q.finish();
     return value;
+}
+
+sqlite3 *Database::handle()
+{
+    DbState &s = dbState();
+    if (!s.db.isOpen())
+        throw DbError("The database is not open.");
+    if (!s.handle) {
+        const QVariant h = s.db.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            s.handle = *static_cast<sqlite3 *const *>(h.constData());
+        if (!s.handle)
+            throw DbError("The database driver gives no handle.");
+    }
+    return s.handle;
 }
 
 bool Database::inTransaction()

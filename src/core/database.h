@@ -7,6 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
+struct sqlite3;
+
 // A failed statement: syntax, a missing table or column, a closed or damaged database.
 class DbError : public std::runtime_error
 {
@@ -78,6 +80,9 @@ public:
     static QList<qint64> parseIdList(const QString &idList);
 
     static QSqlDatabase connection();
+    // The engine's own handle of the open connection, for bulk work that binds values directly.
+    // Throws DbError when the database is not open.
+    static sqlite3 *handle();
 
 private:
     static void begin();

@@ -35,19 +35,6 @@
 #include <vector>
 
 namespace {
-// The connection's own SQLite handle. An import binds hundreds of thousands of values; through
-// the driver's layer each one becomes a QVariant converted again, which costs more than
-// SQLite's own work for the row.
-sqlite3 *sqliteHandle()
-{
-    const QVariant handle = Database::connection().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData()))
-            return db;
-    }
-    throw DbError("The database connection has no SQLite handle");
-}
-
 // One statement prepared once and run for every row of a section. A text bound must live until
 // run().
 class RowStatement
@@ -426,7 +413,9 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
                         "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='flashcard'),0),"
                         "coalesce((SELECT max(id) FROM flashcard),0))+1"))
                     .toLongLong();
-            sqlite3 *db = sqliteHandle();
+            // Rows go in through the engine's own handle: through the driver every value would
+            // become a QVariant converted again, which costs more than SQLite's work for the row.
+            sqlite3 *db = Database::handle();
             // One card a statement: for a row this wide, statements of many rows were slower.
             RowStatement insertCard(
                 db, "INSERT INTO "
