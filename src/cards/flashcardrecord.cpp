@@ -191,5 +191,6 @@ FlashCardSide FlashCardRecord::side(int qnAns) const
     s.flashMod = flashmod;
     s.detail = detail;
     s.libraryId = libraryid;
+    s.fromRow = true;
     return s;
 }

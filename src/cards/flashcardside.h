@@ -27,6 +27,9 @@ struct FlashCardSide
     QString title;
     bool silent = false;
     QString imgFiles;
+    // testMod, flashMod and percent are what the card's row held when the side was made from it;
+    // a view need not read them again.
+    bool fromRow = false;
 };
 
 // Loads a side into a card view, setting its properties in a fixed order: qnAns and id first, so

@@ -29,6 +29,7 @@
 #include "platform/windowutils.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <utility>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -675,7 +676,15 @@ void FlashCard::setId(int value)
     try {
         // Ids of cards not stored (0, or a generated test below 0) match no row.
         m_rowValues.clear();
-        if (m_id > 0) {
+        const std::optional<RowValues> known = std::exchange(m_knownRow, std::nullopt);
+        if (m_id > 0 && known) {
+            m_testMod = known->testMod;
+            m_rowValues.insert(QStringLiteral("testmod"), known->testMod);
+            m_rowValues.insert(QStringLiteral("flashmod"), known->flashMod);
+            m_rowValues.insert(m_qnAns == 0 ? QStringLiteral("mediapercenta") : QStringLiteral("mediapercentb"),
+                               known->percent);
+            QTimer::singleShot(0, this, [this] { m_rowValues.clear(); });
+        } else if (m_id > 0) {
             const std::optional<QVariantList> q = Database::values(
                 QStringLiteral(
                     "SELECT testmod, flashmod, mediapercenta, mediapercentb FROM flashcard WHERE id=?"),
@@ -695,6 +704,11 @@ void FlashCard::setId(int value)
             showGroupPath();
     } catch (...) {
     }
+}
+
+void FlashCard::knowRowValues(const QString &testMod, int flashMod, int percent)
+{
+    m_knownRow = RowValues{testMod, flashMod, percent};
 }
 
 void FlashCard::showGroupPath()

@@ -149,6 +149,7 @@ public:
 
     // The filler's view members.
     void setVisible(bool visible) override;
+    void knowRowValues(const QString &testMod, int flashMod, int percent) override;
     void beginFill() override;
     void endFill() override;
     void setDetail1(const QString &detail) override { detail1 = detail; }
@@ -448,6 +449,13 @@ private:
     int m_sideType = 0;
     bool m_revealed = false;
     bool m_filling = false; // between beginFill() and endFill()
+    struct RowValues
+    {
+        QString testMod;
+        int flashMod = 0;
+        int percent = 0;
+    };
+    std::optional<RowValues> m_knownRow; // given by the filler for the next setId()
     QString m_savedRtf;
     QString m_savedPlain; // plain text of the saved rich text
     bool m_fullScreen = false;

@@ -530,11 +530,11 @@ bool Database::inTransaction()
     return dbState().depth > 0;
 }
 
-void Database::begin()
+void Database::begin(bool lockNow)
 {
     DbState &s = dbState();
     if (s.depth == 0)
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        exec(lockNow ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     else
         exec(QStringLiteral("SAVEPOINT sp%1").arg(s.depth));
     ++s.depth;

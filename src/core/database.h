@@ -64,6 +64,20 @@ public:
         }
         commit();
     }
+    // The same, but the database is locked for writing only at the first write: a step that
+    // may well write nothing costs no lock and no commit then.
+    template <typename Fn>
+    static void transactIfWriting(Fn &&fn)
+    {
+        begin(false);
+        try {
+            fn();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        commit();
+    }
     static bool inTransaction();
 
     // Sets up to three fields of every row of table that meets condition (bound with its params).
@@ -85,7 +99,7 @@ public:
     static sqlite3 *handle();
 
 private:
-    static void begin();
+    static void begin(bool lockNow = true);
     static void commit();
     static void rollback();
 };

@@ -588,7 +588,7 @@ void Quendal::SetNextFlashCard()
         if (display.stopPlaybackFirst)
             StopPlayback();
         // What the views write back while they are filled is stored in one step.
-        Database::transact([&] {
+        Database::transactIfWriting([&] {
             if (display.sideB)
                 ShowFlashCardSide(*FlashCard2, *display.sideB);
             ShowFlashCardSide(*FlashCard1, display.sideA);

@@ -207,6 +207,20 @@ private Q_SLOTS:
         });
         QCOMPARE(count("SELECT count(*) FROM users WHERE username IN ('kept','dropped')"), 1);
         QVERIFY(!Database::inTransaction());
+        // A transaction that locks at its first write is as whole: kept, or gone on failure.
+        Database::transactIfWriting([&] {
+            QCOMPARE(count("SELECT count(*) FROM users WHERE username='late'"), 0);
+            Database::exec("INSERT INTO users(username) VALUES('late')");
+            Database::exec("INSERT INTO users(username) VALUES('late')");
+        });
+        QCOMPARE(count("SELECT count(*) FROM users WHERE username='late'"), 2);
+        QVERIFY_THROWS_EXCEPTION(DbError, Database::transactIfWriting([&] {
+            Database::exec("INSERT INTO users(username) VALUES('gone')");
+            Database::exec("INSERT INTO nosuchtable VALUES(1)");
+        }));
+        QCOMPARE(count("SELECT count(*) FROM users WHERE username='gone'"), 0);
+        Database::transactIfWriting([] {});
+        QVERIFY(!Database::inTransaction());
         // A unique key refusal is no error.
         QCOMPARE(Database::exec("INSERT INTO datavalues(dataname,datavalue) VALUES('LANGUAGE','xx')"), 0);
         QCOMPARE(GetDataValue("language"), QString("en"));
