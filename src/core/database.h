@@ -55,28 +55,14 @@ public:
     template <typename Fn>
     static void transact(Fn &&fn)
     {
-        begin();
-        try {
-            fn();
-        } catch (...) {
-            rollback();
-            throw;
-        }
-        commit();
+        runTransaction(fn, true);
     }
     // The same, but the database is locked for writing only at the first write: a step that
     // may well write nothing costs no lock and no commit then.
     template <typename Fn>
     static void transactIfWriting(Fn &&fn)
     {
-        begin(false);
-        try {
-            fn();
-        } catch (...) {
-            rollback();
-            throw;
-        }
-        commit();
+        runTransaction(fn, false);
     }
     static bool inTransaction();
 
@@ -99,7 +85,19 @@ public:
     static sqlite3 *handle();
 
 private:
-    static void begin(bool lockNow = true);
+    template <typename Fn>
+    static void runTransaction(Fn &fn, bool lockNow)
+    {
+        begin(lockNow);
+        try {
+            fn();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        commit();
+    }
+    static void begin(bool lockNow);
     static void commit();
     static void rollback();
 };
