@@ -1,9 +1,12 @@
 #include "support_cardview.h"
 
 #include "cards/flashcardrecord.h"
+#include "cards/mainplayer.h"
 #include "cards/mediastore.h"
+#include "cardview/cardvideoplayer.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "support/testdatafolder.h"
 
 #include <QDir>
 #include <QImage>
@@ -117,6 +120,16 @@ QStringList RecordingHost::callsOf(const QString &prefix) const
             out << c;
     }
     return out;
+}
+
+int openCardViewData(std::unique_ptr<TestDataFolder> &data)
+{
+    data = std::make_unique<TestDataFolder>();
+    if (!data->isValid())
+        return 0;
+    MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
+    CardVideoPlayer::setObserver([](CardVideoPlayer *, CardVideoPlayer::Action, const QString &) {});
+    return data->addUserAndSet();
 }
 
 int storeCard(const QString &title, const QString &sideA, const QString &sideB, int flashMod)

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
+#include <memory>
+
+class TestDataFolder;
 
 // A host window for card views that records every call the views make. Members a real host may
 // lack are offered only when listed in `offered` (all by default); throwing makes the named
@@ -46,6 +49,10 @@ public:
 private:
     bool record(const QString &member, const QString &call) const;
 };
+
+// A new data folder with a user and a set, both current, and the media players silenced; returns
+// the set's id, 0 when the folder could not be made.
+int openCardViewData(std::unique_ptr<TestDataFolder> &data);
 
 // A stored card of the current set and user (side texts as RTF or plain text); returns its id.
 int storeCard(const QString &title, const QString &sideA, const QString &sideB = QString(), int flashMod = 1);

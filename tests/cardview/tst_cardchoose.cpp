@@ -64,12 +64,8 @@ class TstCardChoose : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_data = std::make_unique<TestDataFolder>();
-        QVERIFY(m_data->isValid());
-        m_data->addUserAndSet();
+        QVERIFY(openCardViewData(m_data) > 0);
         Prompt::queueAnswers({});
-        MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
-        CardVideoPlayer::setObserver([](CardVideoPlayer *, CardVideoPlayer::Action, const QString &) {});
         FlashCard::KeyClock = fakeClock;
     }
 

@@ -85,12 +85,9 @@ class TstCardEdit : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_data = std::make_unique<TestDataFolder>();
-        QVERIFY(m_data->isValid());
-        m_set = m_data->addUserAndSet();
+        m_set = openCardViewData(m_data);
+        QVERIFY(m_set > 0);
         Prompt::queueAnswers({}); // any question a test does not expect aborts it
-        MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
-        CardVideoPlayer::setObserver([](CardVideoPlayer *, CardVideoPlayer::Action, const QString &) {});
     }
 
     void cleanupTestCase() { m_data.reset(); }

@@ -115,11 +115,8 @@ class TstCardMedia : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_data = std::make_unique<TestDataFolder>();
-        QVERIFY(m_data->isValid());
-        m_set = m_data->addUserAndSet();
-        MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
-        CardVideoPlayer::setObserver([](CardVideoPlayer *, CardVideoPlayer::Action, const QString &) {});
+        m_set = openCardViewData(m_data);
+        QVERIFY(m_set > 0);
     }
 
     void cleanupTestCase()
