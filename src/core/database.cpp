@@ -31,10 +31,10 @@ struct DbState
     int depth = 0;
     QString openError;
     QSqlDatabase db; // the open connection, kept to spare the lookup by name on every statement
-    // Prepared statements of exec(), insert() and scalar(), reused by their SQL text.
+    // Prepared statements of scalar(), reused by their SQL text.
     QHash<QString, QSqlQuery *> statements;
-    // Statements of values(), on the engine's own handle: reads of one row that run on every
-    // answer, where the driver's per-call work would cost more than the read itself.
+    // Statements of exec(), insert() and values(), on the engine's own handle: they run on every
+    // answer, where the driver's per-call work would cost more than the statement itself.
     sqlite3 *handle = nullptr;
     QHash<QString, sqlite3_stmt *> rawStatements;
     QTimer *checkpoint = nullptr;
@@ -91,11 +91,9 @@ QSqlQuery &statement(const QString &sql)
 sqlite3_stmt *rawStatement(const QString &sql)
 {
     DbState &s = dbState();
-    if (!s.db.isOpen())
-        throw DbError("The database is not open.");
     if (sqlite3_stmt *st = s.rawStatements.value(sql))
-        return st;
-    Database::handle();
+        return st; // only statements of the open connection are kept
+    sqlite3 *db = Database::handle();
     if (s.rawStatements.size() >= 400) {
         for (sqlite3_stmt *st : std::as_const(s.rawStatements))
             sqlite3_finalize(st);
@@ -103,9 +101,9 @@ sqlite3_stmt *rawStatement(const QString &sql)
     }
     sqlite3_stmt *st = nullptr;
     const void *tail = nullptr;
-    if (sqlite3_prepare16_v3(s.handle, sql.utf16(), int(sql.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
+    if (sqlite3_prepare16_v3(db, sql.utf16(), int(sql.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
                              &st, &tail) != SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(s.handle));
+        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(st);
         rawFail(sql, error);
     }
