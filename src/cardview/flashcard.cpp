@@ -676,34 +676,33 @@ void FlashCard::setId(int value)
     try {
         // Ids of cards not stored (0, or a generated test below 0) match no row.
         m_rowValues.clear();
-        const std::optional<RowValues> known = std::exchange(m_knownRow, std::nullopt);
-        if (m_id > 0 && known) {
-            m_testMod = known->testMod;
-            m_rowValues.insert(QStringLiteral("testmod"), known->testMod);
-            m_rowValues.insert(QStringLiteral("flashmod"), known->flashMod);
-            m_rowValues.insert(m_qnAns == 0 ? QStringLiteral("mediapercenta") : QStringLiteral("mediapercentb"),
-                               known->percent);
-            QTimer::singleShot(0, this, [this] { m_rowValues.clear(); });
-        } else if (m_id > 0) {
+        // The values the filler sets next and writes back; known only while it runs, as another
+        // window may change the row later. The filler may have them from the row it just read.
+        std::optional<RowValues> row = std::exchange(m_knownRow, std::nullopt);
+        if (m_id > 0 && !row) {
             const std::optional<QVariantList> q = Database::values(
                 QStringLiteral(
                     "SELECT testmod, flashmod, mediapercenta, mediapercentb FROM flashcard WHERE id=?"),
                 {m_id}, 4);
-            if (q) {
-                m_testMod = q->value(0).toString();
-                // The values the filler sets next and writes back; known only while it runs, as
-                // another window may change the row later.
-                m_rowValues.insert(QStringLiteral("testmod"), q->value(0));
-                m_rowValues.insert(QStringLiteral("flashmod"), q->value(1));
-                m_rowValues.insert(QStringLiteral("mediapercenta"), q->value(2));
-                m_rowValues.insert(QStringLiteral("mediapercentb"), q->value(3));
-                QTimer::singleShot(0, this, [this] { m_rowValues.clear(); });
-            }
+            if (q)
+                row = RowValues{q->value(0), q->value(1), q->value(m_qnAns == 0 ? 2 : 3)};
+        }
+        if (m_id > 0 && row) {
+            m_testMod = row->testMod.toString();
+            m_rowValues.insert(QStringLiteral("testmod"), row->testMod);
+            m_rowValues.insert(QStringLiteral("flashmod"), row->flashMod);
+            m_rowValues.insert(percentColumn(), row->percent);
+            QTimer::singleShot(0, this, [this] { m_rowValues.clear(); });
         }
         if (m_qnAns == 1)
             showGroupPath();
     } catch (...) {
     }
+}
+
+QString FlashCard::percentColumn() const
+{
+    return m_qnAns == 0 ? QStringLiteral("mediapercenta") : QStringLiteral("mediapercentb");
 }
 
 void FlashCard::knowRowValues(const QString &testMod, int flashMod, int percent)
@@ -869,7 +868,7 @@ void FlashCard::setPercent(int value)
     if (p != 0)
         p = sign(p) * std::clamp(std::abs(p), 20, 80);
     m_percent = p;
-    writeColumn(m_qnAns == 0 ? QStringLiteral("mediapercenta") : QStringLiteral("mediapercentb"), p);
+    writeColumn(percentColumn(), p);
     resizeStep();
 }
 
@@ -1293,8 +1292,7 @@ void FlashCard::enterReadMode(bool freshText)
 {
     const int caret = RTB->SelStart();
     loadSavedRichText();
-    const bool marking = m_id >= 0 && appState().StarWords; // moves the caret through the text
-    findOtherFlash();
+    const bool marked = findOtherFlash(); // the marking moves the caret through the text
     if (RTB->BackColor() != ReadBackColor)
         RTB->setBackColor(ReadBackColor);
     PicFont->hide();
@@ -1302,7 +1300,7 @@ void FlashCard::enterReadMode(bool freshText)
         underlineAnswers();
     // Back to the caret through the start, so the view shows the text from its top. A text just
     // loaded has its caret at the start and shows its top already, unless marks moved the caret.
-    if (!freshText || caret != 0 || marking || (m_flashMod & ModeChooseAnswer)) {
+    if (!freshText || caret != 0 || marked || (m_flashMod & ModeChooseAnswer)) {
         RTB->setSelStart(0);
         RTB->setSelStart(caret);
     }
@@ -1351,10 +1349,10 @@ void FlashCard::underlineAnswers()
     }
 }
 
-void FlashCard::findOtherFlash()
+bool FlashCard::findOtherFlash()
 {
     if (m_id < 0 || !appState().StarWords)
-        return;
+        return false;
     const int start = RTB->SelStart();
     selectWhole(RTB);
     if (m_qnAns == 0 && (m_flashMod & ModeChooseAnswer))
@@ -1398,6 +1396,7 @@ void FlashCard::findOtherFlash()
         }
     }
     RTB->setSelStart(start);
+    return true;
 }
 
 void FlashCard::focusRtb()

@@ -114,7 +114,7 @@ public:
     virtual qint16 Read(qint16 mode);
     QColor BackColor() const { return m_backColor; }
     void setBackColor(const QColor &color);
-    void findOtherFlash();
+    bool findOtherFlash(); // false when it leaves the text alone
     bool FullScreen() const { return m_fullScreen; }
     void setFullScreen(bool value);
     bool Locked() const;
@@ -150,6 +150,7 @@ public:
     // The filler's view members.
     void setVisible(bool visible) override;
     void knowRowValues(const QString &testMod, int flashMod, int percent) override;
+    QString percentColumn() const; // the split share's column of this side
     void beginFill() override;
     void endFill() override;
     void setDetail1(const QString &detail) override { detail1 = detail; }
@@ -449,11 +450,11 @@ private:
     int m_sideType = 0;
     bool m_revealed = false;
     bool m_filling = false; // between beginFill() and endFill()
-    struct RowValues
+    struct RowValues // as the row holds them; Null where it holds Null
     {
-        QString testMod;
-        int flashMod = 0;
-        int percent = 0;
+        QVariant testMod;
+        QVariant flashMod;
+        QVariant percent;
     };
     std::optional<RowValues> m_knownRow; // given by the filler for the next setId()
     QString m_savedRtf;
