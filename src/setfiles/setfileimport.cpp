@@ -35,6 +35,16 @@
 #include <vector>
 
 namespace {
+// Appends value in UTF-8 to buffer; returns the length it took.
+qint64 appendUtf8(QStringEncoder &encoder, std::string &buffer, const QString &value)
+{
+    const size_t at = buffer.size();
+    buffer.resize(at + size_t(value.size()) * 3);
+    const qint64 length = encoder.appendToBuffer(buffer.data() + at, value) - (buffer.data() + at);
+    buffer.resize(at + size_t(length));
+    return length;
+}
+
 // One statement prepared once and run for every row of a section. A text bound must live until
 // run().
 class RowStatement
@@ -70,8 +80,8 @@ public:
         if (size_t(column) >= m_texts.size())
             m_texts.resize(size_t(column) + 1);
         std::string &buffer = m_texts[size_t(column)];
-        buffer.resize(size_t(value.size()) * 3 + 1);
-        const qsizetype length = m_encoder.appendToBuffer(buffer.data(), value) - buffer.data();
+        buffer.clear();
+        const qint64 length = appendUtf8(m_encoder, buffer, value);
         check(sqlite3_bind_text(m_statement, column, buffer.data(), int(length), SQLITE_STATIC));
     }
 
@@ -150,9 +160,7 @@ public:
             return *this;
         }
         const qint64 at = qint64(m_utf8.size());
-        m_utf8.resize(m_utf8.size() + size_t(value.size()) * 3);
-        const qint64 length = m_encoder.appendToBuffer(m_utf8.data() + at, value) - (m_utf8.data() + at);
-        m_utf8.resize(size_t(at + length));
+        const qint64 length = appendUtf8(m_encoder, m_utf8, value);
         m_values.push_back({Value::Utf8, 0, 0, at, length});
         return *this;
     }
