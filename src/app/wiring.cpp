@@ -2,9 +2,11 @@
 
 #include "authoring/frmadd.h"
 #include "cards/detailtags.h"
+#include "cards/mediastore.h"
 #include "cards/pronunciationstore.h"
 #include "cards/speechclient.h"
 #include "core/corehooks.h"
+#include "core/database.h"
 #include "core/dictionarylink.h"
 #include "core/formsize.h"
 #include "core/frmmain.h"
@@ -54,6 +56,13 @@ void wireProgram()
         FrmAdd::open(opening);
     };
     hooks.loadWordList = [] { LoadWordList(); };
+    hooks.tidyMediaStore = [] {
+        try {
+            MediaStore::tidy();
+        } catch (const DbError &) {
+            // Nothing is removed without the list of sets; the next start tries again.
+        }
+    };
     hooks.stopSpeech = [] { EndSpeech(); };
     hooks.hookMainWindow = [](QWidget *mainWindow) {
         if (IsDevelopmentRun())

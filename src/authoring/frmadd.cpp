@@ -265,6 +265,11 @@ bool FrmAdd::setLabelIDs(const QString &ids)
     return true;
 }
 
+bool FrmAdd::CanShowWord() const
+{
+    return bool(authoringHooks().showCardList);
+}
+
 void FrmAdd::ShowWord(const QString &text)
 {
     m_shownWord = text;

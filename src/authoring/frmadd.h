@@ -42,6 +42,7 @@ public:
     std::optional<QString> labelIDs() const override { return m_labelIds; }
     bool setLabelIDs(const QString &ids) override;
     void ShowWord(const QString &text) override;
+    bool CanShowWord() const override;
     void SetFlashMod(int &flashMod) override;
     void SetIKnow(int &flashMod) override {}
     bool DeleteFlashCardPrompt() override { return true; }

@@ -278,7 +278,13 @@ bool DeleteFlashCard(int cardId, int setId)
     const FlashCardRecord card = FlashCardRecord::fromQuery(q);
     q.finish();
     const QList<CardFile> files = cardFiles(card, setId, 0, true);
-    Database::transact([&] { Database::exec(QStringLiteral("DELETE FROM flashcard WHERE id=?"), {cardId}); });
+    // Its links and history go with it, or the charts and the group counts would still see it.
+    Database::transact([&] {
+        for (const char *table : {"groupflashcard", "labelflashcard", "flashcardhistory"})
+            Database::exec(QStringLiteral("DELETE FROM %1 WHERE flashcardid=?").arg(QLatin1String(table)),
+                           {cardId});
+        Database::exec(QStringLiteral("DELETE FROM flashcard WHERE id=?"), {cardId});
+    });
     for (const CardFile &f : files)
         QFile::remove(f.source);
     return true;

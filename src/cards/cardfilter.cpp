@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/settingsstore.h"
 
 #include <QRegularExpression>
 
@@ -78,6 +79,19 @@ CardFilter CardFilter::active(const QString &column)
         f += group(appState().ActiveGroup(), column);
     if (!appState().ActiveLabel().isEmpty())
         f += labels(appState().ActiveLabel(), column);
+    return f;
+}
+
+CardFilter CardFilter::ofSet(int setId, const QString &column)
+{
+    if (setId == appState().LibraryId())
+        return active(column);
+    const LibraryFilter stored = GetLibraryFilter(setId);
+    CardFilter f;
+    if (stored.group > 0)
+        f += group(stored.group, column);
+    if (!Database::parseIdList(stored.labels).isEmpty())
+        f += labels(stored.labels, column);
     return f;
 }
 

@@ -18,6 +18,8 @@ public:
     // The active group (when above 0) and the active tags (when not empty) of the open set.
     // column names the card id, e.g. "id" or "f.id".
     static CardFilter active(const QString &column = QStringLiteral("id"));
+    // A set's own group and tags: the active ones for the open set, the stored ones for any other.
+    static CardFilter ofSet(int setId, const QString &column = QStringLiteral("id"));
     // The cards linked to a group or to any group below it.
     static CardFilter group(int groupId, const QString &column = QStringLiteral("id"));
     // The cards linked to any of the groups.

@@ -174,6 +174,22 @@ QString ClearDetailAnswers(const QString &detail)
     return out;
 }
 
+namespace {
+// "|" separates the names and values of the settings tag, so one inside a name or value stands
+// as a noncharacter, which no text of the user holds; tags without one read as they always did.
+constexpr QChar PipeStandIn(0xFDD0);
+
+QString escapePipes(QString text)
+{
+    return text.replace(QLatin1Char('|'), PipeStandIn);
+}
+
+QString unescapePipes(QString text)
+{
+    return text.replace(PipeStandIn, QLatin1Char('|'));
+}
+} // namespace
+
 QString SetLibrarySettingsTag(const QString &detail)
 {
     QSqlQuery q = Database::query(
@@ -182,7 +198,8 @@ QString SetLibrarySettingsTag(const QString &detail)
         {appState().LibraryId()});
     QString pairs = QStringLiteral("|");
     while (q.next())
-        pairs += q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|');
+        pairs += escapePipes(q.value(0).toString()) + QLatin1Char('|') + escapePipes(q.value(1).toString()) +
+                 QLatin1Char('|');
     return setQuotedTag(detail, SettingsTag, DetailHex(pairs));
 }
 
@@ -203,8 +220,9 @@ void ApplyLibrarySettingsTag(const QString &detail, int setId)
             if (valueEnd < 0)
                 break;
             // An empty piece is bound as an empty text, never as NULL.
-            const QString name = QStringLiteral("") + pairs.mid(at + 1, nameEnd - at - 1);
-            const QString value = QStringLiteral("") + pairs.mid(nameEnd + 1, valueEnd - nameEnd - 1);
+            const QString name = QStringLiteral("") + unescapePipes(pairs.mid(at + 1, nameEnd - at - 1));
+            const QString value =
+                QStringLiteral("") + unescapePipes(pairs.mid(nameEnd + 1, valueEnd - nameEnd - 1));
             SetLibrarySetting(name, value, setId);
             at = valueEnd;
         }

@@ -1,11 +1,15 @@
 #include "mediastore.h"
 
 #include "core/appstate.h"
+#include "core/database.h"
 #include "platform/pathutils.h"
 #include "platform/richtextbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlQuery>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -54,6 +58,95 @@ bool MediaStore::makeSetFolders(int setId)
     for (Folder f : {Image, Audio, Video, Text})
         ok = QDir().mkpath(folderPath(setId, f)) && ok;
     return ok;
+}
+
+void MediaStore::clearNewSetFolder(int setId)
+{
+    const QString set = setFolder(setId);
+    if (!set.isEmpty() && QFileInfo::exists(set))
+        QDir(set).removeRecursively();
+}
+
+QString MediaStore::stagingFolder(int setId)
+{
+    const QString set = setFolder(setId);
+    return set.isEmpty() ? QString() : set + QStringLiteral("importing/");
+}
+
+QString MediaStore::stagingMarker(int setId)
+{
+    return QStringLiteral("mediastaging") + QString::number(setId);
+}
+
+bool MediaStore::settleStaging(int setId)
+{
+    const QString staging = stagingFolder(setId);
+    if (staging.isEmpty())
+        return true;
+    const QString marker = stagingMarker(setId);
+    const QVariant stored =
+        Database::scalar(QStringLiteral("SELECT datavalue FROM datavalues WHERE dataname=?"), {marker});
+    if (!QFileInfo::exists(staging)) {
+        if (stored.isValid())
+            Database::exec(QStringLiteral("DELETE FROM datavalues WHERE dataname=?"), {marker});
+        return true;
+    }
+    QFile tokenFile(staging + QStringLiteral("token"));
+    const QString token =
+        tokenFile.open(QIODevice::ReadOnly) ? QString::fromLatin1(tokenFile.readAll()).trimmed() : QString();
+    tokenFile.close();
+    if (!token.isEmpty() && stored.isValid() && stored.toString() == token) {
+        bool moved = true;
+        for (Folder f : {Image, Audio, Video, Text}) {
+            const QString from = staging + folderName(f) + QLatin1Char('/');
+            const QStringList names = QDir(from).entryList(QDir::Files | QDir::Hidden);
+            if (names.isEmpty())
+                continue;
+            QDir().mkpath(folderPath(setId, f));
+            for (const QString &name : names) {
+                const QString target = filePath(setId, f, name);
+                if (target.isEmpty())
+                    continue; // no name that could not have been staged
+                // The committed rows name the staged file; a file of that name is one an
+                // earlier, interrupted settling left half done.
+                QFile::remove(target);
+                if (!QFile::rename(from + name, target) && !CopyMediaFile(from + name, target))
+                    moved = false;
+            }
+        }
+        if (!moved)
+            return false;
+    }
+    QDir(staging).removeRecursively();
+    if (stored.isValid())
+        Database::exec(QStringLiteral("DELETE FROM datavalues WHERE dataname=?"), {marker});
+    return true;
+}
+
+void MediaStore::tidy()
+{
+    const QString data = appState().DataFolder;
+    if (data.isEmpty())
+        return;
+    QSet<int> sets;
+    QSqlQuery q = Database::query(QStringLiteral("SELECT id FROM libraries"));
+    while (q.next())
+        sets.insert(q.value(0).toInt());
+    q.finish();
+    static const QRegularExpression setName(QStringLiteral("^\\(([1-9][0-9]{0,9})\\)$"));
+    const QStringList folders =
+        QDir(data + QStringLiteral("data")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : folders) {
+        const QRegularExpressionMatch m = setName.match(name);
+        bool ok = false;
+        const int id = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
+        if (!ok)
+            continue;
+        if (sets.contains(id))
+            settleStaging(id);
+        else
+            QDir(setFolder(id)).removeRecursively();
+    }
 }
 
 QString MediaStore::sidePrefix(int qnAns)

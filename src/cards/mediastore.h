@@ -27,6 +27,23 @@ public:
     static QString filePath(int setId, Folder folder, const QString &fileName);
     // Makes the set's folder and its four subfolders (and "data" itself) when missing.
     static bool makeSetFolders(int setId);
+    // For a set row made just now: a folder its id already has is what an import left when it
+    // was killed before its set came to be, and goes.
+    static void clearNewSetFolder(int setId);
+
+    // Files an import copies wait in the set's staging folder (its four subfolders and a token
+    // file) until the import's rows are committed; the commit also stores the token as the
+    // datavalues row "mediastaging" + set id. Settling then moves the files into the store when
+    // the token matches, or removes them when it does not (the import never committed), so a
+    // kill at any moment leaves neither orphan files nor cards without their files.
+    static QString stagingFolder(int setId);
+    static QString stagingMarker(int setId);
+    // Settles the staging folder of a set, if any; false when a file could not be moved (the
+    // folder and the marker then stay, to be settled at the next start).
+    static bool settleStaging(int setId);
+    // At start-up: settles every set's staging folder and removes the folders of sets that have
+    // no row. Throws DbError.
+    static void tidy();
 
     // "qn" for side A (qnAns 0), "ans" for side B.
     static QString sidePrefix(int qnAns);

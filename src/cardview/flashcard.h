@@ -410,6 +410,9 @@ private:
     void pasteIntoText(const QImage &picture);
     void InsertAudioFileMnu_Click();
     void InsertRecordAudioMnu_Click();
+    // Runs the picture editor on a working file; false (after saying why) when there is no editor
+    // or it did not end within the time allowed.
+    bool runPictureEditor(const QString &workingFile);
     bool record(); // the recorder; true when it left a recording
     void insertMarkerClip(const QString &source);
     bool deleteMedium(const char *question, const std::function<void()> &clearColumn, const QString &file,

@@ -27,6 +27,8 @@ public:
     virtual void SetFlashMod(int &flashMod) = 0;
     // The title of a linked card, to be shown in the card list.
     virtual void ShowWord(const QString &text) = 0;
+    // Whether ShowWord can open the card list (the window may not be part of the program).
+    virtual bool CanShowWord() const { return true; }
     // The state of the window holding the view: 0 normal, 1 minimised, 2 maximised.
     virtual qint16 hostWindowState() const = 0;
     virtual void setHostWindowState(qint16 state) = 0;

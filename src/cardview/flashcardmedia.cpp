@@ -519,6 +519,26 @@ void FlashCard::SetImageFromPicture()
     focusRtb();
 }
 
+bool FlashCard::runPictureEditor(const QString &workingFile)
+{
+    const QString editor = appState().EditImageProgram;
+    int result = -1;
+    try {
+        if (editor.isEmpty())
+            throw std::runtime_error("no picture editor");
+        result = ShellAndWait(editor, {workingFile}, SwShowNormal, 1800);
+    } catch (const std::exception &) {
+        tell("noimageeditor");
+        return false;
+    }
+    // An editor still open after the wait may still be writing the file: nothing is taken from it.
+    if (result != 0) {
+        tell("imageeditortimeout");
+        return false;
+    }
+    return true;
+}
+
 void FlashCard::MnuPaintToFlashCard_Click()
 {
     const QString jpg = dataFile("tempimg.jpg");
@@ -532,9 +552,7 @@ void FlashCard::MnuPaintToFlashCard_Click()
         QFile empty(jpg);
         empty.open(QIODevice::WriteOnly);
     }
-    try {
-        ShellAndWait(appState().EditImageProgram, {jpg}, SwShowNormal, 1800);
-    } catch (...) {
+    if (!runPictureEditor(jpg)) {
         focusRtb();
         return;
     }
@@ -598,9 +616,7 @@ void FlashCard::MnuPaintToText_Click()
         QFile empty(bmp);
         empty.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
-    try {
-        ShellAndWait(appState().EditImageProgram, {bmp}, SwShowNormal, 1800);
-    } catch (...) {
+    if (!runPictureEditor(bmp)) {
         focusRtb();
         return;
     }

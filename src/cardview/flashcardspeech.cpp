@@ -14,6 +14,7 @@
 #include "core/corehooks.h"
 #include "core/dictionarylink.h"
 #include "core/languagecodes.h"
+#include "core/languagetext.h"
 #include "core/settingsstore.h"
 #include "core/textencoders.h"
 #include "platform/richtextbox.h"
@@ -59,6 +60,7 @@ void FlashCard::buildWordMenu()
 {
     WordMnu = new QMenu(this);
     WordMnu->setObjectName(QStringLiteral("WordMnu"));
+    WordMnu->setToolTipsVisible(true);
     auto item = [this](const char *name, const QString &caption) {
         auto *a = new QAction(caption, WordMnu);
         a->setObjectName(QLatin1String(name));
@@ -289,6 +291,11 @@ void FlashCard::prepareWordMenu(bool wordPicked, bool phrase, bool link)
         ShowListMnu->setText(m_linkedTitle + QStringLiteral(" (FlashCard)"));
     FindSRTMnu->setVisible(appState().SrtEnable);
     MnuTranslate->setVisible(selection);
+    // Items whose window the program lacks stand disabled and say so.
+    const FlashCardHost *h = host();
+    setAvailable(ShowListMnu, h && h->CanShowWord());
+    setAvailable(FindSRTMnu, bool(coreHooks().searchSubtitles));
+    setAvailable(MnuTranslate, bool(coreHooks().translateText));
     MnuWiktionary->setVisible(wordPicked);
     AddAnswersMnu->setVisible((m_flashMod & ModeChooseAnswer) && RTB->SelLength() > 1);
     MnuSpeech->setVisible(selection);

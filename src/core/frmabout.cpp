@@ -7,6 +7,7 @@
 #include "windowlook.h"
 #include "platform/prompt.h"
 #include "platform/shellapp.h"
+#include "platform/valueutils.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -68,13 +69,13 @@ FrmAbout::FrmAbout(QWidget *parent)
         Label1 << l;
     }
     QString version = GetLangText(QStringLiteral("%229%")) + s.AppVersion;
-    if (s.AppVersion != s.NewestVersion)
+    if (CompareVersions(s.NewestVersion, s.AppVersion) > 0)
         version += QLatin1Char('\n') + GetLangText(QStringLiteral("%16%")) + s.NewestVersion;
     Label1[0]->setText(version);
     Label1[1]->setText(GetLangText(QStringLiteral("%227%")));
 
     CmdUpdate = kitButton(this, QStringLiteral("CmdUpdate"), QStringLiteral("Update ..."));
-    CmdUpdate->setVisible(s.AppVersion != s.NewestVersion && !s.UpdateLink.isEmpty());
+    CmdUpdate->setVisible(CompareVersions(s.NewestVersion, s.AppVersion) > 0 && !s.UpdateLink.isEmpty());
     CmdHelp = kitButton(this, QStringLiteral("CmdHelp"), QStringLiteral("Online &Help"));
     CmdHelp->setEnabled(!helpAddress().isEmpty());
     // Outside the visible area: it closes the window through its access key.

@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "platform/runningcopy.h"
 #include "platform/shellapp.h"
+#include "platform/valueutils.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,13 +113,16 @@ FrmFlash::Outcome FrmFlash::load()
 
     const Startup::CommandLine cl = Startup::parseCommandLine(m_arguments);
     if (cl.kind == Startup::CommandLine::Movie) {
-        LoadDatavalues();
         s.CommandLineMovie = cl.path;
-        Timer1.stop();
-        if (coreHooks().showMoviePlayer)
+        // Without a film player the program starts as usual and the main window says why the
+        // film did not open.
+        if (coreHooks().showMoviePlayer) {
+            LoadDatavalues();
+            Timer1.stop();
             coreHooks().showMoviePlayer();
-        close();
-        return Outcome::Movie;
+            close();
+            return Outcome::Movie;
+        }
     }
 
     if (coreHooks().showLinkWindow)
@@ -129,7 +133,9 @@ FrmFlash::Outcome FrmFlash::load()
     QCoreApplication::processEvents();
     s.FormBackColor = colorFromWin(0xFFD7BF);
 
-    s.CommandLineFile = cl.kind == Startup::CommandLine::Repair ? QStringLiteral("Repair") : cl.path;
+    s.CommandLineFile = cl.kind == Startup::CommandLine::Repair
+                            ? QStringLiteral("Repair")
+                            : (cl.kind == Startup::CommandLine::Movie ? QString() : cl.path);
     if (cl.kind == Startup::CommandLine::Repair) {
         if (coreHooks().showRepairWindow)
             coreHooks().showRepairWindow();
@@ -185,7 +191,7 @@ bool FrmFlash::LoadDatavalues()
             else if (name == QLatin1String("rectlistheight")) s.ListWindowRect.height = number;
             else if (name == QLatin1String("editimageprogram")) s.EditImageProgram = value;
             else if (name == QLatin1String("newver")) {
-                if (s.AppVersion > value)
+                if (CompareVersions(s.AppVersion, value) > 0)
                     SetDataValue(QStringLiteral("newver"), s.AppVersion);
                 else
                     s.NewestVersion = value;

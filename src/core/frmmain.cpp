@@ -58,16 +58,32 @@ void FrmMain::load()
 {
     AppState &s = appState();
     Database::OpenDB();
+    // Before any import or new set: what an import killed half-way left in the media store.
+    if (coreHooks().tidyMediaStore)
+        coreHooks().tidyMediaStore();
 
+    // A file whose window this program lacks is named in a message rather than passed over.
+    const auto cannotOpen = [](const QString &path) {
+        ShowMsgBox(GetLangText(QStringLiteral("filenotyet")) + QLatin1Char('\n') + GetFilename(path), 0,
+                   QString());
+    };
+    if (!s.CommandLineMovie.isEmpty()) {
+        cannotOpen(s.CommandLineMovie);
+        s.CommandLineMovie.clear();
+    }
     const QString file = s.CommandLineFile;
     switch (Startup::fileAction(file)) {
     case Startup::FileAction::ImportBackup:
         if (coreHooks().importBackupFile)
             coreHooks().importBackupFile(file);
+        else
+            cannotOpen(file);
         break;
     case Startup::FileAction::ImportPhoneProgress:
         if (coreHooks().importPhoneProgress)
             coreHooks().importPhoneProgress(file);
+        else
+            cannotOpen(file);
         break;
     case Startup::FileAction::AskThenImport:
         if (ShowMsgBox(GetLangText(QStringLiteral("%77%")) + QStringLiteral("\nFile: ") + GetFilename(file), 4,

@@ -324,3 +324,15 @@ int installLanguageFiles()
                                     QStringLiteral("/settings/languages/"),
                                 appState().DataFolder + QStringLiteral("settings/languages/"));
 }
+
+QString unavailableToolTip(const QString &whatItDoes)
+{
+    const QString note = GetLangText(QStringLiteral("notyetavailable"));
+    return whatItDoes.isEmpty() ? note : whatItDoes + QLatin1Char('\n') + note;
+}
+
+void setAvailable(QAction *item, bool available, const QString &whatItDoes)
+{
+    item->setEnabled(available);
+    item->setToolTip(available ? QString() : unavailableToolTip(whatItDoes));
+}

@@ -23,6 +23,11 @@ private:
 
 // The text of a key in the loaded table.
 QString GetLangText(const QString &key);
+// The tooltip of an entry point whose window the program lacks: what it will do, and that it is
+// not there yet.
+QString unavailableToolTip(const QString &whatItDoes = QString());
+// Enables a menu entry, or disables it with that tooltip (its menu shows tooltips).
+void setAvailable(class QAction *item, bool available, const QString &whatItDoes = QString());
 
 // With no window: fills the text table from the "prompt" rows of the language file
 // (DataFolder + "settings/languages/" + Language + ".dat"). With a window: sets the captions and

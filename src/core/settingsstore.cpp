@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QWidget>
 #include <cmath>
 
@@ -53,6 +54,22 @@ QString GetDataValue(const QString &name, const QString &def)
     } catch (const DbError &) {
         return def;
     }
+}
+
+LibraryFilter GetLibraryFilter(int setId)
+{
+    LibraryFilter f;
+    QSqlQuery q = Database::query(
+        QStringLiteral("SELECT parametername, parametervalue FROM librarysettings WHERE libraryid=? "
+                       "AND parametername IN ('ActiveGroup','Activelabel') ORDER BY rowid"),
+        {setId});
+    while (q.next()) {
+        if (q.value(0).toString().compare(QLatin1String("ActiveGroup"), Qt::CaseInsensitive) == 0)
+            f.group = q.value(1).toString().trimmed().toInt();
+        else
+            f.labels = q.value(1).toString();
+    }
+    return f;
 }
 
 int AddUser(const QString &userName)

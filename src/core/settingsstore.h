@@ -15,6 +15,14 @@ void SetUserSetting(const QString &name, const QVariant &value);
 // Writes a key of a set; setId 0 is the open set, whose settings are first mirrored into its
 // detail text. Throws DbError.
 void SetLibrarySetting(const QString &name, const QString &value, int setId);
+// A set's stored study filter: its active group (0 for none) and its active tags as a comma list.
+struct LibraryFilter
+{
+    int group = 0;
+    QString labels;
+};
+// Throws DbError.
+LibraryFilter GetLibraryFilter(int setId);
 // Writes a global value; errors are ignored.
 void SetDataValue(const QString &name, const QVariant &value);
 // Reads a global value; def when there is no row or no connection.

@@ -7,6 +7,7 @@
 #include "startup.h"
 #include "platform/picture.h"
 #include "platform/urldownloader.h"
+#include "platform/valueutils.h"
 
 #include <QLocale>
 #include <QSaveFile>
@@ -76,8 +77,15 @@ UpdateCheck::Reply UpdateCheck::parseReply(const QString &str)
     r.notUpToDate = str.contains(QLatin1String("not up to date"), Qt::CaseInsensitive);
     const qsizetype v = str.indexOf(QLatin1String("Version "), 0, Qt::CaseInsensitive);
     if (v >= 0) {
+        // The whole version, however many parts it has: its digits and points.
         r.hasVersion = true;
-        r.version = str.mid(v + 8, 5);
+        qsizetype end = v + 8;
+        while (end < str.size() && ((str.at(end) >= QLatin1Char('0') && str.at(end) <= QLatin1Char('9')) ||
+                                    str.at(end) == QLatin1Char('.')))
+            ++end;
+        r.version = str.mid(v + 8, end - v - 8);
+        while (r.version.endsWith(QLatin1Char('.')))
+            r.version.chop(1);
     }
     r.splash = ReplyItem(str, QStringLiteral("splashform="));
     r.hasAds = str.contains(QLatin1String("ads="), Qt::CaseInsensitive);
@@ -151,7 +159,7 @@ void UpdateCheck::handleCheckReply(const QString &str)
     const Reply r = parseReply(str);
     if (r.hasUpdateLink && (r.updateLink.isEmpty() || isWebAddress(r.updateLink)))
         s.UpdateLink = r.updateLink;
-    if (r.notUpToDate && r.hasVersion && r.version != s.NewestVersion) {
+    if (r.notUpToDate && r.hasVersion && CompareVersions(r.version, s.NewestVersion) > 0) {
         s.NewestVersion = r.version;
         SetDataValue(QStringLiteral("newver"), r.version);
         FrmAbout::showModal(qobject_cast<QWidget *>(parent()));

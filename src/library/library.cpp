@@ -156,28 +156,29 @@ Library::Library(QWidget *parent) : QWidget(parent)
 
     MnuAddLibrary = new QMenu(this);
     MnuAddLibrary->setObjectName(QStringLiteral("MnuAddLibrary"));
+    MnuAddLibrary->setToolTipsVisible(true);
     MnuAddQDP = MnuAddLibrary->addAction(QStringLiteral("File"));
     MnuAddQDP->setObjectName(QStringLiteral("MnuAddQDP"));
-    MnuAddQDP->setEnabled(bool(libraryHooks().importSetFile));
+    setAvailable(MnuAddQDP, bool(libraryHooks().importSetFile));
     MnuAddOldVersion = MnuAddLibrary->addAction(QStringLiteral("Old version"));
     MnuAddOldVersion->setObjectName(QStringLiteral("MnuAddOldVersion"));
-    MnuAddOldVersion->setEnabled(bool(libraryHooks().showOldVersionImport));
+    setAvailable(MnuAddOldVersion, bool(libraryHooks().showOldVersionImport));
 
     MnuOptions = new QMenu(this);
     MnuOptions->setObjectName(QStringLiteral("MnuOptions"));
+    MnuOptions->setToolTipsVisible(true);
     MnuSetIcon = MnuOptions->addMenu(QStringLiteral("Set &Icon"));
     MnuSetIcon->setObjectName(QStringLiteral("MnuSetIcon"));
     MnuSetIconCapture = MnuSetIcon->addAction(QStringLiteral("Capture from the &screen"));
     MnuSetIconCapture->setObjectName(QStringLiteral("MnuSetIconCapture"));
-    MnuSetIconCapture->setEnabled(bool(libraryHooks().capturePicture));
     MnuSetIconFile = MnuSetIcon->addAction(QStringLiteral("Picture &file..."));
     MnuSetIconFile->setObjectName(QStringLiteral("MnuSetIconFile"));
     MnuExportQDP = MnuOptions->addAction(QStringLiteral("Export &Data (QDP File)"));
     MnuExportQDP->setObjectName(QStringLiteral("MnuExportQDP"));
-    MnuExportQDP->setEnabled(bool(libraryHooks().exportSetFile));
+    setAvailable(MnuExportQDP, bool(libraryHooks().exportSetFile));
     MnuExportQDT = MnuOptions->addAction(QStringLiteral("Export &Backup(QDT file)"));
     MnuExportQDT->setObjectName(QStringLiteral("MnuExportQDT"));
-    MnuExportQDT->setEnabled(bool(libraryHooks().exportBackupFile));
+    setAvailable(MnuExportQDT, bool(libraryHooks().exportBackupFile));
     MnuMove = MnuOptions->addAction(QStringLiteral("Change &User"));
     MnuMove->setObjectName(QStringLiteral("MnuMove"));
 
@@ -467,14 +468,9 @@ void Library::SetLibraryIcon()
 
 void Library::SetLibraryIconFromCapture()
 {
-    if (selectedSetId() == 0 || !libraryHooks().capturePicture)
+    if (selectedSetId() == 0)
         return;
-    QWidget *main = window();
-    const Qt::WindowStates state = main->windowState();
-    main->setWindowState(state | Qt::WindowMinimized);
-    const QImage captured = libraryHooks().capturePicture(QSize(PicturePicker::Side, PicturePicker::Side));
-    main->setWindowState(state);
-    storeIcon(captured);
+    storeIcon(PicturePicker::fromScreen(this));
 }
 
 void Library::storeIcon(const QImage &picture)

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QImage>
-#include <QSize>
 #include <QString>
 #include <functional>
 
-// What the user and set views call in parts built beside them (set files, screen capture). The program's
+// What the user and set views call in parts built beside them (set files). The program's
 // wiring fills these in; left empty, a menu entry that needs one is disabled and a call does nothing.
 struct LibraryHooks
 {
@@ -18,9 +16,6 @@ struct LibraryHooks
     std::function<void(int setId)> exportBackupFile;
     // Imports a set from an older version's installation folder.
     std::function<void()> showOldVersionImport;
-
-    // A picture of the given size captured from the screen; null when cancelled.
-    std::function<QImage(const QSize &size)> capturePicture;
 };
 
 LibraryHooks &libraryHooks();

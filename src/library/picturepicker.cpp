@@ -1,5 +1,6 @@
 #include "picturepicker.h"
 
+#include "cardview/frmcapture.h"
 #include "core/appstate.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
@@ -51,4 +52,14 @@ bool PicturePicker::saveBmp(const QImage &picture, const QString &path)
 QString PicturePicker::folder()
 {
     return appState().DataFolder + QStringLiteral("settings/pic/");
+}
+
+QImage PicturePicker::fromScreen(QWidget *view)
+{
+    QWidget *main = view->window();
+    const Qt::WindowStates state = main->windowState();
+    main->setWindowState(state | Qt::WindowMinimized);
+    const QImage captured = FrmCapture::captureAreaModal(view, Side, Side);
+    main->setWindowState(state);
+    return captured;
 }

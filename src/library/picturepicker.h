@@ -17,6 +17,9 @@ public:
     // The picture of a file, cut to a square about its centre and scaled to Side x Side; null
     // when the file holds no picture.
     static QImage fromFile(const QString &path);
+    // A Side x Side picture captured from the screen in the capture window, with the view's main
+    // window out of the way meanwhile; null when cancelled or when the screen cannot be read.
+    static QImage fromScreen(QWidget *view);
     static QImage fitted(const QImage &picture);
     // Saves a picture as a BMP file, replacing an older one; false when it could not.
     static bool saveBmp(const QImage &picture, const QString &path);

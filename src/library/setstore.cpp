@@ -1,6 +1,8 @@
 #include "setstore.h"
 
 #include "picturepicker.h"
+
+#include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/serialdate.h"
@@ -41,6 +43,7 @@ int SetStore::createSet(int userId, const QString &name, const QString &creator,
     const QString delayList = delays.isEmpty() ? QString::fromLatin1(DefaultDelays) : delays;
     const int id =
         AddLibrary(name, userId, delayList, QStringLiteral("<Creator Name=") + creator + QLatin1Char('>'));
+    MediaStore::clearNewSetFolder(id);
     makeMediaFolders(id);
     return id;
 }
@@ -168,9 +171,7 @@ bool SetStore::openSet(int id)
 
 void SetStore::makeMediaFolders(int id)
 {
-    const QString base = mediaFolder(id);
-    for (const char *sub : {"audio", "video", "image", "text"})
-        QDir().mkpath(base + QLatin1String(sub));
+    MediaStore::makeSetFolders(id);
 }
 
 QString SetStore::mediaFolder(int id)

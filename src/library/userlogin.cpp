@@ -3,7 +3,6 @@
 #include "defaultpictures.h"
 #include "designtext.h"
 #include "frmsetpassword.h"
-#include "libraryhooks.h"
 #include "nameeditdelegate.h"
 #include "passwordbox.h"
 #include "passwordhash.h"
@@ -106,7 +105,6 @@ UserLogin::UserLogin(QWidget *parent) : QWidget(parent)
     MnuPicture->setObjectName(QStringLiteral("MnuPicture"));
     ChangeImageFromCaptureMnu = MnuPicture->addAction(QStringLiteral("Capture from the &screen"));
     ChangeImageFromCaptureMnu->setObjectName(QStringLiteral("ChangeImageFromCaptureMnu"));
-    ChangeImageFromCaptureMnu->setEnabled(bool(libraryHooks().capturePicture));
     ChangeImageFromFileMnu = MnuPicture->addAction(QStringLiteral("Picture &file..."));
     ChangeImageFromFileMnu->setObjectName(QStringLiteral("ChangeImageFromFileMnu"));
 
@@ -220,16 +218,21 @@ void UserLogin::CmdContinue_Click()
     const std::optional<UserStore::User> user = UserStore::user(id);
     if (!user)
         return;
-    const bool hasPassword = !user->password.isEmpty();
-    if (hasPassword) {
-        const QString typed = ShowPasswordBox(GetLangText(QStringLiteral("%94%")),
-                                              GetLangText(QStringLiteral("%208%")) + shownName(user->name));
-        if (!UserStore::checkPassword(id, typed)) {
-            ShowMsgBox(GetLangText(QStringLiteral("%147%")));
-            return;
-        }
-    }
-    login(id, user->name, hasPassword);
+    if (!ownPasswordGiven(*user))
+        return;
+    login(id, user->name, !user->password.isEmpty());
+}
+
+bool UserLogin::ownPasswordGiven(const UserStore::User &user)
+{
+    if (user.password.isEmpty())
+        return true;
+    const QString typed = ShowPasswordBox(GetLangText(QStringLiteral("%94%")),
+                                          GetLangText(QStringLiteral("%208%")) + shownName(user.name));
+    if (UserStore::checkPassword(user.id, typed))
+        return true;
+    ShowMsgBox(GetLangText(QStringLiteral("%147%")));
+    return false;
 }
 
 void UserLogin::login(int userId, const QString &fullName, bool passwordChecked)
@@ -303,25 +306,28 @@ void UserLogin::CmdSetPassword_Click()
     if (!item)
         return;
     const int id = item->data(IdRole).toInt();
-    if (!UserStore::user(id))
+    const std::optional<UserStore::User> user = UserStore::user(id);
+    // Only who knows a user's password may change or remove it.
+    if (!user || !ownPasswordGiven(*user))
         return;
     const std::optional<QString> password = FrmSetPassword::ask(this, item->text());
     if (!password)
         return;
+    if (password->isEmpty()) {
+        if (user->password.isEmpty())
+            return;
+        if (ShowMsgBox(GetLangText(QStringLiteral("passwordremove")), 4) != 6)
+            return;
+    }
     UserStore::setPassword(id, *password);
     ShowMsgBox(GetLangText(QStringLiteral("%148%")));
 }
 
 void UserLogin::ChangeImageFromCaptureMnu_Click()
 {
-    if (!ListUsers->currentItem() || !libraryHooks().capturePicture)
+    if (!ListUsers->currentItem())
         return;
-    QWidget *main = window();
-    const Qt::WindowStates state = main->windowState();
-    main->setWindowState(state | Qt::WindowMinimized);
-    const QImage captured = libraryHooks().capturePicture(QSize(PicturePicker::Side, PicturePicker::Side));
-    main->setWindowState(state);
-    storePicture(captured);
+    storePicture(PicturePicker::fromScreen(this));
 }
 
 void UserLogin::ChangeImageFromFileMnu_Click()

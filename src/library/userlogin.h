@@ -1,5 +1,7 @@
 #pragma once
 
+#include "userstore.h"
+
 #include <QHash>
 #include <QImage>
 #include <QWidget>
@@ -72,6 +74,8 @@ protected:
 
 private:
     void login(int userId, const QString &fullName, bool passwordChecked);
+    // Asks the user's own password when there is one; false (after saying so) when it is wrong.
+    bool ownPasswordGiven(const UserStore::User &user);
     void switchLanguage(const QString &code);
     void storePicture(const QImage &picture);
     QImage pictureOf(int userId) const;

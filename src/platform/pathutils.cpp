@@ -6,10 +6,12 @@
 
 QString GetExtension(const QString &fileName)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    // The file name's own extension: a dot in a folder name is none of it.
+    const QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0)
         return QString();
-    return fileName.mid(dot).toLower();
+    return name.mid(dot).toLower();
 }
 
 QString GetFileNamePart(const QString &path, bool keepExtension, bool lowerCase, bool keepFolder)

@@ -163,6 +163,7 @@ enum class Kw {
     PnLcRm,
     // structure and special characters
     Par,
+    Page,
     Line,
     Tab,
     Cell,
@@ -317,7 +318,7 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
         add("pnlcrm", Kw::PnLcRm);
         add("par", Kw::Par);
         add("sect", Kw::Par);
-        add("page", Kw::Par);
+        add("page", Kw::Page);
         add("row", Kw::Par);
         add("nestrow", Kw::Par);
         add("line", Kw::Line);
@@ -1059,6 +1060,12 @@ void Parser::word(std::string_view name, bool hasParam, int param)
         break;
     case Kw::Par:
         if (g.dest == Dest::Body)
+            endParagraph();
+        break;
+    case Kw::Page:
+        // A text box has no pages: a page break ends the paragraph it stands in, and one at the
+        // start of a paragraph (writers put it right after the paragraph mark) adds no line.
+        if (g.dest == Dest::Body && !(m_pendingBreak || (m_blockEmpty && m_run.isEmpty())))
             endParagraph();
         break;
     case Kw::Line:

@@ -1,13 +1,16 @@
 #include "shellapp.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <clocale>
@@ -62,18 +65,34 @@ int ShellAndWait(const QString &program, const QStringList &arguments, int windo
         delete process;
         throw std::runtime_error(QString(QStringLiteral("Cannot start ") + program + QStringLiteral(": ") + error).toStdString());
     }
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        if (process->waitForFinished(100) || process->state() == QProcess::NotRunning) {
-            delete process;
-            return 0;
-        }
-        if (timeoutSeconds > 0 && clock.elapsed() > qint64(timeoutSeconds) * 1000) {
-            orphans().append(process);
-            return -1;
+    QList<QPointer<QWidget>> locked;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->isEnabled()) {
+                w->setEnabled(false);
+                locked << w;
+            }
         }
     }
+    QEventLoop loop;
+    QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (timeoutSeconds > 0)
+        limit.start(std::chrono::seconds(timeoutSeconds));
+    if (process->state() != QProcess::NotRunning)
+        loop.exec();
+    for (const QPointer<QWidget> &w : std::as_const(locked)) {
+        if (w)
+            w->setEnabled(true);
+    }
+    if (process->state() == QProcess::NotRunning) {
+        delete process;
+        return 0;
+    }
+    orphans().append(process);
+    return -1;
 }
 
 qint64 StartProgram(const QString &program, const QStringList &arguments, const QString &workingFolder)

@@ -9,8 +9,10 @@
 constexpr int SwHide = 0;
 constexpr int SwShowNormal = 1;
 
-// Starts program with arguments and waits, without handling window events, until it ends (0) or
-// timeoutSeconds pass (-1; the program keeps running). timeoutSeconds <= 0 waits for ever.
+// Starts program with arguments and waits until it ends (0) or timeoutSeconds pass (-1; the
+// program keeps running). timeoutSeconds <= 0 waits for ever. The wait runs the event loop, so
+// the program's windows keep painting and its timers run, while every window is disabled: nothing
+// is typed or clicked into the program until the outside program has ended.
 // Throws std::runtime_error when the program cannot be started.
 int ShellAndWait(const QString &program, const QStringList &arguments, int windowStyle,
                  int timeoutSeconds);

@@ -2,12 +2,18 @@
 
 #include "setfileerror.h"
 
+#include "core/database.h"
+#include "platform/pathutils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 
-MediaCopy::MediaCopy(int setId) : m_setId(setId)
+MediaCopy::MediaCopy(int setId) : m_setId(setId), m_staging(MediaStore::stagingFolder(setId))
 {
+    // What an earlier import left is settled before this one stages its own.
+    MediaStore::settleStaging(setId);
     for (MediaStore::Folder f : {MediaStore::Image, MediaStore::Audio, MediaStore::Video, MediaStore::Text})
         list(f);
 }
@@ -45,11 +51,20 @@ bool MediaCopy::guidTaken(const QString &guid) const
 
 void MediaCopy::store(const QString &sourcePath, MediaStore::Folder folder, const QString &name)
 {
-    const QString target = MediaStore::filePath(m_setId, folder, name);
-    if (target.isEmpty() || !CopyMediaFile(sourcePath, target))
+    if (m_token.isEmpty() && !m_staging.isEmpty()) {
+        // The token goes first: a staging folder without one is never moved into the store.
+        QDir(m_staging).removeRecursively();
+        QSaveFile token(m_staging + QStringLiteral("token"));
+        const QString t = NewGuid();
+        if (QDir().mkpath(m_staging) && token.open(QIODevice::WriteOnly) &&
+            token.write(t.toLatin1()) == t.size() && token.commit())
+            m_token = t;
+    }
+    const QString dir = m_staging + MediaStore::folderName(folder) + QLatin1Char('/');
+    const QString target = m_token.isEmpty() || !IsBareFileName(name) ? QString() : dir + name;
+    if (target.isEmpty() || !QDir().mkpath(dir) || !CopyMediaFile(sourcePath, target))
         throw SetFileError(SetFileError::Store,
                            QStringLiteral("Cannot copy %1 into the media store").arg(sourcePath));
-    m_copied.append(target);
     m_names[folder].insert(name.toLower());
 }
 
@@ -79,10 +94,28 @@ void MediaCopy::copyExact(const QString &sourcePath, MediaStore::Folder folder, 
     store(sourcePath, folder, name);
 }
 
+void MediaCopy::commit()
+{
+    if (!m_token.isEmpty())
+        Database::exec(QStringLiteral("INSERT OR REPLACE INTO datavalues(dataname,datavalue) VALUES(?,?)"),
+                       {MediaStore::stagingMarker(m_setId), m_token});
+}
+
+bool MediaCopy::publish()
+{
+    if (m_token.isEmpty())
+        return true;
+    if (!MediaStore::settleStaging(m_setId))
+        return false;
+    m_token.clear();
+    m_done.clear();
+    return true;
+}
+
 void MediaCopy::undo()
 {
-    for (const QString &path : std::as_const(m_copied))
-        QFile::remove(path);
-    m_copied.clear();
+    if (!m_staging.isEmpty())
+        QDir(m_staging).removeRecursively();
+    m_token.clear();
     m_done.clear();
 }

@@ -7,9 +7,10 @@
 #include <QString>
 #include <QStringList>
 
-// Copies media files into a set's media store for an import. A file already in the store is never
-// overwritten (a taken name gets a free variant), so undo() can take back an import that failed by
-// removing just the files it copied.
+// Copies media files into a set's media store for an import. The copies wait in the set's staging
+// folder: commit() marks them as the import's inside its transaction and publish() moves them into
+// the store after it, while undo() takes back an import that failed by removing the staging folder.
+// A file already in the store is never overwritten (a taken name gets a free variant).
 class MediaCopy
 {
 public:
@@ -27,17 +28,22 @@ public:
     // Copies a file under exactly that name, which the caller has made sure is free.
     void copyExact(const QString &sourcePath, MediaStore::Folder folder, const QString &name);
 
+    // Inside the import's transaction, as its last write: the copies belong to its rows.
+    void commit();
+    // After the commit: the copies go into the store. False when a file could not be moved; the
+    // start-up tidying moves it later.
+    bool publish();
     // Removes every file copied so far.
     void undo();
-    QStringList copied() const { return m_copied; }
 
 private:
     void list(MediaStore::Folder folder);
     void store(const QString &sourcePath, MediaStore::Folder folder, const QString &name);
 
     int m_setId = 0;
+    QString m_staging;
+    QString m_token;
     QSet<QString> m_names[4];       // lower-case names in the store
     QSet<QString> m_guids;          // lower-case guids with a text file or a clip in the store
     QHash<QString, QString> m_done; // source + "\n" + folder + requested name -> name used
-    QStringList m_copied;
 };

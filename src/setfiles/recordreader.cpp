@@ -69,6 +69,25 @@ qint64 RecordReader::whole()
     return qint64(std::nearbyint(d));
 }
 
+int RecordReader::whole32()
+{
+    const qint64 n = whole();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        fail(QStringLiteral("The number %1 is out of range").arg(n));
+    return int(n);
+}
+
+std::optional<int> RecordReader::truncated32()
+{
+    const std::optional<double> d = real();
+    if (!d)
+        return std::nullopt;
+    if (!(*d > double(std::numeric_limits<int>::min()) - 1 &&
+          *d < double(std::numeric_limits<int>::max()) + 1))
+        fail(QStringLiteral("The number %1 is out of range").arg(*d));
+    return int(*d);
+}
+
 std::optional<double> RecordReader::real()
 {
     next();

@@ -22,6 +22,11 @@ public:
     // A whole number; the empty text (a Null column) reads as 0. A number with a fraction is
     // rounded, any other text is refused.
     qint64 whole();
+    // A whole number that a 32-bit column holds; any other is refused, never wrapped.
+    int whole32();
+    // A number with a fraction, kept as its whole part, for a 32-bit column; the empty text
+    // reads as no value, a number out of that range is refused.
+    std::optional<int> truncated32();
     // A number; the empty text reads as no value.
     std::optional<double> real();
     double real(double emptyValue);

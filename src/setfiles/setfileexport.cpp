@@ -59,24 +59,37 @@ QList<QVariantList> rows(const QString &sql, int setId)
     return out;
 }
 
-// Copies every file below from into the same places below to.
-bool copyTree(const QString &from, const QString &to)
+// Copies the set's media (its four folders, nothing an import left staged) into the same places
+// below to.
+bool copyMedia(int setId, const QString &to)
 {
-    if (!QFileInfo(from).isDir())
-        return true; // a set without media
-    const QDir source(from);
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + source.relativeFilePath(file);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+    for (const MediaStore::Folder folder :
+         {MediaStore::Image, MediaStore::Audio, MediaStore::Video, MediaStore::Text}) {
+        const QString from = MediaStore::folderPath(setId, folder);
+        if (from.isEmpty() || !QFileInfo(from).isDir())
+            continue; // a set without media of this kind
+        const QString target = to + QLatin1Char('/') + MediaStore::folderName(folder);
+        if (!QDir().mkpath(target))
             return false;
-        if (QFileInfo::exists(target) && !QFile::remove(target))
-            return false;
-        if (!QFile::copy(file, target))
-            return false;
+        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString copy = target + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+            if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
+                return false;
+        }
     }
     return true;
+}
+
+// A free name beside path for a folder that is being made or put aside.
+QString besideName(const QString &path, const char *what)
+{
+    for (int n = 1;; ++n) {
+        const QString name = path + QLatin1Char('.') + QLatin1String(what) + QString::number(n);
+        if (!QFileInfo::exists(name))
+            return name;
+    }
 }
 
 bool writeContent(QSaveFile &file, int setId, bool includeProgress, bool includeHistory,
@@ -190,10 +203,9 @@ bool SetFileExport::write(int setId, const QString &path, bool includeProgress, 
 {
     if (setId < 1 || path.isEmpty())
         return false;
-    // The media folder is made new: an earlier export's folder is never mixed with this one.
+    // The file and its media folder are made beside the old ones, which they replace only once
+    // both are whole: a failure at any step leaves an earlier export as it was.
     const QString media = MediaFolder::besideFile(path);
-    if (QFileInfo::exists(media))
-        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -205,23 +217,37 @@ bool SetFileExport::write(int setId, const QString &path, bool includeProgress, 
     }
     if (progress)
         progress->hide(); // the window goes before the media are copied
-    if (!ok || !QDir().mkdir(media)) {
+    const QString fresh = besideName(media, "new");
+    if (ok && QDir().mkdir(fresh)) {
+        ok = copyMedia(setId, fresh);
+        const QString picture = UserStore::picturePath(appState().UserId());
+        if (ok && QFileInfo(picture).size() > 1) // the exporter's picture; nothing reads it back
+            ok = QFile::copy(picture, fresh + QStringLiteral("/usericon.bmp"));
+    } else {
+        ok = false;
+    }
+    // The swap: the old folder aside, the new one in its place, the file, then the old folder gone.
+    const QString aside = QFileInfo::exists(media) ? besideName(media, "old") : QString();
+    if (ok && !aside.isEmpty() && !QDir().rename(media, aside))
+        ok = false;
+    if (ok && !QDir().rename(fresh, media)) {
+        ok = false;
+        if (!aside.isEmpty())
+            QDir().rename(aside, media);
+    }
+    if (ok && !file.commit()) {
+        ok = false;
+        QDir(media).removeRecursively();
+        if (!aside.isEmpty())
+            QDir().rename(aside, media);
+    }
+    if (!ok) {
         file.cancelWriting();
+        QDir(fresh).removeRecursively();
         return false;
     }
-    bool copied = copyTree(MediaStore::setFolder(setId), media);
-    const QString picture = UserStore::picturePath(appState().UserId());
-    if (copied && QFileInfo(picture).size() > 1) {
-        // The exporter's picture; nothing reads it back.
-        const QString icon = media + QStringLiteral("/usericon.bmp");
-        QFile::remove(icon);
-        copied = QFile::copy(picture, icon);
-    }
-    if (!copied || !file.commit()) {
-        file.cancelWriting();
-        QDir(media).removeRecursively(); // made above, so it holds only what this export copied
-        return false;
-    }
+    if (!aside.isEmpty())
+        QDir(aside).removeRecursively();
     return true;
 }
 

@@ -17,11 +17,10 @@ public:
     // chosen without ".qdp2" gets it, so the import finds the file and its media folder.
     static void ExportSetFile(int &setId, bool IncludeProgress, bool IncludeHistory);
 
-    // Writes the file and its media folder. The file goes to a temporary name and replaces the
-    // one at path only once it is whole, so a failed export leaves an earlier file as it was.
-    // The media folder is made new (an existing one refuses the export, as an earlier export's
-    // folder would mix with this one) with a copy of the set's media store and the user's picture
-    // as "usericon.bmp". False when the set has no row or a write failed.
+    // Writes the file and its media folder (a copy of the set's media store and the user's
+    // picture as "usericon.bmp"). Both are made beside an earlier export's and replace them only
+    // once whole, so a failed export leaves an earlier file and folder as they were, and a new one
+    // never mixes with the old. False when the set has no row or a write failed.
     static bool write(int setId, const QString &path, bool includeProgress, bool includeHistory,
                       FrmProgress *progress = nullptr);
 };

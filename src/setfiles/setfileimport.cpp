@@ -15,6 +15,7 @@
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
+#include "core/settingsstore.h"
 #include "platform/pathutils.h"
 
 #include <QCoreApplication>
@@ -298,32 +299,22 @@ int createSet(const SetFileV2::SetValues &set, const ImportTarget &target)
 // whose group or tag did not come along is cleared rather than left pointing at another set's.
 void translateFilters(int setId, const QHash<qint64, qint64> &groups, const QHash<qint64, qint64> &tags)
 {
-    QList<std::pair<QString, QString>> changes;
-    {
-        QSqlQuery q = Database::query(
-            QStringLiteral("SELECT parametername, parametervalue FROM librarysettings WHERE libraryid=? "
-                           "AND parametername IN ('ActiveGroup','Activelabel')"),
-            {setId});
-        while (q.next()) {
-            const QString name = q.value(0).toString();
-            const QString value = q.value(1).toString();
-            if (name.compare(QLatin1String("ActiveGroup"), Qt::CaseInsensitive) == 0) {
-                changes.append({name, QString::number(groups.value(value.trimmed().toLongLong(), 0))});
-            } else {
-                QStringList mapped;
-                for (const qint64 old : Database::parseIdList(value)) {
-                    if (tags.contains(old))
-                        mapped << QString::number(tags.value(old));
-                }
-                changes.append({name, QStringLiteral("") + mapped.join(QLatin1Char(','))});
-            }
-        }
+    const LibraryFilter stored = GetLibraryFilter(setId);
+    QStringList mapped;
+    for (const qint64 old : Database::parseIdList(stored.labels)) {
+        if (tags.contains(old))
+            mapped << QString::number(tags.value(old));
     }
+    const std::pair<const char *, QString> changes[] = {
+        {"ActiveGroup", QString::number(groups.value(stored.group, 0))},
+        {"Activelabel", QStringLiteral("") + mapped.join(QLatin1Char(','))},
+    };
+    // Only rows the file brought are changed; a set without them keeps having none.
     for (const auto &[name, value] : changes)
         Database::exec(
             QStringLiteral(
                 "UPDATE librarysettings SET parametervalue=? WHERE libraryid=? AND parametername=?"),
-            {value, setId, name});
+            {value, setId, QString::fromLatin1(name)});
 }
 
 // Carries a card's files from the media folder into the store, renaming those named by its
@@ -378,8 +369,10 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
     int added = 0;
     try {
         Database::transact([&] {
-            if (target.newSet)
+            if (target.newSet) {
                 target.TargetSetId = createSet(f.set, target);
+                MediaStore::clearNewSetFolder(target.TargetSetId);
+            }
             const int setId = target.TargetSetId;
             if (setId < 1)
                 throw SetFileError(SetFileError::Store, QStringLiteral("No set to import into"));
@@ -460,7 +453,7 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
                 card.title.truncate(FlashCardRecord::MaxTitle);
                 const qint64 id = nextId++;
                 insertCard.integer(1, id);
-                insertCard.integer(4, base + card.flashcardnumber);
+                insertCard.integer(4, qint64(base) + card.flashcardnumber);
                 insertCard.text(5, card.guid);
                 insertCard.text(6, card.title);
                 insertCard.text(7, card.qntext);
@@ -586,6 +579,7 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
             }
             if (target.newSet)
                 translateFilters(setId, groupIds, tagIds);
+            copy->commit();
         });
     } catch (...) {
         if (copy)
@@ -597,6 +591,8 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
             target.TargetSetId = 0;
         throw;
     }
+    // The cards are stored; a file that cannot be moved now is moved at the next start.
+    copy->publish();
     return added;
 }
 

@@ -19,32 +19,32 @@ std::optional<SetFileV2::Version> SetFileV2::versionOf(const QByteArray &header)
 FlashCardRecord SetFileV2::readCard(RecordReader &in, Version version)
 {
     FlashCardRecord c;
-    c.id = int(in.whole());
-    c.mediapercenta = int(in.whole());
-    c.mediapercentb = int(in.whole());
+    c.id = in.whole32();
+    c.mediapercenta = in.whole32();
+    c.mediapercentb = in.whole32();
     c.title = in.text();
     c.qntext = in.text();
     c.qnrtext = in.text();
     c.qnImage = in.text();
     c.qnaudio = in.text();
     c.qnvideo = in.text();
-    c.qntype = int(in.whole());
+    c.qntype = in.whole32();
     c.anstext = in.text();
     c.ansrtext = in.text();
     c.ansImage = in.text();
     c.ansaudio = in.text();
     c.ansvideo = in.text();
-    c.anstype = int(in.whole());
+    c.anstype = in.whole32();
     c.test = in.text();
-    c.flashtype = int(in.whole());
-    c.flashmod = int(in.whole());
+    c.flashtype = in.whole32();
+    c.flashmod = in.whole32();
     c.testmod = in.text();
     c.detail = in.text();
     c.guid = in.text();
-    c.flashcardnumber = int(in.whole());
+    c.flashcardnumber = in.whole32();
     if (version == V207) {
         c.nextaskdate = in.real(0);
-        c.boxnumber = int(in.whole());
+        c.boxnumber = in.whole32();
     } else {
         c.nextaskdate = 0;
         c.boxnumber = 0;
@@ -72,9 +72,9 @@ SetFileV2 SetFileV2::parse(const QByteArray &bytes)
     f.set.delays = in.text();
     HexToBytes(in.text(), f.set.icon);
     f.set.detail = in.text();
-    f.set.percentH = int(in.whole());
-    f.set.percentV = int(in.whole());
-    f.set.position = int(in.whole());
+    f.set.percentH = in.whole32();
+    f.set.percentV = in.whole32();
+    f.set.position = in.whole32();
     f.set.method = in.text();
 
     const int cardFields = f.version == V207 ? CardFields207 : CardFields200;
@@ -99,8 +99,7 @@ SetFileV2 SetFileV2::parse(const QByteArray &bytes)
         g.id = in.whole();
         g.name = in.text();
         g.parent = in.whole();
-        if (const std::optional<double> sort = in.real())
-            g.sortNumber = int(*sort);
+        g.sortNumber = in.truncated32();
         f.groups.append(g);
     }
     const int groupLinks = in.count(2);
@@ -129,9 +128,9 @@ SetFileV2 SetFileV2::parse(const QByteArray &bytes)
     for (int i = 0; i < answers; ++i) {
         Answer a;
         a.card = in.whole();
-        a.box = int(in.whole());
+        a.box = in.whole32();
         a.askDate = in.real();
-        a.answer = int(in.whole());
+        a.answer = in.whole32();
         a.guid = in.text();
         f.history.append(a);
     }

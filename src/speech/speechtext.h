@@ -12,13 +12,21 @@ namespace SpeechText {
 constexpr int MaxCharacters = 3000;
 
 // The program's own punctuation rewrite, in this order: "*" a blank, "~" ". ", "." ".," (so a
-// "~" ends as ".," and a blank).
+// "~" ends as ".," and a blank), which makes the voice pause after a full stop. A point between
+// two digits is a decimal point and stays as it is, or "3.5" would be read as two numbers.
 inline QString Replace1(QString text)
 {
     text.replace(QLatin1Char('*'), QLatin1Char(' '));
     text.replace(QLatin1Char('~'), QLatin1String(". "));
-    text.replace(QLatin1Char('.'), QLatin1String(".,"));
-    return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out += text.at(i);
+        if (text.at(i) == QLatin1Char('.') &&
+            !(i > 0 && i + 1 < text.size() && text.at(i - 1).isDigit() && text.at(i + 1).isDigit()))
+            out += QLatin1Char(',');
+    }
+    return out;
 }
 
 // The first MaxCharacters characters; a surrogate pair at the cut stays whole or goes whole.

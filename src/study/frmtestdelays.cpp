@@ -1,11 +1,13 @@
 #include "frmtestdelays.h"
 
+#include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "platform/prompt.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 QString FrmTestDelays::TestDelaysText;
 
@@ -69,11 +71,28 @@ void FrmTestDelays::TxtDays_Change()
     TxtDays->setCursorPosition(filtered.size() < text.size() ? int(filtered.size()) : caret);
 }
 
+bool FrmTestDelays::validDays(const QString &list)
+{
+    // A day count is a positive decimal number: "2", "0.5", ".083"; a 0 would retire every card
+    // that reaches its box, and "." or "1.2.3" are no numbers at all.
+    static const QRegularExpression number(QStringLiteral("^([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    for (const QString &entry : list.split(QLatin1Char(','))) {
+        if (!number.match(entry).hasMatch() || entry.toDouble() <= 0)
+            return false;
+    }
+    return true;
+}
+
 void FrmTestDelays::CmdOK_Click()
 {
     QString text = TxtDays->text();
     if (text.endsWith(QLatin1Char(',')))
         text.chop(1);
+    if (!text.isEmpty() && !validDays(text)) {
+        ShowMsgBox(GetLangText(QStringLiteral("delaysinvalid")), 0, QString());
+        TxtDays->setFocus();
+        return;
+    }
     TestDelaysText = text;
     accept();
 }

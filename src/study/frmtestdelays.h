@@ -25,6 +25,9 @@ public:
 
     // What the input filter leaves of a text.
     static QString filterDays(const QString &text);
+    // Whether every entry of a comma list is a positive number of days. OK refuses any other
+    // list with a message and leaves the dialog open.
+    static bool validDays(const QString &list);
 
     void TxtDays_Change();
     void CmdOK_Click();

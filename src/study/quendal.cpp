@@ -1,6 +1,7 @@
 #include "quendal.h"
 
 #include "studydisplay.h"
+#include "studyhooks.h"
 #include "studyribbon.h"
 #include "studyshortcuts.h"
 
@@ -95,23 +96,22 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
     timer(TmrAns, 100, true, &Quendal::TmrAns_Timer);
     timer(TmrAudio, 500, false, &Quendal::TmrAudio_Timer);
     timer(TmrGroup, 3000, true, &Quendal::TmrGroup_Timer);
-    timer(TmrShortKey, 300, true, &Quendal::TmrShortKey_Timer);
     timer(Timer1, 4000, true, &Quendal::Timer1_Timer);
     timer(TmrNext, 800, true, &Quendal::TmrNext_Timer);
     timer(TmrResize, 200, true, &Quendal::TmrResize_Timer);
-    timer(Timer3, 100, false, &Quendal::Timer3_Timer);
-    timer(Timer4, 400, true, &Quendal::Timer4_Timer);
     timer(TimShowWord, 100, true, &Quendal::TimShowWord_Timer);
     TmrAudio.start();
     Timer1.start();
     TmrResize.start();
-    Timer3.start();
 
-    // Function keys while the main window is active, and the copy-and-add hot key.
+    // The key sink and the keys the card views pass on, function keys while the main window is
+    // active, and the copy-and-add hot key.
     m_shortcuts = new StudyShortcuts([this] { return shortcutState(); },
         this);
     connect(m_shortcuts, &StudyShortcuts::triggered, this,
             [this](StudyShortcuts::Command c, int argument) { runShortcut(c, argument); });
+    m_shortcuts->watchKeySink(
+        TxtKeyPress, [this] { return m_session.CardShown && FlashCard1->Locked() && FlashCard2->Locked(); });
     m_shortcuts->watchFunctionKeys(this);
     m_shortcuts->startHotKey();
 
@@ -187,7 +187,6 @@ void Quendal::buildControls()
     TxtKeyPress = new QLineEdit(QStringLiteral("Text1"), this);
     TxtKeyPress->setObjectName(QStringLiteral("TxtKeyPress"));
     TxtKeyPress->setReadOnly(true);
-    TxtKeyPress->installEventFilter(this);
 
     PicHorizontal = new QWidget(this);
     PicHorizontal->setObjectName(QStringLiteral("PicHorizontal"));
@@ -393,6 +392,11 @@ void Quendal::SetFlashMod(int &flashMod)
 {
     FlashCard2->setVisible(flashMod & 1);
     UserControl_Resize();
+}
+
+bool Quendal::CanShowWord() const
+{
+    return bool(studyHooks().showCardList);
 }
 
 void Quendal::ShowWord(const QString &text)
@@ -987,11 +991,6 @@ void Quendal::PicVertical_MouseUp()
 bool Quendal::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == TxtKeyPress && type == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        TxtKeyPress_KeyDown(virtualKeyOf(key), shiftStateOf(key->modifiers()));
-        return true;
-    }
     if (watched == PicHorizontal || watched == PicVertical) {
         if (type == QEvent::MouseMove) {
             const auto *m = static_cast<QMouseEvent *>(event);

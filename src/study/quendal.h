@@ -72,6 +72,7 @@ public:
     void SetIKnow(int &flashMod) override;
     void SetFlashMod(int &flashMod) override;
     void ShowWord(const QString &text) override;
+    bool CanShowWord() const override;
     qint16 hostWindowState() const override;
     void setHostWindowState(qint16 state) override;
     QWidget *hwnd() const override;
@@ -96,21 +97,11 @@ public:
 
     // --- Keys (key sink and function keys) ----------------------------------------------------
 
-    void TxtKeyPress_KeyDown(qint16 keyCode, qint16 shift);
-    void TmrShortKey_Timer();
     // Carries out a command of the keyboard (StudyShortcuts::Command) with its argument.
     void runShortcut(int command, int argument);
     StudyShortcuts *shortcuts() const { return m_shortcuts; }
     // The view as the keyboard commands see it.
     StudyShortcuts::ViewState shortcutState() const;
-    void Timer3_Timer();
-    void Timer4_Timer();
-    // The virtual-key code and shift state (1 Shift, 2 Ctrl, 4 Alt) of a key event.
-    static qint16 virtualKeyOf(const class QKeyEvent *event);
-    static qint16 shiftStateOf(Qt::KeyboardModifiers modifiers);
-    qint16 PendingKeyCode = 0;
-    qint16 PendingShift = 0;
-    int HotKeyHeld = 0;
 
     // --- Layout -------------------------------------------------------------------------------
 
@@ -176,12 +167,9 @@ public:
     QTimer TmrAns;
     QTimer TmrAudio;
     QTimer TmrGroup;
-    QTimer TmrShortKey;
     QTimer Timer1;
     QTimer TmrNext;
     QTimer TmrResize;
-    QTimer Timer3;
-    QTimer Timer4;
     StudyShortcuts *m_shortcuts = nullptr;
     QTimer TimShowWord;
 

@@ -38,7 +38,3 @@ struct StudyHooks
 };
 
 StudyHooks &studyHooks();
-
-// The tooltip of an entry point whose window the program lacks: what it will do, and that it is
-// not there yet.
-QString unavailableToolTip(const QString &whatItDoes);

@@ -144,12 +144,6 @@ void StudyMenus::setTestModeMarks()
 }
 
 namespace {
-void setAvailable(QAction *item, bool available, const QString &whatItDoes)
-{
-    item->setEnabled(available);
-    item->setToolTip(available ? QString() : unavailableToolTip(whatItDoes));
-}
-
 QString plainCaption(const QAction *item)
 {
     QString text = item->text();

@@ -157,8 +157,8 @@ int StudySession::newCardsQueryCount(bool withTags)
         filter += CardFilter::group(s.ActiveGroup());
     if (withTags && !s.ActiveLabel().isEmpty())
         filter += CardFilter::labels(s.ActiveLabel());
-    return Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE ") + filter.sql
-                                + QStringLiteral("libraryid=? AND boxnumber=0"),
+    return Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE ") + filter.sql +
+                                QStringLiteral("libraryid=? AND disabled=0 AND boxnumber=0"),
                             filter.params + QVariantList{s.LibraryId()})
         .toInt();
 }
@@ -213,20 +213,19 @@ int StudySession::AddNewFlashcards()
     const double today = SerialDate::today();
     QList<int> drawn;
     Database::transact([&] {
-        QSqlQuery q = Database::query(QStringLiteral("SELECT id FROM flashcard WHERE ") + filter.sql
-                                          + QStringLiteral("libraryid=? AND boxnumber=0 ORDER BY ")
-                                          + (random ? QStringLiteral("random()") : QStringLiteral("flashcardnumber, id"))
-                                          + QStringLiteral(" LIMIT ?"),
-                                      filter.params + QVariantList{s.LibraryId(), toDraw});
+        QSqlQuery q = Database::query(
+            QStringLiteral("SELECT id FROM flashcard WHERE ") + filter.sql +
+                QStringLiteral("libraryid=? AND disabled=0 AND boxnumber=0 ORDER BY ") +
+                (random ? QStringLiteral("random()") : QStringLiteral("flashcardnumber, id")) +
+                QStringLiteral(" LIMIT ?"),
+            filter.params + QVariantList{s.LibraryId(), toDraw});
         while (q.next())
             drawn << q.value(0).toInt();
         for (int id : drawn)
             Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=1, nextaskdate=? WHERE id=?"), {today, id});
     });
-    for (int id : drawn) {
-        const bool disabled = Database::scalar(QStringLiteral("SELECT disabled FROM flashcard WHERE id=?"), {id}).toInt() != 0;
-        m_index.update(id, 1, today, disabled);
-    }
+    for (int id : drawn)
+        m_index.update(id, 1, today, false);
     m_index.markSynced();
     PendingNewCards -= int(drawn.size());
     return drawn.isEmpty() ? NothingToShow : NewCardsDrawn;

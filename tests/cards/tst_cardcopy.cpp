@@ -338,8 +338,8 @@ private Q_SLOTS:
         QCOMPARE(snapshotFiles(elsewhere.path()), there);
     }
 
-    // A delete removes the row and every file of the card (in-text clips too), and nothing of
-    // another card; a card of another set, or id 0, is left alone.
+    // A delete removes the row, its links, its history and every file of the card (in-text clips
+    // too), and nothing of another card; a card of another set, or id 0, is left alone.
     void deleteCard()
     {
         TestDataFolder data;
@@ -361,9 +361,11 @@ private Q_SLOTS:
             QVERIFY2(after.contains(rel), qPrintable(rel));
         QVERIFY(row(w.card.id).isEmpty());
         QVERIFY(!row(neighbour.id).isEmpty());
-        // History and links are kept, as for a move.
-        QCOMPARE(count("SELECT count(*) FROM flashcardhistory WHERE flashcardid=?", {w.card.id}), 1);
-        QCOMPARE(count("SELECT count(*) FROM groupflashcard WHERE flashcardid=?", {w.card.id}), 2);
+        // Its history, group links and tag links go with it.
+        for (const char *table : {"flashcardhistory", "groupflashcard", "labelflashcard"})
+            QVERIFY2(count(QStringLiteral("SELECT count(*) FROM %1 WHERE flashcardid=?").arg(table),
+                           {w.card.id}) == 0,
+                     table);
         QVERIFY(!DeleteFlashCard(w.card.id, 0));
     }
 };

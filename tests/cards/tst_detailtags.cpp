@@ -222,11 +222,21 @@ private Q_SLOTS:
         const int third = AddLibrary("Third", appState().UserId(), "Day{1}", fresh);
         QCOMPARE(settingsOf(third), settingsOf(set));
 
-        // Values are not escaped: a "|" in a value splits it into a wrong pair.
-        SetLibrarySetting("note", "a|b", 0);
+        // A "|" inside a value (a side's sample text may hold one) is carried whole.
+        SetLibrarySetting("Add Font 2", "{\\rtf1 a|b||}", 0);
+        SetLibrarySetting("x|y", "z", 0);
         const int fourth = AddLibrary("Fourth", appState().UserId(), "Day{1}", QString());
-        ApplyLibrarySettingsTag(SetLibrarySettingsTag(QString()), fourth);
-        QCOMPARE(settingsOf(fourth).value("note"), QString("a"));
+        const QString tag = SetLibrarySettingsTag(QString());
+        ApplyLibrarySettingsTag(tag, fourth);
+        QCOMPARE(settingsOf(fourth), settingsOf(set));
+        QCOMPARE(settingsOf(fourth).value("Add Font 2"), QString("{\\rtf1 a|b||}"));
+
+        // A tag written without any "|" in its values reads as it always did.
+        const QString plain = "<LibrarySettings:'" + DetailHex("|testorder|3|Add Font 1||") + "'>";
+        const int fifth = AddLibrary("Fifth", appState().UserId(), "Day{1}", QString());
+        ApplyLibrarySettingsTag(plain, fifth);
+        QCOMPARE(settingsOf(fifth).value("testorder"), QString("3"));
+        QCOMPARE(settingsOf(fifth).value("Add Font 1"), QString(""));
     }
 };
 

@@ -655,6 +655,15 @@ private Q_SLOTS:
         appState().EditImageProgram = QStringLiteral("/bin/true");
         second.CmdAddImage->click();
         QCOMPARE(cardValue(other, QStringLiteral("qnImage")).toString(), QString());
+
+        // Without an editor, or with one that is gone, the command says so and stores nothing.
+        for (const QString &editor : {QString(), outside(QStringLiteral("gone.sh"))}) {
+            appState().EditImageProgram = editor;
+            m_answers->asked.clear();
+            second.CmdAddImage->click();
+            QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("noimageeditor"))});
+            QCOMPARE(cardValue(other, QStringLiteral("qnImage")).toString(), QString());
+        }
         appState().EditImageProgram.clear();
     }
 

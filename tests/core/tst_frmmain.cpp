@@ -2,6 +2,7 @@
 #include "core/corehooks.h"
 #include "core/database.h"
 #include "core/frmmain.h"
+#include "core/languagetext.h"
 #include "platform/prompt.h"
 #include "support/testdatafolder.h"
 
@@ -107,6 +108,38 @@ private Q_SLOTS:
             QCOMPARE(Prompt::asked().first().buttons, 4);
             QVERIFY(Prompt::asked().first().text.endsWith("File: s.qdp"));
         }
+    }
+
+    // A film, backup or phone progress file named on the command line whose window the program
+    // lacks is named in a message, and the program starts as usual.
+    void commandLineFileWithoutItsWindow_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("film");
+        QTest::newRow("backup") << "/b/x.QDT2"
+                                << "";
+        QTest::newRow("phone progress") << "/b/p.qdj"
+                                        << "";
+        QTest::newRow("film") << ""
+                              << "/f/a.mp4";
+    }
+    void commandLineFileWithoutItsWindow()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, film);
+        TestDataFolder data;
+        coreHooks().importBackupFile = nullptr;
+        coreHooks().importPhoneProgress = nullptr;
+        appState().CommandLineFile = file;
+        appState().CommandLineMovie = film;
+        Prompt::setAnswerer({});
+        Prompt::queueAnswers({1});
+        FrmMain main;
+        main.load();
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().first().text,
+                 GetLangText("filenotyet") + "\n" + QFileInfo(file.isEmpty() ? film : file).fileName());
+        QVERIFY(appState().CommandLineMovie.isEmpty());
     }
 
     void libraryPathAndFonts()

@@ -144,6 +144,11 @@ private Q_SLOTS:
                                        << ""
                                        << "-"
                                        << "";
+        QTest::newRow("version longer than five characters") << "not up to date Version 2.10.12>"
+                                                             << "-" << true << "2.10.12"
+                                                             << ""
+                                                             << "-"
+                                                             << "";
         QTest::newRow("up to date") << "Version 2.0.0 UpdateLink=>"
                                     << "" << false << "2.0.0"
                                     << ""
@@ -259,6 +264,19 @@ private Q_SLOTS:
 
         QCOMPARE(runCheck(1), QStringList({"checkupdate"}));
         QCOMPARE(Prompt::asked().size(), 1);
+
+        // Versions are numbers: an older one than the newest known opens nothing, and a part of
+        // two digits is whole and newer.
+        reply = QStringLiteral("You are not up to date. Version 2.0.9 >");
+        QCOMPARE(runCheck(1), QStringList({"checkupdate"}));
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(appState().NewestVersion, QStringLiteral("2.1.0"));
+        reply = QStringLiteral("You are not up to date. Version 2.10.0 >");
+        Prompt::queueAnswers({QVariant()});
+        QCOMPARE(runCheck(1), QStringList({"checkupdate"}));
+        QCOMPARE(Prompt::asked().size(), 2);
+        QCOMPARE(appState().NewestVersion, QStringLiteral("2.10.0"));
+        QCOMPARE(GetDataValue(QStringLiteral("newver")), QStringLiteral("2.10.0"));
     }
 
     // A new splash picture is stored scrambled as conv.dll and remembered; the notice waits for

@@ -28,7 +28,7 @@ void loadMessageTexts()
     LanguageText &t = appState().languageText;
     const char *const keys[] = {"%31%",  "%35%",  "%51%",  "%62%",  "%94%",  "%97%",  "%139%",
                                 "%147%", "%148%", "%185%", "%194%", "%198%", "%200%", "%208%",
-                                "%232%", "%264%", "%265%", "%266%", "%267%", "%276%"};
+                                "%232%", "%264%", "%265%", "%266%", "%267%", "%276%", "passwordremove"};
     for (const char *key : keys)
         t.setValue(QLatin1String(key), QStringLiteral("text") + QLatin1String(key));
 }

@@ -1,8 +1,10 @@
+#include "cardview/capturemodule.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmain.h"
 #include "core/settingsstore.h"
 #include "library/frmsetpassword.h"
+#include "library/library.h"
 #include "library/libraryhooks.h"
 #include "library/nameeditdelegate.h"
 #include "library/passwordhash.h"
@@ -340,24 +342,37 @@ private Q_SLOTS:
         QVERIFY(countRows("settings", "userid=?", owner) > 0);
     }
 
+    // Changing or removing a password asks the old one first; a removal is confirmed.
     void setPassword_data()
     {
+        QTest::addColumn<QString>("typedOld");
         QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<int>("confirm"); // the answer to the removal question
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("works"); // the password that logs in afterwards, "-" = unchanged
-        QTest::newRow("cancel") << QVariant() << QStringList() << "-";
+        QTest::newRow("cancel") << "old" << QVariant() << 0 << QStringList() << "-";
+        QTest::newRow("wrong old password")
+            << "guess" << QVariant(QStringList{"abc", "abc"}) << 0 << QStringList{"text%147%"} << "-";
+        QTest::newRow("old password not given")
+            << "" << QVariant(QStringList{"", ""}) << 6 << QStringList{"text%147%"} << "-";
         QTest::newRow("different entries")
-            << QVariant(QStringList{"abc", "abd"}) << QStringList{"text%185%"} << "-";
+            << "old" << QVariant(QStringList{"abc", "abd"}) << 0 << QStringList{"text%185%"} << "-";
         QTest::newRow("case differs")
-            << QVariant(QStringList{"abc", "ABC"}) << QStringList{"text%185%"} << "-";
-        QTest::newRow("set") << QVariant(QStringList{"abc", "abc"}) << QStringList{"text%148%"} << "abc";
-        QTest::newRow("old marker is a password")
-            << QVariant(QStringLiteral("Password is:")) << QStringList{"text%148%"} << "Password is:";
-        QTest::newRow("remove") << QVariant(QStringList{"", ""}) << QStringList{"text%148%"} << "";
+            << "old" << QVariant(QStringList{"abc", "ABC"}) << 0 << QStringList{"text%185%"} << "-";
+        QTest::newRow("set") << "old" << QVariant(QStringList{"abc", "abc"}) << 0 << QStringList{"text%148%"}
+                             << "abc";
+        QTest::newRow("old marker is a password") << "old" << QVariant(QStringLiteral("Password is:")) << 0
+                                                  << QStringList{"text%148%"} << "Password is:";
+        QTest::newRow("remove") << "old" << QVariant(QStringList{"", ""}) << 6
+                                << QStringList{"textpasswordremove", "text%148%"} << "";
+        QTest::newRow("untouched fields keep the password")
+            << "old" << QVariant(QStringList{"", ""}) << 7 << QStringList{"textpasswordremove"} << "-";
     }
     void setPassword()
     {
+        QFETCH(QString, typedOld);
         QFETCH(QVariant, answer);
+        QFETCH(int, confirm);
         QFETCH(QStringList, messages);
         QFETCH(QString, works);
         TestDataFolder data;
@@ -366,15 +381,21 @@ private Q_SLOTS:
         UserStore::setPassword(id, QStringLiteral("old"));
         UserLogin view;
         Prompt::clear();
+        int passwordQuestions = 0;
         Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
             if (q.kind == Prompt::Modal) {
                 if (q.extra.toString() != QLatin1String("FrmSetPassword"))
                     qFatal("wrong window");
                 return answer;
             }
-            return 1;
+            if (q.kind == Prompt::InputBox) {
+                ++passwordQuestions;
+                return typedOld;
+            }
+            return q.text == QLatin1String("textpasswordremove") ? confirm : 1;
         });
         view.CmdSetPassword_Click();
+        QCOMPARE(passwordQuestions, 1);
         QStringList shown;
         for (const Prompt::Question &q : Prompt::asked()) {
             if (q.kind == Prompt::MessageBox)
@@ -392,6 +413,24 @@ private Q_SLOTS:
             QVERIFY(UserStore::checkPassword(id, works));
             QVERIFY(!UserStore::checkPassword(id, QStringLiteral("old")));
         }
+        noQuestions();
+    }
+
+    // A user without a password is asked none before one is set.
+    void firstPassword()
+    {
+        TestDataFolder data;
+        loadMessageTexts();
+        const int id = UserStore::addUser(QStringLiteral("bob"));
+        UserLogin view;
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::InputBox)
+                qFatal("no password to ask");
+            return q.kind == Prompt::Modal ? QVariant(QStringList{"new", "new"}) : QVariant(1);
+        });
+        view.CmdSetPassword_Click();
+        QVERIFY(UserStore::checkPassword(id, QStringLiteral("new")));
         noQuestions();
     }
 
@@ -424,12 +463,46 @@ private Q_SLOTS:
         QCOMPARE(saved.size(), QSize(84, 84));
         QCOMPARE(QColor(saved.pixel(42, 42)), QColor(Qt::red));
         QCOMPARE(QColor(view.PicUser->pixmap().toImage().pixel(42, 42)), QColor(Qt::red));
-        // No capture window yet: its entry stays off.
-        QVERIFY(!view.ChangeImageFromCaptureMnu->isEnabled());
         Prompt::clear();
         Prompt::queueAnswers({QString()});
         view.ChangeImageFromFileMnu_Click(); // cancelled: the picture stays
         QVERIFY(QFile::exists(UserStore::picturePath(id)));
+    }
+
+    // A picture captured from the screen in the capture window (a hole of the picture's size)
+    // becomes the user's picture, and the same for a set's icon; Cancel keeps the old one.
+    void pictureFromScreen()
+    {
+        TestDataFolder data;
+        const int id = UserStore::addUser(QStringLiteral("ann"));
+        appState().SetUserId(id);
+        const int set = SetStore::createSet(id, QStringLiteral("verbs"), QStringLiteral("ann"), QString());
+        QImage screen(84, 84, QImage::Format_RGB32);
+        screen.fill(Qt::blue);
+        QSize hole;
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal && q.text == QLatin1String("FrmCapture")) {
+                hole = q.extra.toSize();
+                CapturedPicture() = screen;
+            }
+            return {};
+        });
+        {
+            UserLogin view;
+            QVERIFY(view.ChangeImageFromCaptureMnu->isEnabled());
+            view.ChangeImageFromCaptureMnu->trigger();
+            QCOMPARE(hole, QSize(84, 84));
+            QCOMPARE(QColor(QImage(UserStore::picturePath(id)).pixel(42, 42)), QColor(Qt::blue));
+        }
+        {
+            Library sets;
+            sets.SetLibraries();
+            QVERIFY(sets.MnuSetIconCapture->isEnabled());
+            sets.MnuSetIconCapture->trigger();
+            QCOMPARE(QColor(QImage(SetStore::iconPath(set)).pixel(42, 42)), QColor(Qt::blue));
+        }
+        Prompt::setAnswerer({});
     }
 
     void languageSwitchWithoutRestart()

@@ -245,6 +245,11 @@ void TestRtfReader::text_data()
     QTest::newRow("shppict read, nonshppict skipped")
         << QByteArray(R"({\rtf1 a{\*\shppict{\pict\wmetafile8 0102}}{\nonshppict{\pict\wmetafile8 0304}}b})")
         << QStringLiteral("ab");
+    QTest::newRow("page break after a paragraph adds no line")
+        << QByteArray(R"({\rtf1 one\par \page two\par\page\pard three})")
+        << QStringLiteral("one\ntwo\nthree");
+    QTest::newRow("page break inside a paragraph ends it")
+        << QByteArray(R"({\rtf1 one\page two})") << QStringLiteral("one\ntwo");
     QTest::newRow("unknown words ignored")
         << QByteArray(R"({\rtf1\fn-431\foo12 a\bar b})") << QStringLiteral("ab");
     QTest::newRow("text after the last brace ignored") << QByteArray(R"({\rtf1 a} b)") << QStringLiteral("a");

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <QtTest>
 
 class TstUtilities : public QObject
@@ -46,6 +48,55 @@ private Q_SLOTS:
         QCOMPARE(SafeFileName("My Set: Vol.2 – کلمه"), QString("my set_ vol_2 _ ____"));
         QVERIFY(!FileExists(""));
         QVERIFY(!FileExists(QDir::tempPath()));
+    }
+
+    void extension_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("file in a dotted folder") << "/home/a.b/notes"
+                                                 << "";
+        QTest::newRow("hidden file in a dotted folder") << "/home/a.b/.profile"
+                                                        << "";
+        QTest::newRow("extension after a dotted folder") << "/srv/v1.2/Clip.MP3"
+                                                         << ".mp3";
+        QTest::newRow("folder ends in a dot") << "/x./y"
+                                              << "";
+    }
+    void extension()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, extension);
+        QCOMPARE(GetExtension(path), extension);
+    }
+
+    void versions_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("two-digit part is newer") << "2.10.0"
+                                                 << "2.9.1" << 1;
+        QTest::newRow("older") << "2.0.0"
+                               << "10.0.0" << -1;
+        QTest::newRow("missing part is 0") << "2.1"
+                                           << "2.1.0" << 0;
+        QTest::newRow("longer is newer") << "2.1.0.1"
+                                         << "2.1" << 1;
+        QTest::newRow("same") << "2.0.7"
+                              << "2.0.7" << 0;
+        QTest::newRow("letters after the digits") << "3rc"
+                                                  << "2.9" << 1;
+        QTest::newRow("empty is oldest") << ""
+                                         << "0.0.1" << -1;
+    }
+    void versions()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(CompareVersions(a, b), order);
+        QCOMPARE(CompareVersions(b, a), -order);
     }
 
     void bareNamesAndGuids_data()
@@ -119,6 +170,30 @@ private Q_SLOTS:
         QVERIFY(IsProcessRunning("sleep"));
 
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ShellAndWait(dir.path() + "/missing", {}, SwHide, 1));
+    }
+
+    // While the outside program runs the program's windows keep painting and its timers run, but
+    // take no input; afterwards they are as they were (a window disabled before stays so).
+    void shellAndWaitKeepsPainting()
+    {
+        QWidget window;
+        window.show();
+        QWidget alreadyOff;
+        alreadyOff.setEnabled(false);
+        alreadyOff.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bool ranMeanwhile = false;
+        bool lockedMeanwhile = false;
+        QTimer::singleShot(150, [&] {
+            ranMeanwhile = true;
+            lockedMeanwhile = !window.isEnabled();
+            window.repaint();
+        });
+        QCOMPARE(ShellAndWait("sleep", {"0.6"}, SwShowNormal, 30), 0);
+        QVERIFY(ranMeanwhile);
+        QVERIFY(lockedMeanwhile);
+        QVERIFY(window.isEnabled());
+        QVERIFY(!alreadyOff.isEnabled());
     }
 
     void processesByIdAndName()

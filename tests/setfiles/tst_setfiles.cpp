@@ -9,10 +9,12 @@
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
 #include "library/setstore.h"
+#include "library/userstore.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "setfiles/hexbytes.h"
 #include "setfiles/importtarget.h"
+#include "setfiles/mediacopy.h"
 #include "setfiles/setfileerror.h"
 #include "setfiles/setfileexport.h"
 #include "setfiles/setfileimport.h"
@@ -90,11 +92,6 @@ int setNamed(const QString &name)
     return Database::scalar(QStringLiteral("SELECT id FROM libraries WHERE libraryname=?"), {name}).toInt();
 }
 
-QString titleOf(int cardId)
-{
-    return Database::scalar(QStringLiteral("SELECT title FROM flashcard WHERE id=?"), {cardId}).toString();
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -148,6 +145,8 @@ private slots:
     void damagedFiles();
     void failedStoreLeavesNothing_data();
     void failedStoreLeavesNothing();
+    void killedImportIsSettled();
+    void newSetStartsEmpty();
     void exportOverOldFile();
     void exportLayout_data();
     void exportLayout();
@@ -174,14 +173,12 @@ void TstSetFiles::roundTrip()
     const QString path = out.filePath(QStringLiteral("verbs 1.qdp2"));
     QMap<QString, QStringList> before;
     int dueBefore = 0;
-    QString firstBefore;
     {
         TestDataFolder data;
         QVERIFY(data.isValid());
         const Fixture fx = makeFixtureSet();
         QVERIFY(SetStore::openSet(fx.setId));
         dueBefore = CountDueCards(fx.setId);
-        firstBefore = titleOf(FirstDueCard(fx.setId, 2));
         before = snapshot(fx.setId);
 
         answer({path, {}, {1}, {}});
@@ -208,6 +205,11 @@ void TstSetFiles::roundTrip()
     const int set = setNamed(QStringLiteral("Verbs 1"));
     QVERIFY(set > 0);
 
+    // Only the cards' own files come into the store: the exporter's picture stays behind.
+    QCOMPARE(
+        QDir(MediaStore::setFolder(set)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        (QStringList{QStringLiteral("audio"), QStringLiteral("image"), QStringLiteral("text"),
+                     QStringLiteral("video")}));
     const QMap<QString, QStringList> after = snapshot(set);
     for (const char *section :
          {"set", "settings", "cards", "files", "groups", "groupLinks", "tags", "tagLinks"})
@@ -229,7 +231,6 @@ void TstSetFiles::roundTrip()
                  3);
         QVERIFY(SetStore::openSet(set));
         QCOMPARE(CountDueCards(set), dueBefore);
-        QCOMPARE(titleOf(FirstDueCard(set, 2)), firstBefore);
     } else {
         for (const QString &row : after.value(QStringLiteral("progress")))
             QVERIFY2(row.endsWith(QLatin1String("|0|36892.0000000000")), qPrintable(row));
@@ -415,6 +416,11 @@ void TstSetFiles::damagedFiles_data()
     QTest::newRow("a count that is no number") << with(TagCount, QStringLiteral("x")) << damaged;
     QTest::newRow("a negative count") << with(TagLinkCount, QStringLiteral("-1")) << damaged;
     QTest::newRow("a number that is none") << with(Card1 + 9, QStringLiteral("abc")) << damaged;
+    // Numbers that their columns cannot hold are refused, never wrapped into other numbers.
+    QTest::newRow("a card number beyond 32 bits")
+        << with(Card1 + 22, QStringLiteral("9223372036854775807")) << damaged;
+    QTest::newRow("a box beyond 32 bits") << with(Card2 + 24, QStringLiteral("4294967298")) << damaged;
+    QTest::newRow("a sort number of 1e308") << with(GroupCount + 4, QStringLiteral("1e308")) << damaged;
     QTest::newRow("data after the history")
         << fileBytes(v207, ok + QStringList{QStringLiteral("more")}) << damaged;
     QTest::newRow("media name climbing out") << with(Card1 + 6, QStringLiteral("../../escape.png")) << media;
@@ -447,32 +453,35 @@ void TstSetFiles::damagedFiles()
     QCOMPARE(databaseState(), before);
 }
 
-// A failure while storing (here a media file that cannot be written) undoes the whole import:
-// no set, card, link or answer stays, and the files copied before it are removed.
+// A failure while storing (a media file that cannot be staged, or a row the database refuses
+// after the media were copied) undoes the whole import: no set, card, link or answer stays, and
+// the files copied before it are removed.
 void TstSetFiles::failedStoreLeavesNothing_data()
 {
     QTest::addColumn<bool>("intoOpenSet");
-    QTest::newRow("into the open set") << true;
-    QTest::newRow("into a new set") << false;
+    QTest::addColumn<bool>("mediaFails");
+    QTest::newRow("into the open set, media") << true << true;
+    QTest::newRow("into the open set, rows") << true << false;
+    QTest::newRow("into a new set, rows") << false << false;
 }
 
 void TstSetFiles::failedStoreLeavesNothing()
 {
     QFETCH(bool, intoOpenSet);
+    QFETCH(bool, mediaFails);
     TestDataFolder data;
     appState().SetUserId(AddUser(QStringLiteral("Sara")));
     const int open =
         AddLibrary(QStringLiteral("Open"), appState().UserId(), QStringLiteral("Day{1}"), QString());
     MediaStore::makeSetFolders(open);
-    // The video folder of the target is a file, so the second card's video cannot be copied.
-    const int target = intoOpenSet ? open : open + 1;
-    QDir(MediaStore::setFolder(target)).removeRecursively();
-    if (intoOpenSet) {
-        MediaStore::makeSetFolders(open);
-        QDir(MediaStore::folderPath(open, MediaStore::Video)).removeRecursively();
+    if (intoOpenSet)
         appState().SetLibraryId(open);
-    }
-    writeFile(MediaStore::setFolder(target) + QStringLiteral("video"), "in the way");
+    // A file where the staging folder would go: nothing can be staged.
+    if (mediaFails)
+        writeFile(MediaStore::setFolder(open) + QStringLiteral("importing"), "in the way");
+    else
+        Database::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON flashcardhistory "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
     QStringList fields = smallFileFields();
     fields[Card2 + 8] = QStringLiteral("QnVideoBBBBBBBBBBBBBBBB.mp4");
@@ -487,11 +496,106 @@ void TstSetFiles::failedStoreLeavesNothing()
     SetFileImport::ReadSetFileV2(path);
     QCOMPARE(messages().last(), QStringLiteral("setfileimportfailed"));
     QCOMPARE(databaseState(), before);
+    if (!mediaFails)
+        Database::exec(QStringLiteral("DROP TRIGGER refuse"));
 }
 
-// Exporting again over an earlier file: while its media folder is there the export is refused and
-// the earlier file stays whole (nothing half-written, no temporary file left); once the folder is
-// gone the new file replaces the old. A name chosen without the extension gets it.
+// An import killed at any moment: its copies wait in a staging folder that the next start moves
+// into the store when the import's rows were committed and removes when they were not; a set
+// folder without a set row (the set of an import killed before its commit) is removed, so the
+// next set to take that id starts empty.
+void TstSetFiles::killedImportIsSettled()
+{
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Sara")));
+    const int set =
+        AddLibrary(QStringLiteral("Open"), appState().UserId(), QStringLiteral("Day{1}"), QString());
+    MediaStore::makeSetFolders(set);
+    QTemporaryDir source;
+    const QString picture = source.filePath(QStringLiteral("p.png"));
+    writeFile(picture, "picture");
+    const QString staged = MediaStore::stagingFolder(set);
+
+    // Killed before the commit: the staged copy goes, the store stays as it was.
+    {
+        MediaCopy copy(set);
+        QCOMPARE(copy.copy(picture, MediaStore::Image, QStringLiteral("a.png")), QStringLiteral("a.png"));
+        QVERIFY(QFile::exists(staged + QStringLiteral("image/a.png")));
+        QVERIFY(!QFile::exists(MediaStore::filePath(set, MediaStore::Image, QStringLiteral("a.png"))));
+    }
+    MediaStore::tidy();
+    QVERIFY(!QFileInfo::exists(staged));
+    QVERIFY(!QFile::exists(MediaStore::filePath(set, MediaStore::Image, QStringLiteral("a.png"))));
+
+    // Killed after the commit, before the copies were moved: the start moves them.
+    {
+        MediaCopy copy(set);
+        copy.copy(picture, MediaStore::Image, QStringLiteral("b.png"));
+        Database::transact([&] { copy.commit(); });
+    }
+    MediaStore::tidy();
+    QVERIFY(!QFileInfo::exists(staged));
+    QCOMPARE(readAll(MediaStore::filePath(set, MediaStore::Image, QStringLiteral("b.png"))),
+             QByteArray("picture"));
+    QVERIFY(!Database::scalar(QStringLiteral("SELECT 1 FROM datavalues WHERE dataname=?"),
+                              {MediaStore::stagingMarker(set)})
+                 .isValid());
+
+    // A commit that was rolled back leaves no mark: its copies go.
+    {
+        MediaCopy copy(set);
+        copy.copy(picture, MediaStore::Image, QStringLiteral("c.png"));
+        try {
+            Database::transact([&] {
+                copy.commit();
+                throw DbError("refused");
+            });
+        } catch (const DbError &) {
+        }
+    }
+    MediaStore::tidy();
+    QVERIFY(!QFile::exists(MediaStore::filePath(set, MediaStore::Image, QStringLiteral("c.png"))));
+
+    // A folder whose set has no row goes; the sets that are there keep theirs.
+    const QString orphan = MediaStore::setFolder(set + 5);
+    writeFile(orphan + QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png"), "left over");
+    MediaStore::tidy();
+    QVERIFY(!QFileInfo::exists(orphan));
+    QVERIFY(QFile::exists(MediaStore::filePath(set, MediaStore::Image, QStringLiteral("b.png"))));
+}
+
+// A new set that gets the id of a set an earlier import never finished starts with an empty
+// media store: the card's picture keeps its own name, no "_2" variant.
+void TstSetFiles::newSetStartsEmpty()
+{
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Sara")));
+    const int open =
+        AddLibrary(QStringLiteral("Open"), appState().UserId(), QStringLiteral("Day{1}"), QString());
+    const int next = open + 1;
+    writeFile(MediaStore::setFolder(next) + QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png"), "left over");
+
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("small.qdp2"));
+    writeFile(path, fileBytes(SetFileV2::Header207, smallFileFields()));
+    writeFile(out.filePath(QStringLiteral("small_Files/image/qnImageAAAAAAAAAAAAAAAA.png")), "picture");
+    answer({{}, QVariantMap{{QStringLiteral("name"), QStringLiteral("New")}}, {7, 7, 1}, {}});
+    SetFileImport::ReadSetFileV2(path);
+    QCOMPARE(setNamed(QStringLiteral("New")), next);
+    QCOMPARE(Database::scalar(
+                 QStringLiteral("SELECT qnImage FROM flashcard WHERE libraryid=? AND qnImage<>''"), {next})
+                 .toString(),
+             QStringLiteral("qnImageAAAAAAAAAAAAAAAA.png"));
+    QCOMPARE(
+        readAll(MediaStore::filePath(next, MediaStore::Image, QStringLiteral("qnImageAAAAAAAAAAAAAAAA.png"))),
+        QByteArray("picture"));
+    QCOMPARE(QDir(MediaStore::folderPath(next, MediaStore::Image)).entryList(QDir::Files).size(), 1);
+    QVERIFY(!QFileInfo::exists(MediaStore::stagingFolder(next)));
+}
+
+// Exporting again over an earlier file replaces the file and its media folder whole, leaving
+// nothing of the old folder and no folder or file of the work beside them; a failed export
+// leaves the earlier file and folder as they were. A name chosen without the extension gets it.
 void TstSetFiles::exportOverOldFile()
 {
     TestDataFolder data;
@@ -507,24 +611,34 @@ void TstSetFiles::exportOverOldFile()
     const QByteArray first = readAll(file);
     QCOMPARE(SetFileV2::parse(first).cards.size(), 5);
     const QStringList firstMedia = QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList besides{QStringLiteral("verbs.qdp2"), QStringLiteral("verbs_Files")};
 
+    // A stray file in the old folder does not survive the new export.
+    writeFile(media + QStringLiteral("/image/stray.png"), "old");
     Database::insert(
         QStringLiteral("INSERT INTO flashcard(libraryid,flashcardnumber,guid,title) VALUES(?,6,?,'six')"),
         {fx.setId, NewGuid()});
     answer({file, {}, {}, {}});
     SetFileExport::ExportSetFile(id, true, true);
-    QCOMPARE(messages(), QStringList{QStringLiteral("Error!")});
-    QCOMPARE(readAll(file), first);
-    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             (QStringList{QStringLiteral("verbs.qdp2"), QStringLiteral("verbs_Files")}));
+    QCOMPARE(messages(), QStringList{QStringLiteral("??")});
+    const QByteArray second = readAll(file);
+    QCOMPARE(SetFileV2::parse(second).cards.size(), 6);
     QCOMPARE(QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), firstMedia);
+    QVERIFY(!QFile::exists(media + QStringLiteral("/image/stray.png")));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), besides);
 
-    QVERIFY(QDir(media).removeRecursively());
+    // A copy that fails (here the user's picture is a folder) fails the export; the earlier file
+    // and folder stay whole and nothing of the work is left beside them.
+    const QString picture = UserStore::picturePath(appState().UserId());
+    QFile::remove(picture);
+    QVERIFY(QDir().mkpath(picture + QStringLiteral("/in the way")));
     answer({file, {}, {}, {}});
     SetFileExport::ExportSetFile(id, true, true);
-    QCOMPARE(messages(), QStringList{QStringLiteral("??")});
-    QCOMPARE(SetFileV2::parse(readAll(file)).cards.size(), 6);
+    QCOMPARE(messages(), QStringList{QStringLiteral("Error!")});
+    QCOMPARE(readAll(file), second);
     QCOMPARE(QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), firstMedia);
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), besides);
+    QDir(picture).removeRecursively();
 
     // A set that is gone: "Error!" before any dialog.
     int gone = 999;

@@ -83,8 +83,13 @@ private Q_SLOTS:
                               << "a b";
         QTest::newRow("tilde") << "end~next"
                                << "end., next";
-        QTest::newRow("number") << "3.5"
-                                << "3.,5";
+        QTest::newRow("decimal point") << "3.5 and 0.25"
+                                       << "3.5 and 0.25";
+        QTest::newRow("Persian decimal point") << QStringLiteral("۳.۵") << QStringLiteral("۳.۵");
+        QTest::newRow("full stop after a number") << "Page 3. 5 left."
+                                                  << "Page 3., 5 left.,";
+        QTest::newRow("points at the ends") << ".5 and 5."
+                                            << ".,5 and 5.,";
         QTest::newRow("sentences") << "Yes. No."
                                    << "Yes., No.,";
         QTest::newRow("persian untouched") << QStringLiteral("کتاب") << QStringLiteral("کتاب");

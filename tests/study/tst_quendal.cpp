@@ -760,23 +760,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("answer");
         QTest::addColumn<QString>("result");
-        QTest::newRow("OK drops a trailing comma") << QVariant("1,2,3,") << "1,2,3";
-        QTest::newRow("OK on an empty box") << QVariant("") << "";
-        QTest::newRow("cancel") << QVariant() << "";
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("OK drops a trailing comma") << QVariant("1,2,3,") << "1,2,3" << false;
+        QTest::newRow("leading point") << QVariant(".083,0.5,16") << ".083,0.5,16" << false;
+        QTest::newRow("OK on an empty box") << QVariant("") << "" << false;
+        QTest::newRow("cancel") << QVariant() << "" << false;
+        // Only positive numbers of days: the list stays in the dialog with a message.
+        QTest::newRow("zero") << QVariant("2,0") << "" << true;
+        QTest::newRow("zero with a point") << QVariant("0.0,2") << "" << true;
+        QTest::newRow("lone point") << QVariant(".") << "" << true;
+        QTest::newRow("two points") << QVariant("1.2.3") << "" << true;
+        QTest::newRow("only a comma") << QVariant(",") << "" << true;
     }
     void delayResult()
     {
         QFETCH(QVariant, answer);
         QFETCH(QString, result);
+        QFETCH(bool, refused);
         TestDataFolder data;
         FrmTestDelays::TestDelaysText = "stale";
+        bool told = false;
         Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
             if (q.kind == Prompt::Modal && q.extra.toString() == "FrmTestDelays")
                 return answer;
-            return {};
+            told = told || q.text == GetLangText("delaysinvalid");
+            return 1;
         });
         QCOMPARE(FrmTestDelays::ask("Day{0.083,2,4,8,16}"), result);
         QCOMPARE(FrmTestDelays::TestDelaysText, result);
+        QCOMPARE(told, refused);
     }
 
     void delayDialogButtons()

@@ -263,7 +263,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("pending");
         QTest::newRow("arrival, 3") << QVariantList{6, 3} << 0 << 1 << 2;
         QTest::newRow("arrival, 0") << QVariantList{6, 0} << 1 << 0 << 0;
-        QTest::newRow("random, more than there are") << QVariantList{7, 50} << 0 << 4 << -4;
+        // The disabled fourth card is never drawn.
+        QTest::newRow("random, more than there are") << QVariantList{7, 50} << 0 << 3 << -3;
         QTest::newRow("cancel") << QVariantList{2, 5} << 1 << 0 << 0;
     }
     void newCards()
@@ -291,6 +292,20 @@ private Q_SLOTS:
             QCOMPARE(session.PendingNewCards, pending - 1);
         }
         QCOMPARE(session.countDue(), CountDueCards(set));
+    }
+
+    // Disabled cards in box 0 are no new cards: with only those, there is nothing to draw.
+    void disabledNewCardsStay()
+    {
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        const int card = addCard(set, 1, 0, 0, true);
+        StudySession session;
+        Prompt::setAnswerer({});
+        Prompt::queueAnswers({1});
+        QCOMPARE(session.AddNewFlashcards(), int(StudySession::NothingToShow));
+        QCOMPARE(Prompt::asked().last().text, GetLangText("%186%"));
+        QCOMPARE(Database::scalar("SELECT boxnumber FROM flashcard WHERE id=?", {card}).toInt(), 0);
     }
 
     void newCardFilterQuestions()
