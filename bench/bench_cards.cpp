@@ -66,27 +66,10 @@ void BM_CountDueCards(benchmark::State &state, int group, QString tags)
     state.counters["due"] = n;
 }
 
-void BM_FirstDueCard(benchmark::State &state, int order, int group, QString tags)
-{
-    setFilter(group, tags);
-    int id = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(id = FirstDueCard(setId, order));
-    if (id == 0)
-        state.SkipWithError("no card found");
-}
-
 BENCHMARK_CAPTURE(BM_CountDueCards, no_filter, 0, QString())->Unit(benchmark::kMillisecond);
 // Group 3 is a top-level group with about a tenth of the tree below it.
 BENCHMARK_CAPTURE(BM_CountDueCards, group_subtree, 3, QString())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CountDueCards, two_tags, 0, QStringLiteral("4,9"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstDueCard, order0_highest_box, 0, 0, QString())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstDueCard, order1_lowest_box, 1, 0, QString())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstDueCard, order2_group_order, 2, 0, QString())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstDueCard, order3_group_box, 3, 0, QString())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstDueCard, order0_group_subtree, 0, 3, QString())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstDueCard, order0_two_tags, 0, 0, QStringLiteral("4,9"))
-    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)

@@ -54,104 +54,6 @@ int dueCount(int setId, double now, const CardFilter &filter)
         .toInt();
 }
 
-// Orders 0 and 1: the first box (in the order) holding a due card of the study, then a random
-// due card of that box.
-int dueByBox(int setId, bool descending, double now, const CardFilter &filter)
-{
-    const QString due =
-        filter.sql + QStringLiteral("libraryid=? AND disabled=0 AND boxnumber=%1 AND nextaskdate<=?");
-    const QString sql = boxWalk(descending) + QStringLiteral("SELECT id FROM flashcard WHERE ") +
-                        due.arg(QStringLiteral("(SELECT b FROM boxes WHERE b IS NOT NULL AND EXISTS "
-                                               "(SELECT 1 FROM flashcard WHERE ") +
-                                due.arg(QStringLiteral("boxes.b")) + QStringLiteral(") LIMIT 1)")) +
-                        QStringLiteral(" ORDER BY random() LIMIT 1");
-    // In text order: the box walk, the outer filter and set, the inner condition, the outer now.
-    QVariantList params{setId, setId};
-    params += filter.params;
-    params << setId;
-    params += filter.params;
-    params << setId << now << now;
-    const QVariant id = Database::scalar(sql, params);
-    return id.isValid() ? id.toInt() : 0;
-}
-
-// Orders 2 and 3: the groups of the set by sort number. With few due cards they are read through
-// the due index and joined to their groups; otherwise the sort levels are tried in turn, each
-// level's cards in id order until the first due one, which with many due cards comes at once.
-int dueByGroup(int setId, bool boxOrder, double now)
-{
-    const CardFilter filter = CardFilter::active(QStringLiteral("f.id"));
-    constexpr int FewDue = 2000;
-    QList<QList<qint64>> levels;
-    {
-        QSqlQuery q = Database::query(QStringLiteral("SELECT id, sortnumber FROM [group] WHERE libraryid=? "
-                                                     "ORDER BY sortnumber, id"),
-                                      {setId});
-        QVariant last;
-        while (q.next()) {
-            const QVariant s = q.value(1);
-            if (levels.isEmpty() || last.isNull() != s.isNull() ||
-                (!s.isNull() && last.toLongLong() != s.toLongLong()))
-                levels.append(QList<qint64>());
-            levels.last() << q.value(0).toLongLong();
-            last = s;
-        }
-    }
-    if (levels.isEmpty())
-        return 0;
-    const int due = dueCount(setId, now, CardFilter());
-    if (due == 0)
-        return 0;
-    const QString dueTerms =
-        QStringLiteral("f.libraryid=? AND f.disabled=0 AND f.boxnumber>0 AND f.nextaskdate<=? ");
-    qsizetype level = -1;
-    int first = 0;
-    if (due <= FewDue) {
-        QVariantList params = filter.params;
-        params << setId << now << setId;
-        QSqlQuery q =
-            Database::query(QStringLiteral("SELECT g.sortnumber, f.id, g.id FROM flashcard f "
-                                           "JOIN groupflashcard gf ON gf.flashcardid=f.id "
-                                           "JOIN [group] g ON g.id=gf.groupid WHERE ") +
-                                filter.sql + dueTerms +
-                                QStringLiteral("AND g.libraryid=? ORDER BY g.sortnumber, f.id LIMIT 1"),
-                            params);
-        if (!q.next())
-            return 0;
-        first = q.value(1).toInt();
-        const qint64 group = q.value(2).toLongLong();
-        for (qsizetype i = 0; i < levels.size() && level < 0; ++i) {
-            if (levels.at(i).contains(group))
-                level = i;
-        }
-    } else {
-        // The unary + keeps the due index out, so the level's card ids drive in id order.
-        const QString plainDue = QStringLiteral("+f.libraryid=? AND +f.disabled=0 AND +f.boxnumber>0 "
-                                                "AND +f.nextaskdate<=? ");
-        for (qsizetype i = 0; i < levels.size() && level < 0; ++i) {
-            const CardFilter inLevel = CardFilter::groups(levels.at(i), QStringLiteral("f.id"));
-            QVariantList params = inLevel.params + filter.params;
-            params << setId << now;
-            const QVariant id =
-                Database::scalar(QStringLiteral("SELECT f.id FROM flashcard f WHERE ") + inLevel.sql +
-                                     filter.sql + plainDue + QStringLiteral("ORDER BY f.id LIMIT 1"),
-                                 params);
-            if (id.isValid()) {
-                first = id.toInt();
-                level = i;
-            }
-        }
-    }
-    if (level < 0)
-        return 0;
-    if (!boxOrder)
-        return first;
-    // Within the first sort level that has a due card: highest box first, random within.
-    CardFilter within = CardFilter::groups(levels.at(level), QStringLiteral("id"));
-    within += CardFilter::active();
-    const int id = dueByBox(setId, true, now, within);
-    return id != 0 ? id : first;
-}
 } // namespace
 
 QString GetGroupFlashcards(int groupId)
@@ -216,16 +118,5 @@ int CountDueCards(int setId)
     Database::OpenDB();
     // The due index is read box by box ((set, enabled, box) then the date range), which skips
     // the cards that are not due instead of checking each of them.
-    return dueCount(setId, SerialDate::now(), CardFilter::active());
-}
-
-int FirstDueCard(int setId, int testOrder)
-{
-    Database::OpenDB();
-    const double now = SerialDate::now();
-    if (testOrder == OrderGroup || testOrder == OrderGroupBoxDescending) {
-        if (const int id = dueByGroup(setId, testOrder == OrderGroupBoxDescending, now))
-            return id;
-    }
-    return dueByBox(setId, testOrder != OrderBoxAscending, now, CardFilter::active());
+    return dueCount(setId, SerialDate::now(), CardFilter::ofSet(setId));
 }

@@ -19,12 +19,5 @@ void SetLabelChooser(LabelChooser chooser);
 // The tags chosen in the tags window; the given list when cancelled or when there is no window.
 QString ChooseLabels(const QString &tagList, int cardId);
 
-// The cards of a set due now, narrowed by the active group and tags (whatever set is counted).
+// The cards of a set due now, narrowed by that set's own group and tags.
 int CountDueCards(int setId);
-
-// The first due card of the study in a test order (0 highest box first, 1 lowest box first,
-// random within a box; 2 by group order then card id; 3 by group order, highest box, random),
-// narrowed by the active group and tags. The group orders fall back to order 0 when no grouped
-// card is due; any other order is taken as 0. 0 when no card is due. The cards of a set are its
-// owner's, so the set alone scopes them, as in the due count.
-int FirstDueCard(int setId, int testOrder);

@@ -1,44 +1,15 @@
-// The study view's keys: the key sink that takes the keys while both card views are read-only,
-// the kept key that acts 300 ms later, and the keyboard poll of the function keys.
+// The study view's keys: what the keyboard's commands do to the view. The key sink, the kept key
+// that acts 300 ms later and the function keys are StudyShortcuts'.
 #include "quendal.h"
 #include "studyshortcuts.h"
 
 #include "cards/speechclient.h"
 #include "cardview/flashcard.h"
 
-#include <QKeyEvent>
-
-qint16 Quendal::virtualKeyOf(const QKeyEvent *e)
-{
-    return qint16(StudyShortcuts::virtualKeyOf(e));
-}
-
-qint16 Quendal::shiftStateOf(Qt::KeyboardModifiers modifiers)
-{
-    return qint16(StudyShortcuts::shiftStateOf(modifiers));
-}
-
-void Quendal::TxtKeyPress_KeyDown(qint16 keyCode, qint16 shift)
-{
-    if (m_session.CardShown && FlashCard1->Locked() && FlashCard2->Locked())
-        ClickAnswer2(keyCode, shift);
-}
-
 bool Quendal::ClickAnswer2(qint16 &keyCode, qint16 &shift)
 {
-    if (keyCode >= 16 && keyCode <= 19)
-        return true; // Shift, Ctrl, Alt and Pause alone
-    TmrShortKey.start();
-    PendingKeyCode = keyCode;
-    PendingShift = shift;
+    m_shortcuts->ClickAnswer2(keyCode, shift);
     return true;
-}
-
-void Quendal::TmrShortKey_Timer()
-{
-    TmrShortKey.stop();
-    const StudyShortcuts::Action a = StudyShortcuts::shortKeyAction(PendingKeyCode, PendingShift, shortcutState());
-    runShortcut(a.command, a.argument);
 }
 
 StudyShortcuts::ViewState Quendal::shortcutState() const
@@ -129,16 +100,4 @@ void Quendal::runShortcut(int command, int argument)
         FlashCard1->setShow(1);
         break;
     }
-}
-
-void Quendal::Timer3_Timer()
-{
-    if (Timer3.interval() > 500)
-        Timer3.setInterval(100);
-}
-
-void Quendal::Timer4_Timer()
-{
-    Timer4.stop();
-    Timer3.start();
 }

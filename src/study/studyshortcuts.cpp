@@ -162,10 +162,9 @@ bool StudyShortcuts::eventFilter(QObject *watched, QEvent *event)
             functionKeyDown(code);
     }
     if (watched == m_sink && m_sink) {
-        if (m_sinkAccepting && !m_sinkAccepting())
-            return false;
-        ClickAnswer2(virtualKeyOf(key), shiftStateOf(key->modifiers()));
-        // The sink is read-only: taking the key also keeps Tab from moving the focus away.
+        if (!m_sinkAccepting || m_sinkAccepting())
+            ClickAnswer2(virtualKeyOf(key), shiftStateOf(key->modifiers()));
+        // The sink is read-only: taking every key also keeps Tab from moving the focus away.
         return true;
     }
     return false;

@@ -94,7 +94,7 @@ public:
     static Command functionKeyCommand(int keyCode, const ViewState &state, bool *seen = nullptr);
 
     // Key-downs of the sink go to ClickAnswer2 while accepting() holds (a card is shown and both
-    // card views are read-only).
+    // card views are read-only); the sink takes every key, so none moves the focus away.
     void watchKeySink(QWidget *sink, std::function<bool()> accepting);
     // Function keys anywhere in the program while mainWindow is the active window.
     void watchFunctionKeys(QWidget *mainWindow);

@@ -1,6 +1,5 @@
 #include "testanswer.h"
 
-#include "cards/flashcardside.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 
@@ -32,20 +31,4 @@ TestAnswer::Reaction TestAnswer::TmrAns(int sideAViewId)
     default:
         return NoReaction;
     }
-}
-
-StudySession::AnsweredCard TestAnswer::answeredCard(const FlashCardSide &sideA)
-{
-    return {sideA.boxNumber, sideA.testMod, sideA.guid};
-}
-
-bool TestAnswer::record(StudySession &session, Reaction reaction, const FlashCardSide &sideA)
-{
-    if (!session.CardShown || reaction == NoReaction)
-        return false;
-    if (reaction == ClickIKnow)
-        session.recordKnown(answeredCard(sideA));
-    else
-        session.recordNotKnown(answeredCard(sideA));
-    return true;
 }

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "studysession.h"
-
 #include <QString>
 #include <optional>
-
-struct FlashCardSide;
 
 // The pick of an answer in choose-answer mode (a generated test, or a card of the user's own
 // choose-answer mode), held from the card view's call until the study view's answer timer acts on
@@ -29,13 +25,6 @@ public:
     // picture test). Returns the answer button to click; any other outcome, or nothing held, gives
     // NoReaction. The held pick is used up.
     Reaction TmrAns(int sideAViewId);
-
-    // The card as the side-A view carries it for the answer: box, delay list and GUID of the real
-    // card, also under a generated test.
-    static StudySession::AnsweredCard answeredCard(const FlashCardSide &sideA);
-    // Records the reaction for the session's current card (CurrentFlashcardId): I know or I
-    // don't know with its history row, when a card is shown. False when nothing was recorded.
-    static bool record(StudySession &session, Reaction reaction, const FlashCardSide &sideA);
 
 private:
     bool m_pending = false;

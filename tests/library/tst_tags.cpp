@@ -235,7 +235,6 @@ private Q_SLOTS:
         appState().SetActiveLabel(ChooseLabels(appState().ActiveLabel(), 0));
         QCOMPARE(appState().ActiveLabel(), f.ids({f.verbs}));
         QCOMPARE(CountDueCards(f.set), 1);
-        QCOMPARE(FirstDueCard(f.set, 0), a);
         Prompt::queueAnswers({f.ids({f.verbs, f.nouns})});
         appState().SetActiveLabel(ChooseLabels(appState().ActiveLabel(), 0));
         QCOMPARE(CountDueCards(f.set), 2);
@@ -247,7 +246,6 @@ private Q_SLOTS:
         appState().SetActiveGroup(FrmGroup::ask(nullptr, appState().ActiveGroup()));
         QCOMPARE(appState().ActiveGroup(), g);
         QCOMPARE(CountDueCards(f.set), 1);
-        QCOMPARE(FirstDueCard(f.set, 0), b);
         // Cancel keeps the filter.
         Prompt::queueAnswers({QVariant()});
         appState().SetActiveLabel(ChooseLabels(appState().ActiveLabel(), 0));

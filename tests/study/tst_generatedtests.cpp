@@ -1,6 +1,7 @@
 #include "support_generatedtests.h"
 
 #include "study/generatedtests.h"
+#include "study/quendal.h"
 #include "study/randomsource.h"
 #include "study/studydisplay.h"
 #include "study/testanswer.h"
@@ -8,6 +9,7 @@
 #include "cards/detailtags.h"
 #include "cards/flashcardrecord.h"
 #include "cards/mediastore.h"
+#include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/languagefile.h"
@@ -15,6 +17,7 @@
 #include "platform/richtextbox.h"
 #include "support/testdatafolder.h"
 
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -870,8 +873,8 @@ private Q_SLOTS:
         QVERIFY(p.sideA.imgFiles.startsWith(QStringLiteral("1|c.png|")));
     }
 
-    // The answer of a test: the pick is held, then answered as I know or I don't know of the
-    // real card, with its message.
+    // The answer of a test: the pick is held, then given as I know or I don't know, with its
+    // message.
     void answers_data()
     {
         QTest::addColumn<int>("viewId");          // -1 a generated test; 0 stands for the card's own id
@@ -915,7 +918,6 @@ private Q_SLOTS:
         setTestTexts();
         const int card =
             addTextCard(QStringLiteral("cat"), QStringLiteral("the cat sat on the mat and purred softly"), 3);
-        const FlashCardRecord stored = *FlashCardRecord::load(card);
         Prompt::clear();
         Prompt::queueAnswers({1});
 
@@ -935,52 +937,10 @@ private Q_SLOTS:
             QCOMPARE(Prompt::asked().at(0).buttons, style);
             QCOMPARE(Prompt::asked().at(0).title, title);
         }
-
-        // Recorded against the real card, as the card's own answer would be.
-        StudySession session;
-        session.CurrentFlashcardId = card;
-        session.CardShown = true;
-        FlashCardSide shown;
-        shown.id = viewId;
-        shown.boxNumber = stored.boxnumber;
-        shown.testMod = stored.testmod;
-        shown.guid = stored.guid;
-        const bool recorded = TestAnswer::record(session, TestAnswer::Reaction(reaction), shown);
-        QCOMPARE(recorded, reaction != TestAnswer::NoReaction);
-        if (reaction == TestAnswer::ClickIKnow) {
-            QCOMPARE(cardBox(card), 4);
-            QCOMPARE(lastHistory(card), (QVariantList{3, 0, stored.guid}));
-            QCOMPARE(session.KnownCount, 1);
-        } else if (reaction == TestAnswer::ClickDontKnow) {
-            QCOMPARE(cardBox(card), 1);
-            QCOMPARE(lastHistory(card), (QVariantList{3, 1, stored.guid}));
-            QCOMPARE(session.NotKnownCount, 1);
-        } else {
-            QCOMPARE(cardBox(card), 3);
-            QVERIFY(lastHistory(card).isEmpty());
-        }
-        QCOMPARE(
-            Database::scalar(QStringLiteral("SELECT count(*) FROM flashcardhistory WHERE flashcardid=-1"))
-                .toInt(),
-            0);
     }
 
-    void noAnswerWhileNothingShown()
-    {
-        TestDataFolder data;
-        data.addUserAndSet();
-        const int card = addTextCard(QStringLiteral("cat"), QStringLiteral("x"), 3);
-        StudySession session;
-        session.CurrentFlashcardId = card;
-        FlashCardSide shown;
-        shown.boxNumber = 3;
-        QVERIFY(!TestAnswer::record(session, TestAnswer::ClickIKnow, shown));
-        QCOMPARE(cardBox(card), 3);
-        QVERIFY(lastHistory(card).isEmpty());
-    }
-
-    // A set with all three tests on: past box 1 each kind is asked, and each answer moves the
-    // card as an answer of the card itself would.
+    // A set with all three tests on, studied in the study view: past box 1 each kind is asked, and
+    // each pick moves the real card as an answer of the card itself would, with its history row.
     void studyRun()
     {
         TestDataFolder data;
@@ -1005,38 +965,47 @@ private Q_SLOTS:
         Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=2 WHERE boxnumber=0"));
         appState().TestOrder = OrderBoxAscending;
 
-        StudySession session;
-        RandomSource random(7);
-        GeneratedTests tests(random);
-        TestAnswer answer;
-        QHash<int, StudyDisplay::Kind> asked;
         Prompt::clear();
         Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); });
+        Quendal view;
+        appState().hostedView = &view;
+        view.resize(900, 640);
+        view.show();
+        view.Timer1.stop();
+        QHash<int, bool> generated; // card -> asked as a generated test
         for (int i = 0; i < 4; ++i) {
-            const int id = session.nextDueCard();
-            QVERIFY(id > 0);
-            const FlashCardRecord card = *FlashCardRecord::load(id);
-            const StudyDisplay d = StudyDisplay::decide(card, appState().AskTestMod, tests, random);
-            session.CurrentFlashcardId = id;
-            session.CardShown = true;
-            asked[id] = d.kind;
-            // Right on the picture and the choice, wrong on the fill-in test.
-            answer.ClickAnswer(id == fill ? 0 : 1, QStringLiteral("(1)"));
-            TestAnswer::record(session, answer.TmrAns(d.sideA.id), d.sideA);
+            QTRY_VERIFY_WITH_TIMEOUT(view.CardShown() || view.TmrNext.isActive(), 3000);
+            if (view.TmrNext.isActive())
+                view.TmrNext_Timer();
+            QVERIFY(view.CardShown());
+            const int id = view.CurrentFlashcardId();
+            QVERIFY(!generated.contains(id));
+            generated[id] = view.FlashCard1->id() == -1;
+            view.FlashCard1->setShow(3);
+            view.FlashCard2->setShow(3);
+            // Right on the picture and the choice, wrong on the fill-in test, as the card views
+            // report a pick.
+            view.ClickAnswer(id == fill ? 0 : 1, QStringLiteral("(1)"));
+            QTRY_VERIFY(view.CurrentFlashcardId() != id || !view.CardShown());
         }
-        QCOMPARE(asked.value(plain), StudyDisplay::CardItself);
-        QCOMPARE(asked.value(pictured), StudyDisplay::PictureTest);
-        QCOMPARE(asked.value(fill), StudyDisplay::FillTest);
-        QCOMPARE(asked.value(choice), StudyDisplay::ChoiceTest);
+        QCOMPARE(generated.value(plain), false);
+        QCOMPARE(generated.value(pictured), true);
+        QCOMPARE(generated.value(fill), true);
+        QCOMPARE(generated.value(choice), true);
         QCOMPARE(cardBox(pictured), 3);
         QCOMPARE(cardBox(fill), 1);
         QCOMPARE(cardBox(choice), 5);
+        QCOMPARE(cardBox(plain), 2);
         QCOMPARE(lastHistory(pictured).value(1).toInt(), 0);
         QCOMPARE(lastHistory(fill).value(1).toInt(), 1);
         QCOMPARE(lastHistory(fill).value(0).toInt(), 3);
-        QCOMPARE(session.KnownCount, 3);
-        QCOMPARE(session.NotKnownCount, 1);
-        QCOMPARE(session.nextDueCard(), 0);
+        QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM flashcardhistory WHERE flashcardid<1"))
+                     .toInt(),
+                 0);
+        QCOMPARE(view.LblKnow->text(), QStringLiteral("3"));
+        QCOMPARE(view.LblDontKnow->text(), QStringLiteral("1"));
+        appState().hostedView = nullptr;
+        Prompt::setAnswerer({});
     }
 };
 
