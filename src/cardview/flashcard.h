@@ -410,9 +410,10 @@ private:
     void pasteIntoText(const QImage &picture);
     void InsertAudioFileMnu_Click();
     void InsertRecordAudioMnu_Click();
-    // Runs the picture editor on a working file; false (after saying why) when there is no editor
-    // or it did not end within the time allowed.
-    bool runPictureEditor(const QString &workingFile);
+    // Runs the picture editor on a working file that holds start (a white page when null). True
+    // when the editor ended and saved the file; false when it was closed without saving, or
+    // (after saying why) when there is no editor or it did not end within the time allowed.
+    bool runPictureEditor(const QString &workingFile, const QImage &start);
     bool record(); // the recorder; true when it left a recording
     void insertMarkerClip(const QString &source);
     bool deleteMedium(const char *question, const std::function<void()> &clearColumn, const QString &file,

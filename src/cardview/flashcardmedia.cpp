@@ -519,8 +519,22 @@ void FlashCard::SetImageFromPicture()
     focusRtb();
 }
 
-bool FlashCard::runPictureEditor(const QString &workingFile)
+bool FlashCard::runPictureEditor(const QString &workingFile, const QImage &start)
 {
+    // Editors open a picture, not an empty file: a new drawing starts on a white page.
+    QImage page = start;
+    if (page.isNull()) {
+        page = QImage(480, 360, QImage::Format_RGB888);
+        page.fill(Qt::white);
+    }
+    QFile::remove(workingFile);
+    if (!SavePicture(page.convertToFormat(QImage::Format_RGB888), workingFile))
+        return false;
+    const auto contents = [&workingFile] {
+        QFile f(workingFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray given = contents();
     const QString editor = appState().EditImageProgram;
     int result = -1;
     try {
@@ -536,23 +550,16 @@ bool FlashCard::runPictureEditor(const QString &workingFile)
         tell("imageeditortimeout");
         return false;
     }
-    return true;
+    // Closed without saving: nothing to take.
+    return contents() != given;
 }
 
 void FlashCard::MnuPaintToFlashCard_Click()
 {
     const QString jpg = dataFile("tempimg.jpg");
-    QFile::remove(jpg);
-    bool written = false;
-    if (!m_imageFile.isEmpty()) {
-        const QImage shown = m_picture.isNull() ? LoadImageFile(m_imageFile) : m_picture;
-        written = !shown.isNull() && SavePicture(shown.convertToFormat(QImage::Format_RGB888), jpg);
-    }
-    if (!written) {
-        QFile empty(jpg);
-        empty.open(QIODevice::WriteOnly);
-    }
-    if (!runPictureEditor(jpg)) {
+    const QImage shown =
+        m_imageFile.isEmpty() ? QImage() : (m_picture.isNull() ? LoadImageFile(m_imageFile) : m_picture);
+    if (!runPictureEditor(jpg, shown)) {
         focusRtb();
         return;
     }
@@ -560,7 +567,7 @@ void FlashCard::MnuPaintToFlashCard_Click()
         focusRtb();
         return;
     }
-    // What the paint program left must be a picture: an empty working file is no picture to store.
+    // What the paint program left must be a picture.
     if (!LoadImageFile(jpg).isNull() && storeSideMedia(MediaStore::Picture, jpg, QStringLiteral(".jpg")))
         switchPaneOn(TypePicture);
     focusRtb();
@@ -612,11 +619,7 @@ void FlashCard::CaptureImageTextMnu_Click()
 void FlashCard::MnuPaintToText_Click()
 {
     const QString bmp = dataFile("tempimg.bmp");
-    {
-        QFile empty(bmp);
-        empty.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    }
-    if (!runPictureEditor(bmp)) {
+    if (!runPictureEditor(bmp, QImage())) {
         focusRtb();
         return;
     }

@@ -160,6 +160,8 @@ void FrmCapture::Form_Resize()
     LblSize->adjustSize();
     LblSize->move(CmdCancel->geometry().right() + ButtonGap,
                   stripTop + (ButtonHeight - LblSize->height()) / 2);
+    // A frame too narrow for the size (a picture's fixed size) shows it in its caption only.
+    LblSize->setVisible(LblSize->geometry().right() < width() - CornerSide);
     // The hole: the screen beneath shows through it, with or without a compositing manager.
     // (Platforms without window shapes, such as the off-screen one of the tests, skip it.)
     static const bool shapes = QGuiApplication::platformName() != QLatin1String("offscreen") &&

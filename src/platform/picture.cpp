@@ -70,6 +70,7 @@ bool SavePicture(const QImage &image, const QString &path, int jpegQuality)
     ensureInit();
     const QString ext = QFileInfo(path).suffix().toLower();
     const bool jpeg = ext == QLatin1String("jpg") || ext == QLatin1String("jpeg");
+    const bool bmp = ext == QLatin1String("bmp");
     const QImage src = image.convertToFormat(QImage::Format_ARGB32);
     FIBITMAP *bitmap = FreeImage_Allocate(src.width(), src.height(), 32, FI_RGBA_RED_MASK,
                                           FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
@@ -78,15 +79,15 @@ bool SavePicture(const QImage &image, const QString &path, int jpegQuality)
     for (int y = 0; y < src.height(); ++y)
         memcpy(FreeImage_GetScanLine(bitmap, src.height() - 1 - y), src.constScanLine(y), size_t(src.width()) * 4);
     FIBITMAP *out = bitmap;
-    if (jpeg) {
+    if (jpeg || bmp) {
         out = FreeImage_ConvertTo24Bits(bitmap);
         FreeImage_Unload(bitmap);
         if (!out)
             return false;
     }
     const QByteArray native = QFile::encodeName(path);
-    const BOOL ok = FreeImage_Save(jpeg ? FIF_JPEG : FIF_PNG, out, native.constData(),
-                                   jpeg ? jpegQuality : PNG_DEFAULT);
+    const BOOL ok = FreeImage_Save(jpeg ? FIF_JPEG : (bmp ? FIF_BMP : FIF_PNG), out, native.constData(),
+                                   jpeg ? jpegQuality : (bmp ? BMP_DEFAULT : PNG_DEFAULT));
     FreeImage_Unload(out);
     return ok != FALSE;
 }

@@ -7,5 +7,5 @@
 // Pictures through FreeImage: every common format, PNG included. A null image means "no picture".
 QImage PictureFromBytes(const QByteArray &bytes);
 QImage LoadImageFile(const QString &path);
-// Saves as PNG or JPEG by the file's extension; false when it could not.
+// Saves as JPEG or BMP by the file's extension, as PNG otherwise; false when it could not.
 bool SavePicture(const QImage &image, const QString &path, int jpegQuality = 90);

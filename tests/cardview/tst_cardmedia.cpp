@@ -635,10 +635,12 @@ private Q_SLOTS:
         loadSide(view, id, 0);
         const QString painted = writePicture(outside(QStringLiteral("painted.png")), 16, 12, Qt::magenta);
         const QString script = outside(QStringLiteral("paint.sh"));
+        const QString given = outside(QStringLiteral("given.jpg"));
         {
             QFile f(script);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("#!/bin/sh\n[ \"$#\" = 1 ] || exit 3\ncp \"" + painted.toUtf8() + "\" \"$1\"\n");
+            f.write("#!/bin/sh\n[ \"$#\" = 1 ] || exit 3\ncp \"$1\" \"" + given.toUtf8() + "\"\ncp \"" +
+                    painted.toUtf8() + "\" \"$1\"\n");
         }
         QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
         appState().EditImageProgram = script;
@@ -647,8 +649,12 @@ private Q_SLOTS:
         const QString name = QStringLiteral("qnImage") + guidOf(id) + ".jpg";
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
         QCOMPARE(LoadImageFile(storePath(MediaStore::Image, name)).size(), QSize(16, 12));
+        // A side without a picture hands the editor a white page to draw on.
+        const QImage page = LoadImageFile(given);
+        QVERIFY(!page.isNull());
+        QCOMPARE(QColor(page.pixel(10, 10)), QColor(Qt::white));
 
-        // A paint program that leaves its working file empty stores nothing.
+        // A paint program closed without saving stores nothing.
         const int other = newCard();
         FlashCard second(&host);
         loadSide(second, other, 0);
