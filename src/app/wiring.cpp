@@ -13,6 +13,7 @@
 #include "core/frmmorvikdictionary.h"
 #include "core/frmrepair.h"
 #include "core/updatecheck.h"
+#include "export/frmmp3.h"
 #include "library/grouphooks.h"
 #include "library/library.h"
 #include "library/libraryhooks.h"
@@ -93,4 +94,7 @@ void wireProgram()
     StudyHooks &study = studyHooks();
     study.importSetFile = library.importSetFile;
     study.exportSetFile = library.exportSetFile;
+    study.showMp3Export = [](QWidget *parent, const QString &exportCardIds) {
+        FrmMP3::open(parent, exportCardIds);
+    };
 }

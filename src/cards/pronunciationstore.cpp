@@ -224,6 +224,29 @@ QString FindVoiceFile(const QString &accent)
     return QString();
 }
 
+QString AccentOf(int lang)
+{
+    if (lang == 1)
+        return QStringLiteral("am");
+    if (lang == 0)
+        return QStringLiteral("br");
+    return QString();
+}
+
+QByteArray WordRecording(const QString &listedWord, const QString &accent)
+{
+    const int index = GetWordIndex(listedWord);
+    const QString voice = index < 0 ? QString() : FindVoiceFile(accent);
+    if (voice.isEmpty())
+        return QByteArray();
+    // A voice file too short to hold the word's chunk has no recording of it either.
+    QFile file(voice);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(index) * VoiceChunkSize))
+        return QByteArray();
+    const QByteArray chunk = file.read(VoiceChunkSize);
+    return chunk.size() < VoiceChunkSize ? QByteArray() : ExtractWordAudio(chunk);
+}
+
 bool PronounceWord(const QString &text, bool fallback)
 {
     const AppState &s = appState();
@@ -247,23 +270,11 @@ bool PronounceWord(const QString &text, bool fallback)
     WordList &l = list();
     l.clipCounter = (l.clipCounter + 1) % ClipFileCount;
 
-    QString accent;
-    if (s.Lang == 1)
-        accent = QStringLiteral("am");
-    else if (s.Lang == 0)
-        accent = QStringLiteral("br");
-    else
+    const QString accent = AccentOf(s.Lang);
+    if (accent.isEmpty())
         return false;
-
-    // A voice file too short to hold the word's chunk has no recording of it either.
-    QByteArray chunk;
-    const QString voice = FindVoiceFile(accent);
-    if (!voice.isEmpty()) {
-        QFile file(voice);
-        if (file.open(QIODevice::ReadOnly) && file.seek(qint64(GetWordIndex(stem)) * VoiceChunkSize))
-            chunk = file.read(VoiceChunkSize);
-    }
-    if (chunk.size() < VoiceChunkSize) {
+    const QByteArray recording = WordRecording(stem, accent);
+    if (recording.isEmpty()) {
         speakInstead(word, fallback);
         return false;
     }
@@ -272,7 +283,7 @@ bool PronounceWord(const QString &text, bool fallback)
     QDir().mkpath(GetParentFolder(clip));
     QFile out(clip);
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(ExtractWordAudio(chunk));
+        out.write(recording);
     out.close();
     MainPlayer::play(clip);
     EndSpeech();

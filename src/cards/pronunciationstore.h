@@ -46,6 +46,13 @@ QByteArray ExtractWordAudio(const QByteArray &chunk);
 // empty when neither holds more than 10 bytes.
 QString FindVoiceFile(const QString &accent);
 
+// The accent part of the voice files for the user's accent setting (1 "am", 0 "br"); empty for
+// any other setting, which has no recordings.
+QString AccentOf(int lang);
+// The recording of a listed word in an accent; empty when the word is not listed or no voice file
+// holds its chunk.
+QByteArray WordRecording(const QString &listedWord, const QString &accent);
+
 // Plays the recording of a word (texts of 16 characters or more are not looked up; of a
 // two-line text only the first line counts) and returns true. Without a recording, and when
 // fallback is set and side A is read aloud by the user's settings, the text is spoken instead;

@@ -596,7 +596,11 @@ void Database::UpdateRecords(const QString &table, const QString &condition,
 QList<qint64> Database::parseIdList(const QString &idList)
 {
     QList<qint64> ids;
-    const auto parts = QStringView(idList).split(QLatin1Char(','));
+    // A card id list comes in parentheses, "(12,40,41)"; a tag list without.
+    QStringView list = QStringView(idList).trimmed();
+    if (list.startsWith(QLatin1Char('(')) && list.endsWith(QLatin1Char(')')))
+        list = list.mid(1, list.size() - 2);
+    const auto parts = list.split(QLatin1Char(','));
     for (const auto part : parts) {
         bool ok = false;
         const qint64 id = part.trimmed().toLongLong(&ok);

@@ -76,7 +76,8 @@ public:
     // The names of the tags in a comma-separated id list ("3,7"), joined by "|".
     static QString GetLabelNames(const QString &idList);
 
-    // Parses a list of integer ids separated by commas; anything that is no integer is dropped.
+    // Parses a list of integer ids separated by commas, in parentheses or not ("(3,7)", "3,7");
+    // anything that is no integer is dropped.
     static QList<qint64> parseIdList(const QString &idList);
 
     static QSqlDatabase connection();

@@ -6,7 +6,7 @@
 #include "core/frmmain.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
-#include "filedialogs.h"
+#include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 
 #include <QFileInfo>

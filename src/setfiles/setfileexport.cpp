@@ -1,6 +1,5 @@
 #include "setfileexport.h"
 
-#include "filedialogs.h"
 #include "hexbytes.h"
 #include "mediafolder.h"
 #include "recordwriter.h"
@@ -14,6 +13,8 @@
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
 #include "library/userstore.h"
+#include "platform/filedialogs.h"
+#include "platform/folderswap.h"
 #include "platform/pathutils.h"
 
 #include <QCoreApplication>
@@ -80,16 +81,6 @@ bool copyMedia(int setId, const QString &to)
         }
     }
     return true;
-}
-
-// A free name beside path for a folder that is being made or put aside.
-QString besideName(const QString &path, const char *what)
-{
-    for (int n = 1;; ++n) {
-        const QString name = path + QLatin1Char('.') + QLatin1String(what) + QString::number(n);
-        if (!QFileInfo::exists(name))
-            return name;
-    }
 }
 
 bool writeContent(QSaveFile &file, int setId, bool includeProgress, bool includeHistory,
@@ -217,7 +208,7 @@ bool SetFileExport::write(int setId, const QString &path, bool includeProgress, 
     }
     if (progress)
         progress->hide(); // the window goes before the media are copied
-    const QString fresh = besideName(media, "new");
+    const QString fresh = FolderSwap::freshBeside(media);
     if (ok && QDir().mkdir(fresh)) {
         ok = copyMedia(setId, fresh);
         const QString picture = UserStore::picturePath(appState().UserId());
@@ -226,28 +217,19 @@ bool SetFileExport::write(int setId, const QString &path, bool includeProgress, 
     } else {
         ok = false;
     }
-    // The swap: the old folder aside, the new one in its place, the file, then the old folder gone.
-    const QString aside = QFileInfo::exists(media) ? besideName(media, "old") : QString();
-    if (ok && !aside.isEmpty() && !QDir().rename(media, aside))
-        ok = false;
-    if (ok && !QDir().rename(fresh, media)) {
-        ok = false;
-        if (!aside.isEmpty())
-            QDir().rename(aside, media);
+    // The new folder in place of the old, then the file; the old folder goes only when both stand.
+    FolderSwap swap;
+    bool swapped = ok && swap.swapIn(fresh, media);
+    if (swapped && !file.commit()) {
+        swap.undo();
+        swapped = false;
     }
-    if (ok && !file.commit()) {
-        ok = false;
-        QDir(media).removeRecursively();
-        if (!aside.isEmpty())
-            QDir().rename(aside, media);
-    }
-    if (!ok) {
+    if (!swapped) {
         file.cancelWriting();
         QDir(fresh).removeRecursively();
         return false;
     }
-    if (!aside.isEmpty())
-        QDir(aside).removeRecursively();
+    swap.keep();
     return true;
 }
 

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// The open and save dialogs of the set file commands. Each question passes the Prompt seam first
+// The open and save dialogs of the file commands. Each question passes the Prompt seam first
 // (kinds OpenFile and SaveFile; the proposal in the question's text, the filter in its extra), so
 // a test answers it with a path, or with an empty text for Cancel.
 class FileDialogs

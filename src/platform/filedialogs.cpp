@@ -1,6 +1,6 @@
 #include "filedialogs.h"
 
-#include "platform/prompt.h"
+#include "prompt.h"
 
 #include <QFileDialog>
 #include <QRegularExpression>

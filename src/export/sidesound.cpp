@@ -1,0 +1,66 @@
+#include "sidesound.h"
+
+#include "mp3encoder.h"
+
+#include "cards/pronunciationstore.h"
+#include "cards/speechclient.h"
+#include "core/appstate.h"
+#include "core/frmdelay.h"
+#include "platform/pathutils.h"
+
+#include <QApplication>
+#include <QFile>
+
+namespace {
+QByteArray readWhole(const QString &path, bool *ok)
+{
+    QFile f(path);
+    *ok = f.open(QIODevice::ReadOnly);
+    return *ok ? f.readAll() : QByteArray();
+}
+
+SideSound spoken(const QString &speechText, int speechLimit)
+{
+    const QString wave = appState().DataFolder + QStringLiteral("tempr.wav");
+    // A rendering left by an earlier side can never become this side's sound.
+    QFile::remove(wave);
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        FrmDelay pause;
+        pause.exec();
+    }
+    const QString text = speechText.left(qMax(0, speechLimit));
+    if (text.isEmpty() || !WriteSpeechText(text) || !RunSpeech(true))
+        return {};
+    bool ok = false;
+    const QByteArray mp3 = Mp3Encoder::fromWave(readWhole(wave, &ok));
+    QFile::remove(wave);
+    if (mp3.isEmpty())
+        return {};
+    return {SideSound::SpeechSynthesis, mp3, QStringLiteral(".mp3")};
+}
+} // namespace
+
+SideSound GetSideSound(const QString &recordingFile, const QString &lookupText, const QString &speechText,
+                       bool speechAllowed, int speechLimit)
+{
+    if (!recordingFile.isEmpty()) {
+        bool ok = false;
+        const QByteArray bytes = readWhole(recordingFile, &ok);
+        if (!ok)
+            return {};
+        return {SideSound::OwnRecording, bytes, GetExtension(recordingFile)};
+    }
+    if (!lookupText.isEmpty()) {
+        QString word = lookupText;
+        const QString listed = FindWordStem(word);
+        const QString accent = AccentOf(appState().Lang);
+        if (!listed.isEmpty() && !accent.isEmpty()) {
+            const QByteArray clip = WordRecording(listed, accent);
+            if (!clip.isEmpty())
+                return {SideSound::WordPronunciation, clip, QStringLiteral(".mp3")};
+        }
+    }
+    if (speechAllowed)
+        return spoken(speechText, speechLimit);
+    return {};
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The sound of one card side for an export.
+struct SideSound
+{
+    enum Source { NoSound, OwnRecording, WordPronunciation, SpeechSynthesis };
+    Source source = NoSound;
+    QByteArray bytes;  // the clip, to be written as it stands
+    QString extension; // ".mp3", or the own recording's extension in lower case
+};
+
+// The first source that applies, in this order:
+// - the side's own recording (recordingFile not empty): that file whole; when it cannot be read
+//   the side has no sound and nothing else is tried;
+// - the recorded pronunciation of lookupText (not empty) when the word list holds it and the
+//   user's accent has a voice file;
+// - when speechAllowed, the first speechLimit characters of speechText rendered by the speech
+//   program into a wave of its own and made an MP3 here; an empty text starts no program.
+SideSound GetSideSound(const QString &recordingFile, const QString &lookupText, const QString &speechText,
+                       bool speechAllowed, int speechLimit);

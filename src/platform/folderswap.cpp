@@ -1,0 +1,52 @@
+#include "folderswap.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+QString freeName(const QString &path, const char *what)
+{
+    for (int n = 1;; ++n) {
+        const QString name = path + QLatin1Char('.') + QLatin1String(what) + QString::number(n);
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+} // namespace
+
+QString FolderSwap::freshBeside(const QString &target)
+{
+    return freeName(target, "new");
+}
+
+bool FolderSwap::swapIn(const QString &fresh, const QString &target)
+{
+    m_target = target;
+    m_aside = QFileInfo::exists(target) ? freeName(target, "old") : QString();
+    if (!m_aside.isEmpty() && !QDir().rename(target, m_aside)) {
+        m_aside.clear();
+        return false;
+    }
+    if (!QDir().rename(fresh, target)) {
+        if (!m_aside.isEmpty())
+            QDir().rename(m_aside, target);
+        m_aside.clear();
+        return false;
+    }
+    return true;
+}
+
+void FolderSwap::keep()
+{
+    if (!m_aside.isEmpty())
+        QDir(m_aside).removeRecursively();
+    m_aside.clear();
+}
+
+void FolderSwap::undo()
+{
+    QDir(m_target).removeRecursively();
+    if (!m_aside.isEmpty())
+        QDir().rename(m_aside, m_target);
+    m_aside.clear();
+}

@@ -1,0 +1,349 @@
+#include "support_export.h"
+
+#include "export/frmmp3.h"
+#include "export/mp3export.h"
+
+#include "cards/flashcardrecord.h"
+#include "cards/mediastore.h"
+#include "cards/speechclient.h"
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/serialdate.h"
+#include "platform/prompt.h"
+#include "support/testdatafolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+// A card of the open set with plain side texts (the sides load plain text as well as RTF).
+int addCard(const QString &a, const QString &b, int box = 1, const QString &qnaudio = QString(),
+            const QString &ansaudio = QString())
+{
+    FlashCardRecord c;
+    c.libraryid = appState().LibraryId();
+    c.userid = appState().UserId();
+    c.qnrtext = a;
+    c.ansrtext = b;
+    c.boxnumber = box;
+    c.qnaudio = qnaudio;
+    c.ansaudio = ansaudio;
+    c.title = a.left(20);
+    return c.insert();
+}
+
+void answered(int card, int answer, const QDateTime &when)
+{
+    Database::exec(
+        QStringLiteral("INSERT INTO flashcardhistory(flashcardid,libraryid,answer,askdate) VALUES(?,?,?,?)"),
+        {card, appState().LibraryId(), answer, SerialDate::fromDateTime(when)});
+}
+
+QString utf16(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("\xFF\xFE"))
+        return QStringLiteral("(no byte-order mark)");
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                              (bytes.size() - 2) / 2);
+}
+} // namespace
+
+class TstMp3Export : public QObject
+{
+    Q_OBJECT
+    FakeWaveSpeech m_speech;
+
+private Q_SLOTS:
+    void init()
+    {
+        SetSpeechProgramPath(m_speech.path());
+        Prompt::clear();
+        Prompt::setAnswerer({});
+    }
+
+    void entries_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "house"
+                               << "a building"
+                               << "<p><i><font color=\"#000088\">house</font></i><br />a building</p>"
+                               << "\r\nhouse\r\n--\r\na building\r\n~~";
+        QTest::newRow("empty line taken as one break")
+            << "x"
+            << "one\r\n\r\ntwo"
+            << "<p><i><font color=\"#000088\">x</font></i><br />one<br />two</p>"
+            << "\r\nx\r\n--\r\none\r\n\r\ntwo\r\n~~";
+        QTest::newRow("card text is text, never markup")
+            << "a<b"
+            << "x & <script>y</script>"
+            << "<p><i><font color=\"#000088\">a&lt;b</font></i><br />x &amp; "
+               "&lt;script&gt;y&lt;/script&gt;</p>"
+            << "\r\na<b\r\n--\r\nx & <script>y</script>\r\n~~";
+    }
+    void entries()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QCOMPARE(Mp3Export::htmlEntry(a, b), html);
+        QCOMPARE(Mp3Export::textEntry(a, b), text);
+    }
+
+    void removeExample_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("example line and after") << "apple"
+                                                << "fruit\r\nAn apple a day\r\nmore"
+                                                << "fruit";
+        QTest::newRow("two words in A") << "take off"
+                                        << "leave\r\ntake off now"
+                                        << "leave\r\ntake off now";
+        QTest::newRow("key on the first line") << "apple"
+                                               << "my apple\r\nx"
+                                               << "my apple\r\nx";
+        QTest::newRow("key at the very start") << "apple"
+                                               << "apples\r\nx"
+                                               << "apples\r\nx";
+        QTest::newRow("key not found") << "pear"
+                                       << "fruit\r\nred"
+                                       << "fruit\r\nred";
+        QTest::newRow("short word, whole key") << "go"
+                                               << "leave\r\nwe go"
+                                               << "leave";
+    }
+    void removeExample()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QTEST(Mp3Export::removeExample(a, b), "kept");
+    }
+
+    void leadingBreaks()
+    {
+        QCOMPARE(Mp3Export::withoutLeadingBreaks("\r\n\r\n\r\nx"), QString("\r\nx"));
+        QCOMPARE(Mp3Export::withoutLeadingBreaks("x\r\n"), QString("x\r\n"));
+        QCOMPARE(Mp3Export::mediaFolderOf("/out/list.htm"), QString("/out/list_Files"));
+        QVERIFY(
+            Mp3Export::proposedName(true, QDate(2026, 12, 13), 7).endsWith("(Morvik Quendal Export)-7.htm"));
+        QVERIFY(Mp3Export::proposedName(false, QDate(2026, 12, 13), 7).endsWith(".txt"));
+        QVERIFY(!Mp3Export::proposedName(false, QDate(2026, 12, 13), 7).contains('/'));
+    }
+
+    // The four lists and the ticked cards, against a fixed clock: the last 24 hours end now and
+    // begin a day before, that moment itself left out.
+    void selection_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<int>("sort");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("not known") << int(Mp3Export::NotKnownLastDay) << int(Mp3Export::ByAdding)
+                                   << QStringList{"b", "c"};
+        QTest::newRow("known") << int(Mp3Export::KnownLastDay) << int(Mp3Export::ByAdding)
+                               << QStringList{"a"};
+        QTest::newRow("asked") << int(Mp3Export::AskedLastDay) << int(Mp3Export::ByAdding)
+                               << QStringList{"a", "b", "c"};
+        QTest::newRow("all, highest box first")
+            << int(Mp3Export::AllCards) << int(Mp3Export::HighestBoxFirst) << QStringList{"d", "c", "b", "a"};
+        QTest::newRow("ticked, by title")
+            << int(Mp3Export::TickedCards) << int(Mp3Export::ByTitle) << QStringList{"a", "d"};
+    }
+    void selection()
+    {
+        QFETCH(int, list);
+        QFETCH(int, sort);
+        QFETCH(QStringList, cards);
+        TestDataFolder data;
+        data.addUserAndSet();
+        const QDateTime now(QDate(2026, 12, 13), QTime(12, 0, 0));
+        QHash<int, QString> names;
+        const int a = addCard("a", "x", 1);
+        const int b = addCard("b", "x", 2);
+        const int c = addCard("c", "x", 3);
+        const int d = addCard("d", "x", 4);
+        names[a] = "a";
+        names[b] = "b";
+        names[c] = "c";
+        names[d] = "d";
+        answered(a, 0, now.addSecs(-3600));
+        answered(b, 1, now.addSecs(-24 * 3600 + 1)); // a second inside the day
+        answered(c, 1, now.addSecs(-60));
+        answered(d, 1, now.addSecs(-24 * 3600)); // exactly a day ago: outside
+        answered(d, 0, now.addSecs(60));         // after now: outside
+        Mp3Export::Options o;
+        o.list = list;
+        o.sort = sort;
+        o.tickedCardIds = QStringLiteral("(%1,%2,99999)").arg(d).arg(a);
+        QStringList got;
+        for (int id : Mp3Export::selectCards(o, now))
+            got << names.value(id, "?");
+        QCOMPARE(got, cards);
+    }
+
+    // The text list's bytes, the media folder beside it, one clip file a side, an own recording
+    // kept with its extension.
+    void textListAndClips()
+    {
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        appState().Lang = 2;
+        MediaStore::makeSetFolders(set);
+        writeFile(MediaStore::filePath(set, MediaStore::Audio, "qnaudioAAAAAAAAAAAAAAAA.wav"), "own wave");
+        addCard("house", "a building", 1, "qnaudioAAAAAAAAAAAAAAAA.wav");
+        QTemporaryDir out;
+        const QString path = out.filePath("list.txt");
+        Mp3Export::Options o;
+        o.list = Mp3Export::AllCards;
+        o.html = false;
+        o.soundA = true;
+        o.soundB = true;
+        o.speech = true;
+        const Mp3Export::Result r = Mp3Export::write(o, path, QDateTime::currentDateTime());
+        QVERIFY(r.written);
+        QCOMPARE(r.cards, 1);
+        QByteArray expected("\xFF\xFE", 2);
+        for (const QChar ch : QStringLiteral("\r\nhouse\r\n--\r\na building\r\n~~"))
+            expected.append(char(ch.unicode())).append('\0');
+        QCOMPARE(readFile(path), expected);
+        const QString media = out.filePath("list_Files/");
+        QCOMPARE(readFile(media + "0001a.wav"), QByteArray("own wave"));
+        QVERIFY(readFile(media + "0001b.mp3").size() > 400); // spoken
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"list.txt", "list_Files"}));
+    }
+
+    // Merged: side A's clip as often as asked, then side B's, card after card, in one file; an own
+    // recording that is no MP3 is left out and counted.
+    void mergedClips()
+    {
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        appState().Lang = 2;
+        MediaStore::makeSetFolders(set);
+        writeFile(MediaStore::filePath(set, MediaStore::Audio, "qnaudioAAAAAAAAAAAAAAAA.mp3"), "A1");
+        writeFile(MediaStore::filePath(set, MediaStore::Audio, "ansaudioAAAAAAAAAAAAAAAA.mp3"), "B1");
+        writeFile(MediaStore::filePath(set, MediaStore::Audio, "qnaudioBBBBBBBBBBBBBBBB.mp3"), "A2");
+        writeFile(MediaStore::filePath(set, MediaStore::Audio, "ansaudioBBBBBBBBBBBBBBBB.wav"), "B2");
+        addCard("one", "first", 1, "qnaudioAAAAAAAAAAAAAAAA.mp3", "ansaudioAAAAAAAAAAAAAAAA.mp3");
+        addCard("two", "second", 1, "qnaudioBBBBBBBBBBBBBBBB.mp3", "ansaudioBBBBBBBBBBBBBBBB.wav");
+        QTemporaryDir out;
+        const QString path = out.filePath("list.htm");
+        Mp3Export::Options o;
+        o.list = Mp3Export::AllCards;
+        o.soundA = o.soundB = o.merge = true;
+        o.repeatA = 3;
+        o.repeatB = 1;
+        const Mp3Export::Result r = Mp3Export::write(o, path, QDateTime::currentDateTime());
+        QVERIFY(r.written);
+        QCOMPARE(r.missingSounds, 1);
+        QCOMPARE(readFile(out.filePath("list_Files/All.MP3")), QByteArray("A1A1A1B1A2A2A2"));
+        QCOMPARE(QDir(out.filePath("list_Files")).entryList(QDir::Files), QStringList{"All.MP3"});
+    }
+
+    // 250 cards: the first 200 in the order go, the rest is counted; a stop leaves the earlier
+    // list and folder as they were and nothing beside them.
+    void capAndStop()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        for (int i = 0; i < 250; ++i)
+            addCard(QStringLiteral("w%1").arg(i, 3, 10, QLatin1Char('0')), "m");
+        QTemporaryDir out;
+        const QString path = out.filePath("list.htm");
+        Mp3Export::Options o;
+        o.list = Mp3Export::AllCards;
+        Mp3Export::Result r = Mp3Export::write(o, path, QDateTime::currentDateTime());
+        QVERIFY(r.written);
+        QCOMPARE(r.cards, 200);
+        QCOMPARE(r.leftOut, 50);
+        const QString page = utf16(readFile(path));
+        QVERIFY(page.contains("w199") && !page.contains("w200"));
+        QVERIFY(page.endsWith("</Table></body></Html>"));
+
+        const QByteArray before = readFile(path);
+        writeFile(out.filePath("list_Files/keep.txt"), "earlier");
+        r = Mp3Export::write(o, path, QDateTime::currentDateTime(), [](int n) { return n < 10; });
+        QVERIFY(!r.written);
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(readFile(out.filePath("list_Files/keep.txt")), QByteArray("earlier"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{"list.htm", "list_Files"}));
+    }
+
+    // The window: its enabling rules, the list choices, and an export through it that names the
+    // file with the type's extension.
+    void window()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard("house", "a building");
+        {
+            FrmMP3 w(QStringLiteral("(5,6)"));
+            QCOMPARE(w.CmbList->count(), 1);
+        }
+        FrmMP3 w;
+        QCOMPARE(w.CmbList->count(), 4);
+        QVERIFY(!w.CmbRepeatA->isEnabled() && !w.CmbRepeatB->isEnabled());
+        w.ChkMerge->setChecked(true);
+        QVERIFY(w.CmbRepeatA->isEnabled() && w.CmbRepeatB->isEnabled());
+        QVERIFY(!w.ChkOnlySpeech->isEnabled());
+        w.ChkSpeech->setChecked(true);
+        w.ChkOnlySpeech->setChecked(true);
+        w.ChkSpeech->setChecked(false);
+        QVERIFY(!w.ChkOnlySpeech->isEnabled() && !w.ChkOnlySpeech->isChecked());
+        w.ChkMerge->setChecked(false);
+
+        QTemporaryDir out;
+        w.CmbList->setCurrentIndex(3);
+        w.OptText->setChecked(true);
+        Prompt::queueAnswers({out.filePath("mine")});
+        w.CmdExport_Click();
+        QCOMPARE(Prompt::asked().first().kind, Prompt::SaveFile);
+        QVERIFY(Prompt::asked().first().text.endsWith(".txt"));
+        QVERIFY(utf16(readFile(out.filePath("mine.txt"))).contains("a building"));
+        QVERIFY(QFileInfo(out.filePath("mine_Files")).isDir());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+    }
+
+    // The HTML list as a browser shows it: every card's two texts as written, Persian and all.
+    void htmlInBrowser()
+    {
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty())
+            QSKIP("Chromium is not installed");
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard("a < b & c", "first line\r\nsecond line");
+        addCard(QStringLiteral("کتاب"), QStringLiteral("book"));
+        QTemporaryDir out;
+        const QString path = out.filePath("list.htm");
+        Mp3Export::Options o;
+        o.list = Mp3Export::AllCards;
+        QVERIFY(Mp3Export::write(o, path, QDateTime::currentDateTime()).written);
+        QTemporaryDir profile;
+        QProcess p;
+        p.start(chromium,
+                {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--user-data-dir=" + profile.path(), "--dump-dom", QUrl::fromLocalFile(path).toString()});
+        QVERIFY(p.waitForFinished(60000));
+        const QString dom = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(dom.contains("a &lt; b &amp; c"), qPrintable(dom.left(2000)));
+        QVERIFY(dom.contains("first line<br>second line"));
+        QVERIFY(dom.contains(QStringLiteral("کتاب")));
+        QVERIFY(dom.contains("book"));
+    }
+};
+
+QTEST_MAIN(TstMp3Export)
+#include "tst_mp3export.moc"
