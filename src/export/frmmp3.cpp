@@ -212,6 +212,7 @@ void FrmMP3::open(QWidget *parent, const QString &exportCardIds)
             {Prompt::Modal, QStringLiteral("FrmMP3"), QString(), 0, QVariant::fromValue<QObject *>(&window)},
             &answer))
         return;
+    window.adjustSize();
     centreOnScreen(&window);
     window.exec();
 }
