@@ -1,9 +1,13 @@
-// The road of one answer in the study view on a large set: 100,000 cards (half of them due),
-// 1,000,000 history rows, 1,000 groups. Each step presses "I know" (or "I don't know" every fifth
-// time) on the card on show, with both sides seen, and ends when the next card is filled into
-// both card views and the status line is written. Painting is not counted: the event loop runs
-// between steps. Prints the median and the 99th percentile, unfiltered and with a group filter,
-// per test order.
+// The road of one answer in the study view on a large set.
+//
+//   bench_quendal [cards [answers]]     (defaults: 100,000 cards, 1,000 answers)
+//
+// The set has `cards` cards (half of them due), ten history rows per card up to 1,000,000, and
+// 1,000 groups. Each step presses "I know" (or "I don't know" every fifth time) on the card on
+// show, with both sides seen, and ends when the next card is filled into both card views and the
+// status line is written. Painting is not counted: the event loop runs between steps, as it does
+// between a learner's answers. Prints the median, p95, p99 and the longest step, unfiltered and
+// with a group filter, per test order, and the resident memory at the end.
 #include "cardview/flashcard.h"
 #include "cards/mainplayer.h"
 #include "core/appstate.h"
@@ -26,8 +30,7 @@
 namespace {
 struct Figures
 {
-    double median = 0;
-    double p99 = 0;
+    StepFigures wall;
     double cpuMedian = 0; // the thread's own time: the same figure less waits for other processes
 };
 
@@ -41,6 +44,7 @@ double threadCpuMs()
 Figures run(Quendal &view, int order, int steps)
 {
     appState().TestOrder = order;
+    resetBigStudySet(appState().LibraryId());
     view.session().index().load(appState().LibraryId(), order);
     std::vector<double> times, cpu;
     times.reserve(size_t(steps));
@@ -71,14 +75,9 @@ Figures run(Quendal &view, int order, int steps)
         }
         QCoreApplication::processEvents();
     }
-    std::sort(times.begin(), times.end());
-    std::sort(cpu.begin(), cpu.end());
     Figures f;
-    if (!times.empty()) {
-        f.median = times[times.size() / 2];
-        f.cpuMedian = cpu[cpu.size() / 2];
-        f.p99 = times[std::min(times.size() - 1, size_t(double(times.size()) * 0.99))];
-    }
+    f.wall = stepFigures(times);
+    f.cpuMedian = stepFigures(cpu).median;
     return f;
 }
 } // namespace
@@ -98,8 +97,9 @@ int main(int argc, char **argv)
         std::printf("unexpected question: %s\n", qPrintable(q.text));
         return 2;
     });
-    std::printf("making 100,000 cards and 1,000,000 history rows...\n");
-    const int set = makeBigStudySet();
+    const int cards = countArgument(argc, argv, 1, 100000);
+    const int steps = countArgument(argc, argv, 2, 1000);
+    const int set = makeBigStudySet(cards);
     appState().LibraryName = QStringLiteral("Big");
     Quendal view;
     appState().hostedView = &view;
@@ -109,11 +109,10 @@ int main(int argc, char **argv)
     wait.start();
     while (!view.CardShown() && wait.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const int steps = 1000;
     const auto report = [](const char *what, int order, const Figures &f) {
-        std::printf("%-14s order %d: I know -> next card in both views  median %.3f ms  p99 %.3f ms  "
-                    "(thread time median %.3f ms)\n",
-                    what, order, f.median, f.p99, f.cpuMedian);
+        std::printf("%-14s order %d: I know -> next card in both views  %s  (thread time median %.3f ms)\n",
+                    what, order, figureText(f.wall).constData(), f.cpuMedian);
+        std::fflush(stdout);
     };
     // Cards never shown before: each view also stores the card's split share on the way.
     for (int filtered = 0; filtered < 2; ++filtered) {
@@ -122,9 +121,11 @@ int main(int argc, char **argv)
             report(filtered ? "group filter" : "all cards", order, run(view, order, steps));
     }
     // A set studied before: the shares are stored already and the views write nothing.
-    Database::exec(QStringLiteral("UPDATE flashcard SET mediapercenta=-30, mediapercentb=70 WHERE libraryid=?"), {set});
+    Database::exec(
+        QStringLiteral("UPDATE flashcard SET mediapercenta=-30, mediapercentb=70 WHERE libraryid=?"), {set});
     appState().SetActiveGroup(0);
     for (int order = 0; order < 4; ++order)
         report("shown before", order, run(view, order, steps));
+    printResidentMemory();
     return 0;
 }
