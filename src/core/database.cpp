@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "appstate.h"
+#include "walcheckpointer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QSqlRecord>
 #include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QTimer>
 
 #include "platform/prompt.h"
@@ -38,6 +40,8 @@ struct DbState
     sqlite3 *handle = nullptr;
     QHash<QString, sqlite3_stmt *> rawStatements;
     QTimer *checkpoint = nullptr;
+    // Checkpoints off the main connection; none without an event loop (the engine's own then).
+    QPointer<WalCheckpointer> checkpointer;
 
     // Before the connection closes: the engine refuses to close under unfinished statements.
     void clearStatements()
@@ -211,8 +215,8 @@ QVariant rawColumn(sqlite3_stmt *st, int i)
     }
 }
 
-// Writes are checkpointed into the database file when the program is idle for a moment, not
-// in the middle of an answer; the engine still checkpoints by itself if the log grows large.
+// When the program is idle for a moment, what the log holds is copied into the database file and
+// the log started over.
 void scheduleCheckpoint()
 {
     DbState &s = dbState();
@@ -224,7 +228,9 @@ void scheduleCheckpoint()
         s.checkpoint->setInterval(2000);
         QObject::connect(s.checkpoint, &QTimer::timeout, [] {
             DbState &st = dbState();
-            if (st.db.isOpen() && st.depth == 0)
+            if (st.checkpointer)
+                st.checkpointer->idle();
+            else if (st.db.isOpen() && st.depth == 0)
                 QSqlQuery(st.db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
         });
     }
@@ -274,7 +280,8 @@ bool createDatabase(const QString &target, QString *error)
     const QString temp = target + QStringLiteral(".new");
     QFile::remove(temp);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("quendal-create"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("quendal-create"));
         db.setDatabaseName(temp);
         bool ok = db.open();
         if (ok) {
@@ -351,16 +358,18 @@ int Database::OpenDB()
             return 1;
         }
     }
-    QSqlDatabase db = QSqlDatabase::contains(QLatin1String(ConnectionName))
-                          ? QSqlDatabase::database(QLatin1String(ConnectionName), false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ConnectionName));
+    QSqlDatabase db =
+        QSqlDatabase::contains(QLatin1String(ConnectionName))
+            ? QSqlDatabase::database(QLatin1String(ConnectionName), false)
+            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ConnectionName));
     db.setDatabaseName(file);
     bool ok = QFileInfo(file).isReadable() && db.open();
     if (ok) {
         // Read before anything writes: a damaged or foreign file is refused untouched.
         QSqlQuery probe(db);
-        ok = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='flashcard'"))
-             && probe.next() && probe.value(0).toInt() == 1;
+        ok = probe.exec(QStringLiteral(
+                 "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='flashcard'")) &&
+             probe.next() && probe.value(0).toInt() == 1;
         if (!ok)
             error = probe.lastError().isValid() ? probe.lastError().text()
                                                 : QStringLiteral("The file holds no flashcards database.");
@@ -388,6 +397,13 @@ int Database::OpenDB()
     s.depth = 0;
     s.clearStatements();
     s.db = db;
+    if (QCoreApplication::instance()) {
+        try {
+            s.checkpointer = new WalCheckpointer(handle(), file, QCoreApplication::instance());
+        } catch (const DbError &) {
+            // Without the handle the engine keeps checkpointing by itself.
+        }
+    }
     return 0;
 }
 
@@ -396,6 +412,8 @@ void Database::CloseDB(bool close)
     if (!close)
         return;
     DbState &s = dbState();
+    // Its connections go first: the last one to close folds the log into the file.
+    delete s.checkpointer.data();
     s.clearStatements();
     QSqlDatabase db = connection();
     if (db.isValid() && db.isOpen()) {
@@ -482,8 +500,9 @@ std::optional<QVariantList> Database::values(const QString &sql, const QVariantL
         for (int i = n; i < columns; ++i)
             row->append(QVariant());
     }
-    const QString error =
-        rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(dbState().handle));
+    const QString error = rc == SQLITE_ROW || rc == SQLITE_DONE
+                              ? QString()
+                              : QString::fromUtf8(sqlite3_errmsg(dbState().handle));
     // Reset at once: a statement left open would hold its read of the database.
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
@@ -588,8 +607,8 @@ void Database::UpdateRecords(const QString &table, const QString &condition,
         throw DbError(("Bad table name " + table).toStdString());
     if (sets.isEmpty())
         return;
-    exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
-             + QStringLiteral(" WHERE ") + condition,
+    exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+             QStringLiteral(" WHERE ") + condition,
          params + conditionParams);
 }
 
@@ -621,8 +640,8 @@ QString Database::GetLabelNames(const QString &idList)
         marks << QStringLiteral("?");
         params << id;
     }
-    QSqlQuery q = query(QStringLiteral("SELECT labelname FROM label WHERE id IN (")
-                            + marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY id"),
+    QSqlQuery q = query(QStringLiteral("SELECT labelname FROM label WHERE id IN (") +
+                            marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY id"),
                         params);
     QStringList names;
     while (q.next())
