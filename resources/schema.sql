@@ -185,7 +185,8 @@ CREATE INDEX idx_libraries_user ON libraries (userid, libraryname);
 CREATE INDEX idx_group_library_parent ON "group" (libraryid, parentgroup, groupname);
 CREATE INDEX idx_group_parent ON "group" (parentgroup);
 
-CREATE INDEX idx_groupflashcard_group ON groupflashcard (groupid);
+-- The cards of a group, read from the index alone (the due index reads every link of a set).
+CREATE INDEX idx_groupflashcard_group ON groupflashcard (groupid, flashcardid);
 CREATE INDEX idx_groupflashcard_card ON groupflashcard (flashcardid);
 
 -- Tags of a set by name.

@@ -3,8 +3,13 @@
 #include "cards/cardfilter.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/serialdate.h"
 
-#include <QSqlQuery>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 // Changes that can move a card in or out of the due queue, or change its place in a group order.
@@ -34,6 +39,35 @@ const char *const TriggerStatements[] = {
     "CREATE TEMP TRIGGER IF NOT EXISTS due_group_update AFTER UPDATE OF parentgroup, sortnumber, libraryid "
     "ON main.\"group\" BEGIN UPDATE duechanges SET n=n+1; END",
 };
+
+using Greater = std::greater<>;
+
+// Runs a query of ids and numbers on the engine's own handle and hands each row over as it is:
+// a set's cards are read by the hundred thousand, where the driver's work per value would cost
+// more than the query. The parameters are ids and dates.
+void eachRow(const QString &sql, const QVariantList &ids, const std::function<void(sqlite3_stmt *)> &row)
+{
+    sqlite3 *db = Database::handle();
+    sqlite3_stmt *st = nullptr;
+    const auto fail = [&] {
+        throw DbError((QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" [") + sql + QLatin1Char(']'))
+                          .toStdString());
+    };
+    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr) != SQLITE_OK)
+        fail();
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> done(st, sqlite3_finalize);
+    for (int i = 0; i < ids.size(); ++i) {
+        if (ids.at(i).typeId() == QMetaType::Double)
+            sqlite3_bind_double(st, i + 1, ids.at(i).toDouble());
+        else
+            sqlite3_bind_int64(st, i + 1, ids.at(i).toLongLong());
+    }
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        row(st);
+    if (rc != SQLITE_DONE)
+        fail();
+}
 } // namespace
 
 void DueIndex::ensureTriggers()
@@ -45,7 +79,8 @@ void DueIndex::ensureTriggers()
 qint64 DueIndex::changeCounter()
 {
     try {
-        const std::optional<QVariantList> n = Database::values(QStringLiteral("SELECT n FROM temp.duechanges"), {}, 1);
+        const std::optional<QVariantList> n =
+            Database::values(QStringLiteral("SELECT n FROM temp.duechanges"), {}, 1);
         return n ? n->at(0).toLongLong() : -1;
     } catch (const DbError &) {
         return -1;
@@ -60,7 +95,8 @@ QString DueIndex::filterKey() const
 
 bool DueIndex::isStale(int setId, int testOrder) const
 {
-    if (!m_loaded || setId != m_setId || testOrder != m_order || filterKey() != m_filter)
+    if (!m_loaded || setId != m_setId || testOrder != m_order || filterKey() != m_filter ||
+        SerialDate::now() > m_horizon)
         return true;
     const qint64 n = changeCounter();
     return n < 0 || n != m_synced;
@@ -74,6 +110,11 @@ bool DueIndex::refresh(int setId, int testOrder)
     return true;
 }
 
+bool DueIndex::groupOrder() const
+{
+    return m_order == OrderGroup || m_order == OrderGroupBoxDescending;
+}
+
 void DueIndex::load(int setId, int testOrder)
 {
     Database::OpenDB();
@@ -82,40 +123,102 @@ void DueIndex::load(int setId, int testOrder)
     m_order = (testOrder >= 0 && testOrder <= 3) ? testOrder : 0;
     m_filter = filterKey();
     m_entries.clear();
+    m_slots.clear();
+    m_slotTable.clear();
     m_pending.clear();
     m_byBox.clear();
     m_byGroup.clear();
+    m_byGroupId.clear();
+    m_drawn.reset();
+    m_loaded = false;
 
+    // The cards under the filter that are due, or come due before the horizon, read straight
+    // from the due index's columns; the queues are built once at the end rather than card by
+    // card. Cards that come due later are read when the horizon is passed (the index is then
+    // stale); cards without a box or not read yet are looked up when the study changes them.
+    m_horizon = SerialDate::now() + Horizon;
     const CardFilter filter = CardFilter::active(QStringLiteral("id"));
-    QSqlQuery q = Database::query(QStringLiteral("SELECT id, boxnumber, nextaskdate, disabled FROM flashcard WHERE ")
-                                      + filter.sql + QStringLiteral("libraryid=?"),
-                                  filter.params + QVariantList{setId});
-    m_entries.reserve(1024);
-    while (q.next()) {
-        Entry e;
-        e.box = q.value(1).toInt();
-        e.next = q.value(2).toDouble();
-        e.disabled = q.value(3).toInt() != 0;
-        m_entries.insert(q.value(0).toInt(), e);
-    }
-    if (m_order == OrderGroup || m_order == OrderGroupBoxDescending) {
-        QSqlQuery g = Database::query(QStringLiteral("SELECT gf.flashcardid, MIN(g.sortnumber) FROM groupflashcard gf "
-                                                     "JOIN [group] g ON g.id=gf.groupid "
-                                                     "JOIN flashcard f ON f.id=gf.flashcardid "
-                                                     "WHERE f.libraryid=? GROUP BY gf.flashcardid"),
-                                      {setId});
-        while (g.next()) {
-            auto it = m_entries.find(g.value(0).toInt());
-            if (it != m_entries.end()) {
-                it->grouped = true;
-                it->groupSort = g.value(1).toInt();
-            }
+    eachRow(QStringLiteral("SELECT id, boxnumber, nextaskdate, disabled FROM flashcard WHERE ") + filter.sql +
+                QStringLiteral("libraryid=? AND boxnumber>0 AND (nextaskdate<=? OR nextaskdate IS NULL)"),
+            filter.params + QVariantList{setId, m_horizon}, [this](sqlite3_stmt *row) {
+                Entry e;
+                e.id = sqlite3_column_int(row, 0);
+                e.box = sqlite3_column_int(row, 1);
+                e.next = sqlite3_column_double(row, 2);
+                e.disabled = sqlite3_column_int(row, 3) != 0;
+                m_entries.push_back(e);
+            });
+    indexSlots();
+    if (groupOrder())
+        readGroups();
+
+    // Cards due already go straight to their buckets; the others wait by date.
+    const double now = SerialDate::now();
+    for (int slot = 0; slot < int(m_entries.size()); ++slot) {
+        Entry &e = m_entries[size_t(slot)];
+        if (e.disabled || e.box <= 0)
+            continue;
+        if (e.next <= now) {
+            e.state = Due;
+            m_byBox.add(m_entries, slot, boxKey(e), &Entry::boxPos);
+            if (e.grouped && m_order == OrderGroupBoxDescending)
+                m_byGroup.add(m_entries, slot, groupKey(e), &Entry::groupPos);
+            else if (e.grouped && m_order == OrderGroup)
+                m_byGroupId.push_back({double(e.groupSort), e.id, slot, e.stamp});
+        } else {
+            e.state = Pending;
+            m_pending.push_back({e.next, e.id, slot, e.stamp});
         }
     }
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-        place(it.key(), it.value());
+    std::make_heap(m_pending.begin(), m_pending.end(), Greater());
+    std::make_heap(m_byGroupId.begin(), m_byGroupId.end(), Greater());
+    ++m_dueChanges;
     m_loaded = true;
     m_synced = changeCounter();
+}
+
+// The smallest sort number of each card's groups, over the set's groups.
+void DueIndex::readGroups()
+{
+    eachRow(QStringLiteral("SELECT gf.flashcardid, g.sortnumber FROM [group] g "
+                           "JOIN groupflashcard gf ON gf.groupid=g.id WHERE g.libraryid=?"),
+            {m_setId}, [this](sqlite3_stmt *row) {
+                const int slot = slotOf(sqlite3_column_int(row, 0));
+                if (slot < 0)
+                    return;
+                Entry &e = m_entries[size_t(slot)];
+                const int sort = sqlite3_column_int(row, 1);
+                if (!e.grouped || sort < e.groupSort)
+                    e.groupSort = sort;
+                e.grouped = true;
+            });
+}
+
+void DueIndex::indexSlots()
+{
+    if (m_entries.empty())
+        return;
+    const auto [low, high] = std::minmax_element(m_entries.begin(), m_entries.end(),
+                                                 [](const Entry &a, const Entry &b) { return a.id < b.id; });
+    const qint64 range = qint64(high->id) - low->id + 1;
+    if (range <= 4 * qint64(m_entries.size()) + 1024) {
+        m_firstId = low->id;
+        m_slotTable.assign(size_t(range), -1);
+        for (size_t slot = 0; slot < m_entries.size(); ++slot)
+            m_slotTable[size_t(m_entries[slot].id - m_firstId)] = int(slot);
+    } else {
+        m_slots.reserve(qsizetype(m_entries.size()));
+        for (size_t slot = 0; slot < m_entries.size(); ++slot)
+            m_slots.insert(m_entries[slot].id, int(slot));
+    }
+}
+
+int DueIndex::slotOf(int id) const
+{
+    const qint64 at = qint64(id) - m_firstId;
+    if (at >= 0 && at < qint64(m_slotTable.size()) && m_slotTable[size_t(at)] >= 0)
+        return m_slotTable[size_t(at)];
+    return m_slots.value(id, -1);
 }
 
 void DueIndex::markSynced()
@@ -128,112 +231,220 @@ std::pair<int, int> DueIndex::boxKey(const Entry &e) const
     return {m_order == OrderBoxAscending ? e.box : -e.box, 0};
 }
 
-std::pair<int, int> DueIndex::groupKey(int id, const Entry &e) const
+std::pair<int, int> DueIndex::groupKey(const Entry &e) const
 {
-    // Group order: by the groups' sort number, then by card id (one card per bucket) or by the
-    // highest box with a random pick within.
-    return {e.groupSort, m_order == OrderGroup ? id : -e.box};
+    // Group then box: by the groups' sort number, then the highest box, with a random pick within.
+    return {e.groupSort, -e.box};
 }
 
-void DueIndex::place(int id, Entry &e)
+bool DueIndex::valid(const Queued &q, State state) const
 {
+    const Entry &e = m_entries[size_t(q.slot)];
+    return e.state == state && e.stamp == q.stamp;
+}
+
+void DueIndex::makeDue(int slot)
+{
+    Entry &e = m_entries[size_t(slot)];
+    e.state = Due;
+    m_byBox.add(m_entries, slot, boxKey(e), &Entry::boxPos);
+    if (e.grouped && m_order == OrderGroupBoxDescending)
+        m_byGroup.add(m_entries, slot, groupKey(e), &Entry::groupPos);
+    else if (e.grouped && m_order == OrderGroup) {
+        m_byGroupId.push_back({double(e.groupSort), e.id, slot, e.stamp});
+        std::push_heap(m_byGroupId.begin(), m_byGroupId.end(), Greater());
+    }
+    ++m_dueChanges;
+}
+
+void DueIndex::place(int slot)
+{
+    Entry &e = m_entries[size_t(slot)];
     e.state = Absent;
     if (e.disabled || e.box <= 0)
         return;
     e.state = Pending;
-    m_pending.insert({e.next, id});
+    m_pending.push_back({e.next, e.id, slot, e.stamp});
+    std::push_heap(m_pending.begin(), m_pending.end(), Greater());
 }
 
-void DueIndex::unplace(int id, Entry &e)
+void DueIndex::unplace(int slot)
 {
-    if (e.state == Pending) {
-        m_pending.erase({e.next, id});
-    } else if (e.state == Due) {
-        m_byBox.remove(id);
-        m_byGroup.remove(id);
+    Entry &e = m_entries[size_t(slot)];
+    if (e.state == Due) {
+        m_byBox.remove(m_entries, slot, boxKey(e), &Entry::boxPos);
+        if (e.groupPos >= 0)
+            m_byGroup.remove(m_entries, slot, groupKey(e), &Entry::groupPos);
+        ++m_dueChanges;
     }
+    // Its queue items, if any, are void from now on.
+    ++e.stamp;
     e.state = Absent;
 }
 
 void DueIndex::advance(double now)
 {
-    while (!m_pending.empty() && m_pending.begin()->first <= now) {
-        const int id = m_pending.begin()->second;
-        m_pending.erase(m_pending.begin());
-        Entry &e = m_entries[id];
-        e.state = Due;
-        m_byBox.add(id, boxKey(e));
-        if (e.grouped && (m_order == OrderGroup || m_order == OrderGroupBoxDescending))
-            m_byGroup.add(id, groupKey(id, e));
+    while (!m_pending.empty() && m_pending.front().key1 <= now) {
+        const Queued q = m_pending.front();
+        std::pop_heap(m_pending.begin(), m_pending.end(), Greater());
+        m_pending.pop_back();
+        if (valid(q, Pending))
+            makeDue(q.slot);
     }
+}
+
+int DueIndex::firstByGroupId(int except)
+{
+    // Void items leave the top for good; the card left out is only stepped over.
+    const auto clean = [this] {
+        while (!m_byGroupId.empty() && !valid(m_byGroupId.front(), Due)) {
+            std::pop_heap(m_byGroupId.begin(), m_byGroupId.end(), Greater());
+            m_byGroupId.pop_back();
+        }
+    };
+    clean();
+    if (m_byGroupId.empty() || m_byGroupId.front().slot != except)
+        return m_byGroupId.empty() ? -1 : m_byGroupId.front().slot;
+    std::pop_heap(m_byGroupId.begin(), m_byGroupId.end(), Greater());
+    const Queued held = m_byGroupId.back();
+    m_byGroupId.pop_back();
+    clean();
+    const int slot = m_byGroupId.empty() ? -1 : m_byGroupId.front().slot;
+    m_byGroupId.push_back(held);
+    std::push_heap(m_byGroupId.begin(), m_byGroupId.end(), Greater());
+    return slot;
+}
+
+int DueIndex::choose(int except)
+{
+    int slot = -1;
+    if (m_order == OrderGroup)
+        slot = firstByGroupId(except);
+    else if (m_order == OrderGroupBoxDescending)
+        slot = m_byGroup.first(m_entries, m_random, except, &Entry::groupPos);
+    if (slot < 0)
+        slot = m_byBox.first(m_entries, m_random, except, &Entry::boxPos);
+    return slot >= 0 ? m_entries[size_t(slot)].id : 0;
 }
 
 int DueIndex::next(double now)
 {
     advance(now);
-    if (m_order == OrderGroup || m_order == OrderGroupBoxDescending) {
-        if (const int id = m_byGroup.first(m_random, m_order == OrderGroupBoxDescending))
-            return id;
-    }
-    return m_byBox.first(m_random, true);
+    const std::optional<Drawn> drawn = std::exchange(m_drawn, std::nullopt);
+    if (drawn && !drawn->waitsForLeaving && drawn->dueChanges == m_dueChanges)
+        return drawn->id;
+    return choose(-1);
+}
+
+int DueIndex::drawAfter(int leaving, double now)
+{
+    advance(now);
+    int except = slotOf(leaving);
+    if (except >= 0 && m_entries[size_t(except)].state != Due)
+        except = -1;
+    const int id = choose(except);
+    m_drawn = Drawn{id, leaving, m_dueChanges, except >= 0};
+    return id;
 }
 
 int DueIndex::countDue(double now)
 {
     advance(now);
-    return m_byBox.size();
+    return m_byBox.count;
 }
 
 void DueIndex::update(int id, int box, double nextAskDate, bool disabled)
 {
-    auto it = m_entries.find(id);
-    if (it == m_entries.end())
+    int slot = slotOf(id);
+    if (slot < 0 && (slot = readCard(id)) < 0)
         return;
-    unplace(id, *it);
-    it->box = box;
-    it->next = nextAskDate;
-    it->disabled = disabled;
-    place(id, *it);
+    // The card drawn ahead stays good when the card on show is the only one to leave.
+    const bool drawnStays =
+        m_drawn && m_drawn->leaving == id && m_drawn->waitsForLeaving && m_drawn->dueChanges == m_dueChanges;
+    unplace(slot);
+    if (drawnStays)
+        *m_drawn = Drawn{m_drawn->id, id, m_dueChanges, false};
+    else if (m_drawn && (m_drawn->leaving != id || m_drawn->waitsForLeaving))
+        m_drawn.reset();
+    Entry &e = m_entries[size_t(slot)];
+    e.box = box;
+    e.next = nextAskDate;
+    e.disabled = disabled;
+    place(slot);
 }
 
-void DueIndex::Buckets::add(int id, std::pair<int, int> key)
+int DueIndex::readCard(int id)
+{
+    // Only a card under the filter joins.
+    const CardFilter filter = CardFilter::active(QStringLiteral("id"));
+    bool found = false;
+    eachRow(QStringLiteral("SELECT id FROM flashcard WHERE ") + filter.sql +
+                QStringLiteral("libraryid=? AND id=?"),
+            filter.params + QVariantList{m_setId, id}, [&](sqlite3_stmt *) { found = true; });
+    if (!found)
+        return -1;
+    Entry e;
+    e.id = id;
+    if (groupOrder()) {
+        eachRow(QStringLiteral(
+                    "SELECT min(g.sortnumber) FROM groupflashcard gf JOIN [group] g ON g.id=gf.groupid "
+                    "WHERE gf.flashcardid=? AND g.libraryid=?"),
+                {id, m_setId}, [&](sqlite3_stmt *row) {
+                    e.grouped = sqlite3_column_type(row, 0) != SQLITE_NULL;
+                    e.groupSort = sqlite3_column_int(row, 0);
+                });
+    }
+    const int slot = int(m_entries.size());
+    m_entries.push_back(e);
+    m_slots.insert(id, slot);
+    return slot;
+}
+
+void DueIndex::Buckets::add(std::vector<Entry> &entries, int slot, std::pair<int, int> key, int Entry::*pos)
 {
     std::vector<int> &bucket = buckets[key];
-    where.insert(id, {key, int(bucket.size())});
-    bucket.push_back(id);
+    entries[size_t(slot)].*pos = int(bucket.size());
+    bucket.push_back(slot);
+    ++count;
 }
 
-void DueIndex::Buckets::remove(int id)
+void DueIndex::Buckets::remove(std::vector<Entry> &entries, int slot, std::pair<int, int> key,
+                               int Entry::*pos)
 {
-    auto w = where.find(id);
-    if (w == where.end())
+    const auto b = buckets.find(key);
+    int &at = entries[size_t(slot)].*pos;
+    if (b == buckets.end() || at < 0)
         return;
-    const auto key = w->first;
-    const int pos = w->second;
-    where.erase(w);
-    auto b = buckets.find(key);
     std::vector<int> &bucket = b->second;
     const int last = bucket.back();
-    bucket[size_t(pos)] = last;
+    bucket[size_t(at)] = last;
+    entries[size_t(last)].*pos = at;
     bucket.pop_back();
-    if (last != id)
-        where[last].second = pos;
+    at = -1;
+    --count;
     if (bucket.empty())
         buckets.erase(b);
 }
 
-int DueIndex::Buckets::first(QRandomGenerator &random, bool randomWithin) const
+int DueIndex::Buckets::first(const std::vector<Entry> &entries, QRandomGenerator &random, int except,
+                             int Entry::*pos) const
 {
-    if (buckets.empty())
-        return 0;
-    const std::vector<int> &bucket = buckets.begin()->second;
-    if (!randomWithin || bucket.size() == 1)
-        return bucket.front();
-    return bucket[size_t(random.bounded(int(bucket.size())))];
+    for (const auto &[key, bucket] : buckets) {
+        // Where the card left out lies in this bucket, if it does.
+        int skip = except >= 0 ? entries[size_t(except)].*pos : -1;
+        if (skip >= 0 && (skip >= int(bucket.size()) || bucket[size_t(skip)] != except))
+            skip = -1;
+        const int n = int(bucket.size()) - (skip >= 0 ? 1 : 0);
+        if (n <= 0)
+            continue;
+        const int r = n == 1 ? 0 : int(random.bounded(n));
+        return bucket[size_t(skip >= 0 && r >= skip ? r + 1 : r)];
+    }
+    return -1;
 }
 
 void DueIndex::Buckets::clear()
 {
     buckets.clear();
-    where.clear();
+    count = 0;
 }

@@ -2,8 +2,9 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QString>
 #include <map>
-#include <set>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
     // How many cards are due now.
     int countDue(double now);
 
+    // The card that next() will give once `leaving` (the card on show) is answered, drawn ahead
+    // so that it can be made ready before the answer: next() gives this very card unless the due
+    // cards change otherwise meanwhile (then it draws afresh). 0 when none would be due.
+    int drawAfter(int leaving, double now);
+
     // A card of the set changed by the study itself (answer, undo, new-card draw); the change is
     // already in the database. Cards outside the filter are ignored.
     void update(int id, int box, double nextAskDate, bool disabled);
@@ -46,31 +52,56 @@ private:
     enum State : quint8 { Absent, Pending, Due };
     struct Entry
     {
-        int box = 0;
         double next = 0;
+        int id = 0;
+        int box = 0;
         int groupSort = 0; // the smallest sort number of the card's groups
+        int boxPos = -1;   // place in its bucket while due
+        int groupPos = -1;
+        quint32 stamp = 0; // raised whenever the card leaves a queue: older heap items are void
         bool grouped = false;
         bool disabled = false;
         State state = Absent;
     };
 
-    // Due cards in buckets by an ordered key; a card is drawn at random from the first bucket.
+    // Due cards (by their place in m_entries) in buckets by an ordered key; a card is drawn at
+    // random from the first bucket.
     struct Buckets
     {
         std::map<std::pair<int, int>, std::vector<int>> buckets;
-        QHash<int, std::pair<std::pair<int, int>, int>> where; // id -> (key, position)
-        void add(int id, std::pair<int, int> key);
-        void remove(int id);
-        int first(QRandomGenerator &random, bool randomWithin) const;
+        int count = 0;
+        void add(std::vector<Entry> &entries, int slot, std::pair<int, int> key, int Entry::*pos);
+        void remove(std::vector<Entry> &entries, int slot, std::pair<int, int> key, int Entry::*pos);
+        // A card of the first bucket at random, leaving the card at `except` out; -1 when there
+        // is none.
+        int first(const std::vector<Entry> &entries, QRandomGenerator &random, int except,
+                  int Entry::*pos) const;
         void clear();
-        int size() const { return int(where.size()); }
     };
 
+    // A queue item: a card's place with the stamp it had when queued, under an ordered key.
+    struct Queued
+    {
+        double key1;
+        int key2;
+        int slot;
+        quint32 stamp;
+        bool operator>(const Queued &o) const { return key1 != o.key1 ? key1 > o.key1 : key2 > o.key2; }
+    };
+    using Queue = std::vector<Queued>; // a heap: smallest key on top
+
+    bool groupOrder() const;
     std::pair<int, int> boxKey(const Entry &e) const;
-    std::pair<int, int> groupKey(int id, const Entry &e) const;
-    void place(int id, Entry &e);
-    void unplace(int id, Entry &e);
+    std::pair<int, int> groupKey(const Entry &e) const;
+    bool valid(const Queued &q, State state) const;
+    void makeDue(int slot);
+    void place(int slot);
+    void unplace(int slot);
     void advance(double now);
+    // The card next() gives, leaving the card at slot `except` (-1 for none) out.
+    int choose(int except);
+    int firstByGroupId(int except);
+    void readGroups();
     QString filterKey() const;
 
     bool m_loaded = false;
@@ -78,9 +109,32 @@ private:
     int m_order = 0;
     QString m_filter;
     qint64 m_synced = -2;
-    QHash<int, Entry> m_entries;
-    std::set<std::pair<double, int>> m_pending; // not yet due, by date
-    Buckets m_byBox;   // every due card: highest (or lowest) box first
-    Buckets m_byGroup; // due cards in a group: group order, then id or box
+    std::vector<Entry> m_entries;
+    // A card of the set not read yet (one whose box or date kept it out); -1 when it is not
+    // under the filter.
+    int readCard(int id);
+    // How far ahead of now the cards that will come due are read (a day's twenty-fourth).
+    static constexpr double Horizon = 1.0 / 24;
+    double m_horizon = 0;
+    // Card id -> place in m_entries: a table over the ids' range when they lie close together (a
+    // set's cards mostly do), and a hash for the others.
+    int slotOf(int id) const;
+    void indexSlots();
+    int m_firstId = 0;
+    std::vector<int> m_slotTable;
+    QHash<int, int> m_slots;
+    Queue m_pending;          // not yet due, by date
+    Buckets m_byBox;          // every due card: highest (or lowest) box first
+    Buckets m_byGroup;        // group then box order: due cards in a group, by group then box
+    Queue m_byGroupId;        // group order: due cards in a group, by group then card id
+    quint64 m_dueChanges = 0; // raised whenever a card joins or leaves the due cards
+    struct Drawn
+    {
+        int id;
+        int leaving;
+        quint64 dueChanges;   // the due cards it was drawn from (less `leaving` once it has left)
+        bool waitsForLeaving; // `leaving` was due and has not left yet
+    };
+    std::optional<Drawn> m_drawn;
     QRandomGenerator m_random = QRandomGenerator::securelySeeded();
 };
