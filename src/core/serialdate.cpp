@@ -1,6 +1,7 @@
 #include "serialdate.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 const QDate &epoch()
@@ -35,7 +36,22 @@ QDate SerialDate::toDate(double serial)
 
 double SerialDate::now()
 {
-    return fromDateTime(QDateTime::currentDateTime());
+    // The same as fromDateTime(QDateTime::currentDateTime()), which asks the time zone on every
+    // call (and the C library looks at the zone file each time). Zones change their offset on a
+    // whole second, so the offset of the current second is asked once.
+    static thread_local qint64 offsetSecond = std::numeric_limits<qint64>::min();
+    static thread_local qint64 offsetMs = 0;
+    const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = utcMs >= 0 ? utcMs / 1000 : -((-utcMs + 999) / 1000);
+    if (second != offsetSecond) {
+        offsetMs = qint64(QDateTime::fromSecsSinceEpoch(second).offsetFromUtc()) * 1000;
+        offsetSecond = second;
+    }
+    const qint64 localMs = utcMs + offsetMs;
+    constexpr qint64 DayMs = 86400000;
+    const qint64 day = localMs >= 0 ? localMs / DayMs : -((-localMs + DayMs - 1) / DayMs);
+    // 1 January 1970 is serial day 25569.
+    return double(day + 25569) + double(localMs - day * DayMs) / 86400000.0;
 }
 
 double SerialDate::today()
