@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -51,7 +52,9 @@ std::pair<double, double> openSet(int set, int order)
     return {ms, cpu};
 }
 
-StepFigures answerRun(int set, int order, int steps)
+// The wall-clock figures, and the longest step in the thread's own time (a step much longer in
+// wall-clock time than in thread time waited: for the disk, or for other processes).
+std::pair<StepFigures, double> answerRun(int set, int order, int steps)
 {
     StudySession session;
     session.index().load(set, order);
@@ -60,9 +63,11 @@ StepFigures answerRun(int set, int order, int steps)
         std::printf("  (no card due: %d due)\n", session.countDue());
     std::vector<double> times;
     times.reserve(size_t(steps));
+    double longestCpu = 0;
     QElapsedTimer clock;
     for (int i = 0; i < steps && id; ++i) {
         auto card = FlashCardRecord::load(id);
+        const double cpuStart = threadCpuMs();
         clock.start();
         session.CurrentFlashcardId = id;
         const StudySession::AnsweredCard answered{card->boxnumber, card->testmod, card->guid};
@@ -77,9 +82,10 @@ StepFigures answerRun(int set, int order, int steps)
             Q_UNUSED(status);
         }
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        longestCpu = std::max(longestCpu, threadCpuMs() - cpuStart);
         QCoreApplication::processEvents();
     }
-    return stepFigures(times);
+    return {stepFigures(times), longestCpu};
 }
 } // namespace
 
@@ -116,9 +122,10 @@ int main(int argc, char **argv)
             for (int order = 0; order < 4; ++order) {
                 appState().TestOrder = order;
                 resetBigStudySet(set);
-                std::printf("%-14s order %d: answer -> next card  %s\n",
-                            filtered ? "group filter" : "all cards", order,
-                            figureText(answerRun(set, order, steps)).constData());
+                const auto [f, longestCpu] = answerRun(set, order, steps);
+                std::printf("%-14s order %d: answer -> next card  %s  (longest in thread time %.3f ms)\n",
+                            filtered ? "group filter" : "all cards", order, figureText(f).constData(),
+                            longestCpu);
                 std::fflush(stdout);
             }
         }
