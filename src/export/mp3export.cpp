@@ -265,18 +265,8 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
         }
         ok = file.write(bytes) == bytes.size();
     }
-    FolderSwap swap;
-    bool swapped = ok && swap.swapIn(fresh, media);
-    if (swapped && !file.commit()) {
-        swap.undo();
-        swapped = false;
-    }
-    if (!swapped) {
-        file.cancelWriting();
-        QDir(fresh).removeRecursively();
+    if (!FolderSwap::installWithFile(ok, fresh, media, file))
         return result;
-    }
-    swap.keep();
     result.written = true;
     result.cards = n;
     return result;

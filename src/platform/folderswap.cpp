@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 QString freeName(const QString &path, const char *what)
@@ -49,4 +50,21 @@ void FolderSwap::undo()
     if (!m_aside.isEmpty())
         QDir().rename(m_aside, m_target);
     m_aside.clear();
+}
+
+bool FolderSwap::installWithFile(bool ready, const QString &fresh, const QString &target, QSaveFile &file)
+{
+    FolderSwap swap;
+    bool swapped = ready && swap.swapIn(fresh, target);
+    if (swapped && !file.commit()) {
+        swap.undo();
+        swapped = false;
+    }
+    if (!swapped) {
+        file.cancelWriting();
+        QDir(fresh).removeRecursively();
+        return false;
+    }
+    swap.keep();
+    return true;
 }

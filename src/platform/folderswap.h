@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSaveFile;
+
 // Replaces a folder by one made beside it, so that a reader never finds a folder half old and
 // half new: the new folder is built under a free name beside the target (freshBeside), then
 // swapIn() puts the old one aside and the new one in its place; keep() drops the old one once
@@ -16,6 +18,12 @@ public:
     bool swapIn(const QString &fresh, const QString &target);
     void keep();
     void undo();
+
+    // A file and its folder put in place together: when `ready`, the fresh folder goes in place of
+    // target and the file is committed; the old folder goes only when both stand. On any failure
+    // the old file and folder stay as they were, the fresh folder is removed and the file's
+    // writing cancelled. True when both are in place.
+    static bool installWithFile(bool ready, const QString &fresh, const QString &target, QSaveFile &file);
 
 private:
     QString m_target;

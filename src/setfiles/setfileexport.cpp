@@ -217,20 +217,7 @@ bool SetFileExport::write(int setId, const QString &path, bool includeProgress, 
     } else {
         ok = false;
     }
-    // The new folder in place of the old, then the file; the old folder goes only when both stand.
-    FolderSwap swap;
-    bool swapped = ok && swap.swapIn(fresh, media);
-    if (swapped && !file.commit()) {
-        swap.undo();
-        swapped = false;
-    }
-    if (!swapped) {
-        file.cancelWriting();
-        QDir(fresh).removeRecursively();
-        return false;
-    }
-    swap.keep();
-    return true;
+    return FolderSwap::installWithFile(ok, fresh, media, file);
 }
 
 void SetFileExport::ExportSetFile(int &setId, bool IncludeProgress, bool IncludeHistory)
