@@ -19,6 +19,7 @@
 #include "library/libraryhooks.h"
 #include "library/userlogin.h"
 #include "platform/shellapp.h"
+#include "print/frmprintsettings.h"
 #include "setfiles/importentry.h"
 #include "setfiles/setfileexport.h"
 #include "study/frmtestdelays.h"
@@ -97,4 +98,6 @@ void wireProgram()
     study.showMp3Export = [](QWidget *parent, const QString &exportCardIds) {
         FrmMP3::open(parent, exportCardIds);
     };
+    // The open set's cards; the report window hands its ticked cards to FrmPrintSettings::open.
+    study.showPrintSettings = [](QWidget *parent) { FrmPrintSettings::open(parent); };
 }

@@ -1,0 +1,141 @@
+#include "cardsiderenderer.h"
+
+#include "labellines.h"
+#include "productmark.h"
+
+#include "cards/mediastore.h"
+#include "core/windowlook.h"
+#include "platform/picture.h"
+#include "platform/richtextbox.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+constexpr int DotsPerMeter96 = 3780; // 96 dots per inch
+constexpr double TextMargin = 2;     // pixels at quality 1 around the laid-out text
+
+void makeBlack(QTextDocument &doc)
+{
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    QTextCharFormat black;
+    black.setForeground(QColor(Qt::black));
+    all.mergeCharFormat(black);
+}
+} // namespace
+
+CardSideRenderer::CardSideRenderer() : m_rta(std::make_unique<RichTextBox>()), m_device(bitmap(QSize(1, 1)))
+{
+    m_rta->document()->setDefaultFont(tahomaFont(8.25));
+}
+
+CardSideRenderer::~CardSideRenderer() = default;
+
+QImage CardSideRenderer::bitmap(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(DotsPerMeter96);
+    image.setDotsPerMeterY(DotsPerMeter96);
+    image.fill(Qt::white);
+    return image;
+}
+
+CardSideRenderer::Sizes CardSideRenderer::sizes(int quality, double scale, int baseHeight, bool hasPicture,
+                                                int share)
+{
+    const int width = int(std::lround(400.0 * quality * scale / 100));
+    const double height = baseHeight * quality * scale / 100;
+    if (!hasPicture)
+        return {QSize(width, int(std::lround(height))), QSize()};
+    const int p = std::abs(share);
+    return {QSize(width, int(std::lround(height * (100 - p) / 100))),
+            QSize(width, int(std::lround(height * p / 100)))};
+}
+
+QRectF CardSideRenderer::fit(QSizeF picture, QSizeF box)
+{
+    const double w = picture.width();
+    const double h = picture.height();
+    if (w <= 0 || h <= 0 || box.isEmpty())
+        return QRectF();
+    if (h / box.height() > w / box.width()) {
+        const double drawnWidth = box.height() * w / h;
+        return {(box.width() - drawnWidth) / 2, 0, drawnWidth, box.height()};
+    }
+    const double drawnHeight = box.width() * h / w;
+    return {0, (box.height() - drawnHeight) / 2, box.width(), drawnHeight};
+}
+
+RenderedSide CardSideRenderer::render(const QString &rtf, const QString &pictureName, int share,
+                                      int cardNumber, int setId, const Settings &settings)
+{
+    const bool hasPicture = !pictureName.isEmpty();
+    const Sizes size = sizes(settings.quality, settings.scale, settings.baseHeight, hasPicture, share);
+    RenderedSide side;
+    side.share = hasPicture ? share : 0;
+    m_lastText.clear();
+    if (!size.text.isEmpty())
+        side.text = renderText(rtf, size.text, cardNumber, settings);
+    if (hasPicture) {
+        // A picture part of no height still marks the side as one with a picture.
+        side.picture = renderPicture(pictureName, size.picture.expandedTo(QSize(1, 1)), setId, settings);
+    }
+    return side;
+}
+
+QImage CardSideRenderer::renderText(const QString &rtf, QSize size, int cardNumber, const Settings &settings)
+{
+    m_rta->setTextRTF(rtf);
+    if (settings.removeMarkers)
+        RemoveMarkers(*m_rta);
+
+    // Laid out at quality 1 on a 96 dpi device, then painted q times larger: every run of text
+    // grows q times, and so do indents and pictures in the text.
+    std::unique_ptr<QTextDocument> doc(m_rta->document()->clone());
+    doc->documentLayout()->setPaintDevice(&m_device);
+    doc->setUseDesignMetrics(true);
+    doc->setDocumentMargin(TextMargin);
+    if (settings.labels)
+        AddLabelLines(*doc, cardNumber, settings.groupSize, settings.addEnters);
+    if (settings.black)
+        makeBlack(*doc);
+    const double q = settings.quality;
+    doc->setTextWidth(size.width() / q);
+    m_lastText = doc->toPlainText();
+
+    QImage image = bitmap(size);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    painter.scale(q, q);
+    // Text below the bitmap's lower edge is cut off there.
+    doc->drawContents(&painter, QRectF(0, 0, size.width() / q, size.height() / q));
+    return image;
+}
+
+QImage CardSideRenderer::renderPicture(const QString &pictureName, QSize size, int setId,
+                                       const Settings &settings)
+{
+    QImage image = bitmap(size);
+    const QString path = MediaStore::filePath(setId, MediaStore::Image, pictureName);
+    const QImage picture = path.isEmpty() ? QImage() : LoadImageFile(path);
+    if (picture.isNull())
+        return image; // a picture that cannot be read leaves its part of the card white
+    const QRectF at = fit(picture.size(), size);
+    const QSize drawn(qMax(1, int(std::lround(at.width()))), qMax(1, int(std::lround(at.height()))));
+    {
+        QPainter painter(&image);
+        // Scaled on its own first: averaging pixels keeps a large photo from sparkling.
+        painter.drawImage(QPointF(at.x(), at.y()),
+                          picture.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    if (settings.mark)
+        ProductMark::InsertMorvik(image, settings.quality);
+    return image;
+}

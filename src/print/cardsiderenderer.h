@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class RichTextBox;
+
+// One card side as the sheets place it: a text bitmap painted from the side's rich text and, when
+// the side has a picture, a picture bitmap with the picture fitted into it. Both are made at q
+// times a base size, the text laid out as at quality 1 and painted q times larger, so a card
+// looks the same at every quality and only its sharpness changes.
+struct RenderedSide
+{
+    QImage text;    // null when the picture takes the whole side
+    QImage picture; // null when the side has no picture
+    int share = 0;  // the side's signed picture share
+    bool hasPicture() const { return !picture.isNull(); }
+};
+
+class CardSideRenderer
+{
+public:
+    struct Settings
+    {
+        int quality = 3;
+        double scale = 100; // per cent
+        int baseHeight = 339;
+        bool black = false;
+        bool removeMarkers = false;
+        bool mark = true;
+        // Side A's label lines; groupSize and addEnters as the run read them.
+        bool labels = false;
+        int groupSize = 0;
+        int addEnters = 0;
+    };
+
+    struct Sizes
+    {
+        QSize text;
+        QSize picture; // empty without a picture
+    };
+
+    CardSideRenderer();
+    ~CardSideRenderer();
+
+    // setId names the set whose image folder holds the picture.
+    RenderedSide render(const QString &rtf, const QString &pictureName, int share, int cardNumber, int setId,
+                        const Settings &settings);
+
+    // The bitmaps' sizes: 400 q s / 100 wide; the base height times q s / 100 split by the share.
+    static Sizes sizes(int quality, double scale, int baseHeight, bool hasPicture, int share);
+    // The picture fitted whole into the box, keeping its proportions, centred on the free axis.
+    static QRectF fit(QSizeF picture, QSizeF box);
+    // A white bitmap that measures fonts as a 96 dpi screen does.
+    static QImage bitmap(QSize size);
+
+    // The laid-out text of the last render, for checks of the label lines.
+    QString lastPlainText() const { return m_lastText; }
+
+private:
+    QImage renderText(const QString &rtf, QSize size, int cardNumber, const Settings &settings);
+    QImage renderPicture(const QString &pictureName, QSize size, int setId, const Settings &settings);
+
+    std::unique_ptr<RichTextBox> m_rta;
+    QImage m_device; // the layouts' paint device
+    QString m_lastText;
+};

@@ -1,0 +1,375 @@
+#include "frmprintsettings.h"
+
+#include "labellines.h"
+#include "pdfpagetarget.h"
+#include "printerpagetarget.h"
+#include "printrun.h"
+#include "printselection.h"
+
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/frmmsgbox.h"
+#include "core/frmprogress.h"
+#include "core/languagetext.h"
+#include "core/serialdate.h"
+#include "core/windowlook.h"
+#include "platform/prompt.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+QPointer<FrmPrintSettings> s_instance;
+
+QComboBox *makeCombo(QWidget *parent, const QString &name, bool typed, int index = -1)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(typed);
+    if (index >= 0)
+        combo->setProperty("index", index);
+    return combo;
+}
+
+QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &caption, bool on, int index = -1)
+{
+    auto *check = new QCheckBox(caption, parent);
+    check->setObjectName(name);
+    check->setChecked(on);
+    if (index >= 0)
+        check->setProperty("index", index);
+    return check;
+}
+
+QStringList langTexts(std::initializer_list<const char *> keys)
+{
+    QStringList texts;
+    for (const char *key : keys)
+        texts << GetLangText(QLatin1String(key));
+    return texts;
+}
+
+// Lets the progress window paint and its Cancel button act.
+void letEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+FrmPrintSettings::FrmPrintSettings(const QString &exportCardIds, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      ExportCardIds(exportCardIds)
+{
+    setObjectName(QStringLiteral("FrmPrintSettings"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Print..."));
+    setFont(tahomaFont(8.25));
+    setFixedSizeTwips(this, 7200, 4980);
+
+    auto label = [this](const QString &name, const QString &caption, int index = -1) {
+        auto *l = new QLabel(caption, this);
+        l->setObjectName(name);
+        if (index >= 0)
+            l->setProperty("index", index);
+        m_labels << l;
+    };
+    label(QStringLiteral("LblList"), QStringLiteral("Print List"));
+    label(QStringLiteral("LblSort"), QStringLiteral("Sort by:"));
+    label(QStringLiteral("LblStart"), QStringLiteral("From"));
+    label(QStringLiteral("LblEnd"), QStringLiteral("To"));
+    label(QStringLiteral("LblGroup"), QStringLiteral("Groups"));
+    label(QStringLiteral("LblColor"), QStringLiteral("Color"));
+    label(QStringLiteral("LblQuality"), QStringLiteral("Quality"));
+    label(QStringLiteral("LblCardsPerPage"), QStringLiteral("Card per Pages"));
+    label(QStringLiteral("LblAddEnters"), QStringLiteral("Enters in Side A"));
+    label(QStringLiteral("LblScale"), QStringLiteral("Print Scale A"), 1);
+    label(QStringLiteral("LblScale"), QStringLiteral("Print Scale B"), 0);
+
+    CmbList = makeCombo(this, QStringLiteral("CmbList"), false);
+    CmbSort = makeCombo(this, QStringLiteral("CmbSort"), false);
+    CmbStart = makeCombo(this, QStringLiteral("CmbStart"), true);
+    CmbEnd = makeCombo(this, QStringLiteral("CmbEnd"), true);
+    CmbGroup = makeCombo(this, QStringLiteral("CmbGroup"), true);
+    CmbColor = makeCombo(this, QStringLiteral("CmbColor"), false);
+    CmbQuality = makeCombo(this, QStringLiteral("CmbQuality"), false);
+    CmbCardsPerPage = makeCombo(this, QStringLiteral("CmbCardsPerPage"), false);
+    CmbAddEnters = makeCombo(this, QStringLiteral("CmbAddEnters"), true);
+    CmbScale[1] = makeCombo(this, QStringLiteral("CmbScale"), true, 1);
+    CmbScale[0] = makeCombo(this, QStringLiteral("CmbScale"), true, 0);
+    CmbStart->setEditText(QStringLiteral("1"));
+    CmbEnd->setEditText(QStringLiteral("15"));
+    CmbGroup->setEditText(QStringLiteral("0"));
+
+    ChkPrintSide[1] = makeCheck(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side A"), true, 1);
+    ChkPrintSide[0] = makeCheck(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side B"), true, 0);
+    ChkPic = makeCheck(this, QStringLiteral("ChkPic"), QStringLiteral("Include Pictures"), true);
+    ChkRemoveEnters =
+        makeCheck(this, QStringLiteral("ChkRemoveEnters"), QStringLiteral("Remove first enters"), false);
+    ChkDetail = makeCheck(this, QStringLiteral("ChkDetail"), QStringLiteral("Print detail in side A"), false);
+
+    CmdPrint = kitButton(this, QStringLiteral("CmdPrint"), QStringLiteral("Print"));
+    CmdCancel = kitButton(this, QStringLiteral("CmdCancel"), QStringLiteral("Cancel"));
+    CmdPrint->setDefault(true);
+
+    Form_Load();
+    placeControls();
+
+    connect(CmdPrint, &QPushButton::clicked, this, &FrmPrintSettings::CmdPrint_Click);
+    connect(CmdCancel, &QPushButton::clicked, this, &FrmPrintSettings::CmdCancel_Click);
+}
+
+FrmPrintSettings::~FrmPrintSettings()
+{
+    // The card list belongs to the opening it came with.
+    ExportCardIds.clear();
+}
+
+void FrmPrintSettings::Form_Load()
+{
+    for (int q = 1; q <= 5; ++q)
+        CmbQuality->addItem(QString::number(q));
+    CmbQuality->setCurrentIndex(2);
+    for (int e = 0; e <= 10; ++e)
+        CmbAddEnters->addItem(QString::number(e));
+    CmbAddEnters->setCurrentIndex(0);
+    CmbCardsPerPage->addItems({QStringLiteral("8"), QStringLiteral("15")});
+    CmbCardsPerPage->setCurrentIndex(1);
+
+    CmbColor->addItems(langTexts({"%236%", "%237%"}));
+    CmbColor->setCurrentIndex(0);
+
+    for (QComboBox *scale : CmbScale) {
+        scale->addItems({QStringLiteral("100"), QStringLiteral("90"), QStringLiteral("110")});
+        scale->setCurrentIndex(0);
+    }
+
+    applyFormBackColor(this);
+    ApplyLanguage(this, QStringLiteral("FrmPrintSettings"));
+
+    CmbList->addItems(langTexts({"%233%", "%234%", "%235%"}));
+    if (!ExportCardIds.isEmpty()) {
+        CmbList->addItem(QStringLiteral("List"));
+        CmbList->setCurrentIndex(3);
+    } else {
+        CmbList->setCurrentIndex(0);
+    }
+
+    CmbSort->addItems(langTexts({"%262%", "%263%", "%259%", "%126%", "%201%", "%256%"}));
+    CmbSort->setCurrentIndex(0);
+}
+
+void FrmPrintSettings::placeControls()
+{
+    // Two columns of a label and its box; the two lists take the width of both.
+    constexpr double Left = 120, Right = 3720, LabelWidth = 1800, BoxOffset = 1860, BoxWidth = 1500;
+    constexpr double RowHeight = 450, BoxHeight = 345, CheckHeight = 360;
+    auto row = [](int r) { return 120 + r * RowHeight; };
+    auto pair = [&](int labelIndex, QWidget *box, double x, int r) {
+        placeTwips(m_labels.at(labelIndex), x, row(r), LabelWidth, BoxHeight);
+        placeTwips(box, x + BoxOffset, row(r), BoxWidth, BoxHeight);
+    };
+    placeTwips(m_labels.at(0), Left, row(0), LabelWidth, BoxHeight);
+    placeTwips(CmbList, Left + BoxOffset, row(0), Right + BoxOffset + BoxWidth - Left - BoxOffset, BoxHeight);
+    placeTwips(m_labels.at(1), Left, row(1), LabelWidth, BoxHeight);
+    placeTwips(CmbSort, Left + BoxOffset, row(1), Right + BoxOffset + BoxWidth - Left - BoxOffset, BoxHeight);
+    pair(2, CmbStart, Left, 2);
+    pair(3, CmbEnd, Right, 2);
+    pair(4, CmbGroup, Left, 3);
+    pair(5, CmbColor, Right, 3);
+    pair(6, CmbQuality, Left, 4);
+    pair(7, CmbCardsPerPage, Right, 4);
+    pair(8, CmbAddEnters, Left, 5);
+    pair(9, CmbScale[1], Left, 6);
+    pair(10, CmbScale[0], Right, 6);
+
+    const double checks = row(7) + 60;
+    const double checkWidth = Right - Left - 120;
+    placeTwips(ChkPrintSide[1], Left, checks, checkWidth, CheckHeight);
+    placeTwips(ChkPrintSide[0], Right, checks, checkWidth, CheckHeight);
+    placeTwips(ChkPic, Left, checks + CheckHeight, checkWidth, CheckHeight);
+    placeTwips(ChkRemoveEnters, Right, checks + CheckHeight, checkWidth, CheckHeight);
+    placeTwips(ChkDetail, Left, checks + 2 * CheckHeight, checkWidth, CheckHeight);
+
+    const double buttons = checks + 3 * CheckHeight + 120;
+    placeTwips(CmdPrint, Right + BoxOffset + BoxWidth - 2 * 1335 - 150, buttons, 1335, 375);
+    placeTwips(CmdCancel, Right + BoxOffset + BoxWidth - 1335, buttons, 1335, 375);
+}
+
+FrmPrintSettings *FrmPrintSettings::instance()
+{
+    return s_instance;
+}
+
+FrmPrintSettings *FrmPrintSettings::open(QWidget *parent, const QString &exportCardIds)
+{
+    if (s_instance && (s_instance->running() || exportCardIds.isEmpty())) {
+        s_instance->show();
+        s_instance->raise();
+        s_instance->activateWindow();
+        return s_instance;
+    }
+    if (s_instance)
+        delete s_instance.data();
+    s_instance = new FrmPrintSettings(exportCardIds, parent);
+    s_instance->show();
+    return s_instance;
+}
+
+PrintOptions FrmPrintSettings::readOptions() const
+{
+    PrintOptions o;
+    o.list = CmbList->currentIndex();
+    o.sort = CmbSort->currentIndex();
+    o.cardIds = ExportCardIds;
+    o.start = PrintOptions::readNumber(CmbStart->currentText(), 0);
+    o.end = PrintOptions::readNumber(CmbEnd->currentText(), 0);
+    o.groupSize = PrintOptions::readNumber(CmbGroup->currentText(), 0);
+    o.black = CmbColor->currentIndex() != 0;
+    o.quality = PrintOptions::readNumber(CmbQuality->currentText(), 3);
+    o.cardsPerPage = PrintOptions::readNumber(CmbCardsPerPage->currentText(), 15);
+    // More empty lines than a card could show only slow the run down.
+    o.addEnters = qBound(0, PrintOptions::readNumber(CmbAddEnters->currentText(), 0), 200);
+    o.scaleA = PrintOptions::readScale(CmbScale[1]->currentText());
+    o.scaleB = PrintOptions::readScale(CmbScale[0]->currentText());
+    o.sideB = ChkPrintSide[0]->isChecked();
+    o.sideA = ChkPrintSide[1]->isChecked();
+    o.removeEnters = ChkRemoveEnters->isChecked();
+    o.pictures = ChkPic->isChecked();
+    o.detail = ChkDetail->isChecked();
+    return o;
+}
+
+std::unique_ptr<PageTarget> FrmPrintSettings::choosePrinter()
+{
+    // A test answers with the path of a PDF file, or nothing for a cancelled dialog.
+    QVariant answer;
+    if (Prompt::intercept({Prompt::Modal, QString(), QString(), 0, QStringLiteral("QPrintDialog")},
+                          &answer)) {
+        const QString path = answer.toString();
+        if (path.isEmpty())
+            return nullptr;
+        return std::make_unique<PdfPageTarget>(path);
+    }
+
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageOrientation(QPageLayout::Portrait);
+    printer->setDocName(QStringLiteral("Morvik Quendal"));
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        printer->setOutputFileName(QDir::home().filePath(QStringLiteral("Morvik Quendal cards.pdf")));
+    QPrintDialog dialog(printer.get(), this);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        return std::make_unique<PdfPageTarget>(printer->outputFileName(), printer->pageLayout().pageSize());
+    return std::make_unique<PrinterPageTarget>(std::move(printer));
+}
+
+void FrmPrintSettings::CmdPrint_Click()
+{
+    if (m_running)
+        return;
+    const PrintOptions options = readOptions();
+    if (options.list == PrintOptions::CardList && ExportCardIds.isEmpty())
+        return;
+    const QString detailLine = DetailLine(options.detail, appState().LibraryName, appState().UserName);
+
+    QList<PrintCard> cards;
+    try {
+        cards =
+            PrintSelection::gather(options, appState().UserId(), appState().LibraryId(), SerialDate::today());
+    } catch (const DbError &) {
+        ShowMsgBox(QStringLiteral("Error!"), 0, QString());
+        return;
+    }
+    if (cards.isEmpty()) {
+        ShowMsgBox(GetLangText(QStringLiteral("printnothing")), 0, QString());
+        return;
+    }
+    const auto range = PrintRun::range(options, int(cards.size()));
+    if (!range) {
+        ShowMsgBox(QStringLiteral("Error!"), 0, QString());
+        return;
+    }
+
+    m_running = true;
+    CmdPrint->setEnabled(false);
+    PrintRun run(options, std::move(cards), range->first, range->second, appState().LibraryId(), detailLine);
+
+    auto progress = std::make_unique<FrmProgress>();
+    progress->Label1->setText(GetLangText(QStringLiteral("%178%")));
+    progress->show();
+    progress->setPValue(0);
+    letEventsRun();
+
+    PrintRun::Result result = PrintRun::Cancelled;
+    if (std::unique_ptr<PageTarget> target = choosePrinter()) {
+        run.jobStarting = [&](PrintSide side) {
+            progress->Label1->setText(
+                GetLangText(side == PrintSide::B ? QStringLiteral("%178%") : QStringLiteral("%179%")));
+            progress->setPValue(0);
+            progress->show();
+            letEventsRun();
+        };
+        run.pageDone = [&](int page, int pages) {
+            progress->setPValue(int(std::nearbyint(100.0 * page / pages)));
+            progress->Label1->setText(GetLangText(QStringLiteral("%157%")) + QString::number(page) +
+                                      GetLangText(QStringLiteral("%11%")) + QString::number(pages) +
+                                      GetLangText(QStringLiteral("%12%")));
+            letEventsRun();
+            return !FrmProgress::ProgressCancelled;
+        };
+        run.betweenJobs = [&] {
+            progress->hide();
+            ShowMsgBox(GetLangText(QStringLiteral("%154%")), 0, QString());
+        };
+        result = run.run(*target);
+    }
+    progress.reset();
+    m_running = false;
+    CmdPrint->setEnabled(true);
+
+    if (result == PrintRun::Failed) {
+        ShowMsgBox(GetLangText(QStringLiteral("printfailed")), 0, QString());
+        return;
+    }
+    close();
+}
+
+void FrmPrintSettings::CmdCancel_Click()
+{
+    close();
+}
+
+// Closing the window during a run cancels it at the next page; the run then closes the window.
+void FrmPrintSettings::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        FrmProgress::ProgressCancelled = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void FrmPrintSettings::reject()
+{
+    if (m_running) {
+        FrmProgress::ProgressCancelled = true;
+        return;
+    }
+    QDialog::reject();
+}

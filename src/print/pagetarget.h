@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QRectF>
+
+class QPainter;
+
+// Where a print run's pages go: a printer, a PDF file, or images for the tests.
+class PageTarget
+{
+public:
+    virtual ~PageTarget() = default;
+
+    // A file holds both sides in one document, each sheet's side A page followed by its side B
+    // page, ready for double-sided printing. A printer takes one job per side, the user turning
+    // the printed sheets over in between.
+    virtual bool bothSidesInOneJob() const = 0;
+
+    // Starts a job with its first page; false when the target cannot be used.
+    virtual bool beginJob() = 0;
+    virtual QPainter &painter() = 0;
+    // The drawing area of a page in the painter's coordinates.
+    virtual QRectF pageArea() const = 0;
+    virtual bool newPage() = 0;
+    // Ends the job. A complete job is sent or kept; a cancelled printer job sends the pages drawn
+    // so far, and a cancelled file leaves nothing behind. False when it could not be finished.
+    virtual bool endJob(bool complete) = 0;
+};

@@ -1,0 +1,367 @@
+// The print window: its options and defaults in both languages, the cards it selects, and the
+// whole road from Print to a PDF file, with the questions it asks answered in advance.
+#include "support_print.h"
+
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/frmprogress.h"
+#include "core/serialdate.h"
+#include "platform/prompt.h"
+#include "platform/richtextbox.h"
+#include "print/frmprintsettings.h"
+#include "print/printselection.h"
+#include "support/testdatafolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QStringList items(const QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+QStringList messages()
+{
+    QStringList texts;
+    for (const Prompt::Question &q : Prompt::asked())
+        if (q.kind == Prompt::MessageBox)
+            texts << q.text;
+    return texts;
+}
+
+// Answers the printer dialog with a file (or nothing: cancelled) and every message with OK.
+void answerPrinter(const QString &pdfPath)
+{
+    Prompt::clear();
+    Prompt::setAnswerer([pdfPath](const Prompt::Question &q) -> QVariant {
+        if (q.kind == Prompt::Modal && q.extra == QStringLiteral("QPrintDialog"))
+            return pdfPath.isEmpty() ? QVariant() : QVariant(pdfPath);
+        return 1;
+    });
+}
+
+int pdfPages(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    const QString data = QString::fromLatin1(f.readAll());
+    int n = 0;
+    for (auto it = page.globalMatch(data); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+QString longRtf()
+{
+    return QStringLiteral("{\\rtf1\\ansi ") + QString(3100, QLatin1Char('x')) + QStringLiteral("\\par}");
+}
+
+// The gathered cards' side A texts, as "a b c".
+QString gatheredTexts(const PrintOptions &options)
+{
+    QStringList texts;
+    for (const PrintCard &c :
+         PrintSelection::gather(options, appState().UserId(), appState().LibraryId(), 45000))
+        texts << c.QnText;
+    return texts.join(QLatin1Char(' '));
+}
+} // namespace
+
+class TestFrmPrintSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_data = std::make_unique<TestDataFolder>();
+        QVERIFY(m_data->isValid());
+        m_data->addUserAndSet();
+        installLanguage(m_data->path(), QStringLiteral("en"));
+        Prompt::clear();
+    }
+
+    void cleanup()
+    {
+        Prompt::setAnswerer({});
+        Prompt::clear();
+        m_data.reset();
+    }
+
+    void defaults_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("sideA");
+        QTest::newRow("en") << "en"
+                            << "All cards"
+                            << "Side A";
+        QTest::newRow("fa") << "fa"
+                            << "همهٔ کارت‌ها"
+                            << "سمت الف";
+    }
+
+    void defaults()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, list);
+        QFETCH(QString, sideA);
+        installLanguage(m_data->path(), language);
+        FrmPrintSettings w;
+        QCOMPARE(w.isRightToLeft(), language == QLatin1String("fa"));
+        QCOMPARE(w.CmbList->count(), 3);
+        QCOMPARE(w.CmbList->currentText(), list);
+        QCOMPARE(w.CmbSort->count(), 6);
+        QCOMPARE(w.CmbSort->currentIndex(), 0);
+        QCOMPARE(items(w.CmbQuality), QStringList({"1", "2", "3", "4", "5"}));
+        QCOMPARE(w.CmbQuality->currentText(), QStringLiteral("3"));
+        QCOMPARE(items(w.CmbCardsPerPage), QStringList({"8", "15"}));
+        QCOMPARE(w.CmbCardsPerPage->currentText(), QStringLiteral("15"));
+        QCOMPARE(w.CmbAddEnters->count(), 11);
+        QCOMPARE(w.CmbAddEnters->currentText(), QStringLiteral("0"));
+        QCOMPARE(w.CmbColor->count(), 2);
+        QCOMPARE(w.CmbColor->currentIndex(), 0);
+        QCOMPARE(items(w.CmbScale[0]), QStringList({"100", "90", "110"}));
+        QCOMPARE(w.CmbScale[1]->currentText(), QStringLiteral("100"));
+        QCOMPARE(w.CmbStart->currentText(), QStringLiteral("1"));
+        QCOMPARE(w.CmbEnd->currentText(), QStringLiteral("15"));
+        QCOMPARE(w.CmbGroup->currentText(), QStringLiteral("0"));
+        QVERIFY(w.ChkPrintSide[0]->isChecked() && w.ChkPrintSide[1]->isChecked() && w.ChkPic->isChecked());
+        QVERIFY(!w.ChkRemoveEnters->isChecked() && !w.ChkDetail->isChecked());
+        QCOMPARE(w.ChkPrintSide[1]->text(), sideA);
+
+        const PrintOptions o = w.readOptions();
+        QCOMPARE(o.quality, 3);
+        QCOMPARE(o.cardsPerPage, 15);
+        QCOMPARE(o.start, 1);
+        QCOMPARE(o.end, 15);
+        QVERIFY(!o.black);
+
+        // Every control lies whole inside the window, and no two overlap.
+        QList<QWidget *> controls;
+        for (QWidget *c : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            controls << c;
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            QVERIFY2(w.rect().contains(controls.at(i)->geometry()), qPrintable(controls.at(i)->objectName()));
+            for (qsizetype k = i + 1; k < controls.size(); ++k)
+                QVERIFY2(!controls.at(i)->geometry().intersects(controls.at(k)->geometry()),
+                         qPrintable(controls.at(i)->objectName() + QLatin1Char('/') +
+                                    controls.at(k)->objectName()));
+        }
+    }
+
+    // A card list handed over is offered as "List" and chosen; it is the window's own and goes
+    // with it.
+    void cardList()
+    {
+        const int a = addCard({rtfText(QStringLiteral("a"))});
+        addCard({rtfText(QStringLiteral("b"))});
+        const int c = addCard({rtfText(QStringLiteral("c"))});
+        FrmPrintSettings w(QStringLiteral("(%1,%2)").arg(c).arg(a));
+        QCOMPARE(w.CmbList->count(), 4);
+        QCOMPARE(w.CmbList->currentText(), QStringLiteral("List"));
+        const PrintOptions o = w.readOptions();
+        QCOMPARE(o.list, int(PrintOptions::CardList));
+        const QList<PrintCard> cards =
+            PrintSelection::gather(o, appState().UserId(), appState().LibraryId(), SerialDate::today());
+        QCOMPARE(cards.size(), 2);
+        QVERIFY(cards.at(0).QnText.contains(QLatin1String(" a\\par")));
+        QVERIFY(cards.at(1).QnText.contains(QLatin1String(" c\\par")));
+    }
+
+    // The four lists and six orders, over cards with boxes, dates and a disabled one.
+    void selection_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<int>("sort");
+        QTest::addColumn<QString>("cards");
+        QTest::newRow("all, by id") << 0 << 0 << "p q r s";
+        QTest::newRow("all, box descending") << 0 << 1 << "s q r p";
+        QTest::newRow("all, box ascending") << 0 << 2 << "p q r s";
+        QTest::newRow("all, last asked") << 0 << 3 << "r p s q";
+        QTest::newRow("all, title") << 0 << 4 << "s r q p";
+        QTest::newRow("all, number") << 0 << 5 << "q p s r";
+        QTest::newRow("asked today, box 1") << 1 << 0 << "p";
+        QTest::newRow("asked today") << 2 << 0 << "p r";
+        QTest::newRow("list") << 3 << 0 << "q t";
+    }
+
+    void selection()
+    {
+        QFETCH(int, list);
+        QFETCH(int, sort);
+        QFETCH(QString, cards);
+        // letter, box, last asked (45000 is "today"), title, number, disabled
+        struct Row
+        {
+            const char *text;
+            int box;
+            double asked;
+            const char *title;
+            int number;
+            bool disabled;
+        };
+        const Row rows[] = {{"p", 1, 45000.3, "zeta", 2, false},
+                            {"q", 2, 44990, "gamma", 1, false},
+                            {"r", 2, 45000.9, "delta", 9, false},
+                            {"s", 4, 44999, "alpha", 5, false},
+                            {"t", 5, 45000.5, "beta", 3, true}};
+        QMap<QString, int> ids;
+        for (const Row &r : rows) {
+            const int id = addCard({QString::fromLatin1(r.text)});
+            ids[QString::fromLatin1(r.text)] = id;
+            Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=?, lastaskdate=?, title=?, "
+                                          "flashcardnumber=?, disabled=? WHERE id=?"),
+                           {r.box, r.asked, QString::fromLatin1(r.title), r.number, r.disabled, id});
+        }
+        PrintOptions o;
+        o.list = list;
+        o.sort = sort;
+        o.cardIds = QStringLiteral("(%1, %2, 0, x)").arg(ids["t"]).arg(ids["q"]);
+        QCOMPARE(gatheredTexts(o), cards);
+    }
+
+    // Side texts from their files, leading line breaks removed on request, pictures only when
+    // asked for.
+    void gathering()
+    {
+        const int set = appState().LibraryId();
+        CardSpec spec;
+        spec.qnRtf = QStringLiteral("{\\rtf1\\ansi\\pard\\par\\par Two lines down\\par}");
+        spec.ansRtf = longRtf();
+        spec.qnPicture = writePicture(set, QStringLiteral("p.png"), Qt::red);
+        spec.qnType = 5;
+        spec.percentA = -30;
+        addCard(spec);
+
+        PrintOptions o;
+        QList<PrintCard> cards = PrintSelection::gather(o, appState().UserId(), set, 45000);
+        QCOMPARE(cards.size(), 1);
+        QVERIFY(cards.at(0).AnsText.startsWith(QLatin1String("{\\rtf1")));
+        QVERIFY(cards.at(0).AnsText.size() > 3000);
+        QCOMPARE(cards.at(0).QnPicture, QStringLiteral("p.png"));
+        QCOMPARE(cards.at(0).QnShare, -70);
+        QCOMPARE(cards.at(0).AnsPicture, QString());
+        QCOMPARE(cards.at(0).QnText, spec.qnRtf);
+
+        o.removeEnters = true;
+        o.pictures = false;
+        cards = PrintSelection::gather(o, appState().UserId(), set, 45000);
+        QCOMPARE(cards.at(0).QnPicture, QString());
+        QCOMPARE(cards.at(0).QnShare, 0);
+        RichTextBox box;
+        box.setTextRTF(cards.at(0).QnText);
+        QCOMPARE(box.Text(), QStringLiteral("Two lines down"));
+        QCOMPARE(PrintSelection::removeLeadingEnters(spec.ansRtf, box), spec.ansRtf);
+    }
+
+    // A wrong range says "Error!", an empty choice that nothing was printed; the window stays open
+    // with its options and nothing is asked of the printer.
+    void nothingToPrint_data()
+    {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("from 0") << 3 << "0"
+                                << "15"
+                                << "Error!";
+        QTest::newRow("from above to") << 3 << "3"
+                                       << "2"
+                                       << "Error!";
+        QTest::newRow("from beyond the cards") << 3 << "5"
+                                               << "15"
+                                               << "Error!";
+        QTest::newRow("no number") << 3 << "one"
+                                   << "15"
+                                   << "Error!";
+        QTest::newRow("no cards") << 0 << "1"
+                                  << "15"
+                                  << "No card is in this choice, so nothing was printed.";
+    }
+
+    void nothingToPrint()
+    {
+        QFETCH(int, cards);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, message);
+        for (int k = 0; k < cards; ++k)
+            addCard({});
+        answerPrinter(QString());
+        FrmPrintSettings *w = FrmPrintSettings::open(nullptr);
+        QPointer<FrmPrintSettings> alive(w);
+        w->CmbStart->setEditText(from);
+        w->CmbEnd->setEditText(to);
+        w->CmdPrint_Click();
+        QCOMPARE(messages(), QStringList{message});
+        QCOMPARE(Prompt::asked().size(), 1);
+        QVERIFY(alive && alive->isVisible());
+        QCOMPARE(alive->CmbStart->currentText(), from);
+        delete alive.data();
+    }
+
+    // Print, the printer dialog answered with a file: a PDF of every sheet's two pages, the
+    // window closed. A cancelled printer dialog prints nothing and closes the window too.
+    void printToFile()
+    {
+        for (int k = 1; k <= 9; ++k)
+            addColouredCard(k);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cards.pdf"));
+
+        answerPrinter(QString());
+        QPointer<FrmPrintSettings> w = FrmPrintSettings::open(nullptr);
+        w->CmdPrint_Click();
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!w->isVisible());
+        QTRY_VERIFY(!w);
+
+        answerPrinter(path);
+        w = FrmPrintSettings::open(nullptr);
+        w->CmbCardsPerPage->setCurrentIndex(0); // eight a page: two sheets
+        w->CmbQuality->setCurrentIndex(0);
+        w->CmdPrint_Click();
+        QVERIFY(messages().isEmpty()); // no pause for a file
+        QCOMPARE(pdfPages(path), 4);
+        QTRY_VERIFY(!w);
+        if (havePdfRasteriser()) {
+            const QList<QImage> pages = rasterisePdf(path, 30);
+            QCOMPARE(pages.size(), 4);
+        }
+    }
+
+    // The window comes once: opened again it comes to the front; a new card list starts it anew.
+    void oneWindow()
+    {
+        FrmPrintSettings *first = FrmPrintSettings::open(nullptr);
+        first->CmbEnd->setEditText(QStringLiteral("40"));
+        QCOMPARE(FrmPrintSettings::open(nullptr), first);
+        QCOMPARE(first->CmbEnd->currentText(), QStringLiteral("40"));
+        QPointer<FrmPrintSettings> old(first);
+        FrmPrintSettings *second = FrmPrintSettings::open(nullptr, QStringLiteral("(1,2)"));
+        QVERIFY(!old);
+        QCOMPARE(second->ExportCardIds, QStringLiteral("(1,2)"));
+        QCOMPARE(second->CmbEnd->currentText(), QStringLiteral("15"));
+        delete second;
+        QCOMPARE(FrmPrintSettings::instance(), nullptr);
+    }
+
+private:
+    std::unique_ptr<TestDataFolder> m_data;
+};
+
+QTEST_MAIN(TestFrmPrintSettings)
+#include "tst_frmprintsettings.moc"

@@ -1,0 +1,323 @@
+// Whole print runs over cards of a test set, looked at as pages: images for the printer's two
+// jobs, and PDF files rasterised for the one document of a file.
+#include "support_print.h"
+
+#include "core/appstate.h"
+#include "print/imagepagetarget.h"
+#include "print/labellines.h"
+#include "print/pdfpagetarget.h"
+#include "print/printrun.h"
+#include "print/printselection.h"
+#include "support/testdatafolder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+constexpr int Dpi = 40; // about 1.6 pixels a unit: enough to tell the cards apart
+
+PrintRun makeRun(const PrintOptions &options)
+{
+    const QList<PrintCard> gathered =
+        PrintSelection::gather(options, appState().UserId(), appState().LibraryId(), 45000);
+    const auto range = PrintRun::range(options, int(gathered.size()));
+    return PrintRun(options, gathered, range->first, range->second, appState().LibraryId(),
+                    DetailLine(options.detail, appState().LibraryName, appState().UserName));
+}
+
+PrintOptions options(int perPage, int end)
+{
+    PrintOptions o;
+    o.cardsPerPage = perPage;
+    o.end = end;
+    o.quality = 1;
+    return o;
+}
+
+// The pixel at the centre of a card rectangle, in units, of a page image that maps the units
+// onto the whole sheet.
+QColor centre(const QImage &page, const SheetLayout &layout, PrintSide side, int position,
+              bool flipped = false)
+{
+    const QSizeF units = layout.pageUnits(side);
+    const QPointF c = layout.cardRect(side, position).center();
+    double x = c.x() * page.width() / units.width();
+    if (flipped)
+        x = page.width() - 1 - x;
+    return page.pixelColor(int(x), int(c.y() * page.height() / units.height()));
+}
+
+int darkPixels(const QImage &page, const QRectF &units, const QSizeF &pageUnits)
+{
+    const double sx = page.width() / pageUnits.width();
+    const double sy = page.height() / pageUnits.height();
+    const QRect r = QRectF(units.left() * sx, units.top() * sy, units.width() * sx, units.height() * sy)
+                        .toAlignedRect()
+                        .intersected(page.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(page.pixel(x, y)) < 140)
+                ++n;
+    return n;
+}
+} // namespace
+
+class TestPrintRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_data = std::make_unique<TestDataFolder>();
+        QVERIFY(m_data->isValid());
+        m_data->addUserAndSet();
+        appState().UserName = QStringLiteral("tester");
+    }
+
+    void cleanup() { m_data.reset(); }
+
+    // Every card's side B lies behind its side A when each sheet is turned over from left to
+    // right, and the cut stacks give the cards in order.
+    void sideBBehindSideA_data()
+    {
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("1 at 8") << 8 << 1 << 1;
+        QTest::newRow("9 at 8") << 8 << 9 << 2;
+        QTest::newRow("20 at 8") << 8 << 20 << 3;
+        QTest::newRow("1 at 15") << 15 << 1 << 1;
+        QTest::newRow("16 at 15") << 15 << 16 << 2;
+    }
+
+    void sideBBehindSideA()
+    {
+        QFETCH(int, perPage);
+        QFETCH(int, cards);
+        QFETCH(int, pages);
+        for (int k = 1; k <= cards; ++k)
+            addColouredCard(k);
+        PrintRun run = makeRun(options(perPage, cards));
+        ImagePageTarget file(Dpi, true);
+        QCOMPARE(run.run(file), PrintRun::Printed);
+        QCOMPARE(file.jobs().size(), 1);
+        const QList<QImage> &sheets = file.jobs().first();
+        QCOMPARE(sheets.size(), 2 * pages);
+
+        const SheetLayout &layout = run.layout();
+        QList<int> stacked[15];
+        for (int p = 1; p <= pages; ++p) {
+            const QImage &front = sheets.at(2 * p - 2);
+            const QImage &back = sheets.at(2 * p - 1);
+            for (int j = 1; j <= layout.perPage(); ++j) {
+                const int k = cardOfColour(centre(front, layout, PrintSide::A, j), true, cards);
+                const int behind = cardOfColour(centre(back, layout, PrintSide::A, j, true), false, cards);
+                QCOMPARE(behind, k);
+                QCOMPARE(k, run.sheetSlots().card(p, j));
+                if (k)
+                    stacked[j - 1] << k;
+            }
+        }
+        QList<int> order;
+        for (const QList<int> &stack : stacked)
+            order << stack;
+        QCOMPARE(order.size(), cards);
+        for (int i = 0; i < cards; ++i)
+            QCOMPARE(order.at(i), i + 1);
+    }
+
+    // A printer takes side B as one job, then, after the pause for turning the sheets, side A.
+    void printerJobs_data()
+    {
+        QTest::addColumn<bool>("sideA");
+        QTest::addColumn<bool>("sideB");
+        QTest::addColumn<QString>("jobs");
+        QTest::addColumn<int>("pauses");
+        QTest::newRow("both") << true << true << "B2 A2" << 1;
+        QTest::newRow("side A only") << true << false << "A2" << 0;
+        QTest::newRow("side B only") << false << true << "B2" << 0;
+        QTest::newRow("neither") << false << false << "" << 0;
+    }
+
+    void printerJobs()
+    {
+        QFETCH(bool, sideA);
+        QFETCH(bool, sideB);
+        QFETCH(QString, jobs);
+        QFETCH(int, pauses);
+        for (int k = 1; k <= 9; ++k)
+            addColouredCard(k);
+        PrintOptions o = options(8, 9);
+        o.sideA = sideA;
+        o.sideB = sideB;
+        PrintRun run = makeRun(o);
+        QStringList started;
+        int paused = 0;
+        run.jobStarting = [&](PrintSide side) { started << (side == PrintSide::A ? "A" : "B"); };
+        run.betweenJobs = [&] { ++paused; };
+        ImagePageTarget printer(Dpi, false);
+        QCOMPARE(run.run(printer), PrintRun::Printed);
+        QStringList made;
+        for (qsizetype i = 0; i < printer.jobs().size(); ++i) {
+            made << started.at(i) + QString::number(printer.jobs().at(i).size());
+            QVERIFY(printer.completed().at(i));
+        }
+        QCOMPARE(made.join(QLatin1Char(' ')), jobs);
+        QCOMPARE(paused, pauses);
+        if (sideB) {
+            // Side B of card 1 (page 1, position 1) stands in the right column.
+            const QImage &page = printer.jobs().first().first();
+            QCOMPARE(cardOfColour(centre(page, run.layout(), PrintSide::B, 1), false, 9), 1);
+            QVERIFY(run.layout().cardRect(PrintSide::B, 1).left() > 100);
+        }
+    }
+
+    // Marks at the corners of every side B card and nowhere else; the detail line on side A.
+    void cutMarksAndDetailLine()
+    {
+        CardSpec blank; // empty texts, no pictures: white cards
+        for (int k = 0; k < 9; ++k)
+            addCard(blank);
+        PrintOptions o = options(8, 9);
+        o.detail = true;
+        PrintRun run = makeRun(o);
+        ImagePageTarget printer(200, false);
+        QCOMPARE(run.run(printer), PrintRun::Printed);
+        const SheetLayout &layout = run.layout();
+        const QSizeF unitsB = layout.pageUnits(PrintSide::B);
+        const QImage &sideB = printer.jobs().at(0).at(1); // page 2: positions 1 to 4 filled
+        const QImage &sideA = printer.jobs().at(1).at(1);
+        for (int j = 1; j <= 4; ++j) {
+            const QRectF grid = layout.gridRect(PrintSide::B, j);
+            for (const QPointF &corner :
+                 {grid.topLeft(), grid.topRight() - QPointF(1, 0), grid.bottomLeft() - QPointF(0, 1),
+                  grid.bottomRight() - QPointF(1, 1)})
+                QVERIFY(darkPixels(sideB, QRectF(corner, QSizeF(1, 1)), unitsB) > 0);
+            // Inside the card, away from the corners, the page stays white.
+            QCOMPARE(darkPixels(sideB, layout.cardRect(PrintSide::B, j), unitsB), 0);
+        }
+        // Empty places get no marks (the top edge of the row below the cards is the last row's).
+        for (int j = 5; j <= 8; ++j)
+            QCOMPARE(darkPixels(sideB, layout.gridRect(PrintSide::B, j).adjusted(0, 0.5, 0, 0), unitsB), 0);
+
+        for (int j = 1; j <= 8; ++j) {
+            const QPointF d = layout.detailPoint(j);
+            QCOMPARE(darkPixels(sideA, QRectF(d.x(), d.y(), 40, 2), layout.pageUnits(PrintSide::A)) > 20,
+                     j <= 4);
+        }
+        o.detail = false;
+        PrintRun plain = makeRun(o);
+        ImagePageTarget printer2(200, false);
+        QCOMPARE(plain.run(printer2), PrintRun::Printed);
+        QCOMPARE(
+            darkPixels(printer2.jobs().at(1).at(0), QRectF(0, 0, 209, 296), layout.pageUnits(PrintSide::A)),
+            0);
+    }
+
+    // Fifteen a page turns each side B card in its place: the picture's top half lies at the
+    // bottom; eight a page does not.
+    void sideBTurned_data()
+    {
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("eight") << 8 << false;
+        QTest::newRow("fifteen") << 15 << true;
+    }
+
+    void sideBTurned()
+    {
+        QFETCH(int, perPage);
+        QFETCH(bool, turned);
+        const int set = appState().LibraryId();
+        CardSpec spec;
+        spec.ansPicture = writePicture(set, QStringLiteral("two.png"), QColor(255, 0, 0), QColor(0, 0, 255));
+        spec.ansType = 4;
+        addCard(spec);
+        PrintOptions o = options(perPage, 1);
+        o.sideA = false;
+        PrintRun run = makeRun(o);
+        ImagePageTarget printer(Dpi, false);
+        QCOMPARE(run.run(printer), PrintRun::Printed);
+        const QImage &page = printer.jobs().first().first();
+        const QRectF card = run.layout().cardRect(PrintSide::B, 1);
+        const double s = page.width() / 210.0;
+        const QColor top = page.pixelColor(int(card.center().x() * s), int((card.top() + 8) * s));
+        const QColor bottom = page.pixelColor(int(card.center().x() * s), int((card.bottom() - 8) * s));
+        QCOMPARE(top.red() > top.blue(), !turned);
+        QCOMPARE(bottom.blue() > bottom.red(), !turned);
+    }
+
+    // Cancelled after page 3 of 5: the job holds three pages and no side A job follows.
+    void cancelAfterPageThree()
+    {
+        for (int k = 1; k <= 40; ++k)
+            addCard(CardSpec{});
+        PrintRun run = makeRun(options(8, 40));
+        QCOMPARE(run.pages(), 5);
+        int pauses = 0;
+        run.pageDone = [](int page, int) { return page < 3; };
+        run.betweenJobs = [&] { ++pauses; };
+        ImagePageTarget printer(20, false);
+        QCOMPARE(run.run(printer), PrintRun::Cancelled);
+        QCOMPARE(printer.jobs().size(), 1);
+        QCOMPARE(printer.jobs().first().size(), 3);
+        QVERIFY(!printer.completed().first());
+        QCOMPARE(pauses, 0);
+    }
+
+    // A file holds each sheet's side A page followed by its side B page; a cancelled one leaves
+    // an earlier file of that name as it was and no new one.
+    void pdfFile()
+    {
+        if (!havePdfRasteriser())
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        for (int k = 1; k <= 9; ++k)
+            addColouredCard(k);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cards.pdf"));
+        {
+            PrintRun run = makeRun(options(8, 9));
+            PdfPageTarget pdf(path);
+            QCOMPARE(run.run(pdf), PrintRun::Printed);
+        }
+        const QList<QImage> pages = rasterisePdf(path, Dpi);
+        QCOMPARE(pages.size(), 4);
+        const SheetLayout layout(8);
+        QCOMPARE(cardOfColour(centre(pages.at(0), layout, PrintSide::A, 2), true, 9), 3);
+        QCOMPARE(cardOfColour(centre(pages.at(1), layout, PrintSide::A, 2, true), false, 9), 3);
+        QCOMPARE(cardOfColour(centre(pages.at(2), layout, PrintSide::A, 4), true, 9), 8);
+        QCOMPARE(cardOfColour(centre(pages.at(3), layout, PrintSide::A, 4, true), false, 9), 8);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        {
+            PrintRun run = makeRun(options(8, 9));
+            run.pageDone = [](int, int) { return false; };
+            PdfPageTarget pdf(path);
+            QCOMPARE(run.run(pdf), PrintRun::Cancelled);
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), whole);
+        file.close();
+        {
+            const QString other = dir.filePath(QStringLiteral("other.pdf"));
+            PrintRun run = makeRun(options(8, 9));
+            run.pageDone = [](int page, int) { return page < 2; };
+            PdfPageTarget pdf(other);
+            QCOMPARE(run.run(pdf), PrintRun::Cancelled);
+            QVERIFY(!QFile::exists(other));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"cards.pdf"});
+    }
+
+private:
+    std::unique_ptr<TestDataFolder> m_data;
+};
+
+QTEST_MAIN(TestPrintRun)
+#include "tst_printrun.moc"
