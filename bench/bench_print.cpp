@@ -5,6 +5,7 @@
 #include "benchsets.h"
 #include "cards/flashcardrecord.h"
 #include "cards/mediastore.h"
+#include "print/imagepagetarget.h"
 #include "print/labellines.h"
 #include "print/pdfpagetarget.h"
 #include "print/printrun.h"
@@ -91,7 +92,29 @@ void BM_PrintToPdf(benchmark::State &state)
     state.counters["MB"] = double(QFileInfo(pdfPath).size()) / 1e6;
 }
 
+// The same run drawn into page images of 50 dots an inch: the cost of rendering the card sides,
+// without that of writing them into a PDF.
+void BM_PrintToImages(benchmark::State &state)
+{
+    PrintOptions options;
+    options.cardsPerPage = int(state.range(0));
+    options.quality = 3;
+    options.end = Cards;
+    int pages = 0;
+    for (auto _ : state) {
+        const QList<PrintCard> cards =
+            PrintSelection::gather(options, appState().UserId(), appState().LibraryId(), SerialDate::today());
+        PrintRun run(options, cards, 1, int(cards.size()), appState().LibraryId(), QString());
+        ImagePageTarget images(50, true);
+        if (run.run(images) != PrintRun::Printed)
+            state.SkipWithError("the print failed");
+        pages = 2 * run.pages();
+    }
+    state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_PrintToPdf)->Arg(15)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PrintToImages)->Arg(15)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char **argv)

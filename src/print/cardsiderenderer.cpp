@@ -20,6 +20,39 @@ namespace {
 constexpr int DotsPerMeter96 = 3780; // 96 dots per inch
 constexpr double TextMargin = 2;     // pixels at quality 1 around the laid-out text
 
+// A picture read for a box of the given size: far larger pictures are halved step by step first,
+// so that every pixel of them counts (a plain stretch would skip most of them and make a photo
+// sparkle), and a page's pictures need not all be held at full size at once.
+CardSideRenderer::Picture readPicture(const QString &path, QSize box)
+{
+    CardSideRenderer::Picture read;
+    QImage picture = path.isEmpty() ? QImage() : LoadImageFile(path);
+    if (picture.isNull())
+        return read;
+    read.natural = picture.size();
+    const QSize target = CardSideRenderer::fit(picture.size(), box).size().toSize();
+    if (picture.format() != QImage::Format_RGB32)
+        picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                    : QImage::Format_RGB32);
+    while (picture.width() > 2 * target.width() && picture.height() > 2 * target.height()) {
+        QImage half(picture.width() / 2, picture.height() / 2, picture.format());
+        half.fill(Qt::transparent);
+        QPainter painter(&half);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(half.rect()), picture);
+        painter.end();
+        picture = std::move(half);
+    }
+    read.image = std::move(picture);
+    return read;
+}
+
+QString pictureKey(const QString &path, QSize box)
+{
+    return path + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') +
+           QString::number(box.height());
+}
+
 void makeBlack(QTextDocument &doc)
 {
     QTextCursor all(&doc);
@@ -55,7 +88,7 @@ CardSideRenderer::Sizes CardSideRenderer::sizes(int quality, double scale, int b
         return {QSize(width, int(std::lround(height))), QSize()};
     const int p = std::abs(share);
     return {QSize(width, int(std::lround(height * (100 - p) / 100))),
-            QSize(width, int(std::lround(height * p / 100)))};
+            QSize(width, qMax(1, int(std::lround(height * p / 100))))};
 }
 
 QRectF CardSideRenderer::fit(QSizeF picture, QSizeF box)
@@ -80,11 +113,12 @@ RenderedSide CardSideRenderer::render(const QString &rtf, const QString &picture
     RenderedSide side;
     side.share = hasPicture ? share : 0;
     m_lastText.clear();
-    if (!size.text.isEmpty())
+    if (!size.text.isEmpty()) {
+        side.textSize = size.text;
         side.text = renderText(rtf, size.text, cardNumber, settings);
+    }
     if (hasPicture) {
-        // A picture part of no height still marks the side as one with a picture.
-        side.picture = renderPicture(pictureName, size.picture.expandedTo(QSize(1, 1)), setId, settings);
+        side.picture = renderPicture(pictureName, size.picture, setId, settings);
     }
     return side;
 }
@@ -109,14 +143,39 @@ QImage CardSideRenderer::renderText(const QString &rtf, QSize size, int cardNumb
     doc->setTextWidth(size.width() / q);
     m_lastText = doc->toPlainText();
 
-    QImage image = bitmap(size);
+    const int painted = qBound(1, int(std::ceil(doc->size().height() * q)) + 1, size.height());
+    QImage image = bitmap(QSize(size.width(), painted));
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
     painter.scale(q, q);
     // Text below the bitmap's lower edge is cut off there.
-    doc->drawContents(&painter, QRectF(0, 0, size.width() / q, size.height() / q));
+    doc->drawContents(&painter, QRectF(0, 0, size.width() / q, painted / q));
     return image;
+}
+
+void CardSideRenderer::prefetch(const QList<PictureRequest> &pictures, int setId)
+{
+    m_prefetched.clear();
+    QStringList keys;
+    QList<std::pair<QString, QSize>> jobs;
+    for (const PictureRequest &r : pictures) {
+        const QString path = MediaStore::filePath(setId, MediaStore::Image, r.name);
+        const QString key = pictureKey(path, r.box);
+        if (path.isEmpty() || keys.contains(key))
+            continue;
+        keys << key;
+        jobs.append({path, r.box});
+    }
+    if (jobs.size() < 2)
+        return;
+    std::vector<Picture> read(size_t(jobs.size()));
+    for (qsizetype i = 0; i < jobs.size(); ++i)
+        m_pool.start(
+            [&read, &jobs, i] { read[size_t(i)] = readPicture(jobs.at(i).first, jobs.at(i).second); });
+    m_pool.waitForDone();
+    for (qsizetype i = 0; i < jobs.size(); ++i)
+        m_prefetched.insert(keys.at(i), std::move(read[size_t(i)]));
 }
 
 QImage CardSideRenderer::renderPicture(const QString &pictureName, QSize size, int setId,
@@ -124,16 +183,15 @@ QImage CardSideRenderer::renderPicture(const QString &pictureName, QSize size, i
 {
     QImage image = bitmap(size);
     const QString path = MediaStore::filePath(setId, MediaStore::Image, pictureName);
-    const QImage picture = path.isEmpty() ? QImage() : LoadImageFile(path);
-    if (picture.isNull())
+    const Picture picture = m_prefetched.contains(pictureKey(path, size))
+                                ? m_prefetched.take(pictureKey(path, size))
+                                : readPicture(path, size);
+    if (picture.image.isNull())
         return image; // a picture that cannot be read leaves its part of the card white
-    const QRectF at = fit(picture.size(), size);
-    const QSize drawn(qMax(1, int(std::lround(at.width()))), qMax(1, int(std::lround(at.height()))));
     {
         QPainter painter(&image);
-        // Scaled on its own first: averaging pixels keeps a large photo from sparkling.
-        painter.drawImage(QPointF(at.x(), at.y()),
-                          picture.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(fit(picture.natural, size), picture.image);
     }
     if (settings.mark)
         ProductMark::InsertMorvik(image, settings.quality);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
+#include <QList>
 #include <QRectF>
+#include <QThreadPool>
 #include <QSize>
 #include <QString>
 
@@ -15,7 +18,11 @@ class RichTextBox;
 // looks the same at every quality and only its sharpness changes.
 struct RenderedSide
 {
-    QImage text;    // null when the picture takes the whole side
+    // The text bitmap's size; null when the picture takes the whole side.
+    QSize textSize;
+    // Its painted top part: what lies below the text is white and is left out, so a page carries
+    // no more picture data than it shows.
+    QImage text;
     QImage picture; // null when the side has no picture
     int share = 0;  // the side's signed picture share
     bool hasPicture() const { return !picture.isNull(); }
@@ -44,8 +51,24 @@ public:
         QSize picture; // empty without a picture
     };
 
+    // A picture read for a picture bitmap of the given size.
+    struct Picture
+    {
+        QImage image; // reduced when far larger than the bitmap
+        QSize natural;
+    };
+    struct PictureRequest
+    {
+        QString name;
+        QSize box;
+    };
+
     CardSideRenderer();
     ~CardSideRenderer();
+
+    // Reads the pictures of a page on the machine's cores side by side; the sides that follow
+    // take them from here instead of reading them one after another.
+    void prefetch(const QList<PictureRequest> &pictures, int setId);
 
     // setId names the set whose image folder holds the picture.
     RenderedSide render(const QString &rtf, const QString &pictureName, int share, int cardNumber, int setId,
@@ -66,6 +89,8 @@ private:
     QImage renderPicture(const QString &pictureName, QSize size, int setId, const Settings &settings);
 
     std::unique_ptr<RichTextBox> m_rta;
+    QThreadPool m_pool;
+    QHash<QString, Picture> m_prefetched;
     QImage m_device; // the layouts' paint device
     QString m_lastText;
 };

@@ -214,14 +214,15 @@ FrmPrintSettings *FrmPrintSettings::instance()
 
 FrmPrintSettings *FrmPrintSettings::open(QWidget *parent, const QString &exportCardIds)
 {
+    // A window closed just now waits for its deletion; it does not come back.
+    if (s_instance && !s_instance->isVisible() && !s_instance->running())
+        delete s_instance.data();
     if (s_instance && (s_instance->running() || exportCardIds.isEmpty())) {
-        s_instance->show();
         s_instance->raise();
         s_instance->activateWindow();
         return s_instance;
     }
-    if (s_instance)
-        delete s_instance.data();
+    delete s_instance.data();
     s_instance = new FrmPrintSettings(exportCardIds, parent);
     s_instance->show();
     return s_instance;

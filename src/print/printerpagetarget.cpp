@@ -2,7 +2,14 @@
 
 #include <QPrinter>
 
-PrinterPageTarget::PrinterPageTarget(std::unique_ptr<QPrinter> printer) : m_printer(std::move(printer)) {}
+PrinterPageTarget::PrinterPageTarget(std::unique_ptr<QPrinter> printer) : m_printer(std::move(printer))
+{
+    m_duplex = m_printer->duplex() == QPrinter::DuplexLongSide;
+    // Turned over along the short edge, or as the printer likes, a sheet's backs would not lie
+    // behind its fronts: one side of the paper, and the user turns the sheets.
+    if (!m_duplex)
+        m_printer->setDuplex(QPrinter::DuplexNone);
+}
 
 PrinterPageTarget::~PrinterPageTarget()
 {

@@ -6,10 +6,17 @@
 #include <QPainter>
 
 namespace {
-void drawPart(QPainter &painter, const QImage &image, const QRectF &rect, bool turned)
+// Draws a bitmap stretched into its part of a card; a bitmap that holds only the top of its full
+// height goes into the same share of the part. Turned, the part's image stands on its head in
+// place.
+void drawPart(QPainter &painter, const QImage &image, QRectF rect, bool turned, int fullHeight = 0)
 {
     if (image.isNull() || rect.isEmpty())
         return;
+    if (fullHeight > image.height()) {
+        const double h = rect.height() * image.height() / fullHeight;
+        rect = QRectF(rect.left(), turned ? rect.bottom() - h : rect.top(), rect.width(), h);
+    }
     if (!turned) {
         painter.drawImage(rect, image);
         return;
@@ -77,7 +84,7 @@ void PrintRun::placeCard(QPainter &painter, PrintSide side, int position, const 
     const SheetLayout::Split split =
         SheetLayout::split(m_layout.cardRect(side, position), rendered.hasPicture(), rendered.share);
     const bool turned = m_layout.turns(side);
-    drawPart(painter, rendered.text, split.text, turned);
+    drawPart(painter, rendered.text, split.text, turned, rendered.textSize.height());
     drawPart(painter, rendered.picture, split.picture, turned);
     if (side == PrintSide::B) {
         painter.setPen(QPen(Qt::black, 0));
@@ -88,6 +95,12 @@ void PrintRun::placeCard(QPainter &painter, PrintSide side, int position, const 
     }
 }
 
+const PrintCard *PrintRun::cardAt(int page, int position) const
+{
+    const int index = m_slots.card(page, position);
+    return index >= 1 && index <= m_cards.size() ? &m_cards.at(index - 1) : nullptr;
+}
+
 void PrintRun::drawPage(QPainter &painter, const QRectF &area, PrintSide side, int page)
 {
     const QSizeF units = m_layout.pageUnits(side);
@@ -95,10 +108,20 @@ void PrintRun::drawPage(QPainter &painter, const QRectF &area, PrintSide side, i
     painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     painter.translate(area.topLeft());
     painter.scale(area.width() / units.width(), area.height() / units.height());
+    // The page's pictures are read side by side before its cards are placed one by one.
+    QList<CardSideRenderer::PictureRequest> pictures;
+    const CardSideRenderer::Settings s = settings(side);
     for (int position = 1; position <= m_layout.perPage(); ++position) {
-        const int index = m_slots.card(page, position);
-        if (index >= 1 && index <= m_cards.size())
-            placeCard(painter, side, position, m_cards.at(index - 1));
+        const PrintCard *card = cardAt(page, position);
+        if (card && !card->picture(side).isEmpty())
+            pictures.append(
+                {card->picture(side),
+                 CardSideRenderer::sizes(s.quality, s.scale, s.baseHeight, true, card->share(side)).picture});
+    }
+    m_renderer.prefetch(pictures, m_setId);
+    for (int position = 1; position <= m_layout.perPage(); ++position) {
+        if (const PrintCard *card = cardAt(page, position))
+            placeCard(painter, side, position, *card);
     }
     painter.restore();
 }

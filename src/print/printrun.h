@@ -54,6 +54,7 @@ private:
     Result runJob(PageTarget &target, PrintSide side);
     Result runOneDocument(PageTarget &target);
     CardSideRenderer::Settings settings(PrintSide side) const;
+    const PrintCard *cardAt(int page, int position) const; // nullptr for an empty place
     void placeCard(QPainter &painter, PrintSide side, int position, const PrintCard &card);
 
     PrintOptions m_options;

@@ -471,12 +471,18 @@ private slots:
             QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}"
                            "\\pard\\ltrpar\\cf1\\f0\\fs24 Hello <01) world\\par}");
         const RenderedSide q1 = renderer.render(rtf, QString(), 0, 12, 0, s);
-        QCOMPARE(q1.text.size(), QSize(400, 282));
+        QCOMPARE(q1.textSize, QSize(400, 282));
+        QCOMPARE(q1.text.width(), 400);
+        QVERIFY(q1.text.height() > 16 && q1.text.height() < 40); // one line of 12 points
         QVERIFY(!q1.hasPicture());
         QCOMPARE(renderer.lastPlainText(), QStringLiteral("Hello <01) world"));
         s.quality = 3;
         const RenderedSide q3 = renderer.render(rtf, QString(), 0, 12, 0, s);
-        QCOMPARE(q3.text.size(), QSize(1200, 846));
+        QCOMPARE(q3.textSize, QSize(1200, 846));
+        // A text longer than its bitmap is cut off at the bitmap's lower edge.
+        const RenderedSide full =
+            renderer.render(QString(60, QLatin1Char('\n')) + QStringLiteral("end"), QString(), 0, 12, 0, s);
+        QCOMPARE(full.text.size(), full.textSize);
         const QRect ink1 = inkBounds(q1.text);
         const QRect ink3 = inkBounds(q3.text);
         QVERIFY(ink1.height() > 8);

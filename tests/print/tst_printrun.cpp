@@ -2,15 +2,19 @@
 // jobs, and PDF files rasterised for the one document of a file.
 #include "support_print.h"
 
+#include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "print/imagepagetarget.h"
 #include "print/labellines.h"
 #include "print/pdfpagetarget.h"
+#include "print/printerpagetarget.h"
 #include "print/printrun.h"
 #include "print/printselection.h"
 #include "support/testdatafolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -250,6 +254,35 @@ private slots:
         QCOMPARE(bottom.blue() > bottom.red(), !turned);
     }
 
+    // A photo far larger than its place is averaged down, not sampled: a fine checkerboard prints
+    // as an even grey.
+    void largePictureAveraged()
+    {
+        QImage board(3000, 2000, QImage::Format_RGB32);
+        for (int y = 0; y < board.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(board.scanLine(y));
+            for (int x = 0; x < board.width(); ++x)
+                line[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+        }
+        const int set = appState().LibraryId();
+        const QString path = MediaStore::filePath(set, MediaStore::Image, QStringLiteral("board.png"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QVERIFY(board.save(path));
+        CardSideRenderer renderer;
+        CardSideRenderer::Settings s;
+        s.quality = 1;
+        s.mark = false;
+        const RenderedSide side = renderer.render(QString(), QStringLiteral("board.png"), 100, 1, set, s);
+        QCOMPARE(side.picture.size(), QSize(400, 339));
+        int lo = 255, hi = 0;
+        for (int y = 40; y < 300; y += 7)
+            for (int x = 40; x < 360; x += 7) {
+                lo = qMin(lo, qGray(side.picture.pixel(x, y)));
+                hi = qMax(hi, qGray(side.picture.pixel(x, y)));
+            }
+        QVERIFY2(lo > 100 && hi < 155, qPrintable(QStringLiteral("%1 to %2").arg(lo).arg(hi)));
+    }
+
     // Cancelled after page 3 of 5: the job holds three pages and no side A job follows.
     void cancelAfterPageThree()
     {
@@ -313,6 +346,30 @@ private slots:
             QVERIFY(!QFile::exists(other));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"cards.pdf"});
+    }
+
+    // A printer takes the side B job, then the side A job on the same printer after the pause.
+    // (Here a printer that writes a file, so the second job replaces the first.)
+    void printerTakesTwoJobs()
+    {
+        if (!havePdfRasteriser())
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        for (int k = 1; k <= 9; ++k)
+            addColouredCard(k);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("printer.pdf"));
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFileName(path);
+        PrinterPageTarget target(std::move(printer));
+        QVERIFY(!target.bothSidesInOneJob());
+        PrintRun run = makeRun(options(8, 9));
+        QList<int> pagesAtPause;
+        run.betweenJobs = [&] { pagesAtPause << int(rasterisePdf(path, 20).size()); };
+        QCOMPARE(run.run(target), PrintRun::Printed);
+        QCOMPARE(pagesAtPause, QList<int>{2}); // side B was sent whole before the pause
+        const QList<QImage> sideA = rasterisePdf(path, Dpi);
+        QCOMPARE(sideA.size(), 2);
+        QCOMPARE(cardOfColour(centre(sideA.at(1), run.layout(), PrintSide::A, 1), true, 9), 2);
     }
 
 private:
