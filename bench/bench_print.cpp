@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -90,6 +91,12 @@ void BM_PrintToPdf(benchmark::State &state)
     state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["MB"] = double(QFileInfo(pdfPath).size()) / 1e6;
+    // QUENDAL_BENCH_PDF names a folder that keeps the files, to look at the pages.
+    if (const QString keep = qEnvironmentVariable("QUENDAL_BENCH_PDF"); !keep.isEmpty()) {
+        const QString copy = QStringLiteral("%1/cards-%2.pdf").arg(keep).arg(options.cardsPerPage);
+        QFile::remove(copy);
+        QFile::copy(pdfPath, copy);
+    }
 }
 
 // The same run drawn into page images of 50 dots an inch: the cost of rendering the card sides,

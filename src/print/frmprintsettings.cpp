@@ -173,7 +173,7 @@ void FrmPrintSettings::Form_Load()
 void FrmPrintSettings::placeControls()
 {
     // Two columns of a label and its box; the two lists take the width of both.
-    constexpr double Left = 120, Right = 3720, LabelWidth = 1800, BoxOffset = 1860, BoxWidth = 1500;
+    constexpr double Left = 120, Right = 3720, LabelWidth = 2000, BoxOffset = 2060, BoxWidth = 1300;
     constexpr double RowHeight = 450, BoxHeight = 345, CheckHeight = 360;
     auto row = [](int r) { return 120 + r * RowHeight; };
     auto pair = [&](int labelIndex, QWidget *box, double x, int r) {

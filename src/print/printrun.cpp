@@ -77,21 +77,20 @@ CardSideRenderer::Settings PrintRun::settings(PrintSide side) const
     return s;
 }
 
-void PrintRun::placeCard(QPainter &painter, PrintSide side, int position, const PrintCard &card)
+void PrintRun::placeCard(QPainter &painter, PrintSide side, const PlacedSide &placed)
 {
-    const RenderedSide rendered = m_renderer.render(card.text(side), card.picture(side), card.share(side),
-                                                    card.flashcardnumber, m_setId, settings(side));
+    const RenderedSide &rendered = placed.rendered;
     const SheetLayout::Split split =
-        SheetLayout::split(m_layout.cardRect(side, position), rendered.hasPicture(), rendered.share);
+        SheetLayout::split(m_layout.cardRect(side, placed.position), rendered.hasPicture(), rendered.share);
     const bool turned = m_layout.turns(side);
     drawPart(painter, rendered.text, split.text, turned, rendered.textSize.height());
     drawPart(painter, rendered.picture, split.picture, turned);
     if (side == PrintSide::B) {
         painter.setPen(QPen(Qt::black, 0));
-        for (const QLineF &line : m_layout.cutMarks(position))
+        for (const QLineF &line : m_layout.cutMarks(placed.position))
             painter.drawLine(line);
     } else {
-        drawDetail(painter, m_layout.detailPoint(position), m_detailLine);
+        drawDetail(painter, m_layout.detailPoint(placed.position), m_detailLine);
     }
 }
 
@@ -101,14 +100,9 @@ const PrintCard *PrintRun::cardAt(int page, int position) const
     return index >= 1 && index <= m_cards.size() ? &m_cards.at(index - 1) : nullptr;
 }
 
-void PrintRun::drawPage(QPainter &painter, const QRectF &area, PrintSide side, int page)
+QList<PrintRun::PlacedSide> PrintRun::composePage(PrintSide side, int page)
 {
-    const QSizeF units = m_layout.pageUnits(side);
-    painter.save();
-    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    painter.translate(area.topLeft());
-    painter.scale(area.width() / units.width(), area.height() / units.height());
-    // The page's pictures are read side by side before its cards are placed one by one.
+    // The page's pictures are read side by side before its cards are rendered one by one.
     QList<CardSideRenderer::PictureRequest> pictures;
     const CardSideRenderer::Settings s = settings(side);
     for (int position = 1; position <= m_layout.perPage(); ++position) {
@@ -119,10 +113,26 @@ void PrintRun::drawPage(QPainter &painter, const QRectF &area, PrintSide side, i
                  CardSideRenderer::sizes(s.quality, s.scale, s.baseHeight, true, card->share(side)).picture});
     }
     m_renderer.prefetch(pictures, m_setId);
+    QList<PlacedSide> placed;
     for (int position = 1; position <= m_layout.perPage(); ++position) {
         if (const PrintCard *card = cardAt(page, position))
-            placeCard(painter, side, position, *card);
+            placed.append(
+                {position, m_renderer.render(card->text(side), card->picture(side), card->share(side),
+                                             card->flashcardnumber, m_setId, s)});
     }
+    return placed;
+}
+
+void PrintRun::drawPage(QPainter &painter, const QRectF &area, PrintSide side,
+                        const QList<PlacedSide> &placed)
+{
+    const QSizeF units = m_layout.pageUnits(side);
+    painter.save();
+    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    painter.translate(area.topLeft());
+    painter.scale(area.width() / units.width(), area.height() / units.height());
+    for (const PlacedSide &p : placed)
+        placeCard(painter, side, p);
     painter.restore();
 }
 
@@ -132,13 +142,21 @@ PrintRun::Result PrintRun::runJob(PageTarget &target, PrintSide side)
         jobStarting(side);
     if (!target.beginJob())
         return Failed;
+    // A page composed whole before it is sent is dropped by a cancel; any other page is drawn
+    // straight onto the printer and goes with the job.
+    const bool composedWhole = m_layout.composesWholePages(side);
     for (int page = 1; page <= pages(); ++page) {
+        const QList<PlacedSide> placed = composePage(side, page);
+        if (composedWhole && pageDone && !pageDone(page, pages())) {
+            target.endJob(false);
+            return Cancelled;
+        }
         if (page > 1 && !target.newPage()) {
             target.endJob(false);
             return Failed;
         }
-        drawPage(target.painter(), target.pageArea(), side, page);
-        if (pageDone && !pageDone(page, pages())) {
+        drawPage(target.painter(), target.pageArea(), side, placed);
+        if (!composedWhole && pageDone && !pageDone(page, pages())) {
             target.endJob(false);
             return Cancelled;
         }

@@ -43,8 +43,19 @@ public:
 
     Result run(PageTarget &target);
 
-    // Draws one page of one side into the area of the painter's coordinates.
-    void drawPage(QPainter &painter, const QRectF &area, PrintSide side, int page);
+    // A page's cards of one side, rendered and ready to be drawn.
+    struct PlacedSide
+    {
+        int position;
+        RenderedSide rendered;
+    };
+    QList<PlacedSide> composePage(PrintSide side, int page);
+    // Draws a composed page into the area of the painter's coordinates.
+    void drawPage(QPainter &painter, const QRectF &area, PrintSide side, const QList<PlacedSide> &placed);
+    void drawPage(QPainter &painter, const QRectF &area, PrintSide side, int page)
+    {
+        drawPage(painter, area, side, composePage(side, page));
+    }
 
     const SheetSlots &sheetSlots() const { return m_slots; }
     const SheetLayout &layout() const { return m_layout; }
@@ -55,7 +66,7 @@ private:
     Result runOneDocument(PageTarget &target);
     CardSideRenderer::Settings settings(PrintSide side) const;
     const PrintCard *cardAt(int page, int position) const; // nullptr for an empty place
-    void placeCard(QPainter &painter, PrintSide side, int position, const PrintCard &card);
+    void placeCard(QPainter &painter, PrintSide side, const PlacedSide &placed);
 
     PrintOptions m_options;
     QList<PrintCard> m_cards;

@@ -40,6 +40,9 @@ public:
 
     // Side B cards of fifteen-a-page sheets are turned by 180 degrees in their places.
     bool turns(PrintSide side) const { return side == PrintSide::B && !eightAPage(); }
+    // Side B pages of fifteen-a-page sheets are composed whole and then sent as one picture, so
+    // a cancel drops the page being composed.
+    bool composesWholePages(PrintSide side) const { return turns(side); }
     // Every picture but the side A ones of fifteen-a-page sheets carries the product-name mark.
     bool marksPicture(PrintSide side) const { return side == PrintSide::B || eightAPage(); }
     // Only eight-a-page side B drops the in-text sound markers from the text.

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -159,6 +160,14 @@ private slots:
                 QVERIFY2(!controls.at(i)->geometry().intersects(controls.at(k)->geometry()),
                          qPrintable(controls.at(i)->objectName() + QLatin1Char('/') +
                                     controls.at(k)->objectName()));
+        }
+
+        // QUENDAL_SHOTS names a folder for a picture of the window, to look at it.
+        if (const QString shots = qEnvironmentVariable("QUENDAL_SHOTS"); !shots.isEmpty()) {
+            w.show();
+            QTest::qWait(200);
+            QDir().mkpath(shots);
+            w.grab().save(shots + QStringLiteral("/print-") + language + QStringLiteral(".png"));
         }
     }
 

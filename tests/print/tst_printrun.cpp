@@ -283,12 +283,29 @@ private slots:
         QVERIFY2(lo > 100 && hi < 155, qPrintable(QStringLiteral("%1 to %2").arg(lo).arg(hi)));
     }
 
-    // Cancelled after page 3 of 5: the job holds three pages and no side A job follows.
+    // Cancelled after page 3 of 5: no further job follows. A page drawn straight onto the
+    // printer goes with the job; a fifteen-a-page side B page, composed whole before it is sent,
+    // is dropped.
+    void cancelAfterPageThree_data()
+    {
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<bool>("sideB");
+        QTest::addColumn<int>("pagesSent");
+        QTest::newRow("eight, side B") << 8 << true << 3;
+        QTest::newRow("fifteen, side B") << 15 << true << 2;
+        QTest::newRow("fifteen, side A only") << 15 << false << 3;
+    }
+
     void cancelAfterPageThree()
     {
-        for (int k = 1; k <= 40; ++k)
+        QFETCH(int, perPage);
+        QFETCH(bool, sideB);
+        QFETCH(int, pagesSent);
+        for (int k = 1; k <= 5 * perPage; ++k)
             addCard(CardSpec{});
-        PrintRun run = makeRun(options(8, 40));
+        PrintOptions o = options(perPage, 5 * perPage);
+        o.sideB = sideB;
+        PrintRun run = makeRun(o);
         QCOMPARE(run.pages(), 5);
         int pauses = 0;
         run.pageDone = [](int page, int) { return page < 3; };
@@ -296,7 +313,7 @@ private slots:
         ImagePageTarget printer(20, false);
         QCOMPARE(run.run(printer), PrintRun::Cancelled);
         QCOMPARE(printer.jobs().size(), 1);
-        QCOMPARE(printer.jobs().first().size(), 3);
+        QCOMPARE(printer.jobs().first().size(), pagesSent);
         QVERIFY(!printer.completed().first());
         QCOMPARE(pauses, 0);
     }
