@@ -1,6 +1,8 @@
 #include "wiring.h"
 
 #include "authoring/frmadd.h"
+#include "authoring/frmaddexcel.h"
+#include "authoring/frmfontsetting.h"
 #include "cards/detailtags.h"
 #include "cards/mediastore.h"
 #include "cards/pronunciationstore.h"
@@ -97,4 +99,6 @@ void wireProgram()
     study.showMp3Export = [](QWidget *parent, const QString &exportCardIds) {
         FrmMP3::open(parent, exportCardIds);
     };
+    study.showAddExcel = [](QWidget *parent) { FrmAddExcel::open(parent); };
+    study.showFontSetting = [](QWidget *parent) { FrmFontSetting::open(parent); };
 }
