@@ -30,11 +30,13 @@ QString text(const char *key)
     return GetLangText(QLatin1String(key));
 }
 
-QComboBox *formatBox(QWidget *parent, const char *name, const QStringList &entries, int contentsLength)
+// Font and size boxes take a typed text too; the others only their entries.
+QComboBox *formatBox(QWidget *parent, const char *name, const QStringList &entries, int contentsLength,
+                     bool editable = false)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
-    box->setEditable(true);
+    box->setEditable(editable);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setFont(tahomaFont(8.25));
     box->addItems(entries);
@@ -42,12 +44,6 @@ QComboBox *formatBox(QWidget *parent, const char *name, const QStringList &entri
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(contentsLength);
     return box;
-}
-
-// The entry a box shows, by its text (an editable box may hold a typed text); -1 for none.
-int entry(const QComboBox *box)
-{
-    return box->findText(box->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
 }
 
 QStringList sizes()
@@ -79,13 +75,13 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
     const QStringList aligns = texts({"%128%", "%163%", "%50%", "%23%"});
     const QStringList bolds = texts({"%159%", "%46%", "%228%"});
     const QStringList directions = texts({"%133%", "%164%", "%134%", "%45%"});
-    CmbFont1 = formatBox(this, "CmbFont1", QStringList{text("%115%")} + appState().FontList, 6);
-    CmbFontSize1 = formatBox(this, "CmbFontSize1", sizes(), 2);
+    CmbFont1 = formatBox(this, "CmbFont1", QStringList{text("%115%")} + appState().FontList, 6, true);
+    CmbFontSize1 = formatBox(this, "CmbFontSize1", sizes(), 2, true);
     CmbTextAlign1 = formatBox(this, "CmbTextAlign1", aligns, 3);
     CmbTextDir1 = formatBox(this, "CmbTextDir1", directions, 3);
     CmbBold1 = formatBox(this, "CmbBold1", bolds, 3);
-    CmbFont2 = formatBox(this, "CmbFont2", appState().FontList, 6);
-    CmbFontSize2 = formatBox(this, "CmbFontSize2", sizes(), 2);
+    CmbFont2 = formatBox(this, "CmbFont2", appState().FontList, 6, true);
+    CmbFontSize2 = formatBox(this, "CmbFontSize2", sizes(), 2, true);
     CmbTextAlign2 = formatBox(this, "CmbTextAlign2", aligns, 3);
     CmbTextDir2 = formatBox(this, "CmbTextDir2", directions, 3);
     CmbBold2 = formatBox(this, "CmbBold2", bolds, 3);
@@ -176,7 +172,8 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
                            CmbFontSize2, CmbTextAlign2, CmbTextDir2, CmbBold2}) {
         // A choice, picked or typed and confirmed, applies all ten boxes to the row shown.
         connect(box, &QComboBox::activated, this, [this] { setrtb(CurrentRow, true); });
-        connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] { setrtb(CurrentRow, true); });
+        if (box->isEditable())
+            connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] { setrtb(CurrentRow, true); });
     }
     connect(RT1, &RichTextBox::Change, this, [this] { storeEdit(0); });
     connect(Rt2, &RichTextBox::Change, this, [this] { storeEdit(1); });
@@ -237,9 +234,9 @@ void FrmAddExcel::showCount(const QString &key, int n)
 void FrmAddExcel::Timer1_Timer()
 {
     Timer1.stop();
+    // Reading gives every row its first formatting too.
     if (!AddExcel())
         return;
-    SetRTBall();
     CurrentRow = 0;
     setrtb(0, false);
     CurrentRow = 1;
@@ -267,10 +264,13 @@ bool FrmAddExcel::AddExcel()
         ShowMsgBox(text("sheetnocells"), 0, QString());
     SheetRows = read.rows;
 
+    // The boxes' first choices go on with the rich text, which spares every row a second pass.
+    const TextFormats a = sideFormat(0);
+    const TextFormats b = sideFormat(1);
     Filling = true;
     for (int n = 1; n <= RowCount(); ++n) {
         CurrentRow = n;
-        SheetReader::makeRich(SheetRows[n - 1], *m_workA, *m_workB);
+        SheetReader::makeRich(SheetRows[n - 1], *m_workA, *m_workB, a, b);
         if (n % 100 == 0) {
             showCount(QStringLiteral("%144%"), n);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -296,11 +296,11 @@ TextFormats FrmAddExcel::sideFormat(int side) const
     // A typed size that is no positive number changes nothing.
     if (ok && points > 0)
         f.size = points;
-    if (const int e = entry(bold); e == 0 || e == 1)
+    if (const int e = bold->currentIndex(); e == 0 || e == 1)
         f.bold = e == 1;
-    if (const int e = entry(align); e >= 0 && e <= 2)
+    if (const int e = align->currentIndex(); e >= 0 && e <= 2)
         f.alignment = e;
-    switch (entry(direction)) {
+    switch (direction->currentIndex()) {
     case 0:
         f.direction = TextFormats::LeftToRight;
         break;

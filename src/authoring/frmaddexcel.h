@@ -32,10 +32,10 @@ public:
     // True while the window itself loads or formats the boxes: their changes are no edits then.
     bool Filling = false;
 
-    // The first pass, 200 ms after loading: reads the clipboard, formats every row, shows row 1.
+    // The first pass, 200 ms after loading: reads and formats every row, shows row 1.
     void Timer1_Timer();
-    // Asks, then reads the clipboard into the rows; false when the user declined (the window
-    // then closes).
+    // Asks, then reads the clipboard into the rows, formatted as the boxes say; false when the user
+    // declined (the window then closes).
     bool AddExcel();
     // Shows row n; with change, applies the boxes' choices to it and stores it. Without change,
     // or when n is no row, every box goes back to no change.

@@ -24,9 +24,16 @@ qsizetype findName(const QString &text, const QString &name, bool audio)
 }
 
 // The text of a braced item up to the next "}"; found tells whether the item is named at all.
+// The answers' name also ends the correct answer's, and such a place is not the answers item: a
+// cell with only its correct answer would otherwise ask to choose among that one answer.
 QString braced(const QString &text, const QLatin1String &opening, bool *found, bool *closed)
 {
-    const qsizetype p = text.indexOf(opening, 0, Qt::CaseInsensitive);
+    const QLatin1String correct("correct");
+    qsizetype p = text.indexOf(opening, 0, Qt::CaseInsensitive);
+    while (p >= correct.size() && !opening.startsWith(correct) &&
+           QStringView(text).mid(p - correct.size(), correct.size()).compare(correct, Qt::CaseInsensitive) ==
+               0)
+        p = text.indexOf(opening, p + 1, Qt::CaseInsensitive);
     *found = p >= 0;
     *closed = false;
     if (p < 0)

@@ -160,21 +160,25 @@ SheetReader::Result SheetReader::split(const QString &text, Source source,
     return r;
 }
 
-void SheetReader::makeRich(SheetRow &row, RichTextBox &sideA, RichTextBox &sideB)
+void SheetReader::makeRich(SheetRow &row, RichTextBox &sideA, RichTextBox &sideB, const TextFormats &formatA,
+                           const TextFormats &formatB)
 {
-    const auto load = [](RichTextBox &box, const QString &cell) {
-        // Only the cell's own RTF is read as RTF; any other text arrives character for character.
+    const auto load = [](RichTextBox &box, const QString &cell, const TextFormats &formats) {
+        // Only the cell's own RTF is read as RTF, and keeps its formats; any other text arrives
+        // character for character.
         const bool rtf = cell.startsWith(QLatin1String("{\\rtf"));
-        if (rtf)
+        if (rtf) {
             box.setTextRTF(cell);
-        else
+        } else {
             box.setText(cell);
+            formats.applyToWhole(box);
+        }
         return rtf;
     };
     row.RtfCells = 0;
-    if (load(sideA, row.CellA))
+    if (load(sideA, row.CellA, formatA))
         row.RtfCells |= 1;
-    if (load(sideB, row.CellB))
+    if (load(sideB, row.CellB, formatB))
         row.RtfCells |= 2;
     row.RtfA = sideA.TextRTF();
     row.TextA = sideA.Text();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textformats.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -56,6 +58,8 @@ public:
                         const std::function<void(int linesRead)> &progress = {});
 
     // Gives the row both sides as rich text through the two boxes: a cell beginning "{\rtf" as
-    // it is, any other as plain text in the box's default font.
-    static void makeRich(SheetRow &row, RichTextBox &sideA, RichTextBox &sideB);
+    // it is, any other as plain text in the box's default font, then with the side's formats on
+    // all of it.
+    static void makeRich(SheetRow &row, RichTextBox &sideA, RichTextBox &sideB,
+                         const TextFormats &formatA = {}, const TextFormats &formatB = {});
 };

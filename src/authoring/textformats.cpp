@@ -10,70 +10,45 @@
 
 #include <algorithm>
 
-namespace {
-void selectAll(RichTextBox &box)
-{
-    box.setSelStart(0);
-    box.setSelLength(int(box.Text().size()));
-}
-} // namespace
-
 bool TextFormats::isEmpty() const
 {
     return !font && !size && !bold && !italic && !color && !backColor && !alignment && !direction;
 }
 
-void TextFormats::applyCharacters(RichTextBox &box) const
+void TextFormats::applyCharacters(QTextCursor &selection) const
 {
-    QTextCursor cursor = box.textCursor();
-    if (!cursor.hasSelection())
+    if (!selection.hasSelection())
         return;
     QTextCharFormat m;
-    bool any = false;
-    if (font && !font->isEmpty()) {
+    if (font && !font->isEmpty())
         m.setFontFamilies(QStringList{*font});
-        any = true;
-    }
-    if (size && *size > 0) {
+    if (size && *size > 0)
         m.setFontPointSize(std::min(*size, 1638.0));
-        any = true;
-    }
-    if (bold) {
+    if (bold)
         m.setFontWeight(*bold ? QFont::Bold : QFont::Normal);
-        any = true;
-    }
-    if (italic) {
+    if (italic)
         m.setFontItalic(*italic);
-        any = true;
-    }
-    if (color) {
+    if (color)
         m.setForeground(RichTextFormat::colorFromValue(*color));
-        any = true;
-    }
-    if (backColor) {
+    if (backColor)
         m.setBackground(*backColor < 0 ? QBrush(Qt::NoBrush)
                                        : QBrush(RichTextFormat::colorFromValue(*backColor)));
-        any = true;
-    }
-    if (!any)
-        return;
-    RichTextFormat::mergeChar(cursor, m);
-    box.setTextCursor(cursor);
+    if (!m.properties().isEmpty())
+        RichTextFormat::mergeChar(selection, m);
 }
 
 void TextFormats::applyToWhole(RichTextBox &box) const
 {
-    selectAll(box);
-    applyCharacters(box);
+    // On the document itself: the box's caret and view need not follow every step.
+    QTextCursor all(box.document());
+    all.select(QTextCursor::Document);
+    applyCharacters(all);
     if (alignment)
-        box.setSelAlignment(*alignment);
-    if (direction == ByContent) {
+        RichTextFormat::setAlignment(all, *alignment);
+    if (direction == ByContent)
         SetTextDirection(box);
-    } else if (direction) {
-        selectAll(box);
-        box.setSelRightToLeft(*direction == RightToLeft);
-    }
-    box.setSelStart(0);
+    else if (direction)
+        RichTextFormat::setDirection(all, *direction == RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void TextFormats::applyToSelection(RichTextBox &box) const
@@ -87,7 +62,9 @@ void TextFormats::applyToSelection(RichTextBox &box) const
     }
     if (box.SelLength() == 0)
         return;
-    applyCharacters(box);
+    QTextCursor selection = box.textCursor();
+    applyCharacters(selection);
+    box.setTextCursor(selection);
     if (direction && direction != ByContent)
         SetParagraphDirection(qint16(*direction), box);
     if (alignment)

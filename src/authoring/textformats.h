@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+class QTextCursor;
 class RichTextBox;
 
 // Formats chosen in the spreadsheet and re-formatting windows; a value left empty changes nothing.
@@ -19,9 +20,9 @@ struct TextFormats
     std::optional<int> alignment; // 0 left, 1 right, 2 centre
     std::optional<Direction> direction;
 
-    // The character formats (font, size, bold, italic, colours) on the box's selection, in one
-    // step; an empty selection changes nothing.
-    void applyCharacters(RichTextBox &box) const;
+    // The character formats (font, size, bold, italic, colours) on a selection, in one step; an
+    // empty selection changes nothing.
+    void applyCharacters(QTextCursor &selection) const;
 
     // The whole text of a side as the spreadsheet window formats it: the character formats and the
     // alignment, then the direction. A direction of its own leaves the alignment alone; by content,

@@ -11,13 +11,13 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
-#include "core/languagefile.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "support/testdatafolder.h"
+#include "support_authoring.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,29 +34,6 @@ namespace {
 const QString Tsv = QString::fromLatin1(SheetReader::CalcTsvType);
 // Joins a row's three cells for the tables.
 const QChar Bar(0x00A6);
-
-// The interface texts of a language, laid into the data folder from the shipped sources.
-void useLanguage(const QString &code)
-{
-    const QString source =
-        QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + QStringLiteral(".txt");
-    const QString target =
-        appState().DataFolder + QStringLiteral("settings/languages/") + code + QStringLiteral(".dat");
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QVERIFY(LanguageFile::write(target, LanguageFile::readSource(source)));
-    appState().setLanguageMember(code);
-    ApplyLanguage(nullptr, QString());
-}
-
-void shot(QWidget &w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("QUENDAL_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(200);
-    w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 QStringList cells(const QList<SheetRow> &rows)
 {
@@ -166,7 +143,7 @@ private slots:
         appState().UserName = QStringLiteral("Sara");
         appState().DefaultDelayList = QStringLiteral("Day{1,3,9}");
         MediaStore::makeSetFolders(m_set);
-        useLanguage(QStringLiteral("en"));
+        QVERIFY(useLanguage(QStringLiteral("en")));
         Prompt::clear();
     }
 
@@ -403,6 +380,10 @@ private slots:
         QTest::newRow("a right answer without its brace")
             << "answers:={a} correctanswer:={a" << true << QStringList{"a"} << ""
             << QStringList{"correctanswer"};
+        QTest::newRow("the right one first") << "correctanswer:={dog} answers:={cat|dog}" << true
+                                             << QStringList{"cat", "dog"} << "dog" << QStringList{};
+        QTest::newRow("a right one alone is no choice")
+            << "correctanswer:={dog}" << false << QStringList{} << "dog" << QStringList{};
         QTest::newRow("none") << "imagesidea:=\"/a.png\"" << false << QStringList{} << "" << QStringList{};
     }
 
@@ -829,7 +810,7 @@ private slots:
     void windowLanguages()
     {
         QFETCH(QString, code);
-        useLanguage(code);
+        QVERIFY(useLanguage(code));
         const bool rtl = code == QLatin1String("fa");
         QApplication::clipboard()->setText(
             rtl ? QStringLiteral("کتاب\tbook\ttagsidea:=\"درس یک\"\nقلم\tpen\n")

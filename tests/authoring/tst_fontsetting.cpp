@@ -6,12 +6,12 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
-#include "core/languagefile.h"
 #include "core/languagetext.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "support/testdatafolder.h"
+#include "support_authoring.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,28 +19,6 @@
 #include <QtTest>
 
 namespace {
-void useLanguage(const QString &code)
-{
-    const QString source =
-        QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + QStringLiteral(".txt");
-    const QString target =
-        appState().DataFolder + QStringLiteral("settings/languages/") + code + QStringLiteral(".dat");
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QVERIFY(LanguageFile::write(target, LanguageFile::readSource(source)));
-    appState().setLanguageMember(code);
-    ApplyLanguage(nullptr, QString());
-}
-
-void shot(QWidget &w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("QUENDAL_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(200);
-    w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 // Which characters of a box's text are bold, as a string of "b" and ".", line breaks kept.
 QString boldMap(RichTextBox &box)
 {
@@ -112,7 +90,7 @@ private slots:
         QVERIFY(m_data->isValid());
         m_set = m_data->addUserAndSet();
         MediaStore::makeSetFolders(m_set);
-        useLanguage(QStringLiteral("en"));
+        QVERIFY(useLanguage(QStringLiteral("en")));
         Prompt::clear();
     }
 
@@ -367,7 +345,7 @@ private slots:
     void windowLanguages()
     {
         QFETCH(QString, code);
-        useLanguage(code);
+        QVERIFY(useLanguage(code));
         const bool rtl = code == QLatin1String("fa");
         FrmFontSetting w;
         w.show();
