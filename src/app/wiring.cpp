@@ -1,6 +1,8 @@
 #include "wiring.h"
 
 #include "authoring/frmadd.h"
+#include "authoring/frmaddexcel.h"
+#include "authoring/frmfontsetting.h"
 #include "cards/detailtags.h"
 #include "cards/mediastore.h"
 #include "cards/pronunciationstore.h"
@@ -100,4 +102,6 @@ void wireProgram()
     };
     // The open set's cards; the report window hands its ticked cards to FrmPrintSettings::open.
     study.showPrintSettings = [](QWidget *parent) { FrmPrintSettings::open(parent); };
+    study.showAddExcel = [](QWidget *parent) { FrmAddExcel::open(parent); };
+    study.showFontSetting = [](QWidget *parent) { FrmFontSetting::open(parent); };
 }

@@ -49,7 +49,7 @@ bool MediaCopy::guidTaken(const QString &guid) const
     return !m_guids.isEmpty() && m_guids.contains(guid.toLower());
 }
 
-void MediaCopy::store(const QString &sourcePath, MediaStore::Folder folder, const QString &name)
+QString MediaCopy::stagedPath(MediaStore::Folder folder, const QString &name)
 {
     if (m_token.isEmpty() && !m_staging.isEmpty()) {
         // The token goes first: a staging folder without one is never moved into the store.
@@ -61,11 +61,27 @@ void MediaCopy::store(const QString &sourcePath, MediaStore::Folder folder, cons
             m_token = t;
     }
     const QString dir = m_staging + MediaStore::folderName(folder) + QLatin1Char('/');
-    const QString target = m_token.isEmpty() || !IsBareFileName(name) ? QString() : dir + name;
-    if (target.isEmpty() || !QDir().mkpath(dir) || !CopyMediaFile(sourcePath, target))
+    if (m_token.isEmpty() || !IsBareFileName(name) || !QDir().mkpath(dir))
+        return QString();
+    return dir + name;
+}
+
+void MediaCopy::store(const QString &sourcePath, MediaStore::Folder folder, const QString &name)
+{
+    const QString target = stagedPath(folder, name);
+    if (target.isEmpty() || !CopyMediaFile(sourcePath, target))
         throw SetFileError(SetFileError::Store,
                            QStringLiteral("Cannot copy %1 into the media store").arg(sourcePath));
     m_names[folder].insert(name.toLower());
+}
+
+void MediaCopy::writeText(const QString &name, const QString &text)
+{
+    const QString target = stagedPath(MediaStore::Text, name);
+    if (target.isEmpty() || !MediaStore::writeTextFile(target, text))
+        throw SetFileError(SetFileError::Store,
+                           QStringLiteral("Cannot write %1 into the media store").arg(name));
+    m_names[MediaStore::Text].insert(name.toLower());
 }
 
 QString MediaCopy::copy(const QString &sourcePath, MediaStore::Folder folder, const QString &name)

@@ -27,6 +27,9 @@ public:
     QString copy(const QString &sourcePath, MediaStore::Folder folder, const QString &name);
     // Copies a file under exactly that name, which the caller has made sure is free.
     void copyExact(const QString &sourcePath, MediaStore::Folder folder, const QString &name);
+    // Writes a side text file (MediaStore's form) under that name; publishing puts it in place of
+    // a text file of that name in the store. Throws SetFileError (Store) when it cannot be written.
+    void writeText(const QString &name, const QString &text);
 
     // Inside the import's transaction, as its last write: the copies belong to its rows.
     void commit();
@@ -38,6 +41,8 @@ public:
 
 private:
     void list(MediaStore::Folder folder);
+    // The staged path for a name, the staging folder and its token made first.
+    QString stagedPath(MediaStore::Folder folder, const QString &name);
     void store(const QString &sourcePath, MediaStore::Folder folder, const QString &name);
 
     int m_setId = 0;
