@@ -13,6 +13,7 @@
 #include "core/frmmorvikdictionary.h"
 #include "core/frmrepair.h"
 #include "core/updatecheck.h"
+#include "export/frmjar.h"
 #include "export/frmmp3.h"
 #include "library/grouphooks.h"
 #include "library/library.h"
@@ -97,4 +98,5 @@ void wireProgram()
     study.showMp3Export = [](QWidget *parent, const QString &exportCardIds) {
         FrmMP3::open(parent, exportCardIds);
     };
+    study.showJarExport = [](QWidget *parent) { FrmJar::open(parent); };
 }
