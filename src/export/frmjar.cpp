@@ -9,10 +9,8 @@
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "platform/filedialogs.h"
-#include "platform/prompt.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -28,12 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QLineEdit *numberBox(QWidget *parent, const char *name, const QString &text)
 {
     auto *box = named(new QLineEdit(text, parent), name);
@@ -77,8 +69,7 @@ QString templateProblem(bool update, JarFile::TemplateState state)
 } // namespace
 
 FrmJar::FrmJar(QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : ExportDialog(parent)
 {
     setObjectName(QStringLiteral("FrmJar"));
     setWindowTitle(QStringLiteral("Export for Java Mobile"));
@@ -325,35 +316,8 @@ void FrmJar::CmdExport_Click()
     done(r.outcome == JarExport::Written ? Accepted : Rejected);
 }
 
-void FrmJar::reject()
-{
-    // Closing the window while the cards are being taken stops the run; nothing is written.
-    if (m_running) {
-        m_stop = true;
-        return;
-    }
-    QDialog::reject();
-}
-
-void FrmJar::closeEvent(QCloseEvent *event)
-{
-    if (m_running) {
-        m_stop = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 void FrmJar::open(QWidget *parent)
 {
     FrmJar window(parent);
-    QVariant answer;
-    if (Prompt::intercept(
-            {Prompt::Modal, QStringLiteral("FrmJar"), QString(), 0, QVariant::fromValue<QObject *>(&window)},
-            &answer))
-        return;
-    window.adjustSize();
-    centreOnScreen(&window);
-    window.exec();
+    showModal(window);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "exportdialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,7 +13,7 @@ class QPushButton;
 // size limits, the order, the update copy, the sounds, and the switched sides with their
 // generated questions. Export makes the jar (JarExport), asks where it goes and closes the
 // window; nothing of the options is kept.
-class FrmJar : public QDialog
+class FrmJar : public ExportDialog
 {
     Q_OBJECT
 public:
@@ -26,7 +26,6 @@ public:
     void CmdExport_Click();
     // The options as the run takes them.
     int suggestionCount() const;
-    bool isRunning() const { return m_running; }
 
     QLineEdit *TxtNumSubject = nullptr;
     QLineEdit *TxtNumNewSubject = nullptr;
@@ -50,10 +49,6 @@ public:
     QPushButton *CmdExport = nullptr;
     QPushButton *CmdCancel = nullptr;
 
-protected:
-    void closeEvent(class QCloseEvent *event) override;
-    void reject() override;
-
 private:
     void ChkUpdate_Click();
     void ChkSwitch_Click();
@@ -65,6 +60,4 @@ private:
     void showTemplateState();
 
     QWidget *m_body = nullptr;
-    bool m_running = false;
-    bool m_stop = false;
 };

@@ -1,5 +1,6 @@
 #include "phonequestions.h"
 
+#include "cards/cardselection.h"
 #include "cards/flashcardside.h"
 #include "cards/mediastore.h"
 #include "cards/richtexthelpers.h"
@@ -10,8 +11,6 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 namespace {
 
@@ -54,13 +53,7 @@ QString PhoneQuestions::DelEnter(QString text)
 QString PhoneQuestions::wordOf(const QString &text)
 {
     // Only blanks: a text with a line break is no word to ask for or to look up.
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && text.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from).toLower();
+    return TrimBlanks(text).toLower();
 }
 
 RichTextBox &PhoneQuestions::box()
@@ -257,29 +250,21 @@ QList<QString> PhoneQuestions::distractors(int cardId, int n, bool lengthRule)
     QList<QString> taken;
     if (n - 1 < MinDistractors)
         return taken;
-    // Near the card in id order, shuffled within about 35 ids; every other card of the set.
-    struct Row
-    {
-        int id;
-        double key;
-    };
-    std::vector<Row> rows;
+    // Every other card of the set, whatever its box or state.
     QSqlQuery q =
         Database::query(QStringLiteral("SELECT id FROM flashcard WHERE id<>? AND libraryid=? ORDER BY id"),
                         {cardId, appState().LibraryId()});
-    while (q.next()) {
-        const int id = q.value(0).toInt();
-        rows.push_back({id, std::abs(double(id) - double(cardId) + m_random() * NearbySpan)});
-    }
+    QList<int> ids;
+    while (q.next())
+        ids << q.value(0).toInt();
     q.finish();
-    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.key < b.key; });
 
     RichTextBox &b = box();
-    for (const Row &row : rows) {
+    for (int id : NearbyCards(ids, cardId, m_random)) {
         if (taken.size() >= n - 1)
             break;
         const std::optional<QVariantList> v =
-            Database::values(QStringLiteral("SELECT qnrtext, guid FROM flashcard WHERE id=?"), {row.id}, 2);
+            Database::values(QStringLiteral("SELECT qnrtext, guid FROM flashcard WHERE id=?"), {id}, 2);
         if (!v)
             continue;
         QString rtf = ReadSideRtf(v->at(0).toString(), v->at(1).toString(), QStringLiteral("qn"));

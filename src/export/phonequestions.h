@@ -29,7 +29,6 @@ public:
     static constexpr int MinChoiceLength = 2;  // the first lines a choice question offers ...
     static constexpr int MaxChoiceLength = 20; // ... are this long
     static constexpr int MinDistractors = 2;   // fewer other options: none are shown
-    static constexpr int NearbySpan = 35;      // ids by which the order of nearby cards is shuffled
 
     // random gives values in [0, 1): the order of the nearby cards (one draw per card, in id
     // order), the sentence of a fill-in question and the place of the right answer.
