@@ -68,8 +68,7 @@ QString templateProblem(bool update, JarFile::TemplateState state)
 }
 } // namespace
 
-FrmJar::FrmJar(QWidget *parent)
-    : ExportDialog(parent)
+FrmJar::FrmJar(QWidget *parent) : ExportDialog(parent)
 {
     setObjectName(QStringLiteral("FrmJar"));
     setWindowTitle(QStringLiteral("Export for Java Mobile"));

@@ -10,9 +10,9 @@
 #include "cards/speechclient.h"
 #include "core/appstate.h"
 #include "core/database.h"
-#include "core/languagefile.h"
 #include "core/languagetext.h"
 #include "platform/prompt.h"
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
 #include <QCheckBox>
@@ -60,18 +60,6 @@ int realToday()
     return PhoneHeader::dayNumber(QDate::currentDate());
 }
 
-// The interface texts of a language, laid into the data folder from the shipped sources.
-void useLanguage(const QString &code)
-{
-    const QString target = appState().DataFolder + "settings/languages/" + code + ".dat";
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QVERIFY(LanguageFile::write(
-        target,
-        LanguageFile::readSource(QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + ".txt")));
-    appState().setLanguageMember(code);
-    ApplyLanguage(nullptr, QString());
-}
-
 // A picture of the window when QUENDAL_SHOTS names a folder for it.
 void shot(QWidget &w, const QString &name)
 {
@@ -79,6 +67,7 @@ void shot(QWidget &w, const QString &name)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    w.layout()->activate(); // a text just hidden or shown gives back or takes its room
     w.adjustSize();
     w.grab().save(folder + '/' + name + ".png");
 }
@@ -652,7 +641,7 @@ private Q_SLOTS:
     {
         TestDataFolder data;
         data.addUserAndSet();
-        useLanguage("en");
+        useShippedLanguage("en");
         addCard("a", "b", 1, realToday() + 3);
         addCard("c", "d", 2, realToday() + 20);
         addCard("e", "f", 0, QVariant());
@@ -693,7 +682,7 @@ private Q_SLOTS:
     {
         TestDataFolder data;
         data.addUserAndSet();
-        useLanguage("fa");
+        useShippedLanguage("fa");
         FrmJar w;
         QCOMPARE(w.layoutDirection(), Qt::RightToLeft);
         QCOMPARE(w.windowTitle(), QStringLiteral("برون‌بری برای گوشی جاوا"));
@@ -723,7 +712,7 @@ private Q_SLOTS:
         QFETCH(QStringList, clicks);
         TestDataFolder data;
         data.addUserAndSet();
-        useLanguage("en");
+        useShippedLanguage("en");
         FrmJar w;
         const QHash<QString, QCheckBox *> boxes{
             {"switch", w.ChkSwitch}, {"best", w.ChkBestMatch}, {"fill", w.ChkFill}, {"add", w.ChkAdd}};
@@ -756,7 +745,7 @@ private Q_SLOTS:
         TestDataFolder data;
         data.addUserAndSet("Sara", "Verbs");
         appState().UserName = "Sara";
-        useLanguage("en");
+        useShippedLanguage("en");
         addCard("house", "casa", 1, today());
         QTemporaryDir out;
         {
