@@ -67,7 +67,10 @@ void shot(QWidget &w, const QString &name)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    w.layout()->activate(); // a text just hidden or shown gives back or takes its room
+    // A text just hidden or shown gives back or takes its room, from the inner layouts out.
+    const QList<QLayout *> layouts = w.findChildren<QLayout *>();
+    for (auto it = layouts.rbegin(); it != layouts.rend(); ++it)
+        (*it)->activate();
     w.adjustSize();
     w.grab().save(folder + '/' + name + ".png");
 }
