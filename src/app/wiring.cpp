@@ -15,6 +15,7 @@
 #include "core/frmmorvikdictionary.h"
 #include "core/frmrepair.h"
 #include "core/updatecheck.h"
+#include "export/frmjar.h"
 #include "export/frmmp3.h"
 #include "library/grouphooks.h"
 #include "library/library.h"
@@ -104,4 +105,5 @@ void wireProgram()
     study.showPrintSettings = [](QWidget *parent) { FrmPrintSettings::open(parent); };
     study.showAddExcel = [](QWidget *parent) { FrmAddExcel::open(parent); };
     study.showFontSetting = [](QWidget *parent) { FrmFontSetting::open(parent); };
+    study.showJarExport = [](QWidget *parent) { FrmJar::open(parent); };
 }

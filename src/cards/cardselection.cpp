@@ -9,6 +9,10 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 QString idListText(const QList<qint64> &ids)
 {
@@ -119,4 +123,23 @@ int CountDueCards(int setId)
     // The due index is read box by box ((set, enabled, box) then the date range), which skips
     // the cards that are not due instead of checking each of them.
     return dueCount(setId, SerialDate::now(), CardFilter::ofSet(setId));
+}
+
+QList<int> NearbyCards(const QList<int> &ids, int cardId, const std::function<double()> &random)
+{
+    struct Row
+    {
+        int id;
+        double key;
+    };
+    std::vector<Row> rows;
+    rows.reserve(size_t(ids.size()));
+    for (int id : ids)
+        rows.push_back({id, std::abs(double(id) - double(cardId) + random() * 35)});
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.key < b.key; });
+    QList<int> out;
+    out.reserve(ids.size());
+    for (const Row &r : rows)
+        out << r.id;
+    return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -21,3 +22,8 @@ QString ChooseLabels(const QString &tagList, int cardId);
 
 // The cards of a set due now, narrowed by that set's own group and tags.
 int CountDueCards(int setId);
+
+// The order in which cards near a card offer their texts to its generated questions: by the
+// distance of their ids from cardId, each id first moved up by a random 0 to 35 (one draw a card,
+// in the order given), so that the nearest cards come first in a shuffled order.
+QList<int> NearbyCards(const QList<int> &ids, int cardId, const std::function<double()> &random);

@@ -101,6 +101,17 @@ QString TrimEnters(const QString &text)
     return text.mid(first, last - first);
 }
 
+QString TrimBlanks(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
 QString EntersToSpaces(const QString &text)
 {
     QString result = text;

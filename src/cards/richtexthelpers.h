@@ -18,6 +18,8 @@ void SetTextDirection(RichTextBox &box);
 void SetParagraphDirection(qint16 direction, RichTextBox &box);
 // The text without CR and LF at its start and end.
 QString TrimEnters(const QString &text);
+// The text without blanks at its start and end; line breaks and other spaces stay.
+QString TrimBlanks(const QString &text);
 // Every CR LF, then every other CR or LF, as one blank.
 QString EntersToSpaces(const QString &text);
 // The first line: leading characters up to code 14 skipped, then the characters up to the first

@@ -4,6 +4,7 @@
 
 #include "core/appstate.h"
 #include "mainplayer.h"
+#include "richtexthelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,17 +48,6 @@ QString spellOut(const QString &text, QLatin1String word, QLatin1String replacem
         }
     }
     return s;
-}
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && text.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
 }
 
 QProcess *startSpeechProgram(const QString &mode)
@@ -177,7 +167,7 @@ bool WriteSpeechText(const QString &text)
 
 void SpeakText(const QString &text)
 {
-    const QString t = trimBlanks(text).left(SpeechTextLimit);
+    const QString t = TrimBlanks(text).left(SpeechTextLimit);
     if (t.isEmpty())
         return;
     if (WriteSpeechText(t))

@@ -9,6 +9,7 @@
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "cards/pronunciationstore.h"
+#include "cards/richtexthelpers.h"
 #include "cards/speechclient.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
@@ -34,18 +35,6 @@ bool isWordChar(QChar c)
 {
     const ushort u = c.toUpper().unicode();
     return (u >= 'A' && u <= 'Z') || u == '?' || c.unicode() > 128;
-}
-
-// Blanks off both ends (only blanks: line breaks stay).
-QString trimBlanks(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
 }
 
 void speak(const QString &text)
@@ -121,7 +110,7 @@ void FlashCard::read1(bool &force)
     if (!force && !(m_qnAns == 1 ? appState().TextToSpeechB : appState().TextToSpeechA))
         return;
     // The text as shown, without the marks of card links.
-    const QString t = trimBlanks(text()).left(1000);
+    const QString t = TrimBlanks(text()).left(1000);
     if (t.isEmpty())
         return;
     speak(t);
@@ -346,8 +335,8 @@ void FlashCard::MnuWiktionary_Click()
     if (code == QLatin1String("auto") || code.isEmpty())
         code = QStringLiteral("en");
     // The address is a global value so that it can be moved; "%1" stands for the language code.
-    QString address = GetDataValue(QStringLiteral("wiktionaryurl"),
-                                   QStringLiteral("https://%1.wiktionary.org/wiki/"));
+    QString address =
+        GetDataValue(QStringLiteral("wiktionaryurl"), QStringLiteral("https://%1.wiktionary.org/wiki/"));
     static const QRegularExpression bareCode(QStringLiteral("^[A-Za-z-]{1,12}$"));
     if (!bareCode.match(code).hasMatch())
         code = QStringLiteral("en");

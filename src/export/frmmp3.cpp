@@ -8,10 +8,8 @@
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "platform/filedialogs.h"
-#include "platform/prompt.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -21,12 +19,6 @@
 #include <QRadioButton>
 
 namespace {
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QComboBox *repeatBox(QWidget *parent, const char *name)
 {
     auto *box = named(new QComboBox(parent), name);
@@ -38,9 +30,7 @@ QComboBox *repeatBox(QWidget *parent, const char *name)
 } // namespace
 
 FrmMP3::FrmMP3(const QString &exportCardIds, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_exportCardIds(exportCardIds)
+    : ExportDialog(parent), m_exportCardIds(exportCardIds)
 {
     setObjectName(QStringLiteral("FrmMP3"));
     setWindowTitle(QStringLiteral("Export"));
@@ -184,35 +174,8 @@ void FrmMP3::CmdExport_Click()
     accept();
 }
 
-void FrmMP3::reject()
-{
-    // Closing the window while the list is being made stops it; nothing is written.
-    if (m_running) {
-        m_stop = true;
-        return;
-    }
-    QDialog::reject();
-}
-
-void FrmMP3::closeEvent(QCloseEvent *event)
-{
-    if (m_running) {
-        m_stop = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 void FrmMP3::open(QWidget *parent, const QString &exportCardIds)
 {
     FrmMP3 window(exportCardIds, parent);
-    QVariant answer;
-    if (Prompt::intercept(
-            {Prompt::Modal, QStringLiteral("FrmMP3"), QString(), 0, QVariant::fromValue<QObject *>(&window)},
-            &answer))
-        return;
-    window.adjustSize();
-    centreOnScreen(&window);
-    window.exec();
+    showModal(window);
 }

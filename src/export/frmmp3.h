@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "exportdialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -11,7 +11,7 @@ class QRadioButton;
 // The export window of the card list with its sounds ("Export"): which cards, the list as HTML or
 // text, their order, the sound of each side, joined into one file or not, speech. Export asks for
 // the list's file, writes it with its folder of sounds (Mp3Export) and closes the window.
-class FrmMP3 : public QDialog
+class FrmMP3 : public ExportDialog
 {
     Q_OBJECT
 public:
@@ -23,7 +23,6 @@ public:
     static void open(QWidget *parent, const QString &exportCardIds);
 
     void CmdExport_Click();
-    bool isRunning() const { return m_running; }
 
     QComboBox *CmbList = nullptr;
     QRadioButton *OptHTML = nullptr;
@@ -42,12 +41,6 @@ public:
     QPushButton *CmdExport = nullptr;
     QPushButton *CmdCancel = nullptr;
 
-protected:
-    void closeEvent(class QCloseEvent *event) override;
-    void reject() override;
-
 private:
     QString m_exportCardIds;
-    bool m_running = false;
-    bool m_stop = false;
 };

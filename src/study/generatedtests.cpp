@@ -2,6 +2,7 @@
 
 #include "randomsource.h"
 
+#include "cards/cardselection.h"
 #include "cards/detailtags.h"
 #include "cards/flashcardside.h"
 #include "cards/mediastore.h"
@@ -13,10 +14,6 @@
 
 #include <QFileInfo>
 #include <QSqlQuery>
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
 
 namespace {
 
@@ -100,23 +97,11 @@ QList<int> GeneratedTests::nearbyCards(int cardId, bool withPicture)
         QStringLiteral("SELECT id FROM flashcard WHERE boxnumber>0 AND id<>? AND libraryid=? ORDER BY id");
     static const QString pictured = QStringLiteral(
         "SELECT id FROM flashcard WHERE boxnumber>0 AND id<>? AND ansImage<>'' AND libraryid=? ORDER BY id");
-    struct Row
-    {
-        int id;
-        double key;
-    };
-    std::vector<Row> rows;
     QSqlQuery q = Database::query(withPicture ? pictured : all, {cardId, appState().LibraryId()});
-    while (q.next()) {
-        const int id = q.value(0).toInt();
-        rows.push_back({id, std::abs(double(id) - double(cardId) + m_random.next() * 35)});
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.key < b.key; });
     QList<int> ids;
-    ids.reserve(qsizetype(rows.size()));
-    for (const Row &r : rows)
-        ids << r.id;
-    return ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    return NearbyCards(ids, cardId, [this] { return m_random.next(); });
 }
 
 QList<QString> GeneratedTests::options(int cardId, bool lengthRule)

@@ -6,12 +6,12 @@
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
-#include "core/languagefile.h"
 #include "core/settingsstore.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/windowutils.h"
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
 #include <QApplication>
@@ -26,19 +26,6 @@
 
 namespace {
 const QString Delays = QStringLiteral("Day{1,3,9}");
-
-// The interface texts of a language, laid into the data folder from the shipped sources.
-void useLanguage(const QString &code)
-{
-    const QString source =
-        QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + QStringLiteral(".txt");
-    const QString target =
-        appState().DataFolder + QStringLiteral("settings/languages/") + code + QStringLiteral(".dat");
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QVERIFY(LanguageFile::write(target, LanguageFile::readSource(source)));
-    appState().setLanguageMember(code);
-    ApplyLanguage(nullptr, QString());
-}
 
 void shot(QWidget &w, const QString &name)
 {
@@ -316,7 +303,7 @@ private slots:
     void addCard()
     {
         QFETCH(int, keep);
-        useLanguage(QStringLiteral("en"));
+        useShippedLanguage(QStringLiteral("en"));
         FrmAdd *w = FrmAdd::load();
         QVERIFY(w);
         FrmAdd::KeepAddFormOpen = qint16(keep);
@@ -555,7 +542,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, addCaption);
-        useLanguage(code);
+        useShippedLanguage(code);
         appState().SetActiveGroup(addGroup(m_set, QStringLiteral("Verbs")));
         appState().SetActiveLabel(QString::number(addTag(m_set, QStringLiteral("past"))));
         FrmAdd *w = FrmAdd::load();

@@ -9,9 +9,9 @@
 #include "cardview/cardvideoplayer.h"
 #include "core/appstate.h"
 #include "core/database.h"
-#include "core/languagefile.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 
@@ -89,19 +89,6 @@ void shoot(QWidget &w, const QString &name)
     QDir().mkpath(folder);
     QApplication::processEvents();
     w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-// The interface texts of a language, laid into the data folder from the shipped sources.
-void useLanguage(const QString &code)
-{
-    const QString source =
-        QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + QStringLiteral(".txt");
-    const QString target =
-        appState().DataFolder + QStringLiteral("settings/languages/") + code + QStringLiteral(".dat");
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QVERIFY(LanguageFile::write(target, LanguageFile::readSource(source)));
-    appState().setLanguageMember(code);
-    ApplyLanguage(nullptr, QString());
 }
 
 FlashCardRecord mediaCard()
@@ -269,7 +256,7 @@ private Q_SLOTS:
                                  colors.at(i));
 
         for (const QString &language : {QStringLiteral("en"), QStringLiteral("fa")}) {
-            useLanguage(language);
+            useShippedLanguage(language);
             TwoCardWindow window;
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <cmath>
 
 QByteArray toneWave(int milliseconds, int sampleRate, int channels)
@@ -108,4 +111,50 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeZip(const QString &path, const ZipEntries &entries)
+{
+    archive *zip = archive_write_new();
+    archive_write_set_format_zip(zip);
+    archive_write_zip_set_compression_store(zip);
+    archive_write_open_filename(zip, QFile::encodeName(path).constData());
+    for (const auto &[name, bytes] : entries) {
+        archive_entry *e = archive_entry_new();
+        archive_entry_set_pathname(e, name.toUtf8().constData());
+        const bool folder = name.endsWith(QLatin1Char('/'));
+        archive_entry_set_filetype(e, folder ? AE_IFDIR : AE_IFREG);
+        archive_entry_set_perm(e, folder ? 0755 : 0644);
+        archive_entry_set_size(e, bytes.size());
+        archive_entry_set_mtime(e, 1700000000, 0);
+        archive_write_header(zip, e);
+        if (!folder)
+            archive_write_data(zip, bytes.constData(), size_t(bytes.size()));
+        archive_entry_free(e);
+    }
+    archive_write_close(zip);
+    archive_write_free(zip);
+}
+
+ZipEntries readZip(const QString &path)
+{
+    ZipEntries out;
+    archive *zip = archive_read_new();
+    archive_read_support_format_zip(zip);
+    bool ok = archive_read_open_filename(zip, QFile::encodeName(path).constData(), 65536) == ARCHIVE_OK;
+    archive_entry *e = nullptr;
+    int status = ARCHIVE_OK;
+    while (ok && (status = archive_read_next_header(zip, &e)) == ARCHIVE_OK) {
+        QByteArray bytes;
+        char buffer[65536];
+        la_ssize_t n = 0;
+        while ((n = archive_read_data(zip, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, n);
+        ok = n == 0;
+        out.append({QString::fromUtf8(archive_entry_pathname(e)), bytes});
+    }
+    archive_read_free(zip);
+    if (!ok || status != ARCHIVE_EOF)
+        out.clear();
+    return out;
 }

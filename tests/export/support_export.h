@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -26,4 +27,11 @@ private:
 void writeVoiceFile(const QString &path, const QList<QByteArray> &clips);
 
 void writeFile(const QString &path, const QByteArray &bytes);
+
+// The entries of a zip file, name and content, in the file's order.
+using ZipEntries = QList<std::pair<QString, QByteArray>>;
+// A zip file of stored (uncompressed) entries; a name ending in "/" is a folder.
+void writeZip(const QString &path, const ZipEntries &entries);
+// Empty when the file cannot be read as a zip file to its end.
+ZipEntries readZip(const QString &path);
 QByteArray readFile(const QString &path);

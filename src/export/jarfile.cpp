@@ -1,0 +1,151 @@
+#include "jarfile.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace {
+
+struct ArchiveReadCloser
+{
+    void operator()(archive *a) const { archive_read_free(a); }
+};
+struct ArchiveWriteCloser
+{
+    void operator()(archive *a) const { archive_write_free(a); }
+};
+struct EntryFree
+{
+    void operator()(archive_entry *e) const { archive_entry_free(e); }
+};
+using Reader = std::unique_ptr<archive, ArchiveReadCloser>;
+using Writer = std::unique_ptr<archive, ArchiveWriteCloser>;
+
+Reader openZip(const QString &path)
+{
+    Reader r(archive_read_new());
+    archive_read_support_format_zip(r.get());
+    if (archive_read_open_filename(r.get(), QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
+        return nullptr;
+    return r;
+}
+
+la_ssize_t writeTo(archive *, void *device, const void *buffer, size_t length)
+{
+    auto *file = static_cast<QSaveFile *>(device);
+    const qint64 n = file->write(static_cast<const char *>(buffer), qint64(length));
+    return n == qint64(length) ? la_ssize_t(n) : -1;
+}
+
+QString nameOf(archive_entry *entry)
+{
+    if (const char *utf8 = archive_entry_pathname_utf8(entry))
+        return QString::fromUtf8(utf8);
+    return QString::fromLocal8Bit(archive_entry_pathname(entry));
+}
+
+bool copyData(archive *from, archive *to)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const la_ssize_t n = archive_read_data(from, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0 || archive_write_data(to, buffer, size_t(n)) != n)
+            return false;
+    }
+}
+
+bool addEntry(archive *to, const JarFile::Entry &e, time_t now)
+{
+    std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+    archive_entry_set_pathname_utf8(entry.get(), e.name.toUtf8().constData());
+    archive_entry_set_mtime(entry.get(), now, 0);
+    if (e.file.isEmpty()) {
+        archive_entry_set_filetype(entry.get(), AE_IFDIR);
+        archive_entry_set_perm(entry.get(), 0755);
+        archive_entry_set_size(entry.get(), 0);
+        return archive_write_header(to, entry.get()) == ARCHIVE_OK;
+    }
+    QFile file(e.file);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_perm(entry.get(), 0644);
+    archive_entry_set_size(entry.get(), file.size());
+    if (archive_write_header(to, entry.get()) != ARCHIVE_OK)
+        return false;
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(64 * 1024);
+        if (chunk.isEmpty() ||
+            archive_write_data(to, chunk.constData(), size_t(chunk.size())) != chunk.size())
+            return false;
+    }
+    return true;
+}
+
+bool writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries, QSaveFile &out)
+{
+    Reader in = openZip(templatePath);
+    if (!in)
+        return false;
+    Writer jar(archive_write_new());
+    archive_write_set_format_zip(jar.get());
+    // Phones read plain zip entries: no 64-bit extensions, whatever is known of a size beforehand.
+    archive_write_set_format_option(jar.get(), "zip", "zip64", nullptr);
+    archive_write_zip_set_compression_deflate(jar.get());
+    archive_write_set_bytes_in_last_block(jar.get(), 1);
+    if (archive_write_open(jar.get(), &out, nullptr, writeTo, nullptr) != ARCHIVE_OK)
+        return false;
+
+    QSet<QString> added;
+    for (const JarFile::Entry &e : entries)
+        added.insert(e.name);
+    archive_entry *entry = nullptr;
+    int status = ARCHIVE_OK;
+    while ((status = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK) {
+        if (added.contains(nameOf(entry)))
+            continue; // the export's own entry takes its place
+        if (archive_write_header(jar.get(), entry) != ARCHIVE_OK || !copyData(in.get(), jar.get()))
+            return false;
+    }
+    if (status != ARCHIVE_EOF)
+        return false;
+    const time_t now = time_t(QDateTime::currentSecsSinceEpoch());
+    for (const JarFile::Entry &e : entries) {
+        if (!addEntry(jar.get(), e, now))
+            return false;
+    }
+    return archive_write_close(jar.get()) == ARCHIVE_OK;
+}
+
+} // namespace
+
+JarFile::TemplateState JarFile::checkTemplate(const QString &path)
+{
+    if (!QFile::exists(path))
+        return Missing;
+    Reader in = openZip(path);
+    archive_entry *entry = nullptr;
+    if (!in || archive_read_next_header(in.get(), &entry) != ARCHIVE_OK)
+        return NotJar;
+    return Usable;
+}
+
+bool JarFile::write(const QString &templatePath, const QList<Entry> &entries, const QString &path)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (!writeJar(templatePath, entries, out)) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The phone application's jar: a copy of its template (a zip file) with entries added, written
+// through libarchive.
+class JarFile
+{
+public:
+    enum TemplateState { Usable, Missing, NotJar };
+
+    // An entry to add: its name in the jar and the file it is made of; a name ending in "/" with
+    // no file is a folder.
+    struct Entry
+    {
+        QString name;
+        QString file;
+    };
+
+    // Usable when the file is a zip file whose first entry can be read.
+    static TemplateState checkTemplate(const QString &path);
+
+    // Writes path: every entry of the template as it stands, in its order (an entry of the same
+    // name as an added one left out), then the added entries in their order. The jar is made
+    // under another name beside path and takes its place only when whole; false, with nothing
+    // changed, on any failure.
+    static bool write(const QString &templatePath, const QList<Entry> &entries, const QString &path);
+};

@@ -1,0 +1,84 @@
+#include "phonesounds.h"
+
+#include "phonequestions.h"
+#include "sidesound.h"
+
+#include "cards/mediastore.h"
+#include "core/appstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+PhoneSounds::PhoneSounds(const Settings &settings, const QString &folder)
+    : m_settings(settings), m_folder(folder)
+{}
+
+QString PhoneSounds::recording(const QString &column, const QString &prefix, const QString &guid) const
+{
+    if (column.isEmpty())
+        return {};
+    // The recording is looked for under its own fixed name, whatever name the column holds.
+    const QString path = MediaStore::filePath(appState().LibraryId(), MediaStore::Audio,
+                                              prefix + guid + QStringLiteral(".mp3"));
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() < MinRecording ||
+        info.size() >= m_settings.maxRecording)
+        return {};
+    return path;
+}
+
+bool PhoneSounds::write(const QString &name, const QByteArray &bytes)
+{
+    QFile f(QDir(m_folder).filePath(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
+    if (!m_files.contains(name))
+        m_files << name;
+    return true;
+}
+
+void PhoneSounds::make(const Card &card)
+{
+    const QString front = QStringLiteral("q%1.mp3").arg(card.index);
+    const QString back = QStringLiteral("a%1.mp3").arg(card.index);
+    if (card.switched && card.question) {
+        // A generated question and its answer can only be spoken.
+        for (const auto &[name, text] :
+             {std::pair{front, card.frontSpeech}, std::pair{back, card.backSpeech}}) {
+            const SideSound s = GetSideSound(QString(), QString(), text, m_settings.speech, SpeechLimit);
+            if (s.source != SideSound::NoSound)
+                write(name, s.bytes);
+        }
+        return;
+    }
+
+    // A recording belongs to its side, which stands in front or at the back; a pronunciation or
+    // speech clip goes with the text it was made from. Speech is not counted.
+    const auto side = [&](const QString &file, const QString &word, const QString &speech,
+                          const QString &recordingTarget, const QString &clipTarget) {
+        const SideSound s =
+            GetSideSound(file, PhoneQuestions::wordOf(word), speech, m_settings.speech, SpeechLimit);
+        switch (s.source) {
+        case SideSound::OwnRecording:
+            if (write(recordingTarget, s.bytes))
+                m_total += s.bytes.size();
+            break;
+        case SideSound::WordPronunciation:
+            if (write(clipTarget, s.bytes))
+                m_total += s.bytes.size();
+            break;
+        case SideSound::SpeechSynthesis:
+            write(clipTarget, s.bytes);
+            break;
+        case SideSound::NoSound:
+            break;
+        }
+    };
+    if (m_settings.audioA && m_settings.budget > m_total)
+        side(recording(card.qnAudio, QStringLiteral("qnaudio"), card.guid), card.qnText, card.frontSpeech,
+             card.switched ? back : front, front);
+    if (m_settings.audioB && m_settings.budget > m_total)
+        side(recording(card.ansAudio, QStringLiteral("ansaudio"), card.guid), card.backWord, card.backSpeech,
+             card.switched ? front : back, back);
+}

@@ -1,0 +1,21 @@
+#include "shippedlanguage.h"
+
+#include "core/appstate.h"
+#include "core/languagefile.h"
+#include "core/languagetext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+void useShippedLanguage(const QString &code)
+{
+    const QString source =
+        QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + QStringLiteral(".txt");
+    const QString target =
+        appState().DataFolder + QStringLiteral("settings/languages/") + code + QStringLiteral(".dat");
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QVERIFY(LanguageFile::write(target, LanguageFile::readSource(source)));
+    appState().setLanguageMember(code);
+    ApplyLanguage(nullptr, QString());
+}
