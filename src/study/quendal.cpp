@@ -261,10 +261,37 @@ void Quendal::start()
             FrmDelay delay(this);
             delay.exec();
             SetNextFlashCard();
+            m_started = true;
             if (CTLesson1)
                 QMetaObject::invokeMethod(CTLesson1, "Load");
+            // Back in the main window after another window, the view catches up with it.
+            window()->installEventFilter(this);
         },
         Qt::QueuedConnection);
+}
+
+void Quendal::catchUp(bool groups)
+{
+    if (!m_started)
+        return;
+    try {
+        if (m_session.cardsChanged() && !TmrNext.isActive()) {
+            if (!m_session.CardShown) {
+                // Nothing on show: a card that has become due comes at once. Nothing due asks no
+                // question here; the answer buttons still draw new cards.
+                if (m_session.countDue() > 0)
+                    SetNextFlashCard();
+            } else {
+                Label1->setText(m_session.statusCaption());
+            }
+        }
+    } catch (const DbError &e) {
+        reportDbError(e);
+    }
+    if (groups && CTLesson1)
+        QMetaObject::invokeMethod(CTLesson1, "Load");
+    SetLbl(QString(), QString(), QString());
+    SetFocus2();
 }
 
 void Quendal::groupChosen()
@@ -991,6 +1018,12 @@ void Quendal::PicVertical_MouseUp()
 bool Quendal::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (watched == window() && type == QEvent::WindowActivate) {
+        // After the activation is done, so that the focus it restores does not win.
+        QMetaObject::invokeMethod(
+            this, [this] { catchUp(false); }, Qt::QueuedConnection);
+        return false;
+    }
     if (watched == PicHorizontal || watched == PicVertical) {
         if (type == QEvent::MouseMove) {
             const auto *m = static_cast<QMouseEvent *>(event);

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -174,7 +175,89 @@ private Q_SLOTS:
         QVERIFY(!view.CardShown());
         QCOMPARE(asked.size(), 10);
         QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcardhistory WHERE libraryid=?"), {set}), 10);
+        // Every answer names the user who gave it.
+        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcardhistory WHERE userid=?"),
+                           {appState().UserId()}),
+                 10);
         QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=? AND boxnumber=2"), {set}), 10);
+    }
+
+    // The walk that found it: the study view has one card on show, twelve due cards are added in
+    // the add-card window meanwhile, and the next answer must lead to them, not to "no card".
+    // With nothing on show, the view asks one of them as soon as it is back in front.
+    void cardsAddedMeanwhileAreAsked_data()
+    {
+        QTest::addColumn<bool>("cardOnShow");
+        QTest::newRow("a card on show") << true;
+        QTest::newRow("nothing on show") << false;
+    }
+
+    void cardsAddedMeanwhileAreAsked()
+    {
+        QFETCH(bool, cardOnShow);
+        TestDataFolder data;
+        data.addUserAndSet();
+        wireProgram();
+        UserSettings::load();
+        const int set = appState().LibraryId();
+        FrmAdd::KeepAddFormOpen = 1;
+        auto add = [&](const QString &title) {
+            FrmAdd *w = FrmAdd::load();
+            w->show();
+            w->flashCard(1)->RTBHwnd()->insertPlainText(title);
+            w->flashCard(2)->RTBHwnd()->insertPlainText(QStringLiteral("معنی ") + title);
+            w->TxtTitle->setText(title);
+            w->CmdAdd_Click();
+        };
+        if (cardOnShow) {
+            add(QStringLiteral("first"));
+            FrmAdd::instance()->close();
+        }
+
+        Quendal view;
+        appState().hostedView = &view;
+        view.resize(900, 640);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        int told = 0;
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind != Prompt::MessageBox)
+                qFatal("unexpected question: %s", qPrintable(q.text));
+            ++told;
+            return 1;
+        });
+        if (cardOnShow)
+            QTRY_VERIFY_WITH_TIMEOUT(view.CardShown(), 3000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(told, 1, 3000); // nothing to ask yet
+        QTest::qWait(50);
+
+        for (int i = 0; i < 12; ++i)
+            add(QStringLiteral("word %1").arg(i));
+        FrmAdd::instance()->close();
+        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {set}),
+                 cardOnShow ? 13 : 12);
+
+        if (cardOnShow) {
+            view.FlashCard1->setShow(3);
+            view.FlashCard2->setShow(3);
+            QTest::mouseClick(view.CmdIKnow, Qt::LeftButton);
+            if (view.TmrNext.isActive())
+                view.TmrNext_Timer();
+        } else {
+            // The main window comes back to the front when the add-card window closes.
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(view.window(), &activate);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(view.CardShown(), 3000);
+        // "Card n of m": the twelve new cards, and the one answered before them.
+        QVERIFY2(view.Label1->text().endsWith(cardOnShow ? QStringLiteral("13") : QStringLiteral("12")),
+                 qPrintable(view.Label1->text()));
+        QCOMPARE(told, cardOnShow ? 0 : 1);
+        Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
+            qFatal("unexpected question: %s", qPrintable(q.text));
+            return {};
+        });
     }
 };
 
