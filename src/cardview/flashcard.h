@@ -390,6 +390,8 @@ private:
     void writeMediaColumn(const QString &column, const QString &name);
     void switchPaneOn(int bit);
     QString askMediaFile(const QString &filter);
+    // The extension a picked media file is stored with (".jpg", ".jpeg").
+    static QString pickedExtension(const QString &path);
     void removeReplacedFile(const QString &oldPath, const QString &newPath);
     // Copies a file into the side's store under its medium's name and writes the row: the view's
     // file property then names it. False when nothing was stored.
