@@ -1,6 +1,7 @@
 #include "languagetext.h"
 
 #include "appstate.h"
+#include "frmmsgbox.h"
 #include "languagefile.h"
 #include "platform/pathutils.h"
 #include "platform/windowutils.h"
@@ -286,6 +287,18 @@ void ApplyLanguage(QWidget *window, const QString &windowName)
         else if (startsWithAny(lower, {"tre", "lst"}))
             SetRtlLayout(w);
     }
+}
+
+void ChangeInterfaceLanguage(const QString &code)
+{
+    AppState &s = appState();
+    s.SetLanguage(code);
+    const LanguageText before = s.languageText;
+    s.languageText.clear();
+    ApplyLanguage(nullptr, QStringLiteral("prompt"));
+    if (s.languageText.Count() == 0)
+        s.languageText = before;
+    ShowMsgBox(GetLangText(QStringLiteral("%232%")));
 }
 
 int installLanguageFiles(const QString &fromFolder, const QString &toFolder)
