@@ -2,6 +2,7 @@
 #include "platform/virtualkeys.h"
 
 #include "cardbutton.h"
+#include "cardviewaccessible.h"
 #include "cardicons.h"
 #include "cardvideoplayer.h"
 #include "flashcardhost.h"
@@ -29,6 +30,7 @@
 #include "platform/windowutils.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <utility>
 #include <QApplication>
 #include <QClipboard>
@@ -101,6 +103,7 @@ void selectWhole(RichTextBox *box)
 FlashCard::FlashCard(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FlashCard"));
+    CardViewAccessible::install();
     setMinimumSize(twipsToPixels(MinWidthTwips), twipsToPixels(MinHeightTwips));
     setAutoFillBackground(true);
     m_backColor = palette().color(QPalette::Window);
@@ -898,6 +901,11 @@ void FlashCard::placeCover()
     PicCover->setVisible(!m_revealed);
     if (!m_revealed)
         PicCover->raise();
+    // Assistive technology learns that the side's parts came or went with the cover.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void FlashCard::SetFocus()

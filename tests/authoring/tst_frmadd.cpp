@@ -7,6 +7,7 @@
 #include "core/corehooks.h"
 #include "core/database.h"
 #include "core/languagefile.h"
+#include "core/languagetext.h"
 #include "core/settingsstore.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
@@ -88,8 +89,10 @@ int addGroup(int set, const QString &name)
 void closeWindow()
 {
     QPointer<FrmAdd> w = FrmAdd::instance();
-    if (w)
+    if (w) {
+        w->CmdClear_Click(); // nothing left to ask about
         w->close();
+    }
     QVERIFY(!FrmAdd::instance());
     QTRY_VERIFY(!w); // gone before its data folder goes
 }
@@ -302,6 +305,71 @@ private slots:
         QVERIFY(w->setLabelIDs(next));
         QCOMPARE(w->LblGroup->text(),
                  (group ? QStringLiteral("[Verbs]") : QString()) + QStringLiteral("{noun}"));
+    }
+
+    // Closing the window with a card typed but not added asks first, as a card view does for
+    // unsaved edits: Yes adds it, No lets it go, Cancel keeps the window with the card.
+    void closeAsksAboutUnaddedCard_data()
+    {
+        QTest::addColumn<QString>("typed"); // side A, side B, title or picture
+        QTest::addColumn<QVariantList>("answers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("nothing typed") << "" << QVariantList{} << false << false << 0;
+        QTest::newRow("side A, cancel") << "a" << QVariantList{2} << true << true << 0;
+        QTest::newRow("side A, no") << "a" << QVariantList{7} << true << false << 0;
+        QTest::newRow("side A, yes") << "a" << QVariantList{6, QStringLiteral("book")} << true << false << 1;
+        QTest::newRow("side B only, no") << "b" << QVariantList{7} << true << false << 0;
+        QTest::newRow("title only, cancel") << "title" << QVariantList{2} << true << true << 0;
+        QTest::newRow("yes, title refused") << "a" << QVariantList{6, QString()} << true << true << 0;
+    }
+
+    void closeAsksAboutUnaddedCard()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QVariantList, answers);
+        QFETCH(bool, asked);
+        QFETCH(bool, open);
+        QFETCH(int, stored);
+        useLanguage(QStringLiteral("en"));
+        QPointer<FrmAdd> w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        if (typed == QLatin1String("a"))
+            type(w->flashCard(1), QStringLiteral("book"));
+        else if (typed == QLatin1String("b"))
+            type(w->flashCard(2), QStringLiteral("کتاب"));
+        else if (typed == QLatin1String("title"))
+            w->TxtTitle->setText(QStringLiteral("book"));
+        Prompt::queueAnswers(answers);
+        w->close();
+        QCoreApplication::processEvents();
+        const bool question = !Prompt::asked().isEmpty();
+        QCOMPARE(question, asked);
+        if (question) {
+            QCOMPARE(Prompt::asked().at(0).text, GetLangText(QStringLiteral("addunsaved")));
+            QCOMPARE(Prompt::asked().at(0).buttons, 3);
+        }
+        QCOMPARE(FrmAdd::instance() == w && w, open);
+        QCOMPARE(cards(), stored);
+        if (open && typed == QLatin1String("a"))
+            QCOMPARE(w->flashCard(1)->text(), QStringLiteral("book")); // nothing typed is lost
+    }
+
+    // A card just added closes the window without a question.
+    void closeAfterAddAsksNothing()
+    {
+        QPointer<FrmAdd> w = FrmAdd::load();
+        QVERIFY(w);
+        FrmAdd::KeepAddFormOpen = 0;
+        w->show();
+        type(w->flashCard(1), QStringLiteral("book"));
+        w->TxtTitle->setText(QStringLiteral("book"));
+        w->CmdAdd_Click();
+        QCOMPARE(cards(), 1);
+        QVERIFY(Prompt::asked().isEmpty());
+        QTRY_VERIFY(!w);
     }
 
     // A whole add as the user makes it: text on both sides (English and Persian), a title taken
