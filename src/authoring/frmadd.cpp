@@ -147,14 +147,16 @@ FrmAdd::FrmAdd(QWidget *parent) : QWidget(parent, Qt::Window)
     if (appState().isRightToLeft())
         setLayoutDirection(Qt::RightToLeft);
     resize(twipsToPixels(11460 - 240), twipsToPixels(8445 - 570));
-    setMinimumSize(twipsToPixels(6000), twipsToPixels(4500));
+    // Small enough to sit beside other windows, large enough that each card view keeps its
+    // command strip on one row, its format bar and some lines of text.
+    setMinimumSize(twipsToPixels(8000), twipsToPixels(5400));
 
     Label1 = new QLabel(QStringLiteral("Title:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = tahomaFont(9.75);
     bold.setBold(true);
     Label1->setFont(bold);
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     TxtTitle = new QLineEdit(this);
     TxtTitle->setObjectName(QStringLiteral("TxtTitle"));
@@ -523,7 +525,7 @@ void FrmAdd::TmrResize_Timer()
 
     const double buttonsLeft = (width - buttonsWidth) / 2;
     const double buttonsTop = height - buttonsHeight;
-    placeTwips(Label1, 120, 120, 675, 495);
+    placeTwips(Label1, 120, 60, 675, 375); // beside the title field, clear of the card views
     placeTwips(TxtTitle, 840, 60, 3315, 375);
     placeTwips(CmdSetting, 4260, 60, 375, 375);
     placeTwips(LblGroup, 4680, 120, std::max(0.0, width - 4680 - 120), 255);

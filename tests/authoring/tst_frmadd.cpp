@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -642,6 +644,82 @@ private slots:
         type(w->flashCard(2), rtl ? QStringLiteral("book") : QStringLiteral("کتاب"));
         w->TxtTitle->setText(rtl ? QStringLiteral("کتاب") : QStringLiteral("book"));
         shot(*w, QStringLiteral("ad14-") + code);
+        appState().setLanguageMember(QStringLiteral("en"));
+    }
+
+    // Every control of the window whole and apart from the others, in both languages, at the
+    // window's first size and at the smallest it allows: the title row, each card view's label,
+    // box button, command strip and format bar, its text box, and the buttons.
+    void everyControlWhole_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("smallest");
+        QTest::newRow("English") << "en" << false;
+        QTest::newRow("English, smallest") << "en" << true;
+        QTest::newRow("Persian") << "fa" << false;
+        QTest::newRow("Persian, smallest") << "fa" << true;
+    }
+
+    void everyControlWhole()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, smallest);
+        useLanguage(code);
+        appState().FontList = QFontDatabase::families(); // as the main window lists them at start
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (smallest)
+            w->resize(w->minimumSize());
+        w->TmrResize_Timer();
+        for (int side : {1, 2})
+            w->flashCard(side)->layoutNow();
+
+        // The visible leaves of a widget in the window's coordinates, labels by their text.
+        QList<QPair<QString, QRect>> places;
+        const auto add = [&](QWidget *c, const QString &name) {
+            if (!c->isVisibleTo(w))
+                return;
+            QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+            if (auto *label = qobject_cast<QLabel *>(c)) {
+                if (label->text().isEmpty())
+                    return;
+                const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+                QVERIFY2(textWidth <= label->contentsRect().width() || label->wordWrap(), qPrintable(name));
+            }
+            places << qMakePair(name, r);
+        };
+        add(w->Label1, QStringLiteral("Label1"));
+        add(w->TxtTitle, QStringLiteral("TxtTitle"));
+        add(w->CmdSetting, QStringLiteral("CmdSetting"));
+        for (QPushButton *b : {w->CmdAdd, w->CmdClear, w->CmdExit})
+            add(b, b->objectName());
+        for (int side : {1, 2}) {
+            FlashCard *v = w->flashCard(side);
+            const QString prefix = QStringLiteral("side %1 ").arg(side);
+            add(v->LblType, prefix + QStringLiteral("LblType"));
+            add(v->CmdBoxNumber, prefix + QStringLiteral("CmdBoxNumber"));
+            add(v->RTB, prefix + QStringLiteral("RTB"));
+            for (QWidget *c : v->PicCommands->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                add(c, prefix + c->objectName());
+            for (QWidget *c : v->PicFont->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (c != v->PicFontColor) // the swatch lies on its button by design
+                    add(c, prefix + c->objectName());
+            }
+            QVERIFY2(v->RTB->height() >= 60, qPrintable(prefix + QString::number(v->RTB->height())));
+        }
+        QVERIFY(places.size() > 40);
+        for (int i = 0; i < places.size(); ++i) {
+            QVERIFY2(w->rect().contains(places.at(i).second), qPrintable(places.at(i).first));
+            // The design lets an options arrow lie a pixel over its button.
+            for (int j = i + 1; j < places.size(); ++j)
+                QVERIFY2(!places.at(i).second.adjusted(1, 1, -1, -1).intersects(places.at(j).second),
+                         qPrintable(places.at(i).first + QStringLiteral(" on ") + places.at(j).first));
+        }
+        // The format bar shows the font and size to type in before anything is typed.
+        QVERIFY(!w->flashCard(1)->CmbFont->currentText().isEmpty());
+        QVERIFY(!w->flashCard(1)->CmbFontSize->currentText().isEmpty());
         appState().setLanguageMember(QStringLiteral("en"));
     }
 };
