@@ -207,6 +207,8 @@ private:
 
     StudySession m_session;
     bool m_started = false; // the first card was asked for
+    QString m_setName;      // the set label's parts: the name, then the group and tag filters
+    QString m_setFilters;
     RandomSource m_random;
     GeneratedTests m_tests{m_random};
     TestAnswer m_testAnswer;
