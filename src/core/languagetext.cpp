@@ -138,9 +138,18 @@ Qt::Alignment turnedRight(Qt::Alignment a)
 
 void turnRightToLeft(QWidget *w)
 {
-    if (auto *label = qobject_cast<QLabel *>(w))
+    if (auto *label = qobject_cast<QLabel *>(w)) {
         label->setAlignment(turnedRight(label->alignment()));
-    else if (auto *group = qobject_cast<QGroupBox *>(w))
+        // A wrapped right-to-left line is laid out with the blank at its break, which lies at
+        // its left end: the line stands that much too far left and its last letters would be
+        // cut off. A margin on the left gives them the room.
+        if (label->wordWrap() && !label->property("rightToLeftMargin").toBool()) {
+            label->setProperty("rightToLeftMargin", true);
+            const QMargins m = label->contentsMargins();
+            label->setContentsMargins(m.left() + label->fontMetrics().horizontalAdvance(QLatin1Char(' ')) + 2,
+                                      m.top(), m.right(), m.bottom());
+        }
+    } else if (auto *group = qobject_cast<QGroupBox *>(w))
         group->setAlignment(int(turnedRight(Qt::Alignment(group->alignment()))));
     w->setLayoutDirection(Qt::RightToLeft);
 }

@@ -211,10 +211,10 @@ Library::Library(QWidget *parent) : QWidget(parent)
     connect(LogoutMnu, &QAction::triggered, this, run(&Library::LogoutMnu_Click));
     connect(MnuSend, &QAction::triggered, this, &Library::MnuSend_Click);
     connect(ListUsers, &QListWidget::itemDoubleClicked, this, run(&Library::CmdContinue_Click));
-    connect(ListUsers, &QListWidget::currentItemChanged, this, [this] {
-        if (const int id = selectedSetId())
-            guarded([this, id] { SetPic(id); });
-    });
+    // The selection, not the current item: a click makes an item current before it selects it,
+    // and the panel must show the set that is selected.
+    connect(ListUsers, &QListWidget::itemSelectionChanged, this,
+            [this] { guarded([this] { SetPic(selectedSetId()); }); });
 
     for (QPushButton *b : {CmdContinue, CmdDelete, CmdOptions})
         b->setEnabled(false);

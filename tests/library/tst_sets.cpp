@@ -249,6 +249,28 @@ private Q_SLOTS:
         // The status panel shows the set that is left, then, with none left, nothing.
         QCOMPARE(view.selectedSetId(), kept);
         QCOMPARE(view.LblAllSubs->text(), QString::number(SetStore::countCards(kept)));
+        // A set clicked in the list shows its own figures.
+        const int empty =
+            SetStore::createSet(appState().UserId(), QStringLiteral("Empty"), QString(), QString());
+        view.SetLibraries();
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QListWidgetItem *emptyItem = view.ListUsers->item(1);
+        QCOMPARE(emptyItem->data(Library::IdRole).toInt(), empty);
+        QTest::mouseClick(view.ListUsers->viewport(), Qt::LeftButton, {},
+                          view.ListUsers->visualItemRect(emptyItem).center());
+        QCOMPARE(view.selectedSetId(), empty);
+        QCOMPARE(view.LblAllSubs->text(), QStringLiteral("0"));
+        QTest::mouseClick(view.ListUsers->viewport(), Qt::LeftButton, {},
+                          view.ListUsers->visualItemRect(view.ListUsers->item(0)).center());
+        QCOMPARE(view.LblAllSubs->text(), QString::number(SetStore::countCards(kept)));
+        Prompt::clear();
+        Prompt::queueAnswers({6});
+        view.CmdDelete_Click();
+        QCOMPARE(view.ListUsers->count(), 1);
+        QCOMPARE(view.LblAllSubs->text(), QStringLiteral("0"));
+        view.ListUsers->setCurrentRow(0);
         Prompt::clear();
         Prompt::queueAnswers({6});
         view.CmdDelete_Click();
