@@ -649,17 +649,17 @@ private Q_SLOTS:
         QVERIFY(commands.run(QStringLiteral("Label")));
         QCOMPARE(calls(), QStringList{"tags  card=0"});
     }
-    // The study view in each language, at its usual width and narrower: on every tab each ribbon
-    // button lies in the view and under no picture, and Persian mirrors the whole view, the
-    // bottom row included.
+    // The study view in each language, at its usual width and at the main window's smallest: on
+    // every tab each ribbon button lies in the view and under no picture, and Persian mirrors
+    // the whole view, the bottom row included.
     void viewLaidOutWhole_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("width");
         QTest::newRow("English") << "en" << 800;
-        QTest::newRow("English, narrow") << "en" << 560;
+        QTest::newRow("English, smallest") << "en" << 540;
         QTest::newRow("Persian") << "fa" << 800;
-        QTest::newRow("Persian, narrow") << "fa" << 560;
+        QTest::newRow("Persian, smallest") << "fa" << 540;
     }
     void viewLaidOutWhole()
     {
