@@ -109,8 +109,7 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
 
     // The key sink and the keys the card views pass on, function keys while the main window is
     // active, and the copy-and-add hot key.
-    m_shortcuts = new StudyShortcuts([this] { return shortcutState(); },
-        this);
+    m_shortcuts = new StudyShortcuts([this] { return shortcutState(); }, this);
     connect(m_shortcuts, &StudyShortcuts::triggered, this,
             [this](StudyShortcuts::Command c, int argument) { runShortcut(c, argument); });
     m_shortcuts->watchKeySink(
@@ -958,10 +957,15 @@ void Quendal::TmrResize_Timer()
     place(cmdDontKnow, 1560, 0, 1500, bh);
     place(CmdOkMore, 3120, 0, 450, bh);
     place(CmdBack, 3630, 0, 900, bh);
-    place(PicButtons, (stripWidth - 4530) / 2, 75, 4530, bh);
-    place(CmdUserName, 240, 75, 2400, bh);
-    place(Label1, W - 3000 - 120 - stripLeft, 30, 3000, 270);
-    place(PicAudio, W - 3000 - 120 - stripLeft, 330, 3000, 210);
+    const double buttonsLeft = (stripWidth - 4530) / 2;
+    place(PicButtons, buttonsLeft, 75, 4530, bh);
+    // In a narrow window the user button and the card counter give way to the answer buttons
+    // between them rather than lie over them.
+    place(CmdUserName, 240, 75, std::clamp(buttonsLeft - 120 - 240, 0.0, 2400.0), bh);
+    const double counterRight = W - 120 - stripLeft;
+    const double counterLeft = std::max(counterRight - 3000, buttonsLeft + 4530 + 120);
+    place(Label1, counterLeft, 30, std::max(0.0, counterRight - counterLeft), 270);
+    place(PicAudio, counterLeft, 330, std::max(0.0, counterRight - counterLeft), 210);
     LblAudio2->setGeometry(0, 0, LblAudio2->width(), PicAudio->height());
     Lb1Audio->setGeometry(PicAudio->rect());
     placeCounters();

@@ -709,6 +709,17 @@ private Q_SLOTS:
         const int iKnow = view.CmdIKnow->mapTo(&view, QPoint(0, 0)).x();
         const int dontKnow = view.cmdDontKnow->mapTo(&view, QPoint(0, 0)).x();
         QVERIFY(rtl ? iKnow > dontKnow : iKnow < dontKnow);
+        // The bottom row's parts lie side by side in the view, none over another.
+        const QList<const QWidget *> row{view.CmdUserName, view.PicButtons, view.Label1};
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const QRect a(row[i]->mapTo(&view, QPoint(0, 0)), row[i]->size());
+            QVERIFY2(view.rect().contains(a), qPrintable(row[i]->objectName()));
+            for (qsizetype j = i + 1; j < row.size(); ++j) {
+                const QRect b(row[j]->mapTo(&view, QPoint(0, 0)), row[j]->size());
+                QVERIFY2(!a.intersects(b),
+                         qPrintable(row[i]->objectName() + QLatin1Char(' ') + row[j]->objectName()));
+            }
+        }
         Prompt::setAnswerer({});
         Prompt::clear();
     }
