@@ -83,7 +83,7 @@ CREATE TABLE flashcard (
 -- One row per recorded answer.
 -- answer: 0 knew, 1 did not know, 2 don't ask again, 3 box set by hand, +128 when undone.
 -- boxnumber: the box the card was asked in (for answer 3 the new box).
--- userid is written only by the set file import; 0 elsewhere.
+-- userid: the user logged in when the row was written (answer, box set by hand, import).
 CREATE TABLE flashcardhistory (
     id          INTEGER PRIMARY KEY AUTOINCREMENT,
     flashcardid INTEGER DEFAULT 0,

@@ -116,6 +116,8 @@ void FrmAdd::open(const AddCardOpening &opening)
             main->showMinimized();
         if (Prompt::intercept({Prompt::Modal, QString(), w->windowTitle(), 0, QStringLiteral("FrmAdd")},
                               &answer)) {
+            // The answer stands for the whole time the window was open: nothing is left to ask.
+            w->m_askOnClose = false;
             w->close();
         } else {
             QEventLoop loop;
@@ -145,14 +147,16 @@ FrmAdd::FrmAdd(QWidget *parent) : QWidget(parent, Qt::Window)
     if (appState().isRightToLeft())
         setLayoutDirection(Qt::RightToLeft);
     resize(twipsToPixels(11460 - 240), twipsToPixels(8445 - 570));
-    setMinimumSize(twipsToPixels(6000), twipsToPixels(4500));
+    // Small enough to sit beside other windows, large enough that each card view keeps its
+    // command strip on one row, its format bar and some lines of text.
+    setMinimumSize(twipsToPixels(8000), twipsToPixels(5400));
 
     Label1 = new QLabel(QStringLiteral("Title:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = tahomaFont(9.75);
     bold.setBold(true);
     Label1->setFont(bold);
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     TxtTitle = new QLineEdit(this);
     TxtTitle->setObjectName(QStringLiteral("TxtTitle"));
@@ -344,13 +348,39 @@ void FrmAdd::Events(FlashCard &view, const QString &parameterName, const QString
 
 void FrmAdd::CmdAdd_Click()
 {
+    if (!addCard())
+        return;
+    LblPrompt->setText(GetLangText(QStringLiteral("%137%")));
+    TmrPrompt.start();
+    if (KeepAddFormOpen == 1)
+        CmdClear_Click();
+    else
+        close();
+}
+
+bool FrmAdd::hasUnaddedCard() const
+{
+    if (m_added)
+        return false;
+    // The set's templates may hold text of their own: only what differs from them is typed.
+    for (const FlashCard *view : {m_sideA, m_sideB}) {
+        const QString blank = view == m_sideA ? m_blankA : m_blankB;
+        if (view->text().trimmed() != blank.trimmed() || !view->ImageFilename().isEmpty() ||
+            !view->Audiofilename().isEmpty() || !view->Videofilename().isEmpty())
+            return true;
+    }
+    return !TxtTitle->text().trimmed().isEmpty();
+}
+
+bool FrmAdd::addCard()
+{
     const CardAdder::Check check = CardAdder::confirm(TxtTitle->text(), m_sideA->text());
     if (check.title != TxtTitle->text())
         TxtTitle->setText(check.title);
     if (check.showCardId > 0 && authoringHooks().showCardList)
         authoringHooks().showCardList(QLatin1Char('#') + QString::number(check.showCardId), ListOrder);
     if (!check.proceed)
-        return;
+        return false;
 
     m_sideA->SetAutoFlashMode();
     m_sideB->SetAutoFlashMode();
@@ -381,17 +411,12 @@ void FrmAdd::CmdAdd_Click()
     } catch (const DbError &) {
         // Nothing was stored; the card stays in the window to be added again.
         ShowMsgBox(GetLangText(QStringLiteral("cardaddfailed")), 0, QString());
-        return;
+        return false;
     }
     if (stored.flashMod != m_sideA->flashMod())
         m_sideA->setFlashMod(stored.flashMod); // an unused side B goes from the window
-
-    LblPrompt->setText(GetLangText(QStringLiteral("%137%")));
-    TmrPrompt.start();
-    if (KeepAddFormOpen == 1)
-        CmdClear_Click();
-    else
-        close();
+    m_added = true;
+    return true;
 }
 
 void FrmAdd::CmdClear_Click()
@@ -441,6 +466,9 @@ void FrmAdd::CmdClear_Click()
     }
     m_sideA->setBoxNumber(box);
     TxtTitle->clear();
+    m_added = false;
+    m_blankA = m_sideA->text();
+    m_blankB = m_sideB->text();
     m_sideA->SetFocus();
 }
 
@@ -497,7 +525,7 @@ void FrmAdd::TmrResize_Timer()
 
     const double buttonsLeft = (width - buttonsWidth) / 2;
     const double buttonsTop = height - buttonsHeight;
-    placeTwips(Label1, 120, 120, 675, 495);
+    placeTwips(Label1, 120, 60, 675, 375); // beside the title field, clear of the card views
     placeTwips(TxtTitle, 840, 60, 3315, 375);
     placeTwips(CmdSetting, 4260, 60, 375, 375);
     placeTwips(LblGroup, 4680, 120, std::max(0.0, width - 4680 - 120), 255);
@@ -551,6 +579,15 @@ void FrmAdd::resizeEvent(QResizeEvent *event)
 
 void FrmAdd::closeEvent(QCloseEvent *event)
 {
+    // A card typed but not added is not thrown away without a question: Yes adds it, No lets it
+    // go, Cancel keeps the window.
+    if (m_askOnClose && hasUnaddedCard()) {
+        const int answer = ShowMsgBox(GetLangText(QStringLiteral("addunsaved")), 3, QString());
+        if (answer == 2 || (answer == 6 && !addCard())) {
+            event->ignore();
+            return;
+        }
+    }
     QWidget::closeEvent(event);
     if (!event->isAccepted())
         return;

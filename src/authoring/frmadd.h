@@ -92,6 +92,10 @@ protected:
 private:
     explicit FrmAdd(QWidget *parent = nullptr);
     void SetObjects();
+    // Stores the card on show; false when it was not stored (refused, cancelled or failed).
+    bool addCard();
+    // Something typed or picked that is not stored yet.
+    bool hasUnaddedCard() const;
     void placeView(int index);
     void placeViews();
 
@@ -102,6 +106,10 @@ private:
     QString m_labelIds;
     QString m_shownWord;
     bool m_loaded = false;
+    bool m_added = false; // the card on show is the one just stored
+    QString m_blankA;     // the sides' texts as a cleared window shows them
+    QString m_blankB;
+    bool m_askOnClose = true;
 
     static inline QPointer<FrmAdd> s_instance;
 };

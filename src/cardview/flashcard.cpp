@@ -2,6 +2,7 @@
 #include "platform/virtualkeys.h"
 
 #include "cardbutton.h"
+#include "cardviewaccessible.h"
 #include "cardicons.h"
 #include "cardvideoplayer.h"
 #include "flashcardhost.h"
@@ -29,12 +30,14 @@
 #include "platform/windowutils.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <utility>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,6 +104,7 @@ void selectWhole(RichTextBox *box)
 FlashCard::FlashCard(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FlashCard"));
+    CardViewAccessible::install();
     setMinimumSize(twipsToPixels(MinWidthTwips), twipsToPixels(MinHeightTwips));
     setAutoFillBackground(true);
     m_backColor = palette().color(QPalette::Window);
@@ -288,9 +292,8 @@ void FlashCard::buildFormatBar()
     PicFont->setObjectName(QStringLiteral("PicFont"));
     PicFont->setAutoFillBackground(true);
 
-    // Two rows in the room above the text: font, size, formula, save and close above; paragraph
-    // and character formats below. Small buttons, so that the bar fits beside the command strip
-    // of a view half as wide as a window.
+    // Design places for a first look; the layout pass flows the bar's groups into as many rows
+    // as the view's width needs, below the side label, box button and command strip.
     constexpr int Row1 = 2;
     constexpr int Row2 = 26;
     auto button = [this](const char *name, const char *icon, const QString &tip, int x, int y, int w = Side) {
@@ -307,7 +310,7 @@ void FlashCard::buildFormatBar()
     CmbFont->setFocusPolicy(Qt::NoFocus);
     CmbFontSize = new QComboBox(PicFont);
     CmbFontSize->setObjectName(QStringLiteral("CmbFontSize"));
-    CmbFontSize->setGeometry(98, Row1, 48, Side);
+    CmbFontSize->setGeometry(98, Row1, 54, Side);
     CmbFontSize->setFocusPolicy(Qt::NoFocus);
     CmdFormulla = button("CmdFormulla", "formula", QString(), 152, Row1);
     CmdSave = button("CmdSave", "save", QStringLiteral("Save Changes"), 180, Row1);
@@ -761,7 +764,10 @@ QString FlashCard::label() const
 
 void FlashCard::setLabel(const QString &value)
 {
+    if (value == LblType->text())
+        return;
     LblType->setText(value);
+    TmrResize.start(); // a longer label may move the command strip down
 }
 
 QString FlashCard::title() const
@@ -898,6 +904,11 @@ void FlashCard::placeCover()
     PicCover->setVisible(!m_revealed);
     if (!m_revealed)
         PicCover->raise();
+    // Assistive technology learns that the side's parts came or went with the cover.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void FlashCard::SetFocus()
@@ -1028,16 +1039,44 @@ void FlashCard::layoutNow()
     const double W = double(width()) * TwipsPerPixel;
     const double H = double(height()) * TwipsPerPixel;
     constexpr double Margin = 120; // the content area's left; also its bottom margin
-    constexpr double Top = 780;
     const double areaW = W - 2 * Margin;
-    const double Ha = H - Top - Margin;
 
-    // Command strip: right-aligned, but never over the box button (hidden or not).
+    // Command strip: right-aligned, but never over the box button (hidden or not). When the
+    // side label's text needs the room, the strip steps down beside the box button; a view too
+    // narrow for it there has it on rows of its own below the button, so that none of the
+    // header's controls lies on another.
     constexpr double StripW = 3555;
+    constexpr double StripRow = 675;
     const double b = 120 + 915 + 120;
-    const double stripLeft = b < W - StripW - 120 ? W - StripW - 120 : b;
-    placeTwips(PicCommands, stripLeft, 60, StripW, 675);
-    CmdAudio2->move(CmdAudio1->pos());
+    const bool stripBeside = b < W - StripW - 120;
+    double stripLeft = W - StripW - 120;
+    double stripTop = 60;
+    double headerBottom = 780;
+    const double labelNeeds =
+        double(LblType->fontMetrics().horizontalAdvance(LblType->text())) * TwipsPerPixel;
+    if (stripBeside && Margin + labelNeeds + 120 > stripLeft) {
+        stripTop = 300;
+        headerBottom = stripTop + StripRow + 45;
+    }
+    if (stripBeside) {
+        placeTwips(PicCommands, stripLeft, stripTop, StripW, StripRow);
+        flowCommandStrip(StripW);
+    } else {
+        stripLeft = Margin;
+        const double rows = flowCommandStrip(std::max(areaW, 1.0));
+        placeTwips(PicCommands, stripLeft, 735, std::max(areaW, 1.0), rows * StripRow);
+        headerBottom = 735 + rows * StripRow + 45;
+    }
+
+    // The format bar of edit mode: its own rows below the header, as many as the width needs.
+    double Top = headerBottom;
+    if (!PicFont->isHidden()) {
+        const int barHeight = flowFormatBar(std::max(1, twipsToPixels(areaW)));
+        PicFont->setGeometry(twipsToPixels(Margin), twipsToPixels(headerBottom),
+                             std::max(1, twipsToPixels(areaW)), barHeight);
+        Top = headerBottom + double(barHeight) * TwipsPerPixel + 45;
+    }
+    const double Ha = H - Top - Margin;
 
     const double s = 105; // the splitter's height
     const double p = m_percent;
@@ -1073,18 +1112,91 @@ void FlashCard::layoutNow()
     PicCover->setGeometry(0, 0, width(), height());
     Label1->move((width() - Label1->width()) / 2, (height() - Label1->height()) / 2);
 
-    // The format bar stands over the labels, up to the command strip.
-    PicFont->setGeometry(twipsToPixels(120), 2,
-                         std::max(0, twipsToPixels(stripLeft - 60) - twipsToPixels(120)), PicFont->height());
-
     fitPicture();
 
+    // The labels end 120 twips before the strip beside them, or at the margin.
+    const double labelsEnd = stripBeside ? stripLeft - 120 : W - Margin;
     for (QLabel *l : {LblType, LblTitle, LblGroup}) {
         const double left = double(l->x()) * TwipsPerPixel;
+        const bool besideStrip = stripBeside && (l != LblType || stripTop < 300);
         QRect g = l->geometry();
-        g.setWidth(twipsToPixels(std::abs(stripLeft - 120 - left)));
+        g.setWidth(twipsToPixels(std::abs((besideStrip ? labelsEnd : W - Margin) - left)));
         l->setGeometry(g);
     }
+}
+
+double FlashCard::flowCommandStrip(double widthTwips)
+{
+    // The strip's places of the design, in twips: a toggle and the "Insert" button beneath it
+    // share a place; an options arrow follows its button.
+    struct Slot
+    {
+        double left;
+        double width;
+        QList<QPair<QWidget *, double>> parts; // a button and its offset within the place
+    };
+    const Slot places[] = {
+        {0, 540, {{CmdFullScreen, 0}}},
+        {600, 555, {{CmdVideo1, 0}, {CmdVideo2, 0}}},
+        {1200, 765, {{CmdImage1, 0}, {CmdImage2, 0}, {CmdAddImage, 540}}},
+        {2010, 765, {{CmdAudio1, 0}, {CmdAudio2, 0}, {CmdAddAudio, 540}}},
+        {2820, 750, {{CmdRtb1, 0}, {CmdRtb2, 0}, {CmdEdit, 525}}},
+    };
+    constexpr double Gap = 45;
+    constexpr double Row = 675;
+    double x = 0;
+    double y = 0;
+    int rows = 1;
+    const bool oneRow = widthTwips >= 3555;
+    for (const Slot &slot : places) {
+        if (oneRow) {
+            x = slot.left;
+        } else if (x > 0 && x + slot.width > widthTwips) {
+            x = 0;
+            y += Row;
+            ++rows;
+        }
+        for (const auto &part : slot.parts)
+            part.first->move(twipsToPixels(x + part.second), twipsToPixels(y));
+        x += slot.width + Gap;
+    }
+    return rows;
+}
+
+int FlashCard::flowFormatBar(int width)
+{
+    // The bar's groups in pixels: font, size, formula/save/close, alignment, character formats,
+    // direction, text colour with its swatch and arrow, highlight with its arrow.
+    const QList<QList<QWidget *>> groups{
+        {CmbFont},
+        {CmbFontSize},
+        {CmdFormulla, CmdSave, CmdCloseFont},
+        {CmdFontLeft, CmdFontCenter, CmdFontRight},
+        {CmdFontBold, CmdFontItalic, CmdFontUnderline},
+        {CmdLeftDir, CmdRightDir},
+        {CmdColor, CmdCooseColor},
+        {CmdHighLight, CmdHighLightColor},
+    };
+    constexpr int Gap = 6;
+    constexpr int Row = Side + 4;
+    int x = 0;
+    int y = 2;
+    for (const QList<QWidget *> &group : groups) {
+        int groupWidth = 0;
+        for (const QWidget *w : group)
+            groupWidth += w->width();
+        if (x > 0 && x + groupWidth > width) {
+            x = 0;
+            y += Row;
+        }
+        for (QWidget *w : group) {
+            w->move(x, y);
+            x += w->width();
+        }
+        x += Gap;
+    }
+    PicFontColor->move(CmdColor->x() + 3, CmdColor->y() + Side - 4);
+    return y + Row;
 }
 
 void FlashCard::fitPicture()
@@ -1295,7 +1407,10 @@ void FlashCard::enterReadMode(bool freshText)
     const bool marked = findOtherFlash(); // the marking moves the caret through the text
     if (RTB->BackColor() != ReadBackColor)
         RTB->setBackColor(ReadBackColor);
-    PicFont->hide();
+    if (!PicFont->isHidden()) {
+        PicFont->hide();
+        layoutNow(); // the text takes the bar's room back
+    }
     if (m_flashMod & ModeChooseAnswer)
         underlineAnswers();
     // Back to the caret through the start, so the view shows the text from its top. A text just
@@ -1317,13 +1432,17 @@ void FlashCard::enterEditMode()
     loadSavedRichText();
     if (RTB->BackColor() != EditBackColor)
         RTB->setBackColor(EditBackColor);
-    PicFont->show();
+    if (PicFont->isHidden()) {
+        PicFont->show();
+        layoutNow(); // the bar takes its rows above the text
+    }
     PicFont->raise();
     if (!m_revealed)
         PicCover->raise();
     RTB->setSelStart(0);
     RTB->setSelStart(caret);
     RTB->setLocked(false);
+    CheckRTB(); // the bar shows the font and size at the caret from the start
 }
 
 void FlashCard::underlineAnswers()
@@ -1480,7 +1599,9 @@ void FlashCard::CheckRTB()
             CmbFontSize->setCurrentIndex(i);
     }
     if (const auto name = RTB->SelFontName()) {
-        const int i = CmbFont->findText(*name, Qt::MatchFixedString);
+        int i = CmbFont->findText(*name, Qt::MatchFixedString);
+        if (i < 0) // a font the system lacks: the one that stands in for it
+            i = CmbFont->findText(QFontInfo(QFont(*name)).family(), Qt::MatchFixedString);
         if (i >= 0)
             CmbFont->setCurrentIndex(i);
     }

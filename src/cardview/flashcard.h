@@ -319,6 +319,10 @@ private:
     // Layout and display
     void fitPicture();
     void placeTwips(QWidget *w, double left, double top, double width, double height);
+    // Places the command strip's buttons in rows of the width given; returns the number of rows.
+    double flowCommandStrip(double widthTwips);
+    // Places the format bar's groups in rows of the width given; returns the bar's height.
+    int flowFormatBar(int width);
     QRect twipsRect(const QWidget *w) const;
     void Image1_DblClick();
     void Image1_MouseDown(QMouseEvent *event);
@@ -390,6 +394,8 @@ private:
     void writeMediaColumn(const QString &column, const QString &name);
     void switchPaneOn(int bit);
     QString askMediaFile(const QString &filter);
+    // The extension a picked media file is stored with (".jpg", ".jpeg").
+    static QString pickedExtension(const QString &path);
     void removeReplacedFile(const QString &oldPath, const QString &newPath);
     // Copies a file into the side's store under its medium's name and writes the row: the view's
     // file property then names it. False when nothing was stored.

@@ -4,6 +4,7 @@
 #include "flashcardhost.h"
 #include "hostcall.h"
 
+#include "cards/answerhistory.h"
 #include "cards/cardcopy.h"
 #include "cards/cardselection.h"
 #include "core/database.h"
@@ -34,10 +35,7 @@ void FlashCard::changebox(int boxnumber1)
                     QStringLiteral("UPDATE flashcard SET boxnumber=?, lastaskdate=?, nextaskdate=?, "
                                    "disabled=0 WHERE id=?"),
                     {boxnumber1, now, now, m_id});
-                Database::exec(
-                    QStringLiteral("INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,"
-                                   "libraryid,guid) VALUES(?,?,?,3,?,?)"),
-                    {m_id, boxnumber1, now, m_libraryId, m_guid});
+                AnswerHistory::add(m_id, boxnumber1, now, 3, m_libraryId, m_guid);
             });
         } catch (const std::exception &) {
             ShowMsgBox(GetLangText(QStringLiteral("boxchangefailed")), 0, QString());

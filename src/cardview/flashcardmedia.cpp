@@ -15,6 +15,7 @@
 #include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
+#include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
@@ -304,14 +305,16 @@ void FlashCard::switchPaneOn(int bit)
     }
 }
 
+QString FlashCard::pickedExtension(const QString &path)
+{
+    // The extension as it stands, so that "photo.jpeg" is stored as ".jpeg", not "jpeg".
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.isEmpty() ? path.right(4) : QLatin1Char('.') + suffix;
+}
+
 QString FlashCard::askMediaFile(const QString &filter)
 {
-    // "Name|patterns" becomes "Name (patterns)".
-    QString qtFilter = filter;
-    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
-    if (bar >= 0)
-        qtFilter = filter.left(bar) + QStringLiteral(" (") +
-                   filter.mid(bar + 1).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    const QString qtFilter = FileDialogs::qtFilter(filter);
     QVariant answer;
     if (Prompt::intercept({Prompt::OpenFile, QString(), QString(), 0, qtFilter}, &answer))
         return answer.toString();
@@ -369,8 +372,7 @@ bool FlashCard::storeSideMedia(int kind, const QString &source, const QString &e
 
 void FlashCard::AddImageMnu_Click()
 {
-    AddImageFlashcard(
-        askMediaFile(QStringLiteral("Image Files(*.gif,*.jpg,*.bmp,*.png)|*.gif;*.jpg;*.bmp;*.png")));
+    AddImageFlashcard(askMediaFile(QStringLiteral("Image Files|*.gif;*.jpg;*.jpeg;*.bmp;*.png")));
     focusRtb();
 }
 
@@ -378,8 +380,7 @@ void FlashCard::AddImageFlashcard(const QString &fileName)
 {
     if (fileName.isEmpty() || overSizeLimit(fileName, appState().MaxImageFileSize))
         return;
-    // A name from the file dialog keeps the last four characters of its path as it stands.
-    if (storeSideMedia(MediaStore::Picture, fileName, fileName.right(4)))
+    if (storeSideMedia(MediaStore::Picture, fileName, pickedExtension(fileName)))
         switchPaneOn(TypePicture);
 }
 
@@ -388,7 +389,7 @@ void FlashCard::AddVideoFile_Click()
     const QString path = askMediaFile(QStringLiteral(
         "Video Files(*.wmv,*.avi,*.mpg,*.mp4,*.mkv,*.dat)|*.wmv;*.avi;*.mpg;*.mp4;*.mkv;*.dat"));
     if (!path.isEmpty() && !overSizeLimit(path, appState().MaxVideoFileSize) &&
-        storeSideMedia(MediaStore::VideoClip, path, path.right(4)))
+        storeSideMedia(MediaStore::VideoClip, path, pickedExtension(path)))
         switchPaneOn(TypeVideo);
     focusRtb();
 }
@@ -397,7 +398,7 @@ void FlashCard::AddAudioMnu_Click()
 {
     const QString path = askMediaFile(QStringLiteral("Audio Files(*.mp3,*.wav)|*.mp3;*.wav"));
     if (!path.isEmpty() && !overSizeLimit(path, appState().MaxAudioFileSize))
-        storeSideMedia(MediaStore::AudioClip, path, path.right(4));
+        storeSideMedia(MediaStore::AudioClip, path, pickedExtension(path));
     focusRtb();
 }
 
@@ -594,8 +595,7 @@ void FlashCard::pasteIntoText(const QImage &picture)
 
 void FlashCard::ImageFromFileTextMnu_Click()
 {
-    const QString path = askMediaFile(
-        QStringLiteral("Image File(*.jpg,*png,*.jpeg,*.bmp,*.gif)|*.jpg;*.jpeg;*.gif;*.bmp;*.png"));
+    const QString path = askMediaFile(QStringLiteral("Image File|*.jpg;*.jpeg;*.gif;*.bmp;*.png"));
     if (path.isEmpty())
         return;
     pasteLoadedPicture(LoadImageFile(path), false);

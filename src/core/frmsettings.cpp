@@ -327,11 +327,10 @@ void FrmSettings::CmdDelays_Click()
 void FrmSettings::CmbLang_Click()
 {
     try {
-        appState().SetLanguage(CmbLang->currentText());
+        ChangeInterfaceLanguage(CmbLang->currentText());
     } catch (const DbError &) {
         return;
     }
-    ShowMsgBox(GetLangText(QStringLiteral("%232%")), 0, QString());
     // The new copy starts without the file this one was started with.
     if (IsDevelopmentRun() || !Restart::startNewCopy({}))
         return;

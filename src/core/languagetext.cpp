@@ -1,6 +1,7 @@
 #include "languagetext.h"
 
 #include "appstate.h"
+#include "frmmsgbox.h"
 #include "languagefile.h"
 #include "platform/pathutils.h"
 #include "platform/windowutils.h"
@@ -137,9 +138,18 @@ Qt::Alignment turnedRight(Qt::Alignment a)
 
 void turnRightToLeft(QWidget *w)
 {
-    if (auto *label = qobject_cast<QLabel *>(w))
+    if (auto *label = qobject_cast<QLabel *>(w)) {
         label->setAlignment(turnedRight(label->alignment()));
-    else if (auto *group = qobject_cast<QGroupBox *>(w))
+        // A wrapped right-to-left line is laid out with the blank at its break, which lies at
+        // its left end: the line stands that much too far left and its last letters would be
+        // cut off. A margin on the left gives them the room.
+        if (label->wordWrap() && !label->property("rightToLeftMargin").toBool()) {
+            label->setProperty("rightToLeftMargin", true);
+            const QMargins m = label->contentsMargins();
+            label->setContentsMargins(m.left() + label->fontMetrics().horizontalAdvance(QLatin1Char(' ')) + 2,
+                                      m.top(), m.right(), m.bottom());
+        }
+    } else if (auto *group = qobject_cast<QGroupBox *>(w))
         group->setAlignment(int(turnedRight(Qt::Alignment(group->alignment()))));
     w->setLayoutDirection(Qt::RightToLeft);
 }
@@ -286,6 +296,18 @@ void ApplyLanguage(QWidget *window, const QString &windowName)
         else if (startsWithAny(lower, {"tre", "lst"}))
             SetRtlLayout(w);
     }
+}
+
+void ChangeInterfaceLanguage(const QString &code)
+{
+    AppState &s = appState();
+    s.SetLanguage(code);
+    const LanguageText before = s.languageText;
+    s.languageText.clear();
+    ApplyLanguage(nullptr, QStringLiteral("prompt"));
+    if (s.languageText.Count() == 0)
+        s.languageText = before;
+    ShowMsgBox(GetLangText(QStringLiteral("%232%")));
 }
 
 int installLanguageFiles(const QString &fromFolder, const QString &toFolder)

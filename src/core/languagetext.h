@@ -51,6 +51,11 @@ void setAvailable(class QAction *item, bool available, const QString &whatItDoes
 // QString), void SetButT(int, QString) and void TabsUpdate(), matching its English captions.
 void ApplyLanguage(QWidget *window, const QString &windowName);
 
+// Makes code the interface language (stored in the database; throws DbError) and tells the user
+// that the change is made, in the new language: its texts are loaded first, so the message and
+// its buttons speak one language. A language without a file keeps the texts loaded before.
+void ChangeInterfaceLanguage(const QString &code);
+
 // The control of window named name (without regard to case); with index 0 or more the member of
 // that control array. nullptr when there is none.
 QObject *FindControl(QWidget *window, const QString &name, int index = -1);

@@ -443,10 +443,17 @@ void CTLesson::MnuDeleteGroup_Click()
     rebuildTree();
 }
 
+bool CTLesson::canCutSelected() const
+{
+    return selectedGroupId() > 0;
+}
+
 void CTLesson::MnuMoveGroup_Click()
 {
+    if (!canCutSelected())
+        return;
     m_cardClipboard.clear();
-    m_groupClipboard = qMax<qint64>(0, selectedGroupId());
+    m_groupClipboard = selectedGroupId();
 }
 
 bool CTLesson::refuseMove(qint64 groupId, qint64 targetId, const QString &messageKey)
@@ -631,6 +638,7 @@ void CTLesson::updateMenus()
     MnuMoveFlashCardHere->setEnabled(!m_cardClipboard.isEmpty());
     MnuMoveGroupHere->setEnabled(m_groupClipboard != 0);
     MnuDeleteGroup->setVisible(canDeleteSelected());
+    MnuMoveGroup->setVisible(canCutSelected());
     MnuMoveFlashCard->setEnabled(LstFlashCard->topLevelItemCount() > 0);
     MnuMoveFlashCardHere2->setEnabled(!m_cardClipboard.isEmpty());
 }

@@ -83,6 +83,10 @@ public:
 
     // Whether the Delete command is offered for the selected node.
     bool canDeleteSelected() const;
+    // Whether the selected node can be cut to be pasted elsewhere: a group, never the root.
+    bool canCutSelected() const;
+    // Shows and enables the menus' commands for the selected node, as before a menu opens.
+    void updateMenus();
     // The node of a group (0: the root); nullptr when the tree does not show it.
     QTreeWidgetItem *node(qint64 groupId) const;
     qint64 selectedGroupId() const; // -1 when no node is selected
@@ -125,7 +129,6 @@ protected:
 private:
     void rebuildTree();
     void layoutControls();
-    void updateMenus();
     void selectNode(QTreeWidgetItem *node);
     void afterLabelEditClosed();
     void startDrag(QWidget *source);

@@ -3,6 +3,7 @@
 #include "setstore.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
+#include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "platform/prompt.h"
@@ -98,6 +99,15 @@ void FrmLibraryName::CmdDelay_Click()
 
 void FrmLibraryName::CmdOK_Click()
 {
+    if (m_check) {
+        const QString fault = m_check(TxtName->text());
+        if (!fault.isEmpty()) {
+            ShowMsgBox(fault);
+            TxtName->setFocus();
+            TxtName->selectAll();
+            return;
+        }
+    }
     NewSetDelays = LblDays->text();
     NewSetName = TxtName->text();
     NewSetCreator = TxtCreator->text();
@@ -105,7 +115,7 @@ void FrmLibraryName::CmdOK_Click()
 }
 
 bool FrmLibraryName::ask(QWidget *parent, const QString &name, const QString &creator, bool creatorEnabled,
-                         const QString &delays)
+                         const QString &delays, const Check &check)
 {
     NewSetName.clear();
     NewSetCreator.clear();
@@ -116,10 +126,13 @@ bool FrmLibraryName::ask(QWidget *parent, const QString &name, const QString &cr
     dialog.TxtCreator->setEnabled(creatorEnabled);
     if (!delays.isEmpty())
         dialog.LblDays->setText(delays);
+    dialog.m_check = check;
     // A test answers with the entries it types ("name", "creator", "delays"); no answer is Cancel.
+    // An OK that the check refuses leaves the dialog open for the next answer.
     QVariant answer;
-    if (Prompt::intercept({Prompt::Modal, name, dialog.windowTitle(), 0, QStringLiteral("FrmLibraryName")},
-                          &answer)) {
+    while (Prompt::intercept(
+        {Prompt::Modal, dialog.TxtName->text(), dialog.windowTitle(), 0, QStringLiteral("FrmLibraryName")},
+        &answer)) {
         if (!answer.isValid())
             return false;
         const QVariantMap typed = answer.toMap();
@@ -130,7 +143,8 @@ bool FrmLibraryName::ask(QWidget *parent, const QString &name, const QString &cr
         if (typed.contains(QStringLiteral("delays")))
             dialog.LblDays->setText(typed.value(QStringLiteral("delays")).toString());
         dialog.CmdOK_Click();
-        return true;
+        if (dialog.result() == QDialog::Accepted)
+            return true;
     }
     centreOnScreen(&dialog);
     return dialog.exec() == QDialog::Accepted;

@@ -211,10 +211,10 @@ Library::Library(QWidget *parent) : QWidget(parent)
     connect(LogoutMnu, &QAction::triggered, this, run(&Library::LogoutMnu_Click));
     connect(MnuSend, &QAction::triggered, this, &Library::MnuSend_Click);
     connect(ListUsers, &QListWidget::itemDoubleClicked, this, run(&Library::CmdContinue_Click));
-    connect(ListUsers, &QListWidget::currentItemChanged, this, [this] {
-        if (const int id = selectedSetId())
-            guarded([this, id] { SetPic(id); });
-    });
+    // The selection, not the current item: a click makes an item current before it selects it,
+    // and the panel must show the set that is selected.
+    connect(ListUsers, &QListWidget::itemSelectionChanged, this,
+            [this] { guarded([this] { SetPic(selectedSetId()); }); });
 
     for (QPushButton *b : {CmdContinue, CmdDelete, CmdOptions})
         b->setEnabled(false);
@@ -268,8 +268,11 @@ void Library::SetLibraries()
     const bool any = ListUsers->count() > 0;
     for (QPushButton *b : {CmdContinue, CmdDelete, CmdOptions})
         b->setEnabled(any);
-    if (!any)
+    if (!any) {
+        // The last set has gone: nothing of it may stay on show.
+        SetPic(0);
         return;
+    }
     ListUsers->setCurrentRow(0);
     SetPic(selectedSetId());
     TmrLibrary.start();
@@ -327,6 +330,11 @@ void Library::SetPic(int setId)
 
 void Library::SetLibraryStatus(int setId)
 {
+    if (setId <= 0) {
+        for (QLabel *l : {LblAllSubs, LblTodaySubs, LblLatestStudy, LblLearnedSubs, LblNotPassed})
+            l->clear();
+        return;
+    }
     const QDateTime now = QDateTime::currentDateTime();
     LblAllSubs->setText(QString::number(SetStore::countCards(setId)));
     LblTodaySubs->setText(QString::number(CountDueCards(setId)));
@@ -420,14 +428,11 @@ void Library::SetLibrary()
 void Library::CmdNewLibrary_Click()
 {
     const AppState &s = appState();
-    FrmLibraryName::ask(this, QString(), s.UserName);
+    // A name that will not do is refused while the dialog stays open with what was typed.
+    FrmLibraryName::ask(this, QString(), s.UserName, true, QString(), SetStore::newNameFault);
     const QString name = FrmLibraryName::NewSetName;
     if (name.isEmpty()) {
         ShowMsgBox(GetLangText(QStringLiteral("%51%")));
-        return;
-    }
-    if (SetStore::nameTaken(s.UserId(), name)) {
-        ShowMsgBox(GetLangText(QStringLiteral("%194%")));
         return;
     }
     SetStore::createSet(s.UserId(), name, FrmLibraryName::NewSetCreator, FrmLibraryName::NewSetDelays);

@@ -31,7 +31,7 @@ public:
     void SetLibraries();
     // The badge of a set drawn over its picture: due and total counts, and the learned bar.
     static QImage printpicture(int setId, const QImage &picture);
-    // Fills the status panel and the picture box for a set.
+    // Fills the status panel and the picture box for a set; set 0 empties the panel.
     void SetPic(int setId);
     void SetLibraryStatus(int setId);
     // Opens the selected set into the study view; afterwards this view is on its way out.

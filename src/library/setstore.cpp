@@ -5,6 +5,7 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
 #include "platform/picture.h"
@@ -35,6 +36,15 @@ bool SetStore::nameTaken(int userId, const QString &name)
                    "SELECT 1 FROM libraries WHERE libraryname=? COLLATE NOCASE AND userid=? LIMIT 1"),
                {name, userId})
         .isValid();
+}
+
+QString SetStore::newNameFault(const QString &name)
+{
+    if (name.isEmpty())
+        return GetLangText(QStringLiteral("%51%"));
+    if (nameTaken(appState().UserId(), name))
+        return GetLangText(QStringLiteral("%194%"));
+    return QString();
 }
 
 int SetStore::createSet(int userId, const QString &name, const QString &creator, const QString &delays)

@@ -21,6 +21,9 @@ public:
     static QList<Set> listSets(int userId);
     // Whether the user has a set of this name, without regard to case.
     static bool nameTaken(int userId, const QString &name);
+    // Why a new set of the logged-in user cannot take this name (the message to show), or an empty
+    // text when it can: the name is empty, or the user has a set of that name.
+    static QString newNameFault(const QString &name);
     // A new set with its default settings and its media folders; returns the id.
     static int createSet(int userId, const QString &name, const QString &creator, const QString &delays);
     static void renameSet(int id, const QString &name);

@@ -359,16 +359,13 @@ void UserLogin::MnuPersian_Click()
 
 void UserLogin::switchLanguage(const QString &code)
 {
-    appState().SetLanguage(code);
-    ShowMsgBox(GetLangText(QStringLiteral("%232%")));
+    ChangeInterfaceLanguage(code);
     // The new copy starts without the file this one was started with.
     if (!IsDevelopmentRun() && Restart::startNewCopy({})) {
         Restart::endThisCopy(false);
         return;
     }
-    // No new copy: the texts of the new language are loaded in place and the view shown again.
-    appState().languageText.clear();
-    ApplyLanguage(nullptr, QStringLiteral("prompt"));
+    // No new copy: the texts of the new language are in place; the view is shown again in it.
     if (FrmMain *main = FrmMain::instance())
         main->LoadUserLogin();
 }

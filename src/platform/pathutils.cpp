@@ -41,14 +41,28 @@ QString GetFilename(const QString &path)
 
 QString SafeFileName(const QString &text)
 {
+    // Letters, digits and marks of every script stay, so that a set named in Persian keeps its
+    // name; punctuation, separators and anything a file system could read as syntax go.
     QString out = text.toLower();
-    for (QChar &c : out) {
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
         const char16_t u = c.unicode();
-        const bool keep = u == ' ' || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '{'
-                          || u == '}' || u == '<' || u == '=' || u == '>' || u == '[' || u == ']'
-                          || u == '_';
-        if (!keep)
-            c = QLatin1Char('_');
+        char32_t code = u;
+        const bool pair = c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate();
+        if (pair)
+            code = QChar::surrogateToUcs4(c, out.at(i + 1));
+        const bool keep = u == ' ' || u == '{' || u == '}' || u == '<' || u == '=' || u == '>' || u == '[' ||
+                          u == ']' || u == '_' || u == 0x200C // the zero-width non-joiner of Persian words
+                          || QChar::isLetterOrNumber(code) || QChar::isMark(code);
+        if (pair) {
+            if (!keep) {
+                out[i] = QLatin1Char('_');
+                out[i + 1] = QLatin1Char('_');
+            }
+            ++i;
+        } else if (!keep) {
+            out[i] = QLatin1Char('_');
+        }
     }
     return out;
 }

@@ -17,7 +17,8 @@ QString GetParentFolder(const QString &path);
 // The text after the last separator, or the whole text.
 QString GetFilename(const QString &path);
 
-// Lower case, every character outside " a-z0-9{}<=>[]_" replaced by "_".
+// Lower case; letters, digits and marks of any script and " {}<=>[]_" stay, every other
+// character becomes "_" (one "_" per UTF-16 unit, so the length stays).
 QString SafeFileName(const QString &text);
 
 // The system's temporary folder, ending with "/".

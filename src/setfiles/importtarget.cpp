@@ -28,13 +28,9 @@ ImportTarget ImportTarget::ask(const Inputs &inputs, QWidget *parent)
         }
         return t;
     }
-    FrmLibraryName::ask(parent, inputs.setName, inputs.creator, false, inputs.delays);
+    FrmLibraryName::ask(parent, inputs.setName, inputs.creator, false, inputs.delays, SetStore::newNameFault);
     if (FrmLibraryName::NewSetName.isEmpty())
         return t;
-    if (SetStore::nameTaken(s.UserId(), FrmLibraryName::NewSetName)) {
-        ShowMsgBox(GetLangText(QStringLiteral("%194%")), 0);
-        return t;
-    }
     t.stop = false;
     t.newSet = true;
     t.NewSetName = FrmLibraryName::NewSetName;

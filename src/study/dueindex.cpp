@@ -221,9 +221,10 @@ int DueIndex::slotOf(int id) const
     return m_slots.value(id, -1);
 }
 
-void DueIndex::markSynced()
+void DueIndex::markSynced(qint64 counterBefore)
 {
-    m_synced = changeCounter();
+    if (counterBefore == m_synced)
+        m_synced = changeCounter();
 }
 
 std::pair<int, int> DueIndex::boxKey(const Entry &e) const

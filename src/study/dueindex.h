@@ -36,8 +36,11 @@ public:
     // A card of the set changed by the study itself (answer, undo, new-card draw); the change is
     // already in the database. Cards outside the filter are ignored.
     void update(int id, int box, double nextAskDate, bool disabled);
-    // The database's own change counter now includes changes this index already knows.
-    void markSynced();
+    // After the study's own writes, made when the change counter read counterBefore: the counter
+    // now includes changes this index already knows. When the counter had moved before those
+    // writes (another window added, moved or changed cards meanwhile), the index stays stale and
+    // is read again at the next look.
+    void markSynced(qint64 counterBefore);
 
     int setId() const { return m_setId; }
     bool isLoaded() const { return m_loaded; }

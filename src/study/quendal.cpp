@@ -86,6 +86,9 @@ void reportDbError(const DbError &e)
 
 Quendal::Quendal(QWidget *parent) : QWidget(parent)
 {
+    // Persian lays the whole view out mirrored: ribbon, group panel, card views and status strip.
+    if (appState().isRightToLeft())
+        setLayoutDirection(Qt::RightToLeft);
     buildControls();
 
     auto timer = [this](QTimer &t, int interval, bool singleShot, void (Quendal::*handler)()) {
@@ -106,8 +109,7 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
 
     // The key sink and the keys the card views pass on, function keys while the main window is
     // active, and the copy-and-add hot key.
-    m_shortcuts = new StudyShortcuts([this] { return shortcutState(); },
-        this);
+    m_shortcuts = new StudyShortcuts([this] { return shortcutState(); }, this);
     connect(m_shortcuts, &StudyShortcuts::triggered, this,
             [this](StudyShortcuts::Command c, int argument) { runShortcut(c, argument); });
     m_shortcuts->watchKeySink(
@@ -261,10 +263,37 @@ void Quendal::start()
             FrmDelay delay(this);
             delay.exec();
             SetNextFlashCard();
+            m_started = true;
             if (CTLesson1)
                 QMetaObject::invokeMethod(CTLesson1, "Load");
+            // Back in the main window after another window, the view catches up with it.
+            window()->installEventFilter(this);
         },
         Qt::QueuedConnection);
+}
+
+void Quendal::catchUp(bool groups)
+{
+    if (!m_started)
+        return;
+    try {
+        if (m_session.cardsChanged() && !TmrNext.isActive()) {
+            if (!m_session.CardShown) {
+                // Nothing on show: a card that has become due comes at once. Nothing due asks no
+                // question here; the answer buttons still draw new cards.
+                if (m_session.countDue() > 0)
+                    SetNextFlashCard();
+            } else {
+                Label1->setText(m_session.statusCaption());
+            }
+        }
+    } catch (const DbError &e) {
+        reportDbError(e);
+    }
+    if (groups && CTLesson1)
+        QMetaObject::invokeMethod(CTLesson1, "Load");
+    SetLbl(QString(), QString(), QString());
+    SetFocus2();
 }
 
 void Quendal::groupChosen()
@@ -278,6 +307,8 @@ void Quendal::SetObjects()
     connect(ACPRibbon1, &ACPRibbon::ButtonClick, this,
             [this](const QString &id, const QString &) { ribbonCommand(id); });
     connect(ACPRibbon1, &ACPRibbon::Resize, this, &Quendal::Resize);
+    // Another tab has groups of another width: the user picture may have room again, or not.
+    connect(ACPRibbon1, &ACPRibbon::TabClick, this, &Quendal::Resize);
     const QColor back = appState().FormBackColor;
     paintBack(this, back);
     paintBack(PicStatus, back);
@@ -296,15 +327,13 @@ void Quendal::SetLbl(const QString &setName, const QString &groupName, const QSt
     const QString group = groupName.isEmpty() ? s.ActiveGroupName() : groupName;
     const QString labels = labelNames.isEmpty() ? s.ActiveLabelNames() : labelNames;
     auto shorten = [](const QString &t) { return t.size() >= 6 ? t.left(4) + QStringLiteral("..") : t; };
-    if (name.size() > 10)
-        name = name.left(7) + QStringLiteral("...");
-    QString caption = name;
+    // The set's name is cut only where the ribbon lacks the room for it (placeCounters).
+    m_setName = name;
+    m_setFilters.clear();
     if (!group.isEmpty())
-        caption += QLatin1Char('[') + shorten(group) + QLatin1Char(']');
+        m_setFilters += QLatin1Char('[') + shorten(group) + QLatin1Char(']');
     if (!labels.isEmpty())
-        caption += QLatin1Char('{') + shorten(labels) + QLatin1Char('}');
-    Lb1LibraryName->setText(caption);
-    Lb1LibraryName->adjustSize();
+        m_setFilters += QLatin1Char('{') + shorten(labels) + QLatin1Char('}');
     placeCounters();
 }
 
@@ -657,13 +686,34 @@ void Quendal::placeCounters()
     const int w = pixelsToTwips(width());
     const int top = 0;
     const int h = ACPRibbon::CollapsedHeight * TwipsPerPixel;
-    const QRect dk = twipsRect(LblDontKnow);
-    const QRect k = twipsRect(LblKnow);
-    const QRect n = twipsRect(Lb1LibraryName);
-    const double dkLeft = w - 120 - dk.width();
-    place(LblDontKnow, dkLeft, top, dk.width(), h);
-    place(LblKnow, dkLeft - 120 - k.width(), top, k.width(), h);
-    place(Lb1LibraryName, (w - n.width()) / 2.0, top, n.width(), h);
+    const int dkWidth = pixelsToTwips(LblDontKnow->sizeHint().width());
+    const int kWidth = pixelsToTwips(LblKnow->sizeHint().width());
+    const double dkLeft = w - 120 - dkWidth;
+    const double kLeft = dkLeft - 120 - kWidth;
+    place(LblDontKnow, dkLeft, top, dkWidth, h);
+    place(LblKnow, kLeft, top, kWidth, h);
+
+    // The set label takes the room between the tabs and the counters, centred on the view when
+    // it can be; only a name too long for that room is cut.
+    int tabsEnd = 0; // where the tabs end, counted from the ribbon's leading edge
+    const QStringList tabs = ACPRibbon1->tabIds();
+    for (const QString &id : tabs) {
+        const QRect r = ACPRibbon1->tabRect(id);
+        if (!r.isNull())
+            tabsEnd = std::max(tabsEnd,
+                               ACPRibbon1->isRightToLeft() ? ACPRibbon1->width() - r.left() : r.right() + 1);
+    }
+    const double roomLeft = pixelsToTwips(tabsEnd) + 120;
+    const double roomRight = kLeft - 120;
+    const QFontMetrics metrics(Lb1LibraryName->font());
+    const int room = twipsToPixels(std::max(0.0, roomRight - roomLeft));
+    const QString name = metrics.elidedText(m_setName, Qt::ElideRight,
+                                            std::max(0, room - metrics.horizontalAdvance(m_setFilters)));
+    Lb1LibraryName->setText(name + m_setFilters);
+    const double n = std::min<double>(pixelsToTwips(metrics.horizontalAdvance(Lb1LibraryName->text()) + 4),
+                                      std::max(0.0, roomRight - roomLeft));
+    const double left = std::clamp((w - n) / 2.0, roomLeft, std::max(roomLeft, roomRight - n));
+    place(Lb1LibraryName, left, top, n, h);
 }
 
 // One answer to the card on show: the unsaved-edit question first, then the card and its history
@@ -888,6 +938,17 @@ void Quendal::TmrResize_Timer()
     place(PicUser, W - pixelsToTwips(PicUserPixels) - 60, ACPRibbon::CollapsedHeight * TwipsPerPixel + 60,
           pixelsToTwips(PicUserPixels), pixelsToTwips(PicUserPixels));
     PicUser->raise();
+    // The picture stands at the band's trailing end; where the tab's groups reach it, the groups
+    // win, so that every button stays in sight and can be clicked.
+    if (PicUser->isVisibleTo(this)) {
+        const QStringList cats = ACPRibbon1->catIds(ACPRibbon1->currentTab());
+        for (const QString &id : cats) {
+            if (ACPRibbon1->catRect(id).intersects(PicUser->geometry())) {
+                PicUser->setVisible(false);
+                break;
+            }
+        }
+    }
 
     // The answer buttons: I Know (with its stand-in under it), I don't know, more, undo.
     const double bh = 450;
@@ -896,10 +957,15 @@ void Quendal::TmrResize_Timer()
     place(cmdDontKnow, 1560, 0, 1500, bh);
     place(CmdOkMore, 3120, 0, 450, bh);
     place(CmdBack, 3630, 0, 900, bh);
-    place(PicButtons, (stripWidth - 4530) / 2, 75, 4530, bh);
-    place(CmdUserName, 240, 75, 2400, bh);
-    place(Label1, W - 3000 - 120 - stripLeft, 30, 3000, 270);
-    place(PicAudio, W - 3000 - 120 - stripLeft, 330, 3000, 210);
+    const double buttonsLeft = (stripWidth - 4530) / 2;
+    place(PicButtons, buttonsLeft, 75, 4530, bh);
+    // In a narrow window the user button and the card counter give way to the answer buttons
+    // between them rather than lie over them.
+    place(CmdUserName, 240, 75, std::clamp(buttonsLeft - 120 - 240, 0.0, 2400.0), bh);
+    const double counterRight = W - 120 - stripLeft;
+    const double counterLeft = std::max(counterRight - 3000, buttonsLeft + 4530 + 120);
+    place(Label1, counterLeft, 30, std::max(0.0, counterRight - counterLeft), 270);
+    place(PicAudio, counterLeft, 330, std::max(0.0, counterRight - counterLeft), 210);
     LblAudio2->setGeometry(0, 0, LblAudio2->width(), PicAudio->height());
     Lb1Audio->setGeometry(PicAudio->rect());
     placeCounters();
@@ -991,6 +1057,12 @@ void Quendal::PicVertical_MouseUp()
 bool Quendal::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (watched == window() && type == QEvent::WindowActivate) {
+        // After the activation is done, so that the focus it restores does not win.
+        QMetaObject::invokeMethod(
+            this, [this] { catchUp(false); }, Qt::QueuedConnection);
+        return false;
+    }
     if (watched == PicHorizontal || watched == PicVertical) {
         if (type == QEvent::MouseMove) {
             const auto *m = static_cast<QMouseEvent *>(event);

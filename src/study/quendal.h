@@ -61,8 +61,14 @@ public:
     int Getfill(int cardId, const QString &sideB, const QString &sideA, QString &detail, QString &testText);
     int GetTestImage(int cardId, QString &sideA, QString &sideAAudio, QString &imgFiles);
 
-    // A command of the ribbon, by its button id (dispatched in quendalribbon.cpp).
+    // A command of the ribbon, by its button id (dispatched in quendalribbon.cpp). The view
+    // catches up with what the command's window changed when it returns.
     void ribbonCommand(const QString &id);
+    // Catches up with changes made by other windows: the counts and, when no card is on show and
+    // cards have become due, the next card; with groups, the group panel too; the set label; and
+    // the keyboard back to the view, so that Enter answers again. Runs when a ribbon command
+    // returns and whenever the main window becomes active again.
+    void catchUp(bool groups);
     // The user button's menu, and the card list that ShowWord opens 100 ms later.
     void CmdUserName_Click();
     void TimShowWord_Timer();
@@ -200,6 +206,9 @@ private:
     int splitterShare(double position, double span) const;
 
     StudySession m_session;
+    bool m_started = false; // the first card was asked for
+    QString m_setName;      // the set label's parts: the name, then the group and tag filters
+    QString m_setFilters;
     RandomSource m_random;
     GeneratedTests m_tests{m_random};
     TestAnswer m_testAnswer;

@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 
 namespace {
 
@@ -136,7 +137,11 @@ StudyCommands &studyCommandsOf(Quendal &view)
 
 void Quendal::ribbonCommand(const QString &id)
 {
+    const QPointer<Quendal> self(this);
     studyCommandsOf(*this).run(id);
+    // A command may have taken the view away (log out); a view still here catches up.
+    if (self)
+        catchUp(true);
 }
 
 void Quendal::CmdUserName_Click()

@@ -2,6 +2,7 @@
 
 #include "frmaddnew.h"
 
+#include "cards/answerhistory.h"
 #include "cards/cardfilter.h"
 #include "cards/delaylist.h"
 #include "core/appstate.h"
@@ -27,6 +28,7 @@ void StudySession::answer(const AnsweredCard &card, int undoAction)
     int newBox = card.box;
     double next = 0;
     bool disabled = false;
+    const qint64 counterBefore = DueIndex::changeCounter();
 
     Database::transact([&] {
         const std::optional<QVariantList> row = Database::values(
@@ -67,14 +69,12 @@ void StudySession::answer(const AnsweredCard &card, int undoAction)
             const int code = undoAction == UndoKnown ? AnswerKnown
                              : undoAction == UndoNotKnown ? AnswerNotKnown
                                                           : AnswerDontAskAgain;
-            Database::exec(QStringLiteral("INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid) "
-                                          "VALUES(?,?,?,?,?,?)"),
-                           {id, card.box, now, code, s.LibraryId(), card.guid});
+            AnswerHistory::add(id, card.box, now, code, s.LibraryId(), card.guid);
         }
     });
     pushUndo(undoAction, id, card.box, previousNext);
     m_index.update(id, newBox, next, disabled);
-    m_index.markSynced();
+    m_index.markSynced(counterBefore);
 }
 
 void StudySession::recordKnown(const AnsweredCard &card)
@@ -105,6 +105,7 @@ std::optional<StudySession::UndoEntry> StudySession::undo()
         return std::nullopt;
     const UndoEntry e = UndoEntries[size_t(UndoTop)];
     const double next = e.action == UndoAskTomorrow ? e.previousNextAskDate : SerialDate::now();
+    const qint64 counterBefore = DueIndex::changeCounter();
     Database::transact([&] {
         Database::exec(QStringLiteral("UPDATE flashcard SET disabled=0, boxnumber=?, nextaskdate=? WHERE id=?"),
                        {e.box, next, e.flashcardId});
@@ -119,7 +120,7 @@ std::optional<StudySession::UndoEntry> StudySession::undo()
         }
     });
     m_index.update(e.flashcardId, e.box, next, false);
-    m_index.markSynced();
+    m_index.markSynced(counterBefore);
     if (e.action == UndoNotKnown)
         --NotKnownCount;
     else if (e.action == UndoKnown)
@@ -140,6 +141,12 @@ int StudySession::countDue()
     const AppState &s = appState();
     m_index.refresh(s.LibraryId(), s.TestOrder);
     return m_index.countDue(SerialDate::now());
+}
+
+bool StudySession::cardsChanged() const
+{
+    const AppState &s = appState();
+    return m_index.isStale(s.LibraryId(), s.TestOrder);
 }
 
 QString StudySession::statusCaption()
@@ -212,6 +219,7 @@ int StudySession::AddNewFlashcards()
         filter += CardFilter::labels(s.ActiveLabel());
     const double today = SerialDate::today();
     QList<int> drawn;
+    const qint64 counterBefore = DueIndex::changeCounter();
     Database::transact([&] {
         QSqlQuery q = Database::query(
             QStringLiteral("SELECT id FROM flashcard WHERE ") + filter.sql +
@@ -226,7 +234,7 @@ int StudySession::AddNewFlashcards()
     });
     for (int id : drawn)
         m_index.update(id, 1, today, false);
-    m_index.markSynced();
+    m_index.markSynced(counterBefore);
     PendingNewCards -= int(drawn.size());
     return drawn.isEmpty() ? NothingToShow : NewCardsDrawn;
 }

@@ -59,6 +59,9 @@ public:
     int nextDueCard();
     // The cards due now under the active filters.
     int countDue();
+    // Whether the cards, their groups or tags, or the filters changed since the session last
+    // looked (another window added, moved or changed cards).
+    bool cardsChanged() const;
     // "Card n of m" as the status line shows it.
     QString statusCaption();
 

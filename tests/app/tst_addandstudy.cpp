@@ -3,11 +3,14 @@
 // must be what the study view asks, with the media in the set's store.
 #include "app/wiring.h"
 #include "authoring/frmadd.h"
+#include "cards/cardselection.h"
 #include "cards/mainplayer.h"
 #include "cardview/cardbutton.h"
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
+#include "core/corehooks.h"
 #include "core/database.h"
+#include "library/groupstore.h"
 #include "library/usersettings.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
@@ -16,9 +19,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -89,7 +94,8 @@ private Q_SLOTS:
         QStringList titles;
         for (int i = 0; i < 10; ++i) {
             const bool persian = i % 2 == 1;
-            const QString title = persian ? QStringLiteral("کلمه %1").arg(i) : QStringLiteral("word %1").arg(i);
+            const QString title =
+                persian ? QStringLiteral("کلمه %1").arg(i) : QStringLiteral("word %1").arg(i);
             titles << title;
             w->flashCard(1)->RTBHwnd()->insertPlainText(title);
             w->flashCard(2)->RTBHwnd()->insertPlainText(persian ? QStringLiteral("word %1").arg(i)
@@ -101,7 +107,7 @@ private Q_SLOTS:
                 Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
                     if (q.kind == Prompt::Modal)
                         return q.text == QLatin1String("AAudioMnu") ? QVariant(QStringLiteral("AddAudioMnu"))
-                                                                     : QVariant();
+                                                                    : QVariant();
                     if (q.kind == Prompt::OpenFile)
                         return wav;
                     return 1;
@@ -111,14 +117,16 @@ private Q_SLOTS:
             }
             w->TxtTitle->setText(title);
             w->CmdAdd_Click();
-            QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {set}), i + 1);
+            QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {set}),
+                     i + 1);
             w->TmrPrompt_Timer();
         }
         w->close();
 
         // Every picture and sound named by a row is in the set's store.
         QSqlQuery q = Database::query(
-            QStringLiteral("SELECT title, qnImage, ansaudio FROM flashcard WHERE libraryid=? ORDER BY flashcardnumber"),
+            QStringLiteral(
+                "SELECT title, qnImage, ansaudio FROM flashcard WHERE libraryid=? ORDER BY flashcardnumber"),
             {set});
         int pictures = 0;
         int sounds = 0;
@@ -173,8 +181,139 @@ private Q_SLOTS:
         }
         QVERIFY(!view.CardShown());
         QCOMPARE(asked.size(), 10);
-        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcardhistory WHERE libraryid=?"), {set}), 10);
-        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=? AND boxnumber=2"), {set}), 10);
+        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcardhistory WHERE libraryid=?"), {set}),
+                 10);
+        // Every answer names the user who gave it.
+        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcardhistory WHERE userid=?"),
+                           {appState().UserId()}),
+                 10);
+        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=? AND boxnumber=2"),
+                           {set}),
+                 10);
+    }
+
+    // The walk that found it: the study view has one card on show, twelve due cards are added in
+    // the add-card window meanwhile, and the next answer must lead to them, not to "no card".
+    // With nothing on show, the view asks one of them as soon as it is back in front.
+    void cardsAddedMeanwhileAreAsked_data()
+    {
+        QTest::addColumn<bool>("cardOnShow");
+        QTest::newRow("a card on show") << true;
+        QTest::newRow("nothing on show") << false;
+    }
+
+    void cardsAddedMeanwhileAreAsked()
+    {
+        QFETCH(bool, cardOnShow);
+        TestDataFolder data;
+        data.addUserAndSet();
+        wireProgram();
+        UserSettings::load();
+        const int set = appState().LibraryId();
+        FrmAdd::KeepAddFormOpen = 1;
+        auto add = [&](const QString &title) {
+            FrmAdd *w = FrmAdd::load();
+            w->show();
+            w->flashCard(1)->RTBHwnd()->insertPlainText(title);
+            w->flashCard(2)->RTBHwnd()->insertPlainText(QStringLiteral("معنی ") + title);
+            w->TxtTitle->setText(title);
+            w->CmdAdd_Click();
+        };
+        if (cardOnShow) {
+            add(QStringLiteral("first"));
+            FrmAdd::instance()->close();
+        }
+
+        Quendal view;
+        appState().hostedView = &view;
+        view.resize(900, 640);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        int told = 0;
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind != Prompt::MessageBox)
+                qFatal("unexpected question: %s", qPrintable(q.text));
+            ++told;
+            return 1;
+        });
+        if (cardOnShow)
+            QTRY_VERIFY_WITH_TIMEOUT(view.CardShown(), 3000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(told, 1, 3000); // nothing to ask yet
+        QTest::qWait(50);
+
+        for (int i = 0; i < 12; ++i)
+            add(QStringLiteral("word %1").arg(i));
+        FrmAdd::instance()->close();
+        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {set}),
+                 cardOnShow ? 13 : 12);
+
+        if (cardOnShow) {
+            view.FlashCard1->setShow(3);
+            view.FlashCard2->setShow(3);
+            QTest::mouseClick(view.CmdIKnow, Qt::LeftButton);
+            if (view.TmrNext.isActive())
+                view.TmrNext_Timer();
+        } else {
+            // The main window comes back to the front when the add-card window closes.
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(view.window(), &activate);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(view.CardShown(), 3000);
+        // "Card n of m": the twelve new cards, and the one answered before them.
+        QVERIFY2(view.Label1->text().endsWith(cardOnShow ? QStringLiteral("13") : QStringLiteral("12")),
+                 qPrintable(view.Label1->text()));
+        QCOMPARE(told, cardOnShow ? 0 : 1);
+        Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
+            qFatal("unexpected question: %s", qPrintable(q.text));
+            return {};
+        });
+    }
+
+    // Windows opened over the study view from its ribbon: a group made in the groups window is in
+    // the side panel when the window closes, and the keys come back to the view after a dialog
+    // that took them, so that Enter answers again.
+    void windowsOverTheStudyView()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        wireProgram();
+        UserSettings::load();
+        const int set = appState().LibraryId();
+        FrmAdd::KeepAddFormOpen = 0;
+        FrmAdd *w = FrmAdd::load();
+        w->show();
+        w->flashCard(1)->RTBHwnd()->insertPlainText(QStringLiteral("apple"));
+        w->TxtTitle->setText(QStringLiteral("apple"));
+        w->CmdAdd_Click();
+
+        QWidget main; // the view is hosted, as in the main window
+        auto *view = new Quendal(&main);
+        appState().hostedView = view;
+        main.resize(900, 640);
+        view->resize(900, 640);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        QTRY_VERIFY_WITH_TIMEOUT(view->CardShown(), 3000);
+        QVERIFY(view->CTLesson1);
+        auto *tree = view->CTLesson1->findChild<QTreeWidget *>(QStringLiteral("TreGroup"));
+        QVERIFY(tree);
+        QVERIFY(tree->findItems(QStringLiteral("Fruits"), Qt::MatchRecursive).isEmpty());
+
+        coreHooks().chooseGroup = [set](QWidget *, int current) {
+            GroupStore::NewGroup(QStringLiteral("Fruits"), 0, set);
+            return current;
+        };
+        view->ribbonCommand(QStringLiteral("Group"));
+        QCOMPARE(tree->findItems(QStringLiteral("Fruits"), Qt::MatchRecursive).size(), 1);
+
+        SetLabelChooser([view](const QString &list, int) {
+            view->FlashCard1->RTBHwnd()->setFocus(); // the dialog leaves the keys elsewhere
+            return list;
+        });
+        view->ribbonCommand(QStringLiteral("Label"));
+        QCOMPARE(main.focusWidget(), view->TxtKeyPress);
+        wireProgram();
     }
 };
 

@@ -6,6 +6,8 @@
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
+#include "core/languagefile.h"
+#include "core/languagetext.h"
 #include "core/settingsstore.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
@@ -16,6 +18,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -75,8 +79,10 @@ int addGroup(int set, const QString &name)
 void closeWindow()
 {
     QPointer<FrmAdd> w = FrmAdd::instance();
-    if (w)
+    if (w) {
+        w->CmdClear_Click(); // nothing left to ask about
         w->close();
+    }
     QVERIFY(!FrmAdd::instance());
     QTRY_VERIFY(!w); // gone before its data folder goes
 }
@@ -289,6 +295,71 @@ private slots:
         QVERIFY(w->setLabelIDs(next));
         QCOMPARE(w->LblGroup->text(),
                  (group ? QStringLiteral("[Verbs]") : QString()) + QStringLiteral("{noun}"));
+    }
+
+    // Closing the window with a card typed but not added asks first, as a card view does for
+    // unsaved edits: Yes adds it, No lets it go, Cancel keeps the window with the card.
+    void closeAsksAboutUnaddedCard_data()
+    {
+        QTest::addColumn<QString>("typed"); // side A, side B, title or picture
+        QTest::addColumn<QVariantList>("answers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("nothing typed") << "" << QVariantList{} << false << false << 0;
+        QTest::newRow("side A, cancel") << "a" << QVariantList{2} << true << true << 0;
+        QTest::newRow("side A, no") << "a" << QVariantList{7} << true << false << 0;
+        QTest::newRow("side A, yes") << "a" << QVariantList{6, QStringLiteral("book")} << true << false << 1;
+        QTest::newRow("side B only, no") << "b" << QVariantList{7} << true << false << 0;
+        QTest::newRow("title only, cancel") << "title" << QVariantList{2} << true << true << 0;
+        QTest::newRow("yes, title refused") << "a" << QVariantList{6, QString()} << true << true << 0;
+    }
+
+    void closeAsksAboutUnaddedCard()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QVariantList, answers);
+        QFETCH(bool, asked);
+        QFETCH(bool, open);
+        QFETCH(int, stored);
+        useLanguage(QStringLiteral("en"));
+        QPointer<FrmAdd> w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        if (typed == QLatin1String("a"))
+            type(w->flashCard(1), QStringLiteral("book"));
+        else if (typed == QLatin1String("b"))
+            type(w->flashCard(2), QStringLiteral("کتاب"));
+        else if (typed == QLatin1String("title"))
+            w->TxtTitle->setText(QStringLiteral("book"));
+        Prompt::queueAnswers(answers);
+        w->close();
+        QCoreApplication::processEvents();
+        const bool question = !Prompt::asked().isEmpty();
+        QCOMPARE(question, asked);
+        if (question) {
+            QCOMPARE(Prompt::asked().at(0).text, GetLangText(QStringLiteral("addunsaved")));
+            QCOMPARE(Prompt::asked().at(0).buttons, 3);
+        }
+        QCOMPARE(FrmAdd::instance() == w && w, open);
+        QCOMPARE(cards(), stored);
+        if (open && typed == QLatin1String("a"))
+            QCOMPARE(w->flashCard(1)->text(), QStringLiteral("book")); // nothing typed is lost
+    }
+
+    // A card just added closes the window without a question.
+    void closeAfterAddAsksNothing()
+    {
+        QPointer<FrmAdd> w = FrmAdd::load();
+        QVERIFY(w);
+        FrmAdd::KeepAddFormOpen = 0;
+        w->show();
+        type(w->flashCard(1), QStringLiteral("book"));
+        w->TxtTitle->setText(QStringLiteral("book"));
+        w->CmdAdd_Click();
+        QCOMPARE(cards(), 1);
+        QVERIFY(Prompt::asked().isEmpty());
+        QTRY_VERIFY(!w);
     }
 
     // A whole add as the user makes it: text on both sides (English and Persian), a title taken
@@ -561,6 +632,82 @@ private slots:
         type(w->flashCard(2), rtl ? QStringLiteral("book") : QStringLiteral("کتاب"));
         w->TxtTitle->setText(rtl ? QStringLiteral("کتاب") : QStringLiteral("book"));
         shot(*w, QStringLiteral("ad14-") + code);
+        appState().setLanguageMember(QStringLiteral("en"));
+    }
+
+    // Every control of the window whole and apart from the others, in both languages, at the
+    // window's first size and at the smallest it allows: the title row, each card view's label,
+    // box button, command strip and format bar, its text box, and the buttons.
+    void everyControlWhole_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("smallest");
+        QTest::newRow("English") << "en" << false;
+        QTest::newRow("English, smallest") << "en" << true;
+        QTest::newRow("Persian") << "fa" << false;
+        QTest::newRow("Persian, smallest") << "fa" << true;
+    }
+
+    void everyControlWhole()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, smallest);
+        useLanguage(code);
+        appState().FontList = QFontDatabase::families(); // as the main window lists them at start
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (smallest)
+            w->resize(w->minimumSize());
+        w->TmrResize_Timer();
+        for (int side : {1, 2})
+            w->flashCard(side)->layoutNow();
+
+        // The visible leaves of a widget in the window's coordinates, labels by their text.
+        QList<QPair<QString, QRect>> places;
+        const auto add = [&](QWidget *c, const QString &name) {
+            if (!c->isVisibleTo(w))
+                return;
+            QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+            if (auto *label = qobject_cast<QLabel *>(c)) {
+                if (label->text().isEmpty())
+                    return;
+                const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+                QVERIFY2(textWidth <= label->contentsRect().width() || label->wordWrap(), qPrintable(name));
+            }
+            places << qMakePair(name, r);
+        };
+        add(w->Label1, QStringLiteral("Label1"));
+        add(w->TxtTitle, QStringLiteral("TxtTitle"));
+        add(w->CmdSetting, QStringLiteral("CmdSetting"));
+        for (QPushButton *b : {w->CmdAdd, w->CmdClear, w->CmdExit})
+            add(b, b->objectName());
+        for (int side : {1, 2}) {
+            FlashCard *v = w->flashCard(side);
+            const QString prefix = QStringLiteral("side %1 ").arg(side);
+            add(v->LblType, prefix + QStringLiteral("LblType"));
+            add(v->CmdBoxNumber, prefix + QStringLiteral("CmdBoxNumber"));
+            add(v->RTB, prefix + QStringLiteral("RTB"));
+            for (QWidget *c : v->PicCommands->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                add(c, prefix + c->objectName());
+            for (QWidget *c : v->PicFont->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (c != v->PicFontColor) // the swatch lies on its button by design
+                    add(c, prefix + c->objectName());
+            }
+            QVERIFY2(v->RTB->height() >= 60, qPrintable(prefix + QString::number(v->RTB->height())));
+        }
+        QVERIFY(places.size() > 40);
+        for (int i = 0; i < places.size(); ++i) {
+            QVERIFY2(w->rect().contains(places.at(i).second), qPrintable(places.at(i).first));
+            // The design lets an options arrow lie a pixel over its button.
+            for (int j = i + 1; j < places.size(); ++j)
+                QVERIFY2(!places.at(i).second.adjusted(1, 1, -1, -1).intersects(places.at(j).second),
+                         qPrintable(places.at(i).first + QStringLiteral(" on ") + places.at(j).first));
+        }
+        // The format bar shows the font and size to type in before anything is typed.
+        QVERIFY(!w->flashCard(1)->CmbFont->currentText().isEmpty());
+        QVERIFY(!w->flashCard(1)->CmbFontSize->currentText().isEmpty());
         appState().setLanguageMember(QStringLiteral("en"));
     }
 };

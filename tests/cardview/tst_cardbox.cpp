@@ -104,9 +104,8 @@ private Q_SLOTS:
         QCOMPARE(card.value(4).toString(), QStringLiteral("real"));
 
         QSqlQuery history = Database::query(
-            QStringLiteral(
-                "SELECT boxnumber, answer, libraryid, guid, askdate, typeof(askdate) FROM flashcardhistory "
-                "WHERE flashcardid=?"),
+            QStringLiteral("SELECT boxnumber, answer, libraryid, guid, askdate, typeof(askdate), userid FROM "
+                           "flashcardhistory WHERE flashcardid=?"),
             {id});
         QVERIFY(history.next());
         QCOMPARE(history.value(0).toInt(), toBox);
@@ -115,6 +114,8 @@ private Q_SLOTS:
         QCOMPARE(history.value(3).toString(), cardValue(id, QStringLiteral("guid")).toString());
         QCOMPARE(history.value(4).toDouble(), card.value(2).toDouble());
         QCOMPARE(history.value(5).toString(), QStringLiteral("real"));
+        QVERIFY(appState().UserId() > 0);
+        QCOMPARE(history.value(6).toInt(), appState().UserId()); // as every history row does
         QVERIFY(!history.next());
 
         QCOMPARE(view.boxNumber(), toBox);

@@ -153,9 +153,9 @@ private Q_SLOTS:
                                     << ".png";
         QTest::newRow("side B jpg") << 1 << "leaf.jpg"
                                     << ".jpg";
-        // The dialog's name keeps its last four characters: no dot before a longer extension.
+        // A longer extension is kept whole, with its dot.
         QTest::newRow("jpeg from the dialog") << 0 << "photo.jpeg"
-                                              << "jpeg";
+                                              << ".jpeg";
     }
 
     // A picture file from the picture menu: copied under the side's name, named in the row, shown
@@ -187,6 +187,13 @@ private Q_SLOTS:
         QVERIFY(cardValue(id, QStringLiteral("lastedit")).toDouble() > 0);
         QVERIFY(view.CmdImage1->isVisibleTo(&view));
         QVERIFY(m_answers->asked.isEmpty());
+        // The dialog offers every picture extension, each pattern once.
+        QString filter;
+        for (const Prompt::Question &q : Prompt::asked()) {
+            if (q.kind == Prompt::OpenFile)
+                filter = q.extra.toString();
+        }
+        QCOMPARE(filter, QStringLiteral("Image Files (*.gif *.jpg *.jpeg *.bmp *.png)"));
     }
 
     void sizeLimits_data()

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QAccessible>
 #include <QtTest>
 
 namespace {
@@ -236,6 +237,46 @@ private Q_SLOTS:
         QVERIFY(b.CmdBoxNumber->isHidden());
         QVERIFY(!a.CmdBoxNumber->isHidden());
         QCOMPARE(a.CmdBoxNumber->text(), GetLangText(QStringLiteral("%48%")) + QStringLiteral("1"));
+    }
+
+    // A screen reader finds nothing of a covered side but its cover: the answer is not read out
+    // before it is shown.
+    void coveredSideHiddenFromScreenReaders()
+    {
+        const int id =
+            storeCard(QStringLiteral("card"), QStringLiteral("question"), QStringLiteral("secret answer"));
+        const FlashCardRecord card = *FlashCardRecord::load(id);
+        RecordingHost host;
+        host.resize(600, 400);
+        FlashCard b(&host);
+        b.setGeometry(0, 0, 600, 400);
+        ShowFlashCardSide(b, card.side(1));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(b.showState(), qint16(0));
+        QCOMPARE(b.text(), QStringLiteral("secret answer"));
+
+        // Everything assistive technology can reach from the window: names, values and texts.
+        const auto exposed = [&] {
+            QStringList found;
+            std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *i, int depth) {
+                if (!i || depth > 20)
+                    return;
+                found << i->text(QAccessible::Name) << i->text(QAccessible::Value);
+                if (QAccessibleTextInterface *t = i->textInterface())
+                    found << t->text(0, t->characterCount());
+                for (int c = 0; c < i->childCount(); ++c)
+                    walk(i->child(c), depth + 1);
+            };
+            walk(QAccessible::queryAccessibleInterface(&host), 0);
+            return found.join(QLatin1Char('|'));
+        };
+        QVERIFY2(!exposed().contains(QLatin1String("secret answer")), qPrintable(exposed()));
+        QVERIFY(exposed().contains(QLatin1String("Click to show")));
+        b.setShow(3);
+        QVERIFY(exposed().contains(QLatin1String("secret answer")));
+        b.setShow(2);
+        QVERIFY(!exposed().contains(QLatin1String("secret answer")));
     }
 
     void show_data()

@@ -221,6 +221,43 @@ private slots:
         QCOMPARE(t.lblCentred->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     }
 
+    // A wrapped Persian message keeps every letter of each line inside its label, whatever the
+    // width at which its lines break.
+    void wrappedRightToLeftLabelKeepsItsLetters()
+    {
+        LanguageFolder folder;
+        folder.install(QStringLiteral("fa"), windowRows());
+        const QString text = QStringLiteral("این کارت هنوز افزوده نشده است. پیش از بستن پنجره افزوده شود؟");
+        QStringList cut;
+        for (int width = 180; width <= 420; width += 6) {
+            QWidget window;
+            window.setObjectName(QStringLiteral("FrmTest"));
+            auto *label = new QLabel(text, &window);
+            label->setObjectName(QStringLiteral("LblMsg"));
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            QFont font(QStringLiteral("Tahoma"));
+            font.setPointSizeF(11.25);
+            label->setFont(font);
+            ApplyLanguage(&window, QStringLiteral("FrmTest"));
+            label->setGeometry(0, 0, width, 120);
+            QPalette p = label->palette();
+            p.setColor(QPalette::Window, Qt::white);
+            p.setColor(QPalette::WindowText, Qt::black);
+            label->setPalette(p);
+            label->setAutoFillBackground(true);
+            const QImage image = label->grab().toImage();
+            // Ink in the leftmost column means a letter runs past the label's edge.
+            for (int y = 0; y < image.height(); ++y) {
+                if (qGray(image.pixel(0, y)) < 160) {
+                    cut << QString::number(width);
+                    break;
+                }
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("cut at widths ") + cut.join(QLatin1Char(' '))));
+    }
+
     void shortOrMissingFileChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");

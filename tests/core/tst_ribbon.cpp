@@ -305,6 +305,41 @@ private Q_SLOTS:
         QCOMPARE(buttons.size(), 1);
         QCOMPARE(buttons.at(0).at(0).toString(), QStringLiteral("List"));
     }
+
+    // A disabled button's picture is drawn grey in either direction, an enabled one in colour.
+    void disabledPictureGrey_data()
+    {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void disabledPictureGrey()
+    {
+        QFETCH(bool, rightToLeft);
+        ACPRibbon ribbon;
+        ribbon.setImageList(&ribbonImageList());
+        ribbon.resize(600, ribbon.height());
+        ribbon.AddTab(QStringLiteral("Home"), QStringLiteral("Home"));
+        ribbon.setCurrentTab(QStringLiteral("Home"));
+        ribbon.AddCat(QStringLiteral("Test"), QStringLiteral("Home"), QStringLiteral("Test"));
+        ribbon.AddButton(QStringLiteral("Label"), QStringLiteral("Test"), QStringLiteral("Set Tag"));
+        ribbon.setExpanded(true);
+        ribbon.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        // The most coloured pixel of the button's picture.
+        const auto colour = [&ribbon] {
+            const QImage image = ribbon.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect r = ribbon.buttonRect(QStringLiteral("Label")) & image.rect();
+            int most = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x)
+                    most = std::max(most, QColor(image.pixel(x, y)).hsvSaturation());
+            }
+            return most;
+        };
+        QVERIFY(colour() > 120);
+        ribbon.setButtonEnabled(QStringLiteral("Label"), false);
+        QVERIFY2(colour() < 120, QByteArray::number(colour()));
+    }
 };
 
 QTEST_MAIN(TestRibbon)

@@ -570,6 +570,27 @@ private Q_SLOTS:
         QCOMPARE(GroupTest::shape(l.tree.TreGroup), (QStringList{"..", "  A", "    A1", "  B"}));
     }
 
+    // The root is no group: it cannot be cut, so its menu does not offer it.
+    void rootCannotBeCut()
+    {
+        Fixture f;
+        const auto ids = writeGroups(f.set, f.otherSet, {"A|-|1"});
+        Lesson l;
+        l.tree.setEditable(true);
+        l.click(0);
+        l.tree.updateMenus();
+        QVERIFY(!l.tree.MnuMoveGroup->isVisible());
+        l.tree.MnuMoveGroup_Click();
+        l.tree.updateMenus();
+        QVERIFY(!l.tree.MnuMoveGroupHere->isEnabled()); // nothing was cut
+        l.click(ids["A"]);
+        l.tree.updateMenus();
+        QVERIFY(l.tree.MnuMoveGroup->isVisible());
+        l.tree.MnuMoveGroup_Click();
+        l.tree.updateMenus();
+        QVERIFY(l.tree.MnuMoveGroupHere->isEnabled());
+    }
+
     void clickAndChoose()
     {
         Fixture f;

@@ -109,25 +109,38 @@ private Q_SLOTS:
         libraryHooks() = LibraryHooks();
     }
 
+    // The dialog's answers in turn: an OK whose name will not do leaves the dialog open with what
+    // was typed, and the next answer comes from the same dialog.
     void newSet_data()
     {
-        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<QVariantList>("answers");
         QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("namesShown");
         QTest::addColumn<bool>("created");
-        QTest::newRow("cancel") << QVariant() << QStringList{"text%51%"} << false;
-        QTest::newRow("empty name") << QVariant(QVariantMap{{"name", ""}}) << QStringList{"text%51%"}
-                                    << false;
-        QTest::newRow("taken in other letters")
-            << QVariant(QVariantMap{{"name", "VERBS"}}) << QStringList{"text%194%"} << false;
-        QTest::newRow("apostrophe") << QVariant(QVariantMap{{"name", "Ann's words"}, {"creator", "Ann"}})
-                                    << QStringList() << true;
+        const QVariant cancel;
+        QTest::newRow("cancel") << QVariantList{cancel} << QStringList{"text%51%"} << QStringList{""}
+                                << false;
+        QTest::newRow("empty name, then cancel")
+            << QVariantList{QVariantMap{{"name", ""}}, cancel} << QStringList{"text%51%", "text%51%"}
+            << QStringList{"", ""} << false;
+        QTest::newRow("taken in other letters, then cancel")
+            << QVariantList{QVariantMap{{"name", "VERBS"}}, cancel} << QStringList{"text%194%", "text%51%"}
+            << QStringList{"", "VERBS"} << false;
+        QTest::newRow("taken, then another name")
+            << QVariantList{QVariantMap{{"name", "Verbs"}, {"creator", "Sara"}},
+                            QVariantMap{{"name", "Verbs 2"}}}
+            << QStringList{"text%194%"} << QStringList{"", "Verbs"} << true;
+        QTest::newRow("apostrophe") << QVariantList{QVariantMap{{"name", "Ann's words"}, {"creator", "Ann"}}}
+                                    << QStringList() << QStringList{""} << true;
         QTest::newRow("name only another user has")
-            << QVariant(QVariantMap{{"name", "Theirs"}, {"delays", "Day{1,2,3}"}}) << QStringList() << true;
+            << QVariantList{QVariantMap{{"name", "Theirs"}, {"delays", "Day{1,2,3}"}}} << QStringList()
+            << QStringList{""} << true;
     }
     void newSet()
     {
-        QFETCH(QVariant, answer);
+        QFETCH(QVariantList, answers);
         QFETCH(QStringList, messages);
+        QFETCH(QStringList, namesShown);
         QFETCH(bool, created);
         TestDataFolder data;
         loadMessageTexts();
@@ -140,22 +153,32 @@ private Q_SLOTS:
         Library view;
         view.SetLibraries();
         Prompt::clear();
+        QVariantList pending = answers;
         Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
-            if (q.kind == Prompt::Modal)
-                return answer;
+            if (q.kind == Prompt::Modal) {
+                if (pending.isEmpty())
+                    qFatal("the new-set dialog asked once more than answered");
+                return pending.takeFirst();
+            }
             return 1;
         });
         view.CmdNewLibrary_Click();
         QStringList shown;
+        QStringList names;
         for (const Prompt::Question &q : Prompt::asked()) {
             if (q.kind == Prompt::MessageBox)
                 shown << q.text;
+            else if (q.kind == Prompt::Modal)
+                names << q.text;
         }
         QCOMPARE(shown, messages);
+        QCOMPARE(names, namesShown);
+        QVERIFY(pending.isEmpty());
         QCOMPARE(view.ListUsers->count(), created ? 2 : 1);
         if (!created)
             return;
-        const QVariantMap typed = answer.toMap();
+        const QVariantMap typed = answers.constLast().toMap();
+        const QVariantMap first = answers.constFirst().toMap();
         const QString name = typed.value("name").toString();
         QSqlQuery q =
             Database::query(QStringLiteral("SELECT id, defaulttestmod, detail, enabled FROM libraries "
@@ -164,7 +187,8 @@ private Q_SLOTS:
         QVERIFY(q.next());
         const int id = q.value(0).toInt();
         QCOMPARE(q.value(1).toString(), typed.value("delays", "Day{0.083,2,4,8,16}").toString());
-        QCOMPARE(q.value(2).toString(), "<Creator Name=" + typed.value("creator", "Ann").toString() + ">");
+        // The creator typed before a refused name stays in the dialog.
+        QCOMPARE(q.value(2).toString(), "<Creator Name=" + first.value("creator", "Ann").toString() + ">");
         QCOMPARE(q.value(3).toInt(), 1);
         QCOMPARE(countRows("librarysettings", "libraryid=?", id), 3);
         for (const char *sub : {"text", "audio", "video", "image"})
@@ -222,6 +246,38 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(SetStore::mediaFolder(kept) + QStringLiteral("image/qnImageABC.png")));
         QVERIFY(QFileInfo::exists(SetStore::iconPath(kept)));
         QCOMPARE(view.ListUsers->count(), 1);
+        // The status panel shows the set that is left, then, with none left, nothing.
+        QCOMPARE(view.selectedSetId(), kept);
+        QCOMPARE(view.LblAllSubs->text(), QString::number(SetStore::countCards(kept)));
+        // A set clicked in the list shows its own figures.
+        const int empty =
+            SetStore::createSet(appState().UserId(), QStringLiteral("Empty"), QString(), QString());
+        view.SetLibraries();
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QListWidgetItem *emptyItem = view.ListUsers->item(1);
+        QCOMPARE(emptyItem->data(Library::IdRole).toInt(), empty);
+        QTest::mouseClick(view.ListUsers->viewport(), Qt::LeftButton, {},
+                          view.ListUsers->visualItemRect(emptyItem).center());
+        QCOMPARE(view.selectedSetId(), empty);
+        QCOMPARE(view.LblAllSubs->text(), QStringLiteral("0"));
+        QTest::mouseClick(view.ListUsers->viewport(), Qt::LeftButton, {},
+                          view.ListUsers->visualItemRect(view.ListUsers->item(0)).center());
+        QCOMPARE(view.LblAllSubs->text(), QString::number(SetStore::countCards(kept)));
+        Prompt::clear();
+        Prompt::queueAnswers({6});
+        view.CmdDelete_Click();
+        QCOMPARE(view.ListUsers->count(), 1);
+        QCOMPARE(view.LblAllSubs->text(), QStringLiteral("0"));
+        view.ListUsers->setCurrentRow(0);
+        Prompt::clear();
+        Prompt::queueAnswers({6});
+        view.CmdDelete_Click();
+        QCOMPARE(view.ListUsers->count(), 0);
+        for (const QLabel *l : {view.LblAllSubs, view.LblTodaySubs, view.LblLatestStudy, view.LblLearnedSubs,
+                                view.LblNotPassed})
+            QVERIFY2(l->text().isEmpty(), qPrintable(l->objectName() + ": " + l->text()));
     }
 
     void failedDeleteKeepsEverything()

@@ -2,6 +2,8 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmain.h"
+#include "core/languagefile.h"
+#include "core/languagetext.h"
 #include "core/settingsstore.h"
 #include "library/frmsetpassword.h"
 #include "library/library.h"
@@ -16,6 +18,7 @@
 #include "support/testdatafolder.h"
 #include "support_library.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLabel>
@@ -512,6 +515,13 @@ private Q_SLOTS:
         TestDataFolder data;
         loadMessageTexts();
         UserStore::addUser(QStringLiteral("ann"));
+        // The message that the language changed speaks the new language, as its buttons do.
+        const QString changed = QStringLiteral("زبان برنامه تغییر کرد");
+        QDir().mkpath(data.path() + QStringLiteral("settings/languages"));
+        LanguageFile::write(
+            data.path() + QStringLiteral("settings/languages/fa.dat"),
+            {{QStringLiteral("prompt"), QStringLiteral("%232%"), changed},
+             {QStringLiteral("FrmMsgBox"), QStringLiteral("CmdOK"), QStringLiteral("&تأیید")}});
         FrmMain main;
         main.LoadUserLogin();
         QTRY_VERIFY(qobject_cast<UserLogin *>(main.a()));
@@ -520,7 +530,8 @@ private Q_SLOTS:
         Prompt::clear();
         Prompt::queueAnswers({1});
         old->MnuPersian_Click();
-        QCOMPARE(askedTexts(), QStringList{"text%232%"});
+        QCOMPARE(askedTexts(), QStringList{changed});
+        QCOMPARE(GetLangText(QStringLiteral("%232%")), changed);
         QCOMPARE(GetDataValue(QStringLiteral("language")), QStringLiteral("fa"));
         QTRY_VERIFY(old.isNull() && qobject_cast<UserLogin *>(main.a()));
         QCOMPARE(main.a()->layoutDirection(), Qt::RightToLeft);

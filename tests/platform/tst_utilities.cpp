@@ -1,3 +1,4 @@
+#include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 #include "platform/shellapp.h"
 #include "platform/valueutils.h"
@@ -45,7 +46,6 @@ private Q_SLOTS:
         QCOMPARE(GetExtension("noext"), QString());
         QCOMPARE(GetExtension(".png"), QString());
         QCOMPARE(GetExtension("name."), QString("."));
-        QCOMPARE(SafeFileName("My Set: Vol.2 – کلمه"), QString("my set_ vol_2 _ ____"));
         QVERIFY(!FileExists(""));
         QVERIFY(!FileExists(QDir::tempPath()));
     }
@@ -97,6 +97,54 @@ private Q_SLOTS:
         QFETCH(int, order);
         QCOMPARE(CompareVersions(a, b), order);
         QCOMPARE(CompareVersions(b, a), -order);
+    }
+
+    // A proposed file name keeps the letters of every script; only punctuation and separators go.
+    void safeFileName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("latin punctuation") << "My Set: Vol.2 – ok"
+                                           << "my set_ vol_2 _ ok";
+        QTest::newRow("persian") << "لغات انگلیسی"
+                                 << "لغات انگلیسی";
+        QTest::newRow("persian with zwnj and digits")
+            << QString::fromUtf8("می\u200cخوانم ۱۲") << QString::fromUtf8("می\u200cخوانم ۱۲");
+        QTest::newRow("mixed with separators") << "Verbs/فعل\\x.y"
+                                               << "verbs_فعل_x_y";
+        QTest::newRow("accents and marks") << "Élan Noël"
+                                           << "élan noël";
+        QTest::newRow("outside the basic plane")
+            << QString::fromUcs4(U"\U00010400 \U0001F600") << QString::fromUcs4(U"\U00010428 ") + "__";
+        QTest::newRow("kept symbols") << "[a]{b}<c>=_"
+                                      << "[a]{b}<c>=_";
+    }
+
+    void safeFileName()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, safe);
+        QCOMPARE(SafeFileName(text), safe);
+        QCOMPARE(SafeFileName(text).size(), text.size());
+    }
+
+    void fileFilter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("qt");
+        QTest::newRow("one entry") << "Set File|*.qdp2"
+                                   << "Set File (*.qdp2)";
+        QTest::newRow("patterns listed in the name are shown once") << "Audio Files(*.mp3,*.wav)|*.mp3;*.wav"
+                                                                    << "Audio Files (*.mp3 *.wav)";
+        QTest::newRow("two entries") << "Pictures|*.png;*.jpeg|All|*.*"
+                                     << "Pictures (*.png *.jpeg);;All (*.*)";
+    }
+
+    void fileFilter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, qt);
+        QCOMPARE(FileDialogs::qtFilter(filter), qt);
     }
 
     void bareNamesAndGuids_data()

@@ -201,7 +201,8 @@ void TstSetFiles::roundTrip()
     answer({{}, QVariantMap{{QStringLiteral("name"), QStringLiteral("Verbs 1")}}, {}, {}});
     SetFileImport::ReadSetFileV2(path);
     QCOMPARE(kinds(), QList<Prompt::Kind>{Prompt::Modal});
-    QCOMPARE(Prompt::asked().first().text, QStringLiteral("verbs 1")); // the file's name is proposed
+    // The set's own name is proposed, not the file's ("verbs 1", lowered by the export).
+    QCOMPARE(Prompt::asked().first().text, QStringLiteral("Verbs 1"));
     const int set = setNamed(QStringLiteral("Verbs 1"));
     QVERIFY(set > 0);
 
@@ -756,7 +757,7 @@ void TstSetFiles::version200()
     answer({{}, QVariantMap{}, {}, {}});
     SetFileImport::ReadSetFileV2(path);
     QVERIFY(messages().isEmpty());
-    const int set = setNamed(QStringLiteral("old"));
+    const int set = setNamed(QStringLiteral("Small")); // the file's set name, not "old"
     QVERIFY(set > 0);
     const QMap<QString, QStringList> s = snapshot(set);
     QCOMPARE(s.value(QStringLiteral("progress")),

@@ -217,10 +217,11 @@ private Q_SLOTS:
         QCOMPARE(session.nextDueCard(), a);
         QCOMPARE(session.index().drawAfter(a, SerialDate::now()), b);
         // Before the answer, c comes back due in box 1 (as an undo brings a card back).
+        const qint64 counterBefore = DueIndex::changeCounter();
         Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=1, nextaskdate=? WHERE id=?"),
                        {SerialDate::now() - 1, c});
         session.index().update(c, 1, SerialDate::now() - 1, false);
-        session.index().markSynced();
+        session.index().markSynced(counterBefore);
         session.CurrentFlashcardId = a;
         session.recordKnown({2, QStringLiteral("Day{1,2,3}"), QStringLiteral("G")});
         QCOMPARE(session.nextDueCard(), c);

@@ -146,35 +146,43 @@ private Q_SLOTS:
         coreHooks().createGroupTree = nullptr;
     }
 
+    // The set's name takes the ribbon's room; only a name too long for it is cut. The group and
+    // tag filters keep their short forms.
     void setLabel_data()
     {
+        QTest::addColumn<int>("width");
         QTest::addColumn<QString>("set");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("tags");
-        QTest::addColumn<QString>("caption");
-        QTest::newRow("example") << "English Words"
+        QTest::addColumn<QString>("caption"); // empty: the name is cut, the filters are whole
+        QTest::newRow("example") << 900 << "English Words"
                                  << "Animals"
                                  << "verbs"
-                                 << "English...[Anim..]{verbs}";
-        QTest::newRow("ten characters whole") << "0123456789"
-                                              << ""
-                                              << ""
-                                              << "0123456789";
-        QTest::newRow("eleven cut") << "0123456789A"
-                                    << ""
-                                    << ""
-                                    << "0123456...";
-        QTest::newRow("group of five whole") << "Set"
+                                 << "English Words[Anim..]{verbs}";
+        QTest::newRow("eleven characters whole") << 900 << "0123456789A"
+                                                 << ""
+                                                 << ""
+                                                 << "0123456789A";
+        QTest::newRow("Persian name whole") << 900 << "لغات انگلیسی روزانه"
+                                            << ""
+                                            << ""
+                                            << "لغات انگلیسی روزانه";
+        QTest::newRow("group of five whole") << 900 << "Set"
                                              << "Birds"
                                              << ""
                                              << "Set[Birds]";
-        QTest::newRow("group of six cut") << "Set"
+        QTest::newRow("group of six cut") << 900 << "Set"
                                           << "Mammal"
                                           << ""
                                           << "Set[Mamm..]";
+        QTest::newRow("narrow view") << 330 << "A rather long name for a set of English words"
+                                     << "Animals"
+                                     << ""
+                                     << "";
     }
     void setLabel()
     {
+        QFETCH(int, width);
         QFETCH(QString, set);
         QFETCH(QString, group);
         QFETCH(QString, tags);
@@ -182,8 +190,20 @@ private Q_SLOTS:
         TestDataFolder data;
         data.addUserAndSet();
         Quendal q;
+        q.resize(width, 600);
+        q.TmrResize_Timer();
         q.SetLbl(set, group, tags);
-        QCOMPARE(q.setLabel(), caption);
+        if (!caption.isEmpty()) {
+            QCOMPARE(q.setLabel(), caption);
+        } else {
+            QVERIFY2(q.setLabel().endsWith(QStringLiteral("…[Anim..]")), qPrintable(q.setLabel()));
+            QVERIFY(q.setLabel().size() < set.size());
+        }
+        // The label lies between the tabs and the counters.
+        const QRect label = q.Lb1LibraryName->geometry();
+        QVERIFY(label.right() < q.LblKnow->geometry().left());
+        for (const QString &tab : q.ACPRibbon1->tabIds())
+            QVERIFY(!q.ACPRibbon1->tabRect(tab).intersects(label));
     }
 
     void audioTime_data()

@@ -27,7 +27,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -647,6 +649,81 @@ private Q_SLOTS:
         QVERIFY(commands.run(QStringLiteral("Label")));
         QCOMPARE(calls(), QStringList{"tags  card=0"});
     }
+    // The study view in each language, at its usual width and at the main window's smallest: on
+    // every tab each ribbon button lies in the view and under no picture, and Persian mirrors
+    // the whole view, the bottom row included.
+    void viewLaidOutWhole_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("width");
+        QTest::newRow("English") << "en" << 800;
+        QTest::newRow("English, smallest") << "en" << 540;
+        QTest::newRow("Persian") << "fa" << 800;
+        QTest::newRow("Persian, smallest") << "fa" << 540;
+    }
+    void viewLaidOutWhole()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, width);
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        data.addUserAndSet();
+        installLanguage(data.path(), code);
+        installRecordingHooks();
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); }); // "no card to ask"
+        // Hosted as the main window hosts it: the view is no window of its own.
+        QWidget main;
+        auto *hosted = new Quendal(&main);
+        Quendal &view = *hosted;
+        main.resize(width, 620);
+        view.resize(width, 620);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTest::qWait(300);
+        const bool rtl = code == QLatin1String("fa");
+        QCOMPARE(view.layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const QString &tab :
+             {QStringLiteral("Home"), QStringLiteral("Data"), QStringLiteral("Settings")}) {
+            QTest::mouseClick(view.ACPRibbon1, Qt::LeftButton, {}, view.ACPRibbon1->tabRect(tab).center());
+            view.TmrResize_Timer();
+            QVERIFY(view.ACPRibbon1->Expanded());
+            for (const QString &cat : view.ACPRibbon1->catIds(tab)) {
+                for (const QString &id : view.ACPRibbon1->buttonIds(cat)) {
+                    const QRect r = view.ACPRibbon1->buttonRect(id);
+                    QVERIFY2(view.rect().contains(r), qPrintable(id));
+                    if (view.PicUser->isVisible())
+                        QVERIFY2(!r.intersects(view.PicUser->geometry()),
+                                 qPrintable(tab + QLatin1Char(' ') + id));
+                }
+            }
+        }
+        // The user picture at the band's trailing end, the user button at the row's leading end,
+        // "I know" first in reading order.
+        const auto leading = [&](const QWidget *w) {
+            const QRect g(w->mapTo(&view, QPoint(0, 0)), w->size());
+            return rtl ? g.center().x() > view.width() / 2 : g.center().x() < view.width() / 2;
+        };
+        QVERIFY(leading(view.CmdUserName));
+        if (view.PicUser->isVisible())
+            QVERIFY(!leading(view.PicUser));
+        const int iKnow = view.CmdIKnow->mapTo(&view, QPoint(0, 0)).x();
+        const int dontKnow = view.cmdDontKnow->mapTo(&view, QPoint(0, 0)).x();
+        QVERIFY(rtl ? iKnow > dontKnow : iKnow < dontKnow);
+        // The bottom row's parts lie side by side in the view, none over another.
+        const QList<const QWidget *> row{view.CmdUserName, view.PicButtons, view.Label1};
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const QRect a(row[i]->mapTo(&view, QPoint(0, 0)), row[i]->size());
+            QVERIFY2(view.rect().contains(a), qPrintable(row[i]->objectName()));
+            for (qsizetype j = i + 1; j < row.size(); ++j) {
+                const QRect b(row[j]->mapTo(&view, QPoint(0, 0)), row[j]->size());
+                QVERIFY2(!a.intersects(b),
+                         qPrintable(row[i]->objectName() + QLatin1Char(' ') + row[j]->objectName()));
+            }
+        }
+        Prompt::setAnswerer({});
+        Prompt::clear();
+    }
+
     // Pictures of the ribbon on each tab in each theme and language, for a look by eye; written
     // only when QUENDAL_SHOT_DIR names a folder.
     void screenshots()

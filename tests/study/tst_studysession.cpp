@@ -165,7 +165,8 @@ private Q_SLOTS:
         QCOMPARE(row[1].toInt(), disabled);
         QVERIFY(qAbs(row[2].toDouble() - (before + dueInDays)) < 0.01);
         QCOMPARE(row[2].typeId(), QMetaType::Double);
-        QSqlQuery h = Database::query("SELECT boxnumber, answer, libraryid, guid, typeof(askdate) FROM flashcardhistory");
+        QSqlQuery h = Database::query(
+            "SELECT boxnumber, answer, libraryid, guid, typeof(askdate), userid FROM flashcardhistory");
         if (history < 0) {
             QVERIFY(!h.next());
         } else {
@@ -175,6 +176,9 @@ private Q_SLOTS:
             QCOMPARE(h.value(2).toInt(), set);
             QCOMPARE(h.value(3).toString(), QString("ABCDEFGHIJKLMNOP"));
             QCOMPARE(h.value(4).toString(), QString("real"));
+            // The user logged in, as the set file import writes it for the rows it copies in.
+            QVERIFY(appState().UserId() > 0);
+            QCOMPARE(h.value(5).toInt(), appState().UserId());
             QVERIFY(!h.next());
         }
         QCOMPARE(session.countDue(), CountDueCards(set));
@@ -253,6 +257,46 @@ private Q_SLOTS:
         Database::CloseDB(true);
         Database::OpenDB();
         QCOMPARE(session.nextDueCard(), b);
+    }
+
+    // Cards another window adds while a card is on show are seen after the study's own next
+    // write (an answer, an undo, a draw of new cards): that write must not pass them off as known.
+    void outsideAddsSurviveOwnWrites_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("answer") << "answer";
+        QTest::newRow("undo") << "undo";
+        QTest::newRow("new-card draw") << "draw";
+    }
+    void outsideAddsSurviveOwnWrites()
+    {
+        QFETCH(QString, write);
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        const int shown = addCard(set, 1, 2, -1);
+        addCard(set, 2, 0, 0); // a new card for the draw
+        StudySession session;
+        session.CurrentFlashcardId = shown;
+        const StudySession::AnsweredCard card{2, QStringLiteral("Day{1,2,3}"),
+                                              QStringLiteral("AAAAAAAAAAAAAAAA")};
+        if (write == QLatin1String("undo"))
+            session.recordNotKnown(card); // the card waits a day, until the undo
+        QCOMPARE(session.nextDueCard(), write == QLatin1String("undo") ? 0 : shown);
+
+        // Twelve due cards from the add-card window, with the study view's card still on show.
+        for (int i = 0; i < 12; ++i)
+            addCard(set, 10 + i, 1, -0.001);
+        if (write == QLatin1String("answer")) {
+            session.recordKnown(card); // the shown card goes: due in a day
+        } else if (write == QLatin1String("undo")) {
+            session.undo();
+        } else {
+            Prompt::setAnswerer({});
+            Prompt::queueAnswers({QVariant(QVariantList{6, 1})});
+            QCOMPARE(session.AddNewFlashcards(), int(StudySession::NewCardsDrawn));
+        }
+        QVERIFY(CountDueCards(set) >= 12);
+        QCOMPARE(session.countDue(), CountDueCards(set));
     }
 
     void newCards_data()
