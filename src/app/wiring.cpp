@@ -19,6 +19,8 @@
 #include "library/libraryhooks.h"
 #include "library/userlogin.h"
 #include "platform/shellapp.h"
+#include "setfiles/backupfileexport.h"
+#include "setfiles/backupfileimport.h"
 #include "setfiles/importentry.h"
 #include "setfiles/setfileexport.h"
 #include "study/frmtestdelays.h"
@@ -84,6 +86,9 @@ void wireProgram()
     library.exportSetFile = [](int setId, bool withProgress) {
         SetFileExport::ExportSetFile(setId, withProgress, withProgress);
     };
+    library.exportBackupFile = [](int setId) { BackupFileExport::ExportBackupFile(setId); };
+    // A backup named on the command line is imported after its own questions.
+    hooks.importBackupFile = [](const QString &path) { BackupFileImport::ImportBackupFile(path); };
     // A set-like file named on the command line, once the user has agreed to import it.
     hooks.importFromCommandLine = [](const QString &path) {
         QString chosen = path;
@@ -97,4 +102,5 @@ void wireProgram()
     study.showMp3Export = [](QWidget *parent, const QString &exportCardIds) {
         FrmMP3::open(parent, exportCardIds);
     };
+    study.exportBackupFile = library.exportBackupFile;
 }

@@ -36,6 +36,17 @@ bool FolderSwap::swapIn(const QString &fresh, const QString &target)
     return true;
 }
 
+bool FolderSwap::swapOut(const QString &target)
+{
+    m_target = target;
+    m_aside = QFileInfo::exists(target) ? freeName(target, "old") : QString();
+    if (!m_aside.isEmpty() && !QDir().rename(target, m_aside)) {
+        m_aside.clear();
+        return false;
+    }
+    return true;
+}
+
 void FolderSwap::keep()
 {
     if (!m_aside.isEmpty())

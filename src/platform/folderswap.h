@@ -14,6 +14,8 @@ public:
 
     // False, with nothing moved, when the swap cannot be made.
     bool swapIn(const QString &fresh, const QString &target);
+    // The same with no new folder: the old one is only put aside.
+    bool swapOut(const QString &target);
     void keep();
     void undo();
 

@@ -1,11 +1,12 @@
 #include "setfileexport.h"
 
+#include "exportfiles.h"
 #include "hexbytes.h"
 #include "mediafolder.h"
+#include "progresspaint.h"
 #include "recordwriter.h"
 #include "setfilev2.h"
 
-#include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmain.h"
@@ -14,76 +15,18 @@
 #include "core/languagetext.h"
 #include "library/userstore.h"
 #include "platform/filedialogs.h"
-#include "platform/folderswap.h"
 #include "platform/pathutils.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSaveFile>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
-#include <cmath>
 #include <memory>
 
 namespace {
-// Lets the progress window paint without letting the user start anything else meanwhile.
-void paintProgress(FrmProgress *progress, int value)
-{
-    if (!progress || progress->PValue() == value)
-        return;
-    progress->setPValue(value);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-int percent(qint64 done, qint64 total)
-{
-    return total <= 0 ? 100 : int(std::lrint(double(done) * 100.0 / double(total)));
-}
-
-QList<QVariantList> rows(const QString &sql, int setId)
-{
-    QSqlQuery q = Database::query(sql, {setId});
-    QList<QVariantList> out;
-    const int columns = q.record().count();
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row << q.value(c);
-        out << row;
-    }
-    return out;
-}
-
-// Copies the set's media (its four folders, nothing an import left staged) into the same places
-// below to.
-bool copyMedia(int setId, const QString &to)
-{
-    for (const MediaStore::Folder folder :
-         {MediaStore::Image, MediaStore::Audio, MediaStore::Video, MediaStore::Text}) {
-        const QString from = MediaStore::folderPath(setId, folder);
-        if (from.isEmpty() || !QFileInfo(from).isDir())
-            continue; // a set without media of this kind
-        const QString target = to + QLatin1Char('/') + MediaStore::folderName(folder);
-        if (!QDir().mkpath(target))
-            return false;
-        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString copy = target + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-            if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
-                return false;
-        }
-    }
-    return true;
-}
-
-bool writeContent(QSaveFile &file, int setId, bool includeProgress, bool includeHistory,
+bool writeContent(QIODevice &file, int setId, bool includeProgress, bool includeHistory,
                   FrmProgress *progress)
 {
     if (file.write(SetFileV2::Header207, SetFileV2::HeaderSize) != SetFileV2::HeaderSize)
@@ -139,7 +82,7 @@ bool writeContent(QSaveFile &file, int setId, bool includeProgress, bool include
                 out.real(SetFileV2::NewCardDate);
                 out.whole(0);
             }
-            paintProgress(progress, percent(k, cards));
+            PaintProgress(progress, k, cards);
         }
         if (k != cards)
             return false;
@@ -148,7 +91,7 @@ bool writeContent(QSaveFile &file, int setId, bool includeProgress, bool include
     out.whole(0); // parent links: none are kept
 
     const auto section = [&](const QString &sql, const QList<bool> &wholeColumns) {
-        const QList<QVariantList> list = rows(sql, setId);
+        const QList<QVariantList> list = ExportFiles::rows(sql, setId);
         out.whole(list.size());
         for (const QVariantList &row : list) {
             for (int c = 0; c < row.size(); ++c) {
@@ -172,10 +115,10 @@ bool writeContent(QSaveFile &file, int setId, bool includeProgress, bool include
     if (!includeHistory) {
         out.whole(0);
     } else {
-        const QList<QVariantList> answers =
-            rows(QStringLiteral("SELECT flashcardid, boxnumber, askdate, answer, guid FROM flashcardhistory "
-                                "WHERE libraryid=? ORDER BY id"),
-                 setId);
+        const QList<QVariantList> answers = ExportFiles::rows(
+            QStringLiteral("SELECT flashcardid, boxnumber, askdate, answer, guid FROM flashcardhistory "
+                           "WHERE libraryid=? ORDER BY id"),
+            setId);
         out.whole(answers.size());
         for (const QVariantList &a : answers) {
             out.wholeColumn(a.at(0));
@@ -194,43 +137,22 @@ bool SetFileExport::write(int setId, const QString &path, bool includeProgress, 
 {
     if (setId < 1 || path.isEmpty())
         return false;
-    // The file and its media folder are made beside the old ones, which they replace only once
-    // both are whole: a failure at any step leaves an earlier export as it was.
-    const QString media = MediaFolder::besideFile(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    bool ok = false;
-    try {
-        ok = writeContent(file, setId, includeProgress, includeHistory, progress);
-    } catch (const DbError &) {
-        ok = false;
-    }
-    if (progress)
-        progress->hide(); // the window goes before the media are copied
-    const QString fresh = FolderSwap::freshBeside(media);
-    if (ok && QDir().mkdir(fresh)) {
-        ok = copyMedia(setId, fresh);
-        const QString picture = UserStore::picturePath(appState().UserId());
-        if (ok && QFileInfo(picture).size() > 1) // the exporter's picture; nothing reads it back
-            ok = QFile::copy(picture, fresh + QStringLiteral("/usericon.bmp"));
-    } else {
-        ok = false;
-    }
-    // The new folder in place of the old, then the file; the old folder goes only when both stand.
-    FolderSwap swap;
-    bool swapped = ok && swap.swapIn(fresh, media);
-    if (swapped && !file.commit()) {
-        swap.undo();
-        swapped = false;
-    }
-    if (!swapped) {
-        file.cancelWriting();
-        QDir(fresh).removeRecursively();
-        return false;
-    }
-    swap.keep();
-    return true;
+    return ExportFiles::writeWhole(
+        path, MediaFolder::besideFile(path),
+        [&](QIODevice &file) {
+            const bool ok = writeContent(file, setId, includeProgress, includeHistory, progress);
+            if (progress)
+                progress->hide(); // the window goes before the media are copied
+            return ok;
+        },
+        [&](const QString &folder) {
+            if (!ExportFiles::copySetMedia(setId, folder))
+                return false;
+            // The exporter's picture; nothing reads it back.
+            const QString picture = UserStore::picturePath(appState().UserId());
+            return QFileInfo(picture).size() <= 1 ||
+                   QFile::copy(picture, folder + QStringLiteral("/usericon.bmp"));
+        });
 }
 
 void SetFileExport::ExportSetFile(int &setId, bool IncludeProgress, bool IncludeHistory)

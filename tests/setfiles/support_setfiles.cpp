@@ -8,6 +8,7 @@
 #include "core/settingsstore.h"
 #include "library/userstore.h"
 #include "platform/pathutils.h"
+#include "platform/prompt.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <memory>
 #include <stdexcept>
 
 // A fixture that cannot be written is a broken test machine, not a finding.
@@ -385,6 +387,86 @@ QString md5(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("-");
     return QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex());
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void answer(const Answers &a)
+{
+    Prompt::clear();
+    auto state = std::make_shared<Answers>(a);
+    Prompt::setAnswerer([state](const Prompt::Question &q) -> QVariant {
+        switch (q.kind) {
+        case Prompt::SaveFile:
+        case Prompt::OpenFile:
+            return state->path;
+        case Prompt::Modal:
+            if (q.extra.toString() == QLatin1String("FrmLibraryName"))
+                return state->setDialog;
+            break;
+        case Prompt::MessageBox:
+            return state->boxes.isEmpty() ? 1 : state->boxes.takeFirst();
+        case Prompt::InputBox:
+            if (!state->inputs.isEmpty())
+                return state->inputs.takeFirst();
+            break;
+        default:
+            break;
+        }
+        qFatal("Unexpected question: %s", qPrintable(q.text));
+        return {};
+    });
+}
+
+QStringList messages()
+{
+    QStringList out;
+    for (const Prompt::Question &q : Prompt::asked()) {
+        if (q.kind == Prompt::MessageBox)
+            out << q.text;
+    }
+    return out;
+}
+
+QList<Prompt::Kind> kinds()
+{
+    QList<Prompt::Kind> out;
+    for (const Prompt::Question &q : Prompt::asked())
+        out << q.kind;
+    return out;
+}
+
+int setNamed(const QString &name)
+{
+    return Database::scalar(QStringLiteral("SELECT id FROM libraries WHERE libraryname=?"), {name}).toInt();
+}
+
+QStringList missingMedia(int setId)
+{
+    QStringList missing;
+    QSqlQuery q = Database::query(
+        QStringLiteral(
+            "SELECT guid, qnImage, qnaudio, qnvideo, ansImage, ansaudio, ansvideo, qnrtext, ansrtext "
+            "FROM flashcard WHERE libraryid=?"),
+        {setId});
+    const MediaStore::Folder folders[] = {MediaStore::Image, MediaStore::Audio, MediaStore::Video};
+    while (q.next()) {
+        for (int c = 1; c <= 6; ++c) {
+            const QString name = q.value(c).toString();
+            if (!name.isEmpty() && !QFile::exists(MediaStore::filePath(setId, folders[(c - 1) % 3], name)))
+                missing << name;
+        }
+        for (int side : {0, 1}) {
+            if (q.value(7 + side).toString() == QLatin1String("File") &&
+                !QFile::exists(MediaStore::textFilePath(setId, side, q.value(0).toString())))
+                missing << MediaStore::textFileName(side, q.value(0).toString());
+        }
+    }
+    return missing;
 }
 
 } // namespace SetFileTest

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/prompt.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // Fixtures of the set file tests.
 namespace SetFileTest {
@@ -52,5 +56,27 @@ enum SmallField {
 };
 
 QString md5(const QString &path);
+QByteArray readAll(const QString &path);
+
+// The answers of one flow: the file dialogs, the new-set dialog (a map of its entries; an invalid
+// value is Cancel), the message boxes and the input boxes, in order. A question of another kind,
+// or one more than answered, fails the test.
+struct Answers
+{
+    QString path;
+    QVariant setDialog;
+    QList<int> boxes;
+    QStringList inputs;
+};
+void answer(const Answers &a);
+// The texts of the message boxes asked, and the kinds of every question, in order.
+QStringList messages();
+QList<Prompt::Kind> kinds();
+
+int setNamed(const QString &name);
+
+// Every media name of the set's cards names a file of its store, and every side kept in a text
+// file has it; the names that do not.
+QStringList missingMedia(int setId);
 
 } // namespace SetFileTest

@@ -1,0 +1,241 @@
+#include "backupfileexport.h"
+
+#include "backupfilev2.h"
+#include "exportfiles.h"
+#include "platform/filedialogs.h"
+#include "mediafolder.h"
+#include "progresspaint.h"
+#include "recordwriter.h"
+
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/frmmain.h"
+#include "core/frmmsgbox.h"
+#include "core/frmprogress.h"
+#include "core/languagetext.h"
+#include "core/serialdate.h"
+#include "platform/pathutils.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QLabel>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace {
+// The user name a backup carries: the user logged in, else the set's owner.
+QString userNameFor(int setId)
+{
+    if (!appState().UserName.isEmpty())
+        return appState().UserName;
+    return Database::scalar(
+               QStringLiteral(
+                   "SELECT username FROM users WHERE id=(SELECT userid FROM libraries WHERE id=?)"),
+               {setId})
+        .toString();
+}
+
+void writeSections(RecordWriter &out, int setId)
+{
+    // textColumn: which column of the query is a text; the others are whole numbers.
+    const auto section = [&](const QString &sql, int textColumn) {
+        const QList<QVariantList> list = ExportFiles::rows(sql, setId);
+        out.whole(list.size());
+        for (const QVariantList &row : list) {
+            for (int c = 0; c < row.size(); ++c) {
+                if (c == textColumn)
+                    out.textColumn(row.at(c));
+                else
+                    out.wholeColumn(row.at(c));
+            }
+        }
+    };
+    section(QStringLiteral("SELECT id, labelname FROM label WHERE libraryid=? ORDER BY id"), 1);
+    section(QStringLiteral("SELECT flashcardid, labelid FROM labelflashcard WHERE libraryid=?"), -1);
+    section(QStringLiteral("SELECT id, groupname, coalesce(parentgroup,0), sortnumber FROM [group] "
+                           "WHERE libraryid=? ORDER BY sortnumber, id"),
+            1);
+    section(QStringLiteral("SELECT flashcardid, groupid FROM groupflashcard "
+                           "WHERE groupid IN (SELECT id FROM [group] WHERE libraryid=?)"),
+            -1);
+}
+
+bool writeContent(QIODevice &file, int setId, bool withTagsAndGroups, FrmProgress *progress)
+{
+    RecordWriter out(file);
+    {
+        QSqlQuery q = Database::query(
+            QStringLiteral("SELECT libraryname, defaulttestmod, detail FROM libraries WHERE id=?"), {setId});
+        if (!q.next())
+            return false;
+        const double now = SerialDate::now();
+        const double today = SerialDate::today();
+        out.text(QLatin1String(BackupFileV2::Version28));
+        out.whole(qint64(today));
+        // The time of day in single precision: seven decimals at most, trailing zeros dropped.
+        QString time = QString::number(double(qMin(float(now - today), 0.9999999f)), 'f', 7);
+        while (time.endsWith(QLatin1Char('0')) && time.size() > 1)
+            time.chop(1);
+        if (time.endsWith(QLatin1Char('.')))
+            time.chop(1);
+        out.text(time);
+        out.textColumn(q.value(0));
+        out.text(userNameFor(setId));
+        out.textColumn(q.value(1));
+        out.textColumn(q.value(2));
+    }
+    const qint64 cards =
+        Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {setId})
+            .toLongLong();
+    out.whole(cards);
+    {
+        QSqlQuery q = Database::query(
+            QStringLiteral(
+                "SELECT id, guid, mediapercenta, mediapercentb, title, qntext, qntype, qnrtext, qnaudio, "
+                "qnvideo, qnImage, anstext, ansrtext, ansaudio, ansvideo, ansImage, boxnumber, "
+                "nextaskdate, anstype, flashtype, flashmod, testmod, detail, disabled "
+                "FROM flashcard WHERE libraryid=? ORDER BY id"),
+            {setId});
+        // Columns 0..22 in file order, before the second mode bits and the disabled flag.
+        enum Form { Text, Whole, Date };
+        static constexpr Form forms[23] = {Whole, Text, Whole, Whole, Text,  Text, Whole, Text,
+                                           Text,  Text, Text,  Text,  Text,  Text, Text,  Text,
+                                           Whole, Date, Whole, Whole, Whole, Text, Text};
+        qint64 k = 0;
+        while (q.next()) {
+            if (++k > cards)
+                return false; // the set changed while it was written
+            for (int c = 0; c < 23; ++c) {
+                const QVariant value = q.value(c);
+                switch (forms[c]) {
+                case Text:
+                    out.textColumn(value);
+                    break;
+                case Whole:
+                    out.wholeColumn(value);
+                    break;
+                case Date:
+                    // Full precision: the time of day of a next ask date comes back whole.
+                    out.real(value.isNull() ? BackupFileV2::NoDate : value.toDouble());
+                    break;
+                }
+            }
+            out.wholeColumn(q.value(20));
+            out.text(q.value(23).toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False"));
+            PaintProgress(progress, k, cards);
+        }
+        if (k != cards)
+            return false;
+    }
+    if (withTagsAndGroups)
+        writeSections(out, setId);
+    else
+        out.whole(0);
+    return out.flush();
+}
+
+// History.dat in the media folder, when the set has answers.
+bool writeHistory(int setId, const QString &folder)
+{
+    const QList<QVariantList> answers = ExportFiles::rows(
+        QStringLiteral(
+            "SELECT guid, answer, askdate, boxnumber FROM flashcardhistory WHERE libraryid=? ORDER BY id"),
+        setId);
+    if (answers.isEmpty())
+        return true;
+    QSaveFile file(folder + QLatin1Char('/') + QLatin1String(BackupFileV2::HistoryFile));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    {
+        RecordWriter out(file);
+        out.whole(answers.size());
+        for (const QVariantList &a : answers) {
+            out.textColumn(a.at(0));
+            out.wholeColumn(a.at(1));
+            out.realColumn(a.at(2));
+            out.wholeColumn(a.at(3));
+        }
+        if (!out.flush())
+            return false;
+    }
+    return file.commit();
+}
+} // namespace
+
+QString BackupFileExport::defaultName(const QString &setName, const QString &userName)
+{
+    QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    date.replace(QLatin1Char('/'), QLatin1Char('.'));
+    return QStringLiteral("MorvikQuendalBackup_") + SafeFileName(setName) + QLatin1Char('_') +
+           SafeFileName(userName) + date + QLatin1String(BackupFileV2::Extension);
+}
+
+bool BackupFileExport::write(int setId, const QString &path, bool withTagsAndGroups, bool withMedia,
+                             FrmProgress *progress)
+{
+    if (setId < 1 || path.isEmpty())
+        return false;
+    ExportFiles::FolderFiller media;
+    if (withMedia) {
+        media = [setId](const QString &folder) {
+            return ExportFiles::copySetMedia(setId, folder) && writeHistory(setId, folder);
+        };
+    }
+    return ExportFiles::writeWhole(
+        path, MediaFolder::besideFile(path),
+        [&](QIODevice &file) {
+            const bool ok = writeContent(file, setId, withTagsAndGroups, progress);
+            if (progress)
+                progress->hide(); // the window goes before the media are copied
+            return ok;
+        },
+        media);
+}
+
+void BackupFileExport::ExportBackupFile(int &setId)
+{
+    if (Database::OpenDB() != 0)
+        return;
+    QString name;
+    if (setId >= 1) {
+        const QVariant row =
+            Database::scalar(QStringLiteral("SELECT libraryname FROM libraries WHERE id=?"), {setId});
+        if (!row.isValid())
+            return;
+        name = row.toString();
+    } else {
+        setId = appState().LibraryId();
+        name = appState().LibraryName;
+        if (setId < 1)
+            return;
+    }
+    if (Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {setId})
+            .toLongLong() == 0) {
+        ShowMsgBox(GetLangText(QStringLiteral("backupnocards")), 0, QString());
+        return;
+    }
+
+    QString path = FileDialogs::askSave(FrmMain::instance(), QLatin1String(Filter),
+                                        defaultName(name, userNameFor(setId)), QStringLiteral("qdt2"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(BackupFileV2::Extension), Qt::CaseInsensitive))
+        path += QLatin1String(BackupFileV2::Extension);
+    const bool withTagsAndGroups = ShowMsgBox(GetLangText(QStringLiteral("%285%")), 4, QString()) == 6;
+    const bool withMedia = ShowMsgBox(GetLangText(QStringLiteral("%79%")), 4, QString()) == 6;
+
+    bool ok = false;
+    {
+        auto progress = std::make_unique<FrmProgress>();
+        progress->Label1->setText(GetLangText(QStringLiteral("%103%")));
+        progress->show();
+        progress->setPValue(0);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ok = write(setId, path, withTagsAndGroups, withMedia, progress.get());
+    }
+    if (!ok)
+        ShowMsgBox(GetLangText(QStringLiteral("backupexportfailed")), 0, QString());
+}

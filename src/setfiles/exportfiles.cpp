@@ -1,0 +1,87 @@
+#include "exportfiles.h"
+
+#include "cards/mediastore.h"
+#include "core/database.h"
+#include "platform/folderswap.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+bool ExportFiles::writeWhole(const QString &path, const QString &mediaFolder, const FileWriter &writeFile,
+                             const FolderFiller &fillFolder)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool ok = false;
+    try {
+        ok = writeFile(file);
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    const QString fresh = fillFolder ? FolderSwap::freshBeside(mediaFolder) : QString();
+    if (ok && fillFolder) {
+        try {
+            ok = QDir().mkdir(fresh) && fillFolder(fresh);
+        } catch (const std::exception &) {
+            ok = false;
+        }
+    }
+    // The new folder (or none) in place of the old, then the file; the old folder goes only when
+    // both stand.
+    FolderSwap swap;
+    bool swapped = ok && (fillFolder ? swap.swapIn(fresh, mediaFolder) : swap.swapOut(mediaFolder));
+    if (swapped && !file.commit()) {
+        swap.undo();
+        swapped = false;
+    }
+    if (!swapped) {
+        file.cancelWriting();
+        if (!fresh.isEmpty())
+            QDir(fresh).removeRecursively();
+        return false;
+    }
+    swap.keep();
+    return true;
+}
+
+bool ExportFiles::copySetMedia(int setId, const QString &to)
+{
+    for (const MediaStore::Folder folder :
+         {MediaStore::Image, MediaStore::Audio, MediaStore::Video, MediaStore::Text}) {
+        const QString from = MediaStore::folderPath(setId, folder);
+        if (from.isEmpty() || !QFileInfo(from).isDir())
+            continue; // a set without media of this kind
+        const QString target = to + QLatin1Char('/') + MediaStore::folderName(folder);
+        if (!QDir().mkpath(target))
+            return false;
+        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString copy = target + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+            if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
+                return false;
+        }
+    }
+    return true;
+}
+
+QList<QVariantList> ExportFiles::rows(const QString &sql, int setId)
+{
+    QSqlQuery q = Database::query(sql, {setId});
+    QList<QVariantList> out;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << q.value(c);
+        out << row;
+    }
+    return out;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QIODevice;
+
+// What the set file and backup exports share: an export file with its media folder beside it,
+// written beside an earlier export's and swapped in only once whole.
+class ExportFiles
+{
+public:
+    using FileWriter = std::function<bool(QIODevice &file)>;
+    using FolderFiller = std::function<bool(const QString &folder)>;
+
+    // Writes the file at path through writeFile and, with fillFolder, the folder mediaFolder
+    // through fillFolder (given a new empty folder to fill). Both are made beside the earlier
+    // ones, which they replace only once whole: a failure at any step (a writer returning false
+    // or throwing) leaves an earlier file and folder as they were, and a new export never mixes
+    // with an old one. Without fillFolder an earlier folder of that name goes with the swap, so
+    // no stale media or history is read with the new file. False when anything failed.
+    static bool writeWhole(const QString &path, const QString &mediaFolder, const FileWriter &writeFile,
+                           const FolderFiller &fillFolder);
+
+    // Copies a set's media (its four folders, nothing an import left staged) into the same
+    // places below the folder to.
+    static bool copySetMedia(int setId, const QString &to);
+
+    // The rows of a query bound to one set id, every column of each.
+    static QList<QVariantList> rows(const QString &sql, int setId);
+};
