@@ -108,18 +108,23 @@ void BM_Import(benchmark::State &state)
     state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Reading and checking the file alone, the part of the import before the database.
-void BM_Parse(benchmark::State &state)
+// Reading and checking a file alone, the part of an import before the database.
+template <typename Parse> void parseRate(benchmark::State &state, const QString &path, Parse parse)
 {
-    QFile file(filePath);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("no file");
         return;
     }
     const QByteArray bytes = file.readAll();
     for (auto _ : state)
-        benchmark::DoNotOptimize(SetFileV2::parse(bytes).cards.size());
+        benchmark::DoNotOptimize(parse(bytes).cards.size());
     state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Parse(benchmark::State &state)
+{
+    parseRate(state, filePath, SetFileV2::parse);
 }
 
 void BM_BackupExport(benchmark::State &state)
@@ -162,15 +167,7 @@ void BM_BackupRestore(benchmark::State &state)
 
 void BM_BackupParse(benchmark::State &state)
 {
-    QFile file(backupPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("no file");
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BackupFileV2::parse(bytes).cards.size());
-    state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
+    parseRate(state, backupPath, BackupFileV2::parse);
 }
 
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);

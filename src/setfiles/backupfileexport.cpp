@@ -40,27 +40,20 @@ QString userNameFor(int setId)
 
 void writeSections(RecordWriter &out, int setId)
 {
-    // textColumn: which column of the query is a text; the others are whole numbers.
-    const auto section = [&](const QString &sql, int textColumn) {
-        const QList<QVariantList> list = ExportFiles::rows(sql, setId);
-        out.whole(list.size());
-        for (const QVariantList &row : list) {
-            for (int c = 0; c < row.size(); ++c) {
-                if (c == textColumn)
-                    out.textColumn(row.at(c));
-                else
-                    out.wholeColumn(row.at(c));
-            }
-        }
-    };
-    section(QStringLiteral("SELECT id, labelname FROM label WHERE libraryid=? ORDER BY id"), 1);
-    section(QStringLiteral("SELECT flashcardid, labelid FROM labelflashcard WHERE libraryid=?"), -1);
-    section(QStringLiteral("SELECT id, groupname, coalesce(parentgroup,0), sortnumber FROM [group] "
-                           "WHERE libraryid=? ORDER BY sortnumber, id"),
-            1);
-    section(QStringLiteral("SELECT flashcardid, groupid FROM groupflashcard "
-                           "WHERE groupid IN (SELECT id FROM [group] WHERE libraryid=?)"),
-            -1);
+    ExportFiles::writeSection(
+        out, QStringLiteral("SELECT id, labelname FROM label WHERE libraryid=? ORDER BY id"), setId, "WT");
+    ExportFiles::writeSection(
+        out, QStringLiteral("SELECT flashcardid, labelid FROM labelflashcard WHERE libraryid=?"), setId,
+        "WW");
+    ExportFiles::writeSection(
+        out,
+        QStringLiteral("SELECT id, groupname, coalesce(parentgroup,0), sortnumber FROM [group] "
+                       "WHERE libraryid=? ORDER BY sortnumber, id"),
+        setId, "WTWW");
+    ExportFiles::writeSection(out,
+                              QStringLiteral("SELECT flashcardid, groupid FROM groupflashcard "
+                                             "WHERE groupid IN (SELECT id FROM [group] WHERE libraryid=?)"),
+                              setId, "WW");
 }
 
 bool writeContent(QIODevice &file, int setId, bool withTagsAndGroups, FrmProgress *progress)
@@ -87,49 +80,19 @@ bool writeContent(QIODevice &file, int setId, bool withTagsAndGroups, FrmProgres
         out.textColumn(q.value(1));
         out.textColumn(q.value(2));
     }
-    const qint64 cards =
-        Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {setId})
-            .toLongLong();
-    out.whole(cards);
-    {
-        QSqlQuery q = Database::query(
+    // A next ask date goes in full, so its time of day comes back; a card without one carries 1
+    // January 2000. The mode bits go twice.
+    if (!ExportFiles::writeCards(
+            out,
             QStringLiteral(
                 "SELECT id, guid, mediapercenta, mediapercentb, title, qntext, qntype, qnrtext, qnaudio, "
                 "qnvideo, qnImage, anstext, ansrtext, ansaudio, ansvideo, ansImage, boxnumber, "
-                "nextaskdate, anstype, flashtype, flashmod, testmod, detail, disabled "
-                "FROM flashcard WHERE libraryid=? ORDER BY id"),
-            {setId});
-        // Columns 0..22 in file order, before the second mode bits and the disabled flag.
-        enum Form { Text, Whole, Date };
-        static constexpr Form forms[23] = {Whole, Text, Whole, Whole, Text,  Text, Whole, Text,
-                                           Text,  Text, Text,  Text,  Text,  Text, Text,  Text,
-                                           Whole, Date, Whole, Whole, Whole, Text, Text};
-        qint64 k = 0;
-        while (q.next()) {
-            if (++k > cards)
-                return false; // the set changed while it was written
-            for (int c = 0; c < 23; ++c) {
-                const QVariant value = q.value(c);
-                switch (forms[c]) {
-                case Text:
-                    out.textColumn(value);
-                    break;
-                case Whole:
-                    out.wholeColumn(value);
-                    break;
-                case Date:
-                    // Full precision: the time of day of a next ask date comes back whole.
-                    out.real(value.isNull() ? BackupFileV2::NoDate : value.toDouble());
-                    break;
-                }
-            }
-            out.wholeColumn(q.value(20));
-            out.text(q.value(23).toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False"));
-            PaintProgress(progress, k, cards);
-        }
-        if (k != cards)
-            return false;
-    }
+                "coalesce(nextaskdate, %1), anstype, flashtype, flashmod, testmod, detail, flashmod, "
+                "CASE WHEN disabled<>0 THEN 'True' ELSE 'False' END "
+                "FROM flashcard WHERE libraryid=? ORDER BY id")
+                .arg(QString::number(BackupFileV2::NoDate, 'f', 1)),
+            setId, "WTWWTTWTTTTTTTTTWRWWWTTWT", progress))
+        return false;
     if (withTagsAndGroups)
         writeSections(out, setId);
     else
@@ -140,24 +103,18 @@ bool writeContent(QIODevice &file, int setId, bool withTagsAndGroups, FrmProgres
 // History.dat in the media folder, when the set has answers.
 bool writeHistory(int setId, const QString &folder)
 {
-    const QList<QVariantList> answers = ExportFiles::rows(
-        QStringLiteral(
-            "SELECT guid, answer, askdate, boxnumber FROM flashcardhistory WHERE libraryid=? ORDER BY id"),
-        setId);
-    if (answers.isEmpty())
+    if (!Database::scalar(QStringLiteral("SELECT 1 FROM flashcardhistory WHERE libraryid=? LIMIT 1"), {setId})
+             .isValid())
         return true;
     QSaveFile file(folder + QLatin1Char('/') + QLatin1String(BackupFileV2::HistoryFile));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     {
         RecordWriter out(file);
-        out.whole(answers.size());
-        for (const QVariantList &a : answers) {
-            out.textColumn(a.at(0));
-            out.wholeColumn(a.at(1));
-            out.realColumn(a.at(2));
-            out.wholeColumn(a.at(3));
-        }
+        ExportFiles::writeSection(out,
+                                  QStringLiteral("SELECT guid, answer, askdate, boxnumber FROM "
+                                                 "flashcardhistory WHERE libraryid=? ORDER BY id"),
+                                  setId, "TWRW");
         if (!out.flush())
             return false;
     }
@@ -229,11 +186,7 @@ void BackupFileExport::ExportBackupFile(int &setId)
 
     bool ok = false;
     {
-        auto progress = std::make_unique<FrmProgress>();
-        progress->Label1->setText(GetLangText(QStringLiteral("%103%")));
-        progress->show();
-        progress->setPValue(0);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%103%")));
         ok = write(setId, path, withTagsAndGroups, withMedia, progress.get());
     }
     if (!ok)

@@ -496,11 +496,7 @@ void BackupFileImport::ImportBackupFile(const QString &path)
         return;
     bool failed = false;
     {
-        auto progress = std::make_unique<FrmProgress>();
-        progress->Label1->setText(GetLangText(QStringLiteral("%273%")));
-        progress->show();
-        progress->setPValue(0);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%273%")));
         try {
             store(content, history, *target, mediaFolder, progress.get());
         } catch (const std::exception &) {

@@ -125,37 +125,10 @@ BackupFileV2 BackupFileV2::parse(const QByteArray &bytes)
     if (tags < 0 || tags > in.remaining() / 4)
         damaged(QStringLiteral("The tag count %1 is more than the rest of the file holds").arg(tags));
     f.hasSections = true;
-    for (qint64 i = 0; i < tags; ++i) {
-        Tag t;
-        t.id = in.whole32();
-        t.name = in.text();
-        f.tags.append(t);
-    }
-    const int tagLinks = in.count(2);
-    f.tagLinks.reserve(tagLinks);
-    for (int i = 0; i < tagLinks; ++i) {
-        Link l;
-        l.card = in.whole32();
-        l.owner = in.whole32();
-        f.tagLinks.append(l);
-    }
-    const int groups = in.count(4);
-    for (int i = 0; i < groups; ++i) {
-        Group g;
-        g.id = in.whole32();
-        g.name = in.text();
-        g.parent = in.whole32();
-        g.sortNumber = in.truncated32();
-        f.groups.append(g);
-    }
-    const int groupLinks = in.count(2);
-    f.groupLinks.reserve(groupLinks);
-    for (int i = 0; i < groupLinks; ++i) {
-        Link l;
-        l.card = in.whole32();
-        l.owner = in.whole32();
-        f.groupLinks.append(l);
-    }
+    f.tags = SetFileV2::readTags(in, int(tags));
+    f.tagLinks = SetFileV2::readLinks(in, true);
+    f.groups = SetFileV2::readGroups(in);
+    f.groupLinks = SetFileV2::readLinks(in, true);
     // The counts of a whole file account for every byte.
     if (!in.atEnd())
         damaged(QStringLiteral("%1 bytes follow the group links").arg(in.remaining()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "setfilev2.h"
+
 #include "cards/flashcardrecord.h"
 
 #include <QByteArray>
@@ -50,23 +52,9 @@ struct BackupFileV2
             row;       // the columns the file carries; id, userid, libraryid and number are the reader's
         int empty = 0; // EmptyField bits
     };
-    struct Tag
-    {
-        qint64 id = 0;
-        QString name;
-    };
-    struct Group
-    {
-        qint64 id = 0;
-        QString name;
-        qint64 parent = 0; // 0: the top level
-        std::optional<int> sortNumber;
-    };
-    struct Link // a card id and a tag or group id
-    {
-        qint64 card = 0;
-        qint64 owner = 0;
-    };
+    using Tag = SetFileV2::Tag;
+    using Group = SetFileV2::Group;
+    using Link = SetFileV2::Link;
     struct Answer
     {
         QString guid;

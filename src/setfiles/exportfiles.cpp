@@ -1,5 +1,8 @@
 #include "exportfiles.h"
 
+#include "progresspaint.h"
+#include "recordwriter.h"
+
 #include "cards/mediastore.h"
 #include "core/database.h"
 #include "platform/folderswap.h"
@@ -11,6 +14,8 @@
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cstring>
 
 bool ExportFiles::writeWhole(const QString &path, const QString &mediaFolder, const FileWriter &writeFile,
                              const FolderFiller &fillFolder)
@@ -84,4 +89,35 @@ QList<QVariantList> ExportFiles::rows(const QString &sql, int setId)
         out << row;
     }
     return out;
+}
+
+void ExportFiles::writeSection(RecordWriter &out, const QString &sql, int setId, const char *forms)
+{
+    const QList<QVariantList> list = rows(sql, setId);
+    const int columns = int(std::strlen(forms));
+    out.whole(list.size());
+    for (const QVariantList &row : list) {
+        for (int c = 0; c < columns; ++c)
+            out.column(row.value(c), forms[c]);
+    }
+}
+
+bool ExportFiles::writeCards(RecordWriter &out, const QString &sql, int setId, const char *forms,
+                             FrmProgress *progress)
+{
+    const qint64 cards =
+        Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {setId})
+            .toLongLong();
+    out.whole(cards);
+    QSqlQuery q = Database::query(sql, {setId});
+    const int columns = int(std::strlen(forms));
+    qint64 k = 0;
+    while (q.next()) {
+        if (++k > cards)
+            return false;
+        for (int c = 0; c < columns; ++c)
+            out.column(q.value(c), forms[c]);
+        PaintProgress(progress, k, cards);
+    }
+    return k == cards;
 }

@@ -5,7 +5,9 @@
 #include <QVariant>
 #include <functional>
 
+class FrmProgress;
 class QIODevice;
+class RecordWriter;
 
 // What the set file and backup exports share: an export file with its media folder beside it,
 // written beside an earlier export's and swapped in only once whole.
@@ -30,4 +32,13 @@ public:
 
     // The rows of a query bound to one set id, every column of each.
     static QList<QVariantList> rows(const QString &sql, int setId);
+
+    // A section of a file: the number of rows of the query (bound to one set id), then each
+    // row's columns in their forms, one letter a column (RecordWriter::column).
+    static void writeSection(RecordWriter &out, const QString &sql, int setId, const char *forms);
+    // The same for the set's cards, read as they are written: the count of the set's cards, then
+    // the rows of sql, the progress window following. False when the rows are not as many as
+    // counted (the set changed meanwhile).
+    static bool writeCards(RecordWriter &out, const QString &sql, int setId, const char *forms,
+                           FrmProgress *progress);
 };

@@ -3,6 +3,7 @@
 #include "core/frmprogress.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 #include <cmath>
 
@@ -15,4 +16,14 @@ void PaintProgress(FrmProgress *progress, qint64 done, qint64 total)
         return;
     progress->setPValue(value);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::unique_ptr<FrmProgress> ShowProgress(const QString &text)
+{
+    auto progress = std::make_unique<FrmProgress>();
+    progress->Label1->setText(text);
+    progress->show();
+    progress->setPValue(0);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return progress;
 }

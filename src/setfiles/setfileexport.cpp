@@ -49,85 +49,42 @@ bool writeContent(QIODevice &file, int setId, bool includeProgress, bool include
         out.textColumn(q.value(7));
     }
 
-    const qint64 cards =
-        Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {setId})
-            .toLongLong();
-    out.whole(cards);
-    {
-        QSqlQuery q = Database::query(
+    // Without the user's progress every card leaves as a new card.
+    const QString progressColumns =
+        includeProgress ? QStringLiteral("nextaskdate, boxnumber")
+                        : QString::number(SetFileV2::NewCardDate, 'f', 1) + QStringLiteral(", 0");
+    if (!ExportFiles::writeCards(
+            out,
             QStringLiteral(
                 "SELECT id, mediapercenta, mediapercentb, title, qntext, qnrtext, qnImage, qnaudio, "
                 "qnvideo, qntype, anstext, ansrtext, ansImage, ansaudio, ansvideo, anstype, test, "
-                "flashtype, flashmod, testmod, detail, guid, flashcardnumber, nextaskdate, boxnumber "
-                "FROM flashcard WHERE libraryid=? ORDER BY flashcardnumber, id"),
-            {setId});
-        // Columns 0..22 in file order: which of them are whole numbers.
-        static constexpr bool whole[23] = {true,  true, true,  false, false, false, false, false,
-                                           false, true, false, false, false, false, false, true,
-                                           false, true, true,  false, false, false, true};
-        qint64 k = 0;
-        while (q.next()) {
-            if (++k > cards)
-                return false; // the set changed while it was written
-            for (int c = 0; c < 23; ++c) {
-                if (whole[c])
-                    out.wholeColumn(q.value(c));
-                else
-                    out.textColumn(q.value(c));
-            }
-            if (includeProgress) {
-                out.realColumn(q.value(23));
-                out.wholeColumn(q.value(24));
-            } else {
-                out.real(SetFileV2::NewCardDate);
-                out.whole(0);
-            }
-            PaintProgress(progress, k, cards);
-        }
-        if (k != cards)
-            return false;
-    }
+                "flashtype, flashmod, testmod, detail, guid, flashcardnumber, ") +
+                progressColumns +
+                QStringLiteral(" FROM flashcard WHERE libraryid=? ORDER BY flashcardnumber, id"),
+            setId, "WWWTTTTTTWTTTTTWTWWTTTWRW", progress))
+        return false;
 
     out.whole(0); // parent links: none are kept
-
-    const auto section = [&](const QString &sql, const QList<bool> &wholeColumns) {
-        const QList<QVariantList> list = ExportFiles::rows(sql, setId);
-        out.whole(list.size());
-        for (const QVariantList &row : list) {
-            for (int c = 0; c < row.size(); ++c) {
-                if (wholeColumns.value(c))
-                    out.wholeColumn(row.at(c));
-                else
-                    out.textColumn(row.at(c));
-            }
-        }
-    };
-    section(QStringLiteral("SELECT id, groupname, parentgroup, sortnumber FROM [group] WHERE libraryid=? "
-                           "ORDER BY sortnumber DESC, id"),
-            {true, false, true, true});
-    section(QStringLiteral("SELECT groupid, flashcardid FROM groupflashcard "
-                           "WHERE groupid IN (SELECT id FROM [group] WHERE libraryid=?)"),
-            {true, true});
-    section(QStringLiteral("SELECT id, labelname FROM label WHERE libraryid=?"), {true, false});
-    section(QStringLiteral("SELECT labelid, flashcardid FROM labelflashcard WHERE libraryid=?"),
-            {true, true});
-
-    if (!includeHistory) {
+    ExportFiles::writeSection(out,
+                              QStringLiteral("SELECT id, groupname, parentgroup, sortnumber FROM [group] "
+                                             "WHERE libraryid=? ORDER BY sortnumber DESC, id"),
+                              setId, "WTWW");
+    ExportFiles::writeSection(out,
+                              QStringLiteral("SELECT groupid, flashcardid FROM groupflashcard "
+                                             "WHERE groupid IN (SELECT id FROM [group] WHERE libraryid=?)"),
+                              setId, "WW");
+    ExportFiles::writeSection(out, QStringLiteral("SELECT id, labelname FROM label WHERE libraryid=?"), setId,
+                              "WT");
+    ExportFiles::writeSection(
+        out, QStringLiteral("SELECT labelid, flashcardid FROM labelflashcard WHERE libraryid=?"), setId,
+        "WW");
+    if (includeHistory)
+        ExportFiles::writeSection(out,
+                                  QStringLiteral("SELECT flashcardid, boxnumber, askdate, answer, guid "
+                                                 "FROM flashcardhistory WHERE libraryid=? ORDER BY id"),
+                                  setId, "WWRWT");
+    else
         out.whole(0);
-    } else {
-        const QList<QVariantList> answers = ExportFiles::rows(
-            QStringLiteral("SELECT flashcardid, boxnumber, askdate, answer, guid FROM flashcardhistory "
-                           "WHERE libraryid=? ORDER BY id"),
-            setId);
-        out.whole(answers.size());
-        for (const QVariantList &a : answers) {
-            out.wholeColumn(a.at(0));
-            out.wholeColumn(a.at(1));
-            out.realColumn(a.at(2));
-            out.wholeColumn(a.at(3));
-            out.textColumn(a.at(4));
-        }
-    }
     return out.flush();
 }
 } // namespace
@@ -182,11 +139,7 @@ void SetFileExport::ExportSetFile(int &setId, bool IncludeProgress, bool Include
 
     bool ok = false;
     {
-        auto progress = std::make_unique<FrmProgress>();
-        progress->Label1->setText(GetLangText(QStringLiteral("%103%")));
-        progress->show();
-        progress->setPValue(0);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%103%")));
         ok = write(setId, path, IncludeProgress, IncludeHistory, progress.get());
     }
     ShowMsgBox(ok ? GetLangText(QStringLiteral("%130%")) : QStringLiteral("Error!"), 0, QString());

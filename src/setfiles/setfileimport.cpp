@@ -333,11 +333,7 @@ void SetFileImport::ReadSetFileV2(const QString &path)
 
     int kind = -1;
     {
-        auto progress = std::make_unique<FrmProgress>();
-        progress->Label1->setText(GetLangText(QStringLiteral("%123%")));
-        progress->show();
-        progress->setPValue(0);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%123%")));
         try {
             store(content, target, MediaFolder::besideFile(path, QStringLiteral("_files")), progress.get());
         } catch (const SetFileError &e) {

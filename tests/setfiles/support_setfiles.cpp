@@ -223,6 +223,49 @@ Fixture makeFixtureSet()
     return fx;
 }
 
+TinySet makeTinySet(int topSort, int childSort, int answerCode)
+{
+    TinySet t;
+    t.set = AddLibrary(QStringLiteral("Tiny"), AddUser(QStringLiteral("Sara")), QStringLiteral("Day{1,2}"),
+                       QStringLiteral("d"));
+    const int user =
+        Database::scalar(QStringLiteral("SELECT userid FROM libraries WHERE id=?"), {t.set}).toInt();
+    appState().SetUserId(user);
+    appState().SetLibraryId(t.set);
+    appState().UserName = QStringLiteral("Sara");
+    const auto card = [&](int number, const QString &guid, int box, double next) {
+        return int(Database::insert(
+            QStringLiteral(
+                "INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,qnImage,"
+                "qnaudio,qnvideo,qntype,anstext,ansrtext,ansImage,ansaudio,ansvideo,anstype,mediapercenta,"
+                "mediapercentb,flashmod,testmod,detail,boxnumber,nextaskdate,test,flashtype) "
+                "VALUES(?,?,?,?,'t','a','{\\rtf1 a}','i.png','s.mp3','v.mp4',5,'b','File','','','',1,-30,"
+                "70,3,'Day{1}','d',?,?,'x',4)"),
+            {user, t.set, number, guid, box, next}));
+    };
+    const QString ga(16, QLatin1Char('A')), gb(16, QLatin1Char('B'));
+    t.c2 = card(2, gb, 3, 46000.5);
+    t.c1 = card(1, ga, 1, 46366.4297453704);
+    t.top = int(Database::insert(
+        QStringLiteral("INSERT INTO [group](libraryid,groupname,sortnumber) VALUES(?,'top',?)"),
+        {t.set, topSort}));
+    t.child = int(Database::insert(
+        QStringLiteral(
+            "INSERT INTO [group](libraryid,groupname,parentgroup,sortnumber) VALUES(?,'child',?,?)"),
+        {t.set, t.top, childSort}));
+    Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"),
+                   {t.child, t.c1});
+    t.tag = int(
+        Database::insert(QStringLiteral("INSERT INTO label(libraryid,labelname) VALUES(?,'easy')"), {t.set}));
+    Database::exec(QStringLiteral("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)"),
+                   {t.tag, t.c2, t.set});
+    Database::exec(
+        QStringLiteral("INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,"
+                       "guid) VALUES(?,2,46366.4297453704,?,?,?)"),
+        {t.c1, answerCode, t.set, ga});
+    return t;
+}
+
 QMap<QString, QStringList> snapshot(int setId)
 {
     QMap<QString, QStringList> s;
@@ -387,6 +430,17 @@ QString md5(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("-");
     return QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex());
+}
+
+QStringList recordsOf(const QString &path, qint64 offset)
+{
+    QFile f(path);
+    QStringList fields;
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return fields;
+    while (!f.atEnd())
+        fields << ReadCodedRecord(f);
+    return fields;
 }
 
 QByteArray readAll(const QString &path)

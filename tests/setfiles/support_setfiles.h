@@ -26,6 +26,22 @@ struct Fixture
 // fixture's ids differ from those a fresh database gives.
 Fixture makeFixtureSet();
 
+// A small set "Tiny" of the user "Sara", both made current: two cards (guids A... and B..., the
+// second made first, numbered 2, in box 3 due 46000.5; the first numbered 1, in box 1 due
+// 46366.4297453704), each naming a picture, a sound and a video with side B's text in its file;
+// a group "top" and its child "child" (with the sort numbers given) holding the first card, a
+// tag "easy" on the second, and one answer (with the code given) of the first.
+struct TinySet
+{
+    int set = 0;
+    int c1 = 0;
+    int c2 = 0;
+    int top = 0;
+    int child = 0;
+    int tag = 0;
+};
+TinySet makeTinySet(int topSort, int childSort, int answerCode);
+
 // A set's content with every database id replaced by names, so that two sets compare equal
 // when they hold the same cards, groups, tags, links, answers, filters and media files.
 // Sections: set, settings, cards, progress, files, groups, groupLinks, tags, tagLinks, history.
@@ -56,6 +72,8 @@ enum SmallField {
 };
 
 QString md5(const QString &path);
+// The coded records of a file from the byte at offset on; none when it cannot be read.
+QStringList recordsOf(const QString &path, qint64 offset = 0);
 QByteArray readAll(const QString &path);
 
 // The answers of one flow: the file dialogs, the new-set dialog (a map of its entries; an invalid

@@ -4,7 +4,6 @@
 #include "cards/detailtags.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
-#include "core/codedrecord.h"
 #include "core/corehooks.h"
 #include "core/database.h"
 #include "core/serialdate.h"
@@ -665,54 +664,17 @@ void TstBackupFiles::exportLayout()
     QFETCH(bool, sections);
     QFETCH(bool, media);
     TestDataFolder data;
-    const int set = data.addUserAndSet(QStringLiteral("Sara"), QStringLiteral("Tiny"));
-    appState().UserName = QStringLiteral("Sara");
-    Database::exec(QStringLiteral("UPDATE libraries SET defaulttestmod='Day{1,2}', detail='d' WHERE id=?"),
-                   {set});
-    const auto card = [&](const QString &guid, int box, const QVariant &next, int disabled) {
-        return int(Database::insert(
-            QStringLiteral(
-                "INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,qnImage,"
-                "qnaudio,qnvideo,qntype,anstext,ansrtext,ansImage,ansaudio,ansvideo,anstype,mediapercenta,"
-                "mediapercentb,flashmod,testmod,detail,boxnumber,nextaskdate,flashtype,disabled) "
-                "VALUES(?,?,1,?,'t','a','{\\rtf1 a}','i.png','s.mp3','v.mp4',5,'b','File','j.png','',"
-                "'',1,-30,70,3,'Day{1}','d',?,?,4,?)"),
-            {appState().UserId(), set, guid, box, next, disabled}));
-    };
-    const int c1 = card(GA, 1, 46366.4297453704, 0);
-    const int c2 = card(GB, 3, QVariant(QMetaType::fromType<double>()), 1);
-    const int top = int(Database::insert(
-        QStringLiteral("INSERT INTO [group](libraryid,groupname,sortnumber) VALUES(?,'top',2)"), {set}));
-    const int child = int(Database::insert(
-        QStringLiteral(
-            "INSERT INTO [group](libraryid,groupname,parentgroup,sortnumber) VALUES(?,'child',?,1)"),
-        {set, top}));
-    Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"),
-                   {child, c1});
-    const int tag = int(
-        Database::insert(QStringLiteral("INSERT INTO label(libraryid,labelname) VALUES(?,'easy')"), {set}));
-    Database::exec(QStringLiteral("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)"),
-                   {tag, c2, set});
-    Database::exec(
-        QStringLiteral("INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid) "
-                       "VALUES(?,2,46366.4297453704,129,?,?)"),
-        {c1, set, GA});
+    const auto [set, c1, c2, top, child, tag] = makeTinySet(2, 1, 129);
+    // The second card has no next ask date and is disabled; side B of the first has a picture.
+    Database::exec(QStringLiteral("UPDATE flashcard SET nextaskdate=NULL, disabled=1 WHERE id=?"), {c2});
+    Database::exec(QStringLiteral("UPDATE flashcard SET ansImage='j.png' WHERE id=?"), {c1});
 
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("tiny.qdt2"));
     const QString folder = out.filePath(QStringLiteral("tiny_Files"));
     writeFile(folder + QStringLiteral("/History.dat"), "an earlier backup's");
     QVERIFY(BackupFileExport::write(set, path, sections, media));
-    const auto fieldsOf = [](const QString &file) {
-        QFile f(file);
-        QStringList fields;
-        if (f.open(QIODevice::ReadOnly)) {
-            while (!f.atEnd())
-                fields << ReadCodedRecord(f);
-        }
-        return fields;
-    };
-    QStringList fields = fieldsOf(path);
+    QStringList fields = recordsOf(path);
     QVERIFY(fields.size() > 3);
     bool ok = false;
     const double time = fields.at(2).toDouble(&ok);
@@ -728,16 +690,16 @@ void TstBackupFiles::exportLayout()
                          QStringLiteral("Day{1,2}"),
                          QStringLiteral("d"),
                          QStringLiteral("2")};
-    for (const auto &[id, guid, box, next, disabled] :
-         {std::tuple{c1, GA, 1, QStringLiteral("46366.4297453704"), QStringLiteral("False")},
-          std::tuple{c2, GB, 3, QStringLiteral("36526"), QStringLiteral("True")}}) {
+    for (const auto &[id, guid, box, next, image, disabled] :
+         {std::tuple{c2, GB, 3, QStringLiteral("36526"), QString(), QStringLiteral("True")},
+          std::tuple{c1, GA, 1, QStringLiteral("46366.4297453704"), QStringLiteral("j.png"),
+                     QStringLiteral("False")}}) {
         expected << n(id) << guid << QStringLiteral("-30") << QStringLiteral("70") << QStringLiteral("t")
                  << QStringLiteral("a") << QStringLiteral("5") << QStringLiteral("{\\rtf1 a}")
                  << QStringLiteral("s.mp3") << QStringLiteral("v.mp4") << QStringLiteral("i.png")
-                 << QStringLiteral("b") << QStringLiteral("File") << QString() << QString()
-                 << QStringLiteral("j.png") << n(box) << next << QStringLiteral("1") << QStringLiteral("4")
-                 << QStringLiteral("3") << QStringLiteral("Day{1}") << QStringLiteral("d")
-                 << QStringLiteral("3") << disabled;
+                 << QStringLiteral("b") << QStringLiteral("File") << QString() << QString() << image << n(box)
+                 << next << QStringLiteral("1") << QStringLiteral("4") << QStringLiteral("3")
+                 << QStringLiteral("Day{1}") << QStringLiteral("d") << QStringLiteral("3") << disabled;
     }
     if (sections) {
         expected << QStringLiteral("1") << n(tag) << QStringLiteral("easy"); // tags
@@ -753,7 +715,7 @@ void TstBackupFiles::exportLayout()
 
     QCOMPARE(QFileInfo::exists(folder), media);
     if (media) {
-        QCOMPARE(fieldsOf(folder + QStringLiteral("/History.dat")),
+        QCOMPARE(recordsOf(folder + QStringLiteral("/History.dat")),
                  (QStringList{QStringLiteral("1"), GA, QStringLiteral("129"),
                               QStringLiteral("46366.4297453704"), QStringLiteral("2")}));
     }

@@ -4,7 +4,6 @@
 #include "cards/cardselection.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
-#include "core/codedrecord.h"
 #include "core/database.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
@@ -568,50 +567,17 @@ void TstSetFiles::exportLayout()
 {
     QFETCH(bool, progress);
     TestDataFolder data;
-    const int set = data.addUserAndSet(QStringLiteral("Sara"), QStringLiteral("Tiny"));
-    Database::exec(QStringLiteral("UPDATE libraries SET icon=?, defaulttestmod='Day{1,2}', detail='d', "
-                                  "FlashCardPositionPercentH=40, FlashCardPositionPercentv=60, "
-                                  "FlashCardPosition=2, method='m' WHERE id=?"),
+    const auto [set, c1, c2, top, child, tag] = makeTinySet(1, 2, 1);
+    Database::exec(QStringLiteral("UPDATE libraries SET icon=?, FlashCardPositionPercentH=40, "
+                                  "FlashCardPositionPercentv=60, FlashCardPosition=2, method='m' WHERE id=?"),
                    {QByteArray("\x00\x0a\xff", 3), set});
-    const auto card = [&](int number, const QString &guid, int box, double next) {
-        return int(Database::insert(
-            QStringLiteral(
-                "INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,qnImage,"
-                "qnaudio,qnvideo,qntype,anstext,ansrtext,ansImage,ansaudio,ansvideo,anstype,mediapercenta,"
-                "mediapercentb,flashmod,testmod,detail,boxnumber,nextaskdate,test,flashtype) "
-                "VALUES(?,?,?,?,'t','a','{\\rtf1 a}','i.png','s.mp3','v.mp4',5,'b','File','','','',1,-30,"
-                "70,3,'Day{1}','d',?,?,'x',4)"),
-            {appState().UserId(), set, number, guid, box, next}));
-    };
     const QString ga(16, QLatin1Char('A')), gb(16, QLatin1Char('B'));
-    const int c2 = card(2, gb, 3, 46000.5);
-    const int c1 = card(1, ga, 1, 46366.4297453704);
-    const int top = int(Database::insert(
-        QStringLiteral("INSERT INTO [group](libraryid,groupname,sortnumber) VALUES(?,'top',1)"), {set}));
-    const int child = int(Database::insert(
-        QStringLiteral(
-            "INSERT INTO [group](libraryid,groupname,parentgroup,sortnumber) VALUES(?,'child',?,2)"),
-        {set, top}));
-    Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"),
-                   {child, c1});
-    const int tag = int(
-        Database::insert(QStringLiteral("INSERT INTO label(libraryid,labelname) VALUES(?,'easy')"), {set}));
-    Database::exec(QStringLiteral("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)"),
-                   {tag, c2, set});
-    Database::exec(
-        QStringLiteral("INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,"
-                       "guid) VALUES(?,2,46366.4297453704,1,?,?)"),
-        {c1, set, ga});
 
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("tiny.qdp2"));
     QVERIFY(SetFileExport::write(set, path, progress, progress));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(18), QByteArray("QDP2 File ver 2.07"));
-    QStringList fields;
-    while (!file.atEnd())
-        fields << ReadCodedRecord(file);
+    QVERIFY(readAll(path).startsWith("QDP2 File ver 2.07"));
+    const QStringList fields = recordsOf(path, 18);
 
     const auto n = [](qint64 v) { return QString::number(v); };
     QStringList expected{QStringLiteral("Tiny"), QStringLiteral("Day{1,2}"), QStringLiteral("000AFF"),
