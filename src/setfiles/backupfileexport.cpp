@@ -2,14 +2,12 @@
 
 #include "backupfilev2.h"
 #include "exportfiles.h"
-#include "platform/filedialogs.h"
 #include "mediafolder.h"
 #include "progresspaint.h"
 #include "recordwriter.h"
 
 #include "core/appstate.h"
 #include "core/database.h"
-#include "core/frmmain.h"
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
@@ -156,31 +154,19 @@ void BackupFileExport::ExportBackupFile(int &setId)
 {
     if (Database::OpenDB() != 0)
         return;
-    QString name;
-    if (setId >= 1) {
-        const QVariant row =
-            Database::scalar(QStringLiteral("SELECT libraryname FROM libraries WHERE id=?"), {setId});
-        if (!row.isValid())
-            return;
-        name = row.toString();
-    } else {
-        setId = appState().LibraryId();
-        name = appState().LibraryName;
-        if (setId < 1)
-            return;
-    }
+    const std::optional<QString> name = ExportFiles::setName(setId);
+    if (!name)
+        return;
     if (Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {setId})
             .toLongLong() == 0) {
         ShowMsgBox(GetLangText(QStringLiteral("backupnocards")), 0, QString());
         return;
     }
 
-    QString path = FileDialogs::askSave(FrmMain::instance(), QLatin1String(Filter),
-                                        defaultName(name, userNameFor(setId)), QStringLiteral("qdt2"));
+    const QString path = ExportFiles::askPath(QLatin1String(Filter), defaultName(*name, userNameFor(setId)),
+                                              QLatin1String(BackupFileV2::Extension));
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QLatin1String(BackupFileV2::Extension), Qt::CaseInsensitive))
-        path += QLatin1String(BackupFileV2::Extension);
     const bool withTagsAndGroups = ShowMsgBox(GetLangText(QStringLiteral("%285%")), 4, QString()) == 6;
     const bool withMedia = ShowMsgBox(GetLangText(QStringLiteral("%79%")), 4, QString()) == 6;
 

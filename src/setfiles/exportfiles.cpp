@@ -4,7 +4,10 @@
 #include "recordwriter.h"
 
 #include "cards/mediastore.h"
+#include "core/appstate.h"
 #include "core/database.h"
+#include "core/frmmain.h"
+#include "platform/filedialogs.h"
 #include "platform/folderswap.h"
 
 #include <QDir>
@@ -16,6 +19,29 @@
 #include <QSqlRecord>
 
 #include <cstring>
+
+std::optional<QString> ExportFiles::setName(int &setId)
+{
+    if (setId < 1) {
+        setId = appState().LibraryId();
+        if (setId < 1)
+            return std::nullopt;
+        return appState().LibraryName;
+    }
+    const QVariant name =
+        Database::scalar(QStringLiteral("SELECT libraryname FROM libraries WHERE id=?"), {setId});
+    if (!name.isValid())
+        return std::nullopt;
+    return name.toString();
+}
+
+QString ExportFiles::askPath(const QString &filter, const QString &proposal, const QString &extension)
+{
+    QString path = FileDialogs::askSave(FrmMain::instance(), filter, proposal, extension.mid(1));
+    if (!path.isEmpty() && !path.endsWith(extension, Qt::CaseInsensitive))
+        path += extension;
+    return path;
+}
 
 bool ExportFiles::writeWhole(const QString &path, const QString &mediaFolder, const FileWriter &writeFile,
                              const FolderFiller &fillFolder)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class FrmProgress;
 class QIODevice;
@@ -16,6 +17,13 @@ class ExportFiles
 public:
     using FileWriter = std::function<bool(QIODevice &file)>;
     using FolderFiller = std::function<bool(const QString &folder)>;
+
+    // The set an export command names: setId 1 or more is that set, less than 1 the open set
+    // (setId is then set to its id). Its name; nothing when there is no such set.
+    static std::optional<QString> setName(int &setId);
+    // Asks for the file to write, proposing a name. A name chosen without the extension (".qdp2",
+    // ".qdt2") gets it, so an import finds the file and its media folder. Empty on Cancel.
+    static QString askPath(const QString &filter, const QString &proposal, const QString &extension);
 
     // Writes the file at path through writeFile and, with fillFolder, the folder mediaFolder
     // through fillFolder (given a new empty folder to fill). Both are made beside the earlier

@@ -9,7 +9,6 @@
 
 #include "core/appstate.h"
 #include "core/database.h"
-#include "core/frmmain.h"
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
@@ -116,26 +115,15 @@ void SetFileExport::ExportSetFile(int &setId, bool IncludeProgress, bool Include
 {
     if (Database::OpenDB() != 0)
         return;
-    QString name;
-    if (setId >= 1) {
-        const QVariant row =
-            Database::scalar(QStringLiteral("SELECT libraryname FROM libraries WHERE id=?"), {setId});
-        if (!row.isValid()) {
-            ShowMsgBox(QStringLiteral("Error!"), 0, QString());
-            return;
-        }
-        name = row.toString();
-    } else {
-        setId = appState().LibraryId();
-        name = appState().LibraryName;
+    const std::optional<QString> name = ExportFiles::setName(setId);
+    if (!name) {
+        ShowMsgBox(QStringLiteral("Error!"), 0, QString());
+        return;
     }
-
-    QString path = FileDialogs::askSave(FrmMain::instance(), QLatin1String(Filter), SafeFileName(name),
-                                        QStringLiteral("qdp2"));
+    const QString path =
+        ExportFiles::askPath(QLatin1String(Filter), SafeFileName(*name), QLatin1String(Extension));
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QLatin1String(Extension), Qt::CaseInsensitive))
-        path += QLatin1String(Extension);
 
     bool ok = false;
     {
