@@ -39,7 +39,10 @@ void makeSet()
                 "INSERT INTO "
                 "flashcard(userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,anstext,ansrtext,"
                 "detail,boxnumber,nextaskdate) "
-                "SELECT ?, ?, i, printf('G%015d', i), 'word ' || i, 'word ' || i, "
+                // Guids of 16 capital letters, as the program gives them.
+                "SELECT ?, ?, i, "
+                "'GUIDGUIDGUID' || char(65+i/17576%26, 65+i/676%26, 65+i/26%26, 65+i%26), "
+                "'word ' || i, 'word ' || i, "
                 "'{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\pard\\ltrpar\\f0\\fs28 word ' || i || "
                 "'\\par}', "
                 "'meaning of word ' || i, "

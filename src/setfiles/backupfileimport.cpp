@@ -28,6 +28,8 @@
 #include <QTime>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <cmath>
 #include <memory>
 
@@ -71,6 +73,38 @@ QHash<QString, SetCard> setCards(sqlite3 *db, int setId)
     return cards;
 }
 
+using IdPair = std::pair<qint64, qint64>; // a card's id and a tag's or group's
+
+// The file's links with both ids mapped to the stored ones, each once, by card; a link whose card
+// or tag or group did not come along is left out.
+std::vector<IdPair> mappedLinks(const QList<BackupFileV2::Link> &links, const QHash<qint64, qint64> &cardIds,
+                                const QHash<qint64, qint64> &ownerIds)
+{
+    std::vector<IdPair> mapped;
+    mapped.reserve(size_t(links.size()));
+    for (const BackupFileV2::Link &l : links) {
+        const auto card = cardIds.constFind(l.card);
+        const auto owner = ownerIds.constFind(l.owner);
+        if (card != cardIds.cend() && owner != ownerIds.cend())
+            mapped.emplace_back(card.value(), owner.value());
+    }
+    std::sort(mapped.begin(), mapped.end());
+    mapped.erase(std::unique(mapped.begin(), mapped.end()), mapped.end());
+    return mapped;
+}
+
+// The links a query of card and tag or group ids gives, by card.
+std::vector<IdPair> storedLinks(sqlite3 *db, const char *sql, int setId)
+{
+    RowStatement q(db, sql);
+    q.integer(1, setId);
+    std::vector<IdPair> links;
+    while (q.step())
+        links.emplace_back(q.columnInteger(0), q.columnInteger(1));
+    std::sort(links.begin(), links.end());
+    return links;
+}
+
 void showCardProgress(FrmProgress *progress, qsizetype done, qsizetype total)
 {
     if (!progress)
@@ -88,6 +122,7 @@ QHash<qint64, qint64> storeCards(sqlite3 *db, const BackupFileV2 &f, int userId,
                                  BackupFileImport::Result &result, FrmProgress *progress)
 {
     QHash<QString, SetCard> cards = setCards(db, setId);
+    cards.reserve(cards.size() + f.cards.size());
     qint64 number = 0;
     {
         RowStatement q(db, "SELECT coalesce(max(flashcardnumber),0) FROM flashcard WHERE libraryid=?");
@@ -204,23 +239,14 @@ QHash<qint64, qint64> storeTags(sqlite3 *db, const BackupFileV2 &f, int setId, b
             tagIds.insert(t.id, *id);
     }
 
-    QSet<QPair<qint64, qint64>> links; // card, tag
-    if (!newSet) {
-        RowStatement q(db, "SELECT flashcardid, labelid FROM labelflashcard WHERE libraryid=?");
-        q.integer(1, setId);
-        while (q.step())
-            links.insert({q.columnInteger(0), q.columnInteger(1)});
-    }
+    const std::vector<IdPair> stored =
+        newSet ? std::vector<IdPair>()
+               : storedLinks(db, "SELECT flashcardid, labelid FROM labelflashcard WHERE libraryid=?", setId);
     BatchInsert insertLink(db, "INSERT INTO labelflashcard(libraryid,flashcardid,labelid) VALUES", 3);
-    for (const BackupFileV2::Link &l : f.tagLinks) {
-        const auto card = cardIds.constFind(l.card);
-        const auto tag = tagIds.constFind(l.owner);
-        if (card == cardIds.cend() || tag == tagIds.cend())
-            continue; // a link whose card or tag did not come along
-        if (links.contains({card.value(), tag.value()}))
-            continue;
-        links.insert({card.value(), tag.value()});
-        insertLink.integer(setId).integer(card.value()).integer(tag.value());
+    for (const IdPair &link : mappedLinks(f.tagLinks, cardIds, tagIds)) {
+        if (std::binary_search(stored.begin(), stored.end(), link))
+            continue; // a tag the card has; the tags it has besides stay too
+        insertLink.integer(setId).integer(link.first).integer(link.second);
         insertLink.endRow();
     }
     insertLink.finish();
@@ -276,46 +302,30 @@ QHash<qint64, qint64> storeGroups(sqlite3 *db, const BackupFileV2 &f, int setId,
         waiting = later;
     }
 
-    // The groups each card of the file is put into, in file order.
-    QHash<qint64, QList<qint64>> wanted;
-    QList<qint64> order;
-    for (const BackupFileV2::Link &l : f.groupLinks) {
-        const auto card = cardIds.constFind(l.card);
-        const auto group = groupIds.constFind(l.owner);
-        if (card == cardIds.cend() || group == groupIds.cend())
-            continue;
-        QList<qint64> &groups = wanted[card.value()];
-        if (groups.isEmpty())
-            order << card.value();
-        if (!groups.contains(group.value()))
-            groups << group.value();
-    }
-    QHash<qint64, QList<qint64>> had;
-    if (!newSet) {
-        RowStatement q(db, "SELECT flashcardid, groupid FROM groupflashcard "
-                           "WHERE flashcardid IN (SELECT id FROM flashcard WHERE libraryid=?)");
-        q.integer(1, setId);
-        while (q.step()) {
-            const qint64 card = q.columnInteger(0);
-            if (wanted.contains(card))
-                had[card] << q.columnInteger(1);
-        }
-    }
+    // A card the file puts into groups ends in just those.
+    const std::vector<IdPair> wanted = mappedLinks(f.groupLinks, cardIds, groupIds);
+    const std::vector<IdPair> stored =
+        newSet ? std::vector<IdPair>()
+               : storedLinks(db,
+                             "SELECT flashcardid, groupid FROM groupflashcard "
+                             "WHERE flashcardid IN (SELECT id FROM flashcard WHERE libraryid=?)",
+                             setId);
     RowStatement removeLinks(db, "DELETE FROM groupflashcard WHERE flashcardid=?");
     BatchInsert insertLink(db, "INSERT INTO groupflashcard(groupid,flashcardid) VALUES", 2);
-    for (const qint64 card : std::as_const(order)) {
-        QList<qint64> groups = wanted.value(card);
-        QList<qint64> before = had.value(card);
-        if (!before.isEmpty()) {
-            std::sort(groups.begin(), groups.end());
-            std::sort(before.begin(), before.end());
-            if (groups == before)
-                continue; // already in just these groups
-            removeLinks.integer(1, card);
+    const auto byCard = [](const IdPair &a, const IdPair &b) { return a.first < b.first; };
+    for (auto from = wanted.begin(); from != wanted.end();) {
+        const auto to = std::upper_bound(from, wanted.end(), *from, byCard);
+        const auto [had, hadEnd] = std::equal_range(stored.begin(), stored.end(), *from, byCard);
+        if (had != hadEnd) {
+            if (std::equal(from, to, had, hadEnd)) {
+                from = to;
+                continue; // in just these groups already
+            }
+            removeLinks.integer(1, from->first);
             removeLinks.run();
         }
-        for (const qint64 group : wanted.value(card)) {
-            insertLink.integer(group).integer(card);
+        for (; from != to; ++from) {
+            insertLink.integer(from->second).integer(from->first);
             insertLink.endRow();
         }
     }
