@@ -9,6 +9,7 @@
 #include "rowstatement.h"
 #include "setfileerror.h"
 
+#include "cards/detailtags.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
@@ -426,7 +427,17 @@ BackupFileImport::Result BackupFileImport::store(const BackupFileV2 &f,
             result.userId = target.userId > 0 ? target.userId : AddUser(f.userName);
             const bool newSet = target.setId < 1;
             if (newSet) {
-                result.setId = AddLibrary(f.setName, result.userId, f.delays, f.detail);
+                // The settings the detail carries are applied here, so that a tag that cannot be
+                // read costs its settings, not the backup.
+                result.setId = AddLibrary(f.setName, result.userId, f.delays, QString());
+                if (!f.detail.isEmpty()) {
+                    Database::exec(QStringLiteral("UPDATE libraries SET detail=? WHERE id=?"),
+                                   {f.detail, result.setId});
+                    try {
+                        ApplyLibrarySettingsTag(f.detail, result.setId);
+                    } catch (const DetailTagError &) {
+                    }
+                }
                 MediaStore::clearNewSetFolder(result.setId);
             } else {
                 result.setId = target.setId;

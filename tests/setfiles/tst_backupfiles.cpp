@@ -144,7 +144,7 @@ class TstBackupFiles : public QObject
 private slots:
     void initTestCase()
     {
-        // As the program is wired: a new set takes the settings its detail carries.
+        // As the program is wired: a set made with a detail takes the settings it carries.
         coreHooks().applyLibrarySettingsTag = ApplyLibrarySettingsTag;
     }
     void cleanup()
@@ -170,6 +170,7 @@ private slots:
     void exportWithoutCards();
     void olderVersions_data();
     void olderVersions();
+    void unreadableSettings();
 };
 
 // A set backed up on one installation and taken in on another, through the import entry: the user
@@ -769,6 +770,23 @@ void TstBackupFiles::olderVersions()
     QCOMPARE(s.value(QStringLiteral("history")),
              QStringList{QStringLiteral("title 7|1|46000.5000000000|0|") + GA});
     QCOMPARE(readAll(MediaStore::filePath(set, MediaStore::Image, Picture)), QByteArray("picture"));
+}
+
+// A set detail whose settings cannot be read costs those settings, not the backup.
+void TstBackupFiles::unreadableSettings()
+{
+    TestDataFolder data;
+    QStringList fields = smallBackup();
+    fields[6] = QStringLiteral("<Creator Name=X><LibrarySettings:'not hex'>");
+    QTemporaryDir out;
+    answer({{}, {}, {6, 6, 6}, {}});
+    BackupFileImport::ImportBackupFile(writeBackup(out, backupBytes(fields)));
+    const int set = setNamed(QStringLiteral("Small"));
+    QCOMPARE(Database::scalar(QStringLiteral("SELECT detail FROM libraries WHERE id=?"), {set}).toString(),
+             fields[6]);
+    QCOMPARE(
+        Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {set}).toInt(),
+        2);
 }
 
 QTEST_MAIN(TstBackupFiles)
