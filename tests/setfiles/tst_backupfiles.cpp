@@ -171,6 +171,8 @@ private slots:
     void olderVersions_data();
     void olderVersions();
     void unreadableSettings();
+    void mediaOfAnotherCard_data();
+    void mediaOfAnotherCard();
 };
 
 // A set backed up on one installation and taken in on another, through the import entry: the user
@@ -787,6 +789,41 @@ void TstBackupFiles::unreadableSettings()
     QCOMPARE(
         Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {set}).toInt(),
         2);
+}
+
+// A store file that another card names is never overwritten by a backup: the backup's file comes
+// in under a free name, whether its card is new to the set or was there naming other files.
+void TstBackupFiles::mediaOfAnotherCard_data()
+{
+    QTest::addColumn<bool>("cardInSet");
+    QTest::newRow("a card new to the set") << false;
+    QTest::newRow("a card of the set that named another file") << true;
+}
+
+void TstBackupFiles::mediaOfAnotherCard()
+{
+    QFETCH(bool, cardInSet);
+    TestDataFolder data;
+    const int user = AddUser(QStringLiteral("Sara"));
+    const int set = AddLibrary(QStringLiteral("Small"), user, QStringLiteral("Day{1}"), QString());
+    const QString insert =
+        QStringLiteral("INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,qnImage) "
+                       "VALUES(?,?,?,?,?)");
+    Database::exec(insert, {user, set, 1, QStringLiteral("OTHEROTHEROTHERO"), Picture});
+    if (cardInSet)
+        Database::exec(insert, {user, set, 2, GA, QStringLiteral("own.png")});
+    writeFile(MediaStore::filePath(set, MediaStore::Image, Picture), "mine");
+
+    QTemporaryDir out;
+    answer({{}, {}, {6}, {}});
+    BackupFileImport::ImportBackupFile(writeBackup(out, backupBytes(smallBackup())));
+    QCOMPARE(readAll(MediaStore::filePath(set, MediaStore::Image, Picture)), QByteArray("mine"));
+    const QString named =
+        Database::scalar(QStringLiteral("SELECT qnImage FROM flashcard WHERE libraryid=? AND guid=?"),
+                         {set, GA})
+            .toString();
+    QVERIFY2(!named.isEmpty() && named.compare(Picture, Qt::CaseInsensitive) != 0, qPrintable(named));
+    QCOMPARE(readAll(MediaStore::filePath(set, MediaStore::Image, named)), QByteArray("picture"));
 }
 
 QTEST_MAIN(TstBackupFiles)
