@@ -1,9 +1,13 @@
-// Set file export and import of a generated set of 50,000 cards without media (rich texts on
-// both sides, 100 groups holding every card, 10 tags on half of them, one answer per card).
-// The counter "cards/s" is the rate of each direction.
+// Set file and backup export and import of a generated set of 50,000 cards without media (rich
+// texts on both sides, 100 groups holding every card, 10 tags on half of them, one answer per
+// card). The counter "cards/s" is the rate of each direction. A backup is imported into a new set
+// (every card added) and restored into the set it came from (every card updated).
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/settingsstore.h"
+#include "setfiles/backupfileexport.h"
+#include "setfiles/backupfileimport.h"
+#include "setfiles/backupfilev2.h"
 #include "setfiles/importtarget.h"
 #include "setfiles/mediafolder.h"
 #include "setfiles/setfileexport.h"
@@ -19,11 +23,13 @@
 namespace {
 constexpr int Cards = 50000;
 int setId = 0;
+int userId = 0;
 QString filePath;
+QString backupPath;
 
 void makeSet()
 {
-    const int userId = AddUser(QStringLiteral("bench"));
+    userId = AddUser(QStringLiteral("bench"));
     appState().SetUserId(userId);
     setId = AddLibrary(QStringLiteral("Big"), userId, QStringLiteral("Day{0.083,2,4,8,16}"), QString());
     Database::transact([&] {
@@ -33,7 +39,10 @@ void makeSet()
                 "INSERT INTO "
                 "flashcard(userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,anstext,ansrtext,"
                 "detail,boxnumber,nextaskdate) "
-                "SELECT ?, ?, i, printf('G%015d', i), 'word ' || i, 'word ' || i, "
+                // Guids of 16 capital letters, as the program gives them.
+                "SELECT ?, ?, i, "
+                "'GUIDGUIDGUID' || char(65+i/17576%26, 65+i/676%26, 65+i/26%26, 65+i%26), "
+                "'word ' || i, 'word ' || i, "
                 "'{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\pard\\ltrpar\\f0\\fs28 word ' || i || "
                 "'\\par}', "
                 "'meaning of word ' || i, "
@@ -102,23 +111,75 @@ void BM_Import(benchmark::State &state)
     state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Reading and checking the file alone, the part of the import before the database.
-void BM_Parse(benchmark::State &state)
+// Reading and checking a file alone, the part of an import before the database.
+template <typename Parse> void parseRate(benchmark::State &state, const QString &path, Parse parse)
 {
-    QFile file(filePath);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("no file");
         return;
     }
     const QByteArray bytes = file.readAll();
     for (auto _ : state)
-        benchmark::DoNotOptimize(SetFileV2::parse(bytes).cards.size());
+        benchmark::DoNotOptimize(parse(bytes).cards.size());
     state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Parse(benchmark::State &state)
+{
+    parseRate(state, filePath, SetFileV2::parse);
+}
+
+void BM_BackupExport(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!BackupFileExport::write(setId, backupPath, true, false))
+            state.SkipWithError("the export failed");
+    }
+    state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB"] = double(QFile(backupPath).size()) / 1e6;
+}
+
+BackupFileV2 readBackup()
+{
+    QFile file(backupPath);
+    return file.open(QIODevice::ReadOnly) ? BackupFileV2::parse(file.readAll()) : BackupFileV2();
+}
+
+// Into a new set (target set 0) or the set the backup came from.
+void backupImport(benchmark::State &state, int target)
+{
+    for (auto _ : state) {
+        const BackupFileV2 content = readBackup();
+        const BackupFileImport::Result r = BackupFileImport::store(content, {}, {userId, target}, QString());
+        if (r.added + r.updated != Cards)
+            state.SkipWithError("the import lost cards");
+    }
+    state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_BackupImport(benchmark::State &state)
+{
+    backupImport(state, 0);
+}
+
+void BM_BackupRestore(benchmark::State &state)
+{
+    backupImport(state, setId);
+}
+
+void BM_BackupParse(benchmark::State &state)
+{
+    parseRate(state, backupPath, BackupFileV2::parse);
 }
 
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackupExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackupParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackupImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackupRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,6 +192,7 @@ int main(int argc, char **argv)
     makeSet();
     QTemporaryDir out;
     filePath = out.filePath(QStringLiteral("big.qdp2"));
+    backupPath = out.filePath(QStringLiteral("big.qdt2"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -23,6 +23,8 @@
 #include "library/userlogin.h"
 #include "platform/shellapp.h"
 #include "print/frmprintsettings.h"
+#include "setfiles/backupfileexport.h"
+#include "setfiles/backupfileimport.h"
 #include "setfiles/importentry.h"
 #include "setfiles/setfileexport.h"
 #include "study/frmtestdelays.h"
@@ -88,6 +90,9 @@ void wireProgram()
     library.exportSetFile = [](int setId, bool withProgress) {
         SetFileExport::ExportSetFile(setId, withProgress, withProgress);
     };
+    library.exportBackupFile = [](int setId) { BackupFileExport::ExportBackupFile(setId); };
+    // A backup named on the command line is imported after its own questions.
+    hooks.importBackupFile = [](const QString &path) { BackupFileImport::ImportBackupFile(path); };
     // A set-like file named on the command line, once the user has agreed to import it.
     hooks.importFromCommandLine = [](const QString &path) {
         QString chosen = path;
@@ -106,4 +111,5 @@ void wireProgram()
     study.showAddExcel = [](QWidget *parent) { FrmAddExcel::open(parent); };
     study.showFontSetting = [](QWidget *parent) { FrmFontSetting::open(parent); };
     study.showJarExport = [](QWidget *parent) { FrmJar::open(parent); };
+    study.exportBackupFile = library.exportBackupFile;
 }

@@ -37,6 +37,17 @@ bool FolderSwap::swapIn(const QString &fresh, const QString &target)
     return true;
 }
 
+bool FolderSwap::swapOut(const QString &target)
+{
+    m_target = target;
+    m_aside = QFileInfo::exists(target) ? freeName(target, "old") : QString();
+    if (!m_aside.isEmpty() && !QDir().rename(target, m_aside)) {
+        m_aside.clear();
+        return false;
+    }
+    return true;
+}
+
 void FolderSwap::keep()
 {
     if (!m_aside.isEmpty())
@@ -55,14 +66,15 @@ void FolderSwap::undo()
 bool FolderSwap::installWithFile(bool ready, const QString &fresh, const QString &target, QSaveFile &file)
 {
     FolderSwap swap;
-    bool swapped = ready && swap.swapIn(fresh, target);
+    bool swapped = ready && (fresh.isEmpty() ? swap.swapOut(target) : swap.swapIn(fresh, target));
     if (swapped && !file.commit()) {
         swap.undo();
         swapped = false;
     }
     if (!swapped) {
         file.cancelWriting();
-        QDir(fresh).removeRecursively();
+        if (!fresh.isEmpty())
+            QDir(fresh).removeRecursively();
         return false;
     }
     swap.keep();

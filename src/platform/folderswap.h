@@ -16,11 +16,14 @@ public:
 
     // False, with nothing moved, when the swap cannot be made.
     bool swapIn(const QString &fresh, const QString &target);
+    // The same with no new folder: the old one is only put aside.
+    bool swapOut(const QString &target);
     void keep();
     void undo();
 
-    // A file and its folder put in place together: when `ready`, the fresh folder goes in place of
-    // target and the file is committed; the old folder goes only when both stand. On any failure
+    // A file and its folder put in place together: when `ready`, the fresh folder (none when
+    // empty: an old target then just goes) takes the place of target and the file is committed;
+    // the old folder goes only when both stand. On any failure
     // the old file and folder stay as they were, the fresh folder is removed and the file's
     // writing cancelled. True when both are in place.
     static bool installWithFile(bool ready, const QString &fresh, const QString &target, QSaveFile &file);

@@ -1,5 +1,6 @@
 #include "importentry.h"
 
+#include "backupfileimport.h"
 #include "setfileimport.h"
 
 #include "core/appstate.h"
@@ -23,6 +24,10 @@ void ImportEntry::ImportSetFile(QString &path)
     const QString extension = GetExtension(path);
     if (extension == QLatin1String(".qdp2")) {
         SetFileImport::ReadSetFileV2(path);
+        return;
+    }
+    if (extension == QLatin1String(".qdt2")) {
+        BackupFileImport::ImportBackupFile(path);
         return;
     }
     ShowMsgBox(GetLangText(QStringLiteral("%192%")), 0, QString());

@@ -5,6 +5,7 @@
 #include "core/frminputbox.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
+#include "core/settingsstore.h"
 #include "library/frmlibraryname.h"
 #include "library/groupstore.h"
 #include "library/setstore.h"
@@ -80,4 +81,23 @@ void AddImportLibrarySettings(int setId)
                     "INSERT INTO librarysettings(libraryid,parametername,parametervalue) VALUES(?,?,?)"),
                 {setId, QString::fromLatin1(row[0]), QStringLiteral("") + QString::fromLatin1(row[1])});
     });
+}
+
+void TranslateSetFilters(int setId, const QHash<qint64, qint64> &groups, const QHash<qint64, qint64> &tags)
+{
+    const LibraryFilter stored = GetLibraryFilter(setId);
+    QStringList mapped;
+    for (const qint64 old : Database::parseIdList(stored.labels)) {
+        if (tags.contains(old))
+            mapped << QString::number(tags.value(old));
+    }
+    const std::pair<const char *, QString> changes[] = {
+        {"ActiveGroup", QString::number(groups.value(stored.group, 0))},
+        {"Activelabel", QStringLiteral("") + mapped.join(QLatin1Char(','))},
+    };
+    for (const auto &[name, value] : changes)
+        Database::exec(
+            QStringLiteral(
+                "UPDATE librarysettings SET parametervalue=? WHERE libraryid=? AND parametername=?"),
+            {value, setId, QString::fromLatin1(name)});
 }

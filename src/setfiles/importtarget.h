@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -45,3 +46,8 @@ public:
 
 // The three default settings of a set made by an import.
 void AddImportLibrarySettings(int setId);
+
+// The filters of a set made by an import name groups and tags by the exporter's ids: they follow
+// the id maps (the exporter's id -> the new one), and one whose group or tag did not come along
+// is cleared rather than left pointing at another set's. Only rows the file brought are changed.
+void TranslateSetFilters(int setId, const QHash<qint64, qint64> &groups, const QHash<qint64, qint64> &tags);

@@ -1,17 +1,31 @@
 #include "mediacopy.h"
 
+#include "mediafolder.h"
 #include "setfileerror.h"
 
+#include "cards/flashcardrecord.h"
+
+#include "core/appstate.h"
 #include "core/database.h"
 #include "platform/pathutils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
 MediaCopy::MediaCopy(int setId) : m_setId(setId), m_staging(MediaStore::stagingFolder(setId))
 {
+    for (const QString &folder :
+         {appState().DataFolder + QStringLiteral("data/"), MediaStore::setFolder(setId),
+          MediaStore::folderPath(setId, MediaStore::Image), MediaStore::folderPath(setId, MediaStore::Audio),
+          MediaStore::folderPath(setId, MediaStore::Video),
+          MediaStore::folderPath(setId, MediaStore::Text)}) {
+        if (!folder.isEmpty() && !QFileInfo::exists(folder))
+            m_madeFolders.prepend(folder);
+    }
+    MediaStore::makeSetFolders(setId);
     // What an earlier import left is settled before this one stages its own.
     MediaStore::settleStaging(setId);
     for (MediaStore::Folder f : {MediaStore::Image, MediaStore::Audio, MediaStore::Video, MediaStore::Text})
@@ -110,6 +124,67 @@ void MediaCopy::copyExact(const QString &sourcePath, MediaStore::Folder folder, 
     store(sourcePath, folder, name);
 }
 
+void MediaCopy::replace(const QString &sourcePath, MediaStore::Folder folder, const QString &name)
+{
+    const QString key = sourcePath + QLatin1Char('\n') + QString::number(folder) + name;
+    if (m_done.contains(key))
+        return;
+    store(sourcePath, folder, name);
+    m_done.insert(key, name);
+}
+
+void MediaCopy::copyCard(FlashCardRecord &card, const QString &fileGuid, const MediaFolder &media,
+                         const QSet<QString> *ownFiles)
+{
+    const bool renamed = !ownFiles && card.guid != fileGuid && IsGuid(fileGuid);
+    const auto rename = [&](const QString &name) {
+        if (!renamed)
+            return name;
+        QString n = name;
+        n.replace(fileGuid, card.guid, Qt::CaseInsensitive);
+        return IsBareFileName(n) ? n : name;
+    };
+    const std::pair<QString *, MediaStore::Folder> columns[] = {
+        {&card.qnImage, MediaStore::Image},  {&card.qnaudio, MediaStore::Audio},
+        {&card.qnvideo, MediaStore::Video},  {&card.ansImage, MediaStore::Image},
+        {&card.ansaudio, MediaStore::Audio}, {&card.ansvideo, MediaStore::Video}};
+    for (const auto &[name, folder] : columns) {
+        if (name->isEmpty())
+            continue;
+        const QString source = media.find(folder, *name);
+        if (source.isEmpty()) {
+            *name = rename(*name);
+        } else if (ownFiles && ownFiles->contains(name->toLower())) {
+            replace(source, folder, *name);
+        } else {
+            *name = copy(source, folder, rename(*name));
+        }
+    }
+    if (!media.exists())
+        return;
+    // A file named by the card's guid belongs to that card alone.
+    const auto carry = [&](const QString &source, MediaStore::Folder folder, const QString &name) {
+        if (ownFiles)
+            replace(source, folder, name);
+        else
+            copyExact(source, folder, name);
+    };
+    for (int side : {0, 1}) {
+        const QString &rtf = side == 0 ? card.qnrtext : card.ansrtext;
+        if (rtf != QLatin1String(MediaStore::FileMarker))
+            continue;
+        const QString source =
+            media.find(MediaStore::Text, MediaStore::sidePrefix(side) + fileGuid + QStringLiteral(".dat"));
+        if (!source.isEmpty())
+            carry(source, MediaStore::Text, MediaStore::textFileName(side, card.guid));
+    }
+    if (!fileGuid.isEmpty()) {
+        for (const MediaFolder::Clip &clip : media.clips(fileGuid))
+            carry(clip.path, MediaStore::Audio,
+                  MediaStore::markerClipName(clip.qnAns, card.guid, clip.number));
+    }
+}
+
 void MediaCopy::commit()
 {
     if (!m_token.isEmpty())
@@ -132,6 +207,9 @@ void MediaCopy::undo()
 {
     if (!m_staging.isEmpty())
         QDir(m_staging).removeRecursively();
+    for (const QString &folder : std::as_const(m_madeFolders))
+        QDir().rmdir(folder);
+    m_madeFolders.clear();
     m_token.clear();
     m_done.clear();
 }

@@ -7,13 +7,19 @@
 #include <QString>
 #include <QStringList>
 
+struct FlashCardRecord;
+class MediaFolder;
+
 // Copies media files into a set's media store for an import. The copies wait in the set's staging
 // folder: commit() marks them as the import's inside its transaction and publish() moves them into
 // the store after it, while undo() takes back an import that failed by removing the staging folder.
-// A file already in the store is never overwritten (a taken name gets a free variant).
+// A file already in the store is overwritten only where the caller says the file is the card's own
+// (replace()); copy() gives a taken name a free variant.
 class MediaCopy
 {
 public:
+    // Makes the set's media folders where missing; a folder that cannot be made makes the copies
+    // into it fail, which undoes the import.
     explicit MediaCopy(int setId);
 
     // Whether the store holds a file of that name, without regard to case.
@@ -30,13 +36,28 @@ public:
     // Writes a side text file (MediaStore's form) under that name; publishing puts it in place of
     // a text file of that name in the store. Throws SetFileError (Store) when it cannot be written.
     void writeText(const QString &name, const QString &text);
+    // Copies a file under exactly that name; a file of that name in the store is replaced when
+    // the copies are published.
+    void replace(const QString &sourcePath, MediaStore::Folder folder, const QString &name);
+
+    // Carries a card's files (its six media columns, its side text files and its in-text clips)
+    // from a media folder, where they are named by fileGuid, the guid the file gave the card.
+    // Names without a file in the folder stay as they are (the card names media that did not
+    // come along). Without ownFiles (a set file's card, which may have a new guid): the names
+    // follow the card's new guid and nothing in the store is overwritten. With ownFiles (a
+    // backup's card, which keeps its guid): a column's file replaces a store file of that name
+    // when ownFiles holds the name in lower case (the card named that file before), else it gets
+    // a free name; text files and clips, named by the card's own guid, replace the store's.
+    void copyCard(FlashCardRecord &card, const QString &fileGuid, const MediaFolder &media,
+                  const QSet<QString> *ownFiles = nullptr);
 
     // Inside the import's transaction, as its last write: the copies belong to its rows.
     void commit();
     // After the commit: the copies go into the store. False when a file could not be moved; the
     // start-up tidying moves it later.
     bool publish();
-    // Removes every file copied so far.
+    // Removes every file copied so far, and the folders the constructor made once empty (a folder
+    // the import did not make is never removed).
     void undo();
 
 private:
@@ -48,6 +69,7 @@ private:
     int m_setId = 0;
     QString m_staging;
     QString m_token;
+    QStringList m_madeFolders;      // innermost first
     QSet<QString> m_names[4];       // lower-case names in the store
     QSet<QString> m_guids;          // lower-case guids with a text file or a clip in the store
     QHash<QString, QString> m_done; // source + "\n" + folder + requested name -> name used

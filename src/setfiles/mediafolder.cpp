@@ -54,6 +54,14 @@ const QHash<QString, QString> &MediaFolder::index(MediaStore::Folder folder) con
     return files;
 }
 
+QString MediaFolder::file(const QString &name) const
+{
+    if (m_path.isEmpty() || name.isEmpty())
+        return QString();
+    const QString found = findEntry(m_path, name, QDir::Files);
+    return !found.isEmpty() && QFileInfo(found).isFile() ? found : QString();
+}
+
 QString MediaFolder::find(MediaStore::Folder folder, const QString &name) const
 {
     return name.isEmpty() ? QString() : index(folder).value(name.toLower());

@@ -23,6 +23,8 @@ public:
     bool exists() const { return !m_path.isEmpty(); }
     QString path() const { return m_path; }
 
+    // The full path of a file directly in the folder; empty when there is none.
+    QString file(const QString &name) const;
     // The full path of a file of a subfolder; empty when there is none.
     QString find(MediaStore::Folder folder, const QString &name) const;
 

@@ -3,11 +3,24 @@
 #include "setfileerror.h"
 
 #include "core/codedrecord.h"
+#include "core/serialdate.h"
+
+#include <QFile>
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
 
 RecordReader::RecordReader(const QByteArray &bytes, qsizetype position) : m_bytes(bytes), m_pos(position) {}
+
+bool RecordReader::readFile(const QString &path, QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
 
 void RecordReader::fail(const QString &what) const
 {
@@ -47,6 +60,11 @@ QString RecordReader::text()
 qint64 RecordReader::whole()
 {
     next();
+    return wholeField();
+}
+
+qint64 RecordReader::wholeField() const
+{
     const QByteArray &b = m_field;
     if (b.isEmpty())
         return 0;
@@ -71,10 +89,24 @@ qint64 RecordReader::whole()
 
 int RecordReader::whole32()
 {
-    const qint64 n = whole();
+    next();
+    return whole32Field();
+}
+
+int RecordReader::whole32Field() const
+{
+    const qint64 n = wholeField();
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
         fail(QStringLiteral("The number %1 is out of range").arg(n));
     return int(n);
+}
+
+std::optional<int> RecordReader::optionalWhole32()
+{
+    next();
+    if (m_field.isEmpty())
+        return std::nullopt;
+    return whole32Field();
 }
 
 std::optional<int> RecordReader::truncated32()
@@ -116,4 +148,45 @@ int RecordReader::count(int fieldsPerRow)
     if (n > remaining() || n * qMax(fieldsPerRow, 1) * 2 > remaining())
         fail(QStringLiteral("The count %1 is more than the rest of the file holds").arg(n));
     return int(n);
+}
+
+std::optional<double> RecordReader::date()
+{
+    next();
+    if (m_field.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double d = m_field.toDouble(&ok);
+    if (ok)
+        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    const QString text = QString::fromUtf8(m_field).trimmed();
+    const QLocale system; // the program's locale, the system's
+    for (const QLocale::FormatType form : {QLocale::ShortFormat, QLocale::LongFormat}) {
+        const QDateTime moment = system.toDateTime(text, form);
+        if (moment.isValid())
+            return SerialDate::fromDateTime(moment);
+        const QDate day = system.toDate(text, form);
+        if (day.isValid())
+            return SerialDate::fromDate(day);
+    }
+    const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
+    if (iso.isValid())
+        return SerialDate::fromDateTime(iso);
+    return std::nullopt;
+}
+
+std::optional<bool> RecordReader::yesNo()
+{
+    next();
+    if (m_field.isEmpty())
+        return std::nullopt;
+    if (m_field.compare("true", Qt::CaseInsensitive) == 0)
+        return true;
+    if (m_field.compare("false", Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double d = m_field.toDouble(&ok);
+    if (!ok)
+        fail(QStringLiteral("Yes or no was expected, not \"%1\"").arg(QString::fromUtf8(m_field.left(40))));
+    return d != 0;
 }

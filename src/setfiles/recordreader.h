@@ -13,6 +13,9 @@ class RecordReader
 public:
     explicit RecordReader(const QByteArray &bytes, qsizetype position = 0);
 
+    // Reads a whole file; false when it cannot be opened or read.
+    static bool readFile(const QString &path, QByteArray &bytes);
+
     bool atEnd() const { return m_pos >= m_bytes.size(); }
     qsizetype position() const { return m_pos; }
     qsizetype remaining() const { return m_bytes.size() - m_pos; }
@@ -24,12 +27,20 @@ public:
     qint64 whole();
     // A whole number that a 32-bit column holds; any other is refused, never wrapped.
     int whole32();
+    // The same, but the empty text reads as no value.
+    std::optional<int> optionalWhole32();
     // A number with a fraction, kept as its whole part, for a 32-bit column; the empty text
     // reads as no value, a number out of that range is refused.
     std::optional<int> truncated32();
     // A number; the empty text reads as no value.
     std::optional<double> real();
     double real(double emptyValue);
+    // A date: a number is a date serial (days since 30 December 1899, the time of day as the
+    // fraction); another text is read as a date in the system's date forms. The empty text, and
+    // a text that is no date, read as no value.
+    std::optional<double> date();
+    // "True" or "False" (any case) or a number, non-zero for yes; the empty text reads as no value.
+    std::optional<bool> yesNo();
     // The number of rows of a section whose rows have fieldsPerRow fields: a whole number that
     // is not negative and that the rest of the file can hold.
     int count(int fieldsPerRow);
@@ -38,6 +49,9 @@ private:
     [[noreturn]] void fail(const QString &what) const;
     // Decodes the next record into m_field (reused, so a field costs no allocation of its own).
     void next();
+    // The field just read as a whole number, and as one that 32 bits hold.
+    qint64 wholeField() const;
+    int whole32Field() const;
 
     QByteArray m_bytes;
     qsizetype m_pos = 0;

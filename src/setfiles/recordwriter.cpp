@@ -99,3 +99,18 @@ void RecordWriter::realColumn(const QVariant &value)
     else
         real(value.toDouble());
 }
+
+void RecordWriter::column(const QVariant &value, char form)
+{
+    switch (form) {
+    case 'W':
+        wholeColumn(value);
+        break;
+    case 'R':
+        realColumn(value);
+        break;
+    default:
+        textColumn(value);
+        break;
+    }
+}

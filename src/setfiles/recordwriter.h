@@ -24,6 +24,8 @@ public:
     void textColumn(const QVariant &value);
     void wholeColumn(const QVariant &value);
     void realColumn(const QVariant &value);
+    // A column in its form: 'T' a text, 'W' a whole number, 'R' a number with a fraction.
+    void column(const QVariant &value, char form);
 
     // Hands what is gathered to the device; false when any write so far failed.
     bool flush();

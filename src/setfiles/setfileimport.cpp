@@ -1,8 +1,11 @@
 #include "setfileimport.h"
 
+#include "batchinsert.h"
 #include "importtarget.h"
 #include "mediacopy.h"
 #include "mediafolder.h"
+#include "progresspaint.h"
+#include "rowstatement.h"
 #include "setfileerror.h"
 #include "setfilev2.h"
 
@@ -15,7 +18,6 @@
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
-#include "core/settingsstore.h"
 #include "platform/pathutils.h"
 
 #include <QCoreApplication>
@@ -24,257 +26,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSet>
-#include <QSqlDriver>
-#include <QStringEncoder>
 #include <QSqlQuery>
 
-#include <cmath>
-#include <map>
 #include <memory>
 #include <sqlite3.h>
-#include <string>
-#include <vector>
 
 namespace {
-// Appends value in UTF-8 to buffer; returns the length it took.
-qint64 appendUtf8(QStringEncoder &encoder, std::string &buffer, const QString &value)
-{
-    const size_t at = buffer.size();
-    buffer.resize(at + size_t(value.size()) * 3);
-    const qint64 length = encoder.appendToBuffer(buffer.data() + at, value) - (buffer.data() + at);
-    buffer.resize(at + size_t(length));
-    return length;
-}
-
-// One statement prepared once and run for every row of a section. A text bound must live until
-// run().
-class RowStatement
-{
-public:
-    RowStatement(sqlite3 *db, const char *sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) != SQLITE_OK)
-            throw DbError(std::string(sqlite3_errmsg(db)) + " [" + sql + "]");
-    }
-    ~RowStatement() { sqlite3_finalize(m_statement); }
-    RowStatement(const RowStatement &) = delete;
-    RowStatement &operator=(const RowStatement &) = delete;
-
-    void integer(int column, qint64 value) { check(sqlite3_bind_int64(m_statement, column, value)); }
-    void real(int column, double value) { check(sqlite3_bind_double(m_statement, column, value)); }
-    void real(int column, const std::optional<double> &value)
-    {
-        check(value ? sqlite3_bind_double(m_statement, column, *value)
-                    : sqlite3_bind_null(m_statement, column));
-    }
-    // Texts are never Null in the card and name columns: a null string is stored as ''. A text
-    // goes in UTF-8, the database's own encoding, so SQLite keeps it without a conversion (and a
-    // copy) of its own.
-    void text(int column, const QString &value)
-    {
-        if (!value.isValidUtf16()) {
-            // A lone surrogate (a title cut in a pair) goes as SQLite converts it itself.
-            check(sqlite3_bind_text16(m_statement, column, value.constData(),
-                                      int(value.size() * sizeof(QChar)), SQLITE_STATIC));
-            return;
-        }
-        if (size_t(column) >= m_texts.size())
-            m_texts.resize(size_t(column) + 1);
-        std::string &buffer = m_texts[size_t(column)];
-        buffer.clear();
-        const qint64 length = appendUtf8(m_encoder, buffer, value);
-        check(sqlite3_bind_text(m_statement, column, buffer.data(), int(length), SQLITE_STATIC));
-    }
-
-    // Runs the statement with the values bound; returns the new row's id.
-    qint64 run()
-    {
-        const int rc = sqlite3_step(m_statement);
-        if (rc != SQLITE_DONE) {
-            const std::string message = sqlite3_errmsg(m_db);
-            sqlite3_reset(m_statement);
-            throw DbError(message);
-        }
-        sqlite3_reset(m_statement);
-        return sqlite3_last_insert_rowid(m_db);
-    }
-
-private:
-    void check(int rc) const
-    {
-        if (rc != SQLITE_OK)
-            throw DbError(sqlite3_errmsg(m_db));
-    }
-
-    sqlite3 *m_db;
-    sqlite3_stmt *m_statement = nullptr;
-    std::vector<std::string> m_texts; // the bound texts in UTF-8, by column
-    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
-};
-
-// Rows of one table inserted many to a statement: SQLite's cost of running a statement is
-// larger than its cost of a row. Values are kept until their statement runs; texts are kept in
-// UTF-8, the database's own encoding, so SQLite stores them without a conversion of its own. A
-// statement's text depends only on how many rows it holds (at most 999 values, the smallest
-// limit SQLite has had).
-class BatchInsert
-{
-public:
-    // head: "INSERT INTO table(a,b) VALUES"
-    BatchInsert(sqlite3 *db, const char *head, int columns)
-        : m_db(db), m_head(head), m_columns(columns), m_rowsPerStatement(qMax(1, 999 / columns))
-    {
-        m_values.reserve(size_t(m_columns) * size_t(m_rowsPerStatement));
-    }
-    ~BatchInsert()
-    {
-        for (const auto &[rows, statement] : m_statements)
-            sqlite3_finalize(statement);
-    }
-    BatchInsert(const BatchInsert &) = delete;
-    BatchInsert &operator=(const BatchInsert &) = delete;
-
-    // The values of a row, in the order of the columns.
-    BatchInsert &integer(qint64 value)
-    {
-        m_values.push_back({Value::Integer, value, 0, 0, 0});
-        return *this;
-    }
-    BatchInsert &real(double value)
-    {
-        m_values.push_back({Value::Real, 0, value, 0, 0});
-        return *this;
-    }
-    BatchInsert &real(const std::optional<double> &value)
-    {
-        m_values.push_back(value ? Value{Value::Real, 0, *value, 0, 0} : Value{Value::Null, 0, 0, 0, 0});
-        return *this;
-    }
-    // Texts are never Null in the card and name columns: a null string is stored as ''.
-    BatchInsert &text(const QString &value)
-    {
-        if (!value.isValidUtf16()) {
-            // A lone surrogate (a title cut in a pair) goes as SQLite converts it itself.
-            const qint64 at = qint64(m_utf16.size());
-            m_utf16.append(reinterpret_cast<const char16_t *>(value.constData()), size_t(value.size()));
-            m_values.push_back({Value::Utf16, 0, 0, at, qint64(value.size())});
-            return *this;
-        }
-        const qint64 at = qint64(m_utf8.size());
-        const qint64 length = appendUtf8(m_encoder, m_utf8, value);
-        m_values.push_back({Value::Utf8, 0, 0, at, length});
-        return *this;
-    }
-    // Closes a row; a full statement runs.
-    void endRow()
-    {
-        Q_ASSERT(m_values.size() % size_t(m_columns) == 0);
-        if (++m_rows == m_rowsPerStatement)
-            run();
-    }
-    // Stores the rows still gathered.
-    void finish()
-    {
-        if (m_rows > 0)
-            run();
-    }
-
-private:
-    struct Value
-    {
-        enum Kind { Integer, Real, Null, Utf8, Utf16 } kind;
-        qint64 integer;
-        double real;
-        qint64 start; // a text's place in its buffer
-        qint64 length;
-    };
-
-    sqlite3_stmt *statement(int rows)
-    {
-        sqlite3_stmt *&s = m_statements[rows];
-        if (!s) {
-            std::string sql = m_head;
-            std::string row = "(";
-            for (int c = 0; c < m_columns; ++c)
-                row += c == 0 ? "?" : ",?";
-            row += ')';
-            for (int r = 0; r < rows; ++r)
-                sql += (r == 0 ? "" : ",") + row;
-            if (sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
-                SQLITE_OK) {
-                s = nullptr;
-                throw DbError(std::string(sqlite3_errmsg(m_db)) + " [" + m_head + "]");
-            }
-        }
-        return s;
-    }
-
-    void run()
-    {
-        sqlite3_stmt *s = statement(m_rows);
-        int column = 0;
-        for (const Value &v : m_values) {
-            ++column;
-            int rc = SQLITE_OK;
-            switch (v.kind) {
-            case Value::Integer:
-                rc = sqlite3_bind_int64(s, column, v.integer);
-                break;
-            case Value::Real:
-                rc = sqlite3_bind_double(s, column, v.real);
-                break;
-            case Value::Null:
-                rc = sqlite3_bind_null(s, column);
-                break;
-            case Value::Utf8:
-                rc = sqlite3_bind_text(s, column, m_utf8.data() + v.start, int(v.length), SQLITE_STATIC);
-                break;
-            case Value::Utf16:
-                rc = sqlite3_bind_text16(s, column, m_utf16.data() + v.start, int(v.length * 2),
-                                         SQLITE_STATIC);
-                break;
-            }
-            if (rc != SQLITE_OK)
-                throw DbError(sqlite3_errmsg(m_db));
-        }
-        const int rc = sqlite3_step(s);
-        const std::string message = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(m_db));
-        sqlite3_reset(s);
-        m_values.clear();
-        m_utf8.clear();
-        m_utf16.clear();
-        m_rows = 0;
-        if (rc != SQLITE_DONE)
-            throw DbError(message);
-    }
-
-    sqlite3 *m_db;
-    std::string m_head;
-    int m_columns;
-    int m_rowsPerStatement;
-    int m_rows = 0;
-    std::vector<Value> m_values;
-    std::string m_utf8;
-    std::u16string m_utf16;
-    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
-    std::map<int, sqlite3_stmt *> m_statements;
-};
-
 // Texts are never Null in the card and name columns.
 QVariant text(const QString &s)
 {
     return s.isNull() ? QStringLiteral("") : s;
-}
-
-void paintProgress(FrmProgress *progress, qint64 done, qint64 total)
-{
-    if (!progress)
-        return;
-    const int value = total <= 0 ? 100 : int(std::lrint(double(done) * 100.0 / double(total)));
-    if (progress->PValue() == value)
-        return;
-    progress->setPValue(value);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 int createSet(const SetFileV2::SetValues &set, const ImportTarget &target)
@@ -295,69 +56,6 @@ int createSet(const SetFileV2::SetValues &set, const ImportTarget &target)
     return id;
 }
 
-// The set's filters name groups and tags by the exporter's ids: they follow the id maps, and one
-// whose group or tag did not come along is cleared rather than left pointing at another set's.
-void translateFilters(int setId, const QHash<qint64, qint64> &groups, const QHash<qint64, qint64> &tags)
-{
-    const LibraryFilter stored = GetLibraryFilter(setId);
-    QStringList mapped;
-    for (const qint64 old : Database::parseIdList(stored.labels)) {
-        if (tags.contains(old))
-            mapped << QString::number(tags.value(old));
-    }
-    const std::pair<const char *, QString> changes[] = {
-        {"ActiveGroup", QString::number(groups.value(stored.group, 0))},
-        {"Activelabel", QStringLiteral("") + mapped.join(QLatin1Char(','))},
-    };
-    // Only rows the file brought are changed; a set without them keeps having none.
-    for (const auto &[name, value] : changes)
-        Database::exec(
-            QStringLiteral(
-                "UPDATE librarysettings SET parametervalue=? WHERE libraryid=? AND parametername=?"),
-            {value, setId, QString::fromLatin1(name)});
-}
-
-// Carries a card's files from the media folder into the store, renaming those named by its
-// guid when the card got a new one. Names without a file in the folder stay as they are (the
-// card names media that did not come along), except that a renamed card's names follow its guid.
-void copyCardMedia(FlashCardRecord &card, const QString &oldGuid, const MediaFolder &media, MediaCopy &copy)
-{
-    const bool renamed = card.guid != oldGuid && IsGuid(oldGuid);
-    const auto rename = [&](const QString &name) {
-        if (!renamed)
-            return name;
-        QString n = name;
-        n.replace(oldGuid, card.guid, Qt::CaseInsensitive);
-        return IsBareFileName(n) ? n : name;
-    };
-    const std::pair<QString *, MediaStore::Folder> columns[] = {
-        {&card.qnImage, MediaStore::Image},  {&card.qnaudio, MediaStore::Audio},
-        {&card.qnvideo, MediaStore::Video},  {&card.ansImage, MediaStore::Image},
-        {&card.ansaudio, MediaStore::Audio}, {&card.ansvideo, MediaStore::Video}};
-    for (const auto &[name, folder] : columns) {
-        if (name->isEmpty())
-            continue;
-        const QString source = media.find(folder, *name);
-        const QString target = rename(*name);
-        *name = source.isEmpty() ? target : copy.copy(source, folder, target);
-    }
-    if (!media.exists())
-        return;
-    for (int side : {0, 1}) {
-        const QString &rtf = side == 0 ? card.qnrtext : card.ansrtext;
-        if (rtf != QLatin1String(MediaStore::FileMarker))
-            continue;
-        const QString source =
-            media.find(MediaStore::Text, MediaStore::sidePrefix(side) + oldGuid + QStringLiteral(".dat"));
-        if (!source.isEmpty())
-            copy.copyExact(source, MediaStore::Text, MediaStore::textFileName(side, card.guid));
-    }
-    if (!oldGuid.isEmpty()) {
-        for (const MediaFolder::Clip &clip : media.clips(oldGuid))
-            copy.copyExact(clip.path, MediaStore::Audio,
-                           MediaStore::markerClipName(clip.qnAns, card.guid, clip.number));
-    }
-}
 } // namespace
 
 int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString &mediaFolder,
@@ -365,7 +63,6 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
 {
     const MediaFolder media(mediaFolder);
     std::unique_ptr<MediaCopy> copy;
-    QStringList madeFolders; // media folders made here, removed again when the import fails
     int added = 0;
     try {
         Database::transact([&] {
@@ -376,17 +73,6 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
             const int setId = target.TargetSetId;
             if (setId < 1)
                 throw SetFileError(SetFileError::Store, QStringLiteral("No set to import into"));
-            for (const QString &folder :
-                 {appState().DataFolder + QStringLiteral("data/"), MediaStore::setFolder(setId),
-                  MediaStore::folderPath(setId, MediaStore::Image),
-                  MediaStore::folderPath(setId, MediaStore::Audio),
-                  MediaStore::folderPath(setId, MediaStore::Video),
-                  MediaStore::folderPath(setId, MediaStore::Text)}) {
-                if (!QFileInfo::exists(folder))
-                    madeFolders.prepend(folder);
-            }
-            // A folder that cannot be made makes the copies into it fail, which undoes the import.
-            MediaStore::makeSetFolders(setId);
             target.makeLink();
             copy = std::make_unique<MediaCopy>(setId);
 
@@ -449,7 +135,7 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
                     while (!available(card.guid));
                 }
                 guids.insert(card.guid);
-                copyCardMedia(card, c.guid, media, *copy);
+                copy->copyCard(card, c.guid, media);
                 card.title.truncate(FlashCardRecord::MaxTitle);
                 const qint64 id = nextId++;
                 insertCard.integer(1, id);
@@ -484,7 +170,7 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
                     guidChanges.insert(c.guid, card.guid);
                 newIds << id;
                 ++added;
-                paintProgress(progress, added, f.cards.size());
+                PaintProgress(progress, added, f.cards.size());
             }
             target.linkCards(newIds);
 
@@ -578,15 +264,12 @@ int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString
                 insertAnswer.finish();
             }
             if (target.newSet)
-                translateFilters(setId, groupIds, tagIds);
+                TranslateSetFilters(setId, groupIds, tagIds);
             copy->commit();
         });
     } catch (...) {
         if (copy)
             copy->undo();
-        // Only emptied folders go: a folder the import did not make is never removed.
-        for (const QString &folder : std::as_const(madeFolders))
-            QDir().rmdir(folder);
         if (target.newSet)
             target.TargetSetId = 0;
         throw;
@@ -652,11 +335,7 @@ void SetFileImport::ReadSetFileV2(const QString &path)
 
     int kind = -1;
     {
-        auto progress = std::make_unique<FrmProgress>();
-        progress->Label1->setText(GetLangText(QStringLiteral("%123%")));
-        progress->show();
-        progress->setPValue(0);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%123%")));
         try {
             store(content, target, MediaFolder::besideFile(path, QStringLiteral("_files")), progress.get());
         } catch (const SetFileError &e) {

@@ -59,6 +59,51 @@ FlashCardRecord SetFileV2::readCard(RecordReader &in, Version version)
     return c;
 }
 
+QList<SetFileV2::Group> SetFileV2::readGroups(RecordReader &in)
+{
+    const int count = in.count(4);
+    QList<Group> groups;
+    groups.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Group g;
+        g.id = in.whole32();
+        g.name = in.text();
+        g.parent = in.whole32();
+        g.sortNumber = in.truncated32();
+        groups.append(g);
+    }
+    return groups;
+}
+
+QList<SetFileV2::Tag> SetFileV2::readTags(RecordReader &in, int count)
+{
+    QList<Tag> tags;
+    tags.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Tag t;
+        t.id = in.whole32();
+        t.name = in.text();
+        tags.append(t);
+    }
+    return tags;
+}
+
+QList<SetFileV2::Link> SetFileV2::readLinks(RecordReader &in, bool cardFirst)
+{
+    const int count = in.count(2);
+    QList<Link> links;
+    links.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Link l;
+        const qint64 first = in.whole32();
+        const qint64 second = in.whole32();
+        l.card = cardFirst ? first : second;
+        l.owner = cardFirst ? second : first;
+        links.append(l);
+    }
+    return links;
+}
+
 SetFileV2 SetFileV2::parse(const QByteArray &bytes)
 {
     const std::optional<Version> version = versionOf(bytes);
@@ -93,36 +138,10 @@ SetFileV2 SetFileV2::parse(const QByteArray &bytes)
     if (f.version == V200)
         return f;
 
-    const int groups = in.count(4);
-    for (int i = 0; i < groups; ++i) {
-        Group g;
-        g.id = in.whole();
-        g.name = in.text();
-        g.parent = in.whole();
-        g.sortNumber = in.truncated32();
-        f.groups.append(g);
-    }
-    const int groupLinks = in.count(2);
-    for (int i = 0; i < groupLinks; ++i) {
-        Link l;
-        l.owner = in.whole();
-        l.card = in.whole();
-        f.groupLinks.append(l);
-    }
-    const int tags = in.count(2);
-    for (int i = 0; i < tags; ++i) {
-        Tag t;
-        t.id = in.whole();
-        t.name = in.text();
-        f.tags.append(t);
-    }
-    const int tagLinks = in.count(2);
-    for (int i = 0; i < tagLinks; ++i) {
-        Link l;
-        l.owner = in.whole();
-        l.card = in.whole();
-        f.tagLinks.append(l);
-    }
+    f.groups = readGroups(in);
+    f.groupLinks = readLinks(in, false);
+    f.tags = readTags(in, in.count(2));
+    f.tagLinks = readLinks(in, false);
     const int answers = in.count(5);
     f.history.reserve(answers);
     for (int i = 0; i < answers; ++i) {

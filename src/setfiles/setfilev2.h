@@ -79,6 +79,14 @@ struct SetFileV2
     QList<Link> tagLinks;
     QList<Answer> history;
 
+    // Sections that set and backup files share. Ids are those of a 32-bit column.
+    // A count, then per group its id, name, parent id and sort number.
+    static QList<Group> readGroups(RecordReader &in);
+    // count tags: per tag its id and name.
+    static QList<Tag> readTags(RecordReader &in, int count);
+    // A count, then per link the two ids: the card's first when cardFirst, else the group's or tag's.
+    static QList<Link> readLinks(RecordReader &in, bool cardFirst);
+
     // The version a file's first bytes name; nothing when they name neither.
     static std::optional<Version> versionOf(const QByteArray &header);
 

@@ -8,6 +8,7 @@
 #include "core/settingsstore.h"
 #include "library/userstore.h"
 #include "platform/pathutils.h"
+#include "platform/prompt.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <memory>
 #include <stdexcept>
 
 // A fixture that cannot be written is a broken test machine, not a finding.
@@ -221,6 +223,49 @@ Fixture makeFixtureSet()
     return fx;
 }
 
+TinySet makeTinySet(int topSort, int childSort, int answerCode)
+{
+    TinySet t;
+    t.set = AddLibrary(QStringLiteral("Tiny"), AddUser(QStringLiteral("Sara")), QStringLiteral("Day{1,2}"),
+                       QStringLiteral("d"));
+    const int user =
+        Database::scalar(QStringLiteral("SELECT userid FROM libraries WHERE id=?"), {t.set}).toInt();
+    appState().SetUserId(user);
+    appState().SetLibraryId(t.set);
+    appState().UserName = QStringLiteral("Sara");
+    const auto card = [&](int number, const QString &guid, int box, double next) {
+        return int(Database::insert(
+            QStringLiteral(
+                "INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,qnImage,"
+                "qnaudio,qnvideo,qntype,anstext,ansrtext,ansImage,ansaudio,ansvideo,anstype,mediapercenta,"
+                "mediapercentb,flashmod,testmod,detail,boxnumber,nextaskdate,test,flashtype) "
+                "VALUES(?,?,?,?,'t','a','{\\rtf1 a}','i.png','s.mp3','v.mp4',5,'b','File','','','',1,-30,"
+                "70,3,'Day{1}','d',?,?,'x',4)"),
+            {user, t.set, number, guid, box, next}));
+    };
+    const QString ga(16, QLatin1Char('A')), gb(16, QLatin1Char('B'));
+    t.c2 = card(2, gb, 3, 46000.5);
+    t.c1 = card(1, ga, 1, 46366.4297453704);
+    t.top = int(Database::insert(
+        QStringLiteral("INSERT INTO [group](libraryid,groupname,sortnumber) VALUES(?,'top',?)"),
+        {t.set, topSort}));
+    t.child = int(Database::insert(
+        QStringLiteral(
+            "INSERT INTO [group](libraryid,groupname,parentgroup,sortnumber) VALUES(?,'child',?,?)"),
+        {t.set, t.top, childSort}));
+    Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"),
+                   {t.child, t.c1});
+    t.tag = int(
+        Database::insert(QStringLiteral("INSERT INTO label(libraryid,labelname) VALUES(?,'easy')"), {t.set}));
+    Database::exec(QStringLiteral("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)"),
+                   {t.tag, t.c2, t.set});
+    Database::exec(
+        QStringLiteral("INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,"
+                       "guid) VALUES(?,2,46366.4297453704,?,?,?)"),
+        {t.c1, answerCode, t.set, ga});
+    return t;
+}
+
 QMap<QString, QStringList> snapshot(int setId)
 {
     QMap<QString, QStringList> s;
@@ -385,6 +430,97 @@ QString md5(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("-");
     return QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex());
+}
+
+QStringList recordsOf(const QString &path, qint64 offset)
+{
+    QFile f(path);
+    QStringList fields;
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return fields;
+    while (!f.atEnd())
+        fields << ReadCodedRecord(f);
+    return fields;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void answer(const Answers &a)
+{
+    Prompt::clear();
+    auto state = std::make_shared<Answers>(a);
+    Prompt::setAnswerer([state](const Prompt::Question &q) -> QVariant {
+        switch (q.kind) {
+        case Prompt::SaveFile:
+        case Prompt::OpenFile:
+            return state->path;
+        case Prompt::Modal:
+            if (q.extra.toString() == QLatin1String("FrmLibraryName"))
+                return state->setDialog;
+            break;
+        case Prompt::MessageBox:
+            return state->boxes.isEmpty() ? 1 : state->boxes.takeFirst();
+        case Prompt::InputBox:
+            if (!state->inputs.isEmpty())
+                return state->inputs.takeFirst();
+            break;
+        default:
+            break;
+        }
+        qFatal("Unexpected question: %s", qPrintable(q.text));
+        return {};
+    });
+}
+
+QStringList messages()
+{
+    QStringList out;
+    for (const Prompt::Question &q : Prompt::asked()) {
+        if (q.kind == Prompt::MessageBox)
+            out << q.text;
+    }
+    return out;
+}
+
+QList<Prompt::Kind> kinds()
+{
+    QList<Prompt::Kind> out;
+    for (const Prompt::Question &q : Prompt::asked())
+        out << q.kind;
+    return out;
+}
+
+int setNamed(const QString &name)
+{
+    return Database::scalar(QStringLiteral("SELECT id FROM libraries WHERE libraryname=?"), {name}).toInt();
+}
+
+QStringList missingMedia(int setId)
+{
+    QStringList missing;
+    QSqlQuery q = Database::query(
+        QStringLiteral(
+            "SELECT guid, qnImage, qnaudio, qnvideo, ansImage, ansaudio, ansvideo, qnrtext, ansrtext "
+            "FROM flashcard WHERE libraryid=?"),
+        {setId});
+    const MediaStore::Folder folders[] = {MediaStore::Image, MediaStore::Audio, MediaStore::Video};
+    while (q.next()) {
+        for (int c = 1; c <= 6; ++c) {
+            const QString name = q.value(c).toString();
+            if (!name.isEmpty() && !QFile::exists(MediaStore::filePath(setId, folders[(c - 1) % 3], name)))
+                missing << name;
+        }
+        for (int side : {0, 1}) {
+            if (q.value(7 + side).toString() == QLatin1String("File") &&
+                !QFile::exists(MediaStore::textFilePath(setId, side, q.value(0).toString())))
+                missing << MediaStore::textFileName(side, q.value(0).toString());
+        }
+    }
+    return missing;
 }
 
 } // namespace SetFileTest

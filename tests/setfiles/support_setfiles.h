@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/prompt.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // Fixtures of the set file tests.
 namespace SetFileTest {
@@ -21,6 +25,22 @@ struct Fixture
 // is gone) and filters naming a group and a tag. Rows of another set come first, so the
 // fixture's ids differ from those a fresh database gives.
 Fixture makeFixtureSet();
+
+// A small set "Tiny" of the user "Sara", both made current: two cards (guids A... and B..., the
+// second made first, numbered 2, in box 3 due 46000.5; the first numbered 1, in box 1 due
+// 46366.4297453704), each naming a picture, a sound and a video with side B's text in its file;
+// a group "top" and its child "child" (with the sort numbers given) holding the first card, a
+// tag "easy" on the second, and one answer (with the code given) of the first.
+struct TinySet
+{
+    int set = 0;
+    int c1 = 0;
+    int c2 = 0;
+    int top = 0;
+    int child = 0;
+    int tag = 0;
+};
+TinySet makeTinySet(int topSort, int childSort, int answerCode);
 
 // A set's content with every database id replaced by names, so that two sets compare equal
 // when they hold the same cards, groups, tags, links, answers, filters and media files.
@@ -52,5 +72,29 @@ enum SmallField {
 };
 
 QString md5(const QString &path);
+// The coded records of a file from the byte at offset on; none when it cannot be read.
+QStringList recordsOf(const QString &path, qint64 offset = 0);
+QByteArray readAll(const QString &path);
+
+// The answers of one flow: the file dialogs, the new-set dialog (a map of its entries; an invalid
+// value is Cancel), the message boxes and the input boxes, in order. A question of another kind,
+// or one more than answered, fails the test.
+struct Answers
+{
+    QString path;
+    QVariant setDialog;
+    QList<int> boxes;
+    QStringList inputs;
+};
+void answer(const Answers &a);
+// The texts of the message boxes asked, and the kinds of every question, in order.
+QStringList messages();
+QList<Prompt::Kind> kinds();
+
+int setNamed(const QString &name);
+
+// Every media name of the set's cards names a file of its store, and every side kept in a text
+// file has it; the names that do not.
+QStringList missingMedia(int setId);
 
 } // namespace SetFileTest

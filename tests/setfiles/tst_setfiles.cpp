@@ -4,7 +4,6 @@
 #include "cards/cardselection.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
-#include "core/codedrecord.h"
 #include "core/database.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
@@ -29,101 +28,6 @@
 #include <memory>
 
 using namespace SetFileTest;
-
-namespace {
-// The answers of one flow: the file dialogs, the new-set dialog (a map of its entries; an invalid
-// value is Cancel), the message boxes and the input boxes, in order. A question of another kind,
-// or one more than answered, fails the test.
-struct Answers
-{
-    QString path;
-    QVariant setDialog;
-    QList<int> boxes;
-    QStringList inputs;
-};
-
-void answer(const Answers &a)
-{
-    Prompt::clear();
-    auto state = std::make_shared<Answers>(a);
-    Prompt::setAnswerer([state](const Prompt::Question &q) -> QVariant {
-        switch (q.kind) {
-        case Prompt::SaveFile:
-        case Prompt::OpenFile:
-            return state->path;
-        case Prompt::Modal:
-            if (q.extra.toString() == QLatin1String("FrmLibraryName"))
-                return state->setDialog;
-            break;
-        case Prompt::MessageBox:
-            return state->boxes.isEmpty() ? 1 : state->boxes.takeFirst();
-        case Prompt::InputBox:
-            if (!state->inputs.isEmpty())
-                return state->inputs.takeFirst();
-            break;
-        default:
-            break;
-        }
-        qFatal("Unexpected question: %s", qPrintable(q.text));
-        return {};
-    });
-}
-
-QStringList messages()
-{
-    QStringList out;
-    for (const Prompt::Question &q : Prompt::asked()) {
-        if (q.kind == Prompt::MessageBox)
-            out << q.text;
-    }
-    return out;
-}
-
-QList<Prompt::Kind> kinds()
-{
-    QList<Prompt::Kind> out;
-    for (const Prompt::Question &q : Prompt::asked())
-        out << q.kind;
-    return out;
-}
-
-int setNamed(const QString &name)
-{
-    return Database::scalar(QStringLiteral("SELECT id FROM libraries WHERE libraryname=?"), {name}).toInt();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every media name of the set's cards names a file of its store, and every side kept in a text
-// file has it.
-QStringList missingMedia(int setId)
-{
-    QStringList missing;
-    QSqlQuery q = Database::query(
-        QStringLiteral(
-            "SELECT guid, qnImage, qnaudio, qnvideo, ansImage, ansaudio, ansvideo, qnrtext, ansrtext "
-            "FROM flashcard WHERE libraryid=?"),
-        {setId});
-    const MediaStore::Folder folders[] = {MediaStore::Image, MediaStore::Audio, MediaStore::Video};
-    while (q.next()) {
-        for (int c = 1; c <= 6; ++c) {
-            const QString name = q.value(c).toString();
-            if (!name.isEmpty() && !QFile::exists(MediaStore::filePath(setId, folders[(c - 1) % 3], name)))
-                missing << name;
-        }
-        for (int side : {0, 1}) {
-            if (q.value(7 + side).toString() == QLatin1String("File") &&
-                !QFile::exists(MediaStore::textFilePath(setId, side, q.value(0).toString())))
-                missing << MediaStore::textFileName(side, q.value(0).toString());
-        }
-    }
-    return missing;
-}
-} // namespace
 
 class TstSetFiles : public QObject
 {
@@ -664,50 +568,17 @@ void TstSetFiles::exportLayout()
 {
     QFETCH(bool, progress);
     TestDataFolder data;
-    const int set = data.addUserAndSet(QStringLiteral("Sara"), QStringLiteral("Tiny"));
-    Database::exec(QStringLiteral("UPDATE libraries SET icon=?, defaulttestmod='Day{1,2}', detail='d', "
-                                  "FlashCardPositionPercentH=40, FlashCardPositionPercentv=60, "
-                                  "FlashCardPosition=2, method='m' WHERE id=?"),
+    const auto [set, c1, c2, top, child, tag] = makeTinySet(1, 2, 1);
+    Database::exec(QStringLiteral("UPDATE libraries SET icon=?, FlashCardPositionPercentH=40, "
+                                  "FlashCardPositionPercentv=60, FlashCardPosition=2, method='m' WHERE id=?"),
                    {QByteArray("\x00\x0a\xff", 3), set});
-    const auto card = [&](int number, const QString &guid, int box, double next) {
-        return int(Database::insert(
-            QStringLiteral(
-                "INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,qnImage,"
-                "qnaudio,qnvideo,qntype,anstext,ansrtext,ansImage,ansaudio,ansvideo,anstype,mediapercenta,"
-                "mediapercentb,flashmod,testmod,detail,boxnumber,nextaskdate,test,flashtype) "
-                "VALUES(?,?,?,?,'t','a','{\\rtf1 a}','i.png','s.mp3','v.mp4',5,'b','File','','','',1,-30,"
-                "70,3,'Day{1}','d',?,?,'x',4)"),
-            {appState().UserId(), set, number, guid, box, next}));
-    };
     const QString ga(16, QLatin1Char('A')), gb(16, QLatin1Char('B'));
-    const int c2 = card(2, gb, 3, 46000.5);
-    const int c1 = card(1, ga, 1, 46366.4297453704);
-    const int top = int(Database::insert(
-        QStringLiteral("INSERT INTO [group](libraryid,groupname,sortnumber) VALUES(?,'top',1)"), {set}));
-    const int child = int(Database::insert(
-        QStringLiteral(
-            "INSERT INTO [group](libraryid,groupname,parentgroup,sortnumber) VALUES(?,'child',?,2)"),
-        {set, top}));
-    Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"),
-                   {child, c1});
-    const int tag = int(
-        Database::insert(QStringLiteral("INSERT INTO label(libraryid,labelname) VALUES(?,'easy')"), {set}));
-    Database::exec(QStringLiteral("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)"),
-                   {tag, c2, set});
-    Database::exec(
-        QStringLiteral("INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,"
-                       "guid) VALUES(?,2,46366.4297453704,1,?,?)"),
-        {c1, set, ga});
 
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("tiny.qdp2"));
     QVERIFY(SetFileExport::write(set, path, progress, progress));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(18), QByteArray("QDP2 File ver 2.07"));
-    QStringList fields;
-    while (!file.atEnd())
-        fields << ReadCodedRecord(file);
+    QVERIFY(readAll(path).startsWith("QDP2 File ver 2.07"));
+    const QStringList fields = recordsOf(path, 18);
 
     const auto n = [](qint64 v) { return QString::number(v); };
     QStringList expected{QStringLiteral("Tiny"), QStringLiteral("Day{1,2}"), QStringLiteral("000AFF"),

@@ -1,0 +1,134 @@
+#include "exportfiles.h"
+
+#include "progresspaint.h"
+#include "recordwriter.h"
+
+#include "cards/mediastore.h"
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/frmmain.h"
+#include "platform/filedialogs.h"
+#include "platform/folderswap.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cstring>
+
+std::optional<QString> ExportFiles::setName(int &setId)
+{
+    if (setId < 1) {
+        setId = appState().LibraryId();
+        if (setId < 1)
+            return std::nullopt;
+        return appState().LibraryName;
+    }
+    const QVariant name =
+        Database::scalar(QStringLiteral("SELECT libraryname FROM libraries WHERE id=?"), {setId});
+    if (!name.isValid())
+        return std::nullopt;
+    return name.toString();
+}
+
+QString ExportFiles::askPath(const QString &filter, const QString &proposal, const QString &extension)
+{
+    QString path = FileDialogs::askSave(FrmMain::instance(), filter, proposal, extension.mid(1));
+    if (!path.isEmpty() && !path.endsWith(extension, Qt::CaseInsensitive))
+        path += extension;
+    return path;
+}
+
+bool ExportFiles::writeWhole(const QString &path, const QString &mediaFolder, const FileWriter &writeFile,
+                             const FolderFiller &fillFolder)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool ok = false;
+    try {
+        ok = writeFile(file);
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    const QString fresh = fillFolder ? FolderSwap::freshBeside(mediaFolder) : QString();
+    if (ok && fillFolder) {
+        try {
+            ok = QDir().mkdir(fresh) && fillFolder(fresh);
+        } catch (const std::exception &) {
+            ok = false;
+        }
+    }
+    return FolderSwap::installWithFile(ok, fresh, mediaFolder, file);
+}
+
+bool ExportFiles::copySetMedia(int setId, const QString &to)
+{
+    for (const MediaStore::Folder folder :
+         {MediaStore::Image, MediaStore::Audio, MediaStore::Video, MediaStore::Text}) {
+        const QString from = MediaStore::folderPath(setId, folder);
+        if (from.isEmpty() || !QFileInfo(from).isDir())
+            continue; // a set without media of this kind
+        const QString target = to + QLatin1Char('/') + MediaStore::folderName(folder);
+        if (!QDir().mkpath(target))
+            return false;
+        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString copy = target + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+            if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
+                return false;
+        }
+    }
+    return true;
+}
+
+QList<QVariantList> ExportFiles::rows(const QString &sql, int setId)
+{
+    QSqlQuery q = Database::query(sql, {setId});
+    QList<QVariantList> out;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << q.value(c);
+        out << row;
+    }
+    return out;
+}
+
+void ExportFiles::writeSection(RecordWriter &out, const QString &sql, int setId, const char *forms)
+{
+    const QList<QVariantList> list = rows(sql, setId);
+    const int columns = int(std::strlen(forms));
+    out.whole(list.size());
+    for (const QVariantList &row : list) {
+        for (int c = 0; c < columns; ++c)
+            out.column(row.value(c), forms[c]);
+    }
+}
+
+bool ExportFiles::writeCards(RecordWriter &out, const QString &sql, int setId, const char *forms,
+                             FrmProgress *progress)
+{
+    const qint64 cards =
+        Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {setId})
+            .toLongLong();
+    out.whole(cards);
+    QSqlQuery q = Database::query(sql, {setId});
+    const int columns = int(std::strlen(forms));
+    qint64 k = 0;
+    while (q.next()) {
+        if (++k > cards)
+            return false;
+        for (int c = 0; c < columns; ++c)
+            out.column(q.value(c), forms[c]);
+        PaintProgress(progress, k, cards);
+    }
+    return k == cards;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class FrmProgress;
+class QIODevice;
+class RecordWriter;
+
+// What the set file and backup exports share: an export file with its media folder beside it,
+// written beside an earlier export's and swapped in only once whole.
+class ExportFiles
+{
+public:
+    using FileWriter = std::function<bool(QIODevice &file)>;
+    using FolderFiller = std::function<bool(const QString &folder)>;
+
+    // The set an export command names: setId 1 or more is that set, less than 1 the open set
+    // (setId is then set to its id). Its name; nothing when there is no such set.
+    static std::optional<QString> setName(int &setId);
+    // Asks for the file to write, proposing a name. A name chosen without the extension (".qdp2",
+    // ".qdt2") gets it, so an import finds the file and its media folder. Empty on Cancel.
+    static QString askPath(const QString &filter, const QString &proposal, const QString &extension);
+
+    // Writes the file at path through writeFile and, with fillFolder, the folder mediaFolder
+    // through fillFolder (given a new empty folder to fill). Both are made beside the earlier
+    // ones, which they replace only once whole: a failure at any step (a writer returning false
+    // or throwing) leaves an earlier file and folder as they were, and a new export never mixes
+    // with an old one. Without fillFolder an earlier folder of that name goes with the swap, so
+    // no stale media or history is read with the new file. False when anything failed.
+    static bool writeWhole(const QString &path, const QString &mediaFolder, const FileWriter &writeFile,
+                           const FolderFiller &fillFolder);
+
+    // Copies a set's media (its four folders, nothing an import left staged) into the same
+    // places below the folder to.
+    static bool copySetMedia(int setId, const QString &to);
+
+    // The rows of a query bound to one set id, every column of each.
+    static QList<QVariantList> rows(const QString &sql, int setId);
+
+    // A section of a file: the number of rows of the query (bound to one set id), then each
+    // row's columns in their forms, one letter a column (RecordWriter::column).
+    static void writeSection(RecordWriter &out, const QString &sql, int setId, const char *forms);
+    // The same for the set's cards, read as they are written: the count of the set's cards, then
+    // the rows of sql, the progress window following. False when the rows are not as many as
+    // counted (the set changed meanwhile).
+    static bool writeCards(RecordWriter &out, const QString &sql, int setId, const char *forms,
+                           FrmProgress *progress);
+};

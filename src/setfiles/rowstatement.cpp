@@ -1,0 +1,116 @@
+#include "rowstatement.h"
+
+#include "core/database.h"
+
+#include <sqlite3.h>
+
+qint64 AppendUtf8(QStringEncoder &encoder, std::string &buffer, const QString &value)
+{
+    const size_t at = buffer.size();
+    buffer.resize(at + size_t(value.size()) * 3);
+    const qint64 length = encoder.appendToBuffer(buffer.data() + at, value) - (buffer.data() + at);
+    buffer.resize(at + size_t(length));
+    return length;
+}
+
+RowStatement::RowStatement(sqlite3 *db, const char *sql) : m_db(db)
+{
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) != SQLITE_OK)
+        throw DbError(std::string(sqlite3_errmsg(db)) + " [" + sql + "]");
+}
+
+RowStatement::~RowStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void RowStatement::check(int rc) const
+{
+    if (rc != SQLITE_OK)
+        throw DbError(sqlite3_errmsg(m_db));
+}
+
+void RowStatement::integer(int column, qint64 value)
+{
+    check(sqlite3_bind_int64(m_statement, column, value));
+}
+
+void RowStatement::integer(int column, const std::optional<qint64> &value)
+{
+    check(value ? sqlite3_bind_int64(m_statement, column, *value) : sqlite3_bind_null(m_statement, column));
+}
+
+void RowStatement::real(int column, double value)
+{
+    check(sqlite3_bind_double(m_statement, column, value));
+}
+
+void RowStatement::real(int column, const std::optional<double> &value)
+{
+    check(value ? sqlite3_bind_double(m_statement, column, *value) : sqlite3_bind_null(m_statement, column));
+}
+
+void RowStatement::null(int column)
+{
+    check(sqlite3_bind_null(m_statement, column));
+}
+
+void RowStatement::text(int column, const QString &value)
+{
+    if (!value.isValidUtf16()) {
+        // A lone surrogate (a title cut in a pair) goes as SQLite converts it itself.
+        check(sqlite3_bind_text16(m_statement, column, value.constData(), int(value.size() * sizeof(QChar)),
+                                  SQLITE_STATIC));
+        return;
+    }
+    if (size_t(column) >= m_texts.size())
+        m_texts.resize(size_t(column) + 1);
+    std::string &buffer = m_texts[size_t(column)];
+    buffer.clear();
+    const qint64 length = AppendUtf8(m_encoder, buffer, value);
+    check(sqlite3_bind_text(m_statement, column, buffer.data(), int(length), SQLITE_STATIC));
+}
+
+qint64 RowStatement::run()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc != SQLITE_DONE) {
+        const std::string message = sqlite3_errmsg(m_db);
+        sqlite3_reset(m_statement);
+        throw DbError(message);
+    }
+    sqlite3_reset(m_statement);
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool RowStatement::step()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    const std::string message = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(m_db));
+    sqlite3_reset(m_statement);
+    if (rc != SQLITE_DONE)
+        throw DbError(message);
+    return false;
+}
+
+qint64 RowStatement::columnInteger(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+QString RowStatement::columnText(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
+}
+
+std::optional<qint64> RowStatement::firstInteger()
+{
+    if (!step())
+        return std::nullopt;
+    const qint64 value = columnInteger(0);
+    sqlite3_reset(m_statement);
+    return value;
+}
