@@ -20,7 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int MaxNotesShown = 12;
@@ -166,7 +169,19 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
 
     applyFormBackColor(this);
     ApplyLanguage(this, QStringLiteral("FrmAddExcel"));
-    resize(twipsToPixels(6585), twipsToPixels(6045));
+    // The design's size, made wider where this desktop's fonts need the room for every format
+    // box to show its longest entry whole.
+    // The font box keeps its design width: font names can be of any length.
+    int needed = twipsToPixels(1515);
+    for (QComboBox *box : {CmbFontSize1, CmbTextAlign1, CmbTextDir1, CmbBold1}) {
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        needed += widest + box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+    }
+    const QMargins margins = main->contentsMargins();
+    needed += margins.left() + margins.right() + 4 * main->spacing();
+    resize(std::max(twipsToPixels(6585), needed), twipsToPixels(6045));
 
     for (QComboBox *box : {CmbFont1, CmbFontSize1, CmbTextAlign1, CmbTextDir1, CmbBold1, CmbFont2,
                            CmbFontSize2, CmbTextAlign2, CmbTextDir2, CmbBold2}) {

@@ -1,27 +1,8 @@
 #include "support_authoring.h"
 
-#include "core/appstate.h"
-#include "core/languagefile.h"
-#include "core/languagetext.h"
-
 #include <QDir>
-#include <QFileInfo>
 #include <QTest>
 #include <QWidget>
-
-bool useLanguage(const QString &code)
-{
-    const QString source =
-        QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + QStringLiteral(".txt");
-    const QString target =
-        appState().DataFolder + QStringLiteral("settings/languages/") + code + QStringLiteral(".dat");
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!LanguageFile::write(target, LanguageFile::readSource(source)))
-        return false;
-    appState().setLanguageMember(code);
-    ApplyLanguage(nullptr, QString());
-    return true;
-}
 
 void shot(QWidget &w, const QString &name)
 {

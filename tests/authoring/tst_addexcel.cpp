@@ -18,6 +18,7 @@
 #include "platform/richtextbox.h"
 #include "support/testdatafolder.h"
 #include "support_authoring.h"
+#include "support/shippedlanguage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -143,7 +144,7 @@ private slots:
         appState().UserName = QStringLiteral("Sara");
         appState().DefaultDelayList = QStringLiteral("Day{1,3,9}");
         MediaStore::makeSetFolders(m_set);
-        QVERIFY(useLanguage(QStringLiteral("en")));
+        useShippedLanguage(QStringLiteral("en"));
         Prompt::clear();
     }
 
@@ -810,7 +811,7 @@ private slots:
     void windowLanguages()
     {
         QFETCH(QString, code);
-        QVERIFY(useLanguage(code));
+        useShippedLanguage(code);
         const bool rtl = code == QLatin1String("fa");
         QApplication::clipboard()->setText(
             rtl ? QStringLiteral("کتاب\tbook\ttagsidea:=\"درس یک\"\nقلم\tpen\n")

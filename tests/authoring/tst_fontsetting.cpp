@@ -12,6 +12,7 @@
 #include "platform/richtextbox.h"
 #include "support/testdatafolder.h"
 #include "support_authoring.h"
+#include "support/shippedlanguage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,7 +91,7 @@ private slots:
         QVERIFY(m_data->isValid());
         m_set = m_data->addUserAndSet();
         MediaStore::makeSetFolders(m_set);
-        QVERIFY(useLanguage(QStringLiteral("en")));
+        useShippedLanguage(QStringLiteral("en"));
         Prompt::clear();
     }
 
@@ -345,7 +346,7 @@ private slots:
     void windowLanguages()
     {
         QFETCH(QString, code);
-        QVERIFY(useLanguage(code));
+        useShippedLanguage(code);
         const bool rtl = code == QLatin1String("fa");
         FrmFontSetting w;
         w.show();

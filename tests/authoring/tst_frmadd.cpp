@@ -322,7 +322,7 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(bool, open);
         QFETCH(int, stored);
-        useLanguage(QStringLiteral("en"));
+        useShippedLanguage(QStringLiteral("en"));
         QPointer<FrmAdd> w = FrmAdd::load();
         QVERIFY(w);
         w->show();
@@ -652,7 +652,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(bool, smallest);
-        useLanguage(code);
+        useShippedLanguage(code);
         appState().FontList = QFontDatabase::families(); // as the main window lists them at start
         FrmAdd *w = FrmAdd::load();
         QVERIFY(w);

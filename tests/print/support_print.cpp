@@ -12,18 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-void installLanguage(const QString &dataFolder, const QString &code)
-{
-    const QList<LanguageFile::Row> rows = LanguageFile::readSource(
-        QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + QStringLiteral(".txt"));
-    QDir().mkpath(dataFolder + QStringLiteral("settings/languages"));
-    QVERIFY(LanguageFile::write(
-        dataFolder + QStringLiteral("settings/languages/") + code + QStringLiteral(".dat"), rows));
-    appState().setLanguageMember(code);
-    appState().languageText.clear();
-    ApplyLanguage(nullptr, QStringLiteral("prompt"));
-}
-
 QString rtfText(const QString &text, int points, QColor colour)
 {
     QString escaped;

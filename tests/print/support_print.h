@@ -8,9 +8,6 @@
 // Helpers of the print tests: cards with plain-coloured pictures, so that a page's pixels tell
 // which card lies where, and PDF pages as images.
 
-// Makes the interface language of the data folder the shipped one of code.
-void installLanguage(const QString &dataFolder, const QString &code);
-
 // A rich text of one paragraph in Arial at the size and colour (RGB) given.
 QString rtfText(const QString &text, int points = 12, QColor colour = Qt::black);
 

@@ -1,6 +1,7 @@
 // The print window: its options and defaults in both languages, the cards it selects, and the
 // whole road from Print to a PDF file, with the questions it asks answered in advance.
 #include "support_print.h"
+#include "support/shippedlanguage.h"
 
 #include "core/appstate.h"
 #include "core/database.h"
@@ -90,7 +91,7 @@ private slots:
         m_data = std::make_unique<TestDataFolder>();
         QVERIFY(m_data->isValid());
         m_data->addUserAndSet();
-        installLanguage(m_data->path(), QStringLiteral("en"));
+        useShippedLanguage(QStringLiteral("en"));
         Prompt::clear();
     }
 
@@ -119,7 +120,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, list);
         QFETCH(QString, sideA);
-        installLanguage(m_data->path(), language);
+        useShippedLanguage(language);
         FrmPrintSettings w;
         QCOMPARE(w.isRightToLeft(), language == QLatin1String("fa"));
         QCOMPARE(w.CmbList->count(), 3);

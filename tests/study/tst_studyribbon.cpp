@@ -19,6 +19,7 @@
 #include "platform/imagelist.h"
 #include "platform/prompt.h"
 
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
 #include <QAction>
@@ -143,19 +144,6 @@ void recordQuestions(const QVariantList &answers)
     });
 }
 
-// The interface texts of a language, from the shipped source, laid into the data folder.
-void installLanguage(const QString &dataFolder, const QString &code)
-{
-    const QList<LanguageFile::Row> rows = LanguageFile::readSource(
-        QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + QStringLiteral(".txt"));
-    QDir().mkpath(dataFolder + QStringLiteral("settings/languages"));
-    QVERIFY(LanguageFile::write(
-        dataFolder + QStringLiteral("settings/languages/") + code + QStringLiteral(".dat"), rows));
-    appState().setLanguageMember(code);
-    appState().languageText.clear();
-    ApplyLanguage(nullptr, QStringLiteral("prompt"));
-}
-
 struct CommandRow
 {
     const char *name;
@@ -241,7 +229,7 @@ private Q_SLOTS:
         TestDataFolder data;
         QVERIFY(data.isValid());
         data.addUserAndSet();
-        installLanguage(data.path(), QStringLiteral("en"));
+        useShippedLanguage(QStringLiteral("en"));
         installRecordingHooks();
         QWidget window;
         auto *ribbon = new ACPRibbon(&window);
@@ -290,7 +278,7 @@ private Q_SLOTS:
         TestDataFolder data;
         QVERIFY(data.isValid());
         data.addUserAndSet();
-        installLanguage(data.path(), QStringLiteral("en"));
+        useShippedLanguage(QStringLiteral("en"));
         QWidget window;
         auto *ribbon = new ACPRibbon(&window);
         buildStudyRibbon(ribbon);
@@ -339,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(data.isValid());
         const int set = data.addUserAndSet();
         const int user = appState().UserId();
-        installLanguage(data.path(), QStringLiteral("en"));
+        useShippedLanguage(QStringLiteral("en"));
         installRecordingHooks();
         QWidget window;
         auto *ribbon = new ACPRibbon(&window);
@@ -619,7 +607,7 @@ private Q_SLOTS:
         TestDataFolder data;
         QVERIFY(data.isValid());
         data.addUserAndSet();
-        installLanguage(data.path(), QStringLiteral("fa"));
+        useShippedLanguage(QStringLiteral("fa"));
         installRecordingHooks();
         QWidget window;
         auto *ribbon = new ACPRibbon(&window);
@@ -668,7 +656,7 @@ private Q_SLOTS:
         TestDataFolder data;
         QVERIFY(data.isValid());
         data.addUserAndSet();
-        installLanguage(data.path(), code);
+        useShippedLanguage(code);
         installRecordingHooks();
         Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); }); // "no card to ask"
         // Hosted as the main window hosts it: the view is no window of its own.
@@ -737,7 +725,7 @@ private Q_SLOTS:
                     TestDataFolder data;
                     QVERIFY(data.isValid());
                     data.addUserAndSet();
-                    installLanguage(data.path(), code);
+                    useShippedLanguage(code);
                     if (windowsThere)
                         installRecordingHooks();
                     else

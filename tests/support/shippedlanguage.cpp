@@ -17,5 +17,6 @@ void useShippedLanguage(const QString &code)
     QDir().mkpath(QFileInfo(target).absolutePath());
     QVERIFY(LanguageFile::write(target, LanguageFile::readSource(source)));
     appState().setLanguageMember(code);
+    appState().languageText.clear(); // no text of the language before stays behind
     ApplyLanguage(nullptr, QString());
 }
