@@ -139,13 +139,25 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
     CmdPrev->setMinimumWidth(twipsToPixels(615));
     CmdNext->setMinimumWidth(twipsToPixels(615));
 
-    const auto formatRow = [](std::initializer_list<QComboBox *> boxes) {
+    // The room each box needs for its longest entry on this desktop's fonts; the font box keeps
+    // the design's width, as font names can be of any length.
+    const auto room = [this](QComboBox *box) {
+        if (box == CmbFont1 || box == CmbFont2)
+            return twipsToPixels(1515);
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        return widest + box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+    };
+    int rowWidth = 0;
+    const auto formatRow = [&](std::initializer_list<QComboBox *> boxes) {
         auto *row = new QHBoxLayout;
-        // The widths of the design, side by side.
-        const int stretch[] = {1515, 975, 975, 915, 1095};
-        int i = 0;
-        for (QComboBox *box : boxes)
-            row->addWidget(box, stretch[i++]);
+        // Side by side, each sharing the width in proportion to the room it needs.
+        rowWidth = 0;
+        for (QComboBox *box : boxes) {
+            row->addWidget(box, room(box));
+            rowWidth += room(box) + row->spacing();
+        }
         return row;
     };
     auto *main = new QVBoxLayout(this);
@@ -169,19 +181,9 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
 
     applyFormBackColor(this);
     ApplyLanguage(this, QStringLiteral("FrmAddExcel"));
-    // The design's size, made wider where this desktop's fonts need the room for every format
-    // box to show its longest entry whole.
-    // The font box keeps its design width: font names can be of any length.
-    int needed = twipsToPixels(1515);
-    for (QComboBox *box : {CmbFontSize1, CmbTextAlign1, CmbTextDir1, CmbBold1}) {
-        int widest = 0;
-        for (int i = 0; i < box->count(); ++i)
-            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
-        needed += widest + box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
-    }
+    // The design's size, made wider where the format boxes need the room.
     const QMargins margins = main->contentsMargins();
-    needed += margins.left() + margins.right() + 4 * main->spacing();
-    resize(std::max(twipsToPixels(6585), needed), twipsToPixels(6045));
+    resize(std::max(twipsToPixels(6585), rowWidth + margins.left() + margins.right()), twipsToPixels(6045));
 
     for (QComboBox *box : {CmbFont1, CmbFontSize1, CmbTextAlign1, CmbTextDir1, CmbBold1, CmbFont2,
                            CmbFontSize2, CmbTextAlign2, CmbTextDir2, CmbBold2}) {
