@@ -1,5 +1,7 @@
 #include "sheetinsert.h"
 
+#include "cards/cardcopy.h"
+
 #include "sheetattributes.h"
 
 #include "cards/flashcardrecord.h"
@@ -63,16 +65,8 @@ qint64 groupOf(const QString &path, int setId, QHash<QString, qint64> &known)
             parent = k.value();
             continue;
         }
-        const QVariant found =
-            parent == 0
-                ? Database::scalar(QStringLiteral("SELECT id FROM [group] WHERE libraryid=? AND "
-                                                  "(parentgroup IS NULL OR parentgroup=0) AND "
-                                                  "groupname=? ORDER BY id LIMIT 1"),
-                                   {setId, name})
-                : Database::scalar(QStringLiteral("SELECT id FROM [group] WHERE libraryid=? AND "
-                                                  "parentgroup=? AND groupname=? ORDER BY id LIMIT 1"),
-                                   {setId, parent, name});
-        parent = found.isValid() ? found.toLongLong() : GroupStore::NewGroup(name, int(parent), setId);
+        const qint64 found = FindGroupNamed(name, parent, setId);
+        parent = found ? found : GroupStore::NewGroup(name, int(parent), setId);
         known.insert(key, parent);
     }
     return parent;

@@ -102,17 +102,8 @@ qint64 findOrMakeGroups(const QStringList &path, int targetSet)
     qint64 parent = 0;
     for (qsizetype i = path.size() - 1; i >= 0; --i) {
         const QString &name = path.at(i);
-        QVariant found =
-            parent == 0
-                ? Database::scalar(QStringLiteral("SELECT id FROM [group] WHERE libraryid=? AND "
-                                                  "(parentgroup IS NULL OR parentgroup=0) AND groupname=? "
-                                                  "ORDER BY id LIMIT 1"),
-                                   {targetSet, name})
-                : Database::scalar(QStringLiteral("SELECT id FROM [group] WHERE libraryid=? AND "
-                                                  "parentgroup=? AND groupname=? ORDER BY id LIMIT 1"),
-                                   {targetSet, parent, name});
-        if (found.isValid()) {
-            parent = found.toLongLong();
+        if (const qint64 found = FindGroupNamed(name, parent, targetSet)) {
+            parent = found;
             continue;
         }
         parent = Database::insert(
@@ -288,4 +279,18 @@ bool DeleteFlashCard(int cardId, int setId)
     for (const CardFile &f : files)
         QFile::remove(f.source);
     return true;
+}
+
+qint64 FindGroupNamed(const QString &name, qint64 parent, int setId)
+{
+    const QVariant found =
+        parent == 0
+            ? Database::scalar(QStringLiteral("SELECT id FROM [group] WHERE libraryid=? AND "
+                                              "(parentgroup IS NULL OR parentgroup=0) AND groupname=? "
+                                              "ORDER BY id LIMIT 1"),
+                               {setId, name})
+            : Database::scalar(QStringLiteral("SELECT id FROM [group] WHERE libraryid=? AND "
+                                              "parentgroup=? AND groupname=? ORDER BY id LIMIT 1"),
+                               {setId, parent, name});
+    return found.isValid() ? found.toLongLong() : 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Copies a card into another set, for a user, with its group path, tags and files; with move the
 // source card goes. box is the copy's box, or -1 to keep the box and both ask dates (a copy given
 // a box is dated 1 January 1990). The files are copied first, the rows written in one
@@ -13,3 +15,7 @@ int CopyFlashCard(int cardId, int targetSetId, int targetUserId, bool move, int 
 // The row goes first; the files only once it is gone. False when there is no such card in
 // that set.
 bool DeleteFlashCard(int cardId, int setId);
+
+// The group of that name directly under parent (0: at the top) in a set, the oldest when there
+// are several; 0 when there is none.
+qint64 FindGroupNamed(const QString &name, qint64 parent, int setId);
