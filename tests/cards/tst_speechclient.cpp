@@ -4,6 +4,7 @@
 #include "platform/shellapp.h"
 #include "support/testdatafolder.h"
 #include "support_fakespeech.h"
+#include "support/testpaths.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -184,7 +185,7 @@ private Q_SLOTS:
     void realProgramRendersIntoDataFolder()
     {
         TestDataFolder data;
-        SetSpeechProgramPath(QStringLiteral(QUENDAL_BINARY_DIR "/bin/speech"));
+        SetSpeechProgramPath(TestPaths::build() + QStringLiteral("/bin/speech"));
         QVERIFY(WriteSpeechText(QStringLiteral("Good morning.")));
         QVERIFY(RunSpeech(true));
         QVERIFY(!QFile::exists(data.path() + QStringLiteral("temp.txt")));

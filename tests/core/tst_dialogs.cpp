@@ -8,6 +8,7 @@
 #include "core/support_languagefolder.h"
 #include "core/windowlook.h"
 #include "platform/windowutils.h"
+#include "support/testpaths.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,7 +52,7 @@ template <typename Window, typename Action> void whenModal(Action action, int de
 
 QList<LanguageFile::Row> shippedRows(const QString &code)
 {
-    return LanguageFile::readSource(QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code +
+    return LanguageFile::readSource(TestPaths::source() + QStringLiteral("/resources/lang/") + code +
                                     QStringLiteral(".txt"));
 }
 

@@ -2,6 +2,7 @@
 #include "core/languagefile.h"
 #include "core/languagetext.h"
 #include "core/support_languagefolder.h"
+#include "support/testpaths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -132,7 +133,7 @@ private:
 
     static QString sourcePath(const QString &code)
     {
-        return QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + QStringLiteral(".txt");
+        return TestPaths::source() + QStringLiteral("/resources/lang/") + code + QStringLiteral(".txt");
     }
 
 private slots:
@@ -422,7 +423,7 @@ private slots:
         }
 
         static const QRegularExpression keyLiteral(QStringLiteral("\"(%\\d+%:?)\""));
-        QDirIterator it(QStringLiteral(QUENDAL_SOURCE_DIR "/src"),
+        QDirIterator it(TestPaths::source() + QStringLiteral("/src"),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -447,7 +448,7 @@ private slots:
     {
         QFETCH(QString, code);
         const QString built =
-            QStringLiteral(QUENDAL_BINARY_DIR "/bin/settings/languages/") + code + QStringLiteral(".dat");
+            TestPaths::build() + QStringLiteral("/bin/settings/languages/") + code + QStringLiteral(".dat");
         if (!QFile::exists(built))
             QSKIP("the language files are not built yet");
         QCOMPARE(LanguageFile::read(built), LanguageFile::readSource(sourcePath(code)));

@@ -2,6 +2,7 @@
 
 #include "platform/richtextformat.h"
 #include "platform/rtfreader.h"
+#include "support/testpaths.h"
 
 #include <QFile>
 #include <QImage>
@@ -36,7 +37,7 @@ QString documentText(const QTextDocument &doc)
 
 QString fixtureDir()
 {
-    return QStringLiteral(QUENDAL_FIXTURES_DIR "/rtf");
+    return TestPaths::fixtures() + QStringLiteral("/rtf");
 }
 
 QByteArray fixtureRtf(const QString &name)

@@ -1,10 +1,11 @@
 #include "speech/speechtext.h"
+#include "support/testpaths.h"
 
 #include <QtEndian>
 #include <QtTest>
 
 namespace {
-const QString Program = QStringLiteral(QUENDAL_BINARY_DIR "/bin/speech");
+const QString Program = TestPaths::build() + QStringLiteral("/bin/speech");
 
 struct WaveInfo
 {

@@ -5,6 +5,7 @@
 #include "study/randomsource.h"
 #include "study/studydisplay.h"
 #include "study/testanswer.h"
+#include "support/testpaths.h"
 
 #include "cards/detailtags.h"
 #include "cards/flashcardrecord.h"
@@ -229,7 +230,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QString block;
-        const auto rows = LanguageFile::readSource(QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") +
+        const auto rows = LanguageFile::readSource(TestPaths::source() + QStringLiteral("/resources/lang/") +
                                                    language + QStringLiteral(".txt"));
         for (const LanguageFile::Row &r : rows)
             if (r.key == QLatin1String("%297%"))

@@ -3,6 +3,7 @@
 #include "core/appstate.h"
 #include "core/languagefile.h"
 #include "core/languagetext.h"
+#include "support/testpaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +12,7 @@
 void useShippedLanguage(const QString &code)
 {
     const QString source =
-        QStringLiteral(QUENDAL_SOURCE_DIR "/resources/lang/") + code + QStringLiteral(".txt");
+        TestPaths::source() + QStringLiteral("/resources/lang/") + code + QStringLiteral(".txt");
     const QString target =
         appState().DataFolder + QStringLiteral("settings/languages/") + code + QStringLiteral(".dat");
     QDir().mkpath(QFileInfo(target).absolutePath());
