@@ -17,6 +17,7 @@
 #include "core/updatecheck.h"
 #include "export/frmjar.h"
 #include "export/frmmp3.h"
+#include "films/frmmovie.h"
 #include "library/grouphooks.h"
 #include "library/library.h"
 #include "library/libraryhooks.h"
@@ -112,4 +113,12 @@ void wireProgram()
     study.showFontSetting = [](QWidget *parent) { FrmFontSetting::open(parent); };
     study.showJarExport = [](QWidget *parent) { FrmJar::open(parent); };
     study.exportBackupFile = library.exportBackupFile;
+
+    // The film player: from the study view without a search word, and as the whole program for a
+    // film named on the command line.
+    study.showMoviePlayer = [](QWidget *, const QString &searchWord) {
+        FrmMovie::SrtSearchWord = searchWord;
+        FrmMovie::showPlayer();
+    };
+    hooks.showMoviePlayer = [] { FrmMovie::showPlayer(); };
 }

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "srtfile.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+
+class FrmSubtitle;
+class QAudioOutput;
+class QGraphicsProxyWidget;
+class QGraphicsScene;
+class QGraphicsVideoItem;
+class QGraphicsView;
+class QLabel;
+class QMediaPlayer;
+class QMenu;
+class QToolButton;
+
+// The film player "Video": plays one film with its subtitles in the band over the picture, steps
+// from cue to cue, seeks by keys, and goes to full screen and back. Opened modeless from the study
+// view's "Player" command, or as the whole program when a film is named on the command line.
+class FrmMovie : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Shows the player, or brings the open one forward (its load step then does not run again).
+    static FrmMovie *showPlayer();
+    static FrmMovie *instance();
+    // The word the player looks up in the subtitle library when it opens, and marks in the band;
+    // empty for none.
+    static QString SrtSearchWord;
+
+    explicit FrmMovie(QWidget *parent = nullptr);
+    ~FrmMovie() override;
+
+    // The load step: the film named on the command line, else the open dialog; the band starts
+    // out empty and faded.
+    void load();
+    // Opens a film by its full path and plays it with the subtitles found beside it
+    // (name-en.srt before name.srt).
+    void OpenMovie(const QString &filename);
+    // Reads a subtitle file's cues into ChunkList (empty when it cannot be read).
+    void GetChunk(const QString &filename);
+    // The key map: virtual-key code and shift state (1 Shift, 2 Ctrl, 4 Alt).
+    void handle(int keyCode, int shift);
+    // Shows in the band the cue at the playing position, or empties it.
+    void SetChunk();
+    // The same for a given position in seconds.
+    void showCueAt(double seconds);
+
+    void CmdOpen_Click();
+    void CmdFullScreen_Click();
+    void CmdBackChunk_Click();
+    void CmdNextChunk_Click();
+    void CmdClose_Click();
+
+    // The playing position in seconds; seeks never go below 0.
+    double position() const;
+    void setPosition(double seconds);
+    bool isPlaying() const;
+    QString film() const { return m_film; }
+
+    QMediaPlayer *MPlayer = nullptr;
+    FrmSubtitle *subtitle() const { return m_band; }
+    QGraphicsView *view() const { return m_view; }
+    QWidget *buttonBar() const { return Picture1; }
+    QMenu *ShowMnu = nullptr;
+    QAction *CopyMnu = nullptr;
+
+    QList<SrtChunk> ChunkList;
+    int CurrentChunk = 0; // 1-based; 0 while no cue of this film was shown
+    bool SubtitleFaded = false;
+    QString pWord;
+    QString pSubtitle;
+    // The window's place before full screen, to come back to.
+    QRect normalRect() const { return m_normalRect; }
+
+    QTimer Timer2; // 100 ms: the cue at the playing position
+    QTimer Timer3; // 200 ms: keeps the keyboard focus on the band
+    QTimer Timer5; // 10 s: fades an empty band
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QToolButton *addButton(const QString &name, const QIcon &icon, const QString &toolTip);
+    void layoutControls();
+    void updateFullScreenIcon();
+    void timer2Tick();
+    void timer5Tick();
+    void pickWord(const QString &word, bool selected, const QString &wholeText, const QPoint &globalPos);
+    void playerMouseUp();
+
+    QAudioOutput *m_audio = nullptr;
+    QGraphicsScene *m_scene = nullptr;
+    QGraphicsView *m_view = nullptr;
+    QGraphicsVideoItem *m_video = nullptr;
+    QGraphicsProxyWidget *m_bandProxy = nullptr;
+    FrmSubtitle *m_band = nullptr;
+    QWidget *Picture1 = nullptr;
+    QToolButton *CmdOpen = nullptr;
+    QToolButton *CmdFullScreen = nullptr;
+    QToolButton *CmdBackChunk = nullptr;
+    QToolButton *CmdNextChunk = nullptr;
+    QToolButton *CmdBack = nullptr;
+    QToolButton *CmdNext = nullptr;
+    QToolButton *CmdClose = nullptr;
+    QLabel *LblChunk = nullptr;
+    QString m_film;
+    QRect m_normalRect;
+    QElapsedTimer t; // since the last left-button release on the picture
+    bool m_switching = false;
+};

@@ -1,0 +1,414 @@
+#include "films/frmmovie.h"
+#include "films/frmsubtitle.h"
+
+#include "cards/mainplayer.h"
+#include "core/appstate.h"
+#include "platform/prompt.h"
+#include "platform/richtextbox.h"
+#include "support/shippedlanguage.h"
+#include "support/testdatafolder.h"
+
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+// A 20-second clip with picture and sound, made by gstreamer's test sources.
+bool makeClip(const QString &path)
+{
+    const QString launch = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
+    if (launch.isEmpty())
+        return false;
+    const QStringList pipeline =
+        QStringLiteral(
+            "-q videotestsrc num-buffers=100 ! video/x-raw,width=160,height=120,framerate=5/1 ! avenc_mpeg4 "
+            "! "
+            "avimux name=m ! filesink location=%1 audiotestsrc num-buffers=100 samplesperbuffer=8820 ! "
+            "audio/x-raw,rate=44100 ! audioconvert ! lamemp3enc ! m.")
+            .arg(path)
+            .split(QLatin1Char(' '));
+    return QProcess::execute(launch, pipeline) == 0 && QFileInfo(path).size() > 0;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QByteArray EnglishCues = "1\r\n00:00:02,000 --> 00:00:04,000\r\n<i>Hello</i> there\r\n\r\n"
+                               "2\r\n00:00:08,000 --> 00:00:09,000\r\nSecond cue\r\n\r\n"
+                               "3\r\n00:00:14,000 --> 00:00:16,000\r\nThe last cue\r\n";
+const QByteArray OtherCues = "1\r\n00:00:01,000 --> 00:00:02,000\r\nOther file\r\n";
+
+void shotOf(QWidget &w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUENDAL_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(300);
+    w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Playing in earnest: the film is loaded and its position moves (a seek before that is lost).
+#define waitPlaying(m) QTRY_VERIFY_WITH_TIMEOUT((m)->isPlaying() && (m)->MPlayer->position() > 0, 15000)
+
+QString bandText(FrmMovie *m)
+{
+    return m->subtitle()->RTB->Text();
+}
+
+} // namespace
+
+class TstMoviePlayer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDataFolder> m_data;
+    QTemporaryDir m_films;
+    QString m_clip;
+    QPointer<FrmMovie> m_movie;
+
+    FrmMovie *openClip()
+    {
+        appState().CommandLineMovie = m_clip;
+        m_movie = FrmMovie::showPlayer();
+        appState().CommandLineMovie.clear();
+        return m_movie;
+    }
+
+    void key(FrmMovie *m, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(m->subtitle()->RTB, k, mods);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_data = std::make_unique<TestDataFolder>();
+        QVERIFY(m_data->isValid());
+        MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
+        m_clip = m_films.filePath(QStringLiteral("talk.avi"));
+        if (!makeClip(m_clip))
+            QSKIP("gst-launch-1.0 with the test sources and encoders is needed to make a clip");
+        writeFile(m_films.filePath(QStringLiteral("talk-en.srt")), EnglishCues);
+        writeFile(m_films.filePath(QStringLiteral("talk.srt")), OtherCues);
+    }
+
+    void cleanup()
+    {
+        delete m_movie;
+        Prompt::setAnswerer({});
+        Prompt::clear();
+    }
+
+    void opensTheFilmWithItsEnglishSubtitles()
+    {
+        FrmMovie *m = openClip();
+        QCOMPARE(m->windowTitle(), QStringLiteral("talk.avi"));
+        QCOMPARE(m->ChunkList.size(), 3); // the last cue too
+        QCOMPARE(m->ChunkList.first().Text, QStringLiteral("<i>Hello</i> there"));
+        waitPlaying(m);
+        QCOMPARE(FrmMovie::showPlayer(), m); // a second open only brings it forward
+    }
+
+    void subtitleFilesBesideTheFilm_data()
+    {
+        QTest::addColumn<QString>("film");
+        QTest::addColumn<QStringList>("subtitleFiles");
+        QTest::addColumn<QString>("firstCue");
+        QTest::newRow("-en before plain") << "a.avi" << QStringList{"a-en.srt", "a.srt"} << "English";
+        QTest::newRow("plain alone") << "b.avi" << QStringList{"b.srt"} << "Plain";
+        QTest::newRow("name without extension") << "c" << QStringList{"c.srt"} << "Plain";
+        QTest::newRow("dots in the name") << "d.part.2.mp4" << QStringList{"d.part.2.srt"} << "Plain";
+        QTest::newRow("none") << "e.avi" << QStringList{} << "";
+    }
+
+    void subtitleFilesBesideTheFilm()
+    {
+        QFETCH(QString, film);
+        QFETCH(QStringList, subtitleFiles);
+        QFETCH(QString, firstCue);
+        QTemporaryDir dir;
+        for (const QString &name : subtitleFiles)
+            writeFile(dir.filePath(name),
+                      "1\r\n00:00:01,000 --> 00:00:02,000\r\n" +
+                          QByteArray(name.contains(QLatin1String("-en")) ? "English" : "Plain") + "\r\n");
+        FrmMovie m;
+        m.ChunkList = {SrtChunk{1, 2, QStringLiteral("earlier film")}};
+        m.CurrentChunk = 1;
+        m.OpenMovie(dir.filePath(film));
+        QCOMPARE(m.windowTitle(), film);
+        QCOMPARE(m.CurrentChunk, 0);
+        QCOMPARE(m.ChunkList.isEmpty() ? QString() : m.ChunkList.first().Text, firstCue);
+        m.MPlayer->stop();
+    }
+
+    void openDialog()
+    {
+        FrmMovie *m = openClip();
+        waitPlaying(m);
+        // Cancel: the playing film goes on.
+        Prompt::queueAnswers({QString()});
+        m->CmdOpen_Click();
+        QCOMPARE(m->film(), m_clip);
+        QVERIFY(m->isPlaying());
+        delete m;
+
+        // Without a film on the command line the load step asks for one; Cancel plays nothing.
+        Prompt::queueAnswers({QString()});
+        m_movie = FrmMovie::showPlayer();
+        QVERIFY(m_movie->MPlayer->source().isEmpty());
+        QVERIFY(!m_movie->isPlaying());
+        Prompt::queueAnswers({m_clip});
+        m_movie->CmdOpen_Click();
+        QCOMPARE(m_movie->windowTitle(), QStringLiteral("talk.avi"));
+        waitPlaying(m_movie);
+    }
+
+    void seekByKeys()
+    {
+        FrmMovie *m = openClip();
+        waitPlaying(m);
+        key(m, Qt::Key_Space);
+        QTRY_VERIFY(!m->isPlaying());
+        m->setPosition(10);
+        QTRY_COMPARE(m->MPlayer->position(), 10000);
+        const auto seeks = [&](Qt::Key k, Qt::KeyboardModifiers mods, qint64 expected) {
+            key(m, k, mods);
+            QTRY_COMPARE(m->MPlayer->position(), expected);
+        };
+        seeks(Qt::Key_Right, Qt::NoModifier, 15000);
+        seeks(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, 10000); // Ctrl+Shift: 5 s
+        seeks(Qt::Key_Left, Qt::ControlModifier, 0);                         // never below 0
+        seeks(Qt::Key_Right, Qt::NoModifier, 5000);
+        key(m, Qt::Key_Space);
+        QTRY_VERIFY(m->isPlaying());
+    }
+
+    void cueAtThePlayingPosition()
+    {
+        FrmMovie *m = openClip();
+        waitPlaying(m);
+        m->MPlayer->pause();
+        m->setPosition(3);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Hello there"), 5000);
+        QCOMPARE(m->CurrentChunk, 1);
+        // The markup became formatting.
+        m->subtitle()->RTB->setSelStart(0);
+        m->subtitle()->RTB->setSelLength(5);
+        QCOMPARE(m->subtitle()->RTB->SelItalic(), std::optional<bool>(true));
+        QCOMPARE(m->subtitle()->RTB->SelColor(), std::optional<int>(0xFFFFFF));
+
+        // The last cue shows too.
+        m->setPosition(15);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("The last cue"), 5000);
+        // Back into an earlier cue.
+        m->setPosition(8.5);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Second cue"), 5000);
+
+        // The cue buttons: the previous cue's start, just past the next cue's start.
+        m->CmdBackChunk_Click();
+        QTRY_COMPARE(m->MPlayer->position(), 2000);
+        m->CurrentChunk = 2;
+        m->CmdNextChunk_Click();
+        QTRY_COMPARE(m->MPlayer->position(), 14200);
+        m->CurrentChunk = 3;
+        m->CmdNextChunk_Click(); // on the last cue: nothing
+        QTest::qWait(200);
+        QCOMPARE(m->MPlayer->position(), 14200);
+    }
+
+    // The cue shown for a position: strictly inside, the first cue that ends after it decides.
+    void cueChoice_data()
+    {
+        QTest::addColumn<double>("at");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("before the first") << 0.5 << "";
+        QTest::newRow("exactly at the start") << 1.0 << "";
+        QTest::newRow("inside") << 1.5 << "one";
+        QTest::newRow("into the next cue, within the extra second") << 4.7 << "one";
+        QTest::newRow("exactly at the end: the next cue") << 5.0 << "two";
+        QTest::newRow("between cues") << 8.5 << "";
+        QTest::newRow("after all") << 30.0 << "";
+    }
+
+    void cueChoice()
+    {
+        QFETCH(double, at);
+        QFETCH(QString, shown);
+        FrmMovie m;
+        m.ChunkList = {SrtChunk{1, 5, QStringLiteral("one")}, SrtChunk{4.5f, 8, QStringLiteral("two")}};
+        m.showCueAt(at);
+        QCOMPARE(m.subtitle()->RTB->Text(), shown);
+    }
+
+    void bandFadesWhenEmptyAndShowsAgain()
+    {
+        FrmMovie m;
+        m.ChunkList = {SrtChunk{1, 5, QStringLiteral("one")}};
+        m.Timer5.setInterval(50);
+        m.Timer5.start();
+        QTRY_VERIFY(m.SubtitleFaded);
+        QCOMPARE(m.subtitle()->alpha(), 0);
+        QCOMPARE(m.subtitle()->graphicsProxyWidget()->opacity(), 0.0);
+        m.showCueAt(2);
+        QVERIFY(!m.SubtitleFaded);
+        QCOMPARE(m.subtitle()->alpha(), FrmSubtitle::ShownAlpha);
+    }
+
+    void searchWordMarked()
+    {
+        FrmMovie::SrtSearchWord = QStringLiteral("go");
+        FrmMovie m;
+        m.ChunkList = {SrtChunk{1, 5, QStringLiteral("Go on, going")}};
+        m.showCueAt(2);
+        FrmMovie::SrtSearchWord.clear();
+        RichTextBox *rtb = m.subtitle()->RTB;
+        for (int at : {0, 7}) {
+            rtb->setSelStart(at);
+            rtb->setSelLength(2);
+            QCOMPARE(rtb->SelColor(), std::optional<int>(FrmSubtitle::SearchWordColor));
+            QCOMPARE(rtb->SelBold(), std::optional<bool>(true));
+        }
+        rtb->setSelStart(3);
+        rtb->setSelLength(2);
+        QCOMPARE(rtb->SelBold(), std::optional<bool>(false));
+    }
+
+    void bandLiesOverThePicture()
+    {
+        FrmMovie *m = openClip();
+        waitPlaying(m);
+        const auto check = [&](int lift) {
+            QGraphicsProxyWidget *band = m->subtitle()->graphicsProxyWidget();
+            const int w = m->view()->viewport()->width();
+            const int h = m->view()->viewport()->height();
+            QCOMPARE(m->subtitle()->width(), w);
+            QCOMPARE(m->subtitle()->height(), w / 11);
+            QCOMPARE(band->pos(), QPointF(0, h - w / 11 - lift));
+            QCOMPARE(m->subtitle()->RTB->font().pointSizeF(), FrmSubtitle::fontPointsFor(w));
+        };
+        check(67);
+        QVERIFY(m->width() >= 533 && m->height() >= 400);
+        m->setPosition(3);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Hello there"), 5000);
+        shotOf(*m, QStringLiteral("player-windowed"));
+        m->CmdFullScreen_Click();
+        QTRY_VERIFY(m->isFullScreen());
+        check(0);
+        shotOf(*m, QStringLiteral("player-fullscreen"));
+    }
+
+    void fullScreenAndBack()
+    {
+        FrmMovie *m = openClip();
+        const QRect normal(100, 80, 600, 450);
+        m->setGeometry(normal);
+        QTRY_COMPARE(m->geometry(), normal);
+        key(m, Qt::Key_Return); // plain Enter does nothing
+        QVERIFY(!m->isFullScreen());
+        key(m, Qt::Key_Return, Qt::AltModifier);
+        QTRY_VERIFY(m->isFullScreen());
+        QVERIFY(m->buttonBar()->isHidden());
+        QCOMPARE(m->normalRect(), normal);
+        key(m, Qt::Key_Escape);
+        QTRY_VERIFY(!m->isFullScreen());
+        QTRY_COMPARE(m->geometry(), normal);
+        QVERIFY(!m->buttonBar()->isHidden());
+
+        // Maximising enters full screen; leaving comes back to the place before the maximising.
+        m->showMaximized();
+        QTRY_VERIFY(m->isFullScreen());
+        QCOMPARE(m->normalRect(), normal);
+        m->CmdFullScreen_Click();
+        QTRY_COMPARE(m->geometry(), normal);
+
+        // A double click on the picture: play and pause twice, full screen once.
+        QWidget *picture = m->view()->viewport();
+        const bool playing = m->isPlaying();
+        QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(m->isFullScreen());
+        QTRY_COMPARE(m->isPlaying(), playing);
+    }
+
+    void escapeInTheWindowPausesAndMinimises()
+    {
+        FrmMovie *m = openClip();
+        waitPlaying(m);
+        key(m, Qt::Key_Escape);
+        QTRY_VERIFY(!m->isPlaying());
+        QVERIFY(m->isMinimized());
+    }
+
+    void keyHTogglesTheBandText()
+    {
+        FrmMovie m;
+        m.show();
+        RichTextBox *rtb = m.subtitle()->RTB;
+        QVERIFY(!rtb->isHidden());
+        QTest::keyClick(rtb, Qt::Key_H);
+        QVERIFY(rtb->isHidden());
+        QCOMPARE(rtb->Text(), QString()); // the key typed nothing
+        QTest::keyClick(&m, Qt::Key_H);
+        QVERIFY(!rtb->isHidden());
+    }
+
+    void wordPick()
+    {
+        FrmMovie m;
+        m.resize(600, 450);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.ChunkList = {SrtChunk{1, 5, QStringLiteral("I don't know.")}};
+        m.showCueAt(2);
+        RichTextBox *rtb = m.subtitle()->RTB;
+        const auto clickAt = [&](int pos) {
+            rtb->setSelStart(pos);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1),
+                                rtb->viewport()->mapToGlobal(QPointF(1, 1)), Qt::RightButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(rtb->viewport(), &release);
+        };
+        clickAt(3); // inside "don"
+        QCOMPARE(m.pWord, QStringLiteral("don"));
+        QCOMPARE(m.pSubtitle, QStringLiteral("I don't know."));
+        QCOMPARE(m.CopyMnu->text(), QStringLiteral("don (&Copy)"));
+        QTRY_VERIFY(m.ShowMnu->isVisible());
+        for (QAction *a : m.ShowMnu->actions())
+            QVERIFY2(!a->isEnabled() || a->menu(), qPrintable(a->text()));
+        QVERIFY(!m.CopyMnu->toolTip().isEmpty());
+        m.ShowMnu->hide();
+
+        clickAt(12); // right after "know", before the full stop
+        QCOMPARE(m.pWord, QStringLiteral("know"));
+        m.ShowMnu->hide();
+        clickAt(1); // beside the one-letter "I": nothing
+        QCOMPARE(m.pWord, QStringLiteral("know"));
+        QVERIFY(!m.ShowMnu->isVisible());
+    }
+
+    void persianCueShot()
+    {
+        useShippedLanguage(QStringLiteral("fa"));
+        FrmMovie *m = openClip();
+        waitPlaying(m);
+        m->MPlayer->pause();
+        m->ChunkList = {SrtChunk{1, 30, QStringLiteral("<b>سلام</b> دنیا\r\nخط دوم")}};
+        m->setPosition(2);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("سلام دنیا\r\nخط دوم"), 5000);
+        shotOf(*m, QStringLiteral("player-persian"));
+        useShippedLanguage(QStringLiteral("en"));
+    }
+};
+
+QTEST_MAIN(TstMoviePlayer)
+#include "tst_movieplayer.moc"

@@ -1,0 +1,178 @@
+#include "films/srtfile.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Cues are written "start|end|text", the text's line breaks as "/".
+static QStringList describe(const QList<SrtChunk> &chunks)
+{
+    QStringList out;
+    for (const SrtChunk &c : chunks)
+        out << QStringLiteral("%1|%2|%3")
+                   .arg(double(c.StartTime), 0, 'f', 2)
+                   .arg(double(c.EndTime), 0, 'f', 2)
+                   .arg(QString(c.Text).replace(QLatin1String("\r\n"), QLatin1String("/")));
+    return out;
+}
+
+static QString lines(const QStringList &l, const QString &eol = QStringLiteral("\r\n"))
+{
+    return l.join(eol) + eol;
+}
+
+static const QStringList ThreeCues{"1",
+                                   "00:00:01,000 --> 00:00:04,000",
+                                   "Hello",
+                                   "World",
+                                   "",
+                                   "2",
+                                   "00:00:05,500 --> 00:00:07,250",
+                                   "OK",
+                                   "",
+                                   "3",
+                                   "00:01:02,345 --> 00:01:03,000",
+                                   "The last one"};
+static const QStringList ThreeCuesDescribed{"1.00|5.00|Hello/World", "5.50|8.25|OK",
+                                            "62.34|64.00|The last one"};
+
+class TstSubtitles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("CR LF, last cue and short cue taken") << lines(ThreeCues) << ThreeCuesDescribed;
+        QTest::newRow("LF only") << lines(ThreeCues, QStringLiteral("\n")) << ThreeCuesDescribed;
+        QTest::newRow("CR only") << lines(ThreeCues, QStringLiteral("\r")) << ThreeCuesDescribed;
+        QTest::newRow("no line end after the last cue")
+            << ThreeCues.join(QLatin1String("\r\n")) << ThreeCuesDescribed;
+        QTest::newRow("no blank lines") << lines({"1", "00:00:01,000 --> 00:00:02,000", "One", "2",
+                                                  "00:00:03,000 --> 00:00:04,000", "Two"})
+                                        << QStringList{"1.00|3.00|One", "3.00|5.00|Two"};
+        QTest::newRow("no number lines")
+            << lines({"00:00:01,000 --> 00:00:02,000", "One", "", "00:00:03,000 --> 00:00:04,000", "Two"})
+            << QStringList{"1.00|3.00|One", "3.00|5.00|Two"};
+        QTest::newRow("neither blank nor number lines")
+            << lines({"00:00:01,000 --> 00:00:02,000", "One", "00:00:03,000 --> 00:00:04,000", "Two"})
+            << QStringList{"1.00|3.00|One", "3.00|5.00|Two"};
+        QTest::newRow("a number as the text is kept")
+            << lines({"1", "00:00:01,000 --> 00:00:02,000", "42", "", "2", "00:00:03,000 --> 00:00:04,000",
+                      "X"})
+            << QStringList{"1.00|3.00|42", "3.00|5.00|X"};
+        QTest::newRow("one letter") << lines({"7", "00:00:01,000 --> 00:00:02,000", "I"})
+                                    << QStringList{"1.00|3.00|I"};
+        QTest::newRow("three lines keep two")
+            << lines({"1", "00:00:01,000 --> 00:00:02,000", "A", "B", "C"}) << QStringList{"1.00|3.00|A/B C"};
+        QTest::newRow("four lines keep three")
+            << lines({"1", "00:00:01,000 --> 00:00:02,000", "A", "B", "C", "D"})
+            << QStringList{"1.00|3.00|A/B C/D"};
+        QTest::newRow("markup stays in the text")
+            << lines({"1", "00:00:01,000 --> 00:00:02,000", "<i>so</i> <font color=\"#ff0000\">red</font>"})
+            << QStringList{"1.00|3.00|<i>so</i> <font color=\"#ff0000\">red</font>"};
+        QTest::newRow("empty cue passed over")
+            << lines({"1", "00:00:01,000 --> 00:00:02,000", "", "2", "00:00:03,000 --> 00:00:04,000", "Two"})
+            << QStringList{"3.00|5.00|Two"};
+        QTest::newRow("bad times passed over")
+            << lines({"1", "00:00:xx,000 --> 00:00:02,000", "Bad start", "", "2", "00:00:03,000 --> later",
+                      "Bad end", "", "3", "00:61:00,000 --> 00:62:00,000", "No such minute", "", "4",
+                      "00:00:09,000 --> 00:00:10,000", "Good"})
+            << QStringList{"9.00|11.00|Good"};
+        QTest::newRow("position marks after the end time")
+            << lines({"1", "00:00:01,000 --> 00:00:02,000  X1:40 X2:600 Y1:20 Y2:50", "Placed"})
+            << QStringList{"1.00|3.00|Placed"};
+        QTest::newRow("mark in the text")
+            << QStringLiteral("\uFEFF") + lines({"1", "00:00:01,000 --> 00:00:02,000", "Hi"})
+            << QStringList{"1.00|3.00|Hi"};
+        QTest::newRow("Persian and a 4-byte character")
+            << lines({"1", "00:00:01,000 --> 00:00:02,000", "سلام 😀 دنیا"})
+            << QStringList{"1.00|3.00|سلام 😀 دنیا"};
+        QTest::newRow("nothing") << QString() << QStringList{};
+        QTest::newRow("no time lines") << lines({"just", "words"}) << QStringList{};
+    }
+
+    void cues()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QCOMPARE(describe(SrtFile::GetChunk(text)), expected);
+    }
+
+    // Every encoding a subtitle file comes in reads into the same cues.
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = lines({"1", "00:00:01,000 --> 00:00:02,000", "Grüße 😀 سلام", "", "2",
+                                    "00:00:03,000 --> 00:00:04,000", "OK"});
+        const auto encode = [&](QStringConverter::Encoding e, bool mark) {
+            QStringEncoder encoder(e,
+                                   mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+            return QByteArray(encoder.encode(text));
+        };
+        QTest::newRow("UTF-8") << encode(QStringConverter::Utf8, false);
+        QTest::newRow("UTF-8 with mark") << encode(QStringConverter::Utf8, true);
+        QTest::newRow("UTF-16 LE with mark") << encode(QStringConverter::Utf16LE, true);
+        QTest::newRow("UTF-16 BE with mark") << encode(QStringConverter::Utf16BE, true);
+    }
+
+    void encodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("film.srt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QString text;
+        QVERIFY(SrtFile::OpenSRT(path, text));
+        QCOMPARE(describe(SrtFile::GetChunk(text)), (QStringList{"1.00|3.00|Grüße 😀 سلام", "3.00|5.00|OK"}));
+    }
+
+    void unreadableFile()
+    {
+        QString text = QStringLiteral("kept");
+        QVERIFY(!SrtFile::OpenSRT(QStringLiteral("/no/such/film.srt"), text));
+        QCOMPARE(SrtFile::decode(QByteArray("\xFF\xFE", 2)), QString());
+    }
+
+    void atMostFourThousandCues()
+    {
+        QString text;
+        for (int i = 0; i < 4005; ++i)
+            text += QStringLiteral("%1\r\n00:00:01,000 --> 00:00:02,000\r\nCue %1\r\n\r\n").arg(i + 1);
+        const QList<SrtChunk> chunks = SrtFile::GetChunk(text);
+        QCOMPARE(chunks.size(), SrtFile::MaxChunks);
+        QCOMPARE(chunks.last().Text, QStringLiteral("Cue 4000"));
+    }
+
+    void times_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("hundredths kept, thousandths dropped") << "00:01:02,345" << 62.34;
+        QTest::newRow("one digit is tenths") << "00:00:01,5" << 1.5;
+        QTest::newRow("full stop") << "00:00:05.250" << 5.25;
+        QTest::newRow("no fraction") << "01:00:00" << 3600.0;
+        QTest::newRow("hours and minutes") << "01:02" << 3720.0;
+        QTest::newRow("blanks around") << " 00:00:03,000 " << 3.0;
+        QTest::newRow("no time") << "later" << 0.0;
+        QTest::newRow("minute 61") << "00:61:00,000" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+    }
+
+    void times()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, seconds);
+        QCOMPARE(double(SrtFile::GetTime(text)), double(float(seconds)));
+    }
+};
+
+QTEST_MAIN(TstSubtitles)
+#include "tst_subtitles.moc"
