@@ -179,6 +179,7 @@ private Q_SLOTS:
         waitPlaying(m);
         key(m, Qt::Key_Space);
         QTRY_VERIFY(!m->isPlaying());
+        QTest::qWait(500); // gstreamer drops a seek made while the pause still settles
         m->setPosition(10);
         QTRY_COMPARE(m->MPlayer->position(), 10000);
         const auto seeks = [&](Qt::Key k, Qt::KeyboardModifiers mods, qint64 expected) {
@@ -310,6 +311,8 @@ private Q_SLOTS:
     void fullScreenAndBack()
     {
         FrmMovie *m = openClip();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QTest::qWait(200); // the window manager's own placing comes first
         const QRect normal(100, 80, 600, 450);
         m->setGeometry(normal);
         QTRY_COMPARE(m->geometry(), normal);
