@@ -3,6 +3,7 @@
 // every answer, so the refresh must stay well under the 3 seconds between an answer and the next.
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/frmflash.h"
 #include "core/settingsstore.h"
 #include "library/ctlesson.h"
 #include "library/grouphistogram.h"
@@ -116,8 +117,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     appState().DataFolder = dir.path() + QLatin1Char('/');
-    appState().ChartColors = {0xFFFFFF, 0x80EEEE, 0x27DAD7, 0x80FF80, -25856, 0xFF4242,
-                              0x800000, 0xFF3C9D, 0x9D004F, 0x2F2F2F, 0,      0x1111FF};
+    appState().ChartColors = FrmFlash::defaultChartColors();
     if (Database::OpenDB() != 0)
         return 1;
     makeSet();

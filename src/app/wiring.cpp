@@ -24,6 +24,7 @@
 #include "library/userlogin.h"
 #include "platform/shellapp.h"
 #include "print/frmprintsettings.h"
+#include "report/frmchart.h"
 #include "setfiles/backupfileexport.h"
 #include "setfiles/backupfileimport.h"
 #include "setfiles/importentry.h"
@@ -113,6 +114,10 @@ void wireProgram()
     study.showFontSetting = [](QWidget *parent) { FrmFontSetting::open(parent); };
     study.showJarExport = [](QWidget *parent) { FrmJar::open(parent); };
     study.exportBackupFile = library.exportBackupFile;
+    study.showReport = [](QWidget *parent) { FrmChart::open(parent); };
+    // The report's box chart lists a box's cards in the card list, once that window is wired.
+    if (study.showCardList)
+        FrmChart::cardListOpener() = study.showCardList;
 
     // The film player: from the study view without a search word, and as the whole program for a
     // film named on the command line.

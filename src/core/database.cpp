@@ -20,6 +20,8 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 static void initCoreResources()
 {
     Q_INIT_RESOURCE(core);
@@ -540,6 +542,31 @@ sqlite3 *Database::handle()
             throw DbError("The database driver gives no handle.");
     }
     return s.handle;
+}
+
+void Database::eachRow(const QString &sql, const QVariantList &params,
+                       const std::function<void(sqlite3_stmt *)> &row)
+{
+    sqlite3 *db = handle();
+    sqlite3_stmt *st = nullptr;
+    const auto fail = [&] {
+        throw DbError((QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" [") + sql + QLatin1Char(']'))
+                          .toStdString());
+    };
+    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr) != SQLITE_OK)
+        fail();
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> done(st, sqlite3_finalize);
+    for (int i = 0; i < params.size(); ++i) {
+        if (params.at(i).typeId() == QMetaType::Double)
+            sqlite3_bind_double(st, i + 1, params.at(i).toDouble());
+        else
+            sqlite3_bind_int64(st, i + 1, params.at(i).toLongLong());
+    }
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        row(st);
+    if (rc != SQLITE_DONE)
+        fail();
 }
 
 bool Database::inTransaction()

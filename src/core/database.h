@@ -4,10 +4,12 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // A failed statement: syntax, a missing table or column, a closed or damaged database.
 class DbError : public std::runtime_error
@@ -84,6 +86,11 @@ public:
     // The engine's own handle of the open connection, for bulk work that binds values directly.
     // Throws DbError when the database is not open.
     static sqlite3 *handle();
+    // Runs a query of ids, numbers and dates on the engine's own handle and hands each row over
+    // as it is: rows read by the hundred thousand would cost more in the driver than in the query.
+    // A double parameter binds as a real, any other as an integer. Throws DbError on failure.
+    static void eachRow(const QString &sql, const QVariantList &params,
+                        const std::function<void(sqlite3_stmt *row)> &row);
 
 private:
     template <typename Fn>

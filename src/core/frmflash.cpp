@@ -152,8 +152,16 @@ void FrmFlash::DefaultParameters()
 {
     AppState &s = appState();
     s.DataFolder = Startup::chooseDataFolder(homeFolder, programFolder);
-    s.ChartColors = {0xFFFFFF, 0x80EEEE, 0x27DAD7, 0x80FF80, -25856, 0xFF4242,
-                     0x800000, 0xFF3C9D, 0x9D004F, 0x2F2F2F, 0,      0x1111FF};
+    s.ChartColors = defaultChartColors();
+}
+
+const QList<qint64> &FrmFlash::defaultChartColors()
+{
+    // Box 4 is a dark teal between box 3's light green and box 5's blue, dark enough for the white
+    // caption the box bar gives it.
+    static const QList<qint64> colors{0xFFFFFF, 0x80EEEE, 0x27DAD7, 0x80FF80, 0xA08000, 0xFF4242,
+                                      0x800000, 0xFF3C9D, 0x9D004F, 0x2F2F2F, 0,        0x1111FF};
+    return colors;
 }
 
 void FrmFlash::loadflash()

@@ -24,6 +24,8 @@ public:
     // The load step; Waiting means the timer will go on with start-up.
     Outcome load();
     void DefaultParameters();
+    // The colours of boxes 0..10 and of the disabled cards, as Windows colour values.
+    static const QList<qint64> &defaultChartColors();
     void loadflash();
     // Opens the database and reads the global values; false when it cannot be opened.
     bool LoadDatavalues();

@@ -42,32 +42,6 @@ const char *const TriggerStatements[] = {
 
 using Greater = std::greater<>;
 
-// Runs a query of ids and numbers on the engine's own handle and hands each row over as it is:
-// a set's cards are read by the hundred thousand, where the driver's work per value would cost
-// more than the query. The parameters are ids and dates.
-void eachRow(const QString &sql, const QVariantList &ids, const std::function<void(sqlite3_stmt *)> &row)
-{
-    sqlite3 *db = Database::handle();
-    sqlite3_stmt *st = nullptr;
-    const auto fail = [&] {
-        throw DbError((QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" [") + sql + QLatin1Char(']'))
-                          .toStdString());
-    };
-    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr) != SQLITE_OK)
-        fail();
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> done(st, sqlite3_finalize);
-    for (int i = 0; i < ids.size(); ++i) {
-        if (ids.at(i).typeId() == QMetaType::Double)
-            sqlite3_bind_double(st, i + 1, ids.at(i).toDouble());
-        else
-            sqlite3_bind_int64(st, i + 1, ids.at(i).toLongLong());
-    }
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        row(st);
-    if (rc != SQLITE_DONE)
-        fail();
-}
 } // namespace
 
 void DueIndex::ensureTriggers()
@@ -138,7 +112,7 @@ void DueIndex::load(int setId, int testOrder)
     // stale); cards without a box or not read yet are looked up when the study changes them.
     m_horizon = SerialDate::now() + Horizon;
     const CardFilter filter = CardFilter::active(QStringLiteral("id"));
-    eachRow(QStringLiteral("SELECT id, boxnumber, nextaskdate, disabled FROM flashcard WHERE ") + filter.sql +
+    Database::eachRow(QStringLiteral("SELECT id, boxnumber, nextaskdate, disabled FROM flashcard WHERE ") + filter.sql +
                 QStringLiteral("libraryid=? AND boxnumber>0 AND (nextaskdate<=? OR nextaskdate IS NULL)"),
             filter.params + QVariantList{setId, m_horizon}, [this](sqlite3_stmt *row) {
                 Entry e;
@@ -180,7 +154,7 @@ void DueIndex::load(int setId, int testOrder)
 // The smallest sort number of each card's groups, over the set's groups.
 void DueIndex::readGroups()
 {
-    eachRow(QStringLiteral("SELECT gf.flashcardid, g.sortnumber FROM [group] g "
+    Database::eachRow(QStringLiteral("SELECT gf.flashcardid, g.sortnumber FROM [group] g "
                            "JOIN groupflashcard gf ON gf.groupid=g.id WHERE g.libraryid=?"),
             {m_setId}, [this](sqlite3_stmt *row) {
                 const int slot = slotOf(sqlite3_column_int(row, 0));
@@ -379,7 +353,7 @@ int DueIndex::readCard(int id)
     // Only a card under the filter joins.
     const CardFilter filter = CardFilter::active(QStringLiteral("id"));
     bool found = false;
-    eachRow(QStringLiteral("SELECT id FROM flashcard WHERE ") + filter.sql +
+    Database::eachRow(QStringLiteral("SELECT id FROM flashcard WHERE ") + filter.sql +
                 QStringLiteral("libraryid=? AND id=?"),
             filter.params + QVariantList{m_setId, id}, [&](sqlite3_stmt *) { found = true; });
     if (!found)
@@ -387,7 +361,7 @@ int DueIndex::readCard(int id)
     Entry e;
     e.id = id;
     if (groupOrder()) {
-        eachRow(QStringLiteral(
+        Database::eachRow(QStringLiteral(
                     "SELECT min(g.sortnumber) FROM groupflashcard gf JOIN [group] g ON g.id=gf.groupid "
                     "WHERE gf.flashcardid=? AND g.libraryid=?"),
                 {id, m_setId}, [&](sqlite3_stmt *row) {

@@ -1,5 +1,6 @@
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/frmflash.h"
 #include "library/ctlesson.h"
 #include "library/grouphistogram.h"
 #include "library/groupstore.h"
@@ -13,8 +14,7 @@
 using namespace GroupTest;
 
 namespace {
-const QList<qint64> chartColors{0xFFFFFF, 0x80EEEE, 0x27DAD7, 0x80FF80, -25856, 0xFF4242,
-                                0x800000, 0xFF3C9D, 0x9D004F, 0x2F2F2F, 0,      0x1111FF};
+const QList<qint64> &chartColors = FrmFlash::defaultChartColors();
 
 using Counters = GroupHistogram::Counters;
 

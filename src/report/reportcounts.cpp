@@ -1,0 +1,198 @@
+#include "reportcounts.h"
+
+#include "core/database.h"
+#include "core/serialdate.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+// Writes that can change which answer older than the thirty days is a card's latest, or which
+// cards count: answers dated before the window, cards leaving the set, group links and the tree.
+const char *const BaseTriggers[] = {
+    "CREATE TEMP TABLE IF NOT EXISTS reportchanges(before REAL, n INTEGER)",
+    "INSERT INTO temp.reportchanges(before, n) SELECT 0, 0 WHERE NOT EXISTS (SELECT 1 FROM "
+    "temp.reportchanges)",
+    "CREATE TEMP TRIGGER IF NOT EXISTS report_history_insert AFTER INSERT ON main.flashcardhistory "
+    "WHEN NEW.askdate < (SELECT before FROM temp.reportchanges) BEGIN UPDATE temp.reportchanges SET n=n+1; "
+    "END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS report_history_delete AFTER DELETE ON main.flashcardhistory "
+    "WHEN OLD.askdate < (SELECT before FROM temp.reportchanges) BEGIN UPDATE temp.reportchanges SET n=n+1; "
+    "END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS report_history_update AFTER UPDATE ON main.flashcardhistory "
+    "WHEN OLD.askdate < (SELECT before FROM temp.reportchanges) OR NEW.askdate < (SELECT before FROM "
+    "temp.reportchanges) BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS report_card_delete AFTER DELETE ON main.flashcard "
+    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS report_card_move AFTER UPDATE OF id, libraryid ON main.flashcard "
+    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS report_group_link_insert AFTER INSERT ON main.groupflashcard "
+    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS report_group_link_delete AFTER DELETE ON main.groupflashcard "
+    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS report_group_link_update AFTER UPDATE ON main.groupflashcard "
+    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS report_group_delete AFTER DELETE ON main.\"group\" "
+    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS report_group_update AFTER UPDATE OF parentgroup ON main.\"group\" "
+    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+};
+
+// The counter of those writes, with the window's first day as the triggers' bound; -1 when it
+// cannot be kept (the summary is then read on every load).
+qint64 baseChanges(double before)
+{
+    try {
+        for (const char *sql : BaseTriggers)
+            Database::exec(QString::fromLatin1(sql));
+        const std::optional<QVariantList> row =
+            Database::values(QStringLiteral("SELECT before, n FROM temp.reportchanges"), {}, 2);
+        if (!row)
+            return -1;
+        if (row->at(0).toDouble() != before) {
+            Database::exec(QStringLiteral("UPDATE temp.reportchanges SET before=?, n=n+1"), {before});
+            return row->at(1).toLongLong() + 1;
+        }
+        return row->at(1).toLongLong();
+    } catch (const DbError &) {
+        return -1;
+    }
+}
+
+// 0 for an answer at all, else the box (up to 8) in which the card was known.
+qint8 reachedLevel(int answer, int box)
+{
+    return qint8(answer == 0 && box >= 1 ? std::min(box, 8) : 0);
+}
+
+QString cardsOfSet(const CardFilter &cards)
+{
+    return QStringLiteral(" AND flashcardid IN (SELECT id FROM flashcard WHERE ") + cards.sql +
+           QStringLiteral("libraryid=?)");
+}
+} // namespace
+
+BoxCounts BoxCounts::read(int setId, const CardFilter &filter, double now)
+{
+    BoxCounts c;
+    c.nextDue = SerialDate::Never + 1;
+    Database::eachRow(
+        QStringLiteral("SELECT disabled<>0, boxnumber, count(*), sum(nextaskdate<?), "
+                       "min(CASE WHEN nextaskdate>=? THEN nextaskdate END) FROM flashcard WHERE ") +
+            filter.sql + QStringLiteral("libraryid=? GROUP BY 1, 2"),
+        QVariantList{now, now} + filter.params + QVariantList{setId}, [&](sqlite3_stmt *row) {
+            const bool disabled = sqlite3_column_int(row, 0) != 0;
+            const qint64 box = sqlite3_column_int64(row, 1);
+            const int n = sqlite3_column_int(row, 2);
+            c.all += n;
+            if (disabled) {
+                c.disabled += n;
+                return;
+            }
+            if (box >= 0 && box <= 10)
+                c.bar[size_t(box)] += n;
+            if (box < 1)
+                return;
+            const size_t r = box > 9 ? 10 : size_t(box);
+            c.total[r] += n;
+            c.due[r] += sqlite3_column_int(row, 3);
+            if (sqlite3_column_type(row, 4) != SQLITE_NULL)
+                c.nextDue = std::min(c.nextDue, sqlite3_column_double(row, 4));
+        });
+    return c;
+}
+
+void ProgressCounts::readBase(int setId, const CardFilter &cards, double before)
+{
+    m_base.clear();
+    // SQLite takes the other columns of a max() aggregate from the row that holds the maximum.
+    Database::eachRow(QStringLiteral("SELECT flashcardid, max(id), answer, boxnumber FROM flashcardhistory "
+                                     "WHERE libraryid=? AND answer<2 AND askdate<?") +
+                          cardsOfSet(cards) + QStringLiteral(" GROUP BY flashcardid"),
+                      QVariantList{setId, before} + cards.params + QVariantList{setId},
+                      [&](sqlite3_stmt *row) {
+                          Latest &l = m_base[sqlite3_column_int(row, 0)];
+                          l.id = sqlite3_column_int64(row, 1);
+                          l.reached = reachedLevel(sqlite3_column_int(row, 2), sqlite3_column_int(row, 3));
+                      });
+}
+
+ProgressCounts::Table ProgressCounts::read(int setId, int groupId, double today)
+{
+    const double before = today - (Days - 1);
+    const CardFilter cards = groupId > 0 ? CardFilter::group(groupId) : CardFilter();
+    const qint64 changes = baseChanges(before);
+    if (!m_baseValid || changes < 0 || changes != m_changes || setId != m_setId || groupId != m_groupId ||
+        before != m_before) {
+        m_baseValid = false;
+        readBase(setId, cards, before);
+        m_setId = setId;
+        m_groupId = groupId;
+        m_before = before;
+        m_changes = changes;
+        m_baseValid = changes >= 0;
+    }
+
+    // The answers of the thirty days by day; a card's latest answer by the end of a day is the
+    // one with the highest id among those given before that day ended.
+    struct Answer
+    {
+        qint64 id;
+        int card;
+        qint8 reached;
+    };
+    std::array<std::vector<Answer>, Days> byDay;
+    Database::eachRow(
+        QStringLiteral("SELECT flashcardid, id, askdate, answer, boxnumber FROM flashcardhistory "
+                       "WHERE libraryid=? AND answer<2 AND askdate>=? AND askdate<?") +
+            cardsOfSet(cards),
+        QVariantList{setId, before, today + 1} + cards.params + QVariantList{setId}, [&](sqlite3_stmt *row) {
+            const int day = std::clamp(int(sqlite3_column_double(row, 2) - before), 0, Days - 1);
+            byDay[size_t(day)].push_back(
+                {sqlite3_column_int64(row, 1), sqlite3_column_int(row, 0),
+                 reachedLevel(sqlite3_column_int(row, 3), sqlite3_column_int(row, 4))});
+        });
+
+    // Cards by the level of their latest answer; a column counts the cards at its level or above.
+    std::array<int, 9> atLevel{};
+    for (const Latest &l : std::as_const(m_base))
+        ++atLevel[size_t(l.reached)];
+    QHash<int, Latest> changed; // cards whose latest answer lies inside the thirty days
+    Table table{};
+    for (int day = 0; day < Days; ++day) {
+        for (const Answer &a : byDay[size_t(day)]) {
+            auto it = changed.find(a.card);
+            if (it == changed.end())
+                it = changed.insert(a.card, m_base.value(a.card));
+            if (a.id <= it->id)
+                continue;
+            if (it->reached >= 0)
+                --atLevel[size_t(it->reached)];
+            it->id = a.id;
+            it->reached = a.reached;
+            ++atLevel[size_t(a.reached)];
+        }
+        int atOrAbove = 0;
+        for (int level = 8; level >= 0; --level) {
+            atOrAbove += atLevel[size_t(level)];
+            table[size_t(day + 1)][size_t(level + 1)] = atOrAbove;
+        }
+    }
+    return table;
+}
+
+ReportChangeMark ReportChangeMark::now()
+{
+    ReportChangeMark m;
+    try {
+        sqlite3 *db = Database::handle();
+        m.handle = db;
+        m.changes = sqlite3_total_changes64(db);
+        const QVariant v = Database::scalar(QStringLiteral("PRAGMA data_version"));
+        m.dataVersion = v.isValid() ? v.toLongLong() : -1;
+    } catch (const DbError &) {
+        m.handle = nullptr; // an unreadable mark never equals a readable one
+    }
+    return m;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "cards/cardfilter.h"
+
+#include <QHash>
+#include <array>
+
+// The numbers behind the report window's charts, read with a few grouped or windowed queries.
+
+// The cards of a set by box under a card filter.
+struct BoxCounts
+{
+    // Index 1..9 a box, 10 every box above 9; index 0 unused.
+    std::array<int, 11> total{}; // enabled cards
+    std::array<int, 11> due{};   // enabled cards due now (next ask date strictly before now)
+    std::array<int, 11> bar{};   // enabled cards in exactly box 0..10, as the box bar shows them
+    int all = 0;                 // every card that passes the filter, disabled ones included
+    int disabled = 0;
+    // The earliest next ask date after now of an enabled card in a box above 0; no due count can
+    // change before it. Never (a large date) when there is none.
+    double nextDue = 0;
+
+    bool operator==(const BoxCounts &) const = default;
+
+    static BoxCounts read(int setId, const CardFilter &filter, double now);
+};
+
+// For each of the last 30 days (row 1 is 29 days ago, row 30 today) and each column k = 1..9:
+// how many cards of the set had, by their latest answer "knew" or "did not know" up to the end
+// of that day, been answered at all (k = 1) or been known in box k - 1 or higher (k >= 2). Only
+// cards that exist in the set (and in the group, when one is chosen) count.
+class ProgressCounts
+{
+public:
+    static constexpr int Days = 30;
+    using Table = std::array<std::array<int, 10>, Days + 1>; // [row][column]; row 0, column 0 unused
+
+    // Reads the table for the day of `today` (its midnight as a serial day). The answers older
+    // than the thirty days are summed up once and kept while nothing older changes: a refresh
+    // then reads only the answers of the thirty days.
+    Table read(int setId, int groupId, double today);
+
+    // Forgets the kept summary (tests and benchmarks measure a first load with it).
+    void clear() { m_baseValid = false; }
+
+private:
+    struct Latest
+    {
+        qint64 id = 0;
+        qint8 reached = -1; // -1 no answer; 0 answered; 1..8 known in that box or higher
+    };
+    void readBase(int setId, const CardFilter &cards, double before);
+
+    QHash<int, Latest> m_base;
+    bool m_baseValid = false;
+    int m_setId = 0;
+    int m_groupId = 0;
+    double m_before = 0;
+    qint64 m_changes = -1;
+};
+
+// Whether anything the report reads may have changed since the last look: any write on the
+// program's connection, or a commit by another connection.
+class ReportChangeMark
+{
+public:
+    static ReportChangeMark now();
+    bool isValid() const { return handle != nullptr; }
+    bool operator==(const ReportChangeMark &) const = default;
+
+private:
+    const void *handle = nullptr;
+    qint64 changes = -1;
+    qint64 dataVersion = -1;
+};
