@@ -193,6 +193,10 @@ void BM_OpenWindow(benchmark::State &state)
 
 void BM_StatementByStatement(benchmark::State &state)
 {
+    if (qEnvironmentVariableIsEmpty("QUENDAL_BENCH_BEFORE")) {
+        state.SkipWithError("set QUENDAL_BENCH_BEFORE to time it (about a minute)");
+        return;
+    }
     for (auto _ : state)
         statementByStatementRefresh();
 }

@@ -177,6 +177,8 @@ CREATE INDEX idx_flashcard_user_title ON flashcard (userid, title);
 -- Answers of a card, and of a set by day.
 CREATE INDEX idx_history_card ON flashcardhistory (flashcardid);
 CREATE INDEX idx_history_library_date ON flashcardhistory (libraryid, askdate);
+-- The report's latest answer of each card, read from the index alone.
+CREATE INDEX idx_history_library_card ON flashcardhistory (libraryid, flashcardid, answer, askdate, boxnumber);
 
 -- Sets of a user, by name.
 CREATE INDEX idx_libraries_user ON libraries (userid, libraryname);

@@ -22,21 +22,21 @@ const char *const BaseTriggers[] = {
     "END",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_history_update AFTER UPDATE ON main.flashcardhistory "
     "WHEN OLD.askdate < (SELECT before FROM temp.reportchanges) OR NEW.askdate < (SELECT before FROM "
-    "temp.reportchanges) BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "temp.reportchanges) BEGIN UPDATE reportchanges SET n=n+1; END",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_card_delete AFTER DELETE ON main.flashcard "
-    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "BEGIN UPDATE reportchanges SET n=n+1; END",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_card_move AFTER UPDATE OF id, libraryid ON main.flashcard "
-    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "BEGIN UPDATE reportchanges SET n=n+1; END",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_group_link_insert AFTER INSERT ON main.groupflashcard "
-    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "BEGIN UPDATE reportchanges SET n=n+1; END",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_group_link_delete AFTER DELETE ON main.groupflashcard "
-    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "BEGIN UPDATE reportchanges SET n=n+1; END",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_group_link_update AFTER UPDATE ON main.groupflashcard "
-    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "BEGIN UPDATE reportchanges SET n=n+1; END",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_group_delete AFTER DELETE ON main.\"group\" "
-    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "BEGIN UPDATE reportchanges SET n=n+1; END",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_group_update AFTER UPDATE OF parentgroup ON main.\"group\" "
-    "BEGIN UPDATE temp.reportchanges SET n=n+1; END",
+    "BEGIN UPDATE reportchanges SET n=n+1; END",
 };
 
 // The counter of those writes, with the window's first day as the triggers' bound; -1 when it
