@@ -143,9 +143,11 @@ ProgressCounts::Table ProgressCounts::read(int setId, int groupId, double today)
         qint8 reached;
     };
     std::array<std::vector<Answer>, Days> byDay;
+    // By date: the thirty days are a small range of a long history.
     Database::eachRow(
         QStringLiteral("SELECT flashcardid, id, askdate, answer, boxnumber FROM flashcardhistory "
-                       "WHERE libraryid=? AND answer<2 AND askdate>=? AND askdate<?") +
+                       "INDEXED BY idx_history_library_date WHERE libraryid=? AND answer<2 AND askdate>=? "
+                       "AND askdate<?") +
             cardsOfSet(cards),
         QVariantList{setId, before, today + 1} + cards.params + QVariantList{setId}, [&](sqlite3_stmt *row) {
             const int day = std::clamp(int(sqlite3_column_double(row, 2) - before), 0, Days - 1);
