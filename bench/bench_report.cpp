@@ -125,22 +125,10 @@ FrmChart *openOn(int view)
     return w;
 }
 
-void BM_BoxChartAfterAnswer(benchmark::State &state)
+// One timer refresh after an answer, in view 0 (box chart) or 1 (progress chart), with the bar.
+void BM_ChartAfterAnswer(benchmark::State &state)
 {
-    FrmChart *w = openOn(0);
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        answerOne(i);
-        state.ResumeTiming();
-        w->Timer1_Timer();
-    }
-    delete w;
-}
-
-void BM_ProgressChartAfterAnswer(benchmark::State &state)
-{
-    FrmChart *w = openOn(1);
+    FrmChart *w = openOn(int(state.range(0)));
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -201,8 +189,7 @@ void BM_StatementByStatement(benchmark::State &state)
         statementByStatementRefresh();
 }
 
-BENCHMARK(BM_BoxChartAfterAnswer)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(BM_ProgressChartAfterAnswer)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ChartAfterAnswer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_BothChartsDataAfterAnswer)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_BothChartsDataFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RefreshUnchanged)->Unit(benchmark::kMillisecond);
