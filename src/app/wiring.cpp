@@ -15,6 +15,7 @@
 #include "core/frmmorvikdictionary.h"
 #include "core/frmrepair.h"
 #include "core/updatecheck.h"
+#include "export/frmandroid.h"
 #include "export/frmjar.h"
 #include "export/frmmp3.h"
 #include "films/frmmovie.h"
@@ -113,6 +114,8 @@ void wireProgram()
     study.showAddExcel = [](QWidget *parent) { FrmAddExcel::open(parent); };
     study.showFontSetting = [](QWidget *parent) { FrmFontSetting::open(parent); };
     study.showJarExport = [](QWidget *parent) { FrmJar::open(parent); };
+    // The open set's cards; the report window hands its ticked cards to FrmAndroid::open.
+    study.showAndroidExport = [](QWidget *parent) { FrmAndroid::open(parent); };
     study.exportBackupFile = library.exportBackupFile;
     study.showReport = [](QWidget *parent) { FrmChart::open(parent); };
     // The report's box chart lists a box's cards in the card list, once that window is wired.

@@ -92,8 +92,8 @@ bool addEntry(archive *to, const JarFile::Entry &e, time_t now)
 
 bool writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries, QSaveFile &out)
 {
-    Reader in = openZip(templatePath);
-    if (!in)
+    Reader in = templatePath.isEmpty() ? nullptr : openZip(templatePath);
+    if (!templatePath.isEmpty() && !in)
         return false;
     Writer jar(archive_write_new());
     archive_write_set_format_zip(jar.get());
@@ -108,8 +108,8 @@ bool writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries,
     for (const JarFile::Entry &e : entries)
         added.insert(e.name);
     archive_entry *entry = nullptr;
-    int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK) {
+    int status = in ? ARCHIVE_OK : ARCHIVE_EOF;
+    while (in && (status = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK) {
         if (added.contains(nameOf(entry)))
             continue; // the export's own entry takes its place
         if (archive_write_header(jar.get(), entry) != ARCHIVE_OK || !copyData(in.get(), jar.get()))

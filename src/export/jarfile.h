@@ -3,8 +3,8 @@
 #include <QList>
 #include <QString>
 
-// The phone application's jar: a copy of its template (a zip file) with entries added, written
-// through libarchive.
+// A zip file written through libarchive: the phone application's jar (a copy of its template
+// with entries added) or an Anki package.
 class JarFile
 {
 public:
@@ -22,7 +22,8 @@ public:
     static TemplateState checkTemplate(const QString &path);
 
     // Writes path: every entry of the template as it stands, in its order (an entry of the same
-    // name as an added one left out), then the added entries in their order. The jar is made
+    // name as an added one left out), then the added entries in their order; with no template
+    // path, the added entries alone. The jar is made
     // under another name beside path and takes its place only when whole; false, with nothing
     // changed, on any failure.
     static bool write(const QString &templatePath, const QList<Entry> &entries, const QString &path);

@@ -3,12 +3,10 @@
 #include "phonequestions.h"
 #include "sidesound.h"
 
-#include "cards/mediastore.h"
 #include "core/appstate.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 PhoneSounds::PhoneSounds(const Settings &settings, const QString &folder)
     : m_settings(settings), m_folder(folder)
@@ -16,16 +14,8 @@ PhoneSounds::PhoneSounds(const Settings &settings, const QString &folder)
 
 QString PhoneSounds::recording(const QString &column, const QString &prefix, const QString &guid) const
 {
-    if (column.isEmpty())
-        return {};
-    // The recording is looked for under its own fixed name, whatever name the column holds.
-    const QString path = MediaStore::filePath(appState().LibraryId(), MediaStore::Audio,
-                                              prefix + guid + QStringLiteral(".mp3"));
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || info.size() < MinRecording ||
-        info.size() >= m_settings.maxRecording)
-        return {};
-    return path;
+    return OwnRecordingFile(appState().LibraryId(), column, prefix, guid, MinRecording,
+                            m_settings.maxRecording);
 }
 
 bool PhoneSounds::write(const QString &name, const QByteArray &bytes)

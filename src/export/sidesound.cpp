@@ -2,6 +2,7 @@
 
 #include "mp3encoder.h"
 
+#include "cards/mediastore.h"
 #include "cards/pronunciationstore.h"
 #include "cards/speechclient.h"
 #include "core/appstate.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 QByteArray readWhole(const QString &path, bool *ok)
@@ -39,6 +41,19 @@ SideSound spoken(const QString &speechText, int speechLimit)
     return {SideSound::SpeechSynthesis, mp3, QStringLiteral(".mp3")};
 }
 } // namespace
+
+QString OwnRecordingFile(int setId, const QString &column, const QString &prefix, const QString &guid,
+                         qint64 minBytes, qint64 maxBytes)
+{
+    if (column.isEmpty())
+        return {};
+    const QString path =
+        MediaStore::filePath(setId, MediaStore::Audio, prefix + guid + QStringLiteral(".mp3"));
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() < minBytes || info.size() >= maxBytes)
+        return {};
+    return path;
+}
 
 SideSound GetSideSound(const QString &recordingFile, const QString &lookupText, const QString &speechText,
                        bool speechAllowed, int speechLimit)

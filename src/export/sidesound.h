@@ -19,5 +19,11 @@ struct SideSound
 //   user's accent has a voice file;
 // - when speechAllowed, the first speechLimit characters of speechText rendered by the speech
 //   program into a wave of its own and made an MP3 here; an empty text starts no program.
+// The side's own recording for an export: the file the column's side keeps under its fixed name
+// (prefix "qnaudio" or "ansaudio", the guid, ".mp3"), whatever name the column holds; empty when
+// the column is empty, the file is missing, or it holds fewer than minBytes or maxBytes or more.
+QString OwnRecordingFile(int setId, const QString &column, const QString &prefix, const QString &guid,
+                         qint64 minBytes, qint64 maxBytes);
+
 SideSound GetSideSound(const QString &recordingFile, const QString &lookupText, const QString &speechText,
                        bool speechAllowed, int speechLimit);

@@ -72,14 +72,16 @@ bool SavePicture(const QImage &image, const QString &path, int jpegQuality)
     const bool jpeg = ext == QLatin1String("jpg") || ext == QLatin1String("jpeg");
     const bool bmp = ext == QLatin1String("bmp");
     const QImage src = image.convertToFormat(QImage::Format_ARGB32);
-    FIBITMAP *bitmap = FreeImage_Allocate(src.width(), src.height(), 32, FI_RGBA_RED_MASK,
-                                          FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    FIBITMAP *bitmap = FreeImage_Allocate(src.width(), src.height(), 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                          FI_RGBA_BLUE_MASK);
     if (!bitmap)
         return false;
     for (int y = 0; y < src.height(); ++y)
-        memcpy(FreeImage_GetScanLine(bitmap, src.height() - 1 - y), src.constScanLine(y), size_t(src.width()) * 4);
+        memcpy(FreeImage_GetScanLine(bitmap, src.height() - 1 - y), src.constScanLine(y),
+               size_t(src.width()) * 4);
     FIBITMAP *out = bitmap;
-    if (jpeg || bmp) {
+    // A picture without transparency keeps none in the file either.
+    if (jpeg || bmp || !image.hasAlphaChannel()) {
         out = FreeImage_ConvertTo24Bits(bitmap);
         FreeImage_Unload(bitmap);
         if (!out)

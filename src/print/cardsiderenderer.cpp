@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -123,34 +124,90 @@ RenderedSide CardSideRenderer::render(const QString &rtf, const QString &picture
     return side;
 }
 
-QImage CardSideRenderer::renderText(const QString &rtf, QSize size, int cardNumber, const Settings &settings)
+std::unique_ptr<QTextDocument> CardSideRenderer::layOut(const QString &rtf, double width, bool removeMarkers)
 {
     m_rta->setTextRTF(rtf);
-    if (settings.removeMarkers)
+    if (removeMarkers)
         RemoveMarkers(*m_rta);
-
-    // Laid out at quality 1 on a 96 dpi device, then painted q times larger: every run of text
-    // grows q times, and so do indents and pictures in the text.
     std::unique_ptr<QTextDocument> doc(m_rta->document()->clone());
     doc->documentLayout()->setPaintDevice(&m_device);
     doc->setUseDesignMetrics(true);
     doc->setDocumentMargin(TextMargin);
+    doc->setTextWidth(width);
+    return doc;
+}
+
+void CardSideRenderer::paint(QTextDocument &doc, QImage &image, double quality)
+{
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    painter.scale(quality, quality);
+    // Text below the bitmap's lower edge is cut off there.
+    doc.drawContents(&painter, QRectF(0, 0, image.width() / quality, image.height() / quality));
+}
+
+QImage CardSideRenderer::renderText(const QString &rtf, QSize size, int cardNumber, const Settings &settings)
+{
+    // Laid out at quality 1 on a 96 dpi device, then painted q times larger: every run of text
+    // grows q times, and so do indents and pictures in the text.
+    const double q = settings.quality;
+    std::unique_ptr<QTextDocument> doc = layOut(rtf, size.width() / q, settings.removeMarkers);
     if (settings.labels)
         AddLabelLines(*doc, cardNumber, settings.groupSize, settings.addEnters);
     if (settings.black)
         makeBlack(*doc);
-    const double q = settings.quality;
-    doc->setTextWidth(size.width() / q);
     m_lastText = doc->toPlainText();
 
     const int painted = qBound(1, int(std::ceil(doc->size().height() * q)) + 1, size.height());
     QImage image = bitmap(QSize(size.width(), painted));
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                           QPainter::SmoothPixmapTransform);
-    painter.scale(q, q);
-    // Text below the bitmap's lower edge is cut off there.
-    doc->drawContents(&painter, QRectF(0, 0, size.width() / q, painted / q));
+    paint(*doc, image, q);
+    return image;
+}
+
+void CardSideRenderer::roundFontSizes(QTextDocument &doc)
+{
+    struct Run
+    {
+        int position;
+        int length;
+        double size;
+    };
+    const double standard = doc.defaultFont().pointSizeF();
+    QList<Run> changes; // gathered first: a change may split or join the fragments walked
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const double size = fragment.charFormat().fontPointSize();
+            const double whole = std::nearbyint(size > 0 ? size : standard); // halves to even
+            if (whole != size)
+                changes.append({fragment.position(), fragment.length(), qMax(1.0, whole)});
+        }
+    }
+    QTextCursor cursor(&doc);
+    for (const Run &run : changes) {
+        cursor.setPosition(run.position);
+        cursor.setPosition(run.position + run.length, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFontPointSize(run.size);
+        cursor.mergeCharFormat(format);
+    }
+}
+
+int CardSideRenderer::fittedHeight(double textHeight)
+{
+    return qMax(MinFittedHeight, int(std::ceil(textHeight)) + FitMargin);
+}
+
+QImage CardSideRenderer::renderFitted(const QString &rtf, int width, int quality)
+{
+    const double q = qMax(1, quality);
+    m_lastText.clear();
+    std::unique_ptr<QTextDocument> doc = layOut(rtf, width, false);
+    roundFontSizes(*doc);
+    m_lastText = doc->toPlainText();
+    QImage image = bitmap(QSize(int(width * q), fittedHeight(doc->size().height() * q)));
+    paint(*doc, image, q);
     return image;
 }
 

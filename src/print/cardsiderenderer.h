@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QTextDocument;
 class RichTextBox;
 
 // One card side as the sheets place it: a text bitmap painted from the side's rich text and, when
@@ -74,6 +75,19 @@ public:
     RenderedSide render(const QString &rtf, const QString &pictureName, int share, int cardNumber, int setId,
                         const Settings &settings);
 
+    // A side's text alone in a bitmap width x quality pixels wide and as high as the text needs,
+    // as a text box fitted to its text: FitMargin pixels below the text, never lower than one
+    // line's box (MinFittedHeight). Every run's font size is first taken at whole points (halves
+    // to the even point), as a box reports it, then painted quality times larger; sound markers
+    // stay in the text.
+    QImage renderFitted(const QString &rtf, int width, int quality);
+    static constexpr int FitMargin = 8;        // 120 twips
+    static constexpr int MinFittedHeight = 41; // 620 twips
+    // The height of a fitted text bitmap for a text this many pixels high.
+    static int fittedHeight(double textHeight);
+    // Every run of the document at a whole number of points.
+    static void roundFontSizes(QTextDocument &doc);
+
     // The bitmaps' sizes: 400 q s / 100 wide; the base height times q s / 100 split by the share.
     static Sizes sizes(int quality, double scale, int baseHeight, bool hasPicture, int share);
     // The picture fitted whole into the box, keeping its proportions, centred on the free axis.
@@ -86,6 +100,10 @@ public:
 
 private:
     QImage renderText(const QString &rtf, QSize size, int cardNumber, const Settings &settings);
+    // The side's text laid out at width / quality on a 96 dpi device, to be painted quality times
+    // larger.
+    std::unique_ptr<QTextDocument> layOut(const QString &rtf, double width, bool removeMarkers);
+    static void paint(QTextDocument &doc, QImage &image, double quality);
     QImage renderPicture(const QString &pictureName, QSize size, int setId, const Settings &settings);
 
     std::unique_ptr<RichTextBox> m_rta;

@@ -19,6 +19,12 @@ struct PrintCard
     int QnShare = 0;
     int AnsShare = 0;
     QString guid;
+    // The sides' own recordings (the columns as stored) and their plain texts, taken before the
+    // leading line breaks go; the plain texts only when the options ask for them.
+    QString QnAudio;
+    QString AnsAudio;
+    QString QnPlain;
+    QString AnsPlain;
 
     const QString &text(PrintSide side) const { return side == PrintSide::A ? QnText : AnsText; }
     const QString &picture(PrintSide side) const { return side == PrintSide::A ? QnPicture : AnsPicture; }

@@ -32,6 +32,7 @@ struct PrintOptions
     bool removeEnters = false;
     bool pictures = true;
     bool detail = false;
+    bool plainTexts = false; // gather the sides' plain texts too
 
     double scale(bool sideAScale) const { return sideAScale ? scaleA : scaleB; }
 

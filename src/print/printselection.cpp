@@ -80,7 +80,7 @@ QList<PrintCard> PrintSelection::gather(const PrintOptions &options, int userId,
 {
     QString sql = QStringLiteral(
         "SELECT qnrtext, ansrtext, flashcardnumber, guid, qntype, anstype, qnImage, ansImage, mediapercenta, "
-        "mediapercentb FROM flashcard WHERE userid=? AND libraryid=?");
+        "mediapercentb, qnaudio, ansaudio FROM flashcard WHERE userid=? AND libraryid=?");
     QVariantList params{userId, setId};
     const double day = std::floor(today);
     switch (options.list) {
@@ -112,6 +112,8 @@ QList<PrintCard> PrintSelection::gather(const PrintOptions &options, int userId,
         card.AnsText = query.value(1).toString();
         card.flashcardnumber = query.value(2).toInt();
         card.guid = query.value(3).toString();
+        card.QnAudio = query.value(10).toString();
+        card.AnsAudio = query.value(11).toString();
         if (options.pictures) {
             const int qnType = query.value(4).toInt();
             const int ansType = query.value(5).toInt();
@@ -126,9 +128,15 @@ QList<PrintCard> PrintSelection::gather(const PrintOptions &options, int userId,
         }
         card.AnsText = sideText(card.AnsText, setId, 1, card.guid);
         card.QnText = sideText(card.QnText, setId, 0, card.guid);
+        if ((options.removeEnters || options.plainTexts) && !box)
+            box = std::make_unique<RichTextBox>();
+        if (options.plainTexts) {
+            box->setTextRTF(card.QnText);
+            card.QnPlain = box->Text();
+            box->setTextRTF(card.AnsText);
+            card.AnsPlain = box->Text();
+        }
         if (options.removeEnters) {
-            if (!box)
-                box = std::make_unique<RichTextBox>();
             card.QnText = removeLeadingEnters(card.QnText, *box);
             card.AnsText = removeLeadingEnters(card.AnsText, *box);
         }

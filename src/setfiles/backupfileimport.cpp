@@ -6,7 +6,7 @@
 #include "mediafolder.h"
 #include "progresspaint.h"
 #include "recordreader.h"
-#include "rowstatement.h"
+#include "core/rowstatement.h"
 #include "setfileerror.h"
 
 #include "cards/detailtags.h"

@@ -1,6 +1,6 @@
 #include "batchinsert.h"
 
-#include "rowstatement.h"
+#include "core/rowstatement.h"
 
 #include "core/database.h"
 

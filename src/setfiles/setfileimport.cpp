@@ -5,7 +5,7 @@
 #include "mediacopy.h"
 #include "mediafolder.h"
 #include "progresspaint.h"
-#include "rowstatement.h"
+#include "core/rowstatement.h"
 #include "setfileerror.h"
 #include "setfilev2.h"
 

@@ -1,0 +1,127 @@
+// The Anki package: 1,000 cards of rich text (English and Persian) drawn as pictures at quality 1
+// (target under 20 s), and 300 cards with a 640 x 480 picture and a recording on each side,
+// pictures at quality 2. Each run gathers the cards, draws and writes every side, makes the
+// collection and zips the package. The counters are cards a second and the package's size.
+#include "benchsets.h"
+#include "cards/flashcardrecord.h"
+#include "cards/mediastore.h"
+#include "export/ankiexport.h"
+#include "platform/pathutils.h"
+#include "print/printselection.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+QString packagePath;
+int textSet = 0;
+int mediaSet = 0;
+
+const char *const SideA =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+    "{\\colortbl;\\red0\\green0\\blue160;}\\pard\\ltrpar\\qc\\cf1\\f0\\fs40 {\\b %1}\\par"
+    "\\pard\\ltrpar\\f1\\fs21 (noun) a word to learn, with an example of its use.\\par}";
+const char *const SideB = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\pard\\rtlpar\\qr\\f0\\fs32 "
+                          "\\u1578?\\u1585?\\u1705? \\u1705?\\u1585?\\u1583?\\u1606? %1\\par"
+                          "\\pard\\ltrpar\\fs22 to leave a place, thing or person, usually for ever.\\par}";
+
+QImage photo(int seed)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 640, 480);
+    g.setColorAt(0, QColor::fromHsv(seed * 37 % 360, 200, 240));
+    g.setColorAt(1, QColor::fromHsv(seed * 71 % 360, 255, 90));
+    p.fillRect(image.rect(), g);
+    return image;
+}
+
+int makeSet(int cards, bool media)
+{
+    const auto [user, set] = newBenchSet();
+    const QByteArray clip(20000, 'm');
+    for (int k = 1; k <= cards; ++k) {
+        FlashCardRecord c;
+        c.userid = user;
+        c.libraryid = set;
+        c.qnrtext = QString::fromLatin1(SideA).arg(k);
+        c.ansrtext = QString::fromLatin1(SideB).arg(k);
+        c.guid = NewGuid();
+        if (media) {
+            c.qnImage = QStringLiteral("qn%1.jpg").arg(k);
+            c.ansImage = QStringLiteral("ans%1.png").arg(k);
+            c.qntype = 5;
+            c.anstype = 5;
+            const QString qn = MediaStore::filePath(set, MediaStore::Image, c.qnImage);
+            QDir().mkpath(QFileInfo(qn).absolutePath());
+            photo(k).save(qn, "JPG", 85);
+            photo(k + 1000).save(MediaStore::filePath(set, MediaStore::Image, c.ansImage), "PNG");
+            for (const QString &side : {QStringLiteral("qnaudio"), QStringLiteral("ansaudio")}) {
+                const QString name = side + c.guid + QStringLiteral(".mp3");
+                const QString path = MediaStore::filePath(set, MediaStore::Audio, name);
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                QFile f(path);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(clip);
+                (side.startsWith(QLatin1String("qn")) ? c.qnaudio : c.ansaudio) = name;
+            }
+        }
+        c.insert();
+    }
+    return set;
+}
+
+void BM_AnkiPackage(benchmark::State &state)
+{
+    const bool media = state.range(0) != 0;
+    const int set = media ? mediaSet : textSet;
+    appState().SetLibraryId(set);
+    PrintOptions o;
+    o.plainTexts = true;
+    o.removeEnters = true;
+    AnkiExport::Options options;
+    options.quality = media ? 2 : 1;
+    options.audioA = media;
+    options.audioB = media;
+    int cards = 0;
+    for (auto _ : state) {
+        QTemporaryDir scratch;
+        QList<PrintCard> gathered = PrintSelection::gather(o, appState().UserId(), set, SerialDate::today());
+        cards = int(gathered.size());
+        AnkiExport run(options, std::move(gathered), 1, cards, set, scratch.path());
+        QFile::remove(packagePath);
+        if (run.renderSides() != AnkiExport::Done ||
+            !run.writeCollection(QStringLiteral("Big"), QDateTime::currentDateTime()) ||
+            !run.writePackage(packagePath))
+            state.SkipWithError("the export failed");
+    }
+    state.counters["cards/s"] = benchmark::Counter(cards, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB"] = double(QFileInfo(packagePath).size()) / 1e6;
+}
+
+BENCHMARK(BM_AnkiPackage)->Arg(0)->Arg(1)->ArgName("media")->Unit(benchmark::kSecond)->Iterations(1);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    appState().DataFolder = dir.path() + QLatin1Char('/');
+    packagePath = dir.filePath(QStringLiteral("cards.apkg"));
+    if (Database::OpenDB() != 0)
+        return 1;
+    textSet = makeSet(1000, false);
+    mediaSet = makeSet(300, true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Database::CloseDB(true);
+    return 0;
+}

@@ -1,0 +1,234 @@
+#include "ankiexport.h"
+
+#include "jarfile.h"
+#include "sidesound.h"
+
+#include "cards/mediastore.h"
+#include "platform/pathutils.h"
+#include "platform/picture.h"
+#include "print/cardsiderenderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+
+#include <limits>
+
+namespace {
+const QString &sidePlain(const PrintCard &card, PrintSide side)
+{
+    return side == PrintSide::A ? card.QnPlain : card.AnsPlain;
+}
+
+QString prefixOf(PrintSide side)
+{
+    return side == PrintSide::A ? QStringLiteral("a") : QStringLiteral("b");
+}
+
+// Only blanks are trimmed: a word followed by a line break is no listed word.
+QString lookupText(const QString &plain)
+{
+    qsizetype from = 0;
+    qsizetype to = plain.size();
+    while (from < to && plain.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && plain.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return plain.mid(from, to - from).toLower();
+}
+
+QString piece(const QString &name)
+{
+    return QStringLiteral("<div><img src=\"") + name + QStringLiteral("\" /></div>");
+}
+} // namespace
+
+AnkiExport::AnkiExport(const Options &options, QList<PrintCard> cards, int start, int end, int setId,
+                       const QString &folder)
+    : m_options(options), m_cards(std::move(cards)), m_start(start), m_end(end), m_setId(setId),
+      m_folder(folder), m_renderer(std::make_unique<CardSideRenderer>())
+{
+    m_options.quality = qBound(1, m_options.quality, 5);
+    m_options.width = qBound(MinWidth, m_options.width, MaxWidth);
+    m_start = qMax(1, m_start);
+    m_end = qMin(m_end, int(m_cards.size()));
+    // Every file name is built from the guid: one that is no guid gets a fresh one here.
+    for (PrintCard &card : m_cards)
+        if (!IsGuid(card.guid))
+            card.guid = NewGuid();
+    m_flags.resize(qMax(0, m_end - m_start + 1));
+}
+
+AnkiExport::~AnkiExport() = default;
+
+int AnkiExport::heldWidth(const QString &text)
+{
+    const int typed = text.trimmed().toInt();
+    return typed > MaxWidth ? MaxWidth : qMax(MinWidth, typed);
+}
+
+bool AnkiExport::save(const QImage &image, const QString &name)
+{
+    return SavePicture(image, QDir(m_folder).filePath(name));
+}
+
+bool AnkiExport::sidePictures(int position, PrintSide side)
+{
+    const PrintCard &card = m_cards.at(position - 1);
+    SideFlags &flags = m_flags[position - m_start];
+    const bool hasText = !sidePlain(card, side).isEmpty();
+    const QString plainName = prefixOf(side) + card.guid + QStringLiteral(".png");
+    bool plainWritten = false;
+
+    if (!card.picture(side).isEmpty()) {
+        // A picture that cannot be read counts as none.
+        const QImage read =
+            LoadImageFile(MediaStore::filePath(m_setId, MediaStore::Image, card.picture(side)));
+        if (!read.isNull()) {
+            QImage own = CardSideRenderer::bitmap(read.size());
+            QPainter(&own).drawImage(0, 0, read);
+            if (hasText) {
+                const QString name =
+                    prefixOf(side) + QStringLiteral("p") + card.guid + QStringLiteral(".png");
+                if (!save(own, name))
+                    return false;
+                addToMap(name);
+                (side == PrintSide::A ? flags.a : flags.b) |= OwnPictureWritten;
+            } else {
+                if (!save(own, plainName))
+                    return false;
+                plainWritten = true;
+            }
+        }
+    }
+    // The note always shows the side's plain name: a side with neither text nor a picture shows
+    // an empty text picture.
+    if (hasText || !plainWritten) {
+        if (!save(m_renderer->renderFitted(card.text(side), m_options.width, m_options.quality), plainName))
+            return false;
+        plainWritten = true;
+    }
+    addToMap(plainName);
+    return true;
+}
+
+bool AnkiExport::sideSound(int position, PrintSide side)
+{
+    const PrintCard &card = m_cards.at(position - 1);
+    const bool a = side == PrintSide::A;
+    const QString recording =
+        a ? OwnRecordingFile(m_setId, card.QnAudio, QStringLiteral("qnaudio"), card.guid, MinRecording,
+                             MaxRecordingA)
+          : OwnRecordingFile(m_setId, card.AnsAudio, QStringLiteral("ansaudio"), card.guid, MinRecording,
+                             std::numeric_limits<qint64>::max());
+    const QString &plain = sidePlain(card, side);
+    const SideSound sound = GetSideSound(recording, lookupText(plain), plain, m_options.speech, SpeechLimit);
+    if (sound.source == SideSound::NoSound)
+        return true;
+    const QString name = prefixOf(side) + card.guid + QStringLiteral(".mp3");
+    QFile file(QDir(m_folder).filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(sound.bytes) != sound.bytes.size())
+        return false;
+    addToMap(name);
+    (a ? m_flags[position - m_start].a : m_flags[position - m_start].b) |= SoundWritten;
+    return true;
+}
+
+AnkiExport::Outcome AnkiExport::renderSides(const std::function<bool(int)> &progress)
+{
+    const int n = m_end - m_start + 1;
+    if (n < 1)
+        return Done;
+    // Each side's sound is made in the pass of the other side.
+    const auto pass = [&](PrintSide pictures, bool sound, int base) {
+        const PrintSide other = pictures == PrintSide::A ? PrintSide::B : PrintSide::A;
+        for (int i = m_start; i <= m_end; ++i) {
+            if (!sidePictures(i, pictures))
+                return Failed;
+            const int done = pictures == PrintSide::B ? i - m_start : i - m_start + 1;
+            if (progress && !progress(int(double(done) / n * 50 + base)))
+                return Stopped;
+            if (sound && !sideSound(i, other))
+                return Failed;
+        }
+        return Done;
+    };
+    if (m_options.sideB) {
+        if (const Outcome o = pass(PrintSide::B, m_options.audioA, 0); o != Done)
+            return o;
+    }
+    if (m_options.sideA) {
+        if (const Outcome o = pass(PrintSide::A, m_options.audioB, 50); o != Done)
+            return o;
+    }
+    return Done;
+}
+
+QString AnkiExport::fieldsText(const QString &guid, int flagA, int flagB)
+{
+    QString a;
+    if (flagA & SoundWritten)
+        a += QStringLiteral("[sound:a") + guid + QStringLiteral(".mp3]");
+    a += piece(QStringLiteral("a") + guid + QStringLiteral(".png"));
+    if (flagA & OwnPictureWritten)
+        a += piece(QStringLiteral("ap") + guid + QStringLiteral(".png"));
+    QString b;
+    if (flagB & SoundWritten)
+        b += QStringLiteral("[sound:b") + guid + QStringLiteral(".mp3]");
+    b += piece(QStringLiteral("b") + guid + QStringLiteral(".png"));
+    if (flagB & OwnPictureWritten)
+        b += piece(QStringLiteral("bp") + guid + QStringLiteral(".png"));
+    return a + QChar(31) + b;
+}
+
+QByteArray AnkiExport::mediaFile(const QStringList &files)
+{
+    // Written by hand to keep the entries in the map's order; each value is a JSON text.
+    QByteArray text = "{";
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        if (k > 0)
+            text += ',';
+        const QByteArray value =
+            QJsonDocument(QJsonObject{{QStringLiteral("v"), files.at(k)}}).toJson(QJsonDocument::Compact);
+        // {"v":"..."} less its first five and last characters is the value itself.
+        text += '"' + QByteArray::number(k) + "\":" + value.mid(5, value.size() - 6);
+    }
+    return text + "}\r\n";
+}
+
+QList<AnkiCollection::Note> AnkiExport::notes() const
+{
+    QList<AnkiCollection::Note> notes;
+    for (int i = m_start; i <= m_end; ++i) {
+        const PrintCard &card = m_cards.at(i - 1);
+        const SideFlags &flags = m_flags.at(i - m_start);
+        notes.append({card.guid, fieldsText(card.guid, flags.a, flags.b), card.flashcardnumber + 100000LL});
+    }
+    return notes;
+}
+
+bool AnkiExport::writeCollection(const QString &deckName, const QDateTime &now) const
+{
+    const QDir folder(m_folder);
+    const QString collection = folder.filePath(QStringLiteral("collection.anki2"));
+    QFile::remove(collection);
+    if (!AnkiCollection::write(collection, deckName, notes(), now))
+        return false;
+    QFile map(folder.filePath(QStringLiteral("media")));
+    const QByteArray text = mediaFile(m_media);
+    return map.open(QIODevice::WriteOnly) && map.write(text) == text.size();
+}
+
+bool AnkiExport::writePackage(const QString &path) const
+{
+    const QDir folder(m_folder);
+    const QString collection = folder.filePath(QStringLiteral("collection.anki2"));
+    const QString media = folder.filePath(QStringLiteral("media"));
+    QList<JarFile::Entry> entries{{QStringLiteral("collection.anki2"), collection}};
+    for (qsizetype k = 0; k < m_media.size(); ++k)
+        entries.append({QString::number(k), folder.filePath(m_media.at(k))});
+    entries.append({QStringLiteral("media"), media});
+    return JarFile::write(QString(), entries, path);
+}

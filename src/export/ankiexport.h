@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ankicollection.h"
+
+#include "print/printcard.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CardSideRenderer;
+
+// The Anki package of gathered cards without its window: every side drawn as a picture of its
+// text (and its own picture beside it), the sides' sounds, and the package holding them with a
+// collection whose notes show them. Only reads cards.
+class AnkiExport
+{
+public:
+    static constexpr int SpeechLimit = 3000;
+    static constexpr qint64 MinRecording = 11;
+    static constexpr qint64 MaxRecordingA = 10000000; // side A's recordings must be smaller
+    static constexpr int MinWidth = 150;
+    static constexpr int MaxWidth = 600;
+    // The bits of a side's flag.
+    static constexpr int SoundWritten = 1;
+    static constexpr int OwnPictureWritten = 4;
+
+    struct Options
+    {
+        int width = 300;   // of a text picture at quality 1
+        int quality = 1;   // times the width and every font size
+        bool sideB = true; // the side B pass: side B's pictures, then side A's sound
+        bool sideA = true; // the side A pass: side A's pictures, then side B's sound
+        bool audioA = false;
+        bool audioB = false;
+        bool speech = false; // the speech program as the last source of a sound
+    };
+
+    struct SideFlags
+    {
+        int a = 0;
+        int b = 0;
+    };
+
+    enum Outcome { Done, Stopped, Failed };
+
+    // cards: the gathered cards with their plain texts; start and end: positions in them, from 1,
+    // within their number. Files go into folder, which must exist and be empty.
+    AnkiExport(const Options &options, QList<PrintCard> cards, int start, int end, int setId,
+               const QString &folder);
+    ~AnkiExport();
+
+    // A typed width held within MinWidth..MaxWidth; text that is no number counts 0.
+    static int heldWidth(const QString &text);
+
+    // The two passes over the positions. progress(percent) is called after each card's pictures;
+    // false stops the run there, before the card's sound. Failed when a file could not be
+    // written.
+    Outcome renderSides(const std::function<bool(int percent)> &progress = {});
+
+    // The files written, in the order of their media map entries.
+    const QStringList &AnkiMediaMap() const { return m_media; }
+    // Per position from start.
+    const QList<SideFlags> &AnkiSideFlags() const { return m_flags; }
+
+    // A note's two fields for a card with these side flags.
+    static QString fieldsText(const QString &guid, int flagA, int flagB);
+    // The media map file: keys "0", "1", ... (the files' entry names in the package), values the
+    // file names, in the map's order.
+    static QByteArray mediaFile(const QStringList &files);
+    // One note per position: the card's guid, its fields, due after the set's card number.
+    QList<AnkiCollection::Note> notes() const;
+
+    // Writes the collection and the media map into the folder. False on any failure.
+    bool writeCollection(const QString &deckName, const QDateTime &now) const;
+    // Writes the package of the folder's files at path, replacing a file there only when whole.
+    bool writePackage(const QString &path) const;
+
+    const QList<PrintCard> &cards() const { return m_cards; }
+
+private:
+    bool sidePictures(int position, PrintSide side);
+    bool sideSound(int position, PrintSide side);
+    bool save(const QImage &image, const QString &name);
+    void addToMap(const QString &name) { m_media << name; }
+
+    Options m_options;
+    QList<PrintCard> m_cards;
+    int m_start;
+    int m_end;
+    int m_setId;
+    QString m_folder;
+    QStringList m_media;
+    QList<SideFlags> m_flags;
+    std::unique_ptr<CardSideRenderer> m_renderer;
+};

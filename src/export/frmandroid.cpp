@@ -1,0 +1,363 @@
+#include "frmandroid.h"
+
+#include "ankiexport.h"
+
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/frmmsgbox.h"
+#include "core/frmprogress.h"
+#include "core/languagetext.h"
+#include "core/serialdate.h"
+#include "core/windowlook.h"
+#include "platform/filedialogs.h"
+#include "print/printrun.h"
+#include "print/printselection.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+QPointer<FrmAndroid> s_instance;
+
+template <typename T> T *named(T *widget, const QString &name, int index = -1)
+{
+    widget->setObjectName(name);
+    if (index >= 0)
+        widget->setProperty("index", index);
+    return widget;
+}
+
+QComboBox *combo(QWidget *parent, const QString &name, bool typed)
+{
+    auto *box = named(new QComboBox(parent), name);
+    box->setEditable(typed);
+    return box;
+}
+
+QCheckBox *check(QWidget *parent, const QString &name, const QString &caption, bool on, int index = -1)
+{
+    auto *box = named(new QCheckBox(caption, parent), name, index);
+    box->setChecked(on);
+    return box;
+}
+
+QStringList langTexts(std::initializer_list<const char *> keys)
+{
+    QStringList texts;
+    for (const char *key : keys)
+        texts << GetLangText(QLatin1String(key));
+    return texts;
+}
+} // namespace
+
+FrmAndroid::FrmAndroid(const QString &exportCardIds, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      ExportCardIds(exportCardIds)
+{
+    setObjectName(QStringLiteral("FrmAndroid"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Export Android(Anki)"));
+    setFont(tahomaFont(9.75));
+    setFixedSizeTwips(this, 5670, 4020);
+    if (appState().isRightToLeft())
+        setLayoutDirection(Qt::RightToLeft);
+
+    named(new QLabel(QStringLiteral("Name"), this), QStringLiteral("LblName"));
+    TxtName = named(new QLineEdit(this), QStringLiteral("TxtName"));
+    TxtName->setAlignment(Qt::AlignCenter);
+    named(new QLabel(QStringLiteral("List"), this), QStringLiteral("LblList"));
+    CmbList = combo(this, QStringLiteral("CmbList"), false);
+    named(new QLabel(QStringLiteral("Quality"), this), QStringLiteral("LblQuality"));
+    CmbQuality = combo(this, QStringLiteral("CmbQuality"), false);
+    named(new QLabel(QStringLiteral("From"), this), QStringLiteral("LblStart"));
+    CmbStart = combo(this, QStringLiteral("CmbStart"), true);
+    CmbStart->setEditText(QStringLiteral("1"));
+    named(new QLabel(QStringLiteral("Width(px):"), this), QStringLiteral("Label5"));
+    TxtWidth = named(new QLineEdit(QStringLiteral("300"), this), QStringLiteral("TxtWidth"));
+    TxtWidth->setAlignment(Qt::AlignCenter);
+    named(new QLabel(QStringLiteral("To"), this), QStringLiteral("LblTo"));
+    CmbEnd = combo(this, QStringLiteral("CmbEnd"), true);
+    CmbEnd->setEditText(QStringLiteral("15"));
+    named(new QLabel(QStringLiteral("Sort by:"), this), QStringLiteral("Label4"));
+    CmbSort = combo(this, QStringLiteral("CmbSort"), false);
+
+    ChkPrintSide[1] = check(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side A"), true, 1);
+    ChkPrintSide[0] = check(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side B"), true, 0);
+    ChkSpeech = check(this, QStringLiteral("ChkSpeech"), QStringLiteral("Use Text to Speech"), false);
+    ChkRemoveEnters =
+        check(this, QStringLiteral("ChkRemoveEnters"), QStringLiteral("Remove first enters"), true);
+    ChkAudioA = check(this, QStringLiteral("ChkAudioA"), QStringLiteral("Audio For Side A"), false);
+    ChkPic = check(this, QStringLiteral("ChkPic"), QStringLiteral("Include Pictures"), true);
+    ChkAudioB = check(this, QStringLiteral("ChkAudioB"), QStringLiteral("Audio For Side B"), false);
+    Label1 = named(new QLabel(this), QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    CmdPrint = kitButton(this, QStringLiteral("CmdPrint"), QStringLiteral("Export"));
+    CmdCancel = kitButton(this, QStringLiteral("CmdCancel"), QStringLiteral("Cancel"));
+    CmdPrint->setDefault(true);
+
+    Form_Load();
+    placeControls();
+
+    connect(CmdPrint, &QPushButton::clicked, this, &FrmAndroid::CmdPrint_Click);
+    connect(CmdCancel, &QPushButton::clicked, this, &FrmAndroid::CmdCancel_Click);
+}
+
+FrmAndroid::~FrmAndroid()
+{
+    // The card list belongs to the opening it came with.
+    ExportCardIds.clear();
+}
+
+QString FrmAndroid::defaultDeckName(const QString &setName, const QDate &day)
+{
+    return setName + day.toString(QStringLiteral("MM-dd-yyyy"));
+}
+
+QString FrmAndroid::proposedFileName(const QDateTime &now)
+{
+    return QStringLiteral("Morvik Quendal ") + now.toString(QStringLiteral("MM-dd-yyyy HH-mm-ss"));
+}
+
+void FrmAndroid::Form_Load()
+{
+    TxtName->setText(defaultDeckName(appState().LibraryName, QDate::currentDate()));
+    for (int q = 1; q <= 5; ++q)
+        CmbQuality->addItem(QString::number(q));
+    CmbQuality->setCurrentIndex(0);
+
+    applyFormBackColor(this);
+    ApplyLanguage(this, QStringLiteral("FrmAndroid"));
+
+    CmbList->addItems(langTexts({"%233%", "%234%", "%235%"}));
+    if (!ExportCardIds.isEmpty()) {
+        CmbList->addItem(QStringLiteral("List"));
+        CmbList->setCurrentIndex(3);
+    } else {
+        CmbList->setCurrentIndex(0);
+    }
+    CmbSort->addItems(langTexts({"%262%", "%263%", "%259%", "%126%", "%201%", "%256%"}));
+    CmbSort->setCurrentIndex(0);
+}
+
+void FrmAndroid::placeControls()
+{
+    auto place = [this](const QString &name, double left, double top, double width, double height,
+                        int index = -1) {
+        for (QWidget *w : findChildren<QWidget *>(name, Qt::FindDirectChildrenOnly)) {
+            if (index < 0 || w->property("index").toInt() == index)
+                placeTwips(w, left, top, width, height);
+        }
+    };
+    // Labels stand beside their boxes, as wide as the room up to them.
+    place(QStringLiteral("LblName"), 120, 150, 1095, 300);
+    place(QStringLiteral("TxtName"), 1320, 120, 4215, 375);
+    place(QStringLiteral("LblList"), 180, 660, 1100, 300);
+    place(QStringLiteral("CmbList"), 1320, 600, 1300, 360);
+    place(QStringLiteral("LblQuality"), 2655, 660, 1600, 300);
+    place(QStringLiteral("CmbQuality"), 4320, 600, 1245, 360);
+    place(QStringLiteral("LblStart"), 180, 1140, 1100, 300);
+    place(QStringLiteral("CmbStart"), 1320, 1080, 1300, 360);
+    place(QStringLiteral("Label5"), 2640, 1120, 1620, 300);
+    place(QStringLiteral("TxtWidth"), 4320, 1080, 1215, 375);
+    place(QStringLiteral("LblTo"), 180, 1620, 1100, 300);
+    place(QStringLiteral("CmbEnd"), 1320, 1560, 1300, 360);
+    place(QStringLiteral("Label4"), 2700, 1620, 1560, 300);
+    place(QStringLiteral("CmbSort"), 4320, 1560, 1215, 360);
+    place(QStringLiteral("ChkPrintSide"), 180, 2100, 1280, 330, 1);
+    place(QStringLiteral("ChkPrintSide"), 1500, 2100, 1400, 330, 0);
+    place(QStringLiteral("ChkSpeech"), 2940, 2100, 2640, 330);
+    place(QStringLiteral("ChkRemoveEnters"), 180, 2520, 2700, 330);
+    place(QStringLiteral("ChkAudioA"), 2940, 2460, 2640, 330);
+    place(QStringLiteral("ChkPic"), 180, 2940, 2700, 330);
+    place(QStringLiteral("ChkAudioB"), 2940, 2880, 2640, 330);
+    place(QStringLiteral("Label1"), 180, 3420, 2460, 540);
+    place(QStringLiteral("CmdPrint"), 2700, 3540, 1335, 375);
+    place(QStringLiteral("CmdCancel"), 4140, 3540, 1335, 375);
+}
+
+FrmAndroid *FrmAndroid::instance()
+{
+    return s_instance;
+}
+
+FrmAndroid *FrmAndroid::open(QWidget *parent, const QString &exportCardIds)
+{
+    // A window closed just now waits for its deletion; it does not come back.
+    if (s_instance && !s_instance->isVisible() && !s_instance->running())
+        delete s_instance.data();
+    if (s_instance && (s_instance->running() || exportCardIds.isEmpty())) {
+        s_instance->raise();
+        s_instance->activateWindow();
+        return s_instance;
+    }
+    delete s_instance.data();
+    s_instance = new FrmAndroid(exportCardIds, parent);
+    s_instance->show();
+    return s_instance;
+}
+
+void FrmAndroid::showProgress(const QString &text)
+{
+    Label1->setText(text);
+    QCoreApplication::processEvents();
+}
+
+void FrmAndroid::CmdPrint_Click()
+{
+    if (ExportBusy) {
+        // The second click: the run stops at its next card and writes nothing.
+        ExportBusy = false;
+        FrmProgress::ProgressCancelled = true;
+        return;
+    }
+    if (m_inRun)
+        return; // a stop was asked for and the run has not yet reached it
+    ExportBusy = true;
+    FrmProgress::ProgressCancelled = false;
+    m_inRun = true;
+    exportRun();
+    m_inRun = false;
+    ExportBusy = false;
+    if (m_closeAfter) {
+        m_closeAfter = false;
+        close();
+    }
+}
+
+void FrmAndroid::exportRun()
+{
+    const int width = AnkiExport::heldWidth(TxtWidth->text());
+    TxtWidth->setText(QString::number(width));
+    showProgress(GetLangText(QStringLiteral("ankilisting")));
+
+    PrintOptions o;
+    o.list = CmbList->currentIndex();
+    o.sort = CmbSort->currentIndex();
+    o.cardIds = ExportCardIds;
+    o.start = PrintOptions::readNumber(CmbStart->currentText(), 0);
+    o.end = PrintOptions::readNumber(CmbEnd->currentText(), 0);
+    o.removeEnters = ChkRemoveEnters->isChecked();
+    o.pictures = ChkPic->isChecked();
+    o.plainTexts = true;
+    if (o.list == PrintOptions::CardList && ExportCardIds.isEmpty()) {
+        Label1->clear();
+        return;
+    }
+    QList<PrintCard> cards;
+    try {
+        cards = PrintSelection::gather(o, appState().UserId(), appState().LibraryId(), SerialDate::today());
+    } catch (const DbError &) {
+        Label1->clear();
+        ShowMsgBox(GetLangText(QStringLiteral("ankinotwritten")), 0, QString());
+        return;
+    }
+    const auto range = PrintRun::range(o, int(cards.size()));
+    if (!range) {
+        Label1->clear();
+        ShowMsgBox(GetLangText(QStringLiteral("ankilistempty")), 0, QString());
+        return;
+    }
+
+    // Everything is made in a private folder that goes with the run, so a stop or a failure leaves
+    // nothing behind.
+    QTemporaryDir scratch(appState().DataFolder + QStringLiteral("tempand-XXXXXX"));
+    if (!scratch.isValid()) {
+        Label1->clear();
+        ShowMsgBox(GetLangText(QStringLiteral("ankinotwritten")), 0, QString());
+        return;
+    }
+    AnkiExport::Options options;
+    options.width = width;
+    options.quality = CmbQuality->currentText().toInt();
+    options.sideB = ChkPrintSide[0]->isChecked();
+    options.sideA = ChkPrintSide[1]->isChecked();
+    options.audioA = ChkAudioA->isChecked();
+    options.audioB = ChkAudioB->isChecked();
+    options.speech = ChkSpeech->isChecked();
+    AnkiExport run(options, std::move(cards), range->first, range->second, appState().LibraryId(),
+                   scratch.path());
+
+    const QString converting = GetLangText(QStringLiteral("ankiconverting"));
+    showProgress(converting + QLatin1Char('\n') + QStringLiteral("(0%)"));
+    const AnkiExport::Outcome outcome = run.renderSides([&](int percent) {
+        showProgress(converting + QLatin1Char('\n') + QStringLiteral("(%1%)").arg(percent));
+        return !FrmProgress::ProgressCancelled;
+    });
+    if (outcome == AnkiExport::Stopped || FrmProgress::ProgressCancelled) {
+        Label1->clear();
+        return;
+    }
+    if (outcome == AnkiExport::Failed) {
+        Label1->clear();
+        ShowMsgBox(GetLangText(QStringLiteral("ankinotwritten")), 0, QString());
+        return;
+    }
+
+    showProgress(GetLangText(QStringLiteral("ankidatabase")));
+    QString deck = TxtName->text().trimmed();
+    if (deck.isEmpty())
+        deck = defaultDeckName(appState().LibraryName, QDate::currentDate());
+    if (!run.writeCollection(deck, QDateTime::currentDateTime())) {
+        Label1->clear();
+        ShowMsgBox(GetLangText(QStringLiteral("ankinotwritten")), 0, QString());
+        return;
+    }
+    showProgress(GetLangText(QStringLiteral("ankiarchiving")));
+    if (FrmProgress::ProgressCancelled) {
+        Label1->clear();
+        return;
+    }
+    QString path =
+        FileDialogs::askSave(this, QStringLiteral("Anki file(*.apkg)|*.apkg"),
+                             proposedFileName(QDateTime::currentDateTime()), QStringLiteral("apkg"));
+    Label1->clear();
+    // A cancelled save dialog ends the export: the window closes.
+    if (path.isEmpty()) {
+        m_closeAfter = true;
+        return;
+    }
+    if (!path.endsWith(QLatin1String(".apkg"), Qt::CaseInsensitive))
+        path += QStringLiteral(".apkg");
+    if (!run.writePackage(path)) {
+        ShowMsgBox(GetLangText(QStringLiteral("ankinotwritten")), 0, QString());
+        return;
+    }
+    m_closeAfter = true;
+}
+
+void FrmAndroid::CmdCancel_Click()
+{
+    close();
+}
+
+// Closing the window during a run stops it; the window closes once the run has ended.
+void FrmAndroid::closeEvent(QCloseEvent *event)
+{
+    if (m_inRun) {
+        ExportBusy = false;
+        FrmProgress::ProgressCancelled = true;
+        m_closeAfter = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void FrmAndroid::reject()
+{
+    if (m_inRun) {
+        ExportBusy = false;
+        FrmProgress::ProgressCancelled = true;
+        m_closeAfter = true;
+        return;
+    }
+    QDialog::reject();
+}
