@@ -11,7 +11,7 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "support/testdatafolder.h"
-#include "support_authoring.h"
+#include "support/screenshot.h"
 #include "support/shippedlanguage.h"
 
 #include <QCheckBox>

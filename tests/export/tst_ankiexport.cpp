@@ -2,6 +2,7 @@
 // package read back as Anki reads it (the zip, the media map and the collection's tables).
 #include "print/support_print.h"
 #include "support_export.h"
+#include "support/screenshot.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
@@ -259,6 +260,7 @@ private slots:
         QVERIFY(w->ChkRemoveEnters->isChecked() && w->ChkPic->isChecked());
         QVERIFY(!w->ChkSpeech->isChecked() && !w->ChkAudioA->isChecked() && !w->ChkAudioB->isChecked());
         QCOMPARE(w->layoutDirection(), language == "fa" ? Qt::RightToLeft : Qt::LeftToRight);
+        shot(*w, QStringLiteral("frmandroid-%1%2").arg(language, ids.isEmpty() ? "" : "-list"));
     }
 
     void names()

@@ -1,4 +1,4 @@
-#include "support_authoring.h"
+#include "support/screenshot.h"
 
 #include <QDir>
 #include <QTest>
