@@ -3,6 +3,7 @@
 #include "ankiexport.h"
 
 #include "core/appstate.h"
+#include "core/cardlistwindow.h"
 #include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
@@ -48,13 +49,6 @@ QCheckBox *check(QWidget *parent, const QString &name, const QString &caption, b
     return box;
 }
 
-QStringList langTexts(std::initializer_list<const char *> keys)
-{
-    QStringList texts;
-    for (const char *key : keys)
-        texts << GetLangText(QLatin1String(key));
-    return texts;
-}
 } // namespace
 
 FrmAndroid::FrmAndroid(const QString &exportCardIds, QWidget *parent)
@@ -136,14 +130,14 @@ void FrmAndroid::Form_Load()
     applyFormBackColor(this);
     ApplyLanguage(this, QStringLiteral("FrmAndroid"));
 
-    CmbList->addItems(langTexts({"%233%", "%234%", "%235%"}));
+    CmbList->addItems(GetLangTexts({"%233%", "%234%", "%235%"}));
     if (!ExportCardIds.isEmpty()) {
         CmbList->addItem(QStringLiteral("List"));
         CmbList->setCurrentIndex(3);
     } else {
         CmbList->setCurrentIndex(0);
     }
-    CmbSort->addItems(langTexts({"%262%", "%263%", "%259%", "%126%", "%201%", "%256%"}));
+    CmbSort->addItems(GetLangTexts({"%262%", "%263%", "%259%", "%126%", "%201%", "%256%"}));
     CmbSort->setCurrentIndex(0);
 }
 
@@ -190,18 +184,7 @@ FrmAndroid *FrmAndroid::instance()
 
 FrmAndroid *FrmAndroid::open(QWidget *parent, const QString &exportCardIds)
 {
-    // A window closed just now waits for its deletion; it does not come back.
-    if (s_instance && !s_instance->isVisible() && !s_instance->running())
-        delete s_instance.data();
-    if (s_instance && (s_instance->running() || exportCardIds.isEmpty())) {
-        s_instance->raise();
-        s_instance->activateWindow();
-        return s_instance;
-    }
-    delete s_instance.data();
-    s_instance = new FrmAndroid(exportCardIds, parent);
-    s_instance->show();
-    return s_instance;
+    return openCardListWindow(s_instance, parent, exportCardIds);
 }
 
 void FrmAndroid::showProgress(const QString &text)

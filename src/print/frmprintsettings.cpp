@@ -7,6 +7,7 @@
 #include "printselection.h"
 
 #include "core/appstate.h"
+#include "core/cardlistwindow.h"
 #include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
@@ -50,14 +51,6 @@ QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &captio
     if (index >= 0)
         check->setProperty("index", index);
     return check;
-}
-
-QStringList langTexts(std::initializer_list<const char *> keys)
-{
-    QStringList texts;
-    for (const char *key : keys)
-        texts << GetLangText(QLatin1String(key));
-    return texts;
 }
 
 // Lets the progress window paint and its Cancel button act.
@@ -147,7 +140,7 @@ void FrmPrintSettings::Form_Load()
     CmbCardsPerPage->addItems({QStringLiteral("8"), QStringLiteral("15")});
     CmbCardsPerPage->setCurrentIndex(1);
 
-    CmbColor->addItems(langTexts({"%236%", "%237%"}));
+    CmbColor->addItems(GetLangTexts({"%236%", "%237%"}));
     CmbColor->setCurrentIndex(0);
 
     for (QComboBox *scale : CmbScale) {
@@ -158,7 +151,7 @@ void FrmPrintSettings::Form_Load()
     applyFormBackColor(this);
     ApplyLanguage(this, QStringLiteral("FrmPrintSettings"));
 
-    CmbList->addItems(langTexts({"%233%", "%234%", "%235%"}));
+    CmbList->addItems(GetLangTexts({"%233%", "%234%", "%235%"}));
     if (!ExportCardIds.isEmpty()) {
         CmbList->addItem(QStringLiteral("List"));
         CmbList->setCurrentIndex(3);
@@ -166,7 +159,7 @@ void FrmPrintSettings::Form_Load()
         CmbList->setCurrentIndex(0);
     }
 
-    CmbSort->addItems(langTexts({"%262%", "%263%", "%259%", "%126%", "%201%", "%256%"}));
+    CmbSort->addItems(GetLangTexts({"%262%", "%263%", "%259%", "%126%", "%201%", "%256%"}));
     CmbSort->setCurrentIndex(0);
 }
 
@@ -214,18 +207,7 @@ FrmPrintSettings *FrmPrintSettings::instance()
 
 FrmPrintSettings *FrmPrintSettings::open(QWidget *parent, const QString &exportCardIds)
 {
-    // A window closed just now waits for its deletion; it does not come back.
-    if (s_instance && !s_instance->isVisible() && !s_instance->running())
-        delete s_instance.data();
-    if (s_instance && (s_instance->running() || exportCardIds.isEmpty())) {
-        s_instance->raise();
-        s_instance->activateWindow();
-        return s_instance;
-    }
-    delete s_instance.data();
-    s_instance = new FrmPrintSettings(exportCardIds, parent);
-    s_instance->show();
-    return s_instance;
+    return openCardListWindow(s_instance, parent, exportCardIds);
 }
 
 PrintOptions FrmPrintSettings::readOptions() const

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "languagetext.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <initializer_list>
+
+// What the windows that take a card list from the report window share (the print window, the
+// Anki package window).
+
+// The texts of several keys, in order, for the items of a list.
+inline QStringList GetLangTexts(std::initializer_list<const char *> keys)
+{
+    QStringList texts;
+    for (const char *key : keys)
+        texts << GetLangText(QLatin1String(key));
+    return texts;
+}
+
+// Opens the one modeless window of its kind (W has running() and a constructor taking the card
+// list and the parent) over parent. An open window comes to the front, unless a new card list is
+// handed over while it is idle: it then starts again with that list. A window closed just now
+// waits for its deletion; it does not come back.
+template <typename W>
+W *openCardListWindow(QPointer<W> &instance, QWidget *parent, const QString &exportCardIds)
+{
+    if (instance && !instance->isVisible() && !instance->running())
+        delete instance.data();
+    if (instance && (instance->running() || exportCardIds.isEmpty())) {
+        instance->raise();
+        instance->activateWindow();
+        return instance;
+    }
+    delete instance.data();
+    instance = new W(exportCardIds, parent);
+    instance->show();
+    return instance;
+}
