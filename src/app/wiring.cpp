@@ -29,6 +29,7 @@
 #include "setfiles/backupfileexport.h"
 #include "setfiles/backupfileimport.h"
 #include "setfiles/importentry.h"
+#include "setfiles/phoneprogressimport.h"
 #include "setfiles/setfileexport.h"
 #include "study/frmtestdelays.h"
 #include "study/quendal.h"
@@ -97,10 +98,8 @@ void wireProgram()
     // A backup named on the command line is imported after its own questions.
     hooks.importBackupFile = [](const QString &path) { BackupFileImport::ImportBackupFile(path); };
     // A set-like file named on the command line, once the user has agreed to import it.
-    hooks.importFromCommandLine = [](const QString &path) {
-        QString chosen = path;
-        ImportEntry::ImportSetFile(chosen);
-    };
+    hooks.importFromCommandLine = ImportEntry::ImportFromCommandLine;
+    hooks.importPhoneProgress = PhoneProgressImport::ImportPhoneProgress;
 
     // The study ribbon's set files; its other windows join as their parts arrive.
     StudyHooks &study = studyHooks();

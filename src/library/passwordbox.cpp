@@ -1,6 +1,8 @@
 #include "passwordbox.h"
 
+#include "userstore.h"
 #include "core/frminputbox.h"
+#include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "platform/prompt.h"
@@ -24,4 +26,17 @@ QString ShowPasswordBox(const QString &prompt, const QString &title)
     const QString typed = FrmInputBox::InputBoxResult;
     FrmInputBox::InputBoxResult.clear();
     return typed;
+}
+
+bool AskUserPassword(int userId, const QString &shownName)
+{
+    const std::optional<UserStore::User> user = UserStore::user(userId);
+    if (!user || user->password.isEmpty())
+        return true;
+    const QString typed = ShowPasswordBox(GetLangText(QStringLiteral("%94%")),
+                                          GetLangText(QStringLiteral("%208%")) + shownName);
+    if (UserStore::checkPassword(userId, typed))
+        return true;
+    ShowMsgBox(GetLangText(QStringLiteral("%147%")), 0, QString());
+    return false;
 }

@@ -225,14 +225,7 @@ void UserLogin::CmdContinue_Click()
 
 bool UserLogin::ownPasswordGiven(const UserStore::User &user)
 {
-    if (user.password.isEmpty())
-        return true;
-    const QString typed = ShowPasswordBox(GetLangText(QStringLiteral("%94%")),
-                                          GetLangText(QStringLiteral("%208%")) + shownName(user.name));
-    if (UserStore::checkPassword(user.id, typed))
-        return true;
-    ShowMsgBox(GetLangText(QStringLiteral("%147%")));
-    return false;
+    return AskUserPassword(user.id, shownName(user.name));
 }
 
 void UserLogin::login(int userId, const QString &fullName, bool passwordChecked)

@@ -374,8 +374,7 @@ std::optional<BackupFileImport::Target> BackupFileImport::ask(const BackupFileV2
     const QString lf(QLatin1Char('\n'));
     Target t;
     const std::optional<QVariantList> user = Database::values(
-        QStringLiteral("SELECT id, password FROM users WHERE username=? ORDER BY id LIMIT 1"), {f.userName},
-        2);
+        QStringLiteral("SELECT id FROM users WHERE username=? ORDER BY id LIMIT 1"), {f.userName}, 1);
     if (!user) {
         if (ShowMsgBox(GetLangText(QStringLiteral("%209%")) + lf + GetLangText(QStringLiteral("%272%")) + lf +
                            f.userName,
@@ -384,14 +383,8 @@ std::optional<BackupFileImport::Target> BackupFileImport::ask(const BackupFileV2
     } else {
         t.userId = user->at(0).toInt();
         // The user logged in has typed the password already.
-        if (!user->at(1).toString().isEmpty() && t.userId != appState().UserId()) {
-            const QString typed = ShowPasswordBox(GetLangText(QStringLiteral("%94%")),
-                                                  GetLangText(QStringLiteral("%208%")) + f.userName);
-            if (!UserStore::checkPassword(t.userId, typed)) {
-                ShowMsgBox(GetLangText(QStringLiteral("%147%")), 0, QString());
-                return std::nullopt;
-            }
-        }
+        if (t.userId != appState().UserId() && !AskUserPassword(t.userId, f.userName))
+            return std::nullopt;
         t.setId = Database::scalar(
                       QStringLiteral(
                           "SELECT id FROM libraries WHERE libraryname=? AND userid=? ORDER BY id LIMIT 1"),

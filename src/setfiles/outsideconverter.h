@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The outside converter: a separate program, not shipped with this one, that turns another
+// program's card file into a set file. It is started with the input's full path as its only
+// argument and is expected to leave the set file beside the input, named like it with the
+// extension replaced by "qdp2" (or "qdp"). Its path and time-out are settings.
+class OutsideConverter
+{
+public:
+    static constexpr const char *PathSetting = "converterpath";
+    static constexpr const char *TimeoutSetting = "convertertimeout"; // seconds
+    static constexpr int DefaultTimeoutSeconds = 600;
+
+    enum class Outcome { Converted, NotConfigured, NotStarted, TimedOut, Failed, NoOutput };
+    struct Result
+    {
+        Outcome outcome = Outcome::NotConfigured;
+        QString setFile; // the set file it wrote, when Converted
+    };
+
+    // The converter's program, a relative path taken from the data folder; "" when not set.
+    static QString program();
+    static int timeoutSeconds();
+
+    // Runs the converter on input, keeping the windows painted, and ends it by its process id
+    // when the time-out passes. Only a set file it wrote during this run counts: one left by
+    // an earlier run is not taken for its work.
+    static Result convert(const QString &input);
+
+    // The set file names the converter may leave for an input: the path up to its last "."
+    // followed by "qdp2", then by "qdp". None when the file name has no ".".
+    static QStringList outputNames(const QString &input);
+
+    // The message for an outcome other than Converted, naming the files (one a line).
+    static QString message(Outcome outcome, const QStringList &fileNames);
+};

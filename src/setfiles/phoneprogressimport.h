@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The progress the phone application sends home (.qdj): ASCII fields each ended by "@": the
+// export's head (PhoneHeader, naming the set and its user), a number not used, the number of
+// cards, and three fields a card: its id, the day number it is next asked, its box. Whatever
+// follows the last card is not read.
+class PhoneProgressImport
+{
+public:
+    struct Entry
+    {
+        int cardId = 0;
+        int day = 0;
+        int box = 0;
+    };
+    struct Progress
+    {
+        int setId = 0;
+        int userId = 0;
+        QList<Entry> entries;
+    };
+    enum class Refusal { None, Set, Cards };
+
+    // The file's content; none when a field is missing or is not a whole number of 32 bits, the
+    // head is not one, the count is below 0 or a box is.
+    static std::optional<Progress> parse(const QByteArray &bytes);
+    // Whether the database takes it: the set exists and is the user's, and every card is the set's.
+    static Refusal check(const Progress &progress);
+    // Writes every card's next ask date and box, in one transaction. Throws DbError.
+    static void apply(const Progress &progress);
+
+    // Reads, checks and applies a file named on the command line; a file refused changes
+    // nothing and is named in a message with the reason.
+    static void ImportPhoneProgress(const QString &path);
+
+    // Larger files are refused unread: the phone application's sets are far smaller.
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+};
