@@ -29,6 +29,9 @@ FrmImportUser::FrmImportUser(QWidget *parent)
     LblFile->setObjectName(QStringLiteral("LblFile"));
     LblFile->setFont(tahomaFont(8.25));
     LblFile->setTextFormat(Qt::PlainText);
+    // A label aligns by its text's own direction; a Latin file name keeps to the window's side.
+    LblFile->setAlignment((appState().isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                          Qt::AlignVCenter);
     CmbUsers = new QComboBox(this);
     CmbUsers->setObjectName(QStringLiteral("CmbUsers"));
     CmbUsers->setFont(tahomaFont(9.75));

@@ -5,6 +5,7 @@
 
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
 #include "core/settingsstore.h"
@@ -555,6 +556,16 @@ void TstImportEntry::userWindow()
     }
     shot(dialog, QStringLiteral("FrmImportUser-") + code);
 
+    // The longest of the entry's messages, as the message box lays them out.
+    for (const char *key : {"archiverefused", "convertertimeout", "phoneprogressset"}) {
+        FrmMsgBox box;
+        const QString text = GetLangText(QLatin1String(key)).replace(QLatin1String("%1"), QLatin1String("600"));
+        box.Setmsgbo1(text + QStringLiteral("\n../evil.txt\nwords (old).zip"), 0, QString());
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(box.LblMsg->height() >= box.LblMsg->heightForWidth(box.LblMsg->width()));
+        shot(box, QStringLiteral("FrmMsgBox-") + QLatin1String(key) + code);
+    }
     for (const char *key : {"%104%", "%65%"}) {
         const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QLatin1String(key)));
         QVERIFY(QTest::qWaitForWindowExposed(progress.get()));
