@@ -9,6 +9,8 @@
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
 #include "core/settingsstore.h"
+#include "library/library.h"
+#include "library/libraryhooks.h"
 #include "library/userstore.h"
 #include "platform/prompt.h"
 #include "setfiles/archiveunpack.h"
@@ -153,6 +155,26 @@ QStringList tree(const QString &folder)
     return out;
 }
 
+// The system's temporary folder is another one while this lives.
+class TemporaryFolderAt
+{
+public:
+    explicit TemporaryFolderAt(const QString &folder) : m_was(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TemporaryFolderAt()
+    {
+        if (m_was.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_was);
+    }
+
+private:
+    QByteArray m_was;
+};
+
 // A converter script: the body runs with the input as $1.
 QString writeConverter(const QString &folder, const QByteArray &body)
 {
@@ -179,14 +201,9 @@ class TstImportEntry : public QObject
     QString tmpFolder() const { return m_tmp.filePath(QStringLiteral("tmp")); }
     void importFile(const QString &file)
     {
-        const QByteArray was = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(tmpFolder()));
+        const TemporaryFolderAt tmp(tmpFolder());
         QString path = file;
         ImportEntry::ImportSetFile(path);
-        if (was.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", was);
     }
 
 private slots:
@@ -207,6 +224,7 @@ private slots:
     void readers();
     void archiveOfFiles_data();
     void archiveOfFiles();
+    void droppedArchive();
     void hostileArchive_data();
     void hostileArchive();
     void damagedArchive();
@@ -305,6 +323,36 @@ void TstImportEntry::archiveOfFiles()
              qPrintable(said.join(QLatin1Char('|'))));
     // The converted file was read from the temporary folder, not from beside the archive.
     QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("notes.qdp2"))));
+}
+
+// A zip of two set files dropped on the set view, as the program wires the view to the import:
+// each set comes in, and the list shows them.
+void TstImportEntry::droppedArchive()
+{
+    QTemporaryDir out;
+    const QString archivePath = out.filePath(QStringLiteral("lessons.zip"));
+    QVERIFY(writeArchive(
+        archivePath, "zip",
+        {{QStringLiteral("one.qdp2"), smallSetFile()}, {QStringLiteral("two.qdp2"), smallSetFile()}}));
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Reza")));
+    libraryHooks().importSetFile = [](const QString &path) {
+        QString chosen = path;
+        ImportEntry::ImportSetFile(chosen);
+    };
+    auto flow = std::make_shared<Flow>();
+    answerFlow(flow);
+    {
+        const TemporaryFolderAt tmp(tmpFolder());
+        Library view;
+        view.ListUsers_OLEDragDrop({archivePath});
+        QTRY_COMPARE(flow->setsNamed, 2);
+        QTRY_COMPARE(view.ListUsers->count(), 2);
+    }
+    libraryHooks().importSetFile = nullptr;
+    QCOMPARE(cardsOf(setNamed(QStringLiteral("Set 1"))), 2);
+    QCOMPARE(cardsOf(setNamed(QStringLiteral("Set 2"))), 2);
+    QCOMPARE(messages(), QStringList());
 }
 
 // Entries that would write outside the folder, and links, are passed over and named; the rest of
@@ -559,7 +607,8 @@ void TstImportEntry::userWindow()
     // The longest of the entry's messages, as the message box lays them out.
     for (const char *key : {"archiverefused", "convertertimeout", "phoneprogressset"}) {
         FrmMsgBox box;
-        const QString text = GetLangText(QLatin1String(key)).replace(QLatin1String("%1"), QLatin1String("600"));
+        const QString text =
+            GetLangText(QLatin1String(key)).replace(QLatin1String("%1"), QLatin1String("600"));
         box.Setmsgbo1(text + QStringLiteral("\n../evil.txt\nwords (old).zip"), 0, QString());
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
