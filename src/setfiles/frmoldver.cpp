@@ -1,0 +1,303 @@
+#include "frmoldver.h"
+
+#include "importtarget.h"
+#include "mediafolder.h"
+#include "recordreader.h"
+#include "setfileerror.h"
+#include "setfileimport.h"
+#include "v1cards.h"
+
+#include "core/appstate.h"
+#include "core/corehooks.h"
+#include "core/database.h"
+#include "core/frmmsgbox.h"
+#include "core/languagetext.h"
+#include "core/serialdate.h"
+#include "core/settingsstore.h"
+#include "core/windowlook.h"
+#include "library/setstore.h"
+#include "platform/filedialogs.h"
+#include "platform/pathutils.h"
+#include "platform/prompt.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+QByteArray readSmallFile(const QString &path)
+{
+    QByteArray bytes;
+    if (path.isEmpty() || !RecordReader::readFile(path, bytes))
+        return QByteArray();
+    return bytes;
+}
+} // namespace
+
+FrmOldVer::FrmOldVer(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FrmOldVer"));
+    setWindowTitle(QStringLiteral("Import flashcard set from version 1"));
+    if (appState().isRightToLeft())
+        setLayoutDirection(Qt::RightToLeft);
+    setFixedSizeTwips(this, 6255, 3450);
+
+    auto label = [this](const char *name, const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        l->setFont(tahomaFont(9.75));
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return l;
+    };
+    QLabel *label1 = label("Label1", QStringLiteral("Old version Path"));
+    QLabel *label2 = label("Label2", QStringLiteral("User:"));
+    QLabel *label3 = label("Label3", QStringLiteral("Flashcard set:"));
+    QLabel *label4 = label("Label4", QStringLiteral("Test Delays:"));
+
+    TxtPath = new QLineEdit(this);
+    TxtPath->setObjectName(QStringLiteral("TxtPath"));
+    TxtPath->setFont(tahomaFont(9.75));
+    // Paths read left to right in either language.
+    TxtPath->setLayoutDirection(Qt::LeftToRight);
+    CmdPath = new QPushButton(QStringLiteral("..."), this);
+    CmdPath->setObjectName(QStringLiteral("CmdPath"));
+    CmdPath->setToolTip(QStringLiteral("Brows Old version Directory"));
+    CmbUsers = new QComboBox(this);
+    CmbUsers->setObjectName(QStringLiteral("CmbUsers"));
+    CmbUsers->setFont(tahomaFont(9.75));
+    CmbLibraries = new QComboBox(this);
+    CmbLibraries->setObjectName(QStringLiteral("CmbLibraries"));
+    CmbLibraries->setFont(tahomaFont(9.75));
+    LblDays = new QLabel(QString::fromLatin1(SetStore::DefaultDelays), this);
+    LblDays->setObjectName(QStringLiteral("LblDays"));
+    LblDays->setFont(tahomaFont(9.75));
+    LblDays->setAlignment(Qt::AlignCenter);
+    LblDays->setFrameShape(QFrame::Box);
+    LblDays->setLayoutDirection(Qt::LeftToRight);
+    CmdDelay = new QPushButton(QStringLiteral("..."), this);
+    CmdDelay->setObjectName(QStringLiteral("CmdDelay"));
+    CmdDelay->setEnabled(bool(coreHooks().showTestDelays));
+    LblPrompt = new QLabel(this);
+    LblPrompt->setObjectName(QStringLiteral("LblPrompt"));
+    LblPrompt->setFont(tahomaFont(8.25));
+    CmdOK = kitButton(this, QStringLiteral("CmdOK"), QStringLiteral("&Import"));
+    CmdCancel = kitButton(this, QStringLiteral("CmdCancel"), QStringLiteral("&Exit"));
+    CmdOK->setDefault(true);
+
+    connect(CmdPath, &QPushButton::clicked, this, &FrmOldVer::CmdPath_Click);
+    connect(TxtPath, &QLineEdit::editingFinished, this, &FrmOldVer::SetUsers);
+    connect(CmdDelay, &QPushButton::clicked, this, &FrmOldVer::CmdDelay_Click);
+    connect(CmdOK, &QPushButton::clicked, this, &FrmOldVer::CmdOK_Click);
+    connect(CmdCancel, &QPushButton::clicked, this, &FrmOldVer::reject);
+
+    applyFormBackColor(this);
+    TxtPath->setText(appState().OldVersionFolder);
+    if (!TxtPath->text().isEmpty())
+        SetUsers();
+    ApplyLanguage(this, QStringLiteral("FrmOldVer"));
+
+    placeTwips(label1, 120, 180, 1560, 375);
+    placeTwips(TxtPath, 1740, 165, 3915, 375);
+    placeTwips(CmdPath, 5715, 165, 405, 375);
+    placeTwips(label2, 120, 720, 1560, 375);
+    placeTwips(CmbUsers, 1740, 705, 4380, 375);
+    placeTwips(label3, 120, 1260, 1560, 375);
+    placeTwips(CmbLibraries, 1740, 1245, 4380, 375);
+    placeTwips(label4, 120, 1800, 1560, 375);
+    placeTwips(LblDays, 1740, 1800, 3915, 375);
+    placeTwips(CmdDelay, 5715, 1800, 405, 375);
+    placeTwips(LblPrompt, 120, 2340, 6000, 375);
+    placeTwips(CmdOK, 3345, 2880, 1335, 375);
+    placeTwips(CmdCancel, 4785, 2880, 1335, 375);
+    setTabOrder(TxtPath, CmdPath);
+    setTabOrder(CmdPath, CmbUsers);
+    setTabOrder(CmbUsers, CmbLibraries);
+    setTabOrder(CmbLibraries, CmdDelay);
+    setTabOrder(CmdDelay, CmdOK);
+    setTabOrder(CmdOK, CmdCancel);
+}
+
+void FrmOldVer::showModal(QWidget *parent)
+{
+    if (Prompt::intercept({Prompt::Modal, QString(), QString(), 0, QStringLiteral("FrmOldVer")}, nullptr))
+        return;
+    FrmOldVer window(parent);
+    centreOnScreen(&window);
+    window.exec();
+}
+
+QStringList FrmOldVer::readListFile(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QStringList items;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto isLineEnd = [&](qsizetype at) {
+        return at < n && (text.at(at) == QLatin1Char('\r') || text.at(at) == QLatin1Char('\n'));
+    };
+    // Passes one separator: a comma, or a line end (CR LF counted once).
+    const auto passSeparator = [&] {
+        if (i < n && text.at(i) == QLatin1Char(',')) {
+            ++i;
+        } else if (isLineEnd(i)) {
+            if (text.at(i) == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            ++i;
+        }
+    };
+    while (i < n) {
+        while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+            ++i;
+        if (isLineEnd(i)) {
+            // An empty line holds no item.
+            passSeparator();
+            continue;
+        }
+        if (i >= n)
+            break;
+        QString item;
+        if (text.at(i) == QLatin1Char('"')) {
+            const qsizetype close = text.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype end = close < 0 ? n : close;
+            item = text.mid(i + 1, end - i - 1);
+            i = close < 0 ? n : close + 1;
+            while (i < n && text.at(i) != QLatin1Char(',') && !isLineEnd(i))
+                ++i;
+        } else {
+            const qsizetype start = i;
+            while (i < n && text.at(i) != QLatin1Char(',') && !isLineEnd(i))
+                ++i;
+            item = text.mid(start, i - start).trimmed();
+        }
+        items << item;
+        passSeparator();
+    }
+    QStringList names;
+    bool ok = false;
+    const int count = items.value(0).toInt(&ok);
+    if (!ok || count < 1)
+        return names;
+    for (qsizetype k = 1; k <= count && k < items.size(); ++k) {
+        if (IsBareFileName(items.at(k)))
+            names << items.at(k);
+    }
+    return names;
+}
+
+void FrmOldVer::CmdPath_Click()
+{
+    // The folder is chosen by its list of users.
+    const QString path = FileDialogs::askOpen(this, QStringLiteral("users.txt|users.txt"), TxtPath->text());
+    if (path.isEmpty())
+        return;
+    TxtPath->setText(GetParentFolder(ToSlashes(path)));
+    SetUsers();
+}
+
+void FrmOldVer::SetUsers()
+{
+    const MediaFolder folder(TxtPath->text());
+    const std::pair<QComboBox *, const char *> lists[] = {{CmbUsers, "users.txt"},
+                                                          {CmbLibraries, "libs.txt"}};
+    for (const auto &[box, file] : lists) {
+        box->clear();
+        box->addItems(readListFile(readSmallFile(folder.file(QLatin1String(file)))));
+        if (box->count() > 0)
+            box->setCurrentIndex(0);
+    }
+}
+
+void FrmOldVer::CmdDelay_Click()
+{
+    if (!coreHooks().showTestDelays)
+        return;
+    const QString days = coreHooks().showTestDelays(LblDays->text());
+    if (!days.isEmpty())
+        LblDays->setText(QStringLiteral("Day{") + days + QLatin1Char('}'));
+}
+
+void FrmOldVer::CmdOK_Click()
+{
+    if (CmbUsers->currentIndex() < 0 || CmbLibraries->currentIndex() < 0)
+        return;
+    InsertLibrary(TxtPath->text(), CmbUsers->currentText(), CmbLibraries->currentText());
+}
+
+bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, const QString &setName)
+{
+    const QString progressName = userName + QLatin1Char('_') + setName + QStringLiteral(".txt");
+    if (!IsBareFileName(setName) || !IsBareFileName(progressName) || Database::OpenDB() != 0)
+        return false;
+    const QString root = ToSlashes(folder) + QLatin1Char('/');
+    // A folder copied from Windows may write its names in other letters.
+    const MediaFolder libs(root + QStringLiteral("libs"));
+    const MediaFolder set(libs.exists() ? libs.path() + setName : QString());
+    const MediaFolder usersData(root + QStringLiteral("usersdata"));
+    const QByteArray data = readSmallFile(set.file(QStringLiteral("data1.txt")));
+    const QString progressPath = usersData.file(progressName);
+    const QByteArray progressBytes = readSmallFile(progressPath);
+    if (data.isEmpty())
+        return false;
+
+    QList<V1Card> cards;
+    try {
+        RecordReader cardsIn(data);
+        // A count that is no number greater than 0 imports nothing.
+        bool ok = false;
+        const int count = cardsIn.text().toInt(&ok);
+        if (!ok || count < 1)
+            return false;
+        if (qint64(count) * 3 * 2 > cardsIn.remaining())
+            throw SetFileError(SetFileError::Damaged, QStringLiteral("data1.txt is cut short"));
+        std::unique_ptr<RecordReader> progressIn;
+        if (!progressPath.isEmpty()) {
+            progressIn = std::make_unique<RecordReader>(progressBytes);
+            progressIn->text();
+        }
+        const double unread = SerialDate::fromDate(QDate(2001, 1, 1));
+        cards.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            V1Card c;
+            c.qnrtf = cardsIn.text().trimmed();
+            c.ansrtf = cardsIn.text().trimmed();
+            c.title = cardsIn.text().trimmed();
+            if (progressIn) {
+                const double day = progressIn->text().trimmed().toDouble(&ok);
+                c.nextAsk = ok ? std::floor(day) : unread;
+                c.box = qMax(0, progressIn->text().trimmed().toInt());
+            }
+            cards << c;
+        }
+    } catch (const SetFileError &e) {
+        ShowMsgBox(SetFileImport::refusalText(e.kind(), QString()), 0, QString());
+        return false;
+    }
+
+    LblPrompt->setText(GetLangText(QStringLiteral("%68%")));
+    // The window paints its progress text before the cards are stored.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QList<V1MediaFile> media = V1Files::listMedia(MediaFolder(set.path() + QStringLiteral("pics")),
+                                                        V1Files::Installation, int(cards.size()));
+    ImportTarget target;
+    target.stop = false;
+    target.newSet = true;
+    target.NewSetName = setName;
+    target.NewSetCreator = QStringLiteral("Morvik");
+    target.NewSetDelays = LblDays->text();
+    bool done = true;
+    try {
+        V1Files::store(cards, media, target, AddDefaultLibrarySettings, nullptr);
+    } catch (const std::exception &) {
+        done = false;
+    }
+    LblPrompt->clear();
+    ShowMsgBox(done ? GetLangText(QStringLiteral("%112%"))
+                    : SetFileImport::refusalText(SetFileError::Store, QString()),
+               0);
+    return done;
+}
