@@ -28,6 +28,7 @@
 #include "report/frmchart.h"
 #include "setfiles/backupfileexport.h"
 #include "setfiles/backupfileimport.h"
+#include "setfiles/frmoldver.h"
 #include "setfiles/importentry.h"
 #include "setfiles/phoneprogressimport.h"
 #include "setfiles/setfileexport.h"
@@ -95,6 +96,7 @@ void wireProgram()
         SetFileExport::ExportSetFile(setId, withProgress, withProgress);
     };
     library.exportBackupFile = [](int setId) { BackupFileExport::ExportBackupFile(setId); };
+    library.showOldVersionImport = [] { FrmOldVer::showModal(FrmMain::instance()); };
     // A backup named on the command line is imported after its own questions.
     hooks.importBackupFile = [](const QString &path) { BackupFileImport::ImportBackupFile(path); };
     // A set-like file named on the command line, once the user has agreed to import it.

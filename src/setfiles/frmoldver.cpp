@@ -45,7 +45,7 @@ FrmOldVer::FrmOldVer(QWidget *parent)
     setWindowTitle(QStringLiteral("Import flashcard set from version 1"));
     if (appState().isRightToLeft())
         setLayoutDirection(Qt::RightToLeft);
-    setFixedSizeTwips(this, 6255, 3450);
+    setFixedSizeTwips(this, 6735, 3450);
 
     auto label = [this](const char *name, const QString &text) {
         auto *l = new QLabel(text, this);
@@ -101,19 +101,19 @@ FrmOldVer::FrmOldVer(QWidget *parent)
         SetUsers();
     ApplyLanguage(this, QStringLiteral("FrmOldVer"));
 
-    placeTwips(label1, 120, 180, 1560, 375);
-    placeTwips(TxtPath, 1740, 165, 3915, 375);
-    placeTwips(CmdPath, 5715, 165, 405, 375);
-    placeTwips(label2, 120, 720, 1560, 375);
-    placeTwips(CmbUsers, 1740, 705, 4380, 375);
-    placeTwips(label3, 120, 1260, 1560, 375);
-    placeTwips(CmbLibraries, 1740, 1245, 4380, 375);
-    placeTwips(label4, 120, 1800, 1560, 375);
-    placeTwips(LblDays, 1740, 1800, 3915, 375);
-    placeTwips(CmdDelay, 5715, 1800, 405, 375);
-    placeTwips(LblPrompt, 120, 2340, 6000, 375);
-    placeTwips(CmdOK, 3345, 2880, 1335, 375);
-    placeTwips(CmdCancel, 4785, 2880, 1335, 375);
+    placeTwips(label1, 120, 180, 1680, 375);
+    placeTwips(TxtPath, 1860, 165, 4275, 375);
+    placeTwips(CmdPath, 6195, 165, 420, 375);
+    placeTwips(label2, 120, 720, 1680, 375);
+    placeTwips(CmbUsers, 1860, 705, 4755, 375);
+    placeTwips(label3, 120, 1260, 1680, 375);
+    placeTwips(CmbLibraries, 1860, 1245, 4755, 375);
+    placeTwips(label4, 120, 1800, 1680, 375);
+    placeTwips(LblDays, 1860, 1800, 4275, 375);
+    placeTwips(CmdDelay, 6195, 1800, 420, 375);
+    placeTwips(LblPrompt, 120, 2340, 6495, 375);
+    placeTwips(CmdOK, 3840, 2880, 1335, 375);
+    placeTwips(CmdCancel, 5280, 2880, 1335, 375);
     setTabOrder(TxtPath, CmdPath);
     setTabOrder(CmdPath, CmbUsers);
     setTabOrder(CmbUsers, CmbLibraries);

@@ -1,3 +1,4 @@
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_setfiles.h"
 
@@ -193,6 +194,8 @@ private slots:
     void listFile();
     void oldFolder();
     void oldFolderRefusals();
+    void windowTexts_data();
+    void windowTexts();
 };
 
 // A set file with its map and media comes in as a new set: the markers of side B become in-text
@@ -724,6 +727,48 @@ void TstV1Files::oldFolderRefusals()
     QVERIFY(!window.InsertLibrary(old.root, QStringLiteral("Ali"), QStringLiteral("Colours")));
     QVERIFY(messages().value(0).contains(GetLangText(QStringLiteral("setfiledamaged"))));
     QCOMPARE(databaseState(), before);
+}
+
+// The window takes its texts from the interface language, lays out right to left in Persian, and
+// every caption fits its control.
+void TstV1Files::windowTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English") << "en"
+                             << "Import flashcard set from version 1";
+    QTest::newRow("Persian") << "fa" << QStringLiteral("وارد کردن مجموعه کارت از نسخهٔ ۱");
+}
+
+void TstV1Files::windowTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    TestDataFolder data;
+    addCurrentUser();
+    useShippedLanguage(language);
+    QTemporaryDir out;
+    appState().OldVersionFolder = writeOldFolder(out).root;
+    FrmOldVer window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), title);
+    QCOMPARE(window.layoutDirection(), language == QLatin1String("fa") ? Qt::RightToLeft : Qt::LeftToRight);
+    QCOMPARE(window.CmbLibraries->currentText(), QStringLiteral("Verbs"));
+    for (QLabel *label : window.findChildren<QLabel *>()) {
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                 qPrintable(label->objectName() + QLatin1Char(' ') +
+                            QString::number(label->fontMetrics().horizontalAdvance(label->text())) +
+                            QLatin1Char('/') + QString::number(label->width())));
+    }
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        QVERIFY2(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) <
+                     button->width(),
+                 qPrintable(button->objectName()));
+    }
+    const QString shots = qEnvironmentVariable("QUENDAL_SHOTS");
+    if (!shots.isEmpty())
+        window.grab().save(shots + QStringLiteral("/frmoldver-") + language + QStringLiteral(".png"));
 }
 
 QTEST_MAIN(TstV1Files)
