@@ -40,17 +40,9 @@ FrmLibraryName::FrmLibraryName(QWidget *parent)
     TxtCreator->setObjectName(QStringLiteral("TxtCreator"));
     TxtCreator->setFont(tahomaFont(11.25));
 
-    LblDays = new QLabel(QString::fromLatin1(SetStore::DefaultDelays), this);
-    LblDays->setObjectName(QStringLiteral("LblDays"));
-    LblDays->setFont(tahomaFont(9.75));
-    LblDays->setAlignment(Qt::AlignCenter);
-    LblDays->setFrameShape(QFrame::Box);
-    LblDays->setLayoutDirection(Qt::LeftToRight);
-
-    CmdDelay = new QPushButton(QStringLiteral("..."), this);
-    CmdDelay->setObjectName(QStringLiteral("CmdDelay"));
+    LblDays = newDelaysLabel(this);
+    CmdDelay = newDelaysButton(this);
     CmdDelay->setToolTip(QStringLiteral("Change Delays"));
-    CmdDelay->setEnabled(bool(coreHooks().showTestDelays));
     connect(CmdDelay, &QPushButton::clicked, this, &FrmLibraryName::CmdDelay_Click);
 
     Label4 = new QLabel(this);
@@ -88,13 +80,37 @@ FrmLibraryName::FrmLibraryName(QWidget *parent)
     TxtName->setFocus();
 }
 
-void FrmLibraryName::CmdDelay_Click()
+QLabel *FrmLibraryName::newDelaysLabel(QWidget *parent)
+{
+    auto *days = new QLabel(QString::fromLatin1(SetStore::DefaultDelays), parent);
+    days->setObjectName(QStringLiteral("LblDays"));
+    days->setFont(tahomaFont(9.75));
+    days->setAlignment(Qt::AlignCenter);
+    days->setFrameShape(QFrame::Box);
+    days->setLayoutDirection(Qt::LeftToRight);
+    return days;
+}
+
+QPushButton *FrmLibraryName::newDelaysButton(QWidget *parent)
+{
+    auto *button = new QPushButton(QStringLiteral("..."), parent);
+    button->setObjectName(QStringLiteral("CmdDelay"));
+    button->setEnabled(bool(coreHooks().showTestDelays));
+    return button;
+}
+
+void FrmLibraryName::editDelays(QLabel *days)
 {
     if (!coreHooks().showTestDelays)
         return;
-    const QString days = coreHooks().showTestDelays(LblDays->text());
-    if (!days.isEmpty())
-        LblDays->setText(QStringLiteral("Day{") + days + QLatin1Char('}'));
+    const QString list = coreHooks().showTestDelays(days->text());
+    if (!list.isEmpty())
+        days->setText(QStringLiteral("Day{") + list + QLatin1Char('}'));
+}
+
+void FrmLibraryName::CmdDelay_Click()
+{
+    editDelays(LblDays);
 }
 
 void FrmLibraryName::CmdOK_Click()

@@ -33,6 +33,13 @@ public:
                     const QString &delays = QString(), const Check &check = {});
 
     void CmdDelay_Click();
+
+    // The bordered delay list of a window that makes a set, and its "..." button, which edits
+    // the list through the delay window (disabled when there is none).
+    static QLabel *newDelaysLabel(QWidget *parent);
+    static QPushButton *newDelaysButton(QWidget *parent);
+    // Lets the user edit the list shown; Cancel keeps it.
+    static void editDelays(QLabel *days);
     void CmdOK_Click();
 
     QLineEdit *TxtName = nullptr;

@@ -8,14 +8,13 @@
 #include "v1cards.h"
 
 #include "core/appstate.h"
-#include "core/corehooks.h"
 #include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
 #include "core/windowlook.h"
-#include "library/setstore.h"
+#include "library/frmlibraryname.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
@@ -73,15 +72,8 @@ FrmOldVer::FrmOldVer(QWidget *parent)
     CmbLibraries = new QComboBox(this);
     CmbLibraries->setObjectName(QStringLiteral("CmbLibraries"));
     CmbLibraries->setFont(tahomaFont(9.75));
-    LblDays = new QLabel(QString::fromLatin1(SetStore::DefaultDelays), this);
-    LblDays->setObjectName(QStringLiteral("LblDays"));
-    LblDays->setFont(tahomaFont(9.75));
-    LblDays->setAlignment(Qt::AlignCenter);
-    LblDays->setFrameShape(QFrame::Box);
-    LblDays->setLayoutDirection(Qt::LeftToRight);
-    CmdDelay = new QPushButton(QStringLiteral("..."), this);
-    CmdDelay->setObjectName(QStringLiteral("CmdDelay"));
-    CmdDelay->setEnabled(bool(coreHooks().showTestDelays));
+    LblDays = FrmLibraryName::newDelaysLabel(this);
+    CmdDelay = FrmLibraryName::newDelaysButton(this);
     LblPrompt = new QLabel(this);
     LblPrompt->setObjectName(QStringLiteral("LblPrompt"));
     LblPrompt->setFont(tahomaFont(8.25));
@@ -214,11 +206,7 @@ void FrmOldVer::SetUsers()
 
 void FrmOldVer::CmdDelay_Click()
 {
-    if (!coreHooks().showTestDelays)
-        return;
-    const QString days = coreHooks().showTestDelays(LblDays->text());
-    if (!days.isEmpty())
-        LblDays->setText(QStringLiteral("Day{") + days + QLatin1Char('}'));
+    FrmLibraryName::editDelays(LblDays);
 }
 
 void FrmOldVer::CmdOK_Click()

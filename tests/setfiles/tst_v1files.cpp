@@ -225,6 +225,7 @@ void TstV1Files::setFileContent()
     for (const char *name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "qnrec1.mp3", "PIC1.JPG",
                              "ansrec2.wav", "pic2.jpeg", "apic3.wmv"})
         writeFile(media + QLatin1String(name), QByteArray(name));
+    const QStringList files = tree(out.path());
 
     answer({{}, QVariantMap{{QStringLiteral("name"), QStringLiteral("Old words")}}, {}, {}});
     SetFileV1Import::ReadSetFileV1(path);
@@ -277,7 +278,7 @@ void TstV1Files::setFileContent()
     }
     QCOMPARE(missingMedia(set), QStringList());
     // The files beside the set file are only read.
-    QVERIFY(!QFileInfo::exists(media + QStringLiteral("importing")));
+    QCOMPARE(tree(out.path()), files);
 }
 
 // With a set open the cards follow its highest number, take its delay list and gather in a new
