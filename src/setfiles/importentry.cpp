@@ -2,10 +2,12 @@
 
 #include "archiveunpack.h"
 #include "backupfileimport.h"
+#include "backupfilev1import.h"
 #include "frmimportuser.h"
 #include "outsideconverter.h"
 #include "progresspaint.h"
 #include "setfileimport.h"
+#include "setfilev1import.h"
 
 #include "core/appstate.h"
 #include "core/frmmain.h"
@@ -22,12 +24,6 @@
 #include <QTemporaryDir>
 
 namespace {
-void sayNotYet(const QString &path)
-{
-    ShowMsgBox(GetLangText(QStringLiteral("filenotyet")) + QLatin1Char('\n') + GetFilename(path), 0,
-               QString());
-}
-
 // Runs the converter with the progress window up.
 OutsideConverter::Result convert(const QString &path)
 {
@@ -64,8 +60,10 @@ void ImportEntry::readOwnFile(Reader reader, const QString &path)
         BackupFileImport::ImportBackupFile(path);
         break;
     case Reader::SetFileV1:
+        SetFileV1Import::ReadSetFileV1(path);
+        break;
     case Reader::BackupFileV1:
-        sayNotYet(path);
+        BackupFileV1Import::ReadBackupFileV1(path);
         break;
     case Reader::Archive:
     case Reader::Converter:
@@ -154,12 +152,8 @@ void ImportEntry::ImportFromCommandLine(const QString &path)
         ShowMsgBox(GetLangText(QStringLiteral("%219%")), 0, QString());
         return;
     }
-    // Kinds that cannot be read come to nothing before anyone is asked to choose a user.
+    // A file no converter can read comes to nothing before anyone is asked to choose a user.
     const Reader reader = readerFor(path);
-    if (reader == Reader::SetFileV1 || reader == Reader::BackupFileV1) {
-        sayNotYet(path);
-        return;
-    }
     if (reader == Reader::Converter && OutsideConverter::program().isEmpty()) {
         ShowMsgBox(OutsideConverter::message(OutsideConverter::Outcome::NotConfigured, {GetFilename(path)}),
                    0, QString());

@@ -516,9 +516,6 @@ void TstImportEntry::commandLine_data()
     QTest::newRow("no user yet") << "s.qdp2"
                                  << "none"
                                  << "" << QStringList{"??"} << ""; // "%219%"
-    QTest::newRow("version 1") << "s.qdp"
-                               << "plain"
-                               << "" << QStringList{"filenotyet\ns.qdp"} << "";
     QTest::newRow("foreign file, no converter") << "s.ldf"
                                                 << "plain"
                                                 << "" << QStringList{"converternone\ns.ldf"} << "";
