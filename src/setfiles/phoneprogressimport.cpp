@@ -1,6 +1,6 @@
 #include "phoneprogressimport.h"
 
-#include "rowstatement.h"
+#include "core/rowstatement.h"
 
 #include "cards/phoneheader.h"
 #include "core/database.h"

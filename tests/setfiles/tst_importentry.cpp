@@ -318,7 +318,8 @@ void TstImportEntry::archiveOfFiles()
     QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM libraries")).toInt(), 3);
     QCOMPARE(missingMedia(setNamed(QStringLiteral("Set 2"))), QStringList());
     const QStringList said = messages();
-    QVERIFY2(said.contains(QStringLiteral("filenotyet\nold.qdp")), qPrintable(said.join(QLatin1Char('|'))));
+    // The version-1 file goes to its own reader, which finds it damaged.
+    QVERIFY2(said.contains(QStringLiteral("??\nsetfiledamaged")), qPrintable(said.join(QLatin1Char('|'))));
     QVERIFY2(said.contains(QStringLiteral("converternooutput\ninner.zip")),
              qPrintable(said.join(QLatin1Char('|'))));
     // The converted file was read from the temporary folder, not from beside the archive.
