@@ -8,6 +8,7 @@
 #include "flashcardhost.h"
 #include "mdlhighlight.h"
 
+#include "cards/cardsidestore.h"
 #include "cards/detailtags.h"
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
@@ -16,7 +17,7 @@
 #include "cards/speechclient.h"
 #include "cards/titlesearch.h"
 #include "core/appstate.h"
-#include "core/database.h"
+#include "core/dberror.h"
 #include "core/frminputbox.h"
 #include "core/getunicode.h"
 #include "core/frmmsgbox.h"
@@ -45,7 +46,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
-#include <QSqlQuery>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -518,9 +518,7 @@ void FlashCard::writeColumn(const QString &column, const QVariant &value)
     const auto known = m_rowValues.constFind(column);
     if (known != m_rowValues.constEnd() && known->toString() == value.toString())
         return;
-    Database::exec(QStringLiteral("UPDATE flashcard SET ") + column + QStringLiteral("=? WHERE id=? AND ") +
-                       column + QStringLiteral(" IS NOT ?"),
-                   {value, m_id, value});
+    CardSideStore::instance().setColumn(m_id, column, value);
     if (known != m_rowValues.constEnd())
         m_rowValues.insert(column, value);
 }
@@ -530,8 +528,7 @@ void FlashCard::SetLastEdit(double when)
     if (m_id <= 0)
         return;
     try {
-        Database::exec(QStringLiteral("UPDATE flashcard SET lastedit=? WHERE id=?"),
-                       {when == 0 ? SerialDate::now() : when, m_id});
+        CardSideStore::instance().setLastEdit(m_id, when);
     } catch (...) {
     }
 }
@@ -616,8 +613,7 @@ void FlashCard::setDetail(const QString &value)
 {
     detail1 = value;
     if (m_id > 0)
-        Database::UpdateRecords(QStringLiteral("flashcard"), QStringLiteral("id=?"), {m_id},
-                                QStringLiteral("detail"), value);
+        CardSideStore::instance().setDetail(m_id, value);
 }
 
 void FlashCard::setTestMod(const QString &value)
@@ -683,12 +679,8 @@ void FlashCard::setId(int value)
         // window may change the row later. The filler may have them from the row it just read.
         std::optional<RowValues> row = std::exchange(m_knownRow, std::nullopt);
         if (m_id > 0 && !row) {
-            const std::optional<QVariantList> q = Database::values(
-                QStringLiteral(
-                    "SELECT testmod, flashmod, mediapercenta, mediapercentb FROM flashcard WHERE id=?"),
-                {m_id}, 4);
-            if (q)
-                row = RowValues{q->value(0), q->value(1), q->value(m_qnAns == 0 ? 2 : 3)};
+            if (const auto q = CardSideStore::sideRow(m_id, m_qnAns))
+                row = RowValues{q->testMod, q->flashMod, q->percent};
         }
         if (m_id > 0 && row) {
             m_testMod = row->testMod.toString();
@@ -705,7 +697,7 @@ void FlashCard::setId(int value)
 
 QString FlashCard::percentColumn() const
 {
-    return m_qnAns == 0 ? QStringLiteral("mediapercenta") : QStringLiteral("mediapercentb");
+    return CardSideStore::percentColumn(m_qnAns);
 }
 
 void FlashCard::knowRowValues(const QString &testMod, int flashMod, int percent)
@@ -715,23 +707,7 @@ void FlashCard::knowRowValues(const QString &testMod, int flashMod, int percent)
 
 void FlashCard::showGroupPath()
 {
-    QString path;
-    if (m_id > 0) {
-        const std::optional<QVariantList> link = Database::values(
-            QStringLiteral("SELECT groupid FROM groupflashcard WHERE flashcardid=? LIMIT 1"), {m_id}, 1);
-        qint64 group = link ? link->value(0).toLongLong() : 0;
-        QSet<qint64> seen; // a damaged tree whose parents loop must not hang the view
-        while (group > 0 && !seen.contains(group)) {
-            seen.insert(group);
-            const std::optional<QVariantList> g = Database::values(
-                QStringLiteral("SELECT groupname, parentgroup FROM [group] WHERE id=?"), {group}, 2);
-            if (!g)
-                break;
-            path.prepend(g->value(0).toString() + QLatin1Char('\\'));
-            group = g->value(1).toLongLong();
-        }
-    }
-    LblGroup->setText(path);
+    LblGroup->setText(m_id > 0 ? CardSideStore::groupPath(m_id) : QString());
 }
 
 void FlashCard::setBoxNumber(int value)
@@ -773,7 +749,7 @@ void FlashCard::setLabel(const QString &value)
 QString FlashCard::title() const
 {
     try {
-        return Database::scalar(QStringLiteral("SELECT title FROM flashcard WHERE id=?"), {m_id}).toString();
+        return CardSideStore::title(m_id).toString();
     } catch (...) {
         return QString();
     }
@@ -933,15 +909,12 @@ void FlashCard::resizeStep()
 
 void FlashCard::setFlashtype(const QString &value)
 {
-    Database::OpenDB();
     const double number = leadingNumber(value);
     const int type = number > 1 ? int(std::lround(number)) : 1;
     if (type == m_sideType)
         return;
     if (m_id > 0)
-        Database::exec(QStringLiteral("UPDATE flashcard SET ") + MediaStore::sidePrefix(m_qnAns) +
-                           QStringLiteral("type=? WHERE id=?"),
-                       {type, m_id});
+        CardSideStore::instance().setSideType(m_id, m_qnAns, type);
     m_sideType = type;
     applyLayoutType();
     resizeStep();
@@ -1780,14 +1753,9 @@ void FlashCard::prepareOptionsMenu()
                 return true;
             });
             if (ids && !ids->isEmpty())
-                names = Database::GetLabelNames(*ids).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+                names = CardSideStore::tagNamesOf(*ids);
         } else {
-            QSqlQuery q = Database::query(
-                QStringLiteral("SELECT label.labelname FROM label, labelflashcard WHERE "
-                               "label.id=labelflashcard.labelid AND labelflashcard.flashcardid=?"),
-                {m_id});
-            while (q.next())
-                names << q.value(0).toString();
+            names = CardSideStore::tagNames(m_id);
         }
     } catch (...) {
         names.clear();
@@ -1986,23 +1954,8 @@ bool FlashCard::SaveText()
 {
     const QString rtf = RTB->TextRTF();
     if (m_id > 0 && Editable() && m_libraryId == appState().LibraryId()) {
-        const QString column = MediaStore::sidePrefix(m_qnAns) + QStringLiteral("rtext");
-        const QString update =
-            QStringLiteral("UPDATE flashcard SET ") + column + QStringLiteral("=? WHERE id=?");
-        const QString path = MediaStore::textFilePath(m_libraryId, m_qnAns, m_guid);
         try {
-            if (rtf.size() <= MaxColumnRtf) {
-                // The column first: an old text file goes only once the column holds the text.
-                Database::exec(update, {rtf, m_id});
-                if (!path.isEmpty())
-                    QFile::remove(path);
-            } else {
-                // The file first (written whole under a temporary name, then renamed), then "File".
-                if (path.isEmpty() || !QDir().mkpath(MediaStore::folderPath(m_libraryId, MediaStore::Text)) ||
-                    !MediaStore::writeTextFile(path, rtf))
-                    throw DbError("the side's text file cannot be written");
-                Database::exec(update, {QLatin1String(MediaStore::FileMarker), m_id});
-            }
+            CardSideStore::instance().saveRichText(m_id, m_qnAns, m_libraryId, m_guid, rtf, MaxColumnRtf);
         } catch (const std::exception &) {
             // Nothing was lost: the edits stay in the box, in edit mode, for another try.
             showSaveFailure();
@@ -2010,7 +1963,6 @@ bool FlashCard::SaveText()
         }
         if (m_qnAns == 0)
             askForTitle();
-        SetLastEdit();
     }
     m_savedRtf = rtf;
     m_rtbHoldsSaved = true; // the box holds what the saved text was written from
@@ -2032,7 +1984,7 @@ void FlashCard::askForTitle()
     if (answer.size() <= 1)
         return;
     try {
-        Database::exec(QStringLiteral("UPDATE flashcard SET title=? WHERE id=?"), {answer, m_id});
+        CardSideStore::instance().setTitle(m_id, answer, false);
     } catch (const DbError &) {
         showSaveFailure();
         return;
@@ -2049,7 +2001,7 @@ void FlashCard::MnuChangeTitle_Click()
 {
     QVariant stored;
     try {
-        stored = Database::scalar(QStringLiteral("SELECT title FROM flashcard WHERE id=?"), {m_id});
+        stored = CardSideStore::title(m_id);
     } catch (const DbError &) {
         return;
     }
@@ -2059,8 +2011,7 @@ void FlashCard::MnuChangeTitle_Click()
                                         GetLangText(QStringLiteral("%201%")), stored.toString());
     if (answer.size() > 1) {
         try {
-            Database::exec(QStringLiteral("UPDATE flashcard SET title=? WHERE id=?"), {answer, m_id});
-            SetLastEdit();
+            CardSideStore::instance().setTitle(m_id, answer, true);
             setTitle(answer);
         } catch (const DbError &) {
             showSaveFailure();

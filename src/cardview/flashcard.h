@@ -391,7 +391,6 @@ private:
     void showImageClickMenu();  // right click on Image1
     bool mediaGate() const;
     bool overSizeLimit(const QString &path, qint64 limit);
-    void writeMediaColumn(const QString &column, const QString &name);
     void switchPaneOn(int bit);
     QString askMediaFile(const QString &filter);
     // The extension a picked media file is stored with (".jpg", ".jpeg").

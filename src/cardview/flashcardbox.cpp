@@ -4,13 +4,11 @@
 #include "flashcardhost.h"
 #include "hostcall.h"
 
-#include "cards/answerhistory.h"
 #include "cards/cardcopy.h"
+#include "cards/cardsidestore.h"
 #include "cards/cardselection.h"
-#include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
-#include "core/serialdate.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -29,14 +27,7 @@ void FlashCard::changebox(int boxnumber1)
     // no history row either: only its box, which the add-card window takes for the new card.
     if (m_id > 0) {
         try {
-            Database::transact([&] {
-                const double now = SerialDate::now();
-                Database::exec(
-                    QStringLiteral("UPDATE flashcard SET boxnumber=?, lastaskdate=?, nextaskdate=?, "
-                                   "disabled=0 WHERE id=?"),
-                    {boxnumber1, now, now, m_id});
-                AnswerHistory::add(m_id, boxnumber1, now, 3, m_libraryId, m_guid);
-            });
+            CardSideStore::instance().setBox(m_id, boxnumber1, m_libraryId, m_guid);
         } catch (const std::exception &) {
             ShowMsgBox(GetLangText(QStringLiteral("boxchangefailed")), 0, QString());
             focusRtb();

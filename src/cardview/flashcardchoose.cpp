@@ -8,7 +8,6 @@
 #include "cards/detailtags.h"
 #include "cards/richtexthelpers.h"
 #include "core/corehooks.h"
-#include "core/database.h"
 #include "platform/richtextbox.h"
 
 #include <QTextCursor>

@@ -8,11 +8,11 @@
 #include "frmcapture.h"
 #include "frmrecord.h"
 
+#include "cards/cardsidestore.h"
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
-#include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "platform/filedialogs.h"
@@ -64,14 +64,6 @@ bool ask(const char *key)
 void tell(const char *key)
 {
     ShowMsgBox(GetLangText(QLatin1String(key)), 0, QString());
-}
-
-// The column of a side's medium (spelled as the names' prefixes).
-QString mediaColumn(int qnAns, int kind)
-{
-    static const char *const columns[3][2] = {
-        {"qnImage", "ansImage"}, {"QnAudio", "AnsAudio"}, {"QnVideo", "AnsVideo"}};
-    return QLatin1String(columns[kind][qnAns == 0 ? 0 : 1]);
 }
 
 // Hands the view's drop targets' drag events to a handler; everything else passes.
@@ -290,11 +282,6 @@ bool FlashCard::overSizeLimit(const QString &path, qint64 limit)
     return true;
 }
 
-void FlashCard::writeMediaColumn(const QString &column, const QString &name)
-{
-    writeColumn(column, name);
-}
-
 void FlashCard::switchPaneOn(int bit)
 {
     if (m_sideType & bit)
@@ -339,12 +326,12 @@ bool FlashCard::storeSideMedia(int kind, const QString &source, const QString &e
     if (target.isEmpty() || !CopyMediaFile(source, target))
         return false;
     try {
-        writeMediaColumn(mediaColumn(m_qnAns, kind), name);
+        if (m_id > 0)
+            CardSideStore::instance().setMedium(m_id, m_qnAns, kind, name);
     } catch (const std::exception &) {
         showSaveFailure();
         return false;
     }
-    SetLastEdit();
     switch (k) {
     case MediaStore::Picture: {
         const QString old = m_imageFile;
@@ -417,15 +404,12 @@ void FlashCard::RecAudioMnu_Click()
 {
     if (!m_audioFile.isEmpty())
         return;
-    const bool openFailed = Database::OpenDB() != 0;
     if (record()) {
         MainPlayer::clear();
         const QString path = dataFile("temprecord.mp3");
         if (!overSizeLimit(path, appState().MaxAudioFileSize))
             storeSideMedia(MediaStore::AudioClip, path, QStringLiteral(".mp3"));
     }
-    if (openFailed)
-        Database::CloseDB(true);
 }
 
 void FlashCard::InsertImageFile(const QString &fileName)
@@ -684,15 +668,12 @@ void FlashCard::InsertRecordAudioMnu_Click()
         tell("%102%");
         return;
     }
-    const bool openFailed = Database::OpenDB() != 0;
     if (record()) {
         MainPlayer::clear();
         const QString path = dataFile("temprecord.mp3");
         if (!overSizeLimit(path, appState().MaxAudioFileSize))
             insertMarkerClip(path);
     }
-    if (openFailed)
-        Database::CloseDB(true);
     focusRtb();
 }
 
@@ -700,21 +681,20 @@ void FlashCard::InsertRecordAudioMnu_Click()
 
 // Asks, clears the medium's column and deletes its file. A row that could not be cleared keeps
 // its file: it must never name a deleted one. False when the answer was No.
-bool FlashCard::deleteMedium(const char *question, const std::function<void()> &clearColumn, const QString &file,
-                             const std::function<void()> &letGo)
+bool FlashCard::deleteMedium(const char *question, const std::function<void()> &clearColumn,
+                             const QString &file, const std::function<void()> &letGo)
 {
-    Database::OpenDB();
     if (!ask(question)) {
         focusRtb();
         return false;
     }
     bool cleared = true;
     try {
-        clearColumn();
+        if (m_id > 0)
+            clearColumn(); // with the last edit
     } catch (...) {
         cleared = false;
     }
-    SetLastEdit();
     if (letGo)
         letGo(); // a player holding the file lets it go
     if (cleared && !file.isEmpty())
@@ -724,15 +704,8 @@ bool FlashCard::deleteMedium(const char *question, const std::function<void()> &
 
 bool FlashCard::DeleteImageMnu_Click()
 {
-    const QString p = MediaStore::sidePrefix(m_qnAns);
-    const bool deleted = deleteMedium(
-        "%33%",
-        [&] {
-            Database::exec(QStringLiteral("UPDATE flashcard SET ") + p + QStringLiteral("Image='', ") + p +
-                               QStringLiteral("type=") + p + QStringLiteral("type & 3 WHERE id=?"),
-                           {m_id});
-        },
-        m_imageFile, {});
+    const bool deleted =
+        deleteMedium("%33%", [&] { CardSideStore::instance().clearPicture(m_id, m_qnAns); }, m_imageFile, {});
     if (!deleted)
         return false;
     setImageFilename(QString());
@@ -747,7 +720,7 @@ bool FlashCard::DeleteImageMnu_Click()
 bool FlashCard::DeleteAudioMnu_Click()
 {
     const bool deleted = deleteMedium(
-        "%32%", [&] { writeMediaColumn(MediaStore::sidePrefix(m_qnAns) + QStringLiteral("audio"), QString()); },
+        "%32%", [&] { CardSideStore::instance().setMedium(m_id, m_qnAns, MediaStore::AudioClip, QString()); },
         m_audioFile, [] { MainPlayer::clear(); });
     if (!deleted)
         return false;
@@ -759,7 +732,7 @@ bool FlashCard::DeleteAudioMnu_Click()
 void FlashCard::DeleteVideoMnu_Click()
 {
     const bool deleted = deleteMedium(
-        "%37%", [&] { writeMediaColumn(MediaStore::sidePrefix(m_qnAns) + QStringLiteral("Video"), QString()); },
+        "%37%", [&] { CardSideStore::instance().setMedium(m_id, m_qnAns, MediaStore::VideoClip, QString()); },
         m_videoFile, [this] { StopVideo(); });
     if (!deleted)
         return;

@@ -6,17 +6,11 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
-#include <stdexcept>
+#include "dberror.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A failed statement: syntax, a missing table or column, a closed or damaged database.
-class DbError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The program's one connection to its database (quendal2.db in the data folder). Every value
 // from outside the code is a bound parameter; every write of several rows runs inside

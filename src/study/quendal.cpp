@@ -5,6 +5,7 @@
 #include "studyribbon.h"
 #include "studyshortcuts.h"
 
+#include "cards/cardsidestore.h"
 #include "cards/flashcardrecord.h"
 #include "cards/flashcardside.h"
 #include "cards/mainplayer.h"
@@ -90,6 +91,21 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
     if (appState().isRightToLeft())
         setLayoutDirection(Qt::RightToLeft);
     buildControls();
+
+    // A box set by hand in a card view reaches the due cards from the store that wrote it, so the
+    // index need not read the set again.
+    CardSideStore &store = CardSideStore::instance();
+    connect(&store, &CardSideStore::aboutToChange, this, [this](int, CardSideStore::Changes what) {
+        if (what & CardSideStore::Box)
+            m_counterBeforeStore = DueIndex::changeCounter();
+    });
+    connect(&store, &CardSideStore::changed, this, [this](const CardSideStore::Changed &c) {
+        DueIndex &index = m_session.index();
+        if (!(c.what & CardSideStore::Box) || !index.isLoaded())
+            return;
+        index.update(c.cardId, c.box, c.nextAskDate, false);
+        index.markSynced(m_counterBeforeStore);
+    });
 
     auto timer = [this](QTimer &t, int interval, bool singleShot, void (Quendal::*handler)()) {
         t.setInterval(interval);
@@ -620,12 +636,9 @@ void Quendal::SetNextFlashCard()
         const StudyDisplay display = StudyDisplay::decide(*card, appState().AskTestMod, m_tests, m_random);
         if (display.stopPlaybackFirst)
             StopPlayback();
-        // What the views write back while they are filled is stored in one step.
-        Database::transactIfWriting([&] {
-            if (display.sideB)
-                ShowFlashCardSide(*FlashCard2, *display.sideB);
-            ShowFlashCardSide(*FlashCard1, display.sideA);
-        });
+        if (display.sideB)
+            ShowFlashCardSide(*FlashCard2, *display.sideB);
+        ShowFlashCardSide(*FlashCard1, display.sideA);
         if (display.focusSideA)
             FlashCard1->SetFocus();
         if (display.kind == StudyDisplay::CardItself)

@@ -206,6 +206,7 @@ private:
     int splitterShare(double position, double span) const;
 
     StudySession m_session;
+    qint64 m_counterBeforeStore = -1; // the due index's change counter before the store's write
     bool m_started = false; // the first card was asked for
     QString m_setName;      // the set label's parts: the name, then the group and tag filters
     QString m_setFilters;

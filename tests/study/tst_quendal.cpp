@@ -98,7 +98,8 @@ std::unique_ptr<Quendal> openView(QSize size = QSize(900, 640), bool waitForReve
     view->Timer1.stop(); // its one-time nudge of the height would move the layout under the tests
     if (!waitForReveal) {
         // The callers check that a card came; a wait that runs out shows there.
-        const bool started = QTest::qWaitFor([&] { return view->TmrNext.isActive() || view->CardShown(); }, 3000);
+        const bool started =
+            QTest::qWaitFor([&] { return view->TmrNext.isActive() || view->CardShown(); }, 3000);
         if (started && view->TmrNext.isActive())
             view->TmrNext_Timer();
     }
@@ -473,6 +474,26 @@ private Q_SLOTS:
         QStringList got(seen.begin(), seen.end());
         got.sort();
         QCOMPARE(got, firsts);
+    }
+
+    // A box set by hand in the side-A view reaches the due cards at once: the index follows the
+    // change without reading the set again, and the card keeps its place among the due cards.
+    void boxByHandKeepsDueIndex()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        appState().TestOrder = 0;
+        for (int i = 1; i <= 3; ++i)
+            addCard(i, 2, -1);
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        DueIndex &index = q->session().index();
+        QVERIFY(!index.isStale(appState().LibraryId(), 0));
+        const int due = q->session().countDue();
+        q->FlashCard1->changebox(7);
+        QCOMPARE(cardRow(q->CurrentFlashcardId()).box, 7);
+        QVERIFY(!index.isStale(appState().LibraryId(), 0));
+        QCOMPARE(q->session().countDue(), due);
     }
 
     // New cards come from box 0 when nothing is due; a filter that hides them all can be dropped.

@@ -1,0 +1,215 @@
+#include "cardsidestore.h"
+
+#include "answerhistory.h"
+#include "mediastore.h"
+
+#include "core/database.h"
+#include "core/serialdate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+// The columns a side writes by name; a name is spliced into the statement, so only these pass.
+bool sideColumn(const QString &column)
+{
+    static const QSet<QString> columns{
+        QStringLiteral("testmod"),       QStringLiteral("flashmod"), QStringLiteral("mediapercenta"),
+        QStringLiteral("mediapercentb"), QStringLiteral("qnImage"),  QStringLiteral("ansImage"),
+        QStringLiteral("QnAudio"),       QStringLiteral("AnsAudio"), QStringLiteral("QnVideo"),
+        QStringLiteral("AnsVideo"),
+    };
+    return columns.contains(column);
+}
+
+void touch(int cardId, double when)
+{
+    Database::exec(QStringLiteral("UPDATE flashcard SET lastedit=? WHERE id=?"),
+                   {when == 0 ? SerialDate::now() : when, cardId});
+}
+} // namespace
+
+CardSideStore &CardSideStore::instance()
+{
+    static CardSideStore store;
+    return store;
+}
+
+template <typename Fn> void CardSideStore::write(int cardId, Changed change, Fn &&fn)
+{
+    change.cardId = cardId;
+    emit aboutToChange(cardId, change.what);
+    Database::transact(fn);
+    emit changed(change);
+}
+
+// --- Reads ----------------------------------------------------------------------------------------
+
+std::optional<CardSideStore::SideRow> CardSideStore::sideRow(int cardId, int qnAns)
+{
+    const std::optional<QVariantList> q = Database::values(
+        QStringLiteral("SELECT testmod, flashmod, mediapercenta, mediapercentb FROM flashcard WHERE id=?"),
+        {cardId}, 4);
+    if (!q)
+        return std::nullopt;
+    return SideRow{q->value(0), q->value(1), q->value(qnAns == 0 ? 2 : 3)};
+}
+
+QVariant CardSideStore::title(int cardId)
+{
+    return Database::scalar(QStringLiteral("SELECT title FROM flashcard WHERE id=?"), {cardId});
+}
+
+QString CardSideStore::groupPath(int cardId)
+{
+    QString path;
+    const std::optional<QVariantList> link = Database::values(
+        QStringLiteral("SELECT groupid FROM groupflashcard WHERE flashcardid=? LIMIT 1"), {cardId}, 1);
+    qint64 group = link ? link->value(0).toLongLong() : 0;
+    QSet<qint64> seen; // a damaged tree whose parents loop must not hang the view
+    while (group > 0 && !seen.contains(group)) {
+        seen.insert(group);
+        const std::optional<QVariantList> g = Database::values(
+            QStringLiteral("SELECT groupname, parentgroup FROM [group] WHERE id=?"), {group}, 2);
+        if (!g)
+            break;
+        path.prepend(g->value(0).toString() + QLatin1Char('\\'));
+        group = g->value(1).toLongLong();
+    }
+    return path;
+}
+
+QStringList CardSideStore::tagNames(int cardId)
+{
+    QStringList names;
+    QSqlQuery q =
+        Database::query(QStringLiteral("SELECT label.labelname FROM label, labelflashcard WHERE "
+                                       "label.id=labelflashcard.labelid AND labelflashcard.flashcardid=?"),
+                        {cardId});
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList CardSideStore::tagNamesOf(const QString &idList)
+{
+    return Database::GetLabelNames(idList).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+}
+
+QString CardSideStore::percentColumn(int qnAns)
+{
+    return qnAns == 0 ? QStringLiteral("mediapercenta") : QStringLiteral("mediapercentb");
+}
+
+QString CardSideStore::mediaColumn(int qnAns, int kind)
+{
+    static const char *const columns[3][2] = {
+        {"qnImage", "ansImage"}, {"QnAudio", "AnsAudio"}, {"QnVideo", "AnsVideo"}};
+    return QLatin1String(columns[std::clamp(kind, 0, 2)][qnAns == 0 ? 0 : 1]);
+}
+
+// --- Writes ---------------------------------------------------------------------------------------
+
+void CardSideStore::setColumn(int cardId, const QString &column, const QVariant &value)
+{
+    if (!sideColumn(column))
+        throw DbError(("not a column of a card side: " + column).toStdString());
+    write(cardId, {0, Columns}, [&] {
+        Database::exec(QStringLiteral("UPDATE flashcard SET ") + column +
+                           QStringLiteral("=? WHERE id=? AND ") + column + QStringLiteral(" IS NOT ?"),
+                       {value, cardId, value});
+    });
+}
+
+void CardSideStore::setDetail(int cardId, const QString &detail)
+{
+    write(cardId, {0, Columns}, [&] {
+        Database::exec(QStringLiteral("UPDATE flashcard SET detail=? WHERE id=?"), {detail, cardId});
+    });
+}
+
+void CardSideStore::setSideType(int cardId, int qnAns, int type)
+{
+    write(cardId, {0, Columns}, [&] {
+        Database::exec(QStringLiteral("UPDATE flashcard SET ") + MediaStore::sidePrefix(qnAns) +
+                           QStringLiteral("type=? WHERE id=?"),
+                       {type, cardId});
+    });
+}
+
+void CardSideStore::setMedium(int cardId, int qnAns, int kind, const QString &name)
+{
+    const QString column = mediaColumn(qnAns, kind);
+    write(cardId, {0, Columns | LastEdit}, [&] {
+        Database::exec(QStringLiteral("UPDATE flashcard SET ") + column +
+                           QStringLiteral("=? WHERE id=? AND ") + column + QStringLiteral(" IS NOT ?"),
+                       {name, cardId, name});
+        touch(cardId, 0);
+    });
+}
+
+void CardSideStore::clearPicture(int cardId, int qnAns)
+{
+    const QString p = MediaStore::sidePrefix(qnAns);
+    write(cardId, {0, Columns | LastEdit}, [&] {
+        Database::exec(QStringLiteral("UPDATE flashcard SET ") + p + QStringLiteral("Image='', ") + p +
+                           QStringLiteral("type=") + p + QStringLiteral("type & 3 WHERE id=?"),
+                       {cardId});
+        touch(cardId, 0);
+    });
+}
+
+void CardSideStore::saveRichText(int cardId, int qnAns, int setId, const QString &guid, const QString &rtf,
+                                 int maxColumn)
+{
+    const QString update = QStringLiteral("UPDATE flashcard SET ") + MediaStore::sidePrefix(qnAns) +
+                           QStringLiteral("rtext=? WHERE id=?");
+    const QString path = MediaStore::textFilePath(setId, qnAns, guid);
+    if (rtf.size() <= maxColumn) {
+        // The column first: an old text file goes only once the column holds the text.
+        write(cardId, {0, SideFile | LastEdit}, [&] {
+            Database::exec(update, {rtf, cardId});
+            touch(cardId, 0);
+        });
+        if (!path.isEmpty())
+            QFile::remove(path);
+        return;
+    }
+    // The file first (written whole under a temporary name, then renamed), then "File".
+    if (path.isEmpty() || !QDir().mkpath(MediaStore::folderPath(setId, MediaStore::Text)) ||
+        !MediaStore::writeTextFile(path, rtf))
+        throw DbError("the side's text file cannot be written");
+    write(cardId, {0, SideFile | LastEdit}, [&] {
+        Database::exec(update, {QLatin1String(MediaStore::FileMarker), cardId});
+        touch(cardId, 0);
+    });
+}
+
+void CardSideStore::setTitle(int cardId, const QString &title, bool withLastEdit)
+{
+    write(cardId, {0, withLastEdit ? Title | LastEdit : Changes(Title)}, [&] {
+        Database::exec(QStringLiteral("UPDATE flashcard SET title=? WHERE id=?"), {title, cardId});
+        if (withLastEdit)
+            touch(cardId, 0);
+    });
+}
+
+void CardSideStore::setLastEdit(int cardId, double when)
+{
+    write(cardId, {0, LastEdit}, [&] { touch(cardId, when); });
+}
+
+void CardSideStore::setBox(int cardId, int box, int setId, const QString &guid)
+{
+    const double now = SerialDate::now();
+    write(cardId, {0, Box, box, now}, [&] {
+        Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=?, lastaskdate=?, nextaskdate=?, "
+                                      "disabled=0 WHERE id=?"),
+                       {box, now, now, cardId});
+        AnswerHistory::add(cardId, box, now, 3, setId, guid);
+    });
+}
