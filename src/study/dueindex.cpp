@@ -109,63 +109,116 @@ void DueIndex::load(int setId, int testOrder)
     // The cards under the filter that are due, or come due before the horizon, read straight
     // from the due index's columns; the queues are built once at the end rather than card by
     // card. Cards that come due later are read when the horizon is passed (the index is then
-    // stale); cards without a box or not read yet are looked up when the study changes them.
+    // stale); cards without a box, disabled or not read yet are looked up when the study changes
+    // them.
     m_horizon = SerialDate::now() + Horizon;
-    const CardFilter filter = CardFilter::active(QStringLiteral("id"));
-    Database::eachRow(QStringLiteral("SELECT id, boxnumber, nextaskdate, disabled FROM flashcard WHERE ") + filter.sql +
-                QStringLiteral("libraryid=? AND boxnumber>0 AND (nextaskdate<=? OR nextaskdate IS NULL)"),
-            filter.params + QVariantList{setId, m_horizon}, [this](sqlite3_stmt *row) {
-                Entry e;
-                e.id = sqlite3_column_int(row, 0);
-                e.box = sqlite3_column_int(row, 1);
-                e.next = sqlite3_column_double(row, 2);
-                e.disabled = sqlite3_column_int(row, 3) != 0;
-                m_entries.push_back(e);
-            });
+    readDue();
     indexSlots();
     if (groupOrder())
         readGroups();
+    buildQueues();
+    ++m_dueChanges;
+    m_loaded = true;
+    m_synced = changeCounter();
+}
 
-    // Cards due already go straight to their buckets; the others wait by date.
+void DueIndex::readDue()
+{
+    // Room for every card of the set: memory not written to costs nothing, while a list that
+    // grows is copied and its new pages are taken one by one.
+    const std::optional<QVariantList> bound = Database::values(
+        QStringLiteral("SELECT (SELECT max(flashcardnumber) FROM flashcard WHERE libraryid=?), "
+                       "(SELECT max(id) FROM flashcard)"),
+        {m_setId}, 2);
+    if (bound)
+        m_entries.reserve(size_t(
+            std::clamp<qint64>(std::min(bound->at(0).toLongLong(), bound->at(1).toLongLong()), 0, 1 << 22)));
+
+    // The index on the due columns is searched box by box for the dates up to the horizon, so
+    // that the cards that come due later are never visited; the boxes in use are found one after
+    // the other through the same index. A card counts as enabled when its flag is 0 or empty,
+    // and as due at once when it has no date.
+    const CardFilter filter = CardFilter::active(QStringLiteral("f.id"));
+    const QString boxes = QStringLiteral(
+        "WITH RECURSIVE boxes(d, b) AS ("
+        "SELECT 0, (SELECT min(boxnumber) FROM flashcard WHERE libraryid=? AND disabled=0 AND boxnumber>0) "
+        "UNION ALL SELECT NULL, (SELECT min(boxnumber) FROM flashcard WHERE libraryid=? AND disabled IS NULL "
+        "AND boxnumber>0) "
+        "UNION ALL SELECT d, (SELECT min(boxnumber) FROM flashcard WHERE libraryid=? AND disabled IS d "
+        "AND boxnumber>b) FROM boxes WHERE b IS NOT NULL) ");
+    const QString cards =
+        QStringLiteral("SELECT f.id, f.boxnumber, f.nextaskdate FROM boxes CROSS JOIN flashcard f "
+                       "WHERE ") +
+        filter.sql + QStringLiteral("f.libraryid=? AND f.disabled IS boxes.d AND f.boxnumber=boxes.b AND ");
+    Database::eachRow(boxes + cards + QStringLiteral("f.nextaskdate<=? UNION ALL ") + cards +
+                          QStringLiteral("f.nextaskdate IS NULL"),
+                      QVariantList{m_setId, m_setId, m_setId} + filter.params +
+                          QVariantList{m_setId, m_horizon} + filter.params + QVariantList{m_setId},
+                      [this](sqlite3_stmt *row) {
+                          Entry e;
+                          e.id = sqlite3_column_int(row, 0);
+                          e.box = sqlite3_column_int(row, 1);
+                          e.next = sqlite3_column_double(row, 2);
+                          m_entries.push_back(e);
+                      });
+}
+
+void DueIndex::buildQueues()
+{
+    // Cards due already go to their buckets; the others wait by date. The buckets and queues are
+    // sized first, so that none grows on the way.
     const double now = SerialDate::now();
-    for (int slot = 0; slot < int(m_entries.size()); ++slot) {
-        Entry &e = m_entries[size_t(slot)];
+    size_t pending = 0, byGroupId = 0;
+    std::map<std::pair<int, int>, int> byBox, byGroup;
+    for (Entry &e : m_entries) {
         if (e.disabled || e.box <= 0)
             continue;
-        if (e.next <= now) {
-            e.state = Due;
+        e.state = e.next <= now ? Due : Pending;
+        if (e.state == Pending)
+            ++pending;
+        else {
+            ++byBox[boxKey(e)];
+            if (e.grouped && m_order == OrderGroupBoxDescending)
+                ++byGroup[groupKey(e)];
+            else if (e.grouped && m_order == OrderGroup)
+                ++byGroupId;
+        }
+    }
+    m_pending.reserve(pending);
+    m_byGroupId.reserve(byGroupId);
+    m_byBox.reserve(byBox);
+    m_byGroup.reserve(byGroup);
+    for (int slot = 0; slot < int(m_entries.size()); ++slot) {
+        const Entry &e = m_entries[size_t(slot)];
+        if (e.state == Pending)
+            m_pending.push_back({e.next, e.id, slot, e.stamp});
+        else if (e.state == Due) {
             m_byBox.add(m_entries, slot, boxKey(e), &Entry::boxPos);
             if (e.grouped && m_order == OrderGroupBoxDescending)
                 m_byGroup.add(m_entries, slot, groupKey(e), &Entry::groupPos);
             else if (e.grouped && m_order == OrderGroup)
                 m_byGroupId.push_back({double(e.groupSort), e.id, slot, e.stamp});
-        } else {
-            e.state = Pending;
-            m_pending.push_back({e.next, e.id, slot, e.stamp});
         }
     }
     std::make_heap(m_pending.begin(), m_pending.end(), Greater());
     std::make_heap(m_byGroupId.begin(), m_byGroupId.end(), Greater());
-    ++m_dueChanges;
-    m_loaded = true;
-    m_synced = changeCounter();
 }
 
 // The smallest sort number of each card's groups, over the set's groups.
 void DueIndex::readGroups()
 {
     Database::eachRow(QStringLiteral("SELECT gf.flashcardid, g.sortnumber FROM [group] g "
-                           "JOIN groupflashcard gf ON gf.groupid=g.id WHERE g.libraryid=?"),
-            {m_setId}, [this](sqlite3_stmt *row) {
-                const int slot = slotOf(sqlite3_column_int(row, 0));
-                if (slot < 0)
-                    return;
-                Entry &e = m_entries[size_t(slot)];
-                const int sort = sqlite3_column_int(row, 1);
-                if (!e.grouped || sort < e.groupSort)
-                    e.groupSort = sort;
-                e.grouped = true;
-            });
+                                     "JOIN groupflashcard gf ON gf.groupid=g.id WHERE g.libraryid=?"),
+                      {m_setId}, [this](sqlite3_stmt *row) {
+                          const int slot = slotOf(sqlite3_column_int(row, 0));
+                          if (slot < 0)
+                              return;
+                          Entry &e = m_entries[size_t(slot)];
+                          const int sort = sqlite3_column_int(row, 1);
+                          if (!e.grouped || sort < e.groupSort)
+                              e.groupSort = sort;
+                          e.grouped = true;
+                      });
 }
 
 void DueIndex::indexSlots()
@@ -354,20 +407,21 @@ int DueIndex::readCard(int id)
     const CardFilter filter = CardFilter::active(QStringLiteral("id"));
     bool found = false;
     Database::eachRow(QStringLiteral("SELECT id FROM flashcard WHERE ") + filter.sql +
-                QStringLiteral("libraryid=? AND id=?"),
-            filter.params + QVariantList{m_setId, id}, [&](sqlite3_stmt *) { found = true; });
+                          QStringLiteral("libraryid=? AND id=?"),
+                      filter.params + QVariantList{m_setId, id}, [&](sqlite3_stmt *) { found = true; });
     if (!found)
         return -1;
     Entry e;
     e.id = id;
     if (groupOrder()) {
-        Database::eachRow(QStringLiteral(
-                    "SELECT min(g.sortnumber) FROM groupflashcard gf JOIN [group] g ON g.id=gf.groupid "
-                    "WHERE gf.flashcardid=? AND g.libraryid=?"),
-                {id, m_setId}, [&](sqlite3_stmt *row) {
-                    e.grouped = sqlite3_column_type(row, 0) != SQLITE_NULL;
-                    e.groupSort = sqlite3_column_int(row, 0);
-                });
+        Database::eachRow(
+            QStringLiteral(
+                "SELECT min(g.sortnumber) FROM groupflashcard gf JOIN [group] g ON g.id=gf.groupid "
+                "WHERE gf.flashcardid=? AND g.libraryid=?"),
+            {id, m_setId}, [&](sqlite3_stmt *row) {
+                e.grouped = sqlite3_column_type(row, 0) != SQLITE_NULL;
+                e.groupSort = sqlite3_column_int(row, 0);
+            });
     }
     const int slot = int(m_entries.size());
     m_entries.push_back(e);
@@ -416,6 +470,12 @@ int DueIndex::Buckets::first(const std::vector<Entry> &entries, QRandomGenerator
         return bucket[size_t(skip >= 0 && r >= skip ? r + 1 : r)];
     }
     return -1;
+}
+
+void DueIndex::Buckets::reserve(const std::map<std::pair<int, int>, int> &counts)
+{
+    for (const auto &[key, n] : counts)
+        buckets[key].reserve(size_t(n));
 }
 
 void DueIndex::Buckets::clear()

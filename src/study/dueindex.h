@@ -79,6 +79,8 @@ private:
         // is none.
         int first(const std::vector<Entry> &entries, QRandomGenerator &random, int except,
                   int Entry::*pos) const;
+        // Room for the number of cards of each key.
+        void reserve(const std::map<std::pair<int, int>, int> &counts);
         void clear();
     };
 
@@ -104,7 +106,10 @@ private:
     // The card next() gives, leaving the card at slot `except` (-1 for none) out.
     int choose(int except);
     int firstByGroupId(int except);
+    // The cards under the filter due before the horizon, into m_entries.
+    void readDue();
     void readGroups();
+    void buildQueues();
     QString filterKey() const;
 
     bool m_loaded = false;
