@@ -2,6 +2,7 @@
 
 #include "languagetext.h"
 
+#include <QComboBox>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,18 @@ inline QStringList GetLangTexts(std::initializer_list<const char *> keys)
     for (const char *key : keys)
         texts << GetLangText(QLatin1String(key));
     return texts;
+}
+
+// Fills the card list choice (all cards, due cards, a range; "List" and chosen when a card list
+// was handed over) and the six sorts, the first of each chosen.
+inline void fillCardListChoices(QComboBox *list, QComboBox *sort, const QString &exportCardIds)
+{
+    list->addItems(GetLangTexts({"%233%", "%234%", "%235%"}));
+    if (!exportCardIds.isEmpty())
+        list->addItem(QStringLiteral("List"));
+    list->setCurrentIndex(exportCardIds.isEmpty() ? 0 : 3);
+    sort->addItems(GetLangTexts({"%262%", "%263%", "%259%", "%126%", "%201%", "%256%"}));
+    sort->setCurrentIndex(0);
 }
 
 // Opens the one modeless window of its kind (W has running() and a constructor taking the card

@@ -151,16 +151,7 @@ void FrmPrintSettings::Form_Load()
     applyFormBackColor(this);
     ApplyLanguage(this, QStringLiteral("FrmPrintSettings"));
 
-    CmbList->addItems(GetLangTexts({"%233%", "%234%", "%235%"}));
-    if (!ExportCardIds.isEmpty()) {
-        CmbList->addItem(QStringLiteral("List"));
-        CmbList->setCurrentIndex(3);
-    } else {
-        CmbList->setCurrentIndex(0);
-    }
-
-    CmbSort->addItems(GetLangTexts({"%262%", "%263%", "%259%", "%126%", "%201%", "%256%"}));
-    CmbSort->setCurrentIndex(0);
+    fillCardListChoices(CmbList, CmbSort, ExportCardIds);
 }
 
 void FrmPrintSettings::placeControls()
