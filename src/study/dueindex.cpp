@@ -429,22 +429,21 @@ int DueIndex::readCard(int id)
     return slot;
 }
 
-void DueIndex::Buckets::add(std::vector<Entry> &entries, int slot, std::pair<int, int> key, int Entry::*pos)
+void DueIndex::Buckets::add(LargeList<Entry> &entries, int slot, std::pair<int, int> key, int Entry::*pos)
 {
-    std::vector<int> &bucket = buckets[key];
+    LargeList<int> &bucket = buckets[key];
     entries[size_t(slot)].*pos = int(bucket.size());
     bucket.push_back(slot);
     ++count;
 }
 
-void DueIndex::Buckets::remove(std::vector<Entry> &entries, int slot, std::pair<int, int> key,
-                               int Entry::*pos)
+void DueIndex::Buckets::remove(LargeList<Entry> &entries, int slot, std::pair<int, int> key, int Entry::*pos)
 {
     const auto b = buckets.find(key);
     int &at = entries[size_t(slot)].*pos;
     if (b == buckets.end() || at < 0)
         return;
-    std::vector<int> &bucket = b->second;
+    LargeList<int> &bucket = b->second;
     const int last = bucket.back();
     bucket[size_t(at)] = last;
     entries[size_t(last)].*pos = at;
@@ -455,7 +454,7 @@ void DueIndex::Buckets::remove(std::vector<Entry> &entries, int slot, std::pair<
         buckets.erase(b);
 }
 
-int DueIndex::Buckets::first(const std::vector<Entry> &entries, QRandomGenerator &random, int except,
+int DueIndex::Buckets::first(const LargeList<Entry> &entries, QRandomGenerator &random, int except,
                              int Entry::*pos) const
 {
     for (const auto &[key, bucket] : buckets) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/largeallocator.h"
+
 #include <QHash>
 #include <QRandomGenerator>
 #include <QString>
@@ -52,6 +54,9 @@ public:
     void setRandomGenerator(QRandomGenerator generator) { m_random = generator; }
 
 private:
+    // The lists that hold a large set's cards.
+    template <typename T> using LargeList = std::vector<T, LargeAllocator<T>>;
+
     enum State : quint8 { Absent, Pending, Due };
     struct Entry
     {
@@ -71,13 +76,13 @@ private:
     // random from the first bucket.
     struct Buckets
     {
-        std::map<std::pair<int, int>, std::vector<int>> buckets;
+        std::map<std::pair<int, int>, LargeList<int>> buckets;
         int count = 0;
-        void add(std::vector<Entry> &entries, int slot, std::pair<int, int> key, int Entry::*pos);
-        void remove(std::vector<Entry> &entries, int slot, std::pair<int, int> key, int Entry::*pos);
+        void add(LargeList<Entry> &entries, int slot, std::pair<int, int> key, int Entry::*pos);
+        void remove(LargeList<Entry> &entries, int slot, std::pair<int, int> key, int Entry::*pos);
         // A card of the first bucket at random, leaving the card at `except` out; -1 when there
         // is none.
-        int first(const std::vector<Entry> &entries, QRandomGenerator &random, int except,
+        int first(const LargeList<Entry> &entries, QRandomGenerator &random, int except,
                   int Entry::*pos) const;
         // Room for the number of cards of each key.
         void reserve(const std::map<std::pair<int, int>, int> &counts);
@@ -93,7 +98,7 @@ private:
         quint32 stamp;
         bool operator>(const Queued &o) const { return key1 != o.key1 ? key1 > o.key1 : key2 > o.key2; }
     };
-    using Queue = std::vector<Queued>; // a heap: smallest key on top
+    using Queue = LargeList<Queued>; // a heap: smallest key on top
 
     bool groupOrder() const;
     std::pair<int, int> boxKey(const Entry &e) const;
@@ -117,7 +122,7 @@ private:
     int m_order = 0;
     QString m_filter;
     qint64 m_synced = -2;
-    std::vector<Entry> m_entries;
+    LargeList<Entry> m_entries;
     // A card of the set not read yet (one whose box or date kept it out); -1 when it is not
     // under the filter.
     int readCard(int id);
@@ -129,7 +134,7 @@ private:
     int slotOf(int id) const;
     void indexSlots();
     int m_firstId = 0;
-    std::vector<int> m_slotTable;
+    LargeList<int> m_slotTable;
     QHash<int, int> m_slots;
     Queue m_pending;          // not yet due, by date
     Buckets m_byBox;          // every due card: highest (or lowest) box first
