@@ -20,8 +20,10 @@ QString checkedColumn(const QString &column)
 CardFilter linkFilter(const QString &column, const QString &table, const QString &key, const QString &keys)
 {
     CardFilter f;
-    f.sql = checkedColumn(column) + QStringLiteral(" IN (SELECT flashcardid FROM ") + table +
-            QStringLiteral(" WHERE ") + key + QStringLiteral(" IN (") + keys + QStringLiteral(")) AND ");
+    const QString select = QStringLiteral("SELECT flashcardid FROM ") + table + QStringLiteral(" WHERE ") +
+                           key + QStringLiteral(" IN (") + keys + QLatin1Char(')');
+    f.sql = checkedColumn(column) + QStringLiteral(" IN (") + select + QStringLiteral(") AND ");
+    f.members.append({select, {}});
     return f;
 }
 } // namespace
@@ -46,6 +48,7 @@ CardFilter CardFilter::group(int groupId, const QString &column)
     CardFilter f =
         linkFilter(column, QStringLiteral("groupflashcard"), QStringLiteral("groupid"), subtreeSelect());
     f.params << groupId;
+    f.members.last().params = f.params;
     return f;
 }
 
@@ -57,6 +60,7 @@ CardFilter CardFilter::groups(const QList<qint64> &groupIds, const QString &colu
         f.params << id;
     if (groupIds.isEmpty())
         f.params << 0;
+    f.members.last().params = f.params;
     return f;
 }
 
@@ -69,6 +73,7 @@ CardFilter CardFilter::labels(const QString &tagList, const QString &column)
                               placeholders(tags.size()));
     for (qint64 id : tags)
         f.params << id;
+    f.members.last().params = f.params;
     return f;
 }
 
@@ -99,5 +104,6 @@ CardFilter &CardFilter::operator+=(const CardFilter &other)
 {
     sql += other.sql;
     params += other.params;
+    members += other.members;
     return *this;
 }

@@ -13,6 +13,15 @@ public:
     QString sql;
     QVariantList params;
 
+    // The same narrowing as one "SELECT flashcardid FROM …" per condition with its bound values:
+    // a card passes when every one of them lists it (a card may be listed more than once).
+    struct Members
+    {
+        QString sql;
+        QVariantList params;
+    };
+    QList<Members> members;
+
     bool isEmpty() const { return sql.isEmpty(); }
 
     // The active group (when above 0) and the active tags (when not empty) of the open set.

@@ -130,15 +130,37 @@ void DueIndex::readDue()
         QStringLiteral("SELECT (SELECT max(flashcardnumber) FROM flashcard WHERE libraryid=?), "
                        "(SELECT max(id) FROM flashcard)"),
         {m_setId}, 2);
+    const qint64 maxId = bound ? bound->at(1).toLongLong() : 0;
     if (bound)
-        m_entries.reserve(size_t(
-            std::clamp<qint64>(std::min(bound->at(0).toLongLong(), bound->at(1).toLongLong()), 0, 1 << 22)));
+        m_entries.reserve(size_t(std::clamp<qint64>(std::min(bound->at(0).toLongLong(), maxId), 0, 1 << 22)));
+
+    // A group or tag filter is applied through a table of the card ids it lets pass, filled from
+    // its link lists: testing the link lists card by card while the due columns are searched
+    // costs several times more on a large set. Ids spread too far for such a table keep the
+    // filter in the query.
+    const CardFilter active = CardFilter::active(QStringLiteral("f.id"));
+    std::vector<quint8> passes;
+    const quint8 rounds = quint8(active.members.size());
+    const bool byTable = !active.isEmpty() && active.members.size() < 255 && maxId >= 0 && maxId < MaxIdTable;
+    if (byTable) {
+        passes.assign(size_t(maxId) + 1, 0);
+        // A card passes when each link list names it; one listed twice counts once.
+        quint8 round = 0;
+        for (const CardFilter::Members &m : active.members) {
+            Database::eachRow(m.sql, m.params, [&](sqlite3_stmt *row) {
+                const qint64 id = sqlite3_column_int64(row, 0);
+                if (id >= 0 && id <= maxId && passes[size_t(id)] == round)
+                    passes[size_t(id)] = round + 1;
+            });
+            ++round;
+        }
+    }
 
     // The index on the due columns is searched box by box for the dates up to the horizon, so
     // that the cards that come due later are never visited; the boxes in use are found one after
     // the other through the same index. A card counts as enabled when its flag is 0 or empty,
     // and as due at once when it has no date.
-    const CardFilter filter = CardFilter::active(QStringLiteral("f.id"));
+    const CardFilter filter = byTable ? CardFilter() : active;
     const QString boxes = QStringLiteral(
         "WITH RECURSIVE boxes(d, b) AS ("
         "SELECT 0, (SELECT min(boxnumber) FROM flashcard WHERE libraryid=? AND disabled=0 AND boxnumber>0) "
@@ -154,9 +176,11 @@ void DueIndex::readDue()
                           QStringLiteral("f.nextaskdate IS NULL"),
                       QVariantList{m_setId, m_setId, m_setId} + filter.params +
                           QVariantList{m_setId, m_horizon} + filter.params + QVariantList{m_setId},
-                      [this](sqlite3_stmt *row) {
+                      [&](sqlite3_stmt *row) {
                           Entry e;
                           e.id = sqlite3_column_int(row, 0);
+                          if (byTable && (e.id < 0 || e.id > maxId || passes[size_t(e.id)] != rounds))
+                              return;
                           e.box = sqlite3_column_int(row, 1);
                           e.next = sqlite3_column_double(row, 2);
                           m_entries.push_back(e);

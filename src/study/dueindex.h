@@ -128,6 +128,9 @@ private:
     int readCard(int id);
     // How far ahead of now the cards that will come due are read (a day's twenty-fourth).
     static constexpr double Horizon = 1.0 / 24;
+    // The largest card id for which a filter is applied through a table of pass marks (a byte
+    // per id).
+    static constexpr qint64 MaxIdTable = qint64(1) << 24;
     double m_horizon = 0;
     // Card id -> place in m_entries: a table over the ids' range when they lie close together (a
     // set's cards mostly do), and a hash for the others.

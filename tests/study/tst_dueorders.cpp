@@ -98,6 +98,27 @@ private Q_SLOTS:
             QCOMPARE(session.countDue(), 2);
         }
     }
+
+    // A card linked to two groups of the filter's subtree, and carrying two of its tags, is
+    // asked and counted once.
+    void cardListedTwiceCountsOnce()
+    {
+        TestDataFolder data;
+        const SelectionFixture f = SelectionFixture::make(data);
+        f.link(f.ids["g7"], f.ids["a"]);
+        Database::exec("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)",
+                       {f.ids["B"], f.ids["a"], f.set});
+        Database::exec("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)",
+                       {f.ids["T"], f.ids["a"], f.set});
+        appState().SetActiveGroup(f.ids["g5"]);
+        appState().SetActiveLabel(QString::number(f.ids["T"]) + QLatin1Char(',') +
+                                  QString::number(f.ids["B"]));
+        StudySession session;
+        session.index().load(f.set, 0);
+        QCOMPARE(f.card(session.nextDueCard()), QStringLiteral("a"));
+        QCOMPARE(session.countDue(), 1);
+        QCOMPARE(session.countDue(), CountDueCards(f.set));
+    }
 };
 
 QTEST_MAIN(TstDueOrders)
