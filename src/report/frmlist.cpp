@@ -38,24 +38,6 @@
 
 namespace {
 constexpr double StatusHeight = 500;
-constexpr double OffScreenTop = -40000;
-
-bool textIsTrue(const QString &value)
-{
-    const QString t = value.trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    bool ok = false;
-    const double n = t.toDouble(&ok);
-    return ok && n != 0;
-}
-
-int splitterShare(double position, double span)
-{
-    if (span <= 0)
-        return -1;
-    return std::clamp(int(std::lround(position / span * 100.0)), 20, 70);
-}
 
 QPushButton *squareButton(QWidget *parent, const QString &name, const QString &toolTip, const QIcon &icon)
 {
@@ -541,34 +523,12 @@ void FrmList::setHostWindowState(qint16 state)
 void FrmList::Events(FlashCard &view, const QString &parameterName, const QString &parameterValue,
                      QString &response)
 {
-    response = parameterValue;
-    if (parameterName.compare(QLatin1String("fullscreen"), Qt::CaseInsensitive) != 0)
-        return;
-    if (textIsTrue(parameterValue))
-        enlarge(view);
-    else
-        TmrResize.start();
-}
-
-void FrmList::enlarge(FlashCard &sender)
-{
-    const QRect a = twipsRect(FlashCard1);
-    const QRect b = twipsRect(FlashCard2);
-    if (&sender == FlashCard1) {
-        if (b.top() <= 0)
-            return;
-        place(FlashCard1, a.left(), a.top(), b.left() + b.width() - a.left(), b.top() + b.height() - a.top());
-        place(FlashCard2, b.left(), OffScreenTop, b.width(), b.height());
-    } else if (&sender == FlashCard2) {
-        if (a.top() <= 0)
-            return;
-        const double h = std::round(double(b.top() + b.height() - a.top()));
-        const double w = std::round(double(b.left() + b.width() - a.left()));
-        place(FlashCard2, a.left(), a.top(), w, h);
-        place(FlashCard1, a.left(), OffScreenTop, a.width(), a.height());
+    if (m_layout.viewEvent(FlashCard1, FlashCard2, &view, parameterName, parameterValue, response)) {
+        resizeSoon();
+    } else if (twipsRect(FlashCard1).top() < 0 || twipsRect(FlashCard2).top() < 0) {
+        PicHorizontal->setVisible(false);
+        PicVertical->setVisible(false);
     }
-    PicHorizontal->setVisible(false);
-    PicVertical->setVisible(false);
 }
 
 // --- Layout -------------------------------------------------------------------------------------
@@ -587,21 +547,12 @@ void FrmList::resizeSoon()
 
 QRect FrmList::twipsRect(const QWidget *w) const
 {
-    const auto it = m_twips.constFind(w);
-    if (it != m_twips.constEnd())
-        return *it;
-    const QRect g = w->geometry();
-    return {pixelsToTwips(g.x()), pixelsToTwips(g.y()), pixelsToTwips(g.width()), pixelsToTwips(g.height())};
+    return m_layout.rect(w);
 }
 
 void FrmList::place(QWidget *w, double left, double top, double width, double height)
 {
-    // A step that would give a negative size is skipped; the others still run.
-    if (!w || width < 0 || height < 0)
-        return;
-    m_twips[w] = QRect(int(std::lround(left)), int(std::lround(top)), int(std::lround(width)),
-                       int(std::lround(height)));
-    placeTwips(w, left, top, width, height);
+    m_layout.place(w, left, top, width, height);
 }
 
 void FrmList::TmrResize_Timer()
@@ -664,10 +615,7 @@ void FrmList::PicHorizontal_MouseMove(Qt::MouseButtons buttons, int y)
 {
     if (!(buttons & Qt::LeftButton))
         return;
-    const QRect bar = twipsRect(PicHorizontal);
-    const QRect a = twipsRect(FlashCard1);
-    const QRect b = twipsRect(FlashCard2);
-    const int p = splitterShare(bar.top() + pixelsToTwips(y) - 60 - a.top(), a.height() + b.height());
+    const int p = m_layout.stackedShare(PicHorizontal, FlashCard1, FlashCard2, y);
     if (p < 0)
         return;
     appState().FlashCardPositionPercentH = p;
@@ -680,8 +628,7 @@ void FrmList::PicVertical_MouseMove(Qt::MouseButtons buttons, int x)
         return;
     if (layoutDirection() == Qt::RightToLeft)
         x = PicVertical->width() - x;
-    const QRect bar = twipsRect(PicVertical);
-    const int p = splitterShare(bar.left() + pixelsToTwips(x) - 60, pixelsToTwips(width()));
+    const int p = m_layout.sideBySideShare(PicVertical, x, width());
     if (p < 0)
         return;
     appState().FlashCardPositionPercentV = p;

@@ -4,8 +4,8 @@
 #include "listhistory.h"
 
 #include "cardview/flashcardhost.h"
+#include "core/cardpairlayout.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -130,7 +130,6 @@ private:
     void showReviewState();
     void Form_Unload();
     void place(QWidget *w, double left, double top, double width, double height);
-    void enlarge(FlashCard &sender);
     bool quiet() const;
     void resizeSoon();
 
@@ -140,7 +139,7 @@ private:
     QString m_showWordKey;
     ListHistory m_history;
     AutoReview m_review;
-    QHash<const QWidget *, QRect> m_twips;
+    CardPairLayout m_layout;
     bool m_unloaded = false;
 
     static inline QPointer<FrmList> s_instance;

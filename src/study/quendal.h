@@ -7,6 +7,7 @@
 
 #include "cardview/flashcardhost.h"
 #include "core/appstate.h"
+#include "core/cardpairlayout.h"
 
 #include <QHash>
 #include <QRect>
@@ -36,7 +37,7 @@ class Quendal : public QWidget, public SetLblTarget, public FlashCardHost
 public:
     static constexpr int StatusHeight = 600; // S: the status strip
     static constexpr int PicUserPixels = 84;
-    static constexpr int OffScreenTop = -40000; // a card view moved out of sight by full screen
+    static constexpr int OffScreenTop = CardPairLayout::OffScreenTop;
 
     explicit Quendal(QWidget *parent = nullptr);
     ~Quendal() override;
@@ -200,20 +201,18 @@ private:
     void fillCardAgain(int id);
     void place(QWidget *w, double left, double top, double width, double height);
     void placeLeft(QWidget *w, double left);
-    void enlarge(FlashCard &sender);
     int ribbonHeightTwips() const;
     int groupWidthTwips() const;
-    int splitterShare(double position, double span) const;
 
     StudySession m_session;
     qint64 m_counterBeforeStore = -1; // the due index's change counter before the store's write
-    bool m_started = false; // the first card was asked for
-    QString m_setName;      // the set label's parts: the name, then the group and tag filters
+    bool m_started = false;           // the first card was asked for
+    QString m_setName;                // the set label's parts: the name, then the group and tag filters
     QString m_setFilters;
     RandomSource m_random;
     GeneratedTests m_tests{m_random};
     TestAnswer m_testAnswer;
-    QHash<const QWidget *, QRect> m_twips;
+    CardPairLayout m_layout; // the places of the views, the splitters and the status strip
     int m_dragShareH = 0;
     int m_dragShareV = 0;
 };

@@ -1,0 +1,78 @@
+#include "cardpairlayout.h"
+
+#include "windowlook.h"
+
+#include "platform/windowutils.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+void CardPairLayout::place(QWidget *w, double left, double top, double width, double height)
+{
+    if (!w || width < 0 || height < 0)
+        return;
+    m_twips[w] = QRect(int(std::lround(left)), int(std::lround(top)), int(std::lround(width)),
+                       int(std::lround(height)));
+    placeTwips(w, left, top, width, height);
+}
+
+QRect CardPairLayout::rect(const QWidget *w) const
+{
+    const auto it = m_twips.constFind(w);
+    if (it != m_twips.constEnd())
+        return *it;
+    const QRect g = w->geometry();
+    return {pixelsToTwips(g.x()), pixelsToTwips(g.y()), pixelsToTwips(g.width()), pixelsToTwips(g.height())};
+}
+
+bool CardPairLayout::viewEvent(QWidget *sideA, QWidget *sideB, const QWidget *sender, const QString &name,
+                               const QString &value, QString &response)
+{
+    response = value;
+    if (name.compare(QLatin1String("fullscreen"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString t = value.trimmed();
+    bool number = false;
+    const double n = t.toDouble(&number);
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0 && !(number && n != 0))
+        return true;
+
+    const QRect a = rect(sideA);
+    const QRect b = rect(sideB);
+    if (sender == sideA) {
+        if (b.top() <= 0)
+            return false; // side B has the area itself
+        place(sideA, a.left(), a.top(), b.left() + b.width() - a.left(), b.top() + b.height() - a.top());
+        place(sideB, b.left(), OffScreenTop, b.width(), b.height());
+    } else if (sender == sideB) {
+        if (a.top() <= 0)
+            return false;
+        const double h = std::round(double(b.top() + b.height() - a.top()));
+        const double w = std::round(double(b.left() + b.width() - a.left()));
+        place(sideB, a.left(), a.top(), w, h);
+        place(sideA, a.left(), OffScreenTop, a.width(), a.height());
+    }
+    return false;
+}
+
+int CardPairLayout::share(double position, double span)
+{
+    if (span <= 0)
+        return -1;
+    return std::clamp(int(std::lround(position / span * 100.0)), 20, 70);
+}
+
+int CardPairLayout::stackedShare(const QWidget *bar, const QWidget *sideA, const QWidget *sideB, int y) const
+{
+    const QRect r = rect(bar);
+    const QRect a = rect(sideA);
+    const QRect b = rect(sideB);
+    return share(r.top() + pixelsToTwips(y) - 60 - a.top(), a.height() + b.height());
+}
+
+int CardPairLayout::sideBySideShare(const QWidget *bar, int x, int windowWidth) const
+{
+    return share(rect(bar).left() + pixelsToTwips(x) - 60, pixelsToTwips(windowWidth));
+}
