@@ -1,5 +1,6 @@
 #include "wiring.h"
 
+#include "authoring/authoringhooks.h"
 #include "authoring/frmadd.h"
 #include "authoring/frmaddexcel.h"
 #include "authoring/frmfontsetting.h"
@@ -25,7 +26,9 @@
 #include "library/userlogin.h"
 #include "platform/shellapp.h"
 #include "print/frmprintsettings.h"
+#include "report/cardlistquery.h"
 #include "report/frmchart.h"
+#include "report/frmlist.h"
 #include "setfiles/backupfileexport.h"
 #include "setfiles/backupfileimport.h"
 #include "setfiles/frmoldver.h"
@@ -119,9 +122,20 @@ void wireProgram()
     study.showAndroidExport = [](QWidget *parent) { FrmAndroid::open(parent); };
     study.exportBackupFile = library.exportBackupFile;
     study.showReport = [](QWidget *parent) { FrmChart::open(parent); };
-    // The report's box chart lists a box's cards in the card list, once that window is wired.
-    if (study.showCardList)
-        FrmChart::cardListOpener() = study.showCardList;
+    // The card list, from the study view (its list menu, "show in card list" and card links),
+    // the group panel, the add-card window and the report window.
+    study.showCardList = [](const QString &listKey, const QString &order, const QString &listCardIds) {
+        FrmList::open(listKey, order, listCardIds);
+        return true;
+    };
+    study.closeCardList = [] { FrmList::closeList(); };
+    groupHooks().showCardList = [](const QString &cardIds) {
+        FrmList::open(QStringLiteral("*List"), CardListQuery::DefaultOrder, cardIds);
+    };
+    authoringHooks().showCardList = [](const QString &listKey, const QString &order) {
+        FrmList::open(listKey, order);
+    };
+    FrmChart::cardListOpener() = study.showCardList;
 
     // The film player: from the study view without a search word, and as the whole program for a
     // film named on the command line.
