@@ -12,7 +12,6 @@
 #include "core/database.h"
 #include "core/dberror.h"
 #include "core/formsize.h"
-#include "core/frmmain.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/ribbonicons.h"
@@ -59,8 +58,10 @@ FrmList *FrmList::instance()
 
 void FrmList::open(const QString &listKey, const QString &order, const QString &listCardIds)
 {
+    // A window of its own rather than one over the main window: the add-card window opens it
+    // while the main window is minimised, and a window over a minimised one is not shown.
     if (!s_instance || s_instance->m_unloaded)
-        s_instance = new FrmList(FrmMain::instance());
+        s_instance = new FrmList;
     FrmList *w = s_instance;
     if (CardListQuery::kindOf(listKey) == CardListQuery::Kind::List)
         w->m_listCardIds = listCardIds;

@@ -24,8 +24,8 @@ class QStringListModel;
 // The card list window: the cards one list key selects (see CardListQuery), one entry each in
 // CmbList, the chosen card in two read-only card views (side A in FlashCard1, side B in
 // FlashCard2), stepping, sorting, a back history of the keys shown, the move window, and the
-// automatic review that reads each card's side B in turn. One modeless window over the main
-// window; its caption is the key of the list it shows.
+// automatic review that reads each card's side B in turn. One modeless window of its own;
+// its caption is the key of the list it shows.
 class FrmList : public QWidget, public FlashCardHost
 {
     Q_OBJECT
