@@ -1,5 +1,6 @@
 #include "cardpairlayout.h"
 
+#include "appstate.h"
 #include "windowlook.h"
 
 #include "platform/windowutils.h"
@@ -64,15 +65,32 @@ int CardPairLayout::share(double position, double span)
     return std::clamp(int(std::lround(position / span * 100.0)), 20, 70);
 }
 
-int CardPairLayout::stackedShare(const QWidget *bar, const QWidget *sideA, const QWidget *sideB, int y) const
+bool CardPairLayout::dragStacked(Qt::MouseButtons buttons, const QWidget *bar, const QWidget *sideA,
+                                 const QWidget *sideB, int y) const
 {
+    if (!(buttons & Qt::LeftButton))
+        return false;
     const QRect r = rect(bar);
     const QRect a = rect(sideA);
     const QRect b = rect(sideB);
-    return share(r.top() + pixelsToTwips(y) - 60 - a.top(), a.height() + b.height());
+    const int p = share(r.top() + pixelsToTwips(y) - 60 - a.top(), a.height() + b.height());
+    if (p < 0)
+        return false;
+    appState().FlashCardPositionPercentH = p;
+    return true;
 }
 
-int CardPairLayout::sideBySideShare(const QWidget *bar, int x, int windowWidth) const
+bool CardPairLayout::dragSideBySide(Qt::MouseButtons buttons, const QWidget *bar, int x,
+                                    const QWidget *window) const
 {
-    return share(rect(bar).left() + pixelsToTwips(x) - 60, pixelsToTwips(windowWidth));
+    if (!(buttons & Qt::LeftButton))
+        return false;
+    // The bar's own x, counted from its logical left edge.
+    if (window->layoutDirection() == Qt::RightToLeft)
+        x = bar->width() - x;
+    const int p = share(rect(bar).left() + pixelsToTwips(x) - 60, pixelsToTwips(window->width()));
+    if (p < 0)
+        return false;
+    appState().FlashCardPositionPercentV = p;
+    return true;
 }

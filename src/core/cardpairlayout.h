@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRect>
 #include <QString>
+#include <Qt>
 
 class QWidget;
 
@@ -27,11 +28,13 @@ public:
     bool viewEvent(QWidget *sideA, QWidget *sideB, const QWidget *sender, const QString &name,
                    const QString &value, QString &response);
 
-    // The share in per cent of the first view for a splitter dragged with the left button to
-    // pointer pixel y (stacked: from the bar's top) or x (side by side: from the bar's logical
-    // left edge, in a window width wide); 20 to 70. -1 when the drag gives nothing.
-    int stackedShare(const QWidget *bar, const QWidget *sideA, const QWidget *sideB, int y) const;
-    int sideBySideShare(const QWidget *bar, int x, int windowWidth) const;
+    // A mouse move over a splitter: with the left button held, side A's share in per cent of the
+    // open set (in memory only) follows the pointer, from 20 to 70. Stacked views: y from the top
+    // of the bar below side A; side by side: x from the bar's left edge as drawn, in window. True
+    // when the share was set and the views want laying out again.
+    bool dragStacked(Qt::MouseButtons buttons, const QWidget *bar, const QWidget *sideA, const QWidget *sideB,
+                     int y) const;
+    bool dragSideBySide(Qt::MouseButtons buttons, const QWidget *bar, int x, const QWidget *window) const;
 
 private:
     static int share(double position, double span);

@@ -614,26 +614,14 @@ void FrmList::TmrResize_Timer()
 
 void FrmList::PicHorizontal_MouseMove(Qt::MouseButtons buttons, int y)
 {
-    if (!(buttons & Qt::LeftButton))
-        return;
-    const int p = m_layout.stackedShare(PicHorizontal, FlashCard1, FlashCard2, y);
-    if (p < 0)
-        return;
-    appState().FlashCardPositionPercentH = p;
-    resizeSoon();
+    if (m_layout.dragStacked(buttons, PicHorizontal, FlashCard1, FlashCard2, y))
+        resizeSoon();
 }
 
 void FrmList::PicVertical_MouseMove(Qt::MouseButtons buttons, int x)
 {
-    if (!(buttons & Qt::LeftButton))
-        return;
-    if (layoutDirection() == Qt::RightToLeft)
-        x = PicVertical->width() - x;
-    const int p = m_layout.sideBySideShare(PicVertical, x, width());
-    if (p < 0)
-        return;
-    appState().FlashCardPositionPercentV = p;
-    resizeSoon();
+    if (m_layout.dragSideBySide(buttons, PicVertical, x, this))
+        resizeSoon();
 }
 
 bool FrmList::eventFilter(QObject *watched, QEvent *event)

@@ -970,27 +970,14 @@ void Quendal::VerticalMnu_Click()
 
 void Quendal::PicHorizontal_MouseMove(Qt::MouseButtons buttons, int y)
 {
-    if (!(buttons & Qt::LeftButton))
-        return;
-    const int p = m_layout.stackedShare(PicHorizontal, FlashCard1, FlashCard2, y);
-    if (p < 0)
-        return;
-    appState().FlashCardPositionPercentH = p;
-    UserControl_Resize();
+    if (m_layout.dragStacked(buttons, PicHorizontal, FlashCard1, FlashCard2, y))
+        UserControl_Resize();
 }
 
 void Quendal::PicVertical_MouseMove(Qt::MouseButtons buttons, int x)
 {
-    if (!(buttons & Qt::LeftButton))
-        return;
-    // The bar's own x, counted from its logical left edge.
-    if (layoutDirection() == Qt::RightToLeft)
-        x = PicVertical->width() - x;
-    const int p = m_layout.sideBySideShare(PicVertical, x, width());
-    if (p < 0)
-        return;
-    appState().FlashCardPositionPercentV = p;
-    UserControl_Resize();
+    if (m_layout.dragSideBySide(buttons, PicVertical, x, this))
+        UserControl_Resize();
 }
 
 void Quendal::PicHorizontal_MouseUp()
