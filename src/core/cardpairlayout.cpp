@@ -10,6 +10,16 @@
 #include <algorithm>
 #include <cmath>
 
+QWidget *CardPairLayout::newSplitter(QWidget *window, const QString &name, Qt::Orientation orientation)
+{
+    auto *bar = new QWidget(window);
+    bar->setObjectName(name);
+    bar->setCursor(orientation == Qt::Horizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+    bar->installEventFilter(window);
+    bar->setVisible(false);
+    return bar;
+}
+
 void CardPairLayout::place(QWidget *w, double left, double top, double width, double height)
 {
     if (!w || width < 0 || height < 0)

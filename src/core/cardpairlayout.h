@@ -15,6 +15,10 @@ class CardPairLayout
 public:
     static constexpr int OffScreenTop = -40000; // a card view moved out of sight by full screen
 
+    // A splitter bar of the window, hidden until a layout shows it: horizontal between stacked
+    // views, vertical between views side by side. The window filters its mouse events.
+    static QWidget *newSplitter(QWidget *window, const QString &name, Qt::Orientation orientation);
+
     // Places a control by its rectangle in twips (mirrored in a right-to-left window) and keeps
     // the rectangle; a step that would give a negative size is skipped.
     void place(QWidget *w, double left, double top, double width, double height);

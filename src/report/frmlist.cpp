@@ -122,16 +122,8 @@ FrmList::FrmList(QWidget *parent) : QWidget(parent, Qt::Window)
     FlashCard1->setHost(this);
     FlashCard1->setVisible(false);
 
-    PicHorizontal = new QWidget(this);
-    PicHorizontal->setObjectName(QStringLiteral("PicHorizontal"));
-    PicHorizontal->setCursor(Qt::SizeVerCursor);
-    PicHorizontal->installEventFilter(this);
-    PicHorizontal->setVisible(false);
-    PicVertical = new QWidget(this);
-    PicVertical->setObjectName(QStringLiteral("PicVertical"));
-    PicVertical->setCursor(Qt::SizeHorCursor);
-    PicVertical->installEventFilter(this);
-    PicVertical->setVisible(false);
+    PicHorizontal = CardPairLayout::newSplitter(this, QStringLiteral("PicHorizontal"), Qt::Horizontal);
+    PicVertical = CardPairLayout::newSplitter(this, QStringLiteral("PicVertical"), Qt::Vertical);
 
     PicStatus = new QWidget(this);
     PicStatus->setObjectName(QStringLiteral("PicStatus"));

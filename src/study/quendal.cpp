@@ -196,16 +196,8 @@ void Quendal::buildControls()
     TxtKeyPress->setObjectName(QStringLiteral("TxtKeyPress"));
     TxtKeyPress->setReadOnly(true);
 
-    PicHorizontal = new QWidget(this);
-    PicHorizontal->setObjectName(QStringLiteral("PicHorizontal"));
-    PicHorizontal->setCursor(Qt::SizeVerCursor);
-    PicHorizontal->installEventFilter(this);
-    PicHorizontal->setVisible(false);
-    PicVertical = new QWidget(this);
-    PicVertical->setObjectName(QStringLiteral("PicVertical"));
-    PicVertical->setCursor(Qt::SizeHorCursor);
-    PicVertical->installEventFilter(this);
-    PicVertical->setVisible(false);
+    PicHorizontal = CardPairLayout::newSplitter(this, QStringLiteral("PicHorizontal"), Qt::Horizontal);
+    PicVertical = CardPairLayout::newSplitter(this, QStringLiteral("PicVertical"), Qt::Vertical);
 
     OkMoreMnu = new QMenu(this);
     OkMoreMnu->setObjectName(QStringLiteral("OkMoreMnu"));
