@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QMouseEvent>
@@ -97,6 +98,9 @@ FrmList::FrmList(QWidget *parent) : QWidget(parent, Qt::Window)
     CmbList->setMinimumContentsLength(4);
     m_entries = new QStringListModel(this);
     CmbList->setModel(m_entries);
+    // Tens of thousands of entries open at once when every row has one height.
+    if (auto *rows = qobject_cast<QListView *>(CmbList->view()))
+        rows->setUniformItemSizes(true);
     connect(CmbList, &QComboBox::activated, this, [this] { CmbList_Click(); });
 
     const QStyle *st = style();
