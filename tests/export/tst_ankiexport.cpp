@@ -261,6 +261,9 @@ private slots:
         QVERIFY(!w->ChkSpeech->isChecked() && !w->ChkAudioA->isChecked() && !w->ChkAudioB->isChecked());
         QCOMPARE(w->layoutDirection(), language == "fa" ? Qt::RightToLeft : Qt::LeftToRight);
         shot(*w, QStringLiteral("frmandroid-%1%2").arg(language, ids.isEmpty() ? "" : "-list"));
+        // A choice cut short in its box reads whole in the tooltip.
+        w->CmbList->setCurrentIndex(1);
+        QCOMPARE(w->CmbList->toolTip(), w->CmbList->currentText());
     }
 
     void names()
