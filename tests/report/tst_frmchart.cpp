@@ -427,6 +427,30 @@ private slots:
         QCOMPARE(w->Diagram1->BoxCount[3], bar);
     }
 
+    // The timer's refresh is skipped only while nothing it reads has changed: a write, or a card
+    // coming due without any write, brings the next one on. A caption set by hand shows a skip.
+    void refreshSkipsOnlyWhenNothingChanged()
+    {
+        FrmChart *w = FrmChart::open(nullptr);
+        const auto skipped = [w] {
+            w->LblBox2[1]->setText(QStringLiteral("x"));
+            w->Timer1_Timer();
+            return w->LblBox2[1]->text() == QLatin1String("x");
+        };
+        w->Timer1_Timer();
+        QVERIFY(skipped());
+
+        const double soon = SerialDate::now() + 1.0 / 86400;
+        SelectionFixture::addCard(m_fixture.set, m_fixture.user, 1, soon);
+        QVERIFY(!skipped());
+        const int due = w->chartCounts().due[1];
+        QVERIFY(skipped());
+        QTRY_VERIFY_WITH_TIMEOUT(SerialDate::now() > soon, 3000);
+        QVERIFY(!skipped());
+        QCOMPARE(w->chartCounts().due[1], due + 1);
+        QVERIFY(skipped());
+    }
+
     void manyGroups()
     {
         Database::transact([&] {
