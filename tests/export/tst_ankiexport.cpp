@@ -540,6 +540,23 @@ private slots:
             << true << false << true << true << QStringList{"bpG.png", "bG.png", "aG.mp3"} << 1 << 4;
     }
 
+    // The pictures are written on worker threads: one that cannot be written still fails the run.
+    void unwritablePictures()
+    {
+        const int set = appState().LibraryId();
+        for (int i = 0; i < 6; ++i)
+            addAnkiCard(QStringLiteral("word %1").arg(i), QStringLiteral("meaning"),
+                        writePicture(set, QStringLiteral("p%1.png").arg(i), Qt::red));
+        PrintOptions o;
+        o.plainTexts = true;
+        o.pictures = true;
+        QTemporaryDir folder;
+        AnkiExport run(AnkiExport::Options(),
+                       PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1, 6, set,
+                       folder.filePath(QStringLiteral("missing")));
+        QCOMPARE(run.renderSides(), AnkiExport::Failed);
+    }
+
     void passes()
     {
         QFETCH(bool, sideB);
