@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -19,8 +20,14 @@
 
 namespace {
 QString packagePath;
-int textSet = 0;
-int mediaSet = 0;
+// Each set belongs to a user of its own.
+struct BenchSet
+{
+    int user = 0;
+    int set = 0;
+};
+BenchSet textSet;
+BenchSet mediaSet;
 
 const char *const SideA =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
@@ -41,7 +48,7 @@ QImage photo(int seed)
     return image;
 }
 
-int makeSet(int cards, bool media)
+BenchSet makeSet(int cards, bool media)
 {
     const auto [user, set] = newBenchSet();
     const QByteArray clip(20000, 'm');
@@ -73,13 +80,15 @@ int makeSet(int cards, bool media)
         }
         c.insert();
     }
-    return set;
+    return {user, set};
 }
 
 void BM_AnkiPackage(benchmark::State &state)
 {
     const bool media = state.range(0) != 0;
-    const int set = media ? mediaSet : textSet;
+    const BenchSet &chosen = media ? mediaSet : textSet;
+    const int set = chosen.set;
+    appState().SetUserId(chosen.user);
     appState().SetLibraryId(set);
     PrintOptions o;
     o.plainTexts = true;
@@ -89,17 +98,34 @@ void BM_AnkiPackage(benchmark::State &state)
     options.audioA = media;
     options.audioB = media;
     int cards = 0;
+    // Seconds spent in each step of the last run.
+    double gathering = 0, sides = 0, collection = 0, zipping = 0;
     for (auto _ : state) {
         QTemporaryDir scratch;
+        QElapsedTimer step;
+        step.start();
         QList<PrintCard> gathered = PrintSelection::gather(o, appState().UserId(), set, SerialDate::today());
+        gathering = double(step.restart()) / 1000;
         cards = int(gathered.size());
+        if (cards == 0) {
+            state.SkipWithError("no card was gathered");
+            break;
+        }
         AnkiExport run(options, std::move(gathered), 1, cards, set, scratch.path());
         QFile::remove(packagePath);
-        if (run.renderSides() != AnkiExport::Done ||
-            !run.writeCollection(QStringLiteral("Big"), QDateTime::currentDateTime()) ||
-            !run.writePackage(packagePath))
+        bool ok = run.renderSides() == AnkiExport::Done;
+        sides = double(step.restart()) / 1000;
+        ok = ok && run.writeCollection(QStringLiteral("Big"), QDateTime::currentDateTime());
+        collection = double(step.restart()) / 1000;
+        ok = ok && run.writePackage(packagePath);
+        zipping = double(step.restart()) / 1000;
+        if (!ok)
             state.SkipWithError("the export failed");
     }
+    state.counters["gather_s"] = gathering;
+    state.counters["sides_s"] = sides;
+    state.counters["collection_s"] = collection;
+    state.counters["zip_s"] = zipping;
     state.counters["cards/s"] = benchmark::Counter(cards, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["MB"] = double(QFileInfo(packagePath).size()) / 1e6;
 }

@@ -32,6 +32,12 @@ inline void fillCardListChoices(QComboBox *list, QComboBox *sort, const QString 
     list->setCurrentIndex(exportCardIds.isEmpty() ? 0 : 3);
     sort->addItems(GetLangTexts({"%262%", "%263%", "%259%", "%126%", "%201%", "%256%"}));
     sort->setCurrentIndex(0);
+    // The boxes are narrower than some choices: the tooltip shows the chosen one whole.
+    for (QComboBox *box : {list, sort}) {
+        const auto tip = [box] { box->setToolTip(box->currentText()); };
+        tip();
+        QObject::connect(box, &QComboBox::currentIndexChanged, box, tip);
+    }
 }
 
 // Opens the one modeless window of its kind (W has running() and a constructor taking the card

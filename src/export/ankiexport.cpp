@@ -59,9 +59,16 @@ AnkiExport::AnkiExport(const Options &options, QList<PrintCard> cards, int start
         if (!IsGuid(card.guid))
             card.guid = NewGuid();
     m_flags.resize(qMax(0, m_end - m_start + 1));
+    m_savers = std::make_unique<QThreadPool>();
+    m_saveSlots.release(2 * qMax(1, m_savers->maxThreadCount()));
 }
 
-AnkiExport::~AnkiExport() = default;
+// No saver may still write into the folder when it goes.
+AnkiExport::~AnkiExport()
+{
+    m_savers->clear();
+    m_savers->waitForDone();
+}
 
 int AnkiExport::heldWidth(const QString &text)
 {
@@ -71,7 +78,46 @@ int AnkiExport::heldWidth(const QString &text)
 
 bool AnkiExport::save(const QImage &image, const QString &name)
 {
-    return SavePicture(image, QDir(m_folder).filePath(name));
+    if (m_saveFailed)
+        return false;
+    m_saveSlots.acquire();
+    const QString path = QDir(m_folder).filePath(name);
+    m_savers->start([this, image, path] {
+        if (!SavePicture(image, path))
+            m_saveFailed = true;
+        m_saveSlots.release();
+    });
+    return true;
+}
+
+QImage AnkiExport::ownPicture(int position, PrintSide side)
+{
+    if (side != m_readSide) {
+        m_reads.clear();
+        m_readSide = side;
+    }
+    const int ahead = 2 * qMax(1, m_savers->maxThreadCount());
+    for (int i = position; i <= qMin(m_end, position + ahead); ++i) {
+        const QString &name = m_cards.at(i - 1).picture(side);
+        if (name.isEmpty() || m_reads.count(i))
+            continue;
+        auto promise = std::make_shared<std::promise<QImage>>();
+        m_reads[i] = promise->get_future().share();
+        const QString path = MediaStore::filePath(m_setId, MediaStore::Image, name);
+        m_savers->start([promise, path] { promise->set_value(LoadImageFile(path)); });
+    }
+    const auto it = m_reads.find(position);
+    if (it == m_reads.end())
+        return QImage();
+    const QImage read = it->second.get();
+    m_reads.erase(it);
+    return read;
+}
+
+bool AnkiExport::savesDone()
+{
+    m_savers->waitForDone();
+    return !m_saveFailed;
 }
 
 bool AnkiExport::sidePictures(int position, PrintSide side)
@@ -84,8 +130,7 @@ bool AnkiExport::sidePictures(int position, PrintSide side)
 
     if (!card.picture(side).isEmpty()) {
         // A picture that cannot be read counts as none.
-        const QImage read =
-            LoadImageFile(MediaStore::filePath(m_setId, MediaStore::Image, card.picture(side)));
+        const QImage read = ownPicture(position, side);
         if (!read.isNull()) {
             QImage own = CardSideRenderer::bitmap(read.size());
             QPainter(&own).drawImage(0, 0, read);
@@ -155,15 +200,16 @@ AnkiExport::Outcome AnkiExport::renderSides(const std::function<bool(int)> &prog
         }
         return Done;
     };
-    if (m_options.sideB) {
-        if (const Outcome o = pass(PrintSide::B, m_options.audioA, 0); o != Done)
-            return o;
-    }
-    if (m_options.sideA) {
-        if (const Outcome o = pass(PrintSide::A, m_options.audioB, 50); o != Done)
-            return o;
-    }
-    return Done;
+    Outcome outcome = Done;
+    if (m_options.sideB)
+        outcome = pass(PrintSide::B, m_options.audioA, 0);
+    if (outcome == Done && m_options.sideA)
+        outcome = pass(PrintSide::A, m_options.audioB, 50);
+    if (outcome == Stopped)
+        m_savers->clear();
+    const bool saved = savesDone();
+    m_reads.clear();
+    return outcome == Done && !saved ? Failed : outcome;
 }
 
 QString AnkiExport::fieldsText(const QString &guid, int flagA, int flagB)

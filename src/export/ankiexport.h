@@ -6,10 +6,15 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 
 class CardSideRenderer;
@@ -85,7 +90,13 @@ public:
 private:
     bool sidePictures(int position, PrintSide side);
     bool sideSound(int position, PrintSide side);
+    // Hands a picture to the savers; false once a save has failed.
     bool save(const QImage &image, const QString &name);
+    // Waits for the savers; whether every picture was written.
+    bool savesDone();
+    // A side's own picture as read from the set's pictures (null when it cannot be read); the
+    // pictures of the next positions are read meanwhile on the workers.
+    QImage ownPicture(int position, PrintSide side);
     void addToMap(const QString &name) { m_media << name; }
 
     Options m_options;
@@ -97,4 +108,11 @@ private:
     QStringList m_media;
     QList<SideFlags> m_flags;
     std::unique_ptr<CardSideRenderer> m_renderer;
+    // Encoding a picture as PNG takes longer than drawing it: worker threads write the files while
+    // the next sides are drawn, a few pictures at a time so that memory stays small.
+    std::unique_ptr<QThreadPool> m_savers;
+    QSemaphore m_saveSlots;
+    std::atomic<bool> m_saveFailed{false};
+    std::map<int, std::shared_future<QImage>> m_reads; // by position, for the pass under way
+    PrintSide m_readSide = PrintSide::A;
 };

@@ -145,18 +145,20 @@ void FrmAndroid::placeControls()
     // Labels stand beside their boxes, as wide as the room up to them.
     place(QStringLiteral("LblName"), 120, 150, 1095, 300);
     place(QStringLiteral("TxtName"), 1320, 120, 4215, 375);
+    // The list and sort boxes take room from the boxes of short numbers and from the labels beside
+    // them: their choices are long.
     place(QStringLiteral("LblList"), 180, 660, 1100, 300);
-    place(QStringLiteral("CmbList"), 1320, 600, 1300, 360);
-    place(QStringLiteral("LblQuality"), 2655, 660, 1600, 300);
-    place(QStringLiteral("CmbQuality"), 4320, 600, 1245, 360);
+    place(QStringLiteral("CmbList"), 1320, 600, 2100, 360);
+    place(QStringLiteral("LblQuality"), 3480, 660, 1020, 300);
+    place(QStringLiteral("CmbQuality"), 4560, 600, 975, 360);
     place(QStringLiteral("LblStart"), 180, 1140, 1100, 300);
-    place(QStringLiteral("CmbStart"), 1320, 1080, 1300, 360);
-    place(QStringLiteral("Label5"), 2640, 1120, 1620, 300);
+    place(QStringLiteral("CmbStart"), 1320, 1080, 1100, 360);
+    place(QStringLiteral("Label5"), 2480, 1120, 1780, 300);
     place(QStringLiteral("TxtWidth"), 4320, 1080, 1215, 375);
     place(QStringLiteral("LblTo"), 180, 1620, 1100, 300);
-    place(QStringLiteral("CmbEnd"), 1320, 1560, 1300, 360);
-    place(QStringLiteral("Label4"), 2700, 1620, 1560, 300);
-    place(QStringLiteral("CmbSort"), 4320, 1560, 1215, 360);
+    place(QStringLiteral("CmbEnd"), 1320, 1560, 1100, 360);
+    place(QStringLiteral("Label4"), 2480, 1620, 1060, 300);
+    place(QStringLiteral("CmbSort"), 3600, 1560, 1935, 360);
     place(QStringLiteral("ChkPrintSide"), 180, 2100, 1280, 330, 1);
     place(QStringLiteral("ChkPrintSide"), 1500, 2100, 1400, 330, 0);
     place(QStringLiteral("ChkSpeech"), 2940, 2100, 2640, 330);

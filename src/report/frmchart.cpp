@@ -18,6 +18,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLegend>
 #include <QLineSeries>
 #include <QMenu>
 #include <QMouseEvent>
@@ -229,6 +230,11 @@ void FrmChart::Form_Load()
     chart->addAxis(y, rtl ? Qt::AlignRight : Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
+    // The progress chart's nine names stand in a column beside the plot: in a row under it they
+    // would be cut short in a small window.
+    QLegend *names = MSChart2->chart()->legend();
+    names->setAlignment(rtl ? Qt::AlignLeft : Qt::AlignRight);
+    MSChart2->chart()->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
 
     for (const char *key : {"%230%", "%127%", "%114%"})
         CmbChart->addItem(GetLangText(QLatin1String(key)));
@@ -556,11 +562,14 @@ void FrmChart::placeControls()
     const int w = width();
     const int h = height();
     const int comboHeight = CmbChart->sizeHint().height();
-    place(CmbChart, this, QRect(px(120), px(120), px(1935), comboHeight));
-    place(CmbFlashcard, this, QRect(px(2100), px(120), px(3555), comboHeight));
-    place(CmbBox, this, QRect(px(5700), px(120), px(1215), comboHeight));
-    place(CmdSetting, this, QRect(px(5700), px(120), px(375), px(375)));
-    place(LblPrompt, this, QRect(px(6960), px(120), qMax(0, w - px(120) - px(6960)), comboHeight));
+    // A view name longer than the chooser (Persian's) widens it and moves the rest along.
+    const int more = qMax(0, CmbChart->sizeHint().width() - px(1935));
+    place(CmbChart, this, QRect(px(120), px(120), px(1935) + more, comboHeight));
+    place(CmbFlashcard, this, QRect(px(2100) + more, px(120), px(3555), comboHeight));
+    place(CmbBox, this, QRect(px(5700) + more, px(120), px(1215), comboHeight));
+    place(CmdSetting, this, QRect(px(5700) + more, px(120), px(375), px(375)));
+    place(LblPrompt, this,
+          QRect(px(6960) + more, px(120), qMax(0, w - px(120) - px(6960) - more), comboHeight));
 
     const int top = qMax(px(PanelTop), px(120) + comboHeight + px(120));
     const QRect panel(px(120), top, w - px(240), qMax(0, h - top - px(120) - px(DiagramHeight)));

@@ -6,23 +6,28 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
-// Writes that can change which answer older than the thirty days is a card's latest, or which
-// cards count: answers dated before the window, cards leaving the set, group links and the tree.
+// Writes on this connection that can change which answer older than the thirty days is a card's
+// latest, or which cards count: answers dated before the window, cards coming or leaving, group
+// links and the tree. Temporary triggers see only this connection: a commit by another one is
+// told by the data version.
 const char *const BaseTriggers[] = {
     "CREATE TEMP TABLE IF NOT EXISTS reportchanges(before REAL, n INTEGER)",
     "INSERT INTO temp.reportchanges(before, n) SELECT 0, 0 WHERE NOT EXISTS (SELECT 1 FROM "
     "temp.reportchanges)",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_history_insert AFTER INSERT ON main.flashcardhistory "
-    "WHEN NEW.askdate < (SELECT before FROM temp.reportchanges) BEGIN UPDATE temp.reportchanges SET n=n+1; "
+    "WHEN NEW.askdate < (SELECT before FROM temp.reportchanges) BEGIN UPDATE reportchanges SET n=n+1; "
     "END",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_history_delete AFTER DELETE ON main.flashcardhistory "
-    "WHEN OLD.askdate < (SELECT before FROM temp.reportchanges) BEGIN UPDATE temp.reportchanges SET n=n+1; "
+    "WHEN OLD.askdate < (SELECT before FROM temp.reportchanges) BEGIN UPDATE reportchanges SET n=n+1; "
     "END",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_history_update AFTER UPDATE ON main.flashcardhistory "
     "WHEN OLD.askdate < (SELECT before FROM temp.reportchanges) OR NEW.askdate < (SELECT before FROM "
     "temp.reportchanges) BEGIN UPDATE reportchanges SET n=n+1; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS report_card_insert AFTER INSERT ON main.flashcard "
+    "BEGIN UPDATE reportchanges SET n=n+1; END",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_card_delete AFTER DELETE ON main.flashcard "
     "BEGIN UPDATE reportchanges SET n=n+1; END",
     "CREATE TEMP TRIGGER IF NOT EXISTS report_card_move AFTER UPDATE OF id, libraryid ON main.flashcard "
@@ -39,24 +44,26 @@ const char *const BaseTriggers[] = {
     "BEGIN UPDATE reportchanges SET n=n+1; END",
 };
 
-// The counter of those writes, with the window's first day as the triggers' bound; -1 when it
-// cannot be kept (the summary is then read on every load).
-qint64 baseChanges(double before)
+// The counter of those writes, with the window's first day as the triggers' bound, and the data
+// version; nothing when they cannot be kept (the summary is then read on every load).
+std::optional<ProgressCounts::BaseMark> baseMark(double before)
 {
     try {
         for (const char *sql : BaseTriggers)
             Database::exec(QString::fromLatin1(sql));
         const std::optional<QVariantList> row =
             Database::values(QStringLiteral("SELECT before, n FROM temp.reportchanges"), {}, 2);
-        if (!row)
-            return -1;
+        const QVariant version = Database::scalar(QStringLiteral("PRAGMA data_version"));
+        if (!row || !version.isValid())
+            return std::nullopt;
+        qint64 n = row->at(1).toLongLong();
         if (row->at(0).toDouble() != before) {
             Database::exec(QStringLiteral("UPDATE temp.reportchanges SET before=?, n=n+1"), {before});
-            return row->at(1).toLongLong() + 1;
+            ++n;
         }
-        return row->at(1).toLongLong();
+        return ProgressCounts::BaseMark{n, version.toLongLong()};
     } catch (const DbError &) {
-        return -1;
+        return std::nullopt;
     }
 }
 
@@ -66,10 +73,22 @@ qint8 reachedLevel(int answer, int box)
     return qint8(answer == 0 && box >= 1 ? std::min(box, 8) : 0);
 }
 
-QString cardsOfSet(const CardFilter &cards)
+// The ids of the cards that count, sorted: the set's cards, or those of a group. Read apart and
+// looked up here, since a card list in the history queries costs more than those queries.
+std::vector<int> countedCards(int setId, const CardFilter &cards)
 {
-    return QStringLiteral(" AND flashcardid IN (SELECT id FROM flashcard WHERE ") + cards.sql +
-           QStringLiteral("libraryid=?)");
+    std::vector<int> ids;
+    Database::eachRow(QStringLiteral("SELECT id FROM flashcard WHERE ") + cards.sql +
+                          QStringLiteral("libraryid=?"),
+                      cards.params + QVariantList{setId},
+                      [&](sqlite3_stmt *row) { ids.push_back(sqlite3_column_int(row, 0)); });
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool counts(const std::vector<int> &cards, int card)
+{
+    return std::binary_search(cards.begin(), cards.end(), card);
 }
 } // namespace
 
@@ -78,9 +97,10 @@ BoxCounts BoxCounts::read(int setId, const CardFilter &filter, double now)
     BoxCounts c;
     c.nextDue = SerialDate::Never + 1;
     Database::eachRow(
-        QStringLiteral("SELECT disabled<>0, boxnumber, count(*), sum(nextaskdate<?), "
+        // Grouped in the order of the due index, which then needs no sorting.
+        QStringLiteral("SELECT disabled, boxnumber, count(*), sum(nextaskdate<?), "
                        "min(CASE WHEN nextaskdate>=? THEN nextaskdate END) FROM flashcard WHERE ") +
-            filter.sql + QStringLiteral("libraryid=? GROUP BY 1, 2"),
+            filter.sql + QStringLiteral("libraryid=? GROUP BY disabled, boxnumber"),
         QVariantList{now, now} + filter.params + QVariantList{setId}, [&](sqlite3_stmt *row) {
             const bool disabled = sqlite3_column_int(row, 0) != 0;
             const qint64 box = sqlite3_column_int64(row, 1);
@@ -103,36 +123,49 @@ BoxCounts BoxCounts::read(int setId, const CardFilter &filter, double now)
     return c;
 }
 
-void ProgressCounts::readBase(int setId, const CardFilter &cards, double before)
+QHash<int, ProgressCounts::Latest> ProgressCounts::readBase(int setId, const std::vector<int> &cards,
+                                                            double before)
 {
-    m_base.clear();
+    QHash<int, Latest> latest;
     // SQLite takes the other columns of a max() aggregate from the row that holds the maximum.
     Database::eachRow(QStringLiteral("SELECT flashcardid, max(id), answer, boxnumber FROM flashcardhistory "
-                                     "WHERE libraryid=? AND answer<2 AND askdate<?") +
-                          cardsOfSet(cards) + QStringLiteral(" GROUP BY flashcardid"),
-                      QVariantList{setId, before} + cards.params + QVariantList{setId},
-                      [&](sqlite3_stmt *row) {
-                          Latest &l = m_base[sqlite3_column_int(row, 0)];
+                                     "WHERE libraryid=? AND answer<2 AND askdate<? GROUP BY flashcardid"),
+                      QVariantList{setId, before}, [&](sqlite3_stmt *row) {
+                          const int card = sqlite3_column_int(row, 0);
+                          if (!counts(cards, card))
+                              return;
+                          Latest &l = latest[card];
                           l.id = sqlite3_column_int64(row, 1);
                           l.reached = reachedLevel(sqlite3_column_int(row, 2), sqlite3_column_int(row, 3));
                       });
+    return latest;
 }
 
 ProgressCounts::Table ProgressCounts::read(int setId, int groupId, double today)
 {
     const double before = today - (Days - 1);
-    const CardFilter cards = groupId > 0 ? CardFilter::group(groupId) : CardFilter();
-    const qint64 changes = baseChanges(before);
-    if (!m_baseValid || changes < 0 || changes != m_changes || setId != m_setId || groupId != m_groupId ||
-        before != m_before) {
-        m_baseValid = false;
-        readBase(setId, cards, before);
-        m_setId = setId;
-        m_groupId = groupId;
-        m_before = before;
-        m_changes = changes;
-        m_baseValid = changes >= 0;
+    // The cards that count and their answers before the window change only with the writes that
+    // the mark follows: both are kept while it stays the same.
+    const std::optional<BaseMark> mark = baseMark(before);
+    Base uncached;
+    if (!m_base || !mark || *mark != m_base->mark || setId != m_base->setId || groupId != m_base->groupId ||
+        before != m_base->before) {
+        m_base.reset();
+        Base base;
+        base.cards = countedCards(setId, groupId > 0 ? CardFilter::group(groupId) : CardFilter());
+        base.latest = readBase(setId, base.cards, before);
+        base.setId = setId;
+        base.groupId = groupId;
+        base.before = before;
+        if (mark) {
+            base.mark = *mark;
+            m_base = std::move(base);
+        } else {
+            uncached = std::move(base);
+        }
     }
+    const std::vector<int> &cards = m_base ? m_base->cards : uncached.cards;
+    const QHash<int, Latest> &older = m_base ? m_base->latest : uncached.latest;
 
     // The answers of the thirty days by day; a card's latest answer by the end of a day is the
     // one with the highest id among those given before that day ended.
@@ -147,26 +180,32 @@ ProgressCounts::Table ProgressCounts::read(int setId, int groupId, double today)
     Database::eachRow(
         QStringLiteral("SELECT flashcardid, id, askdate, answer, boxnumber FROM flashcardhistory "
                        "INDEXED BY idx_history_library_date WHERE libraryid=? AND answer<2 AND askdate>=? "
-                       "AND askdate<?") +
-            cardsOfSet(cards),
-        QVariantList{setId, before, today + 1} + cards.params + QVariantList{setId}, [&](sqlite3_stmt *row) {
+                       "AND askdate<?"),
+        QVariantList{setId, before, today + 1}, [&](sqlite3_stmt *row) {
+            const int card = sqlite3_column_int(row, 0);
+            if (!counts(cards, card))
+                return;
             const int day = std::clamp(int(sqlite3_column_double(row, 2) - before), 0, Days - 1);
             byDay[size_t(day)].push_back(
-                {sqlite3_column_int64(row, 1), sqlite3_column_int(row, 0),
+                {sqlite3_column_int64(row, 1), card,
                  reachedLevel(sqlite3_column_int(row, 3), sqlite3_column_int(row, 4))});
         });
 
     // Cards by the level of their latest answer; a column counts the cards at its level or above.
     std::array<int, 9> atLevel{};
-    for (const Latest &l : std::as_const(m_base))
+    for (const Latest &l : older)
         ++atLevel[size_t(l.reached)];
     QHash<int, Latest> changed; // cards whose latest answer lies inside the thirty days
+    size_t answers = 0;
+    for (const std::vector<Answer> &day : byDay)
+        answers += day.size();
+    changed.reserve(qsizetype(std::min(answers, cards.size())));
     Table table{};
     for (int day = 0; day < Days; ++day) {
         for (const Answer &a : byDay[size_t(day)]) {
             auto it = changed.find(a.card);
             if (it == changed.end())
-                it = changed.insert(a.card, m_base.value(a.card));
+                it = changed.insert(a.card, older.value(a.card));
             if (a.id <= it->id)
                 continue;
             if (it->reached >= 0)

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <array>
+#include <optional>
+#include <vector>
 
 // The numbers behind the report window's charts, read with a few grouped or windowed queries.
 
@@ -41,7 +43,18 @@ public:
     Table read(int setId, int groupId, double today);
 
     // Forgets the kept summary (tests and benchmarks measure a first load with it).
-    void clear() { m_baseValid = false; }
+    void clear() { m_base.reset(); }
+    // Whether the last read kept the summary for the next one.
+    bool keepsSummary() const { return m_base.has_value(); }
+
+    // What tells that the summary may be out of date: the count of the writes that can touch it,
+    // and the database's data version (another connection's commit).
+    struct BaseMark
+    {
+        qint64 changes = -1;
+        qint64 dataVersion = -1;
+        bool operator==(const BaseMark &) const = default;
+    };
 
 private:
     struct Latest
@@ -49,14 +62,19 @@ private:
         qint64 id = 0;
         qint8 reached = -1; // -1 no answer; 0 answered; 1..8 known in that box or higher
     };
-    void readBase(int setId, const CardFilter &cards, double before);
+    // Each counted card's latest answer before the window's first day.
+    static QHash<int, Latest> readBase(int setId, const std::vector<int> &cards, double before);
 
-    QHash<int, Latest> m_base;
-    bool m_baseValid = false;
-    int m_setId = 0;
-    int m_groupId = 0;
-    double m_before = 0;
-    qint64 m_changes = -1;
+    struct Base
+    {
+        std::vector<int> cards; // the ids of the cards that count, sorted
+        QHash<int, Latest> latest;
+        int setId = 0;
+        int groupId = 0;
+        double before = 0;
+        BaseMark mark;
+    };
+    std::optional<Base> m_base;
 };
 
 // Whether anything the report reads may have changed since the last look: any write on the

@@ -261,6 +261,9 @@ private slots:
         QVERIFY(!w->ChkSpeech->isChecked() && !w->ChkAudioA->isChecked() && !w->ChkAudioB->isChecked());
         QCOMPARE(w->layoutDirection(), language == "fa" ? Qt::RightToLeft : Qt::LeftToRight);
         shot(*w, QStringLiteral("frmandroid-%1%2").arg(language, ids.isEmpty() ? "" : "-list"));
+        // A choice cut short in its box reads whole in the tooltip.
+        w->CmbList->setCurrentIndex(1);
+        QCOMPARE(w->CmbList->toolTip(), w->CmbList->currentText());
     }
 
     void names()
@@ -535,6 +538,23 @@ private slots:
             << false << true << true << true << QStringList{"apG.png", "aG.png", "bG.mp3"} << 4 << 1;
         QTest::newRow("side A off: no side B sound")
             << true << false << true << true << QStringList{"bpG.png", "bG.png", "aG.mp3"} << 1 << 4;
+    }
+
+    // The pictures are written on worker threads: one that cannot be written still fails the run.
+    void unwritablePictures()
+    {
+        const int set = appState().LibraryId();
+        for (int i = 0; i < 6; ++i)
+            addAnkiCard(QStringLiteral("word %1").arg(i), QStringLiteral("meaning"),
+                        writePicture(set, QStringLiteral("p%1.png").arg(i), Qt::red));
+        PrintOptions o;
+        o.plainTexts = true;
+        o.pictures = true;
+        QTemporaryDir folder;
+        AnkiExport run(AnkiExport::Options(),
+                       PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1, 6, set,
+                       folder.filePath(QStringLiteral("missing")));
+        QCOMPARE(run.renderSides(), AnkiExport::Failed);
     }
 
     void passes()

@@ -275,6 +275,8 @@ private slots:
         ProgressCounts counts;
         QCOMPARE(tableDiff(counts.read(set, groupId, today), progressFromRows(set, idsOf(set, f), today)),
                  QString());
+        // The answers before the thirty days are summed up once and kept.
+        QVERIFY(counts.keepsSummary());
 
         // Later answers, today's and one long before the thirty days, an undone answer, a card
         // leaving the group, a deleted card: the same object counts them all.
@@ -289,6 +291,41 @@ private slots:
         Database::exec(QStringLiteral("DELETE FROM flashcard WHERE id=?"), {m_fixture.cards.at(24)});
         QCOMPARE(tableDiff(counts.read(set, groupId, today), progressFromRows(set, idsOf(set, f), today)),
                  QString());
+        // A new card with an old answer, written through another connection: no trigger of this
+        // one sees it, yet the kept summary must not hide it.
+        const ProgressCounts::Table was = counts.read(set, groupId, today);
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(Database::path());
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            QVERIFY(q.prepare(
+                QStringLiteral("INSERT INTO flashcard(userid, libraryid, boxnumber) VALUES(?, ?, 2)")));
+            q.addBindValue(m_fixture.user);
+            q.addBindValue(set);
+            QVERIFY(q.exec());
+            const QVariant card = q.lastInsertId();
+            QVERIFY(
+                q.prepare(QStringLiteral("INSERT INTO groupflashcard(groupid, flashcardid) VALUES(?, ?)")));
+            q.addBindValue(m_fixture.groupB);
+            q.addBindValue(card);
+            QVERIFY(q.exec());
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO flashcardhistory(flashcardid, boxnumber, askdate, "
+                                             "answer, libraryid) VALUES(?, 7, ?, 0, ?)")));
+            q.addBindValue(card);
+            q.addBindValue(today - 100);
+            q.addBindValue(set);
+            QVERIFY(q.exec());
+            QVERIFY(q.exec(QStringLiteral("COMMIT")));
+            q.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        const ProgressCounts::Table now = counts.read(set, groupId, today);
+        QCOMPARE(now[1][1], was[1][1] + 1);
+        QCOMPARE(tableDiff(now, progressFromRows(set, idsOf(set, f), today)), QString());
         // A new day moves the window.
         QCOMPARE(
             tableDiff(counts.read(set, groupId, today + 1), progressFromRows(set, idsOf(set, f), today + 1)),
@@ -388,6 +425,30 @@ private slots:
                        {m_fixture.cards.at(1)});
         w->Timer1_Timer();
         QCOMPARE(w->Diagram1->BoxCount[3], bar);
+    }
+
+    // The timer's refresh is skipped only while nothing it reads has changed: a write, or a card
+    // coming due without any write, brings the next one on. A caption set by hand shows a skip.
+    void refreshSkipsOnlyWhenNothingChanged()
+    {
+        FrmChart *w = FrmChart::open(nullptr);
+        const auto skipped = [w] {
+            w->LblBox2[1]->setText(QStringLiteral("x"));
+            w->Timer1_Timer();
+            return w->LblBox2[1]->text() == QLatin1String("x");
+        };
+        w->Timer1_Timer();
+        QVERIFY(skipped());
+
+        const double soon = SerialDate::now() + 1.0 / 86400;
+        SelectionFixture::addCard(m_fixture.set, m_fixture.user, 1, soon);
+        QVERIFY(!skipped());
+        const int due = w->chartCounts().due[1];
+        QVERIFY(skipped());
+        QTRY_VERIFY_WITH_TIMEOUT(SerialDate::now() > soon, 3000);
+        QVERIFY(!skipped());
+        QCOMPARE(w->chartCounts().due[1], due + 1);
+        QVERIFY(skipped());
     }
 
     void manyGroups()
