@@ -150,6 +150,7 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
 
     LblChunk = new QLabel(this);
     LblChunk->setObjectName(QStringLiteral("LblChunk"));
+    LblChunk->setAutoFillBackground(true); // readable over any picture, like the button bar
 
     // The text panel: the paragraph of a text-file match over the whole window, with its own
     // match buttons.
@@ -770,7 +771,10 @@ void FrmMovie::timer1Tick()
     if (float(position()) > m.EndPos + 1) {
         Timer1.stop();
         MPlayer->pause();
-        setPosition((double(m.StartPos) + double(m.EndPos)) / 2);
+        const double middle = (double(m.StartPos) + double(m.EndPos)) / 2;
+        setPosition(middle);
+        // The band was emptied when the clip ran past its cue; the resting frame shows it again.
+        showCueAt(middle);
     }
 }
 

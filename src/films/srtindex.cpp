@@ -405,10 +405,18 @@ QList<SrtMatch> SrtIndex::search(const QString &word) const
                 // The cue's time line is the last one before the word; words before the first
                 // cue, or inside a time line, are no match.
                 const qsizetype m1 = text.first(h).lastIndexOf(arrow);
-                const qsizetype timeLine = m1 < 0 ? -1 : lineStart(text, m1);
+                if (m1 < 0) {
+                    // Before the first cue: go on at the first time line.
+                    const qsizetype first = find(text, arrow, h);
+                    if (first < 0)
+                        break;
+                    from = std::max(lineStart(text, first), h + 1);
+                    continue;
+                }
+                const qsizetype timeLine = lineStart(text, m1);
                 float start = 0;
                 float end = 0;
-                if (m1 < 0 || lineEnd(text, m1) >= h ||
+                if (lineEnd(text, m1) >= h ||
                     !SrtFile::readTime(QString::fromUtf8(text.sliced(timeLine, m1 - timeLine)), &start) ||
                     !SrtFile::readTime(QString::fromUtf8(text.sliced(m1 + 3, lineEnd(text, m1) - m1 - 3)),
                                        &end)) {

@@ -1,5 +1,6 @@
 #include "films/frmmovie.h"
 #include "films/frmsrt.h"
+#include "films/frmsubtitle.h"
 #include "films/srtindex.h"
 
 #include "core/appstate.h"
@@ -332,6 +333,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m->Timer1.isActive(), 15000);
         QVERIFY(!m->isPlaying());
         QTRY_COMPARE_WITH_TIMEOUT(qRound(m->position()), 6, 5000);
+        QCOMPARE(m->subtitle()->RTB->Text(), QStringLiteral("A cat")); // the cue at rest in the band
+        shot(*m, QStringLiteral("player-film-match"));
         m->CmdNext_Click();
         QTRY_VERIFY_WITH_TIMEOUT(m->isPlaying() && m->position() >= 11.0, 15000);
         QCOMPARE(m->matchCounter(), QStringLiteral("2 (2)"));
