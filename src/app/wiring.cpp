@@ -20,6 +20,8 @@
 #include "export/frmjar.h"
 #include "export/frmmp3.h"
 #include "films/frmmovie.h"
+#include "films/frmsrt.h"
+#include "films/frmtranslate.h"
 #include "library/grouphooks.h"
 #include "library/library.h"
 #include "library/libraryhooks.h"
@@ -144,4 +146,19 @@ void wireProgram()
         FrmMovie::showPlayer();
     };
     hooks.showMoviePlayer = [] { FrmMovie::showPlayer(); };
+    // The card view's search of the subtitle and text library: the player opens afresh, so that its
+    // load step runs the search.
+    hooks.searchSubtitles = [](const QString &word) {
+        if (FrmMovie *open = FrmMovie::instance()) {
+            open->setAttribute(Qt::WA_DeleteOnClose, false);
+            open->close();
+            delete open;
+        }
+        FrmMovie::SrtSearchWord = word;
+        FrmMovie::showPlayer();
+    };
+    study.showMoviesFolder = [](QWidget *parent) { FrmSrt::open(parent); };
+    hooks.translateText = [](const QString &text) {
+        TranslateText(text, QString(), QString(), QStringLiteral("http"));
+    };
 }

@@ -1,15 +1,21 @@
 #include "frmmovie.h"
 
 #include "frmsubtitle.h"
+#include "frmtranslate.h"
+#include "wordpick.h"
 
 #include "cards/mainplayer.h"
 #include "cards/pronunciationstore.h"
 #include "cards/speechclient.h"
+#include "cardview/capturemodule.h"
 #include "core/appstate.h"
+#include "core/corehooks.h"
 #include "core/dictionarylink.h"
+#include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
+#include "platform/picture.h"
 #include "platform/richtextbox.h"
 #include "platform/virtualkeys.h"
 #include "platform/windowutils.h"
@@ -104,7 +110,10 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
     m_bandProxy = m_scene->addWidget(m_band);
     m_bandProxy->setZValue(1);
     connect(m_band, &FrmSubtitle::keyPressed, this, &FrmMovie::handle);
-    connect(m_band, &FrmSubtitle::wordPicked, this, &FrmMovie::pickWord);
+    connect(m_band, &FrmSubtitle::wordPicked, this,
+            [this](const QString &word, bool selected, const QString &wholeText, const QPoint &globalPos) {
+                pickWord(word, selected, wholeText, globalPos);
+            });
 
     MPlayer = new QMediaPlayer(this);
     m_audio = new QAudioOutput(this);
@@ -116,21 +125,19 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
     Picture1->setAutoFillBackground(true);
     Picture1->resize(165, ButtonSize);
     QStyle *st = style();
-    CmdOpen = addButton(QStringLiteral("CmdOpen"), st->standardIcon(QStyle::SP_DialogOpenButton),
+    CmdOpen = addButton(Picture1, QStringLiteral("CmdOpen"), st->standardIcon(QStyle::SP_DialogOpenButton),
                         QStringLiteral("Open Video file"));
-    CmdFullScreen = addButton(QStringLiteral("CmdFullScreen"), QIcon(), QStringLiteral("Maximize"));
-    CmdBackChunk = addButton(QStringLiteral("CmdBackChunk"), st->standardIcon(QStyle::SP_MediaSeekBackward),
-                             QStringLiteral("Previous Chunk"));
-    CmdNextChunk = addButton(QStringLiteral("CmdNextChunk"), st->standardIcon(QStyle::SP_MediaSeekForward),
-                             QStringLiteral("Next Chunk"));
-    // The matches of a library search; the search itself is not in this version.
-    CmdBack = addButton(QStringLiteral("CmdBack"), st->standardIcon(QStyle::SP_ArrowBack),
-                        unavailableToolTip(QStringLiteral("Previous Match")));
-    CmdNext = addButton(QStringLiteral("CmdNext"), st->standardIcon(QStyle::SP_ArrowForward),
-                        unavailableToolTip(QStringLiteral("Next Match")));
-    CmdBack->setEnabled(false);
-    CmdNext->setEnabled(false);
-    CmdClose = addButton(QStringLiteral("CmdClose"), st->standardIcon(QStyle::SP_DialogCloseButton),
+    CmdFullScreen = addButton(Picture1, QStringLiteral("CmdFullScreen"), QIcon(), QStringLiteral("Maximize"));
+    CmdBackChunk =
+        addButton(Picture1, QStringLiteral("CmdBackChunk"), st->standardIcon(QStyle::SP_MediaSeekBackward),
+                  QStringLiteral("Previous Chunk"));
+    CmdNextChunk = addButton(Picture1, QStringLiteral("CmdNextChunk"),
+                             st->standardIcon(QStyle::SP_MediaSeekForward), QStringLiteral("Next Chunk"));
+    CmdBack = addButton(Picture1, QStringLiteral("CmdBack"), st->standardIcon(QStyle::SP_ArrowBack),
+                        QStringLiteral("Previous Match"));
+    CmdNext = addButton(Picture1, QStringLiteral("CmdNext"), st->standardIcon(QStyle::SP_ArrowForward),
+                        QStringLiteral("Next Match"));
+    CmdClose = addButton(Picture1, QStringLiteral("CmdClose"), st->standardIcon(QStyle::SP_DialogCloseButton),
                          QStringLiteral("Close"));
     updateFullScreenIcon();
     connect(CmdOpen, &QToolButton::clicked, this, &FrmMovie::CmdOpen_Click);
@@ -138,24 +145,67 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(CmdBackChunk, &QToolButton::clicked, this, &FrmMovie::CmdBackChunk_Click);
     connect(CmdNextChunk, &QToolButton::clicked, this, &FrmMovie::CmdNextChunk_Click);
     connect(CmdClose, &QToolButton::clicked, this, &FrmMovie::CmdClose_Click);
+    connect(CmdBack, &QToolButton::clicked, this, &FrmMovie::CmdBack_Click);
+    connect(CmdNext, &QToolButton::clicked, this, &FrmMovie::CmdNext_Click);
 
     LblChunk = new QLabel(this);
     LblChunk->setObjectName(QStringLiteral("LblChunk"));
+    LblChunk->setAutoFillBackground(true); // readable over any picture, like the button bar
 
-    // The word menu; its commands come with the words-from-films part.
+    // The text panel: the paragraph of a text-file match over the whole window, with its own
+    // match buttons.
+    Picture2 = new QWidget(this);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setAutoFillBackground(true);
+    Picture2->hide();
+    RTB = new RichTextBox(Picture2);
+    RTB->setObjectName(QStringLiteral("RTB"));
+    RTB->setReadOnly(true);
+    RTB->viewport()->installEventFilter(this);
+    Picture3 = new QWidget(Picture2);
+    Picture3->setObjectName(QStringLiteral("Picture3"));
+    Picture3->resize(3 * ButtonStep, ButtonSize);
+    CmdBack2 = addButton(Picture3, QStringLiteral("CmdBack2"), st->standardIcon(QStyle::SP_ArrowBack),
+                         QStringLiteral("Previous Match"));
+    CmdNext2 = addButton(Picture3, QStringLiteral("CmdNext2"), st->standardIcon(QStyle::SP_ArrowForward),
+                         QStringLiteral("Next Match"));
+    CmdClose2 = addButton(Picture3, QStringLiteral("CmdClose2"),
+                          st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"));
+    connect(CmdBack2, &QToolButton::clicked, this, &FrmMovie::CmdBack_Click);
+    connect(CmdNext2, &QToolButton::clicked, this, &FrmMovie::CmdNext_Click);
+    connect(CmdClose2, &QToolButton::clicked, this, &FrmMovie::CmdClose_Click);
+    LblChunk1 = new QLabel(Picture2);
+    LblChunk1->setObjectName(QStringLiteral("LblChunk1"));
+
+    // The word menu over the band and the text panel.
     ShowMnu = new QMenu(this);
     ShowMnu->setObjectName(QStringLiteral("ShowMnu"));
     ShowMnu->setToolTipsVisible(true);
     CopyMnu = ShowMnu->addAction(QStringLiteral("&Copy"));
     QMenu *add = ShowMnu->addMenu(QStringLiteral("&Add to Flashcards"));
     add->setToolTipsVisible(true);
-    const QList<QAction *> commands{CopyMnu, add->addAction(QStringLiteral("&Capture Image")),
-                                    add->addAction(QStringLiteral("&Text only")),
-                                    ShowMnu->addAction(QStringLiteral("&Google Translate")),
-                                    ShowMnu->addAction(QStringLiteral("&Speech"))};
-    for (QAction *command : commands)
-        setAvailable(command, false);
+    AddMnu = add->addAction(QStringLiteral("&Capture Image"));
+    MnuAddTextOnly = add->addAction(QStringLiteral("&Text only"));
+    MnuTranslate = ShowMnu->addAction(QStringLiteral("&Google Translate"));
+    MnuSpeech = ShowMnu->addAction(QStringLiteral("&Speech"));
+    connect(CopyMnu, &QAction::triggered, this, &FrmMovie::CopyMnu_Click);
+    connect(AddMnu, &QAction::triggered, this, &FrmMovie::AddMnu_Click);
+    connect(MnuAddTextOnly, &QAction::triggered, this, &FrmMovie::MnuAddTextOnly_Click);
+    connect(MnuTranslate, &QAction::triggered, this, &FrmMovie::MnuTranslate_Click);
+    connect(MnuSpeech, &QAction::triggered, this, &FrmMovie::MnuSpeech_Click);
+    PicCapture = new QLabel(this);
+    PicCapture->setObjectName(QStringLiteral("PicCapture"));
+    PicCapture->hide();
 
+    Timer1.setInterval(300);
+    connect(&Timer1, &QTimer::timeout, this, &FrmMovie::timer1Tick);
+    connect(MPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (m_pendingSeek >= 0 &&
+            (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)) {
+            setPosition(m_pendingSeek);
+            m_pendingSeek = -1;
+        }
+    });
     Timer2.setInterval(100);
     Timer3.setInterval(200);
     Timer5.setInterval(10000);
@@ -176,15 +226,15 @@ FrmMovie::~FrmMovie()
         openPlayer() = nullptr;
 }
 
-QToolButton *FrmMovie::addButton(const QString &name, const QIcon &icon, const QString &toolTip)
+QToolButton *FrmMovie::addButton(QWidget *bar, const QString &name, const QIcon &icon, const QString &toolTip)
 {
-    auto *b = new QToolButton(Picture1);
+    auto *b = new QToolButton(bar);
     b->setObjectName(name);
     b->setIcon(icon);
     b->setToolTip(toolTip);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setGeometry(Picture1->findChildren<QToolButton *>().size() * ButtonStep - ButtonStep, 0, ButtonSize,
+    b->setGeometry(bar->findChildren<QToolButton *>().size() * ButtonStep - ButtonStep, 0, ButtonSize,
                    ButtonSize);
     return b;
 }
@@ -199,14 +249,24 @@ void FrmMovie::load()
 {
     m_audio->setVolume(1.0);
     const AppState &s = appState();
-    if (!s.CommandLineMovie.isEmpty())
+    if (!SrtSearchWord.isEmpty()) {
+        LoadSRT(SrtSearchWord);
+        if (MatchCount <= 0) {
+            close();
+            return;
+        }
+    } else if (!s.CommandLineMovie.isEmpty()) {
         OpenMovie(s.CommandLineMovie);
-    else
+    } else {
         CmdOpen_Click();
-    m_bandProxy->show();
+    }
     m_band->RTB->setAlignment(Qt::AlignHCenter);
     timer5Tick(); // the band is still empty: it starts out invisible
-    Timer3.start();
+    // A first match in a text file leaves the band and its focus keeper off until a film match.
+    if (Picture2->isHidden()) {
+        m_bandProxy->show();
+        Timer3.start();
+    }
 }
 
 void FrmMovie::CmdOpen_Click()
@@ -219,9 +279,13 @@ void FrmMovie::CmdOpen_Click()
 
 void FrmMovie::OpenMovie(const QString &filename)
 {
-    m_film = filename;
-    MPlayer->setSource(QUrl::fromLocalFile(filename));
+    playFilm(filename);
     setWindowTitle(GetFileNamePart(filename, true, false, false));
+    // A film opened by hand ends the browsing of matches.
+    MatchCount = 0;
+    CurrentMatch = 0;
+    Timer1.stop();
+    Picture2->hide();
 
     // The earlier film's cues go with it.
     ChunkList.clear();
@@ -241,6 +305,26 @@ void FrmMovie::OpenMovie(const QString &filename)
     LblChunk->clear();
     EndSpeech();
     MainPlayer::stop(); // the main window's player, when it has played anything
+}
+
+void FrmMovie::playFilm(const QString &filename)
+{
+    m_film = filename;
+    m_pendingSeek = -1;
+    MPlayer->setSource(QUrl::fromLocalFile(filename));
+}
+
+void FrmMovie::seekWhenLoaded(double seconds)
+{
+    // A seek before the film has loaded is lost: it waits for the load.
+    const QMediaPlayer::MediaStatus status = MPlayer->mediaStatus();
+    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
+        status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::EndOfMedia) {
+        m_pendingSeek = -1;
+        setPosition(seconds);
+    } else {
+        m_pendingSeek = qMax(0.0, seconds);
+    }
 }
 
 void FrmMovie::GetChunk(const QString &filename)
@@ -286,6 +370,7 @@ void FrmMovie::CmdClose_Click()
 void FrmMovie::closeEvent(QCloseEvent *event)
 {
     MPlayer->stop();
+    Timer1.stop();
     Timer2.stop();
     Timer3.stop();
     Timer5.stop();
@@ -415,15 +500,95 @@ void FrmMovie::timer5Tick()
     }
 }
 
-void FrmMovie::pickWord(const QString &word, bool selected, const QString &wholeText, const QPoint &globalPos)
+void FrmMovie::pickWord(const QString &word, bool selected, const QString &wholeText, const QPoint &globalPos,
+                        bool shortCaption)
 {
     pWord = word;
     PronounceWord(word, true);
-    CopyMnu->setText(word + QStringLiteral(" (&Copy)"));
+    CopyMnu->setText((shortCaption ? word.left(10) : word) + QStringLiteral(" (&Copy)"));
     pSubtitle = wholeText;
     if (!selected && FindLinkWindow(DictionaryTitle))
         CopyMnu->setText(word + QStringLiteral("(Morvik Dictionary)"));
+    // The add-card window belongs to the program around the player; a bare player has none.
+    const bool canAdd = bool(coreHooks().showAddCard);
+    setAvailable(AddMnu, canAdd);
+    setAvailable(MnuAddTextOnly, canAdd);
     ShowMnu->popup(globalPos);
+}
+
+void FrmMovie::pickInPanel(const QPoint &globalPos)
+{
+    const bool selected = RTB->SelLength() > 0;
+    const QString word = selected ? RTB->SelText() : WordAtCaret(RTB->Text(), RTB->SelStart());
+    if (word.isEmpty())
+        return;
+    pickWord(word, selected, RTB->Text(), globalPos, true);
+}
+
+void FrmMovie::CopyMnu_Click()
+{
+    SendToDictionary(pWord);
+}
+
+QString FrmMovie::sideBText() const
+{
+    return QStringLiteral("\r\n[") + pSubtitle + QStringLiteral("]\r\n{") +
+           GetFileNamePart(windowTitle(), true, false, false) + QStringLiteral("}");
+}
+
+void FrmMovie::addCard(const QString &picture)
+{
+    if (!coreHooks().showAddCard)
+        return;
+    AddCardOpening opening;
+    opening.sideA = pWord;
+    opening.sideB = sideBText();
+    opening.sideBPicture = picture;
+    opening.unlockB = true;
+    coreHooks().showAddCard(opening);
+}
+
+QString FrmMovie::captureFrame()
+{
+    const QString path = appState().DataFolder + QStringLiteral("tempcap.jpg");
+    // An earlier capture must never stand in for this one.
+    QFile::remove(path);
+    const QRect r = frameGeometry();
+    if (!CaptureScreenArea(this, pixelsToTwips(r.x()), pixelsToTwips(r.y()), pixelsToTwips(r.width()),
+                           pixelsToTwips(r.height())))
+        return QString();
+    const QImage picture = PicCapture->pixmap().toImage();
+    if (picture.isNull() || !SavePicture(picture, path) || !QFileInfo(path).isFile())
+        return QString();
+    return path;
+}
+
+void FrmMovie::AddMnu_Click()
+{
+    // The menu leaves the screen first, so that it is not in the picture.
+    QTimer::singleShot(300, this, [this] {
+        const QString picture = captureFrame();
+        MPlayer->pause();
+        addCard(picture);
+    });
+}
+
+void FrmMovie::MnuAddTextOnly_Click()
+{
+    MPlayer->pause();
+    addCard(QString());
+}
+
+void FrmMovie::MnuTranslate_Click()
+{
+    QString text = pWord;
+    TranslateText(text.replace(QLatin1String("\r\n"), QLatin1String(" ")), QString(), QString(),
+                  QStringLiteral("http"));
+}
+
+void FrmMovie::MnuSpeech_Click()
+{
+    SpeakText(pWord);
 }
 
 void FrmMovie::playerMouseUp()
@@ -442,6 +607,9 @@ bool FrmMovie::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() == Qt::LeftButton && m_view->itemAt(mouse->position().toPoint()) != m_bandProxy)
             playerMouseUp();
     }
+    // Any button released over the text panel picks a word there.
+    if (RTB && watched == RTB->viewport() && event->type() == QEvent::MouseButtonRelease)
+        pickInPanel(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -478,9 +646,154 @@ void FrmMovie::layoutControls()
     m_band->resize(w, bandHeight);
     m_bandProxy->setPos(0, h - bandHeight - (isFullScreen() ? 0 : BandLift));
 
+    Picture2->setGeometry(0, 0, w, h);
+    Picture3->move(w - Picture3->width() - Margin, h - ButtonSize - Margin);
+    RTB->setGeometry(0, 0, w, Picture3->y() - Margin);
+    LblChunk1->adjustSize();
+    LblChunk1->move(Picture3->x() - LblChunk1->width() - Margin, Picture3->y());
+
     Picture1->move(w - Picture1->width() - Margin, h - ButtonSize - Margin);
     Picture1->raise();
     LblChunk->adjustSize();
     LblChunk->move(Picture1->x() - LblChunk->width() - Margin, Picture1->y());
     LblChunk->raise();
+    Picture2->raise();
+}
+
+// --- The library search ---------------------------------------------------------------------------
+
+void FrmMovie::LoadSRT(const QString &word)
+{
+    const QString folders = appState().SrtPath;
+    if (word.isEmpty() || folders.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SrtIndex &index = SrtIndex::shared();
+    index.ensureBuilt(folders);
+    MatchList = index.search(word);
+    QApplication::restoreOverrideCursor();
+    MatchCount = int(MatchList.size());
+    CurrentMatch = 0;
+    if (MatchCount == 0) {
+        ShowMsgBox(GetLangText(QStringLiteral("%214%")), 0, QString());
+        return;
+    }
+    CurrentMatch = 1;
+    ShowChunk();
+}
+
+QString FrmMovie::matchCounter() const
+{
+    return QStringLiteral("%1 (%2)").arg(CurrentMatch).arg(MatchCount);
+}
+
+void FrmMovie::showCounter()
+{
+    LblChunk->setText(matchCounter());
+    LblChunk1->setText(matchCounter());
+    layoutControls();
+}
+
+void FrmMovie::ShowChunk()
+{
+    if (CurrentMatch < 1 || CurrentMatch > MatchList.size())
+        return;
+    const SrtMatch &m = MatchList.at(CurrentMatch - 1);
+    showCounter();
+    if (m.isSubtitle()) {
+        if (m.MoviePath.compare(m_film, Qt::CaseInsensitive) != 0) {
+            playFilm(m.MoviePath);
+            GetChunk(m.FilePath);
+        }
+        seekWhenLoaded(double(m.StartPos) - 1);
+        MPlayer->play();
+        EndSpeech();
+        Timer1.start();
+        SetChunk();
+        setWindowTitle(m.MoviePath);
+        MainPlayer::stop();
+        Picture2->hide();
+        m_bandProxy->show();
+        Timer3.start();
+        Timer5.start();
+        layoutControls();
+        return;
+    }
+    MPlayer->stop();
+    m_bandProxy->hide();
+    Timer1.stop();
+    Timer3.stop();
+    Timer5.stop();
+    RTB->clear();
+    setWindowTitle(m.FilePath);
+    Picture2->show();
+    layoutControls();
+    RTB->LoadFile(m.FilePath);
+    // Only the paragraph around the word stays.
+    const int start = int(m.StartPos);
+    const int end = int(m.EndPos);
+    const int length = int(RTB->Text().size());
+    if (end < length) {
+        RTB->setSelStart(end);
+        RTB->setSelLength(length - end);
+        RTB->setSelText(QString());
+    }
+    if (start > 0) {
+        RTB->setSelStart(0);
+        RTB->setSelLength(start);
+        RTB->setSelText(QString());
+    }
+    markSearchWord();
+    RTB->setSelStart(0);
+}
+
+void FrmMovie::markSearchWord()
+{
+    if (SrtSearchWord.isEmpty())
+        return;
+    int at = 0;
+    while ((at = RTB->Find(SrtSearchWord, at, -1, RichTextBox::FindNoHighlight)) >= 0) {
+        RTB->setSelStart(at);
+        RTB->setSelLength(int(SrtSearchWord.size()));
+        RTB->setSelColor(255);
+        RTB->setSelBold(true);
+        ++at;
+    }
+}
+
+void FrmMovie::timer1Tick()
+{
+    if (CurrentMatch < 1 || CurrentMatch > MatchList.size()) {
+        Timer1.stop();
+        return;
+    }
+    const SrtMatch &m = MatchList.at(CurrentMatch - 1);
+    if (float(position()) > m.EndPos + 1) {
+        Timer1.stop();
+        MPlayer->pause();
+        const double middle = (double(m.StartPos) + double(m.EndPos)) / 2;
+        setPosition(middle);
+        // The band was emptied when the clip ran past its cue; the resting frame shows it again.
+        showCueAt(middle);
+    }
+}
+
+void FrmMovie::CmdNext_Click()
+{
+    if (CurrentMatch >= MatchCount) {
+        QApplication::beep();
+        return;
+    }
+    ++CurrentMatch;
+    ShowChunk();
+}
+
+void FrmMovie::CmdBack_Click()
+{
+    if (CurrentMatch < 2) {
+        QApplication::beep();
+        return;
+    }
+    --CurrentMatch;
+    ShowChunk();
 }

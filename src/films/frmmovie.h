@@ -1,6 +1,7 @@
 #pragma once
 
 #include "srtfile.h"
+#include "srtindex.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -18,6 +19,7 @@ class QLabel;
 class QMediaPlayer;
 class QMenu;
 class QToolButton;
+class RichTextBox;
 
 // The film player "Video": plays one film with its subtitles in the band over the picture, steps
 // from cue to cue, seeks by keys, and goes to full screen and back. Opened modeless from the study
@@ -57,6 +59,18 @@ public:
     void CmdBackChunk_Click();
     void CmdNextChunk_Click();
     void CmdClose_Click();
+    // The match buttons; at either end of the match list they beep.
+    void CmdBack_Click();
+    void CmdNext_Click();
+
+    // Searches the subtitle and text library for a word and shows the first match, or says that
+    // there is none. Does nothing for an empty word or when no library folder is set.
+    void LoadSRT(const QString &word);
+    // Shows match CurrentMatch: plays its clip, or shows the paragraph of its text file with the
+    // search word in red.
+    void ShowChunk();
+    // The match counter, "3 (17)".
+    QString matchCounter() const;
 
     // The playing position in seconds; seeks never go below 0.
     double position() const;
@@ -70,6 +84,30 @@ public:
     QWidget *buttonBar() const { return Picture1; }
     QMenu *ShowMnu = nullptr;
     QAction *CopyMnu = nullptr;
+    QAction *AddMnu = nullptr;         // "&Capture Image"
+    QAction *MnuAddTextOnly = nullptr; // "&Text only"
+    QAction *MnuTranslate = nullptr;
+    QAction *MnuSpeech = nullptr;
+
+    // The word menu's commands.
+    void CopyMnu_Click();
+    // Waits for the menu to leave the screen, then captures the window's picture and opens the
+    // add-card window with the word, its line and the picture.
+    void AddMnu_Click();
+    void MnuAddTextOnly_Click();
+    void MnuTranslate_Click();
+    void MnuSpeech_Click();
+    // The capture itself: the window's screen area saved as a fresh JPEG file; its path, or ""
+    // when there is no picture.
+    QString captureFrame();
+    // Side B of a new card: the picked word's line and the name of the film (or text file).
+    QString sideBText() const;
+
+    QList<SrtMatch> MatchList;
+    int MatchCount = 0;
+    int CurrentMatch = 0; // 1-based; 0 while no match is shown
+    QWidget *textPanel() const { return Picture2; }
+    RichTextBox *RTB = nullptr; // the paragraph of a text match
 
     QList<SrtChunk> ChunkList;
     int CurrentChunk = 0; // 1-based; 0 while no cue of this film was shown
@@ -79,6 +117,7 @@ public:
     // The window's place before full screen, to come back to.
     QRect normalRect() const { return m_normalRect; }
 
+    QTimer Timer1; // 300 ms: the end of a match's clip
     QTimer Timer2; // 100 ms: the cue at the playing position
     QTimer Timer3; // 200 ms: keeps the keyboard focus on the band
     QTimer Timer5; // 10 s: fades an empty band
@@ -91,13 +130,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QToolButton *addButton(const QString &name, const QIcon &icon, const QString &toolTip);
+    QToolButton *addButton(QWidget *bar, const QString &name, const QIcon &icon, const QString &toolTip);
     void layoutControls();
     void updateFullScreenIcon();
     void timer2Tick();
     void timer5Tick();
-    void pickWord(const QString &word, bool selected, const QString &wholeText, const QPoint &globalPos);
+    void pickWord(const QString &word, bool selected, const QString &wholeText, const QPoint &globalPos,
+                  bool shortCaption = false);
+    void pickInPanel(const QPoint &globalPos);
+    void addCard(const QString &picture);
     void playerMouseUp();
+    void timer1Tick();
+    void playFilm(const QString &filename);
+    void seekWhenLoaded(double seconds);
+    void showCounter();
+    void markSearchWord();
 
     QAudioOutput *m_audio = nullptr;
     QGraphicsScene *m_scene = nullptr;
@@ -114,6 +161,14 @@ private:
     QToolButton *CmdNext = nullptr;
     QToolButton *CmdClose = nullptr;
     QLabel *LblChunk = nullptr;
+    QWidget *Picture2 = nullptr; // the text panel
+    QWidget *Picture3 = nullptr; // its match buttons
+    QToolButton *CmdBack2 = nullptr;
+    QToolButton *CmdNext2 = nullptr;
+    QToolButton *CmdClose2 = nullptr;
+    QLabel *LblChunk1 = nullptr;
+    QLabel *PicCapture = nullptr; // the captured picture, never shown
+    double m_pendingSeek = -1;    // a seek waiting for the film to load
     QString m_film;
     QRect m_normalRect;
     QElapsedTimer t; // since the last left-button release on the picture

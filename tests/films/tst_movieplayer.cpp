@@ -7,6 +7,7 @@
 #include "platform/richtextbox.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
+#include "support_films.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
@@ -17,30 +18,6 @@
 #include <QTest>
 
 namespace {
-
-// A 20-second clip with picture and sound, made by gstreamer's test sources.
-bool makeClip(const QString &path)
-{
-    const QString launch = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
-    if (launch.isEmpty())
-        return false;
-    const QStringList pipeline =
-        QStringLiteral(
-            "-q videotestsrc num-buffers=100 ! video/x-raw,width=160,height=120,framerate=5/1 ! avenc_mpeg4 "
-            "! "
-            "avimux name=m ! filesink location=%1 audiotestsrc num-buffers=100 samplesperbuffer=8820 ! "
-            "audio/x-raw,rate=44100 ! audioconvert ! lamemp3enc ! m.")
-            .arg(path)
-            .split(QLatin1Char(' '));
-    return QProcess::execute(launch, pipeline) == 0 && QFileInfo(path).size() > 0;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 const QByteArray EnglishCues = "1\r\n00:00:02,000 --> 00:00:04,000\r\n<i>Hello</i> there\r\n\r\n"
                                "2\r\n00:00:08,000 --> 00:00:09,000\r\nSecond cue\r\n\r\n"
@@ -386,9 +363,11 @@ private Q_SLOTS:
         QCOMPARE(m.pSubtitle, QStringLiteral("I don't know."));
         QCOMPARE(m.CopyMnu->text(), QStringLiteral("don (&Copy)"));
         QTRY_VERIFY(m.ShowMnu->isVisible());
-        for (QAction *a : m.ShowMnu->actions())
-            QVERIFY2(!a->isEnabled() || a->menu(), qPrintable(a->text()));
-        QVERIFY(!m.CopyMnu->toolTip().isEmpty());
+        // Without the program around the player there is no add-card window to fill.
+        for (QAction *a : {m.CopyMnu, m.MnuTranslate, m.MnuSpeech})
+            QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+        for (QAction *a : {m.AddMnu, m.MnuAddTextOnly})
+            QVERIFY2(!a->isEnabled() && !a->toolTip().isEmpty(), qPrintable(a->text()));
         m.ShowMnu->hide();
 
         clickAt(12); // right after "know", before the full stop

@@ -1,0 +1,499 @@
+#include "srtindex.h"
+
+#include "srtfile.h"
+
+#include "core/startup.h"
+#include "platform/richtextbox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cmath>
+#include <cstring>
+
+// --- The stored folder list ---------------------------------------------------------------------
+
+QStringList SrtFolders::split(const QString &stored)
+{
+    if (stored.isEmpty())
+        return {};
+    QStringList folders = stored.split(QLatin1Char('|'));
+    for (QString &f : folders) {
+        f.replace(QLatin1String("%7C"), QLatin1String("|"), Qt::CaseInsensitive);
+        f.replace(QLatin1String("%25"), QLatin1String("%"));
+    }
+    return folders;
+}
+
+QString SrtFolders::join(const QStringList &folders)
+{
+    QStringList escaped;
+    escaped.reserve(folders.size());
+    for (QString f : folders) {
+        f.replace(QLatin1String("%"), QLatin1String("%25"));
+        f.replace(QLatin1String("|"), QLatin1String("%7C"));
+        escaped << f;
+    }
+    return escaped.join(QLatin1Char('|'));
+}
+
+// --- UTF-8 helpers --------------------------------------------------------------------------------
+
+namespace {
+
+bool isContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The code point whose bytes begin at i (a broken sequence reads as U+FFFD).
+char32_t codePointAt(QByteArrayView text, qsizetype i)
+{
+    const auto b = [&](qsizetype k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = b(i);
+    int extra = 0;
+    char32_t cp = 0;
+    if (lead < 0x80)
+        return lead;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = lead & 0x07;
+    } else {
+        return 0xFFFD;
+    }
+    if (i + extra >= text.size())
+        return 0xFFFD;
+    for (int k = 1; k <= extra; ++k) {
+        if (!isContinuation(text[i + k]))
+            return 0xFFFD;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    return cp;
+}
+
+// Letters of any script and the marks and joiners that stand inside words (Persian vowel signs,
+// the zero-width non-joiner); digits, blanks and punctuation are no part of a word.
+bool isWordLetter(char32_t cp)
+{
+    if (cp < 0x80)
+        return (cp | 0x20) >= 'a' && (cp | 0x20) <= 'z';
+    if (cp == 0x200C || cp == 0x200D)
+        return true;
+    switch (QChar::category(cp)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return QChar::isLetter(cp);
+    }
+}
+
+// The length a run of UTF-8 bytes has in UTF-16 units.
+qsizetype utf16Length(QByteArrayView bytes)
+{
+    qsizetype n = 0;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u & 0xC0) != 0x80)
+            n += u >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
+// Moves a byte position by so many characters, staying inside the text.
+qsizetype stepBack(QByteArrayView text, qsizetype pos, int characters)
+{
+    while (characters-- > 0 && pos > 0) {
+        --pos;
+        while (pos > 0 && isContinuation(text[pos]))
+            --pos;
+    }
+    return pos;
+}
+
+qsizetype stepForward(QByteArrayView text, qsizetype pos, int characters)
+{
+    while (characters-- > 0 && pos < text.size()) {
+        ++pos;
+        while (pos < text.size() && isContinuation(text[pos]))
+            ++pos;
+    }
+    return pos;
+}
+
+qsizetype find(QByteArrayView text, QByteArrayView needle, qsizetype from)
+{
+    if (from < 0 || from + needle.size() > text.size())
+        return -1;
+    const void *hit =
+        memmem(text.data() + from, size_t(text.size() - from), needle.data(), size_t(needle.size()));
+    return hit ? static_cast<const char *>(hit) - text.data() : -1;
+}
+
+qsizetype lineStart(QByteArrayView text, qsizetype pos)
+{
+    while (pos > 0 && text[pos - 1] != '\n' && text[pos - 1] != '\r')
+        --pos;
+    return pos;
+}
+
+qsizetype lineEnd(QByteArrayView text, qsizetype pos)
+{
+    while (pos < text.size() && text[pos] != '\n' && text[pos] != '\r')
+        ++pos;
+    return pos;
+}
+
+// The path without its extension, lower-cased; empty when the file name has no ".".
+QString baseOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? path.left(dot).toLower() : QString();
+}
+
+QString extensionOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? path.mid(dot).toLower() : QString();
+}
+
+// The video files of a listing by their base, in listing order.
+using FilmsByBase = QHash<QString, QString>;
+
+FilmsByBase filmsOf(const QStringList &listing)
+{
+    FilmsByBase films;
+    for (const QString &path : listing) {
+        if (!Startup::isVideoExtension(extensionOf(path)))
+            continue;
+        const QString base = baseOf(path);
+        if (!base.isEmpty() && !films.contains(base))
+            films.insert(base, path);
+    }
+    return films;
+}
+
+QString partnerIn(const QString &subtitle, const FilmsByBase &films)
+{
+    const QString base = baseOf(subtitle);
+    if (base.isEmpty())
+        return {};
+    const QString english = films.value(base + QStringLiteral("-en"));
+    return english.isEmpty() ? films.value(base) : english;
+}
+
+} // namespace
+
+// --- The index ------------------------------------------------------------------------------------
+
+SrtIndex &SrtIndex::shared()
+{
+    static SrtIndex index;
+    return index;
+}
+
+void SrtIndex::clear()
+{
+    m_entries.clear();
+    m_builtFrom.clear();
+    m_built = false;
+}
+
+void SrtIndex::ensureBuilt(const QString &storedFolders)
+{
+    // An index that came out empty is tried again: the folders may have been filled since.
+    if (m_built && m_builtFrom == storedFolders && !m_entries.isEmpty())
+        return;
+    build(SrtFolders::split(storedFolders));
+    m_builtFrom = storedFolders;
+}
+
+void SrtIndex::build(const QStringList &folders)
+{
+    m_entries.clear();
+    m_built = true;
+    for (const QString &folder : libraryFolders(folders)) {
+        const QStringList listing = listFolder(folder);
+        const FilmsByBase films = filmsOf(listing);
+        for (const QString &path : listing) {
+            if (m_entries.size() >= MaxEntries)
+                return;
+            const qint64 size = QFileInfo(path).size();
+            const QString extension = extensionOf(path);
+            if (extension == QLatin1String(".srt")) {
+                if (size >= MaxSubtitleBytes)
+                    continue;
+                const QString film = partnerIn(path, films);
+                if (!film.isEmpty())
+                    addSubtitle(path, film);
+            } else if ((extension == QLatin1String(".txt") || extension == QLatin1String(".rtf")) &&
+                       size < MaxTextBytes) {
+                addText(path);
+            }
+        }
+    }
+}
+
+void SrtIndex::addSubtitle(const QString &path, const QString &film)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = file.readAll();
+    // UTF-8, the common case, is lower-cased where it stands; UTF-16 goes through a string.
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (utf16 || !lowerUtf8InPlace(bytes))
+        bytes = lowerUtf8(SrtFile::decode(file.seek(0) ? file.readAll() : QByteArray()));
+    bytes.squeeze();
+    m_entries << SrtEntry{path, film, std::move(bytes)};
+}
+
+bool SrtIndex::lowerUtf8InPlace(QByteArray &bytes)
+{
+    char *p = bytes.data();
+    const qsizetype n = bytes.size();
+    // Letters A to Z first, eight bytes at a time; bytes from 0x80 on stay as they are.
+    constexpr quint64 High = 0x8080808080808080ull;
+    constexpr quint64 Low7 = 0x7F7F7F7F7F7F7F7Full;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        const quint64 seven = w & Low7;
+        const quint64 atLeastA = seven + 0x3F3F3F3F3F3F3F3Full; // high bit: byte >= 'A'
+        const quint64 beyondZ = seven + 0x2525252525252525ull;  // high bit: byte > 'Z'
+        const quint64 upper = atLeastA & ~beyondZ & ~w & High;
+        w |= upper >> 2;
+        std::memcpy(p + i, &w, 8);
+    }
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c >= 'A' && c <= 'Z')
+            p[i] = char(c | 0x20);
+    }
+    // Then the letters of other scripts; runs of plain ASCII are passed over a word at a time.
+    for (i = 0; i < n;) {
+        if (i + 8 <= n) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            if (!(w & High)) {
+                i += 8;
+                continue;
+            }
+        }
+        const auto lead = static_cast<unsigned char>(p[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const char32_t cp = codePointAt(QByteArrayView(bytes), i);
+        if (length == 1 || cp == 0xFFFD) {
+            ++i; // a broken sequence stays as it is
+            continue;
+        }
+        const char32_t lower = QChar::toLower(cp);
+        if (lower != cp) {
+            char encoded[4];
+            int k = 0;
+            if (lower < 0x800) {
+                encoded[k++] = char(0xC0 | (lower >> 6));
+            } else if (lower < 0x10000) {
+                encoded[k++] = char(0xE0 | (lower >> 12));
+                encoded[k++] = char(0x80 | ((lower >> 6) & 0x3F));
+            } else {
+                encoded[k++] = char(0xF0 | (lower >> 18));
+                encoded[k++] = char(0x80 | ((lower >> 12) & 0x3F));
+                encoded[k++] = char(0x80 | ((lower >> 6) & 0x3F));
+            }
+            encoded[k++] = char(0x80 | (lower & 0x3F));
+            if (k != length)
+                return false;
+            std::memcpy(p + i, encoded, size_t(k));
+        }
+        i += length;
+    }
+    return true;
+}
+
+void SrtIndex::addText(const QString &path)
+{
+    if (!QFileInfo(path).isReadable())
+        return;
+    SrtEntry entry{path, QString(), lowerUtf8(plainText(path))};
+    entry.LowerText.squeeze();
+    m_entries << std::move(entry);
+}
+
+QString SrtIndex::plainText(const QString &path)
+{
+    RichTextBox box;
+    return box.LoadFile(path) ? box.Text() : QString();
+}
+
+QByteArray SrtIndex::lowerUtf8(const QString &text)
+{
+    QString lower(text.size(), Qt::Uninitialized);
+    const auto *from = reinterpret_cast<const char16_t *>(text.utf16());
+    auto *to = reinterpret_cast<char16_t *>(lower.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = from[i];
+        if (u < 0x80) {
+            to[i] = (u >= 'A' && u <= 'Z') ? char16_t(u | 0x20) : u;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(from[i + 1])) {
+            const char32_t cp = QChar::toLower(QChar::surrogateToUcs4(u, from[i + 1]));
+            if (QChar::requiresSurrogates(cp)) {
+                to[i] = QChar::highSurrogate(cp);
+                to[i + 1] = QChar::lowSurrogate(cp);
+            } else {
+                to[i] = u;
+                to[i + 1] = from[i + 1];
+            }
+            ++i;
+        } else {
+            to[i] = char16_t(QChar::toLower(char32_t(u)));
+        }
+    }
+    return lower.toUtf8();
+}
+
+bool SrtIndex::isWholeWord(QByteArrayView text, qsizetype at, qsizetype len)
+{
+    if (at > 0) {
+        qsizetype lead = at - 1;
+        while (lead > 0 && isContinuation(text[lead]))
+            --lead;
+        if (isWordLetter(codePointAt(text, lead)))
+            return false;
+    }
+    return at + len >= text.size() || !isWordLetter(codePointAt(text, at + len));
+}
+
+QList<SrtMatch> SrtIndex::search(const QString &word) const
+{
+    QList<SrtMatch> matches;
+    const QByteArray w = lowerUtf8(word);
+    if (w.isEmpty())
+        return matches;
+    static const QByteArrayView arrow("-->");
+    constexpr int Around = 250; // characters of a text match's paragraph on either side of the word
+    for (const SrtEntry &e : m_entries) {
+        const QByteArrayView text(e.LowerText);
+        qsizetype from = 0;
+        qsizetype h;
+        while ((h = find(text, w, from)) >= 0) {
+            if (!isWholeWord(text, h, w.size())) {
+                from = h + 1;
+                continue;
+            }
+            if (matches.size() >= MaxMatches)
+                return matches;
+            if (e.isSubtitle()) {
+                // The cue's time line is the last one before the word; words before the first
+                // cue, or inside a time line, are no match.
+                const qsizetype m1 = text.first(h).lastIndexOf(arrow);
+                if (m1 < 0) {
+                    // Before the first cue: go on at the first time line.
+                    const qsizetype first = find(text, arrow, h);
+                    if (first < 0)
+                        break;
+                    from = std::max(lineStart(text, first), h + 1);
+                    continue;
+                }
+                const qsizetype timeLine = lineStart(text, m1);
+                float start = 0;
+                float end = 0;
+                if (lineEnd(text, m1) >= h ||
+                    !SrtFile::readTime(QString::fromUtf8(text.sliced(timeLine, m1 - timeLine)), &start) ||
+                    !SrtFile::readTime(QString::fromUtf8(text.sliced(m1 + 3, lineEnd(text, m1) - m1 - 3)),
+                                       &end)) {
+                    from = h + 1;
+                    continue;
+                }
+                matches << SrtMatch{e.MoviePath, e.FilePath, start, std::floor(end) + 1};
+                // One match a cue: go on at the next cue's time line.
+                const qsizetype m2 = find(text, arrow, h);
+                if (m2 < 0)
+                    break;
+                from = std::max(lineStart(text, m2), h + 1);
+            } else {
+                // The paragraph around the word: from the line break before the point 250
+                // characters back to the one after the point 250 characters on.
+                const qsizetype back = stepBack(text, h, Around);
+                qsizetype p = back;
+                while (p > 0 && text[p - 1] != '\n' && text[p - 1] != '\r')
+                    --p;
+                const qsizetype q = lineEnd(text, std::max(stepForward(text, h, Around), h + w.size()));
+                matches << SrtMatch{QString(), e.FilePath, float(utf16Length(text.first(p))),
+                                    float(utf16Length(text.first(q)))};
+                from = q + 1;
+            }
+        }
+    }
+    return matches;
+}
+
+// --- Folders --------------------------------------------------------------------------------------
+
+QStringList SrtIndex::libraryFolders(const QStringList &folders)
+{
+    QStringList canonical;
+    for (const QString &f : folders) {
+        if (f.isEmpty())
+            continue;
+        const QString c = QFileInfo(f).canonicalFilePath();
+        if (!c.isEmpty() && QFileInfo(c).isDir() && !canonical.contains(c))
+            canonical << c;
+    }
+    QStringList kept;
+    for (const QString &c : canonical) {
+        const bool inside = std::any_of(canonical.cbegin(), canonical.cend(), [&](const QString &other) {
+            return other != c &&
+                   c.startsWith(other.endsWith(QLatin1Char('/')) ? other : other + QLatin1Char('/'));
+        });
+        if (!inside)
+            kept << c;
+    }
+    return kept;
+}
+
+QStringList SrtIndex::listFolder(const QString &folder, int limit)
+{
+    QStringList paths;
+    QStringList pending{folder};
+    // Depth first, each folder's files before its subfolders, as a recursive listing gives them.
+    while (!pending.isEmpty() && paths.size() < limit) {
+        const QDir dir(pending.takeFirst());
+        const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QFileInfo &f : files) {
+            if (paths.size() >= limit)
+                break;
+            paths << f.filePath();
+        }
+        const QFileInfoList subfolders = dir.entryInfoList(
+            QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+        QStringList next;
+        for (const QFileInfo &d : subfolders)
+            next << d.filePath();
+        pending = next + pending;
+    }
+    return paths;
+}
+
+QString SrtIndex::partnerFilm(const QString &subtitle, const QStringList &listing)
+{
+    return partnerIn(subtitle, filmsOf(listing));
+}

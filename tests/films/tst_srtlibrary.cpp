@@ -1,0 +1,427 @@
+#include "films/frmmovie.h"
+#include "films/frmsrt.h"
+#include "films/frmsubtitle.h"
+#include "films/srtindex.h"
+
+#include "core/appstate.h"
+#include "platform/prompt.h"
+#include "platform/richtextbox.h"
+#include "support/screenshot.h"
+#include "support/shippedlanguage.h"
+#include "support/testdatafolder.h"
+#include "support_films.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Three cues; the word "cat" stands once in the first, twice in the second and once in the last,
+// and once in a note before the first cue.
+QByteArray cues(const char *lineEnd)
+{
+    QByteArray s = "note about the cat\n\n"
+                   "1\n00:00:02,000 --> 00:00:04,000\nA cat\n\n"
+                   "2\n00:01:02,345 --> 00:01:04,567\nThe cat and the CAT\nsecond line\n\n"
+                   "3\n00:02:00,000 --> 00:02:03,500\nLast cat\n";
+    return s.replace("\n", lineEnd);
+}
+
+QStringList filesOf(const SrtIndex &index)
+{
+    QStringList files;
+    for (const SrtEntry &e : index.entries())
+        files << e.FilePath;
+    return files;
+}
+
+} // namespace
+
+class TstSrtLibrary : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDataFolder> m_data;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_data = std::make_unique<TestDataFolder>();
+        QVERIFY(m_data->isValid());
+        m_data->addUserAndSet();
+        useShippedLanguage(QStringLiteral("en"));
+    }
+
+    void cleanup()
+    {
+        SrtIndex::shared().clear();
+        FrmMovie::SrtSearchWord.clear();
+        appState().SrtPath.clear();
+        Prompt::setAnswerer({});
+        Prompt::clear();
+    }
+
+    void storedFolderListKeepsAnyName()
+    {
+        const QStringList folders{"/films/a|b", "/films/100%", "/films/%7C", "/فیلم‌ها", ""};
+        QCOMPARE(SrtFolders::split(SrtFolders::join(folders)), folders);
+        QCOMPARE(SrtFolders::join({"/a", "/b"}), QStringLiteral("/a|/b"));
+        QCOMPARE(SrtFolders::split(QStringLiteral("/a||/b")), (QStringList{"/a", "", "/b"}));
+        QCOMPARE(SrtFolders::split(QString()), QStringList());
+    }
+
+    void wholeWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("after a longer word") << "there, the end"
+                                             << "the" << true;
+        QTest::newRow("apostrophe") << "my cat's toy"
+                                    << "cat" << true;
+        QTest::newRow("digit") << "cat2 is here"
+                               << "cat" << true;
+        QTest::newRow("brackets") << "a (cat)"
+                                  << "cat" << true;
+        QTest::newRow("ends the text") << "a cat"
+                                       << "cat" << true;
+        QTest::newRow("capitals in the file") << "A CAT here"
+                                              << "cat" << true;
+        QTest::newRow("capitals picked") << "a cat here"
+                                         << "CAT" << true;
+        QTest::newRow("plural") << "two cats"
+                                << "cat" << false;
+        QTest::newRow("inside") << "a scat b"
+                                << "cat" << false;
+        QTest::newRow("start of the file, longer word") << "cats run"
+                                                        << "cat" << false;
+        QTest::newRow("start of the file, word") << "cat runs"
+                                                 << "cat" << true;
+        QTest::newRow("accented letter after") << "un café noir"
+                                               << "caf" << false;
+        QTest::newRow("accented letter before") << "the écat"
+                                                << "cat" << false;
+        QTest::newRow("accented word") << "un café noir"
+                                       << "CAFÉ" << true;
+        QTest::newRow("Persian word") << "این کتاب است"
+                                      << "کتاب" << true;
+        QTest::newRow("Persian inside a word") << "این کتابخانه است"
+                                               << "کتاب" << false;
+        QTest::newRow("Persian at the start") << "کتابخانه"
+                                              << "کتاب" << false;
+        QTest::newRow("Persian with a joiner") << "این کتاب‌ها است"
+                                               << "کتاب" << false;
+        QTest::newRow("Persian vowel sign") << "کتابُ"
+                                            << "کتاب" << false;
+    }
+
+    void wholeWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, word);
+        QFETCH(bool, found);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("t.txt")), text.toUtf8());
+        SrtIndex index;
+        index.build({dir.path()});
+        QCOMPARE(index.entries().size(), 1);
+        QCOMPARE(!index.search(word).isEmpty(), found);
+    }
+
+    void lowerCaseInPlace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("ASCII") << "The CAT, [Zz] @ `x`" << true;
+        QTest::newRow("accents") << "ÀÉÎ Straße Œuvre" << true;
+        QTest::newRow("Greek and Cyrillic") << "ΑΒΓ Ѐ Ж" << true;
+        QTest::newRow("Persian") << "این کتاب است" << true;
+        QTest::newRow("astral") << "𐐀 x" << true;
+        QTest::newRow("longer lower case") << "Ⱥb" << false;
+        QTest::newRow("shorter lower case") << "GROẞ" << false;
+    }
+
+    void lowerCaseInPlace()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, inPlace);
+        QByteArray bytes = text.toUtf8();
+        QCOMPARE(SrtIndex::lowerUtf8InPlace(bytes), inPlace);
+        if (inPlace)
+            QCOMPARE(bytes, SrtIndex::lowerUtf8(text));
+    }
+
+    void cuesOfASubtitleFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("CR LF") << cues("\r\n");
+        QTest::newRow("LF only") << cues("\n");
+        QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF") + cues("\r\n");
+        QTest::newRow("needs a string") << cues("\r\n").replace("second line", "Ⱥ second line");
+        QByteArray utf16("\xFF\xFE");
+        const QString text = QString::fromUtf8(cues("\r\n"));
+        utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        QTest::newRow("UTF-16") << utf16;
+    }
+
+    void cuesOfASubtitleFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("talk.srt")), bytes);
+        writeFile(dir.filePath(QStringLiteral("talk.avi")), "film");
+        SrtIndex index;
+        index.build({dir.path()});
+        const QList<SrtMatch> m = index.search(QStringLiteral("cat"));
+        // One match a cue, the note before the first cue none, the last cue too.
+        QCOMPARE(m.size(), 3);
+        QCOMPARE(m.at(0).StartPos, 2.0f);
+        QCOMPARE(m.at(0).EndPos, 5.0f);
+        QCOMPARE(m.at(1).StartPos, 62.34f);
+        QCOMPARE(m.at(1).EndPos, 65.0f);
+        QCOMPARE(m.at(2).StartPos, 120.0f);
+        QCOMPARE(m.at(2).EndPos, 124.0f);
+        QCOMPARE(m.at(1).MoviePath, dir.filePath(QStringLiteral("talk.avi")));
+        QCOMPARE(m.at(1).FilePath, dir.filePath(QStringLiteral("talk.srt")));
+        QVERIFY(m.at(1).isSubtitle());
+        QCOMPARE(index.search(QStringLiteral("second")).size(), 1);
+        QCOMPARE(index.search(QStringLiteral("note")).size(), 0);
+    }
+
+    void partnerFilms_data()
+    {
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QStringList>("listing");
+        QTest::addColumn<QString>("film");
+        const QStringList both{"/f/Talk.srt", "/f/Talk.mp4", "/f/Talk-en.mp4"};
+        QTest::newRow("-en film first") << "/f/Talk.srt" << both << "/f/Talk-en.mp4";
+        QTest::newRow("same name") << "/f/Talk.srt" << QStringList{"/f/Talk.srt", "/f/talk.AVI"}
+                                   << "/f/talk.AVI";
+        QTest::newRow("-en subtitle, plain film")
+            << "/f/Talk-en.srt" << QStringList{"/f/Talk-en.srt", "/f/Talk.mp4"} << "";
+        QTest::newRow("-en subtitle, -en film")
+            << "/f/Talk-en.srt" << QStringList{"/f/Talk-en.srt", "/f/Talk-en.wmv", "/f/Talk-en-en.mp4"}
+            << "/f/Talk-en-en.mp4";
+        QTest::newRow("alone") << "/f/Talk.srt" << QStringList{"/f/Talk.srt"} << "";
+        QTest::newRow("no video extension")
+            << "/f/Talk.srt" << QStringList{"/f/Talk.srt", "/f/Talk.txt", "/f/Talk-en.srt"} << "";
+        QTest::newRow("other folder") << "/f/Talk.srt" << QStringList{"/f/Talk.srt", "/g/Talk.mp4"} << "";
+        QTest::newRow("dotted folder")
+            << "/f.d/Talk.srt" << QStringList{"/f.d/Talk.srt", "/f.d/Talk.mov"} << "/f.d/Talk.mov";
+    }
+
+    void partnerFilms()
+    {
+        QFETCH(QString, subtitle);
+        QFETCH(QStringList, listing);
+        QFETCH(QString, film);
+        QCOMPARE(SrtIndex::partnerFilm(subtitle, listing), film);
+    }
+
+    void indexOfATree()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        const QByteArray cue = cues("\r\n");
+        writeFile(root + "/b/talk.srt", cue);
+        writeFile(root + "/b/talk.mp4", "film");
+        writeFile(root + "/b/lonely.srt", cue);
+        writeFile(root + "/a.txt", "a cat");
+        writeFile(root + "/فیلم‌ها/گفتگو.srt", cue);
+        writeFile(root + "/فیلم‌ها/گفتگو.avi", "film");
+        writeFile(root + "/c/limit.txt", QByteArray(SrtIndex::MaxTextBytes - 6, ' ') + " cat ");
+        writeFile(root + "/c/over.txt", QByteArray(SrtIndex::MaxTextBytes - 5, ' ') + " cat ");
+        writeFile(root + "/c/notes.doc", "cat");
+        const QStringList expected{root + "/a.txt", root + "/b/talk.srt", root + "/c/limit.txt",
+                                   root + "/فیلم‌ها/گفتگو.srt"};
+
+        SrtIndex index;
+        index.build({root});
+        QCOMPARE(filesOf(index), expected);
+        // A folder named twice, a folder inside another and a missing one add nothing.
+        index.build({root + "/b", root, root + "/", root + "/فیلم‌ها", root + "/missing"});
+        QCOMPARE(filesOf(index), expected);
+        QCOMPARE(index.search(QStringLiteral("cat")).size(), 3 + 1 + 1 + 3);
+        QCOMPARE(index.entries().at(3).MoviePath, root + "/فیلم‌ها/گفتگو.avi");
+    }
+
+    void indexFollowsTheFolders()
+    {
+        QTemporaryDir one;
+        QTemporaryDir two;
+        writeFile(one.filePath("x.txt"), "cat");
+        writeFile(two.filePath("y.txt"), "cat");
+        SrtIndex &index = SrtIndex::shared();
+        index.ensureBuilt(one.path());
+        QCOMPARE(filesOf(index), QStringList{one.filePath("x.txt")});
+        writeFile(one.filePath("z.txt"), "cat");
+        index.ensureBuilt(one.path());
+        QCOMPARE(index.entries().size(), 1); // the same folders: the index stands
+        index.ensureBuilt(SrtFolders::join({two.path(), one.path()}));
+        QCOMPARE(filesOf(index),
+                 (QStringList{two.filePath("y.txt"), one.filePath("x.txt"), one.filePath("z.txt")}));
+    }
+
+    void paragraphOfATextMatch()
+    {
+        // A match shows the lines within 250 characters of the word; the finds it covers are no
+        // further matches.
+        QTemporaryDir dir;
+        const QString far = QString(600, QLatin1Char('x'));
+        const QString first = QStringLiteral("first line\r\nشب یک گربه و گربه دیگر\r\n") + far;
+        const QString second = far + QStringLiteral("\r\nآخر گربه");
+        const QString path = dir.filePath(QStringLiteral("story.txt"));
+        writeFile(path, (first + QStringLiteral("\r\n") + QStringLiteral("آخر گربه")).toUtf8());
+        SrtIndex index;
+        index.build({dir.path()});
+        const QList<SrtMatch> m = index.search(QStringLiteral("گربه"));
+        QCOMPARE(m.size(), 2);
+        const QString plain = SrtIndex::plainText(path);
+        QCOMPARE(plain.mid(int(m.at(0).StartPos), int(m.at(0).EndPos - m.at(0).StartPos)), first);
+        QCOMPARE(plain.mid(int(m.at(1).StartPos), int(m.at(1).EndPos - m.at(1).StartPos)), second);
+        QVERIFY(!m.at(0).isSubtitle());
+    }
+
+    void playerShowsATextMatch()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("a.txt"), "one cat here\r\n" + QByteArray(600, 'x') + "\r\nthe Cat again");
+        appState().SrtPath = dir.path();
+        FrmMovie::SrtSearchWord = QStringLiteral("cat");
+        QPointer<FrmMovie> m = FrmMovie::showPlayer();
+        QVERIFY(m);
+        QCOMPARE(m->MatchCount, 2);
+        QCOMPARE(m->matchCounter(), QStringLiteral("1 (2)"));
+        QVERIFY(m->textPanel()->isVisible());
+        QCOMPARE(m->RTB->Text(), QStringLiteral("one cat here\r\n") + QString(600, QLatin1Char('x')));
+        m->RTB->setSelStart(4);
+        m->RTB->setSelLength(3);
+        QCOMPARE(m->RTB->SelColor(), std::optional<int>(255));
+        QCOMPARE(m->RTB->SelBold(), std::optional<bool>(true));
+        QCOMPARE(m->windowTitle(), dir.filePath("a.txt"));
+        m->CmdNext_Click();
+        QCOMPARE(m->RTB->Text(), QString(600, QLatin1Char('x')) + QStringLiteral("\r\nthe Cat again"));
+        m->CmdNext_Click(); // at the end: nothing changes
+        QCOMPARE(m->CurrentMatch, 2);
+        m->CmdBack_Click();
+        QCOMPARE(m->CurrentMatch, 1);
+        shot(*m, QStringLiteral("player-text-match"));
+        delete m;
+    }
+
+    void playerPlaysEachClip()
+    {
+        QTemporaryDir dir;
+        if (!makeClip(dir.filePath(QStringLiteral("talk.avi"))))
+            QSKIP("gst-launch-1.0 with the test sources and encoders is needed to make a clip");
+        writeFile(dir.filePath(QStringLiteral("talk.srt")),
+                  "1\r\n00:00:05,000 --> 00:00:06,200\r\nA cat\r\n\r\n"
+                  "2\r\n00:00:12,000 --> 00:00:13,000\r\nThe cat\r\n");
+        appState().SrtPath = dir.path();
+        FrmMovie::SrtSearchWord = QStringLiteral("cat");
+        QPointer<FrmMovie> m = FrmMovie::showPlayer();
+        QVERIFY(m);
+        QCOMPARE(m->MatchCount, 2);
+        QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("talk.avi")));
+        QCOMPARE(m->ChunkList.size(), 2);
+        QVERIFY(!m->textPanel()->isVisible());
+        // From a second before the cue; paused once past the second after its end, in the middle.
+        QTRY_VERIFY_WITH_TIMEOUT(m->isPlaying() && m->position() >= 4.0, 15000);
+        QVERIFY(m->position() < 6.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m->Timer1.isActive(), 15000);
+        QVERIFY(!m->isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(qRound(m->position()), 6, 5000);
+        QCOMPARE(m->subtitle()->RTB->Text(), QStringLiteral("A cat")); // the cue at rest in the band
+        shot(*m, QStringLiteral("player-film-match"));
+        m->CmdNext_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(m->isPlaying() && m->position() >= 11.0, 15000);
+        QCOMPARE(m->matchCounter(), QStringLiteral("2 (2)"));
+        // A film opened by hand ends the match browsing.
+        m->OpenMovie(dir.filePath(QStringLiteral("talk.avi")));
+        QCOMPARE(m->MatchCount, 0);
+        QVERIFY(!m->Timer1.isActive());
+        delete m;
+    }
+
+    void playerWithoutAMatchCloses()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("a.txt"), "cats");
+        appState().SrtPath = dir.path();
+        FrmMovie::SrtSearchWord = QStringLiteral("cat");
+        Prompt::queueAnswers({1});
+        QPointer<FrmMovie> m = FrmMovie::showPlayer();
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().first().text, QStringLiteral("The word was not found in the subtitles."));
+        QTRY_VERIFY(!m);
+
+        // No library folders: the window closes without a word.
+        appState().SrtPath.clear();
+        Prompt::clear();
+        m = FrmMovie::showPlayer();
+        QTRY_VERIFY(!m);
+        QCOMPARE(Prompt::asked().size(), 0);
+    }
+
+    void foldersDialog()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("Films/فیلم"));
+        appState().SetSrtPath(SrtFolders::join({dir.path() + "/Films"}));
+        appState().SetSrtEnable(false);
+        {
+            FrmSrt d;
+            QCOMPARE(d.Ls1Path->count(), 1);
+            QVERIFY(!d.ChkActive->isChecked());
+            d.setCurrentFolder(dir.path() + "/films"); // no such folder: the choice stays
+            d.setCurrentFolder(dir.path() + "/Films");
+            d.CmdAdd_Click(); // listed already: only "Active" is ticked
+            QCOMPARE(d.Ls1Path->count(), 1);
+            QVERIFY(d.ChkActive->isChecked());
+            d.setCurrentFolder(dir.path() + "/Films/فیلم");
+            d.ChkActive->setChecked(false);
+            d.CmdAdd_Click();
+            QVERIFY(d.ChkActive->isChecked());
+            QCOMPARE(d.folders(), (QStringList{dir.path() + "/Films", dir.path() + "/Films/فیلم"}));
+            d.CmdDelete_Click(); // no row selected
+            QCOMPARE(d.Ls1Path->count(), 2);
+            d.reject();
+        }
+        QCOMPARE(appState().SrtPath, SrtFolders::join({dir.path() + "/Films"}));
+        QVERIFY(!appState().SrtEnable);
+
+        FrmSrt d;
+        d.Ls1Path->setCurrentRow(0);
+        d.CmdDelete_Click();
+        QCOMPARE(d.Ls1Path->count(), 0);
+        d.CmdOK_Click();
+        QCOMPARE(appState().SrtPath, QString());
+        QVERIFY(!appState().SrtEnable);
+    }
+
+    void foldersDialogShots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("fa") << "fa";
+    }
+
+    void foldersDialogShots()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(language);
+        appState().SrtPath = SrtFolders::join({QDir::homePath(), QStringLiteral("/tmp")});
+        FrmSrt d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.CmdOK->text().isEmpty(), false);
+        QCOMPARE(d.layoutDirection(), language == QLatin1String("fa") ? Qt::RightToLeft : Qt::LeftToRight);
+        shot(d, QStringLiteral("frmsrt-") + language);
+        useShippedLanguage(QStringLiteral("en"));
+    }
+};
+
+QTEST_MAIN(TstSrtLibrary)
+#include "tst_srtlibrary.moc"
