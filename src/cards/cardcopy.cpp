@@ -153,6 +153,11 @@ bool replaceFile(const QString &from, const QString &to)
 
 int CopyFlashCard(int cardId, int targetSetId, int targetUserId, bool move, int box)
 {
+    return CopyFlashCard(cardId, targetSetId, targetUserId, move, box, nullptr);
+}
+
+int CopyFlashCard(int cardId, int targetSetId, int targetUserId, bool move, int box, CardFileLog *log)
+{
     Database::OpenDB();
     if (targetSetId < 1)
         return 0;
@@ -244,6 +249,17 @@ int CopyFlashCard(int cardId, int targetSetId, int targetUserId, bool move, int 
         undoPlacing();
         throw;
     }
+    if (log) {
+        for (const CardFile &f : std::as_const(placed))
+            log->m_placed << f.target;
+        for (const QString &target : std::as_const(setAside))
+            log->m_setAside.append({asideName(target), target});
+        if (move) {
+            for (const CardFile &f : files)
+                log->m_toRemove << f.source;
+        }
+        return newId;
+    }
     for (const QString &target : std::as_const(setAside))
         QFile::remove(asideName(target));
 
@@ -256,6 +272,11 @@ int CopyFlashCard(int cardId, int targetSetId, int targetUserId, bool move, int 
 }
 
 bool DeleteFlashCard(int cardId, int setId)
+{
+    return DeleteFlashCard(cardId, setId, nullptr);
+}
+
+bool DeleteFlashCard(int cardId, int setId, CardFileLog *log)
 {
     if (setId == 0)
         setId = appState().LibraryId();
@@ -276,9 +297,31 @@ bool DeleteFlashCard(int cardId, int setId)
                            {cardId});
         Database::exec(QStringLiteral("DELETE FROM flashcard WHERE id=?"), {cardId});
     });
-    for (const CardFile &f : files)
-        QFile::remove(f.source);
+    for (const CardFile &f : files) {
+        if (log)
+            log->m_toRemove << f.source;
+        else
+            QFile::remove(f.source);
+    }
     return true;
+}
+
+void CardFileLog::committed()
+{
+    for (const auto &[aside, target] : std::as_const(m_setAside))
+        QFile::remove(aside);
+    for (const QString &file : std::as_const(m_toRemove))
+        QFile::remove(file);
+    *this = CardFileLog();
+}
+
+void CardFileLog::rolledBack()
+{
+    for (const QString &file : std::as_const(m_placed))
+        QFile::remove(file);
+    for (const auto &[aside, target] : std::as_const(m_setAside))
+        replaceFile(aside, target);
+    *this = CardFileLog();
 }
 
 qint64 FindGroupNamed(const QString &name, qint64 parent, int setId)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 // Copies a card into another set, for a user, with its group path, tags and files; with move the
 // source card goes. box is the copy's box, or -1 to keep the box and both ask dates (a copy given
@@ -11,10 +15,29 @@
 // files staged for the copy removed again.
 int CopyFlashCard(int cardId, int targetSetId, int targetUserId, bool move, int box);
 
+// The file work of copies and deletes run inside a caller's transaction: nothing is removed
+// until the caller's transaction is stored, and what was put in place is taken back when it is
+// rolled back. Pass the same log to every call, then call committed() or rolledBack() once.
+class CardFileLog
+{
+public:
+    void committed();
+    void rolledBack();
+
+private:
+    friend int CopyFlashCard(int, int, int, bool, int, CardFileLog *);
+    friend bool DeleteFlashCard(int, int, CardFileLog *);
+    QStringList m_placed;                          // copies put in place
+    QList<std::pair<QString, QString>> m_setAside; // a target file set aside: (aside, target)
+    QStringList m_toRemove;                        // files of moved or deleted cards
+};
+int CopyFlashCard(int cardId, int targetSetId, int targetUserId, bool move, int box, CardFileLog *log);
+
 // Deletes a card of a set (0: the current set) with its media, text and in-text audio files.
 // The row goes first; the files only once it is gone. False when there is no such card in
 // that set.
 bool DeleteFlashCard(int cardId, int setId);
+bool DeleteFlashCard(int cardId, int setId, CardFileLog *log);
 
 // The group of that name directly under parent (0: at the top) in a set, the oldest when there
 // are several; 0 when there is none.

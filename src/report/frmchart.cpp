@@ -1,6 +1,7 @@
 #include "frmchart.h"
 
 #include "diagram.h"
+#include "reportlist.h"
 
 #include "cards/cardselection.h"
 #include "core/appstate.h"
@@ -21,11 +22,12 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedBarSeries>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QValueAxis>
 
 #include <cmath>
@@ -139,17 +141,9 @@ FrmChart::FrmChart(QWidget *parent) : QWidget(parent, Qt::Window)
     Picture2->setObjectName(QStringLiteral("Picture2"));
     MSChart2 = chartView(Picture2, QStringLiteral("MSChart2"));
 
-    // The card report list's place; the list itself is not part of this version yet.
     Picture3 = new QWidget(this);
     Picture3->setObjectName(QStringLiteral("Picture3"));
-    LstFlashCard = new QTreeWidget(Picture3);
-    LstFlashCard->setObjectName(QStringLiteral("LstFlashCard"));
-    LstFlashCard->setHeaderHidden(true);
-    LstFlashCard->setEnabled(false);
-    Picture4 = new QWidget(Picture3);
-    Picture4->setObjectName(QStringLiteral("Picture4"));
-    LblSelected = new QLabel(Picture4);
-    LblSelected->setObjectName(QStringLiteral("LblSelected"));
+    makeList();
 
     Diagram1 = new Diagram(this);
 
@@ -196,7 +190,6 @@ void FrmChart::Form_Load()
 {
     ClampSizeProc(this);
     applyFormBackColor(this);
-    LstFlashCard->setToolTip(unavailableToolTip());
     LstFlashCard->setAccessibleName(GetLangText(QStringLiteral("%114%")));
 
     // The box chart: not yet due at the foot of each column, due now above it.
@@ -243,6 +236,10 @@ void FrmChart::Form_Load()
     CmbBox->setCurrentIndex(0);
 
     ApplyLanguage(this, QStringLiteral("FrmChart"));
+    QStringList headers;
+    for (int c = 0; c < ReportList::Columns; ++c)
+        headers << GetLangText(ReportList::headerKey(c));
+    m_list->setHeaderTexts(headers);
     resize(px(12570), px(10830));
     centreOnScreen(this);
     fillGroups();
@@ -439,12 +436,6 @@ void FrmChart::LoadChart2(int days)
     MSChart2->setUpdatesEnabled(true);
 }
 
-void FrmChart::LoadFlashCard(const QString &order)
-{
-    Q_UNUSED(order) // the card report list arrives with a later version
-    showPanel(Picture3);
-}
-
 void FrmChart::setactiveflashcards()
 {
     BoxCounts c;
@@ -514,6 +505,11 @@ void FrmChart::showBox(int box)
 
 bool FrmChart::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == LstFlashCard && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
+        openCard(LstFlashCard->currentIndex().row());
+        return true;
+    }
     if (watched == MSChart1->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *m = static_cast<QMouseEvent *>(event);
         if (m->button() == Qt::LeftButton)
@@ -583,10 +579,22 @@ void FrmChart::placeControls()
     MSChart1->setGeometry(0, 0, pw, qMax(0, ph - strip));
     Picture5->setGeometry(0, ph - strip, pw, strip);
     MSChart2->setGeometry(0, 0, pw, ph);
-    const int buttons = px(495);
+    const int buttons = qMax(px(495), CmdCheckAll->sizeHint().height() + px(120));
     LstFlashCard->setGeometry(0, 0, pw, qMax(0, ph - buttons - px(120)));
     Picture4->setGeometry(0, ph - buttons, pw, buttons);
-    place(LblSelected, Picture4, QRect(px(60), px(60), qMax(0, pw - px(120)), buttons - px(120)));
+    // The buttons from the leading edge, the ticked count after them.
+    int x = px(60);
+    const int bh = buttons - px(120);
+    for (QPushButton *b : {CmdCheckSelected, CmdCheckAll, CmdAction}) {
+        const int bw = b->sizeHint().width();
+        place(b, Picture4, QRect(x, px(60), bw, bh));
+        x += bw + px(60);
+    }
+    for (QPushButton *b : {CmdUp, CmdDown}) {
+        place(b, Picture4, QRect(x, px(60), bh, bh));
+        x += bh + px(60);
+    }
+    place(LblSelected, Picture4, QRect(x, px(60), qMax(0, pw - x - px(60)), bh));
     placeBoxLabels();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "reportcounts.h"
+#include "tickedcards.h"
+#include "tickedmedia.h"
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,7 +21,8 @@ class QLabel;
 class QMenu;
 class QAction;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
+class ReportList;
 
 // The report window: the open set by box (view 0), over the last thirty days (view 1) and as the
 // card report list (view 2), under a group filter and, in view 2, a tag filter, with the box bar
@@ -61,8 +65,25 @@ public:
     const BoxCounts &chartCounts() const { return m_chartCounts; }
     const ProgressCounts::Table &progressTable() const { return m_progress; }
 
-    // "(id,id,...)" of the cards the box chart handed to the card list last; "" when none.
+    // The card report list: its rows and ticks, the ticked count text, the tick snapshot kept
+    // across a reload, the column click and the opening of a row's card.
+    ReportList *list() const { return m_list; }
+    QString NumSelected() const;
+    void GetSort();
+    void SetSort();
+    void LstFlashCard_ColumnClick(int column);
+    void openCard(int row);
+
+    // The operations on the ticked cards (the options menu) and the move of the ticked rows.
+    void showOptions(const QPoint &at);
+    void DeleteMedia(int side, TickedMedia::Kind kind);
+    void InsertSpeech(int side);
+
+    // "(id,id,...)" of the cards the box chart or the options menu handed to the card list last;
+    // "" when none.
     QString ListCardIds;
+    // "(id,id,...)" of the ticked cards handed to the print, Anki or audio export; "" when none.
+    QString ExportCardIds;
     QList<qint64> GroupIds; // the group of each entry of CmbFlashcard from position 1; [0] unused
     QString SelectedLabels;
 
@@ -81,8 +102,27 @@ public:
     QWidget *Picture5 = nullptr;
     QChartView *MSChart1 = nullptr;
     QChartView *MSChart2 = nullptr;
-    QTreeWidget *LstFlashCard = nullptr;
+    QTreeView *LstFlashCard = nullptr;
     QLabel *LblSelected = nullptr;
+    QPushButton *CmdCheckSelected = nullptr;
+    QPushButton *CmdCheckAll = nullptr;
+    QPushButton *CmdAction = nullptr;
+    QPushButton *CmdUp = nullptr;
+    QPushButton *CmdDown = nullptr;
+    QMenu *MnuOption = nullptr;
+    QAction *MnuSetBox = nullptr;
+    QAction *MnuEnable = nullptr;
+    QAction *MnuDisable = nullptr;
+    QAction *MnuTestDelay = nullptr;
+    QAction *MnuAddLabel = nullptr;
+    QAction *MnuRemoveLabel = nullptr;
+    QAction *MnuMove = nullptr;
+    QAction *MnuDelete = nullptr;
+    QAction *MnuResetNumber = nullptr;
+    QAction *MnuMp3 = nullptr;
+    QAction *mnuMobile = nullptr;
+    QAction *MnuPrint = nullptr;
+    QAction *MnuList = nullptr;
     QList<QLabel *> LblBox;  // 1..10: due now, under each column; [0] stays blank
     QList<QLabel *> LblBox2; // 1..10: total
     Diagram *Diagram1 = nullptr;
@@ -95,6 +135,23 @@ public slots:
     void MnuSelectLabel_Click();
     void MnuDisableSelect_Click();
     void Timer1_Timer();
+    void CmdCheckAll_Click();
+    void CmdCheckSelected_Click();
+    void MnuSetBox_Click();
+    void MnuEnable_Click();
+    void MnuDisable_Click();
+    void MnuTestDelay_Click();
+    void MnuAddLabel_Click();
+    void MnuRemoveLabel_Click();
+    void MnuMove_Click();
+    void MnuDelete_Click();
+    void MnuResetNumber_Click();
+    void MnuList_Click();
+    void MnuPrint_Click();
+    void mnuMobile_Click();
+    void MnuMp3_Click();
+    void CmdUp_Click();
+    void CmdDown_Click();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -121,10 +178,24 @@ private:
     };
     RefreshKey refreshKey() const;
     void noteRefreshed();
+    void makeList();
+    void makeOptionsMenu();
+    void showTicked();
+    // The ticked cards' ids, or none after telling the user that nothing is ticked.
+    QList<qint64> tickedOrSay();
+    bool ask(const QString &question);
+    // Runs an operation with the progress window (its text key, the running number every `every`
+    // cards) and says when it was cancelled or failed; true when it was done.
+    bool withProgress(const QString &key, int every,
+                      const std::function<TickedCards::Outcome(const TickedCards::Progress &)> &op);
+    void moveTicked(bool up);
 
     BoxCounts m_chartCounts;
     ProgressCounts m_progressCounts;
     ProgressCounts::Table m_progress{};
     std::optional<RefreshKey> m_lastRefresh;
     double m_nextDue = 0;
+    ReportList *m_list = nullptr;
+    QSet<qint64> m_tickSnapshot;
+    bool m_busy = false;
 };

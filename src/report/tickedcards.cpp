@@ -1,0 +1,206 @@
+#include "tickedcards.h"
+
+#include "cards/cardcopy.h"
+#include "core/database.h"
+#include "core/rowstatement.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace TickedCards {
+namespace {
+// Thrown inside a transaction to roll it back when the user cancels.
+struct Stop
+{
+};
+
+// Runs fn in one transaction; a false answer of the progress callback rolls everything back.
+template <typename Fn> Outcome run(const Progress &progress, Fn &&fn)
+{
+    const auto step = [&](int done) {
+        if (progress && !progress(done))
+            throw Stop();
+    };
+    try {
+        Database::transact([&] { fn(step); });
+    } catch (const Stop &) {
+        return Cancelled;
+    }
+    return Done;
+}
+
+// One statement run once per card, with the card id bound last.
+template <typename Bind>
+Outcome eachCard(const QList<qint64> &ids, const char *sql, const Progress &progress, Bind &&bind)
+{
+    return run(progress, [&](const auto &step) {
+        RowStatement st(Database::handle(), sql);
+        int done = 0;
+        for (qint64 id : ids) {
+            const int last = bind(st);
+            st.integer(last + 1, id);
+            st.run();
+            step(++done);
+        }
+    });
+}
+} // namespace
+
+Outcome setDisabled(const QList<qint64> &ids, bool disabled, const Progress &progress)
+{
+    return eachCard(ids, "UPDATE flashcard SET disabled=? WHERE id=?", progress, [&](RowStatement &st) {
+        st.integer(1, disabled ? 1 : 0);
+        return 1;
+    });
+}
+
+Outcome setBox(const QList<qint64> &ids, int box, double now, const Progress &progress)
+{
+    return eachCard(ids,
+                    "UPDATE flashcard SET boxnumber=?, lastaskdate=?, nextaskdate=?, disabled=0 WHERE id=?",
+                    progress, [&](RowStatement &st) {
+                        st.integer(1, box);
+                        st.real(2, now);
+                        st.real(3, now);
+                        return 3;
+                    });
+}
+
+Outcome setTestDelays(const QList<qint64> &ids, const QString &delays, const Progress &progress)
+{
+    const QString framed = QStringLiteral("Day{") + delays + QLatin1Char('}');
+    return eachCard(ids, "UPDATE flashcard SET testmod=? WHERE id=?", progress, [&](RowStatement &st) {
+        st.text(1, framed);
+        return 1;
+    });
+}
+
+Outcome addTags(const QList<qint64> &ids, const QList<qint64> &tags, int setId, const Progress &progress)
+{
+    return run(progress, [&](const auto &step) {
+        RowStatement st(
+            Database::handle(),
+            "INSERT INTO labelflashcard(flashcardid, labelid, libraryid) SELECT ?1, ?2, ?3 "
+            "WHERE NOT EXISTS (SELECT 1 FROM labelflashcard WHERE flashcardid=?1 AND labelid=?2)");
+        int done = 0;
+        for (qint64 id : ids) {
+            for (qint64 tag : tags) {
+                st.integer(1, id);
+                st.integer(2, tag);
+                st.integer(3, setId);
+                st.run();
+            }
+            step(++done);
+        }
+    });
+}
+
+Outcome removeTags(const QList<qint64> &ids, const QList<qint64> &tags, const Progress &progress)
+{
+    return run(progress, [&](const auto &step) {
+        RowStatement st(Database::handle(), "DELETE FROM labelflashcard WHERE flashcardid=? AND labelid=?");
+        int done = 0;
+        for (qint64 id : ids) {
+            for (qint64 tag : tags) {
+                st.integer(1, id);
+                st.integer(2, tag);
+                st.run();
+            }
+            step(++done);
+        }
+    });
+}
+
+Outcome moveOrCopy(const QList<qint64> &ids, int targetSetId, int targetUserId, bool move, int *moved,
+                   const Progress &progress)
+{
+    CardFileLog files;
+    int count = 0;
+    Outcome outcome = Cancelled;
+    try {
+        outcome = run(progress, [&](const auto &step) {
+            int done = 0;
+            for (qint64 id : ids) {
+                if (CopyFlashCard(int(id), targetSetId, targetUserId, move, move ? -1 : 0, &files) > 0)
+                    ++count;
+                step(++done);
+            }
+        });
+    } catch (...) {
+        files.rolledBack();
+        throw;
+    }
+    if (outcome == Done) {
+        files.committed();
+    } else {
+        files.rolledBack();
+        count = 0;
+    }
+    if (moved)
+        *moved = count;
+    return outcome;
+}
+
+Outcome deleteCards(const QList<qint64> &ids, int setId, const Progress &progress)
+{
+    CardFileLog files;
+    Outcome outcome = Cancelled;
+    try {
+        outcome = run(progress, [&](const auto &step) {
+            int done = 0;
+            for (qint64 id : ids) {
+                DeleteFlashCard(int(id), setId, &files);
+                step(++done);
+            }
+        });
+    } catch (...) {
+        files.rolledBack();
+        throw;
+    }
+    if (outcome == Done)
+        files.committed();
+    else
+        files.rolledBack();
+    return outcome;
+}
+
+Outcome renumber(const QList<qint64> &listed, int setId, const Progress &progress)
+{
+    return run(progress, [&](const auto &step) {
+        QList<qint64> order = listed;
+        const QSet<qint64> seen(listed.cbegin(), listed.cend());
+        {
+            RowStatement others(Database::handle(),
+                                "SELECT id FROM flashcard WHERE libraryid=? ORDER BY flashcardnumber, id");
+            others.integer(1, setId);
+            while (others.step()) {
+                const qint64 id = others.columnInteger(0);
+                if (!seen.contains(id))
+                    order << id;
+            }
+        }
+        RowStatement st(Database::handle(),
+                        "UPDATE flashcard SET flashcardnumber=? WHERE id=? AND flashcardnumber IS NOT ?1");
+        int number = 0;
+        for (qint64 id : std::as_const(order)) {
+            st.integer(1, ++number);
+            st.integer(2, id);
+            st.run();
+            if (number <= listed.size())
+                step(number);
+        }
+    });
+}
+
+QString idListText(const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (qint64 id : ids)
+        parts << QString::number(id);
+    return QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+} // namespace TickedCards
