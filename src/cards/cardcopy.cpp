@@ -8,7 +8,10 @@
 #include "core/serialdate.h"
 #include "platform/pathutils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <filesystem>
@@ -26,7 +29,10 @@ struct CardFile
 // Every file of a card in a set's folders, side A then side B (picture, audio, video for a copy;
 // video, audio, picture for a delete), then the text files and the in-text clips. Names that are
 // not bare are left out, and so is a file that appears twice.
-QList<CardFile> cardFiles(const FlashCardRecord &card, int sourceSet, int targetSet, bool deleteOrder)
+// clips: the in-text clips of the set's audio folder by GUID, when the caller listed the folder
+// once for many cards; otherwise the folder is looked at for this card.
+QList<CardFile> cardFiles(const FlashCardRecord &card, int sourceSet, int targetSet, bool deleteOrder,
+                          const QHash<QString, QStringList> *clips = nullptr)
 {
     QList<CardFile> files;
     QSet<QString> seen;
@@ -54,7 +60,8 @@ QList<CardFile> cardFiles(const FlashCardRecord &card, int sourceSet, int target
     }
     for (int side : deleteOrder ? QList<int>{1, 0} : QList<int>{0, 1})
         add(MediaStore::Text, MediaStore::textFileName(side, card.guid));
-    for (const QString &clip : MediaStore::markerClips(sourceSet, card.guid))
+    for (const QString &clip :
+         clips ? clips->value(card.guid) : MediaStore::markerClips(sourceSet, card.guid))
         add(MediaStore::Audio, clip);
     return files;
 }
@@ -304,6 +311,69 @@ bool DeleteFlashCard(int cardId, int setId, CardFileLog *log)
             QFile::remove(f.source);
     }
     return true;
+}
+
+int DeleteFlashCards(const QList<qint64> &cardIds, int setId, CardFileLog *log)
+{
+    if (setId == 0)
+        setId = appState().LibraryId();
+    if (cardIds.isEmpty())
+        return 0;
+    Database::OpenDB();
+    // The ids go in as one bound JSON array, so any number of cards costs the same few statements.
+    QStringList parts;
+    parts.reserve(cardIds.size());
+    for (qint64 id : cardIds)
+        parts << QString::number(id);
+    const QString ids = QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+    const QString inList = QStringLiteral(" IN (SELECT value FROM json_each(?))");
+
+    // The set's in-text clips, listed once.
+    QHash<QString, QStringList> clips;
+    const QString audio = MediaStore::folderPath(setId, MediaStore::Audio);
+    if (!audio.isEmpty()) {
+        // The names MediaStore::markerClips finds for one card.
+        static const QRegularExpression clip(QStringLiteral("^text(?:Qn|Ans)([A-Z]{16})_[0-9]+\\.mp3$"));
+        const QStringList names =
+            QDir(audio).entryList({QStringLiteral("text*_*.mp3")}, QDir::Files, QDir::Name);
+        for (const QString &name : names) {
+            const QRegularExpressionMatch m = clip.match(name);
+            if (m.hasMatch())
+                clips[m.captured(1)] << name;
+        }
+    }
+    QList<CardFile> files;
+    QList<qint64> found;
+    {
+        // Found by id; "+" keeps the set's index from turning this into a walk over the whole set.
+        QSqlQuery q = Database::query(
+            QStringLiteral("SELECT * FROM flashcard WHERE +libraryid=? AND id") + inList, {setId, ids});
+        while (q.next()) {
+            const FlashCardRecord card = FlashCardRecord::fromQuery(q);
+            found << card.id;
+            files << cardFiles(card, setId, 0, true, &clips);
+        }
+    }
+    if (found.isEmpty())
+        return 0;
+    parts.clear();
+    for (qint64 id : std::as_const(found))
+        parts << QString::number(id);
+    const QString foundIds = QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+    Database::transact([&] {
+        for (const char *table : {"groupflashcard", "labelflashcard", "flashcardhistory"})
+            Database::exec(QStringLiteral("DELETE FROM %1 WHERE flashcardid").arg(QLatin1String(table)) +
+                               inList,
+                           {foundIds});
+        Database::exec(QStringLiteral("DELETE FROM flashcard WHERE id") + inList, {foundIds});
+    });
+    for (const CardFile &f : std::as_const(files)) {
+        if (log)
+            log->m_toRemove << f.source;
+        else
+            QFile::remove(f.source);
+    }
+    return int(found.size());
 }
 
 void CardFileLog::committed()

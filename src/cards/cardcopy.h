@@ -27,6 +27,7 @@ public:
 private:
     friend int CopyFlashCard(int, int, int, bool, int, CardFileLog *);
     friend bool DeleteFlashCard(int, int, CardFileLog *);
+    friend int DeleteFlashCards(const QList<qint64> &, int, CardFileLog *);
     QStringList m_placed;                          // copies put in place
     QList<std::pair<QString, QString>> m_setAside; // a target file set aside: (aside, target)
     QStringList m_toRemove;                        // files of moved or deleted cards
@@ -38,6 +39,8 @@ int CopyFlashCard(int cardId, int targetSetId, int targetUserId, bool move, int 
 // that set.
 bool DeleteFlashCard(int cardId, int setId);
 bool DeleteFlashCard(int cardId, int setId, CardFileLog *log);
+// The same for many cards of a set at once, in a few statements; returns how many were deleted.
+int DeleteFlashCards(const QList<qint64> &cardIds, int setId, CardFileLog *log);
 
 // The group of that name directly under parent (0: at the top) in a set, the oldest when there
 // are several; 0 when there is none.

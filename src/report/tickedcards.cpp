@@ -147,10 +147,11 @@ Outcome deleteCards(const QList<qint64> &ids, int setId, const Progress &progres
     Outcome outcome = Cancelled;
     try {
         outcome = run(progress, [&](const auto &step) {
-            int done = 0;
-            for (qint64 id : ids) {
-                DeleteFlashCard(int(id), setId, &files);
-                step(++done);
+            // A few statements for each slice of cards, so a cancel is heard between slices.
+            constexpr qsizetype Slice = 500;
+            for (qsizetype at = 0; at < ids.size(); at += Slice) {
+                DeleteFlashCards(ids.mid(at, Slice), setId, &files);
+                step(int(qMin(at + Slice, ids.size())));
             }
         });
     } catch (...) {
