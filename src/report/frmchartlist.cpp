@@ -79,6 +79,12 @@ void FrmChart::makeList()
     header->setSortIndicatorShown(false);
     for (int c = 0; c < ReportList::Columns; ++c)
         header->resizeSection(c, twipsToPixels(ColumnTwips[c]));
+    // The dates carry seconds in the locale's time format: their columns take the whole text.
+    const int dateWidth =
+        LstFlashCard->fontMetrics().horizontalAdvance(ReportList::cdate1(SerialDate::now())) +
+        twipsToPixels(240);
+    for (int c : {ReportList::LastAsk, ReportList::NextAsk})
+        header->resizeSection(c, qMax(header->sectionSize(c), dateWidth));
     LstFlashCard->installEventFilter(this);
 
     Picture4 = new QWidget(Picture3);

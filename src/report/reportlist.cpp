@@ -244,6 +244,9 @@ QVariant ReportList::data(const QModelIndex &index, int role) const
     const ReportRow &row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
+        // A date keeps its left-to-right order in a right-to-left list.
+        if (index.column() == LastAsk || index.column() == NextAsk)
+            return QChar(0x200E) + cellText(index.row(), index.column()) + QChar(0x200E);
         return cellText(index.row(), index.column());
     case Qt::CheckStateRole:
         return index.column() == Title ? QVariant(row.ticked ? Qt::Checked : Qt::Unchecked) : QVariant();

@@ -816,6 +816,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         tick(w, QStringLiteral("ac"));
         w->LstFlashCard_ColumnClick(ReportList::Number);
+        // The menu entries and buttons speak the interface language.
+        QVERIFY(w->findChild<QAction *>(QStringLiteral("MnuDeleteImageB")));
+        QCOMPARE(w->MnuDelete->text().contains(QStringLiteral("Delete")), language == QLatin1String("en"));
+        QCOMPARE(w->CmdCheckAll->text().contains(QStringLiteral("Mark")), language == QLatin1String("en"));
         const QSize full = w->size();
         for (const QSize size : {full, w->minimumSize()}) {
             w->resize(size);
