@@ -189,6 +189,7 @@ private:
     bool withProgress(const QString &key, int every,
                       const std::function<TickedCards::Outcome(const TickedCards::Progress &)> &op);
     void moveTicked(bool up);
+    void setTickedDisabled(bool disabled);
 
     BoxCounts m_chartCounts;
     ProgressCounts m_progressCounts;

@@ -317,25 +317,23 @@ bool FrmChart::withProgress(const QString &key, int every,
 
 void FrmChart::MnuEnable_Click()
 {
-    const QList<qint64> ids = tickedOrSay();
-    if (ids.isEmpty() || !ask(text("%40%")))
-        return;
-    if (!withProgress(QStringLiteral("%60%"), 1000,
-                      [&](const auto &p) { return TickedCards::setDisabled(ids, false, p); }))
-        return;
-    m_list->changeRows(toSet(ids), [](ReportRow &r) { r.disabled = false; });
-    ShowMsgBox(text("%60%"), 0, QString());
+    setTickedDisabled(false);
 }
 
 void FrmChart::MnuDisable_Click()
 {
+    setTickedDisabled(true);
+}
+
+void FrmChart::setTickedDisabled(bool disabled)
+{
     const QList<qint64> ids = tickedOrSay();
-    if (ids.isEmpty() || !ask(text("%39%")))
+    if (ids.isEmpty() || !ask(text(disabled ? "%39%" : "%40%")))
         return;
     if (!withProgress(QStringLiteral("%60%"), 1000,
-                      [&](const auto &p) { return TickedCards::setDisabled(ids, true, p); }))
+                      [&](const auto &p) { return TickedCards::setDisabled(ids, disabled, p); }))
         return;
-    m_list->changeRows(toSet(ids), [](ReportRow &r) { r.disabled = true; });
+    m_list->changeRows(toSet(ids), [&](ReportRow &r) { r.disabled = disabled; });
     ShowMsgBox(text("%60%"), 0, QString());
 }
 
