@@ -184,9 +184,9 @@ private:
     // The ticked cards' ids, or none after telling the user that nothing is ticked.
     QList<qint64> tickedOrSay();
     bool ask(const QString &question);
-    // Runs an operation with the progress window (its text key, the running number every `every`
-    // cards) and says when it was cancelled or failed; true when it was done.
-    bool withProgress(const QString &key, int every,
+    // Runs an operation over `total` cards with the progress window (its text key, the running
+    // number every `every` cards) and says when it was cancelled or failed; true when it was done.
+    bool withProgress(const QString &key, int every, int total,
                       const std::function<TickedCards::Outcome(const TickedCards::Progress &)> &op);
     void moveTicked(bool up);
     void setTickedDisabled(bool disabled);

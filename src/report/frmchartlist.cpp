@@ -273,7 +273,7 @@ bool FrmChart::ask(const QString &question)
     return ShowMsgBox(question, 4, QString()) == 6;
 }
 
-bool FrmChart::withProgress(const QString &key, int every,
+bool FrmChart::withProgress(const QString &key, int every, int total,
                             const std::function<TickedCards::Outcome(const TickedCards::Progress &)> &op)
 {
     if (m_busy)
@@ -284,7 +284,7 @@ bool FrmChart::withProgress(const QString &key, int every,
     progress->setWindowModality(Qt::ApplicationModal);
     progress->Label1->setText(GetLangText(key));
     progress->show();
-    const int total = qMax(1, m_list->tickedCount());
+    total = qMax(1, total);
     const auto step = [&](int done) {
         if (done % every == 0) {
             LblPrompt->setText(GetLangText(key) + QString::number(done) + text("%12%"));
@@ -330,7 +330,7 @@ void FrmChart::setTickedDisabled(bool disabled)
     const QList<qint64> ids = tickedOrSay();
     if (ids.isEmpty() || !ask(text(disabled ? "%39%" : "%40%")))
         return;
-    if (!withProgress(QStringLiteral("%60%"), 1000,
+    if (!withProgress(QStringLiteral("%60%"), 1000, int(ids.size()),
                       [&](const auto &p) { return TickedCards::setDisabled(ids, disabled, p); }))
         return;
     m_list->changeRows(toSet(ids), [&](ReportRow &r) { r.disabled = disabled; });
@@ -356,7 +356,7 @@ void FrmChart::MnuSetBox_Click()
         return;
     const QList<qint64> ids = m_list->tickedIds();
     const double now = SerialDate::now();
-    if (!withProgress(QStringLiteral("%60%"), 1000,
+    if (!withProgress(QStringLiteral("%60%"), 1000, int(ids.size()),
                       [&](const auto &p) { return TickedCards::setBox(ids, box, now, p); }))
         return;
     m_list->changeRows(toSet(ids), [&](ReportRow &r) {
@@ -376,7 +376,7 @@ void FrmChart::MnuTestDelay_Click()
     const QString delays = coreHooks().showTestDelays(QStringLiteral("Day{0.083,2,4,8,16,32}"));
     if (delays.isEmpty() || !ask(text("%30%") + QLatin1Char('\n') + delays))
         return;
-    if (!withProgress(QStringLiteral("%60%"), 1000,
+    if (!withProgress(QStringLiteral("%60%"), 1000, int(ids.size()),
                       [&](const auto &p) { return TickedCards::setTestDelays(ids, delays, p); }))
         return;
     m_list->changeRows(toSet(ids), [&](ReportRow &r) { r.delays = delays.toLower(); });
@@ -392,7 +392,7 @@ void FrmChart::MnuAddLabel_Click()
     if (tags.isEmpty() || !ask(text("%26%")))
         return;
     GetSort();
-    if (!withProgress(QStringLiteral("%60%"), 500, [&](const auto &p) {
+    if (!withProgress(QStringLiteral("%60%"), 500, int(ids.size()), [&](const auto &p) {
             return TickedCards::addTags(ids, tags, appState().LibraryId(), p);
         }))
         return;
@@ -409,7 +409,7 @@ void FrmChart::MnuRemoveLabel_Click()
     if (tags.isEmpty() || !ask(text("%42%")))
         return;
     GetSort();
-    if (!withProgress(QStringLiteral("%60%"), 500,
+    if (!withProgress(QStringLiteral("%60%"), 500, int(ids.size()),
                       [&](const auto &p) { return TickedCards::removeTags(ids, tags, p); }))
         return;
     ShowMsgBox(text("%60%"), 0, QString());
@@ -436,7 +436,7 @@ void FrmChart::MnuMove_Click()
         return;
     GetSort();
     int moved = 0;
-    if (!withProgress(QStringLiteral("%135%"), 10, [&](const auto &p) {
+    if (!withProgress(QStringLiteral("%135%"), 10, int(ids.size()), [&](const auto &p) {
             return TickedCards::moveOrCopy(ids, target.setId, target.userId, target.move, &moved, p);
         }))
         return;
@@ -450,7 +450,7 @@ void FrmChart::MnuDelete_Click()
     const QList<qint64> ids = tickedOrSay();
     if (ids.isEmpty() || !ask(text("%34%")))
         return;
-    if (!withProgress(QStringLiteral("%74%"), 100, [&](const auto &p) {
+    if (!withProgress(QStringLiteral("%74%"), 100, int(ids.size()), [&](const auto &p) {
             return TickedCards::deleteCards(ids, appState().LibraryId(), p);
         }))
         return;
@@ -466,7 +466,7 @@ void FrmChart::MnuResetNumber_Click()
         return;
     }
     GetSort();
-    if (!withProgress(QStringLiteral("%162%"), 100, [&](const auto &p) {
+    if (!withProgress(QStringLiteral("%162%"), 100, int(listed.size()), [&](const auto &p) {
             return TickedCards::renumber(listed, appState().LibraryId(), p);
         }))
         return;
@@ -494,7 +494,7 @@ void FrmChart::moveTicked(bool up)
     QList<qint64> order = m_list->listedIds();
     if (m_list->sortOrder() == Qt::DescendingOrder)
         std::reverse(order.begin(), order.end());
-    withProgress(QStringLiteral("%162%"), 100,
+    withProgress(QStringLiteral("%162%"), 100, int(order.size()),
                  [&](const auto &p) { return TickedCards::renumber(order, appState().LibraryId(), p); });
     LoadFlashCard(QString());
     SetSort();
@@ -547,7 +547,7 @@ void FrmChart::DeleteMedia(int side, TickedMedia::Kind kind)
              text(side == 0 ? "%169%" : "%172%") + text("%6%")))
         return;
     TickedMedia::Result result;
-    if (!withProgress(QStringLiteral("%75%"), 1, [&](const auto &p) {
+    if (!withProgress(QStringLiteral("%75%"), 1, int(ids.size()), [&](const auto &p) {
             return TickedMedia::deleteMedia(ids, appState().LibraryId(), side, kind, &result, p);
         }))
         return;
@@ -561,7 +561,7 @@ void FrmChart::InsertSpeech(int side)
     if (ids.isEmpty() || !ask(text("%27%") + text(side == 0 ? "%169%" : "%172%") + text("%3%")))
         return;
     TickedMedia::Result result;
-    if (!withProgress(QStringLiteral("%124%"), 1, [&](const auto &p) {
+    if (!withProgress(QStringLiteral("%124%"), 1, int(ids.size()), [&](const auto &p) {
             return TickedMedia::insertSpeech(ids, appState().LibraryId(), side, &result, p);
         }))
         return;
