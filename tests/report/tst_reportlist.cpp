@@ -421,6 +421,21 @@ private slots:
         QCOMPARE(dump(), expected);
     }
 
+    void manyTags()
+    {
+        // More tags than the old table of 20 held: every one is linked.
+        QList<qint64> tags;
+        for (int i = 0; i < 25; ++i)
+            tags << Database::insert(QStringLiteral("INSERT INTO label(libraryid,labelname) VALUES(?,?)"),
+                                     {m_f.set, QStringLiteral("t%1").arg(i)});
+        QCOMPARE(TickedCards::addTags(m_f.cards(QStringLiteral("de")), tags, m_f.set), TickedCards::Done);
+        QCOMPARE(
+            Database::scalar(QStringLiteral("SELECT count(*) FROM labelflashcard WHERE flashcardid IN (?,?)"),
+                             {m_f.ids.value("d"), m_f.ids.value("e")})
+                .toInt(),
+            50);
+    }
+
     void renumberFilteredList()
     {
         // The list shows d and b (a filter), sorted so that d stands first.
@@ -800,6 +815,66 @@ private slots:
         w->MnuDelete_Click();
         QCOMPARE(w->list()->rowCount(), 3);
         QCOMPARE(w->LblSelected->text(), QStringLiteral("0 ticked"));
+    }
+
+    void menuTagsNumbersMedia()
+    {
+        useShippedLanguage(QStringLiteral("en"));
+        FrmChart *w = openList();
+        const auto tagsOf = [&](const QString &l) {
+            return Database::scalar(
+                       QStringLiteral("SELECT group_concat(labelid) FROM (SELECT DISTINCT labelid FROM "
+                                      "labelflashcard WHERE flashcardid=? ORDER BY labelid)"),
+                       {m_f.ids.value(l)})
+                .toString();
+        };
+        // Tags added and removed; the list reloads and keeps its ticks.
+        tick(w, QStringLiteral("ac"));
+        SetLabelChooser(
+            [&](const QString &, int) { return std::optional<QString>(QString::number(m_f.tagB)); });
+        w->MnuAddLabel_Click();
+        QCOMPARE(tagsOf(QStringLiteral("c")), QStringLiteral("%1,%2").arg(m_f.tagA).arg(m_f.tagB));
+        QCOMPARE(w->list()->cellText(rowOf(w, QStringLiteral("c")), ReportList::Label),
+                 QStringLiteral("A|B"));
+        QCOMPARE(w->list()->tickedCount(), 2);
+        w->MnuRemoveLabel_Click();
+        QCOMPARE(tagsOf(QStringLiteral("a")), QString::number(m_f.tagA));
+        QCOMPARE(tagsOf(QStringLiteral("c")), QString::number(m_f.tagA));
+
+        // Reset # numbers the rows as listed, here by title.
+        w->LstFlashCard_ColumnClick(ReportList::Title);
+        w->MnuResetNumber_Click();
+        for (int r = 0; r < w->list()->rowCount(); ++r)
+            QCOMPARE(w->list()->row(r).number, r + 1);
+        QCOMPARE(w->list()->tickedCount(), 2);
+
+        // Media: the question names the kind and side; a file that stays is reported.
+        QVERIFY(MediaStore::makeSetFolders(m_f.set));
+        Database::exec(QStringLiteral("UPDATE flashcard SET ansImage='i.png', anstype=5 WHERE id=?"),
+                       {m_f.ids.value("a")});
+        const QString file = MediaStore::filePath(m_f.set, MediaStore::Image, QStringLiteral("i.png"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Prompt::clear();
+        w->DeleteMedia(1, TickedMedia::Image);
+        QVERIFY(Prompt::asked().constFirst().text.contains(QStringLiteral("image")));
+        QVERIFY(Prompt::asked().constFirst().text.contains(QStringLiteral("side B")));
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(
+            Database::scalar(QStringLiteral("SELECT anstype FROM flashcard WHERE id=?"), {m_f.ids.value("a")})
+                .toInt(),
+            1);
+
+        FakeWaveSpeech speech;
+        speech.setFailing(true);
+        SetSpeechProgramPath(speech.path());
+        Prompt::clear();
+        w->InsertSpeech(0);
+        QCOMPARE(Prompt::asked().size(), 2);
+        QVERIFY(Prompt::asked().constLast().text.contains(QStringLiteral("left as they were")));
+        QVERIFY(w->LblPrompt->text().isEmpty());
+        SetSpeechProgramPath(QString());
     }
 
     void screenshots_data()
