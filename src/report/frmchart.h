@@ -190,6 +190,7 @@ private:
                       const std::function<TickedCards::Outcome(const TickedCards::Progress &)> &op);
     void moveTicked(bool up);
     void setTickedDisabled(bool disabled);
+    void changeTickedTags(bool add);
 
     BoxCounts m_chartCounts;
     ProgressCounts m_progressCounts;

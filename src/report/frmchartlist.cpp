@@ -385,34 +385,30 @@ void FrmChart::MnuTestDelay_Click()
 
 void FrmChart::MnuAddLabel_Click()
 {
-    const QList<qint64> ids = tickedOrSay();
-    if (ids.isEmpty())
-        return;
-    const QList<qint64> tags = Database::parseIdList(ChooseLabels(QString(), 0));
-    if (tags.isEmpty() || !ask(text("%26%")))
-        return;
-    GetSort();
-    if (!withProgress(QStringLiteral("%60%"), 500, int(ids.size()), [&](const auto &p) {
-            return TickedCards::addTags(ids, tags, appState().LibraryId(), p);
-        }))
-        return;
-    LoadFlashCard(QString());
-    SetSort();
+    changeTickedTags(true);
 }
 
 void FrmChart::MnuRemoveLabel_Click()
+{
+    changeTickedTags(false);
+}
+
+void FrmChart::changeTickedTags(bool add)
 {
     const QList<qint64> ids = tickedOrSay();
     if (ids.isEmpty())
         return;
     const QList<qint64> tags = Database::parseIdList(ChooseLabels(QString(), 0));
-    if (tags.isEmpty() || !ask(text("%42%")))
+    if (tags.isEmpty() || !ask(text(add ? "%26%" : "%42%")))
         return;
     GetSort();
-    if (!withProgress(QStringLiteral("%60%"), 500, int(ids.size()),
-                      [&](const auto &p) { return TickedCards::removeTags(ids, tags, p); }))
+    if (!withProgress(QStringLiteral("%60%"), 500, int(ids.size()), [&](const auto &p) {
+            return add ? TickedCards::addTags(ids, tags, appState().LibraryId(), p)
+                       : TickedCards::removeTags(ids, tags, p);
+        }))
         return;
-    ShowMsgBox(text("%60%"), 0, QString());
+    if (!add)
+        ShowMsgBox(text("%60%"), 0, QString());
     LoadFlashCard(QString());
     SetSort();
 }
