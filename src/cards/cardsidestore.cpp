@@ -21,7 +21,7 @@ bool sideColumn(const QString &column)
         QStringLiteral("testmod"),       QStringLiteral("flashmod"), QStringLiteral("mediapercenta"),
         QStringLiteral("mediapercentb"), QStringLiteral("qnImage"),  QStringLiteral("ansImage"),
         QStringLiteral("QnAudio"),       QStringLiteral("AnsAudio"), QStringLiteral("QnVideo"),
-        QStringLiteral("AnsVideo"),
+        QStringLiteral("AnsVideo"),      QStringLiteral("qntype"),   QStringLiteral("anstype"),
     };
     return columns.contains(column);
 }
@@ -52,11 +52,13 @@ template <typename Fn> void CardSideStore::write(int cardId, Changed change, Fn 
 std::optional<CardSideStore::SideRow> CardSideStore::sideRow(int cardId, int qnAns)
 {
     const std::optional<QVariantList> q = Database::values(
-        QStringLiteral("SELECT testmod, flashmod, mediapercenta, mediapercentb FROM flashcard WHERE id=?"),
-        {cardId}, 4);
+        QStringLiteral(
+            "SELECT testmod, flashmod, mediapercenta, mediapercentb, qntype, anstype FROM flashcard "
+            "WHERE id=?"),
+        {cardId}, 6);
     if (!q)
         return std::nullopt;
-    return SideRow{q->value(0), q->value(1), q->value(qnAns == 0 ? 2 : 3)};
+    return SideRow{q->value(0), q->value(1), q->value(qnAns == 0 ? 2 : 3), q->value(qnAns == 0 ? 4 : 5)};
 }
 
 QVariant CardSideStore::title(int cardId)
@@ -105,6 +107,11 @@ QString CardSideStore::percentColumn(int qnAns)
     return qnAns == 0 ? QStringLiteral("mediapercenta") : QStringLiteral("mediapercentb");
 }
 
+QString CardSideStore::typeColumn(int qnAns)
+{
+    return qnAns == 0 ? QStringLiteral("qntype") : QStringLiteral("anstype");
+}
+
 QString CardSideStore::mediaColumn(int qnAns, int kind)
 {
     static const char *const columns[3][2] = {
@@ -116,12 +123,20 @@ QString CardSideStore::mediaColumn(int qnAns, int kind)
 
 void CardSideStore::setColumn(int cardId, const QString &column, const QVariant &value)
 {
-    if (!sideColumn(column))
-        throw DbError(("not a column of a card side: " + column).toStdString());
+    setColumns(cardId, {{column, value}});
+}
+
+void CardSideStore::setColumns(int cardId, const QList<std::pair<QString, QVariant>> &values)
+{
+    for (const auto &[column, value] : values) {
+        if (!sideColumn(column))
+            throw DbError(("not a column of a card side: " + column).toStdString());
+    }
     write(cardId, {0, Columns}, [&] {
-        Database::exec(QStringLiteral("UPDATE flashcard SET ") + column +
-                           QStringLiteral("=? WHERE id=? AND ") + column + QStringLiteral(" IS NOT ?"),
-                       {value, cardId, value});
+        for (const auto &[column, value] : values)
+            Database::exec(QStringLiteral("UPDATE flashcard SET ") + column +
+                               QStringLiteral("=? WHERE id=? AND ") + column + QStringLiteral(" IS NOT ?"),
+                           {value, cardId, value});
     });
 }
 
@@ -134,11 +149,7 @@ void CardSideStore::setDetail(int cardId, const QString &detail)
 
 void CardSideStore::setSideType(int cardId, int qnAns, int type)
 {
-    write(cardId, {0, Columns}, [&] {
-        Database::exec(QStringLiteral("UPDATE flashcard SET ") + MediaStore::sidePrefix(qnAns) +
-                           QStringLiteral("type=? WHERE id=?"),
-                       {type, cardId});
-    });
+    setColumn(cardId, typeColumn(qnAns), type);
 }
 
 void CardSideStore::setMedium(int cardId, int qnAns, int kind, const QString &name)

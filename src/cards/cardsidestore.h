@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 // The one place where a card view's changes reach the card's row: the columns of one side, its
 // text file, the title, the last edit and a box set by hand with its history row. Each change is
@@ -41,12 +42,13 @@ public:
     // --- Reads --------------------------------------------------------------------------------
 
     // What a card view takes from the row while it loads: the test mode, the mode and the
-    // side's split share (Null values stay invalid).
+    // side's split share and its layout (Null values stay invalid).
     struct SideRow
     {
         QVariant testMod;
         QVariant flashMod;
         QVariant percent;
+        QVariant sideType;
     };
     static std::optional<SideRow> sideRow(int cardId, int qnAns);
     // The card's title; invalid when there is no such card.
@@ -58,6 +60,8 @@ public:
     static QStringList tagNamesOf(const QString &idList);
     // The split share's column of a side.
     static QString percentColumn(int qnAns);
+    // The layout column of a side (qntype/anstype).
+    static QString typeColumn(int qnAns);
     // The media column of a side: kind 0 picture, 1 audio clip, 2 video clip.
     static QString mediaColumn(int qnAns, int kind);
 
@@ -66,6 +70,8 @@ public:
     // One of a side's own columns (the names above; anything else is refused), written only
     // where the row holds another value.
     void setColumn(int cardId, const QString &column, const QVariant &value);
+    // Several of them in one step (a card view's fill stores what it normalised this way).
+    void setColumns(int cardId, const QList<std::pair<QString, QVariant>> &values);
     void setDetail(int cardId, const QString &detail);
     // The side's layout bits (qntype/anstype).
     void setSideType(int cardId, int qnAns, int type);

@@ -518,7 +518,14 @@ void FlashCard::writeColumn(const QString &column, const QVariant &value)
     const auto known = m_rowValues.constFind(column);
     if (known != m_rowValues.constEnd() && known->toString() == value.toString())
         return;
-    CardSideStore::instance().setColumn(m_id, column, value);
+    if (m_filling) {
+        const auto same = [&](const auto &w) { return w.first == column; };
+        m_fillWrites.erase(std::remove_if(m_fillWrites.begin(), m_fillWrites.end(), same),
+                           m_fillWrites.end());
+        m_fillWrites.append({column, value});
+    } else {
+        CardSideStore::instance().setColumn(m_id, column, value);
+    }
     if (known != m_rowValues.constEnd())
         m_rowValues.insert(column, value);
 }
@@ -680,14 +687,17 @@ void FlashCard::setId(int value)
         std::optional<RowValues> row = std::exchange(m_knownRow, std::nullopt);
         if (m_id > 0 && !row) {
             if (const auto q = CardSideStore::sideRow(m_id, m_qnAns))
-                row = RowValues{q->testMod, q->flashMod, q->percent};
+                row = RowValues{q->testMod, q->flashMod, q->percent, q->sideType};
         }
         if (m_id > 0 && row) {
             m_testMod = row->testMod.toString();
             m_rowValues.insert(QStringLiteral("testmod"), row->testMod);
             m_rowValues.insert(QStringLiteral("flashmod"), row->flashMod);
             m_rowValues.insert(percentColumn(), row->percent);
-            QTimer::singleShot(0, this, [this] { m_rowValues.clear(); });
+            m_rowValues.insert(CardSideStore::typeColumn(m_qnAns), row->sideType);
+            // A fill forgets them when it ends.
+            if (!m_filling)
+                QTimer::singleShot(0, this, [this] { m_rowValues.clear(); });
         }
         if (m_qnAns == 1)
             showGroupPath();
@@ -700,9 +710,9 @@ QString FlashCard::percentColumn() const
     return CardSideStore::percentColumn(m_qnAns);
 }
 
-void FlashCard::knowRowValues(const QString &testMod, int flashMod, int percent)
+void FlashCard::knowRowValues(const QString &testMod, int flashMod, int percent, int sideType)
 {
-    m_knownRow = RowValues{testMod, flashMod, percent};
+    m_knownRow = RowValues{testMod, flashMod, percent, sideType};
 }
 
 void FlashCard::showGroupPath()
@@ -870,6 +880,16 @@ void FlashCard::beginFill()
 void FlashCard::endFill()
 {
     m_filling = false;
+    m_rowValues.clear();
+    if (!m_fillWrites.isEmpty()) {
+        const auto writes = std::exchange(m_fillWrites, {});
+        try {
+            if (m_id > 0)
+                CardSideStore::instance().setColumns(m_id, writes);
+        } catch (...) {
+            // As a failing setter: the view shows its values all the same.
+        }
+    }
     placeCover();
     setUpdatesEnabled(true);
     QWidget::setVisible(true);
@@ -913,8 +933,7 @@ void FlashCard::setFlashtype(const QString &value)
     const int type = number > 1 ? int(std::lround(number)) : 1;
     if (type == m_sideType)
         return;
-    if (m_id > 0)
-        CardSideStore::instance().setSideType(m_id, m_qnAns, type);
+    writeColumn(CardSideStore::typeColumn(m_qnAns), type);
     m_sideType = type;
     applyLayoutType();
     resizeStep();
