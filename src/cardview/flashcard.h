@@ -319,8 +319,8 @@ private:
     // Layout and display
     void fitPicture();
     void placeTwips(QWidget *w, double left, double top, double width, double height);
-    // Places the command strip's buttons in rows of the width given; returns the number of rows.
-    double flowCommandStrip(double widthTwips);
+    // Places the command strip's buttons in rows of the width given.
+    void flowCommandStrip(double widthTwips);
     // Places the format bar's groups in rows of the width given; returns the bar's height.
     int flowFormatBar(int width);
     QRect twipsRect(const QWidget *w) const;
