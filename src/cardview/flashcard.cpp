@@ -55,17 +55,6 @@
 
 namespace {
 
-// A Boolean as a host answers it in text: "True", "False", or a number.
-bool textToBool(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    return CardGeometry::leadingNumber(t) != 0;
-}
-
 // Side of a format bar button, pixels.
 constexpr int Side = 20;
 
@@ -619,10 +608,8 @@ void FlashCard::setFlashMod(int value)
     try {
         writeColumn(QStringLiteral("flashmod"), value);
         if (FlashCardHost *h = host()) {
-            int mode = m_flashMod;
-            h->SetIKnow(mode);
-            mode = m_flashMod;
-            h->SetFlashMod(mode);
+            h->SetIKnow(m_flashMod);
+            h->SetFlashMod(m_flashMod);
         }
     } catch (...) {
         // The first failure ends the setter.
@@ -784,12 +771,11 @@ void FlashCard::setBackColor(const QColor &color)
 
 void FlashCard::setFullScreen(bool value)
 {
-    QString response;
+    std::optional<bool> state;
     if (FlashCardHost *h = host())
-        h->Events(*this, QStringLiteral("fullscreen"),
-                  value ? QStringLiteral("True") : QStringLiteral("False"), response);
-    if (!response.isEmpty())
-        m_fullScreen = textToBool(response);
+        state = h->fullScreenRequested(*this, value);
+    if (state)
+        m_fullScreen = *state;
 }
 
 bool FlashCard::Locked() const
@@ -1154,7 +1140,7 @@ void FlashCard::Image1_MouseMove(QMouseEvent *event)
 void FlashCard::ImgTest_Click(int index)
 {
     if (FlashCardHost *h = host())
-        h->ClickAnswer(index + 1 == correctIMG ? 1 : 0, std::nullopt);
+        h->ClickAnswer(ChooseAnswer::picture(index + 1, correctIMG).right ? 1 : 0, std::nullopt);
 }
 
 void FlashCard::PicHorizontal_MouseDown(QMouseEvent *event)

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "cards/cardsideview.h"
+#include "chooseanswer.h"
 
 #include <QColor>
 #include <QImage>
@@ -484,7 +485,7 @@ private:
     bool m_destroying = false;
     QWidget *m_rtbViewport = nullptr;
     bool m_rtbHoldsSaved = false; // RTB holds exactly the saved rich text, unmarked
-    float m_lastKeyTime = -2;     // seconds since midnight of the last key press
+    ChooseAnswer m_answerKeys;    // the digit keys' spacing
     QString m_pickedPhrase;       // the underlined phrase of the last click that found one
     int m_pickedPosition = 0;     // where PickedWord starts: its text position + 2
     QString m_linkedTitle;        // the card title of the last click on a card link

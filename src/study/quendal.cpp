@@ -410,12 +410,12 @@ void Quendal::CTLesson1_EventTo()
 
 // --- Host members -------------------------------------------------------------------------------
 
-void Quendal::SetIKnow(int &flashMod)
+void Quendal::SetIKnow(int flashMod)
 {
     CmdIKnow->setVisible(!(flashMod & 2));
 }
 
-void Quendal::SetFlashMod(int &flashMod)
+void Quendal::SetFlashMod(int flashMod)
 {
     FlashCard2->setVisible(flashMod & 1);
     UserControl_Resize();
@@ -458,11 +458,13 @@ QWidget *Quendal::hwnd() const
     return window();
 }
 
-void Quendal::Events(FlashCard &view, const QString &parameterName, const QString &parameterValue,
-                     QString &response)
+std::optional<bool> Quendal::fullScreenRequested(FlashCard &view, bool on)
 {
-    if (m_layout.viewEvent(FlashCard1, FlashCard2, &view, parameterName, parameterValue, response))
+    QString response;
+    if (m_layout.viewEvent(FlashCard1, FlashCard2, &view, QStringLiteral("fullscreen"),
+                           on ? QStringLiteral("True") : QStringLiteral("False"), response))
         TmrResize.start();
+    return on;
 }
 
 bool Quendal::ClickAnswer(int result, const std::optional<QString> &answer)

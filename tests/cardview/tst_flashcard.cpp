@@ -643,9 +643,9 @@ private Q_SLOTS:
         FlashCard view(&host);
         host.show(); // resizes reach a shown view at once
         view.setFullScreen(true);
-        QCOMPARE(host.calls, QStringList{"Events fullscreen True"});
+        QCOMPARE(host.calls, QStringList{"fullScreenRequested 1"});
         QVERIFY(!view.FullScreen());
-        host.fullScreenResponse = QStringLiteral("echo");
+        host.echoFullScreen = true;
         view.CmdFullScreen->click();
         QVERIFY(view.FullScreen());
         view.setGuid(QStringLiteral("ABCDEFGHIJKLMNOP"));

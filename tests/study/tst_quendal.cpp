@@ -636,18 +636,14 @@ private Q_SLOTS:
         q->TmrResize_Timer();
         const QRect a = q->twipsRect(q->FlashCard1);
         const QRect b = q->twipsRect(q->FlashCard2);
-        QString response;
-        q->Events(*q->FlashCard1, "FullScreen", "True", response);
-        QCOMPARE(response, QString("True"));
+        QCOMPARE(q->fullScreenRequested(*q->FlashCard1, true), std::optional<bool>(true));
         QCOMPARE(q->twipsRect(q->FlashCard1).height(), b.top() + b.height() - a.top());
         QCOMPARE(q->twipsRect(q->FlashCard2).top(), Quendal::OffScreenTop);
         // Asking again while the other view is out of sight moves nothing.
-        q->Events(*q->FlashCard1, "fullscreen", "True", response);
-        QCOMPARE(response, QString("True"));
+        QCOMPARE(q->fullScreenRequested(*q->FlashCard1, true), std::optional<bool>(true));
         QCOMPARE(q->twipsRect(q->FlashCard1).height(), b.top() + b.height() - a.top());
         QCOMPARE(q->twipsRect(q->FlashCard1).top(), a.top());
-        q->Events(*q->FlashCard1, "fullscreen", "False", response);
-        QCOMPARE(response, QString("False"));
+        QCOMPARE(q->fullScreenRequested(*q->FlashCard1, false), std::optional<bool>(false));
         QVERIFY(q->TmrResize.isActive());
         q->TmrResize_Timer();
         QCOMPARE(q->twipsRect(q->FlashCard1), a);
