@@ -214,13 +214,24 @@ void CardSideStore::setLastEdit(int cardId, double when)
     write(cardId, {0, LastEdit}, [&] { touch(cardId, when); });
 }
 
-void CardSideStore::setBox(int cardId, int box, int setId, const QString &guid)
+CardSideStore::Changed CardSideStore::setBox(int cardId, int box, int setId, const QString &guid)
 {
     const double now = SerialDate::now();
-    write(cardId, {0, Box, box, now}, [&] {
+    Changed change{cardId, Box, box, now};
+    emit aboutToChange(cardId, change.what);
+    Database::transact([&] {
+        if (const auto before = Database::values(
+                QStringLiteral("SELECT boxnumber, nextaskdate, disabled FROM flashcard WHERE id=?"), {cardId},
+                3)) {
+            change.previousBox = before->value(0).toInt();
+            change.previousNextAskDate = before->value(1).toDouble();
+            change.previousDisabled = before->value(2).toInt() != 0;
+        }
         Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=?, lastaskdate=?, nextaskdate=?, "
                                       "disabled=0 WHERE id=?"),
                        {box, now, now, cardId});
         AnswerHistory::add(cardId, box, now, 3, setId, guid);
     });
+    emit changed(change);
+    return change;
 }

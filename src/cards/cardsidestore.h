@@ -35,6 +35,10 @@ public:
         Changes what;
         int box = 0;            // with Box
         double nextAskDate = 0; // with Box
+        // With Box: what the row held before, so that the change can be taken back.
+        int previousBox = 0;
+        double previousNextAskDate = 0;
+        bool previousDisabled = false;
     };
 
     static CardSideStore &instance();
@@ -87,8 +91,9 @@ public:
     // withLastEdit: with the last edit.
     void setTitle(int cardId, const QString &title, bool withLastEdit);
     void setLastEdit(int cardId, double when = 0);
-    // A box set by hand: due now, enabled, and a history row (answer 3) in the same step.
-    void setBox(int cardId, int box, int setId, const QString &guid);
+    // A box set by hand: due now, enabled, and a history row (answer 3) in the same step. Returns
+    // what it told its listeners.
+    Changed setBox(int cardId, int box, int setId, const QString &guid);
 
 signals:
     // Before a write begins and after it is stored (not after one that failed).

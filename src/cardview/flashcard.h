@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "cards/cardsidestore.h"
 #include "cards/cardsideview.h"
 #include "chooseanswer.h"
 
@@ -295,6 +296,10 @@ public:
     QAction *MnuSpeech = nullptr;
     // The word (or the selected text) of the last click in read mode that found one, in any view.
     static inline QString PickedWord;
+
+signals:
+    // A box set by hand on a stored card, once it is stored (with what the row held before).
+    void boxSetByHand(const CardSideStore::Changed &change);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
