@@ -1140,7 +1140,7 @@ void FlashCard::Image1_MouseMove(QMouseEvent *event)
 void FlashCard::ImgTest_Click(int index)
 {
     if (FlashCardHost *h = host())
-        h->ClickAnswer(ChooseAnswer::picture(index + 1, correctIMG).right ? 1 : 0, std::nullopt);
+        h->ClickAnswer(ChooseAnswer::picture(index + 1, correctIMG));
 }
 
 void FlashCard::PicHorizontal_MouseDown(QMouseEvent *event)

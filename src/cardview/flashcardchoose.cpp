@@ -32,9 +32,7 @@ void FlashCard::RTB_KeyPress(qint16 &keyAscii)
         ChooseAnswer::digit(detail1, QChar(ushort(keyAscii)));
     if (!verdict)
         return;
-    callHostGuarded(host(), [&](FlashCardHost &h) {
-        return h.ClickAnswer(verdict->right ? 1 : 0, verdict->rightAnswer);
-    });
+    callHostGuarded(host(), [&](FlashCardHost &h) { return h.ClickAnswer(*verdict); });
     keyAscii = 0;
 }
 

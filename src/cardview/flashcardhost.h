@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chooseanswer.h"
+
 #include <QString>
 
 #include <optional>
@@ -40,8 +42,8 @@ public:
 
     // Members a host may lack (the default answers "not offered").
 
-    // result 1 right, 0 wrong; answer: the right answer's text, with a wrong pick of a text answer.
-    virtual bool ClickAnswer(int result, const std::optional<QString> &answer) { return false; }
+    // A pick judged in choose-answer mode or a picture test.
+    virtual bool ClickAnswer(const ChooseAnswer::Verdict &verdict) { return false; }
     // A key pressed in a side in read mode: virtual-key code and shift state (1 Shift, 2 Ctrl, 4 Alt).
     virtual bool ClickAnswer2(int keyCode, int shift) { return false; }
     // The view deleted its card.

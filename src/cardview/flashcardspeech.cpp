@@ -152,9 +152,7 @@ bool FlashCard::answerClick()
         m_id != 0 ? ChooseAnswer::click(detail1, GetCurrentAnswer()) : std::nullopt;
     if (verdict) {
         // A failing host must not end the event handling.
-        callHostGuarded(host(), [&](FlashCardHost &h) {
-            return h.ClickAnswer(verdict->right ? 1 : 0, verdict->rightAnswer);
-        });
+        callHostGuarded(host(), [&](FlashCardHost &h) { return h.ClickAnswer(*verdict); });
         return true;
     }
     // An answer without a correct one to compare: the pop-up offers to make it the correct one.

@@ -474,9 +474,9 @@ std::optional<bool> Quendal::fullScreenRequested(FlashCard &view, bool on)
     return on;
 }
 
-bool Quendal::ClickAnswer(int result, const std::optional<QString> &answer)
+bool Quendal::ClickAnswer(const ChooseAnswer::Verdict &verdict)
 {
-    m_testAnswer.ClickAnswer(result, answer);
+    m_testAnswer.ClickAnswer(verdict.right ? TestAnswer::Right : TestAnswer::Wrong, verdict.rightAnswer);
     TmrAns.start();
     return true;
 }

@@ -84,7 +84,7 @@ public:
     void setHostWindowState(qint16 state) override;
     QWidget *hwnd() const override;
     std::optional<bool> fullScreenRequested(FlashCard &view, bool on) override;
-    bool ClickAnswer(int result, const std::optional<QString> &answer) override;
+    bool ClickAnswer(const ChooseAnswer::Verdict &verdict) override;
     bool ClickAnswer2(int keyCode, int shift) override;
     bool DeleteFlashCardPrompt() override;
     bool SetFocus2() override;

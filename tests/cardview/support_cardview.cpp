@@ -59,11 +59,12 @@ std::optional<bool> RecordingHost::fullScreenRequested(FlashCard &, bool on)
     return echoFullScreen ? std::optional<bool>(on) : fullScreenAnswer;
 }
 
-bool RecordingHost::ClickAnswer(int result, const std::optional<QString> &answer)
+bool RecordingHost::ClickAnswer(const ChooseAnswer::Verdict &verdict)
 {
     if (!offered.contains(QStringLiteral("ClickAnswer")))
         return false;
-    return record(QStringLiteral("ClickAnswer"), QStringLiteral("ClickAnswer %1").arg(result) +
+    const std::optional<QString> &answer = verdict.rightAnswer;
+    return record(QStringLiteral("ClickAnswer"), QStringLiteral("ClickAnswer %1").arg(verdict.right ? 1 : 0) +
                                                      (answer ? QStringLiteral(" ") + *answer : QString()));
 }
 

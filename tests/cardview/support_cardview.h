@@ -36,7 +36,7 @@ public:
     QWidget *hwnd() const override { return const_cast<RecordingHost *>(this); }
     std::optional<bool> fullScreenRequested(FlashCard &view, bool on) override;
 
-    bool ClickAnswer(int result, const std::optional<QString> &answer) override;
+    bool ClickAnswer(const ChooseAnswer::Verdict &verdict) override;
     bool ClickAnswer2(int keyCode, int shift) override;
     bool DeleteFlashCardPrompt() override;
     std::optional<QString> labelIDs() const override;
