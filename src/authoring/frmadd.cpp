@@ -280,13 +280,13 @@ void FrmAdd::ShowWord(const QString &text)
     TimShowWord.start();
 }
 
-void FrmAdd::SetFlashMod(int &flashMod)
+void FrmAdd::SetFlashMod(int flashMod)
 {
     m_sideB->setVisible(flashMod & FlashCard::ModeSideB);
     TmrResize.start();
 }
 
-bool FrmAdd::ClickAnswer2(qint16 &keyCode, qint16 &shift)
+bool FrmAdd::ClickAnswer2(int keyCode, int shift)
 {
     if (shift != 1 || (keyCode != Qt::Key_A && keyCode != Qt::Key_B))
         return true;
@@ -319,15 +319,11 @@ void FrmAdd::setHostWindowState(qint16 state)
         showNormal();
 }
 
-void FrmAdd::Events(FlashCard &view, const QString &parameterName, const QString &parameterValue,
-                    QString &response)
+std::optional<bool> FrmAdd::fullScreenRequested(FlashCard &view, bool on)
 {
-    response = parameterValue;
-    if (parameterName.toLower() != QLatin1String("fullscreen"))
-        return;
-    if (parameterValue.compare(QLatin1String("True"), Qt::CaseInsensitive) != 0) {
+    if (!on) {
         TmrResize.start();
-        return;
+        return on;
     }
     if (&view == m_sideA && m_rectB.top() > 0) {
         m_rectA.setHeight(m_rectB.top() + m_rectB.height() - m_rectA.top());
@@ -339,9 +335,10 @@ void FrmAdd::Events(FlashCard &view, const QString &parameterName, const QString
         m_rectB = QRectF(m_rectA.left(), m_rectA.top(), w, h);
         m_rectA.moveTop(OffWindow);
     } else {
-        return;
+        return on; // the other side is out of sight already
     }
     placeViews();
+    return on;
 }
 
 // --- Commands -------------------------------------------------------------------------------------

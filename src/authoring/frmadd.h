@@ -43,15 +43,14 @@ public:
     bool setLabelIDs(const QString &ids) override;
     void ShowWord(const QString &text) override;
     bool CanShowWord() const override;
-    void SetFlashMod(int &flashMod) override;
-    void SetIKnow(int &flashMod) override {}
+    void SetFlashMod(int flashMod) override;
+    void SetIKnow(int flashMod) override {}
     bool DeleteFlashCardPrompt() override { return true; }
-    bool ClickAnswer2(qint16 &keyCode, qint16 &shift) override;
+    bool ClickAnswer2(int keyCode, int shift) override;
     qint16 hostWindowState() const override;
     void setHostWindowState(qint16 state) override;
     QWidget *hwnd() const override { return const_cast<FrmAdd *>(this); }
-    void Events(FlashCard &view, const QString &parameterName, const QString &parameterValue,
-                QString &response) override;
+    std::optional<bool> fullScreenRequested(FlashCard &view, bool on) override;
 
     // Commands
     void CmdAdd_Click();

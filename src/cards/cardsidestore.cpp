@@ -21,7 +21,7 @@ bool sideColumn(const QString &column)
         QStringLiteral("testmod"),       QStringLiteral("flashmod"), QStringLiteral("mediapercenta"),
         QStringLiteral("mediapercentb"), QStringLiteral("qnImage"),  QStringLiteral("ansImage"),
         QStringLiteral("QnAudio"),       QStringLiteral("AnsAudio"), QStringLiteral("QnVideo"),
-        QStringLiteral("AnsVideo"),
+        QStringLiteral("AnsVideo"),      QStringLiteral("qntype"),   QStringLiteral("anstype"),
     };
     return columns.contains(column);
 }
@@ -52,11 +52,13 @@ template <typename Fn> void CardSideStore::write(int cardId, Changed change, Fn 
 std::optional<CardSideStore::SideRow> CardSideStore::sideRow(int cardId, int qnAns)
 {
     const std::optional<QVariantList> q = Database::values(
-        QStringLiteral("SELECT testmod, flashmod, mediapercenta, mediapercentb FROM flashcard WHERE id=?"),
-        {cardId}, 4);
+        QStringLiteral(
+            "SELECT testmod, flashmod, mediapercenta, mediapercentb, qntype, anstype FROM flashcard "
+            "WHERE id=?"),
+        {cardId}, 6);
     if (!q)
         return std::nullopt;
-    return SideRow{q->value(0), q->value(1), q->value(qnAns == 0 ? 2 : 3)};
+    return SideRow{q->value(0), q->value(1), q->value(qnAns == 0 ? 2 : 3), q->value(qnAns == 0 ? 4 : 5)};
 }
 
 QVariant CardSideStore::title(int cardId)
@@ -105,6 +107,11 @@ QString CardSideStore::percentColumn(int qnAns)
     return qnAns == 0 ? QStringLiteral("mediapercenta") : QStringLiteral("mediapercentb");
 }
 
+QString CardSideStore::typeColumn(int qnAns)
+{
+    return qnAns == 0 ? QStringLiteral("qntype") : QStringLiteral("anstype");
+}
+
 QString CardSideStore::mediaColumn(int qnAns, int kind)
 {
     static const char *const columns[3][2] = {
@@ -116,12 +123,20 @@ QString CardSideStore::mediaColumn(int qnAns, int kind)
 
 void CardSideStore::setColumn(int cardId, const QString &column, const QVariant &value)
 {
-    if (!sideColumn(column))
-        throw DbError(("not a column of a card side: " + column).toStdString());
+    setColumns(cardId, {{column, value}});
+}
+
+void CardSideStore::setColumns(int cardId, const QList<std::pair<QString, QVariant>> &values)
+{
+    for (const auto &[column, value] : values) {
+        if (!sideColumn(column))
+            throw DbError(("not a column of a card side: " + column).toStdString());
+    }
     write(cardId, {0, Columns}, [&] {
-        Database::exec(QStringLiteral("UPDATE flashcard SET ") + column +
-                           QStringLiteral("=? WHERE id=? AND ") + column + QStringLiteral(" IS NOT ?"),
-                       {value, cardId, value});
+        for (const auto &[column, value] : values)
+            Database::exec(QStringLiteral("UPDATE flashcard SET ") + column +
+                               QStringLiteral("=? WHERE id=? AND ") + column + QStringLiteral(" IS NOT ?"),
+                           {value, cardId, value});
     });
 }
 
@@ -134,11 +149,7 @@ void CardSideStore::setDetail(int cardId, const QString &detail)
 
 void CardSideStore::setSideType(int cardId, int qnAns, int type)
 {
-    write(cardId, {0, Columns}, [&] {
-        Database::exec(QStringLiteral("UPDATE flashcard SET ") + MediaStore::sidePrefix(qnAns) +
-                           QStringLiteral("type=? WHERE id=?"),
-                       {type, cardId});
-    });
+    setColumn(cardId, typeColumn(qnAns), type);
 }
 
 void CardSideStore::setMedium(int cardId, int qnAns, int kind, const QString &name)
@@ -203,13 +214,24 @@ void CardSideStore::setLastEdit(int cardId, double when)
     write(cardId, {0, LastEdit}, [&] { touch(cardId, when); });
 }
 
-void CardSideStore::setBox(int cardId, int box, int setId, const QString &guid)
+CardSideStore::Changed CardSideStore::setBox(int cardId, int box, int setId, const QString &guid)
 {
     const double now = SerialDate::now();
-    write(cardId, {0, Box, box, now}, [&] {
+    Changed change{cardId, Box, box, now};
+    emit aboutToChange(cardId, change.what);
+    Database::transact([&] {
+        if (const auto before = Database::values(
+                QStringLiteral("SELECT boxnumber, nextaskdate, disabled FROM flashcard WHERE id=?"), {cardId},
+                3)) {
+            change.previousBox = before->value(0).toInt();
+            change.previousNextAskDate = before->value(1).toDouble();
+            change.previousDisabled = before->value(2).toInt() != 0;
+        }
         Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=?, lastaskdate=?, nextaskdate=?, "
                                       "disabled=0 WHERE id=?"),
                        {box, now, now, cardId});
         AnswerHistory::add(cardId, box, now, 3, setId, guid);
     });
+    emit changed(change);
+    return change;
 }

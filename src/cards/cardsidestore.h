@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 // The one place where a card view's changes reach the card's row: the columns of one side, its
 // text file, the title, the last edit and a box set by hand with its history row. Each change is
@@ -34,6 +35,10 @@ public:
         Changes what;
         int box = 0;            // with Box
         double nextAskDate = 0; // with Box
+        // With Box: what the row held before, so that the change can be taken back.
+        int previousBox = 0;
+        double previousNextAskDate = 0;
+        bool previousDisabled = false;
     };
 
     static CardSideStore &instance();
@@ -41,12 +46,13 @@ public:
     // --- Reads --------------------------------------------------------------------------------
 
     // What a card view takes from the row while it loads: the test mode, the mode and the
-    // side's split share (Null values stay invalid).
+    // side's split share and its layout (Null values stay invalid).
     struct SideRow
     {
         QVariant testMod;
         QVariant flashMod;
         QVariant percent;
+        QVariant sideType;
     };
     static std::optional<SideRow> sideRow(int cardId, int qnAns);
     // The card's title; invalid when there is no such card.
@@ -58,6 +64,8 @@ public:
     static QStringList tagNamesOf(const QString &idList);
     // The split share's column of a side.
     static QString percentColumn(int qnAns);
+    // The layout column of a side (qntype/anstype).
+    static QString typeColumn(int qnAns);
     // The media column of a side: kind 0 picture, 1 audio clip, 2 video clip.
     static QString mediaColumn(int qnAns, int kind);
 
@@ -66,6 +74,8 @@ public:
     // One of a side's own columns (the names above; anything else is refused), written only
     // where the row holds another value.
     void setColumn(int cardId, const QString &column, const QVariant &value);
+    // Several of them in one step (a card view's fill stores what it normalised this way).
+    void setColumns(int cardId, const QList<std::pair<QString, QVariant>> &values);
     void setDetail(int cardId, const QString &detail);
     // The side's layout bits (qntype/anstype).
     void setSideType(int cardId, int qnAns, int type);
@@ -81,8 +91,9 @@ public:
     // withLastEdit: with the last edit.
     void setTitle(int cardId, const QString &title, bool withLastEdit);
     void setLastEdit(int cardId, double when = 0);
-    // A box set by hand: due now, enabled, and a history row (answer 3) in the same step.
-    void setBox(int cardId, int box, int setId, const QString &guid);
+    // A box set by hand: due now, enabled, and a history row (answer 3) in the same step. Returns
+    // what it told its listeners.
+    Changed setBox(int cardId, int box, int setId, const QString &guid);
 
 signals:
     // Before a write begins and after it is stored (not after one that failed).

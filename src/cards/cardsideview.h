@@ -16,7 +16,7 @@ public:
     virtual void endFill() { setVisible(true); }
     virtual void setQnAns(int qnAns) = 0;
     // Before setId, when the side was just made from the card's row: what the row holds.
-    virtual void knowRowValues(const QString &testMod, int flashMod, int percent) {}
+    virtual void knowRowValues(const QString &testMod, int flashMod, int percent, int sideType) {}
     virtual void setId(int id) = 0;
     virtual void setPercent(int percent) = 0;
     virtual void setShow(int show) = 0;

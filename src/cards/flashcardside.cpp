@@ -29,7 +29,7 @@ void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side)
     step([&] { view.beginFill(); });
     step([&] { view.setQnAns(side.qnAns); });
     if (side.fromRow)
-        step([&] { view.knowRowValues(side.testMod, side.flashMod, side.percent); });
+        step([&] { view.knowRowValues(side.testMod, side.flashMod, side.percent, side.flashtype); });
     step([&] { view.setId(side.id); });
     if (rtf == QLatin1String(MediaStore::FileMarker)) {
         // A missing text file shows an empty side rather than the word "File".

@@ -27,8 +27,8 @@ struct FlashCardSide
     QString title;
     bool silent = false;
     QString imgFiles;
-    // testMod, flashMod and percent are what the card's row held when the side was made from it;
-    // a view need not read them again.
+    // testMod, flashMod, percent and flashtype are what the card's row held when the side was made
+    // from it; a view need not read them again.
     bool fromRow = false;
 };
 

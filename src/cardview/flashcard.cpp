@@ -2,6 +2,7 @@
 #include "platform/virtualkeys.h"
 
 #include "cardbutton.h"
+#include "cardgeometry.h"
 #include "cardviewaccessible.h"
 #include "cardicons.h"
 #include "cardvideoplayer.h"
@@ -53,34 +54,6 @@
 #include <cmath>
 
 namespace {
-
-// The number a text starts with, as the stored layouts and the settings give it ("5", "0.5").
-double leadingNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    qsizetype end = 0;
-    if (end < t.size() && (t.at(end) == QLatin1Char('-') || t.at(end) == QLatin1Char('+')))
-        ++end;
-    while (end < t.size() && (t.at(end).isDigit() || t.at(end) == QLatin1Char('.')))
-        ++end;
-    return t.left(end).toDouble();
-}
-
-// A Boolean as a host answers it in text: "True", "False", or a number.
-bool textToBool(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    return leadingNumber(t) != 0;
-}
-
-int sign(int v)
-{
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
-}
 
 // Side of a format bar button, pixels.
 constexpr int Side = 20;
@@ -518,7 +491,14 @@ void FlashCard::writeColumn(const QString &column, const QVariant &value)
     const auto known = m_rowValues.constFind(column);
     if (known != m_rowValues.constEnd() && known->toString() == value.toString())
         return;
-    CardSideStore::instance().setColumn(m_id, column, value);
+    if (m_filling) {
+        const auto same = [&](const auto &w) { return w.first == column; };
+        m_fillWrites.erase(std::remove_if(m_fillWrites.begin(), m_fillWrites.end(), same),
+                           m_fillWrites.end());
+        m_fillWrites.append({column, value});
+    } else {
+        CardSideStore::instance().setColumn(m_id, column, value);
+    }
     if (known != m_rowValues.constEnd())
         m_rowValues.insert(column, value);
 }
@@ -579,7 +559,7 @@ void FlashCard::setImgFiles(const QString &imgFiles)
     int next = 0;
     if (!imgFiles.isEmpty()) {
         const qsizetype bar = imgFiles.indexOf(QLatin1Char('|'));
-        correctIMG = int(leadingNumber(bar < 0 ? imgFiles : imgFiles.left(bar)));
+        correctIMG = int(CardGeometry::leadingNumber(bar < 0 ? imgFiles : imgFiles.left(bar)));
         qsizetype pos = bar < 0 ? imgFiles.size() : bar + 1;
         // Groups of three fields, each ended by "|", while three characters follow.
         while (next < 6 && imgFiles.size() - pos >= 3) {
@@ -628,10 +608,8 @@ void FlashCard::setFlashMod(int value)
     try {
         writeColumn(QStringLiteral("flashmod"), value);
         if (FlashCardHost *h = host()) {
-            int mode = m_flashMod;
-            h->SetIKnow(mode);
-            mode = m_flashMod;
-            h->SetFlashMod(mode);
+            h->SetIKnow(m_flashMod);
+            h->SetFlashMod(m_flashMod);
         }
     } catch (...) {
         // The first failure ends the setter.
@@ -680,14 +658,17 @@ void FlashCard::setId(int value)
         std::optional<RowValues> row = std::exchange(m_knownRow, std::nullopt);
         if (m_id > 0 && !row) {
             if (const auto q = CardSideStore::sideRow(m_id, m_qnAns))
-                row = RowValues{q->testMod, q->flashMod, q->percent};
+                row = RowValues{q->testMod, q->flashMod, q->percent, q->sideType};
         }
         if (m_id > 0 && row) {
             m_testMod = row->testMod.toString();
             m_rowValues.insert(QStringLiteral("testmod"), row->testMod);
             m_rowValues.insert(QStringLiteral("flashmod"), row->flashMod);
             m_rowValues.insert(percentColumn(), row->percent);
-            QTimer::singleShot(0, this, [this] { m_rowValues.clear(); });
+            m_rowValues.insert(CardSideStore::typeColumn(m_qnAns), row->sideType);
+            // A fill forgets them when it ends.
+            if (!m_filling)
+                QTimer::singleShot(0, this, [this] { m_rowValues.clear(); });
         }
         if (m_qnAns == 1)
             showGroupPath();
@@ -700,9 +681,9 @@ QString FlashCard::percentColumn() const
     return CardSideStore::percentColumn(m_qnAns);
 }
 
-void FlashCard::knowRowValues(const QString &testMod, int flashMod, int percent)
+void FlashCard::knowRowValues(const QString &testMod, int flashMod, int percent, int sideType)
 {
-    m_knownRow = RowValues{testMod, flashMod, percent};
+    m_knownRow = RowValues{testMod, flashMod, percent, sideType};
 }
 
 void FlashCard::showGroupPath()
@@ -790,12 +771,11 @@ void FlashCard::setBackColor(const QColor &color)
 
 void FlashCard::setFullScreen(bool value)
 {
-    QString response;
+    std::optional<bool> state;
     if (FlashCardHost *h = host())
-        h->Events(*this, QStringLiteral("fullscreen"),
-                  value ? QStringLiteral("True") : QStringLiteral("False"), response);
-    if (!response.isEmpty())
-        m_fullScreen = textToBool(response);
+        state = h->fullScreenRequested(*this, value);
+    if (state)
+        m_fullScreen = *state;
 }
 
 bool FlashCard::Locked() const
@@ -846,11 +826,8 @@ void FlashCard::setHostWindowState(qint16 state)
 
 void FlashCard::setPercent(int value)
 {
-    int p = value;
-    if (p != 0)
-        p = sign(p) * std::clamp(std::abs(p), 20, 80);
-    m_percent = p;
-    writeColumn(percentColumn(), p);
+    m_percent = CardGeometry::share(value);
+    writeColumn(percentColumn(), m_percent);
     resizeStep();
 }
 
@@ -870,6 +847,16 @@ void FlashCard::beginFill()
 void FlashCard::endFill()
 {
     m_filling = false;
+    m_rowValues.clear();
+    if (!m_fillWrites.isEmpty()) {
+        const auto writes = std::exchange(m_fillWrites, {});
+        try {
+            if (m_id > 0)
+                CardSideStore::instance().setColumns(m_id, writes);
+        } catch (...) {
+            // As a failing setter: the view shows its values all the same.
+        }
+    }
     placeCover();
     setUpdatesEnabled(true);
     QWidget::setVisible(true);
@@ -909,12 +896,10 @@ void FlashCard::resizeStep()
 
 void FlashCard::setFlashtype(const QString &value)
 {
-    const double number = leadingNumber(value);
-    const int type = number > 1 ? int(std::lround(number)) : 1;
+    const int type = CardGeometry::sideType(value);
     if (type == m_sideType)
         return;
-    if (m_id > 0)
-        CardSideStore::instance().setSideType(m_id, m_qnAns, type);
+    writeColumn(CardSideStore::typeColumn(m_qnAns), type);
     m_sideType = type;
     applyLayoutType();
     resizeStep();
@@ -992,18 +977,12 @@ void FlashCard::stopAndClearVideo()
 
 void FlashCard::placeTwips(QWidget *w, double left, double top, double width, double height)
 {
-    // Edges are rounded, not sizes, so that adjacent panes meet without a gap.
-    const int x = twipsToPixels(left);
-    const int y = twipsToPixels(top);
-    w->setGeometry(x, y, std::max(0, twipsToPixels(left + width) - x),
-                   std::max(0, twipsToPixels(top + height) - y));
+    w->setGeometry(CardGeometry::toPixels(left, top, width, height));
 }
 
 QRect FlashCard::twipsRect(const QWidget *w) const
 {
-    const QRect g = w->geometry();
-    return QRect(g.x() * TwipsPerPixel, g.y() * TwipsPerPixel, g.width() * TwipsPerPixel,
-                 g.height() * TwipsPerPixel);
+    return CardGeometry::toTwips(w->geometry());
 }
 
 void FlashCard::layoutNow()
@@ -1011,75 +990,37 @@ void FlashCard::layoutNow()
     TmrResize.stop();
     const double W = double(width()) * TwipsPerPixel;
     const double H = double(height()) * TwipsPerPixel;
-    constexpr double Margin = 120; // the content area's left; also its bottom margin
+    constexpr double Margin = CardGeometry::Margin;
     const double areaW = W - 2 * Margin;
 
-    // Command strip: right-aligned, but never over the box button (hidden or not). When the
-    // side label's text needs the room, the strip steps down beside the box button; a view too
-    // narrow for it there has it on rows of its own below the button, so that none of the
-    // header's controls lies on another.
-    constexpr double StripW = 3555;
-    constexpr double StripRow = 675;
-    const double b = 120 + 915 + 120;
-    const bool stripBeside = b < W - StripW - 120;
-    double stripLeft = W - StripW - 120;
-    double stripTop = 60;
-    double headerBottom = 780;
-    const double labelNeeds =
-        double(LblType->fontMetrics().horizontalAdvance(LblType->text())) * TwipsPerPixel;
-    if (stripBeside && Margin + labelNeeds + 120 > stripLeft) {
-        stripTop = 300;
-        headerBottom = stripTop + StripRow + 45;
-    }
-    if (stripBeside) {
-        placeTwips(PicCommands, stripLeft, stripTop, StripW, StripRow);
-        flowCommandStrip(StripW);
-    } else {
-        stripLeft = Margin;
-        const double rows = flowCommandStrip(std::max(areaW, 1.0));
-        placeTwips(PicCommands, stripLeft, 735, std::max(areaW, 1.0), rows * StripRow);
-        headerBottom = 735 + rows * StripRow + 45;
-    }
+    const CardGeometry::Header header = CardGeometry::header(
+        W, double(LblType->fontMetrics().horizontalAdvance(LblType->text())) * TwipsPerPixel);
+    const QRectF strip = header.strip;
+    placeTwips(PicCommands, strip.x(), strip.y(), strip.width(), strip.height());
+    flowCommandStrip(header.flowWidth);
 
     // The format bar of edit mode: its own rows below the header, as many as the width needs.
-    double Top = headerBottom;
+    double Top = header.bottom;
     if (!PicFont->isHidden()) {
         const int barHeight = flowFormatBar(std::max(1, twipsToPixels(areaW)));
-        PicFont->setGeometry(twipsToPixels(Margin), twipsToPixels(headerBottom),
+        PicFont->setGeometry(twipsToPixels(Margin), twipsToPixels(header.bottom),
                              std::max(1, twipsToPixels(areaW)), barHeight);
-        Top = headerBottom + double(barHeight) * TwipsPerPixel + 45;
+        Top = header.bottom + double(barHeight) * TwipsPerPixel + 45;
     }
     const double Ha = H - Top - Margin;
 
-    const double s = 105; // the splitter's height
-    const double p = m_percent;
+    const CardGeometry::Panes panes = CardGeometry::panes(m_sideType, m_percent, Top, Ha);
     QWidget *media = m_sideType == 3 ? static_cast<QWidget *>(MPlayer) : Picture1;
-    const bool twoPanes = m_sideType == 3 || m_sideType == 5 || m_sideType == 9;
-    double rtbTop = Top, rtbH = Ha, mediaTop = Top, mediaH = Ha, splitTop = Top;
-    if (twoPanes && p <= 0) {
-        // Text on top: its height includes the splitter's room.
-        mediaTop = Top - Ha * p / 100;
-        mediaH = Ha * (p + 100) / 100;
-        rtbH = -Ha * p / 100 - s;
-        rtbTop = Top;
-        splitTop = mediaTop - s;
-    } else if (twoPanes) {
-        rtbTop = Top + Ha * p / 100;
-        rtbH = Ha * (100 - p) / 100;
-        mediaH = Ha * p / 100 - s;
-        mediaTop = Top;
-        splitTop = rtbTop - s;
-    }
-    placeTwips(RTB, Margin, rtbTop, areaW, std::max(0.0, rtbH));
-    if (twoPanes) {
-        placeTwips(media, Margin, mediaTop, areaW, std::max(0.0, mediaH));
+    placeTwips(RTB, Margin, panes.textTop, areaW, std::max(0.0, panes.textHeight));
+    if (panes.twoPanes) {
+        placeTwips(media, Margin, panes.mediaTop, areaW, std::max(0.0, panes.mediaHeight));
         QWidget *other = media == Picture1 ? static_cast<QWidget *>(MPlayer) : Picture1;
         placeTwips(other, Margin, Top, areaW, std::max(0.0, Ha));
     } else {
         placeTwips(Picture1, Margin, Top, areaW, std::max(0.0, Ha));
         placeTwips(MPlayer, Margin, Top, areaW, std::max(0.0, Ha));
     }
-    placeTwips(PicHorizontal, 0, splitTop, W, s);
+    placeTwips(PicHorizontal, 0, panes.splitTop, W, CardGeometry::SplitterHeight);
     Label2->setGeometry((PicHorizontal->width() - 24) / 2, 0, 24, PicHorizontal->height());
 
     PicCover->setGeometry(0, 0, width(), height());
@@ -1087,53 +1028,32 @@ void FlashCard::layoutNow()
 
     fitPicture();
 
-    // The labels end 120 twips before the strip beside them, or at the margin.
-    const double labelsEnd = stripBeside ? stripLeft - 120 : W - Margin;
     for (QLabel *l : {LblType, LblTitle, LblGroup}) {
         const double left = double(l->x()) * TwipsPerPixel;
-        const bool besideStrip = stripBeside && (l != LblType || stripTop < 300);
+        const bool besideStrip = header.stripBeside && (l != LblType || !header.labelStepsDown);
         QRect g = l->geometry();
-        g.setWidth(twipsToPixels(std::abs((besideStrip ? labelsEnd : W - Margin) - left)));
+        g.setWidth(twipsToPixels(std::abs((besideStrip ? header.labelsEnd : W - Margin) - left)));
         l->setGeometry(g);
     }
 }
 
-double FlashCard::flowCommandStrip(double widthTwips)
+void FlashCard::flowCommandStrip(double widthTwips)
 {
-    // The strip's places of the design, in twips: a toggle and the "Insert" button beneath it
-    // share a place; an options arrow follows its button.
-    struct Slot
-    {
-        double left;
-        double width;
-        QList<QPair<QWidget *, double>> parts; // a button and its offset within the place
+    // A toggle and the "Insert" button beneath it share a place; an options arrow follows its
+    // button.
+    const QList<QList<QPair<QWidget *, double>>> places{
+        {{CmdFullScreen, 0}},
+        {{CmdVideo1, 0}, {CmdVideo2, 0}},
+        {{CmdImage1, 0}, {CmdImage2, 0}, {CmdAddImage, 540}},
+        {{CmdAudio1, 0}, {CmdAudio2, 0}, {CmdAddAudio, 540}},
+        {{CmdRtb1, 0}, {CmdRtb2, 0}, {CmdEdit, 525}},
     };
-    const Slot places[] = {
-        {0, 540, {{CmdFullScreen, 0}}},
-        {600, 555, {{CmdVideo1, 0}, {CmdVideo2, 0}}},
-        {1200, 765, {{CmdImage1, 0}, {CmdImage2, 0}, {CmdAddImage, 540}}},
-        {2010, 765, {{CmdAudio1, 0}, {CmdAudio2, 0}, {CmdAddAudio, 540}}},
-        {2820, 750, {{CmdRtb1, 0}, {CmdRtb2, 0}, {CmdEdit, 525}}},
-    };
-    constexpr double Gap = 45;
-    constexpr double Row = 675;
-    double x = 0;
-    double y = 0;
-    int rows = 1;
-    const bool oneRow = widthTwips >= 3555;
-    for (const Slot &slot : places) {
-        if (oneRow) {
-            x = slot.left;
-        } else if (x > 0 && x + slot.width > widthTwips) {
-            x = 0;
-            y += Row;
-            ++rows;
-        }
-        for (const auto &part : slot.parts)
-            part.first->move(twipsToPixels(x + part.second), twipsToPixels(y));
-        x += slot.width + Gap;
+    const CardGeometry::StripPlaces flow = CardGeometry::stripPlaces(widthTwips);
+    for (int place = 0; place < places.size(); ++place) {
+        const QPointF at = flow.origins.at(place);
+        for (const auto &part : places.at(place))
+            part.first->move(twipsToPixels(at.x() + part.second), twipsToPixels(at.y()));
     }
-    return rows;
 }
 
 int FlashCard::flowFormatBar(int width)
@@ -1150,81 +1070,48 @@ int FlashCard::flowFormatBar(int width)
         {CmdColor, CmdCooseColor},
         {CmdHighLight, CmdHighLightColor},
     };
-    constexpr int Gap = 6;
-    constexpr int Row = Side + 4;
-    int x = 0;
-    int y = 2;
+    QList<int> widths;
     for (const QList<QWidget *> &group : groups) {
         int groupWidth = 0;
         for (const QWidget *w : group)
             groupWidth += w->width();
-        if (x > 0 && x + groupWidth > width) {
-            x = 0;
-            y += Row;
+        widths << groupWidth;
+    }
+    const CardGeometry::Flow flow = CardGeometry::flowGroups(widths, width, Side + 4, 6, 2);
+    for (int g = 0; g < groups.size(); ++g) {
+        QPoint at = flow.origins.at(g);
+        for (QWidget *w : groups.at(g)) {
+            w->move(at);
+            at.rx() += w->width();
         }
-        for (QWidget *w : group) {
-            w->move(x, y);
-            x += w->width();
-        }
-        x += Gap;
     }
     PicFontColor->move(CmdColor->x() + 3, CmdColor->y() + Side - 4);
-    return y + Row;
+    return flow.height;
 }
 
 void FlashCard::fitPicture()
 {
-    const double panelW = Picture1->width();
-    const double panelH = Picture1->height();
+    const QSizeF panel = Picture1->size();
     if (m_sideType & TypePictureTest) {
-        const double gap = 120.0 / TwipsPerPixel;
-        const double ch = std::round((panelH - gap) / 2);
-        const double cw = std::round((panelW - 2 * gap) / 3);
         for (int i = 0; i < 6; ++i) {
             const QImage &pic = m_testPictures[i];
-            if (ImgTest[i]->isHidden() || pic.isNull())
-                continue;
-            const double ph = pic.height();
-            const double pw = pic.width();
-            const double rt = (ch + gap) * (i % 2);
-            const double cl = (cw + gap) * (i / 2);
-            double w, h, x, y;
-            if (ph / pw >= ch / cw) {
-                h = ch;
-                y = rt;
-                w = h * pw / ph;
-                x = cl + (cw - w) / 2;
-            } else {
-                w = cw;
-                x = cl;
-                h = w * ph / pw;
-                y = rt + (ch - h) / 2;
-            }
-            ImgTest[i]->setGeometry(QRectF(x, y, w, h).toRect());
+            if (!ImgTest[i]->isHidden() && !pic.isNull())
+                ImgTest[i]->setGeometry(CardGeometry::testPicture(i, pic.size(), panel));
         }
         return;
     }
     if (m_picture.isNull())
         return; // a picture without size leaves Image1 as it is
-    const double ph = m_picture.height();
-    const double pw = m_picture.width();
-    if (m_pictureFit) {
-        if (panelW <= 0 || panelH <= 0)
-            return;
-        // Hidden while it is sized, so that it is drawn once.
-        Image1->hide();
-        if (ph / panelH <= pw / panelW) {
-            const double h = panelW * ph / pw;
-            Image1->setGeometry(QRectF(0, (panelH - h) / 2, panelW, h).toRect());
-        } else {
-            const double w = panelH * pw / ph;
-            Image1->setGeometry(QRectF((panelW - w) / 2, 0, w, panelH).toRect());
-        }
-        Image1->setVisible(image1Shown());
-    } else {
-        Image1->setGeometry(int(std::floor((panelW - pw) / 2)), int(std::floor((panelH - ph) / 2)), int(pw),
-                            int(ph));
+    if (!m_pictureFit) {
+        Image1->setGeometry(CardGeometry::centred(m_picture.size(), panel));
+        return;
     }
+    if (panel.width() <= 0 || panel.height() <= 0)
+        return;
+    // Hidden while it is sized, so that it is drawn once.
+    Image1->hide();
+    Image1->setGeometry(CardGeometry::fitted(m_picture.size(), panel));
+    Image1->setVisible(image1Shown());
 }
 
 void FlashCard::Image1_DblClick()
@@ -1245,30 +1132,15 @@ void FlashCard::Image1_MouseMove(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton) || m_pictureFit)
         return;
-    const QRect img = twipsRect(Image1);
-    const QRect panel = twipsRect(Picture1);
-    int x = img.x() + int(std::lround(event->position().x() * TwipsPerPixel)) - m_dragX;
-    int y = img.y() + int(std::lround(event->position().y() * TwipsPerPixel)) - m_dragY;
-    if (x + img.width() < panel.width())
-        x = panel.width() - img.width(); // no gap at the right
-    if (x > 0)
-        x = 0;
-    if (y > 0)
-        y = 0;
-    if (y + img.height() < panel.height())
-        y = panel.height() - img.height(); // no gap at the bottom
-    QPoint pos = Image1->pos();
-    if (img.width() > panel.width() && std::abs(x - img.x()) > 10)
-        pos.setX(twipsToPixels(x));
-    if (img.height() > panel.height() && std::abs(y - img.y()) > 10)
-        pos.setY(twipsToPixels(y));
-    Image1->move(pos);
+    const QPoint moved(int(std::lround(event->position().x() * TwipsPerPixel)) - m_dragX,
+                       int(std::lround(event->position().y() * TwipsPerPixel)) - m_dragY);
+    Image1->move(CardGeometry::panned(twipsRect(Image1), twipsRect(Picture1), moved, Image1->pos()));
 }
 
 void FlashCard::ImgTest_Click(int index)
 {
     if (FlashCardHost *h = host())
-        h->ClickAnswer(index + 1 == correctIMG ? 1 : 0, std::nullopt);
+        h->ClickAnswer(ChooseAnswer::picture(index + 1, correctIMG));
 }
 
 void FlashCard::PicHorizontal_MouseDown(QMouseEvent *event)
@@ -1278,15 +1150,13 @@ void FlashCard::PicHorizontal_MouseDown(QMouseEvent *event)
 
 void FlashCard::PicHorizontal_MouseUp(QMouseEvent *event)
 {
-    const double areaTop = 780;
-    const double areaH = double(height()) * TwipsPerPixel - areaTop - 120;
-    const int d = int(std::lround(event->position().y() * TwipsPerPixel)) - m_dragY;
-    if (areaH <= 0 || std::abs(d) * 100.0 <= areaH / 50)
+    const std::optional<int> share = CardGeometry::draggedShare(
+        double(height()) * TwipsPerPixel, twipsRect(PicHorizontal),
+        int(std::lround(event->position().y() * TwipsPerPixel)) - m_dragY, m_percent);
+    if (!share)
         return; // a release without real movement
-    const QRect split = twipsRect(PicHorizontal);
-    const int q = int(std::lround((split.y() - areaTop + d + split.height()) * 100 / areaH));
     try {
-        setPercent(int(std::floor(q / 2.0)) * 2 * sign(m_percent));
+        setPercent(*share);
     } catch (...) {
     }
 }
@@ -1303,9 +1173,8 @@ void FlashCard::PicCover_Click()
 
 void FlashCard::Label2_Click()
 {
-    const int p = m_percent;
     try {
-        setPercent(sign(p) * (std::abs(p) - 100));
+        setPercent(CardGeometry::swappedShare(m_percent));
     } catch (...) {
     }
 }
@@ -1547,7 +1416,7 @@ void FlashCard::SetEdit(const QString &command, const QString &value)
                 RTB->setSelUnderline(!*on);
             reportToRibbon(command, QString(), RTB->SelUnderline().value_or(false) ? 1 : 0);
         } else if (command == QLatin1String("Font Color")) {
-            RTB->setSelColor(int(qint64(leadingNumber(value))));
+            RTB->setSelColor(int(qint64(CardGeometry::leadingNumber(value))));
         }
     } catch (...) {
     }

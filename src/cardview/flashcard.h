@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "cards/cardsidestore.h"
 #include "cards/cardsideview.h"
+#include "chooseanswer.h"
 
 #include <QColor>
 #include <QImage>
@@ -26,9 +28,9 @@ class RichTextBox;
 // The card view: one side of one card (side A when qnAns is 0, side B when 1), with its text pane
 // (the rich text box RTB) and one media pane (the picture panel Picture1 or the video player
 // MPlayer), a command strip, a cover that hides the side until it is revealed, and a format bar
-// in edit mode. Changes to a stored card (id above 0) are written into its `flashcard` row at
-// once, with bound values. The window that holds the view is its host (FlashCardHost): set with
-// setHost, else the nearest parent that implements it.
+// in edit mode. Changes to a stored card (id above 0) go to its row through the card side store:
+// at once, or, for what a fill normalises, in one step when the fill ends. The window that holds the view is
+// its host (FlashCardHost): set with setHost, else the nearest parent that implements it.
 //
 // Sizes and places are kept in twips (15 twips make one pixel).
 class FlashCard : public QWidget, public CardSideView
@@ -149,7 +151,7 @@ public:
 
     // The filler's view members.
     void setVisible(bool visible) override;
-    void knowRowValues(const QString &testMod, int flashMod, int percent) override;
+    void knowRowValues(const QString &testMod, int flashMod, int percent, int sideType) override;
     QString percentColumn() const; // the split share's column of this side
     void beginFill() override;
     void endFill() override;
@@ -295,6 +297,10 @@ public:
     // The word (or the selected text) of the last click in read mode that found one, in any view.
     static inline QString PickedWord;
 
+signals:
+    // A box set by hand on a stored card, once it is stored (with what the row held before).
+    void boxSetByHand(const CardSideStore::Changed &change);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -319,8 +325,8 @@ private:
     // Layout and display
     void fitPicture();
     void placeTwips(QWidget *w, double left, double top, double width, double height);
-    // Places the command strip's buttons in rows of the width given; returns the number of rows.
-    double flowCommandStrip(double widthTwips);
+    // Places the command strip's buttons in rows of the width given.
+    void flowCommandStrip(double widthTwips);
     // Places the format bar's groups in rows of the width given; returns the bar's height.
     int flowFormatBar(int width);
     QRect twipsRect(const QWidget *w) const;
@@ -459,11 +465,12 @@ private:
     int m_sideType = 0;
     bool m_revealed = false;
     bool m_filling = false; // between beginFill() and endFill()
-    struct RowValues // as the row holds them; Null where it holds Null
+    struct RowValues        // as the row holds them; Null where it holds Null
     {
         QVariant testMod;
         QVariant flashMod;
         QVariant percent;
+        QVariant sideType;
     };
     std::optional<RowValues> m_knownRow; // given by the filler for the next setId()
     QString m_savedRtf;
@@ -477,11 +484,14 @@ private:
     QColor m_backColor;
     QColor m_swatch;
     QVariantHash m_rowValues; // column values of the row read by setId, while a load runs
+    // What a fill changed in the row (a split share or layout it normalised), stored in one step
+    // when the fill ends.
+    QList<std::pair<QString, QVariant>> m_fillWrites;
     bool m_destroying = false;
     QWidget *m_rtbViewport = nullptr;
     bool m_rtbHoldsSaved = false; // RTB holds exactly the saved rich text, unmarked
-    float m_lastKeyTime = -2; // seconds since midnight of the last key press
-    QString m_pickedPhrase;   // the underlined phrase of the last click that found one
-    int m_pickedPosition = 0; // where PickedWord starts: its text position + 2
-    QString m_linkedTitle;    // the card title of the last click on a card link
+    ChooseAnswer m_answerKeys;    // the digit keys' spacing
+    QString m_pickedPhrase;       // the underlined phrase of the last click that found one
+    int m_pickedPosition = 0;     // where PickedWord starts: its text position + 2
+    QString m_linkedTitle;        // the card title of the last click on a card link
 };

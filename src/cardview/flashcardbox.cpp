@@ -25,9 +25,10 @@ void FlashCard::changebox(int boxnumber1)
 {
     // The card and its history row change together; a card not stored yet has no row, and gets
     // no history row either: only its box, which the add-card window takes for the new card.
+    std::optional<CardSideStore::Changed> stored;
     if (m_id > 0) {
         try {
-            CardSideStore::instance().setBox(m_id, boxnumber1, m_libraryId, m_guid);
+            stored = CardSideStore::instance().setBox(m_id, boxnumber1, m_libraryId, m_guid);
         } catch (const std::exception &) {
             ShowMsgBox(GetLangText(QStringLiteral("boxchangefailed")), 0, QString());
             focusRtb();
@@ -35,6 +36,8 @@ void FlashCard::changebox(int boxnumber1)
         }
     }
     setBoxNumber(boxnumber1);
+    if (stored)
+        emit boxSetByHand(*stored);
     focusRtb();
 }
 

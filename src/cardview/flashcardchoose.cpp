@@ -21,43 +21,19 @@ float secondsSinceMidnight()
     return float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
 }
 
-// "(d)" or "d)" with one digit d.
-bool isDigitAnswer(const QString &lowerAnswer, QChar digit)
-{
-    return lowerAnswer == QStringLiteral("(") + digit + QStringLiteral(")") ||
-           lowerAnswer == QString(digit) + QStringLiteral(")");
-}
 } // namespace
 
 void FlashCard::RTB_KeyPress(qint16 &keyAscii)
 {
-    const float now = secondsSinceMidnight();
-    try {
-        if (keyAscii >= 48 && keyAscii <= 57 && (m_flashMod & ModeChooseAnswer) && RTB->Locked() &&
-            now - m_lastKeyTime >= 1.0f) {
-            const QChar digit = QChar(ushort(keyAscii));
-            QStringList answers;
-            const int n = GetDetailAnswers(detail1, answers);
-            QString picked;
-            for (int k = 1; k <= n && k < answers.size(); ++k) {
-                if (isDigitAnswer(answers.at(k).toLower(), digit)) {
-                    picked = answers.at(k);
-                    break;
-                }
-            }
-            if (!picked.isEmpty()) {
-                const QString correct = GetDetailCorrectAnswer(detail1);
-                if (picked.toLower() == correct.toLower())
-                    callHostGuarded(host(), [](FlashCardHost &h) { return h.ClickAnswer(1, std::nullopt); });
-                else
-                    callHostGuarded(host(), [&](FlashCardHost &h) { return h.ClickAnswer(0, correct); });
-                keyAscii = 0;
-            }
-        }
-    } catch (...) {
-    }
-    // Every key renews the time, also one that was ignored.
-    m_lastKeyTime = now;
+    const bool inTime = m_answerKeys.keyCounts(secondsSinceMidnight());
+    if (!inTime || keyAscii < 48 || keyAscii > 57 || !(m_flashMod & ModeChooseAnswer) || !RTB->Locked())
+        return;
+    const std::optional<ChooseAnswer::Verdict> verdict =
+        ChooseAnswer::digit(detail1, QChar(ushort(keyAscii)));
+    if (!verdict)
+        return;
+    callHostGuarded(host(), [&](FlashCardHost &h) { return h.ClickAnswer(*verdict); });
+    keyAscii = 0;
 }
 
 QString FlashCard::GetCurrentAnswer()

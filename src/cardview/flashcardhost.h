@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chooseanswer.h"
+
 #include <QString>
 
 #include <optional>
@@ -23,8 +25,8 @@ public:
 
     // After every set of the view's flashMod: SetIKnow first, then SetFlashMod. A throw ends the
     // view's setter.
-    virtual void SetIKnow(int &flashMod) = 0;
-    virtual void SetFlashMod(int &flashMod) = 0;
+    virtual void SetIKnow(int flashMod) = 0;
+    virtual void SetFlashMod(int flashMod) = 0;
     // The title of a linked card, to be shown in the card list.
     virtual void ShowWord(const QString &text) = 0;
     // Whether ShowWord can open the card list (the window may not be part of the program).
@@ -34,18 +36,16 @@ public:
     virtual void setHostWindowState(qint16 state) = 0;
     // The window holding the view; nullptr when it cannot be told.
     virtual QWidget *hwnd() const = 0;
-    // The view's event: today only "fullscreen" with "True" or "False". A response left empty
-    // keeps the view's full-screen state.
-    virtual void Events(FlashCard &view, const QString &parameterName, const QString &parameterValue,
-                        QString &response)
-    {}
+    // The view asks to fill the host's card area (on) or to go back to its place: the answer is
+    // the view's full-screen state afterwards; none keeps the view's state.
+    virtual std::optional<bool> fullScreenRequested(FlashCard &view, bool on) { return std::nullopt; }
 
     // Members a host may lack (the default answers "not offered").
 
-    // result 1 right, 0 wrong; answer: the right answer's text, with a wrong pick of a text answer.
-    virtual bool ClickAnswer(int result, const std::optional<QString> &answer) { return false; }
+    // A pick judged in choose-answer mode or a picture test.
+    virtual bool ClickAnswer(const ChooseAnswer::Verdict &verdict) { return false; }
     // A key pressed in a side in read mode: virtual-key code and shift state (1 Shift, 2 Ctrl, 4 Alt).
-    virtual bool ClickAnswer2(qint16 &keyCode, qint16 &shift) { return false; }
+    virtual bool ClickAnswer2(int keyCode, int shift) { return false; }
     // The view deleted its card.
     virtual bool DeleteFlashCardPrompt() { return false; }
     // The tags chosen for a card not stored yet: ids each preceded by a comma.

@@ -4,6 +4,7 @@
 
 #include "cardvideoplayer.h"
 #include "flashcardhost.h"
+#include "hostcall.h"
 
 #include "cards/detailtags.h"
 #include "cards/mainplayer.h"
@@ -147,22 +148,11 @@ bool FlashCard::answerClick()
     SetCorrectMnu->setVisible(false);
     if (!(m_flashMod & ModeChooseAnswer) || !RTB->Locked() || !underlinedBefore(RTB->SelStart()))
         return false;
-    const QString cur = GetCurrentAnswer();
-    QString right;
-    try {
-        right = GetDetailCorrectAnswer(detail1);
-    } catch (...) {
-        right.clear();
-    }
-    if (!cur.isEmpty() && !right.isEmpty() && m_id != 0) {
-        const bool correct = cur == right;
-        if (FlashCardHost *h = host()) {
-            try {
-                h->ClickAnswer(correct ? 1 : 0, correct ? std::nullopt : std::optional<QString>(right));
-            } catch (...) {
-                // A failing host must not end the event handling.
-            }
-        }
+    const std::optional<ChooseAnswer::Verdict> verdict =
+        m_id != 0 ? ChooseAnswer::click(detail1, GetCurrentAnswer()) : std::nullopt;
+    if (verdict) {
+        // A failing host must not end the event handling.
+        callHostGuarded(host(), [&](FlashCardHost &h) { return h.ClickAnswer(*verdict); });
         return true;
     }
     // An answer without a correct one to compare: the pop-up offers to make it the correct one.

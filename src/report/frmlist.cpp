@@ -432,7 +432,7 @@ void FrmList::TmrAutoReview_Timer()
 
 // --- The card views' host -----------------------------------------------------------------------------
 
-void FrmList::SetFlashMod(int &flashMod)
+void FrmList::SetFlashMod(int flashMod)
 {
     FlashCard2->setVisible(flashMod & FlashCard::ModeSideB);
     resizeSoon();
@@ -468,7 +468,7 @@ bool FrmList::DeleteFlashCardPrompt()
     return true;
 }
 
-bool FrmList::ClickAnswer2(qint16 &keyCode, qint16 &shift)
+bool FrmList::ClickAnswer2(int keyCode, int shift)
 {
     switch (keyCode) {
     case 65: // A
@@ -517,15 +517,17 @@ void FrmList::setHostWindowState(qint16 state)
     setWindowState(state == 1 ? Qt::WindowMinimized : state == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
-void FrmList::Events(FlashCard &view, const QString &parameterName, const QString &parameterValue,
-                     QString &response)
+std::optional<bool> FrmList::fullScreenRequested(FlashCard &view, bool on)
 {
-    if (m_layout.viewEvent(FlashCard1, FlashCard2, &view, parameterName, parameterValue, response)) {
+    QString response;
+    if (m_layout.viewEvent(FlashCard1, FlashCard2, &view, QStringLiteral("fullscreen"),
+                           on ? QStringLiteral("True") : QStringLiteral("False"), response)) {
         resizeSoon();
     } else if (twipsRect(FlashCard1).top() < 0 || twipsRect(FlashCard2).top() < 0) {
         PicHorizontal->setVisible(false);
         PicVertical->setVisible(false);
     }
+    return on;
 }
 
 // --- Layout -------------------------------------------------------------------------------------

@@ -55,17 +55,16 @@ public:
     const AutoReview &review() const { return m_review; }
 
     // FlashCardHost
-    void SetFlashMod(int &flashMod) override;
-    void SetIKnow(int &flashMod) override {}
+    void SetFlashMod(int flashMod) override;
+    void SetIKnow(int flashMod) override {}
     void ShowWord(const QString &text) override;
-    bool ClickAnswer(int result, const std::optional<QString> &answer) override { return true; }
+    bool ClickAnswer(const ChooseAnswer::Verdict &) override { return true; }
     bool DeleteFlashCardPrompt() override;
-    bool ClickAnswer2(qint16 &keyCode, qint16 &shift) override;
+    bool ClickAnswer2(int keyCode, int shift) override;
     qint16 hostWindowState() const override;
     void setHostWindowState(qint16 state) override;
     QWidget *hwnd() const override { return const_cast<FrmList *>(this); }
-    void Events(FlashCard &view, const QString &parameterName, const QString &parameterValue,
-                QString &response) override;
+    std::optional<bool> fullScreenRequested(FlashCard &view, bool on) override;
 
     // Commands (public for tests).
     void CmbList_Click();

@@ -89,6 +89,13 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
         if (what & CardSideStore::Box)
             m_counterBeforeStore = DueIndex::changeCounter();
     });
+    // A box set by hand in a view of this window is taken back by the session's undo.
+    for (FlashCard *view : {FlashCard1, FlashCard2}) {
+        connect(view, &FlashCard::boxSetByHand, this, [this](const CardSideStore::Changed &c) {
+            m_session.pushUndo(StudySession::UndoSetBox, c.cardId, c.previousBox, c.previousNextAskDate,
+                               c.previousDisabled);
+        });
+    }
     connect(&store, &CardSideStore::changed, this, [this](const CardSideStore::Changed &c) {
         DueIndex &index = m_session.index();
         if (!(c.what & CardSideStore::Box) || !index.isLoaded())
@@ -410,12 +417,12 @@ void Quendal::CTLesson1_EventTo()
 
 // --- Host members -------------------------------------------------------------------------------
 
-void Quendal::SetIKnow(int &flashMod)
+void Quendal::SetIKnow(int flashMod)
 {
     CmdIKnow->setVisible(!(flashMod & 2));
 }
 
-void Quendal::SetFlashMod(int &flashMod)
+void Quendal::SetFlashMod(int flashMod)
 {
     FlashCard2->setVisible(flashMod & 1);
     UserControl_Resize();
@@ -458,16 +465,18 @@ QWidget *Quendal::hwnd() const
     return window();
 }
 
-void Quendal::Events(FlashCard &view, const QString &parameterName, const QString &parameterValue,
-                     QString &response)
+std::optional<bool> Quendal::fullScreenRequested(FlashCard &view, bool on)
 {
-    if (m_layout.viewEvent(FlashCard1, FlashCard2, &view, parameterName, parameterValue, response))
+    QString response;
+    if (m_layout.viewEvent(FlashCard1, FlashCard2, &view, QStringLiteral("fullscreen"),
+                           on ? QStringLiteral("True") : QStringLiteral("False"), response))
         TmrResize.start();
+    return on;
 }
 
-bool Quendal::ClickAnswer(int result, const std::optional<QString> &answer)
+bool Quendal::ClickAnswer(const ChooseAnswer::Verdict &verdict)
 {
-    m_testAnswer.ClickAnswer(result, answer);
+    m_testAnswer.ClickAnswer(verdict.right ? TestAnswer::Right : TestAnswer::Wrong, verdict.rightAnswer);
     TmrAns.start();
     return true;
 }

@@ -76,17 +76,16 @@ public:
 
     // --- FlashCardHost ------------------------------------------------------------------------
 
-    void SetIKnow(int &flashMod) override;
-    void SetFlashMod(int &flashMod) override;
+    void SetIKnow(int flashMod) override;
+    void SetFlashMod(int flashMod) override;
     void ShowWord(const QString &text) override;
     bool CanShowWord() const override;
     qint16 hostWindowState() const override;
     void setHostWindowState(qint16 state) override;
     QWidget *hwnd() const override;
-    void Events(FlashCard &view, const QString &parameterName, const QString &parameterValue,
-                QString &response) override;
-    bool ClickAnswer(int result, const std::optional<QString> &answer) override;
-    bool ClickAnswer2(qint16 &keyCode, qint16 &shift) override;
+    std::optional<bool> fullScreenRequested(FlashCard &view, bool on) override;
+    bool ClickAnswer(const ChooseAnswer::Verdict &verdict) override;
+    bool ClickAnswer2(int keyCode, int shift) override;
     bool DeleteFlashCardPrompt() override;
     bool SetFocus2() override;
     bool RibbonEditButton(const QString &id, const QString &caption, qint16 state) override;

@@ -6,7 +6,7 @@
 #include "cards/speechclient.h"
 #include "cardview/flashcard.h"
 
-bool Quendal::ClickAnswer2(qint16 &keyCode, qint16 &shift)
+bool Quendal::ClickAnswer2(int keyCode, int shift)
 {
     m_shortcuts->ClickAnswer2(keyCode, shift);
     return true;

@@ -13,10 +13,11 @@
 
 #include <QSqlQuery>
 
-void StudySession::pushUndo(int action, int flashcardId, int box, double previousNextAskDate)
+void StudySession::pushUndo(int action, int flashcardId, int box, double previousNextAskDate,
+                            bool previousDisabled)
 {
     UndoTop = UndoTop + 1 > UndoCapacity ? 1 : UndoTop + 1;
-    UndoEntries[size_t(UndoTop)] = {flashcardId, box, action, previousNextAskDate};
+    UndoEntries[size_t(UndoTop)] = {flashcardId, box, action, previousNextAskDate, previousDisabled};
 }
 
 void StudySession::answer(const AnsweredCard &card, int undoAction)
@@ -43,18 +44,22 @@ void StudySession::answer(const AnsweredCard &card, int undoAction)
         case UndoKnown:
             next = GetNextAskDate(card.testMod, card.box);
             newBox = storedBox + 1;
-            Database::exec(QStringLiteral("UPDATE flashcard SET lastaskdate=?, nextaskdate=?, boxnumber=boxnumber+1 WHERE id=?"),
-                           {now, next, id});
+            Database::exec(
+                QStringLiteral(
+                    "UPDATE flashcard SET lastaskdate=?, nextaskdate=?, boxnumber=boxnumber+1 WHERE id=?"),
+                {now, next, id});
             break;
         case UndoNotKnown:
             next = GetNextAskDate(card.testMod, 0);
             newBox = 1;
-            Database::exec(QStringLiteral("UPDATE flashcard SET lastaskdate=?, nextaskdate=?, boxnumber=1 WHERE id=?"),
-                           {now, next, id});
+            Database::exec(
+                QStringLiteral("UPDATE flashcard SET lastaskdate=?, nextaskdate=?, boxnumber=1 WHERE id=?"),
+                {now, next, id});
             break;
         case UndoDontAskAgain:
             // Stored as 1, the value every reader takes for "disabled".
-            Database::exec(QStringLiteral("UPDATE flashcard SET lastaskdate=?, disabled=1 WHERE id=?"), {now, id});
+            Database::exec(QStringLiteral("UPDATE flashcard SET lastaskdate=?, disabled=1 WHERE id=?"),
+                           {now, id});
             disabled = true;
             newBox = storedBox;
             next = previousNext;
@@ -66,7 +71,7 @@ void StudySession::answer(const AnsweredCard &card, int undoAction)
             break;
         }
         if (undoAction != UndoAskTomorrow) {
-            const int code = undoAction == UndoKnown ? AnswerKnown
+            const int code = undoAction == UndoKnown      ? AnswerKnown
                              : undoAction == UndoNotKnown ? AnswerNotKnown
                                                           : AnswerDontAskAgain;
             AnswerHistory::add(id, card.box, now, code, s.LibraryId(), card.guid);
@@ -104,22 +109,27 @@ std::optional<StudySession::UndoEntry> StudySession::undo()
     if (UndoTop < 1)
         return std::nullopt;
     const UndoEntry e = UndoEntries[size_t(UndoTop)];
-    const double next = e.action == UndoAskTomorrow ? e.previousNextAskDate : SerialDate::now();
+    const bool keepsDate = e.action == UndoAskTomorrow || e.action == UndoSetBox;
+    const double next = keepsDate ? e.previousNextAskDate : SerialDate::now();
+    const bool disabled = e.action == UndoSetBox && e.previousDisabled;
     const qint64 counterBefore = DueIndex::changeCounter();
     Database::transact([&] {
-        Database::exec(QStringLiteral("UPDATE flashcard SET disabled=0, boxnumber=?, nextaskdate=? WHERE id=?"),
-                       {e.box, next, e.flashcardId});
+        Database::exec(
+            QStringLiteral("UPDATE flashcard SET disabled=?, boxnumber=?, nextaskdate=? WHERE id=?"),
+            {disabled ? 1 : 0, e.box, next, e.flashcardId});
         if (e.action != UndoAskTomorrow) {
             // The newest row of the card that is not undone yet: a card answered twice in one run
             // has each of its rows marked once.
-            const QVariant row = Database::scalar(QStringLiteral("SELECT id FROM flashcardhistory WHERE flashcardid=? "
-                                                                 "AND answer<128 ORDER BY id DESC LIMIT 1"),
-                                                  {e.flashcardId});
+            const QVariant row =
+                Database::scalar(QStringLiteral("SELECT id FROM flashcardhistory WHERE flashcardid=? "
+                                                "AND answer<128 ORDER BY id DESC LIMIT 1"),
+                                 {e.flashcardId});
             if (row.isValid())
-                Database::exec(QStringLiteral("UPDATE flashcardhistory SET answer=answer+128 WHERE id=?"), {row});
+                Database::exec(QStringLiteral("UPDATE flashcardhistory SET answer=answer+128 WHERE id=?"),
+                               {row});
         }
     });
-    m_index.update(e.flashcardId, e.box, next, false);
+    m_index.update(e.flashcardId, e.box, next, disabled);
     m_index.markSynced(counterBefore);
     if (e.action == UndoNotKnown)
         --NotKnownCount;
@@ -152,8 +162,8 @@ bool StudySession::cardsChanged() const
 QString StudySession::statusCaption()
 {
     const int answered = KnownCount + NotKnownCount;
-    return GetLangText(QStringLiteral("%109%")) + QString::number(answered + 1) + GetLangText(QStringLiteral("%5%"))
-           + QString::number(countDue() + answered);
+    return GetLangText(QStringLiteral("%109%")) + QString::number(answered + 1) +
+           GetLangText(QStringLiteral("%5%")) + QString::number(countDue() + answered);
 }
 
 int StudySession::newCardsQueryCount(bool withTags)
@@ -230,7 +240,8 @@ int StudySession::AddNewFlashcards()
         while (q.next())
             drawn << q.value(0).toInt();
         for (int id : drawn)
-            Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=1, nextaskdate=? WHERE id=?"), {today, id});
+            Database::exec(QStringLiteral("UPDATE flashcard SET boxnumber=1, nextaskdate=? WHERE id=?"),
+                           {today, id});
     });
     for (int id : drawn)
         m_index.update(id, 1, today, false);

@@ -12,8 +12,20 @@
 class StudySession
 {
 public:
-    enum UndoAction { UndoNotKnown = 1, UndoKnown = 2, UndoDontAskAgain = 3, UndoAskTomorrow = 4 };
-    enum AnswerCode { AnswerKnown = 0, AnswerNotKnown = 1, AnswerDontAskAgain = 2, AnswerSetBox = 3, AnswerUndone = 128 };
+    enum UndoAction {
+        UndoNotKnown = 1,
+        UndoKnown = 2,
+        UndoDontAskAgain = 3,
+        UndoAskTomorrow = 4,
+        UndoSetBox = 5
+    };
+    enum AnswerCode {
+        AnswerKnown = 0,
+        AnswerNotKnown = 1,
+        AnswerDontAskAgain = 2,
+        AnswerSetBox = 3,
+        AnswerUndone = 128
+    };
     enum NewCardsResult { NewCardsDrawn = 0, NothingToShow = 1, FilterDropped = 2 };
 
     static constexpr int UndoCapacity = 900;
@@ -23,7 +35,8 @@ public:
         int flashcardId = 0;
         int box = 0;
         int action = 0;
-        double previousNextAskDate = 0; // restored by the undo of "Ask tomorrow"
+        double previousNextAskDate = 0; // restored by the undo of "Ask tomorrow" and of a box set by hand
+        bool previousDisabled = false;  // restored by the undo of a box set by hand
     };
 
     // The card as the side-A view shows it when it is answered: its box before the answer, its
@@ -51,8 +64,9 @@ public:
     void recordAskTomorrow(const AnsweredCard &card);
 
     // Takes back the newest answer: the card gets its box back, enabled and due at once (an "Ask
-    // tomorrow" gets its old date back), its answer's history row is marked undone once, and the
-    // counter of its kind goes down. Nothing when the list is empty.
+    // tomorrow" gets its old date back, a box set by hand its old date and state), its answer's
+    // history row is marked undone once, and the counter of its kind goes down. Nothing when the
+    // list is empty.
     std::optional<UndoEntry> undo();
 
     // The first due card of the open set in its test order under the active filters; 0 if none.
@@ -69,7 +83,8 @@ public:
     // filter that hides them all).
     int AddNewFlashcards();
 
-    void pushUndo(int action, int flashcardId, int box, double previousNextAskDate = 0);
+    void pushUndo(int action, int flashcardId, int box, double previousNextAskDate = 0,
+                  bool previousDisabled = false);
 
     DueIndex &index() { return m_index; }
 

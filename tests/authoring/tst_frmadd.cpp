@@ -520,20 +520,17 @@ private slots:
         const QRectF both(a.topLeft(), b.bottomRight());
         const int other = 3 - side;
 
-        QString response;
-        w->Events(*w->flashCard(side), QStringLiteral("FullScreen"), QStringLiteral("True"), response);
-        QCOMPARE(response, QStringLiteral("True"));
+        QCOMPARE(w->fullScreenRequested(*w->flashCard(side), true), std::optional<bool>(true));
         QCOMPARE(w->viewRect(side), both);
         QCOMPARE(w->viewRect(other).top(), -40000.0);
         QVERIFY(w->flashCard(other)->geometry().bottom() < 0);
 
         const QRectF away = w->viewRect(other);
-        w->Events(*w->flashCard(side), QStringLiteral("fullscreen"), QStringLiteral("True"), response);
+        QCOMPARE(w->fullScreenRequested(*w->flashCard(side), true), std::optional<bool>(true));
         QCOMPARE(w->viewRect(other), away);
         QCOMPARE(w->viewRect(side), both);
 
-        w->Events(*w->flashCard(side), QStringLiteral("fullscreen"), QStringLiteral("False"), response);
-        QCOMPARE(response, QStringLiteral("False"));
+        QCOMPARE(w->fullScreenRequested(*w->flashCard(side), false), std::optional<bool>(false));
         QVERIFY(w->TmrResize.isActive());
         w->TmrResize_Timer();
         QCOMPARE(w->viewRect(1), a);

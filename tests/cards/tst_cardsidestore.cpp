@@ -154,6 +154,10 @@ private Q_SLOTS:
         QCOMPARE(listener.changes.first().box, 4);
         QCOMPARE(listener.changes.first().nextAskDate, column(id, QStringLiteral("nextaskdate")).toDouble());
         QCOMPARE(column(id, QStringLiteral("lastaskdate")).toDouble(), listener.changes.first().nextAskDate);
+        // What the row held, for an undo to put back.
+        QCOMPARE(listener.changes.first().previousBox, 2);
+        QCOMPARE(listener.changes.first().previousNextAskDate, 54789.0);
+        QVERIFY(listener.changes.first().previousDisabled);
     }
 
     // A history row that cannot be written takes the card's change back, and nobody hears of it.

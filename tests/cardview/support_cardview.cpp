@@ -26,12 +26,12 @@ bool RecordingHost::record(const QString &member, const QString &call) const
     return true;
 }
 
-void RecordingHost::SetIKnow(int &flashMod)
+void RecordingHost::SetIKnow(int flashMod)
 {
     record(QStringLiteral("SetIKnow"), QStringLiteral("SetIKnow %1").arg(flashMod));
 }
 
-void RecordingHost::SetFlashMod(int &flashMod)
+void RecordingHost::SetFlashMod(int flashMod)
 {
     record(QStringLiteral("SetFlashMod"), QStringLiteral("SetFlashMod %1").arg(flashMod));
 }
@@ -53,21 +53,22 @@ void RecordingHost::setHostWindowState(qint16 s)
     state = s;
 }
 
-void RecordingHost::Events(FlashCard &, const QString &name, const QString &value, QString &response)
+std::optional<bool> RecordingHost::fullScreenRequested(FlashCard &, bool on)
 {
-    record(QStringLiteral("Events"), QStringLiteral("Events %1 %2").arg(name, value));
-    response = fullScreenResponse == QLatin1String("echo") ? value : fullScreenResponse;
+    record(QStringLiteral("fullScreenRequested"), QStringLiteral("fullScreenRequested %1").arg(on));
+    return echoFullScreen ? std::optional<bool>(on) : fullScreenAnswer;
 }
 
-bool RecordingHost::ClickAnswer(int result, const std::optional<QString> &answer)
+bool RecordingHost::ClickAnswer(const ChooseAnswer::Verdict &verdict)
 {
     if (!offered.contains(QStringLiteral("ClickAnswer")))
         return false;
-    return record(QStringLiteral("ClickAnswer"), QStringLiteral("ClickAnswer %1").arg(result) +
+    const std::optional<QString> &answer = verdict.rightAnswer;
+    return record(QStringLiteral("ClickAnswer"), QStringLiteral("ClickAnswer %1").arg(verdict.right ? 1 : 0) +
                                                      (answer ? QStringLiteral(" ") + *answer : QString()));
 }
 
-bool RecordingHost::ClickAnswer2(qint16 &keyCode, qint16 &shift)
+bool RecordingHost::ClickAnswer2(int keyCode, int shift)
 {
     if (!offered.contains(QStringLiteral("ClickAnswer2")))
         return false;

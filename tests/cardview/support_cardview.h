@@ -24,19 +24,20 @@ public:
                           "labelIDs",    "SetFocus2",    "Ribbon"};
     QString throwing;
     QString labelIds;
-    QString fullScreenResponse; // what Events answers; "echo" gives back the value
+    std::optional<bool> fullScreenAnswer; // what fullScreenRequested answers; echoFullScreen: the request
+    bool echoFullScreen = false;
     qint16 state = 0;
 
-    void SetIKnow(int &flashMod) override;
-    void SetFlashMod(int &flashMod) override;
+    void SetIKnow(int flashMod) override;
+    void SetFlashMod(int flashMod) override;
     void ShowWord(const QString &text) override;
     qint16 hostWindowState() const override;
     void setHostWindowState(qint16 s) override;
     QWidget *hwnd() const override { return const_cast<RecordingHost *>(this); }
-    void Events(FlashCard &view, const QString &name, const QString &value, QString &response) override;
+    std::optional<bool> fullScreenRequested(FlashCard &view, bool on) override;
 
-    bool ClickAnswer(int result, const std::optional<QString> &answer) override;
-    bool ClickAnswer2(qint16 &keyCode, qint16 &shift) override;
+    bool ClickAnswer(const ChooseAnswer::Verdict &verdict) override;
+    bool ClickAnswer2(int keyCode, int shift) override;
     bool DeleteFlashCardPrompt() override;
     std::optional<QString> labelIDs() const override;
     bool setLabelIDs(const QString &ids) override;

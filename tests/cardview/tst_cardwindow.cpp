@@ -45,10 +45,10 @@ public:
         b->setGeometry(505, 5, 490, 510);
     }
 
-    void Events(FlashCard &view, const QString &name, const QString &value, QString &response) override
+    std::optional<bool> fullScreenRequested(FlashCard &view, bool on) override
     {
-        RecordingHost::Events(view, name, value, response);
-        if (name.toLower() == QLatin1String("fullscreen") && value == QLatin1String("True")) {
+        RecordingHost::fullScreenRequested(view, on);
+        if (on) {
             FlashCard *other = &view == a ? b : a;
             if (other->y() > 0) {
                 view.setGeometry(QRect(a->geometry().topLeft(), b->geometry().bottomRight()));
@@ -57,7 +57,7 @@ public:
         } else {
             lay();
         }
-        response = value;
+        return on;
     }
 };
 

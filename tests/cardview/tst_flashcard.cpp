@@ -1,4 +1,5 @@
 // The card view's state, properties, host contract and layout.
+#include "cards/cardsidestore.h"
 #include "cards/flashcardrecord.h"
 #include "cards/flashcardside.h"
 #include "cards/mainplayer.h"
@@ -237,6 +238,43 @@ private Q_SLOTS:
         QVERIFY(b.CmdBoxNumber->isHidden());
         QVERIFY(!a.CmdBoxNumber->isHidden());
         QCOMPARE(a.CmdBoxNumber->text(), GetLangText(QStringLiteral("%48%")) + QStringLiteral("1"));
+    }
+
+    // A fill stores nothing the row holds already; what it normalises (a split share shown as the
+    // side's default or within its bounds) is stored in one step once the side is whole.
+    void fillStoresOnlyWhatItNormalised_data()
+    {
+        QTest::addColumn<QVariant>("rowShare");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("storedShare");
+        QTest::newRow("shown before") << QVariant(-30) << 0 << -30;
+        QTest::newRow("never shown") << QVariant(0) << 1 << -30;
+        QTest::newRow("share beyond its bounds") << QVariant(-95) << 1 << -80;
+    }
+
+    void fillStoresOnlyWhatItNormalised()
+    {
+        QFETCH(QVariant, rowShare);
+        QFETCH(int, changes);
+        QFETCH(int, storedShare);
+        const int id = storeCard(QStringLiteral("card"), QStringLiteral("a"), QStringLiteral("b"));
+        Database::exec(QStringLiteral("UPDATE flashcard SET mediapercenta=?, qntype=5 WHERE id=?"),
+                       {rowShare, id});
+        const FlashCardRecord card = *FlashCardRecord::load(id);
+        RecordingHost host;
+        FlashCard view(&host);
+        int stored = 0;
+        const auto counting = QObject::connect(&CardSideStore::instance(), &CardSideStore::changed,
+                                               [&](const CardSideStore::Changed &c) {
+                                                   QCOMPARE(c.cardId, id);
+                                                   ++stored;
+                                               });
+        ShowFlashCardSide(view, card.side(0));
+        QObject::disconnect(counting);
+        QCOMPARE(stored, changes);
+        QCOMPARE(cardValue(id, QStringLiteral("mediapercenta")).toInt(), storedShare);
+        QCOMPARE(cardValue(id, QStringLiteral("qntype")).toInt(), 5);
+        QCOMPARE(view.sideType(), 5);
     }
 
     // A screen reader finds nothing of a covered side but its cover: the answer is not read out
@@ -605,9 +643,9 @@ private Q_SLOTS:
         FlashCard view(&host);
         host.show(); // resizes reach a shown view at once
         view.setFullScreen(true);
-        QCOMPARE(host.calls, QStringList{"Events fullscreen True"});
+        QCOMPARE(host.calls, QStringList{"fullScreenRequested 1"});
         QVERIFY(!view.FullScreen());
-        host.fullScreenResponse = QStringLiteral("echo");
+        host.echoFullScreen = true;
         view.CmdFullScreen->click();
         QVERIFY(view.FullScreen());
         view.setGuid(QStringLiteral("ABCDEFGHIJKLMNOP"));

@@ -213,17 +213,15 @@ private slots:
         w->TmrResize_Timer();
         const QRect a = w->twipsRect(w->FlashCard1);
         const QRect b = w->twipsRect(w->FlashCard2);
-        QString response;
-        w->Events(*w->FlashCard2, QStringLiteral("FullScreen"), QStringLiteral("True"), response);
-        QCOMPARE(response, QStringLiteral("True"));
+        QCOMPARE(w->fullScreenRequested(*w->FlashCard2, true), std::optional<bool>(true));
         const QRect full = w->twipsRect(w->FlashCard2);
         QCOMPARE(full.topLeft(), a.topLeft());
         QCOMPARE(full.width(), b.left() + b.width() - a.left());
         QVERIFY(w->twipsRect(w->FlashCard1).top() < 0);
         // Side A cannot take the area now that side B has it.
-        w->Events(*w->FlashCard1, QStringLiteral("fullscreen"), QStringLiteral("True"), response);
+        w->fullScreenRequested(*w->FlashCard1, true);
         QVERIFY(w->twipsRect(w->FlashCard1).top() < 0);
-        w->Events(*w->FlashCard2, QStringLiteral("fullscreen"), QStringLiteral("False"), response);
+        w->fullScreenRequested(*w->FlashCard2, false);
         QVERIFY(w->TmrResize.isActive());
         w->TmrResize_Timer();
         QCOMPARE(w->twipsRect(w->FlashCard1), a);

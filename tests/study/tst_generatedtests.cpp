@@ -986,7 +986,7 @@ private Q_SLOTS:
             view.FlashCard2->setShow(3);
             // Right on the picture and the choice, wrong on the fill-in test, as the card views
             // report a pick.
-            view.ClickAnswer(id == fill ? 0 : 1, QStringLiteral("(1)"));
+            view.ClickAnswer(ChooseAnswer::Verdict{id != fill, QStringLiteral("(1)")});
             QTRY_VERIFY(view.CurrentFlashcardId() != id || !view.CardShown());
         }
         QCOMPARE(generated.value(plain), false);

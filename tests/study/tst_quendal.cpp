@@ -496,6 +496,39 @@ private Q_SLOTS:
         QCOMPARE(q->session().countDue(), due);
     }
 
+    // A box set by hand is taken back by the study's undo like an answer: the card gets its box and
+    // date back, its history row is marked undone, and the counters stay.
+    void boxByHandUndone()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        appState().TestOrder = 0;
+        for (int i = 1; i <= 2; ++i)
+            addCard(i, 2, -1);
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        const int id = q->CurrentFlashcardId();
+        const Row before = cardRow(id);
+        q->FlashCard1->changebox(7);
+        QCOMPARE(cardRow(id).box, 7);
+        QCOMPARE(history(), (QList<QList<int>>{{id, 7, 3}}));
+        QCOMPARE(q->session().UndoTop, 1);
+        const int due = q->session().countDue();
+
+        QTest::mouseClick(q->CmdBack, Qt::LeftButton);
+        const Row undone = cardRow(id);
+        QCOMPARE(undone.box, before.box);
+        QCOMPARE(undone.next, before.next);
+        QVERIFY(!undone.disabled);
+        QCOMPARE(history(), (QList<QList<int>>{{id, 7, 3 + 128}}));
+        QCOMPARE(q->session().UndoTop, 0);
+        QCOMPARE(q->CurrentFlashcardId(), id);
+        QCOMPARE(q->FlashCard1->boxNumber(), before.box);
+        QCOMPARE(q->session().countDue(), due);
+        QCOMPARE(q->LblKnow->text(), QString("0"));
+        QCOMPARE(q->LblDontKnow->text(), QString("0"));
+    }
+
     // New cards come from box 0 when nothing is due; a filter that hides them all can be dropped.
     void newCards()
     {
@@ -636,18 +669,14 @@ private Q_SLOTS:
         q->TmrResize_Timer();
         const QRect a = q->twipsRect(q->FlashCard1);
         const QRect b = q->twipsRect(q->FlashCard2);
-        QString response;
-        q->Events(*q->FlashCard1, "FullScreen", "True", response);
-        QCOMPARE(response, QString("True"));
+        QCOMPARE(q->fullScreenRequested(*q->FlashCard1, true), std::optional<bool>(true));
         QCOMPARE(q->twipsRect(q->FlashCard1).height(), b.top() + b.height() - a.top());
         QCOMPARE(q->twipsRect(q->FlashCard2).top(), Quendal::OffScreenTop);
         // Asking again while the other view is out of sight moves nothing.
-        q->Events(*q->FlashCard1, "fullscreen", "True", response);
-        QCOMPARE(response, QString("True"));
+        QCOMPARE(q->fullScreenRequested(*q->FlashCard1, true), std::optional<bool>(true));
         QCOMPARE(q->twipsRect(q->FlashCard1).height(), b.top() + b.height() - a.top());
         QCOMPARE(q->twipsRect(q->FlashCard1).top(), a.top());
-        q->Events(*q->FlashCard1, "fullscreen", "False", response);
-        QCOMPARE(response, QString("False"));
+        QCOMPARE(q->fullScreenRequested(*q->FlashCard1, false), std::optional<bool>(false));
         QVERIFY(q->TmrResize.isActive());
         q->TmrResize_Timer();
         QCOMPARE(q->twipsRect(q->FlashCard1), a);
