@@ -177,8 +177,14 @@ FontReformat::Result FontReformat::run(const FontChoices &choices, RichTextBox &
                     copy.writeText(name, value);
                     value = fileMarker;
                 }
-                // A row a constraint refuses would be passed over in silence; here it fails the run.
-                if (Database::exec(updates[s], {value, ids.at(k)}) != 1)
+                // A row that is refused or not found fails the run, named by its card.
+                int stored = 0;
+                try {
+                    stored = Database::exec(updates[s], {value, ids.at(k)});
+                } catch (const DbError &) {
+                    stored = 0;
+                }
+                if (stored != 1)
                     throw DbError(QStringLiteral("card %1 was not stored").arg(ids.at(k)).toStdString());
             }
             if (progress)

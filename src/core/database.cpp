@@ -446,7 +446,11 @@ WriteResult runWrite(const QString &sql, const QVariantList &params, bool refusa
     sqlite3 *handle = dbState().handle;
     WriteResult r;
     r.ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
-    r.refused = (rc & 0xff) == SQLITE_CONSTRAINT;
+    // Only a unique key's refusal is a refused row; any other broken rule (a missing value, a
+    // check, a trigger's abort) is a failure.
+    const int extended = sqlite3_extended_errcode(dbState().handle);
+    r.refused = (rc & 0xff) == SQLITE_CONSTRAINT &&
+                (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY);
     if (r.ok) {
         r.changed = sqlite3_changes(handle);
         r.lastId = sqlite3_last_insert_rowid(handle);

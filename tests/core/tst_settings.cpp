@@ -38,19 +38,34 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT count(*) FROM settings WHERE userid=?", {user}), 10);
         appState().SetUserId(user);
         appState().SetMaxAudioFileSize(123);
-        QCOMPARE(count("SELECT count(*) FROM settings WHERE userid=? AND parametername='maxaudiofilesize'", {user}), 1);
-        QCOMPARE(Database::scalar("SELECT parametervalue FROM settings WHERE userid=? AND parametername='MAXAUDIOFILESIZE'", {user}).toString(),
-                 QString("123"));
+        QCOMPARE(count("SELECT count(*) FROM settings WHERE userid=? AND parametername='maxaudiofilesize'",
+                       {user}),
+                 1);
+        QCOMPARE(
+            Database::scalar(
+                "SELECT parametervalue FROM settings WHERE userid=? AND parametername='MAXAUDIOFILESIZE'",
+                {user})
+                .toString(),
+            QString("123"));
         appState().SetTranslateTo("O'Brien's \"tongue\"; DROP TABLE settings;--");
         appState().SetTranslateTo("Persian' or 1=1");
-        QCOMPARE(Database::scalar("SELECT parametervalue FROM settings WHERE userid=? AND parametername='translateto'", {user}).toString(),
-                 QString("Persian' or 1=1"));
+        QCOMPARE(
+            Database::scalar(
+                "SELECT parametervalue FROM settings WHERE userid=? AND parametername='translateto'", {user})
+                .toString(),
+            QString("Persian' or 1=1"));
         appState().SetStarWords(true);
-        QCOMPARE(Database::scalar("SELECT parametervalue FROM settings WHERE parametername='starwords'").toString(), QString("True"));
+        QCOMPARE(Database::scalar("SELECT parametervalue FROM settings WHERE parametername='starwords'")
+                     .toString(),
+                 QString("True"));
         // Another user's rows are untouched.
         const int other = AddUser("bob");
-        QCOMPARE(Database::scalar("SELECT parametervalue FROM settings WHERE userid=? AND parametername='maxaudiofilesize'", {other}).toString(),
-                 QString("10000000"));
+        QCOMPARE(
+            Database::scalar(
+                "SELECT parametervalue FROM settings WHERE userid=? AND parametername='maxaudiofilesize'",
+                {other})
+                .toString(),
+            QString("10000000"));
     }
 
     void settingValues_data()
@@ -94,18 +109,30 @@ private Q_SLOTS:
         TestDataFolder data;
         const int user = AddUser("ann");
         const int set = AddLibrary("Verbs", user, "Day{1,2}", QString());
-        QCOMPARE(Database::scalar("SELECT detail FROM libraries WHERE id=?", {set}).toString(), QString("<Creator Name=Morvik>"));
-        QCOMPARE(Database::scalar("SELECT defaulttestmod FROM libraries WHERE id=?", {set}).toString(), QString("Day{1,2}"));
+        QCOMPARE(Database::scalar("SELECT detail FROM libraries WHERE id=?", {set}).toString(),
+                 QString("<Creator Name=Morvik>"));
+        QCOMPARE(Database::scalar("SELECT defaulttestmod FROM libraries WHERE id=?", {set}).toString(),
+                 QString("Day{1,2}"));
         QCOMPARE(count("SELECT count(*) FROM librarysettings WHERE libraryid=?", {set}), 3);
-        QCOMPARE(Database::scalar("SELECT parametervalue FROM librarysettings WHERE libraryid=? AND parametername='asktestmod'", {set}).toString(),
-                 QString("0"));
+        QCOMPARE(
+            Database::scalar(
+                "SELECT parametervalue FROM librarysettings WHERE libraryid=? AND parametername='asktestmod'",
+                {set})
+                .toString(),
+            QString("0"));
         // A settings tag in the detail is applied before the defaults, which then add nothing.
         coreHooks().applyLibrarySettingsTag = [](const QString &, int id) {
-            Database::exec("INSERT INTO librarysettings(libraryid,parametername,parametervalue) VALUES(?, 'asktestmod', '6')", {id});
+            Database::exec("INSERT INTO librarysettings(libraryid,parametername,parametervalue) VALUES(?, "
+                           "'asktestmod', '6')",
+                           {id});
         };
         const int tagged = AddLibrary("Nouns", user, "Day{1}", "<LibrarySettings:...>");
-        QCOMPARE(Database::scalar("SELECT parametervalue FROM librarysettings WHERE libraryid=? AND parametername='asktestmod'", {tagged}).toString(),
-                 QString("6"));
+        QCOMPARE(
+            Database::scalar(
+                "SELECT parametervalue FROM librarysettings WHERE libraryid=? AND parametername='asktestmod'",
+                {tagged})
+                .toString(),
+            QString("6"));
         QCOMPARE(count("SELECT count(*) FROM librarysettings WHERE libraryid=?", {tagged}), 3);
     }
 
@@ -116,7 +143,8 @@ private Q_SLOTS:
         const int set = data.addUserAndSet();
         coreHooks().setLibrarySettingsTag = [](const QString &) {
             QStringList rows;
-            QSqlQuery q = Database::query("SELECT parametername, parametervalue FROM librarysettings WHERE libraryid=? ORDER BY parametername",
+            QSqlQuery q = Database::query("SELECT parametername, parametervalue FROM librarysettings WHERE "
+                                          "libraryid=? ORDER BY parametername",
                                           {appState().LibraryId()});
             while (q.next())
                 rows << q.value(0).toString() + "=" + q.value(1).toString();
@@ -126,26 +154,39 @@ private Q_SLOTS:
         QVERIFY(!appState().LibraryDetail.contains("asktestmod=2"));
         appState().SetAskTestMod(4);
         QVERIFY(appState().LibraryDetail.contains("asktestmod=2"));
-        QCOMPARE(Database::scalar("SELECT detail FROM libraries WHERE id=?", {set}).toString(), appState().LibraryDetail);
-        QCOMPARE(Database::scalar("SELECT parametervalue FROM librarysettings WHERE libraryid=? AND parametername='asktestmod'", {set}).toString(),
-                 QString("4"));
+        QCOMPARE(Database::scalar("SELECT detail FROM libraries WHERE id=?", {set}).toString(),
+                 appState().LibraryDetail);
+        QCOMPARE(
+            Database::scalar(
+                "SELECT parametervalue FROM librarysettings WHERE libraryid=? AND parametername='asktestmod'",
+                {set})
+                .toString(),
+            QString("4"));
         appState().SetTestOrder(3);
-        QCOMPARE(Database::scalar("SELECT parametervalue FROM librarysettings WHERE libraryid=? AND parametername='TESTORDER'", {set}).toString(),
-                 QString("3"));
+        QCOMPARE(
+            Database::scalar(
+                "SELECT parametervalue FROM librarysettings WHERE libraryid=? AND parametername='TESTORDER'",
+                {set})
+                .toString(),
+            QString("3"));
     }
 
     void activeGroupAndLabels()
     {
         TestDataFolder data;
         const int set = data.addUserAndSet();
-        const qint64 g = Database::insert("INSERT INTO [group](groupname,libraryid) VALUES('Animals',?)", {set});
+        const qint64 g =
+            Database::insert("INSERT INTO [group](groupname,libraryid) VALUES('Animals',?)", {set});
         const qint64 t3 = Database::insert("INSERT INTO label(labelname,libraryid) VALUES('verb',?)", {set});
         const qint64 t7 = Database::insert("INSERT INTO label(labelname,libraryid) VALUES('noun',?)", {set});
         appState().SetActiveGroup(int(g));
         QCOMPARE(appState().ActiveGroupName(), QString("Animals"));
         appState().SetActiveGroup(999);
         QCOMPARE(appState().ActiveGroupName(), QString());
-        QCOMPARE(Database::scalar("SELECT parametervalue FROM librarysettings WHERE libraryid=? AND parametername='activegroup'", {set}).toString(),
+        QCOMPARE(Database::scalar("SELECT parametervalue FROM librarysettings WHERE libraryid=? AND "
+                                  "parametername='activegroup'",
+                                  {set})
+                     .toString(),
                  QString("999"));
         appState().SetActiveLabel(QStringLiteral("%1,%2").arg(t3).arg(t7));
         QCOMPARE(appState().ActiveLabelNames(), QString("verb|noun"));
@@ -183,16 +224,18 @@ private Q_SLOTS:
         TestDataFolder data;
         const int set = data.addUserAndSet();
         Database::UpdateRecords("libraries", "id=?", {set}, "libraryname", "Renamed", "enabled", 0);
-        QCOMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(), QString("Renamed"));
+        QCOMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(),
+                 QString("Renamed"));
         QVERIFY_THROWS_EXCEPTION(DbError, Database::UpdateRecords("libraries", "id=?", {set}, "x=1;--", 1));
 
         // A failure half way leaves nothing of the transaction behind, nested parts included.
         const int before = count("SELECT count(*) FROM users");
         QVERIFY_THROWS_EXCEPTION(DbError, Database::transact([&] {
-            Database::exec("INSERT INTO users(username) VALUES('a')");
-            Database::transact([&] { Database::exec("INSERT INTO users(username) VALUES('b')"); });
-            Database::exec("INSERT INTO nosuchtable VALUES(1)");
-        }));
+                                     Database::exec("INSERT INTO users(username) VALUES('a')");
+                                     Database::transact(
+                                         [&] { Database::exec("INSERT INTO users(username) VALUES('b')"); });
+                                     Database::exec("INSERT INTO nosuchtable VALUES(1)");
+                                 }));
         QCOMPARE(count("SELECT count(*) FROM users"), before);
         // An inner failure that the outer code absorbs rolls back only the inner part.
         Database::transact([&] {
@@ -215,15 +258,22 @@ private Q_SLOTS:
         });
         QCOMPARE(count("SELECT count(*) FROM users WHERE username='late'"), 2);
         QVERIFY_THROWS_EXCEPTION(DbError, Database::transactIfWriting([&] {
-            Database::exec("INSERT INTO users(username) VALUES('gone')");
-            Database::exec("INSERT INTO nosuchtable VALUES(1)");
-        }));
+                                     Database::exec("INSERT INTO users(username) VALUES('gone')");
+                                     Database::exec("INSERT INTO nosuchtable VALUES(1)");
+                                 }));
         QCOMPARE(count("SELECT count(*) FROM users WHERE username='gone'"), 0);
         Database::transactIfWriting([] {});
         QVERIFY(!Database::inTransaction());
         // A unique key refusal is no error.
         QCOMPARE(Database::exec("INSERT INTO datavalues(dataname,datavalue) VALUES('LANGUAGE','xx')"), 0);
         QCOMPARE(GetDataValue("language"), QString("en"));
+        // Any other broken rule is a failure, not a skipped row.
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, Database::exec("INSERT INTO datavalues(dataname,datavalue) VALUES(NULL,'x')"));
+        Database::exec(
+            "CREATE TEMP TRIGGER refuseall BEFORE INSERT ON users BEGIN SELECT RAISE(ABORT, 'no'); END");
+        QVERIFY_THROWS_EXCEPTION(DbError, Database::exec("INSERT INTO users(username) VALUES('refused')"));
+        Database::exec("DROP TRIGGER refuseall");
     }
 
     // Values go in and come out with their kinds: Null texts and dates as Null, numbers as
@@ -274,8 +324,8 @@ private Q_SLOTS:
     {
         TestDataFolder data;
         const int before = count("SELECT count(*) FROM users");
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 Database::exec("INSERT INTO users(username) VALUES('a'); DELETE FROM users"));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, Database::exec("INSERT INTO users(username) VALUES('a'); DELETE FROM users"));
         QCOMPARE(count("SELECT count(*) FROM users"), before);
         QCOMPARE(Database::exec("INSERT INTO users(username) VALUES('b');  \n"), 1);
         QVERIFY_THROWS_EXCEPTION(DbError, Database::values("SELECT nosuchcolumn FROM users", {}, 1));
