@@ -4,6 +4,8 @@
 #include "films/srtindex.h"
 
 #include "core/appstate.h"
+#include "core/frmprogress.h"
+#include "core/languagetext.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "support/screenshot.h"
@@ -13,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -262,6 +265,99 @@ private Q_SLOTS:
         index.ensureBuilt(SrtFolders::join({two.path(), one.path()}));
         QCOMPARE(filesOf(index),
                  (QStringList{two.filePath("y.txt"), one.filePath("x.txt"), one.filePath("z.txt")}));
+    }
+
+    void buildReportsItsProgress()
+    {
+        QTemporaryDir one;
+        QTemporaryDir two;
+        for (const char *name : {"a.txt", "b.srt", "b.mp4", "deep/c.txt", "deep/er/d.rtf"})
+            writeFile(one.filePath(QString::fromLatin1(name)), "cat");
+        writeFile(two.filePath("e.txt"), "cat");
+        const int files = 6;
+        SrtIndex index;
+        QList<QPair<int, int>> told;
+        index.build({one.path(), one.path() + "/missing", two.path()}, [&](int done, int total) {
+            told << qMakePair(done, total);
+            // Asked again while it runs (events run in the progress), the index keeps its build.
+            index.ensureBuilt(two.path());
+            index.build({two.path()});
+            QVERIFY(index.isBuilding());
+        });
+        QVERIFY(!index.isBuilding());
+        QCOMPARE(index.entries().size(), 5);
+        // The start and each listed folder while the count is not known, then every file of all.
+        QCOMPARE(told.mid(0, 3), (QList<QPair<int, int>>{{0, 0}, {0, 0}, {0, 0}}));
+        const QList<QPair<int, int>> counted = told.mid(3);
+        QCOMPARE(counted.size(), files + 1);
+        for (int i = 0; i < counted.size(); ++i)
+            QCOMPARE(counted.at(i), qMakePair(i, files));
+
+        // Nothing to list: the progress still ends, at nothing of nothing.
+        told.clear();
+        index.build({one.path() + "/missing"}, [&](int done, int total) { told << qMakePair(done, total); });
+        QCOMPARE(told, (QList<QPair<int, int>>{{0, 0}, {0, 0}}));
+    }
+
+    void buildUnderTheProgressWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("fa") << "fa";
+    }
+
+    void buildUnderTheProgressWindow()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(language);
+        QTemporaryDir dir;
+        for (int i = 0; i < 40; ++i)
+            writeFile(dir.filePath(QStringLiteral("t%1.txt").arg(i, 2, 10, QLatin1Char('0'))),
+                      i % 20 ? "dog" : "a cat");
+        appState().SrtPath = dir.path();
+        FrmMovie::SrtSearchWord = QStringLiteral("cat");
+
+        // Looks in while the library is read: the events that paint the progress run then.
+        bool looked = false;
+        QTimer::singleShot(0, this, [&] {
+            looked = true;
+            FrmMovie *m = FrmMovie::instance();
+            QVERIFY(m);
+            FrmProgress *progress = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<FrmProgress *>(w); p && p->isVisible())
+                    progress = p;
+            QVERIFY(progress);
+            QCOMPARE(progress->Label1->text(), GetLangText(QStringLiteral("srtindexing")));
+            QVERIFY(!progress->CmdCancel->isVisible());
+            QVERIFY(SrtIndex::shared().isBuilding());
+            // Nothing reaches the player meanwhile: no click, no closing, no second search.
+            QVERIFY(!m->isEnabled());
+            QVERIFY(!m->close());
+            m->LoadSRT(QStringLiteral("dog"));
+            QCOMPARE(m->MatchCount, 0);
+            QCOMPARE(Prompt::asked().size(), 0);
+            shot(*progress, QStringLiteral("library-progress-") + language);
+        });
+        QPointer<FrmMovie> m = FrmMovie::showPlayer();
+        QVERIFY(looked);
+        QVERIFY(m);
+        QVERIFY(!SrtIndex::shared().isBuilding());
+        QVERIFY(m->isEnabled());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<FrmProgress *>(w));
+        QCOMPARE(m->MatchCount, 2);
+        QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("t00.txt")));
+        m->CmdNext_Click();
+        QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("t20.txt")));
+        // Built once: the next search under the same folders does not read them again.
+        QTimer::singleShot(0, this, [&] { looked = false; });
+        m->LoadSRT(QStringLiteral("dog"));
+        QVERIFY(looked);
+        QCOMPARE(m->MatchCount, 38);
+        QVERIFY(m->close());
+        QTRY_VERIFY(!m);
+        useShippedLanguage(QStringLiteral("en"));
     }
 
     void paragraphOfATextMatch()
