@@ -391,6 +391,7 @@ private Q_SLOTS:
         QCOMPARE(m->MatchCount, 2);
         QCOMPARE(m->matchCounter(), QStringLiteral("1 (2)"));
         QVERIFY(m->textPanel()->isVisible());
+        QVERIFY(!m->subtitle()->isVisible()); // no subtitle band over a text
         QCOMPARE(m->RTB->Text(), QStringLiteral("one cat here\r\n") + QString(600, QLatin1Char('x')));
         m->RTB->setSelStart(4);
         m->RTB->setSelLength(3);
@@ -423,6 +424,7 @@ private Q_SLOTS:
         QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("talk.avi")));
         QCOMPARE(m->ChunkList.size(), 2);
         QVERIFY(!m->textPanel()->isVisible());
+        QVERIFY(m->subtitle()->isVisible());
         // From a second before the cue; paused once past the second after its end, in the middle.
         QTRY_VERIFY_WITH_TIMEOUT(m->isPlaying() && m->position() >= 4.0, 15000);
         QVERIFY(m->position() < 6.0);
