@@ -40,6 +40,14 @@ QStringList filesOf(const SrtIndex &index)
     return files;
 }
 
+// The interface languages that shipped windows are looked at in.
+void addLanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
 } // namespace
 
 class TstSrtLibrary : public QObject
@@ -299,12 +307,7 @@ private Q_SLOTS:
         QCOMPARE(told, (QList<QPair<int, int>>{{0, 0}, {0, 0}}));
     }
 
-    void buildUnderTheProgressWindow_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << "en";
-        QTest::newRow("fa") << "fa";
-    }
+    void buildUnderTheProgressWindow_data() { addLanguageRows(); }
 
     void buildUnderTheProgressWindow()
     {
@@ -499,12 +502,7 @@ private Q_SLOTS:
         QVERIFY(!appState().SrtEnable);
     }
 
-    void foldersDialogShots_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << "en";
-        QTest::newRow("fa") << "fa";
-    }
+    void foldersDialogShots_data() { addLanguageRows(); }
 
     void foldersDialogShots()
     {
