@@ -12,11 +12,13 @@
 #include "core/corehooks.h"
 #include "core/dictionarylink.h"
 #include "core/frmmsgbox.h"
+#include "core/frmprogress.h"
 #include "core/languagetext.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
+#include "platform/shellapp.h"
 #include "platform/virtualkeys.h"
 #include "platform/windowutils.h"
 
@@ -369,6 +371,10 @@ void FrmMovie::CmdClose_Click()
 
 void FrmMovie::closeEvent(QCloseEvent *event)
 {
+    if (m_building) {
+        event->ignore();
+        return;
+    }
     MPlayer->stop();
     Timer1.stop();
     Timer2.stop();
@@ -667,11 +673,13 @@ void FrmMovie::LoadSRT(const QString &word)
     const QString folders = appState().SrtPath;
     if (word.isEmpty() || folders.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     SrtIndex &index = SrtIndex::shared();
-    index.ensureBuilt(folders);
+    // A search asked for while the library is being read (events run meanwhile) does not run.
+    if (index.isBuilding())
+        return;
+    if (!index.isBuiltFrom(folders))
+        buildIndex(folders);
     MatchList = index.search(word);
-    QApplication::restoreOverrideCursor();
     MatchCount = int(MatchList.size());
     CurrentMatch = 0;
     if (MatchCount == 0) {
@@ -680,6 +688,28 @@ void FrmMovie::LoadSRT(const QString &word)
     }
     CurrentMatch = 1;
     ShowChunk();
+}
+
+void FrmMovie::buildIndex(const QString &folders)
+{
+    // The windows paint while the library is read, but nothing can be clicked, typed or closed
+    // into them: a button of this window could free it, another search could start.
+    const WindowsLocked locked;
+    m_building = true;
+    FrmProgress progress;
+    progress.CmdCancel->hide(); // reading the library cannot be stopped half way
+    progress.Label1->setText(GetLangText(QStringLiteral("srtindexing")));
+    progress.show();
+    QElapsedTimer sincePaint;
+    SrtIndex::shared().ensureBuilt(folders, [&](int done, int total) {
+        const int value = total > 0 ? int(qint64(done) * 100 / total) : 0;
+        if (sincePaint.isValid() && value == progress.PValue() && sincePaint.elapsed() < 100)
+            return;
+        progress.setPValue(value);
+        QCoreApplication::processEvents();
+        sincePaint.restart();
+    });
+    m_building = false;
 }
 
 QString FrmMovie::matchCounter() const

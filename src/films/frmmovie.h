@@ -144,6 +144,8 @@ private:
     void playFilm(const QString &filename);
     void seekWhenLoaded(double seconds);
     void showCounter();
+    // Reads the library into the shared index under the progress window.
+    void buildIndex(const QString &folders);
     void markSearchWord();
 
     QAudioOutput *m_audio = nullptr;
@@ -173,4 +175,5 @@ private:
     QRect m_normalRect;
     QElapsedTimer t; // since the last left-button release on the picture
     bool m_switching = false;
+    bool m_building = false; // the library is being read: the window does not close
 };

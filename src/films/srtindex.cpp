@@ -209,25 +209,47 @@ void SrtIndex::clear()
     m_built = false;
 }
 
-void SrtIndex::ensureBuilt(const QString &storedFolders)
+bool SrtIndex::isBuiltFrom(const QString &storedFolders) const
 {
     // An index that came out empty is tried again: the folders may have been filled since.
-    if (m_built && m_builtFrom == storedFolders && !m_entries.isEmpty())
+    return m_built && m_builtFrom == storedFolders && !m_entries.isEmpty();
+}
+
+void SrtIndex::ensureBuilt(const QString &storedFolders, const Progress &progress)
+{
+    if (m_building || isBuiltFrom(storedFolders))
         return;
-    build(SrtFolders::split(storedFolders));
+    build(SrtFolders::split(storedFolders), progress);
     m_builtFrom = storedFolders;
 }
 
-void SrtIndex::build(const QStringList &folders)
+void SrtIndex::build(const QStringList &folders, const Progress &progress)
 {
+    if (m_building)
+        return;
+    m_building = true;
     m_entries.clear();
     m_built = true;
+    const auto report = [&](int done, int total) {
+        if (progress)
+            progress(done, total);
+    };
+    // Every listing first, so that the progress knows the count.
+    report(0, 0);
+    QList<QStringList> listings;
+    int total = 0;
     for (const QString &folder : libraryFolders(folders)) {
-        const QStringList listing = listFolder(folder);
+        listings << listFolder(folder);
+        total += int(listings.constLast().size());
+        report(0, 0);
+    }
+    int done = 0;
+    for (const QStringList &listing : std::as_const(listings)) {
         const FilmsByBase films = filmsOf(listing);
         for (const QString &path : listing) {
             if (m_entries.size() >= MaxEntries)
-                return;
+                break;
+            report(done++, total);
             const qint64 size = QFileInfo(path).size();
             const QString extension = extensionOf(path);
             if (extension == QLatin1String(".srt")) {
@@ -242,6 +264,8 @@ void SrtIndex::build(const QStringList &folders)
             }
         }
     }
+    report(total, total);
+    m_building = false;
 }
 
 void SrtIndex::addSubtitle(const QString &path, const QString &film)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // One file of the subtitle and text library. The text is kept lower-cased as UTF-8 bytes, so
 // that a library of a thousand films stays small and a search is a plain byte scan.
 struct SrtEntry
@@ -49,9 +51,16 @@ public:
     // The index of the running program.
     static SrtIndex &shared();
 
-    // Builds the index from the stored folder list unless it was built from the same list already.
-    void ensureBuilt(const QString &storedFolders);
-    void build(const QStringList &folders);
+    // Told how far a build is: (0, 0) at its start and after each folder is listed, while the count
+    // is not known, then (files handled, files listed) before each file and at the end.
+    using Progress = std::function<void(int done, int total)>;
+
+    // Builds the index from the stored folder list unless it was built from the same list already
+    // or a build is running (the progress may let events run, and with them another search).
+    void ensureBuilt(const QString &storedFolders, const Progress &progress = {});
+    bool isBuiltFrom(const QString &storedFolders) const;
+    bool isBuilding() const { return m_building; }
+    void build(const QStringList &folders, const Progress &progress = {});
     const QList<SrtEntry> &entries() const { return m_entries; }
     void clear();
 
@@ -84,4 +93,5 @@ private:
     QList<SrtEntry> m_entries;
     QString m_builtFrom;
     bool m_built = false;
+    bool m_building = false;
 };

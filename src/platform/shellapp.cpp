@@ -49,8 +49,27 @@ QString resolveProgram(const QString &program)
 }
 } // namespace
 
-int ShellAndWait(const QString &program, const QStringList &arguments, int windowStyle,
-                 int timeoutSeconds)
+WindowsLocked::WindowsLocked()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isEnabled()) {
+            w->setEnabled(false);
+            m_locked << w;
+        }
+    }
+}
+
+WindowsLocked::~WindowsLocked()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_locked)) {
+        if (w)
+            w->setEnabled(true);
+    }
+}
+
+int ShellAndWait(const QString &program, const QStringList &arguments, int windowStyle, int timeoutSeconds)
 {
     Q_UNUSED(windowStyle); // Linux programs decide their own windows.
     reapOrphans();
@@ -63,17 +82,10 @@ int ShellAndWait(const QString &program, const QStringList &arguments, int windo
     if (!process->waitForStarted(10000)) {
         const QString error = process->errorString();
         delete process;
-        throw std::runtime_error(QString(QStringLiteral("Cannot start ") + program + QStringLiteral(": ") + error).toStdString());
+        throw std::runtime_error(
+            QString(QStringLiteral("Cannot start ") + program + QStringLiteral(": ") + error).toStdString());
     }
-    QList<QPointer<QWidget>> locked;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->isEnabled()) {
-                w->setEnabled(false);
-                locked << w;
-            }
-        }
-    }
+    const WindowsLocked locked;
     QEventLoop loop;
     QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer limit;
@@ -83,10 +95,6 @@ int ShellAndWait(const QString &program, const QStringList &arguments, int windo
         limit.start(std::chrono::seconds(timeoutSeconds));
     if (process->state() != QProcess::NotRunning)
         loop.exec();
-    for (const QPointer<QWidget> &w : std::as_const(locked)) {
-        if (w)
-            w->setEnabled(true);
-    }
     if (process->state() == QProcess::NotRunning) {
         delete process;
         return 0;
@@ -137,8 +145,7 @@ bool EndProcess(qint64 pid, const QString &expectedExe)
 {
     if (!IsProcessAlive(pid) || pid == QCoreApplication::applicationPid())
         return false;
-    if (!expectedExe.isEmpty()
-        && ProcessExeName(pid).compare(expectedExe, Qt::CaseInsensitive) != 0)
+    if (!expectedExe.isEmpty() && ProcessExeName(pid).compare(expectedExe, Qt::CaseInsensitive) != 0)
         return false;
     if (::kill(pid_t(pid), SIGTERM) != 0)
         return false;

@@ -1,10 +1,28 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 // Starting outside programs, waiting for them and ending them. Programs always get an argument
 // list, never a shell string, and are ended by their process id, never by name.
+
+// While it lives, every shown window that was enabled is disabled, so that the event loop can run
+// (windows paint, timers tick) without anything being typed or clicked; at its end those windows
+// that still exist are enabled again. Windows shown meanwhile (a progress window) stay usable.
+class WindowsLocked
+{
+public:
+    WindowsLocked();
+    ~WindowsLocked();
+    WindowsLocked(const WindowsLocked &) = delete;
+    WindowsLocked &operator=(const WindowsLocked &) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_locked;
+};
 
 constexpr int SwHide = 0;
 constexpr int SwShowNormal = 1;
@@ -14,8 +32,7 @@ constexpr int SwShowNormal = 1;
 // the program's windows keep painting and its timers run, while every window is disabled: nothing
 // is typed or clicked into the program until the outside program has ended.
 // Throws std::runtime_error when the program cannot be started.
-int ShellAndWait(const QString &program, const QStringList &arguments, int windowStyle,
-                 int timeoutSeconds);
+int ShellAndWait(const QString &program, const QStringList &arguments, int windowStyle, int timeoutSeconds);
 
 // Starts a program that runs on its own; returns its process id, or 0 when it could not start.
 qint64 StartProgram(const QString &program, const QStringList &arguments,

@@ -4,6 +4,8 @@
 #include "films/srtindex.h"
 
 #include "core/appstate.h"
+#include "core/frmprogress.h"
+#include "core/languagetext.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "support/screenshot.h"
@@ -13,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -35,6 +38,14 @@ QStringList filesOf(const SrtIndex &index)
     for (const SrtEntry &e : index.entries())
         files << e.FilePath;
     return files;
+}
+
+// The interface languages that shipped windows are looked at in.
+void addLanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
 }
 
 } // namespace
@@ -264,6 +275,94 @@ private Q_SLOTS:
                  (QStringList{two.filePath("y.txt"), one.filePath("x.txt"), one.filePath("z.txt")}));
     }
 
+    void buildReportsItsProgress()
+    {
+        QTemporaryDir one;
+        QTemporaryDir two;
+        for (const char *name : {"a.txt", "b.srt", "b.mp4", "deep/c.txt", "deep/er/d.rtf"})
+            writeFile(one.filePath(QString::fromLatin1(name)), "cat");
+        writeFile(two.filePath("e.txt"), "cat");
+        const int files = 6;
+        SrtIndex index;
+        QList<QPair<int, int>> told;
+        index.build({one.path(), one.path() + "/missing", two.path()}, [&](int done, int total) {
+            told << qMakePair(done, total);
+            // Asked again while it runs (events run in the progress), the index keeps its build.
+            index.ensureBuilt(two.path());
+            index.build({two.path()});
+            QVERIFY(index.isBuilding());
+        });
+        QVERIFY(!index.isBuilding());
+        QCOMPARE(index.entries().size(), 5);
+        // The start and each listed folder while the count is not known, then every file of all.
+        QCOMPARE(told.mid(0, 3), (QList<QPair<int, int>>{{0, 0}, {0, 0}, {0, 0}}));
+        const QList<QPair<int, int>> counted = told.mid(3);
+        QCOMPARE(counted.size(), files + 1);
+        for (int i = 0; i < counted.size(); ++i)
+            QCOMPARE(counted.at(i), qMakePair(i, files));
+
+        // Nothing to list: the progress still ends, at nothing of nothing.
+        told.clear();
+        index.build({one.path() + "/missing"}, [&](int done, int total) { told << qMakePair(done, total); });
+        QCOMPARE(told, (QList<QPair<int, int>>{{0, 0}, {0, 0}}));
+    }
+
+    void buildUnderTheProgressWindow_data() { addLanguageRows(); }
+
+    void buildUnderTheProgressWindow()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(language);
+        QTemporaryDir dir;
+        for (int i = 0; i < 40; ++i)
+            writeFile(dir.filePath(QStringLiteral("t%1.txt").arg(i, 2, 10, QLatin1Char('0'))),
+                      i % 20 ? "dog" : "a cat");
+        appState().SrtPath = dir.path();
+        FrmMovie::SrtSearchWord = QStringLiteral("cat");
+
+        // Looks in while the library is read: the events that paint the progress run then.
+        bool looked = false;
+        QTimer::singleShot(0, this, [&] {
+            looked = true;
+            FrmMovie *m = FrmMovie::instance();
+            QVERIFY(m);
+            FrmProgress *progress = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<FrmProgress *>(w); p && p->isVisible())
+                    progress = p;
+            QVERIFY(progress);
+            QCOMPARE(progress->Label1->text(), GetLangText(QStringLiteral("srtindexing")));
+            QVERIFY(!progress->CmdCancel->isVisible());
+            QVERIFY(SrtIndex::shared().isBuilding());
+            // Nothing reaches the player meanwhile: no click, no closing, no second search.
+            QVERIFY(!m->isEnabled());
+            QVERIFY(!m->close());
+            m->LoadSRT(QStringLiteral("dog"));
+            QCOMPARE(m->MatchCount, 0);
+            QCOMPARE(Prompt::asked().size(), 0);
+            shot(*progress, QStringLiteral("library-progress-") + language);
+        });
+        QPointer<FrmMovie> m = FrmMovie::showPlayer();
+        QVERIFY(looked);
+        QVERIFY(m);
+        QVERIFY(!SrtIndex::shared().isBuilding());
+        QVERIFY(m->isEnabled());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<FrmProgress *>(w));
+        QCOMPARE(m->MatchCount, 2);
+        QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("t00.txt")));
+        m->CmdNext_Click();
+        QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("t20.txt")));
+        // Built once: the next search under the same folders does not read them again.
+        QTimer::singleShot(0, this, [&] { looked = false; });
+        m->LoadSRT(QStringLiteral("dog"));
+        QVERIFY(looked);
+        QCOMPARE(m->MatchCount, 38);
+        QVERIFY(m->close());
+        QTRY_VERIFY(!m);
+        useShippedLanguage(QStringLiteral("en"));
+    }
+
     void paragraphOfATextMatch()
     {
         // A match shows the lines within 250 characters of the word; the finds it covers are no
@@ -295,6 +394,7 @@ private Q_SLOTS:
         QCOMPARE(m->MatchCount, 2);
         QCOMPARE(m->matchCounter(), QStringLiteral("1 (2)"));
         QVERIFY(m->textPanel()->isVisible());
+        QVERIFY(!m->subtitle()->isVisible()); // no subtitle band over a text
         QCOMPARE(m->RTB->Text(), QStringLiteral("one cat here\r\n") + QString(600, QLatin1Char('x')));
         m->RTB->setSelStart(4);
         m->RTB->setSelLength(3);
@@ -327,6 +427,7 @@ private Q_SLOTS:
         QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("talk.avi")));
         QCOMPARE(m->ChunkList.size(), 2);
         QVERIFY(!m->textPanel()->isVisible());
+        QVERIFY(m->subtitle()->isVisible());
         // From a second before the cue; paused once past the second after its end, in the middle.
         QTRY_VERIFY_WITH_TIMEOUT(m->isPlaying() && m->position() >= 4.0, 15000);
         QVERIFY(m->position() < 6.0);
@@ -401,12 +502,7 @@ private Q_SLOTS:
         QVERIFY(!appState().SrtEnable);
     }
 
-    void foldersDialogShots_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << "en";
-        QTest::newRow("fa") << "fa";
-    }
+    void foldersDialogShots_data() { addLanguageRows(); }
 
     void foldersDialogShots()
     {
