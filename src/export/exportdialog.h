@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "core/namedcontrols.h"
 
-// A control with its name, by which the language file finds it.
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+#include <QDialog>
 
 // A modal export window with a run that may take a while: closing the window while the run goes
 // only asks the run to stop (and to write nothing); the window closes once the run has ended.

@@ -8,6 +8,7 @@
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
+#include "core/namedcontrols.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
 #include "platform/filedialogs.h"
@@ -26,28 +27,6 @@
 
 namespace {
 QPointer<FrmAndroid> s_instance;
-
-template <typename T> T *named(T *widget, const QString &name, int index = -1)
-{
-    widget->setObjectName(name);
-    if (index >= 0)
-        widget->setProperty("index", index);
-    return widget;
-}
-
-QComboBox *combo(QWidget *parent, const QString &name, bool typed)
-{
-    auto *box = named(new QComboBox(parent), name);
-    box->setEditable(typed);
-    return box;
-}
-
-QCheckBox *check(QWidget *parent, const QString &name, const QString &caption, bool on, int index = -1)
-{
-    auto *box = named(new QCheckBox(caption, parent), name, index);
-    box->setChecked(on);
-    return box;
-}
 
 } // namespace
 
@@ -68,29 +47,29 @@ FrmAndroid::FrmAndroid(const QString &exportCardIds, QWidget *parent)
     TxtName = named(new QLineEdit(this), QStringLiteral("TxtName"));
     TxtName->setAlignment(Qt::AlignCenter);
     named(new QLabel(QStringLiteral("List"), this), QStringLiteral("LblList"));
-    CmbList = combo(this, QStringLiteral("CmbList"), false);
+    CmbList = namedCombo(this, QStringLiteral("CmbList"), false);
     named(new QLabel(QStringLiteral("Quality"), this), QStringLiteral("LblQuality"));
-    CmbQuality = combo(this, QStringLiteral("CmbQuality"), false);
+    CmbQuality = namedCombo(this, QStringLiteral("CmbQuality"), false);
     named(new QLabel(QStringLiteral("From"), this), QStringLiteral("LblStart"));
-    CmbStart = combo(this, QStringLiteral("CmbStart"), true);
+    CmbStart = namedCombo(this, QStringLiteral("CmbStart"), true);
     CmbStart->setEditText(QStringLiteral("1"));
     named(new QLabel(QStringLiteral("Width(px):"), this), QStringLiteral("Label5"));
     TxtWidth = named(new QLineEdit(QStringLiteral("300"), this), QStringLiteral("TxtWidth"));
     TxtWidth->setAlignment(Qt::AlignCenter);
     named(new QLabel(QStringLiteral("To"), this), QStringLiteral("LblTo"));
-    CmbEnd = combo(this, QStringLiteral("CmbEnd"), true);
+    CmbEnd = namedCombo(this, QStringLiteral("CmbEnd"), true);
     CmbEnd->setEditText(QStringLiteral("15"));
     named(new QLabel(QStringLiteral("Sort by:"), this), QStringLiteral("Label4"));
-    CmbSort = combo(this, QStringLiteral("CmbSort"), false);
+    CmbSort = namedCombo(this, QStringLiteral("CmbSort"), false);
 
-    ChkPrintSide[1] = check(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side A"), true, 1);
-    ChkPrintSide[0] = check(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side B"), true, 0);
-    ChkSpeech = check(this, QStringLiteral("ChkSpeech"), QStringLiteral("Use Text to Speech"), false);
+    ChkPrintSide[1] = namedCheck(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side A"), true, 1);
+    ChkPrintSide[0] = namedCheck(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side B"), true, 0);
+    ChkSpeech = namedCheck(this, QStringLiteral("ChkSpeech"), QStringLiteral("Use Text to Speech"), false);
     ChkRemoveEnters =
-        check(this, QStringLiteral("ChkRemoveEnters"), QStringLiteral("Remove first enters"), true);
-    ChkAudioA = check(this, QStringLiteral("ChkAudioA"), QStringLiteral("Audio For Side A"), false);
-    ChkPic = check(this, QStringLiteral("ChkPic"), QStringLiteral("Include Pictures"), true);
-    ChkAudioB = check(this, QStringLiteral("ChkAudioB"), QStringLiteral("Audio For Side B"), false);
+        namedCheck(this, QStringLiteral("ChkRemoveEnters"), QStringLiteral("Remove first enters"), true);
+    ChkAudioA = namedCheck(this, QStringLiteral("ChkAudioA"), QStringLiteral("Audio For Side A"), false);
+    ChkPic = namedCheck(this, QStringLiteral("ChkPic"), QStringLiteral("Include Pictures"), true);
+    ChkAudioB = namedCheck(this, QStringLiteral("ChkAudioB"), QStringLiteral("Audio For Side B"), false);
     Label1 = named(new QLabel(this), QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     CmdPrint = kitButton(this, QStringLiteral("CmdPrint"), QStringLiteral("Export"));

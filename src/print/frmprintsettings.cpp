@@ -12,6 +12,7 @@
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
+#include "core/namedcontrols.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
 #include "platform/prompt.h"
@@ -32,26 +33,6 @@
 
 namespace {
 QPointer<FrmPrintSettings> s_instance;
-
-QComboBox *makeCombo(QWidget *parent, const QString &name, bool typed, int index = -1)
-{
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(typed);
-    if (index >= 0)
-        combo->setProperty("index", index);
-    return combo;
-}
-
-QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &caption, bool on, int index = -1)
-{
-    auto *check = new QCheckBox(caption, parent);
-    check->setObjectName(name);
-    check->setChecked(on);
-    if (index >= 0)
-        check->setProperty("index", index);
-    return check;
-}
 
 // Lets the progress window paint and its Cancel button act.
 void letEventsRun()
@@ -90,27 +71,28 @@ FrmPrintSettings::FrmPrintSettings(const QString &exportCardIds, QWidget *parent
     label(QStringLiteral("LblScale"), QStringLiteral("Print Scale A"), 1);
     label(QStringLiteral("LblScale"), QStringLiteral("Print Scale B"), 0);
 
-    CmbList = makeCombo(this, QStringLiteral("CmbList"), false);
-    CmbSort = makeCombo(this, QStringLiteral("CmbSort"), false);
-    CmbStart = makeCombo(this, QStringLiteral("CmbStart"), true);
-    CmbEnd = makeCombo(this, QStringLiteral("CmbEnd"), true);
-    CmbGroup = makeCombo(this, QStringLiteral("CmbGroup"), true);
-    CmbColor = makeCombo(this, QStringLiteral("CmbColor"), false);
-    CmbQuality = makeCombo(this, QStringLiteral("CmbQuality"), false);
-    CmbCardsPerPage = makeCombo(this, QStringLiteral("CmbCardsPerPage"), false);
-    CmbAddEnters = makeCombo(this, QStringLiteral("CmbAddEnters"), true);
-    CmbScale[1] = makeCombo(this, QStringLiteral("CmbScale"), true, 1);
-    CmbScale[0] = makeCombo(this, QStringLiteral("CmbScale"), true, 0);
+    CmbList = namedCombo(this, QStringLiteral("CmbList"), false);
+    CmbSort = namedCombo(this, QStringLiteral("CmbSort"), false);
+    CmbStart = namedCombo(this, QStringLiteral("CmbStart"), true);
+    CmbEnd = namedCombo(this, QStringLiteral("CmbEnd"), true);
+    CmbGroup = namedCombo(this, QStringLiteral("CmbGroup"), true);
+    CmbColor = namedCombo(this, QStringLiteral("CmbColor"), false);
+    CmbQuality = namedCombo(this, QStringLiteral("CmbQuality"), false);
+    CmbCardsPerPage = namedCombo(this, QStringLiteral("CmbCardsPerPage"), false);
+    CmbAddEnters = namedCombo(this, QStringLiteral("CmbAddEnters"), true);
+    CmbScale[1] = namedCombo(this, QStringLiteral("CmbScale"), true, 1);
+    CmbScale[0] = namedCombo(this, QStringLiteral("CmbScale"), true, 0);
     CmbStart->setEditText(QStringLiteral("1"));
     CmbEnd->setEditText(QStringLiteral("15"));
     CmbGroup->setEditText(QStringLiteral("0"));
 
-    ChkPrintSide[1] = makeCheck(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side A"), true, 1);
-    ChkPrintSide[0] = makeCheck(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side B"), true, 0);
-    ChkPic = makeCheck(this, QStringLiteral("ChkPic"), QStringLiteral("Include Pictures"), true);
+    ChkPrintSide[1] = namedCheck(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side A"), true, 1);
+    ChkPrintSide[0] = namedCheck(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side B"), true, 0);
+    ChkPic = namedCheck(this, QStringLiteral("ChkPic"), QStringLiteral("Include Pictures"), true);
     ChkRemoveEnters =
-        makeCheck(this, QStringLiteral("ChkRemoveEnters"), QStringLiteral("Remove first enters"), false);
-    ChkDetail = makeCheck(this, QStringLiteral("ChkDetail"), QStringLiteral("Print detail in side A"), false);
+        namedCheck(this, QStringLiteral("ChkRemoveEnters"), QStringLiteral("Remove first enters"), false);
+    ChkDetail =
+        namedCheck(this, QStringLiteral("ChkDetail"), QStringLiteral("Print detail in side A"), false);
 
     CmdPrint = kitButton(this, QStringLiteral("CmdPrint"), QStringLiteral("Print"));
     CmdCancel = kitButton(this, QStringLiteral("CmdCancel"), QStringLiteral("Cancel"));
