@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
+#include <QLabel>
 #include <QString>
 #include <QVariant>
 
@@ -30,4 +32,13 @@ inline QCheckBox *namedCheck(QWidget *parent, const QString &name, const QString
     auto *box = named(new QCheckBox(caption, parent), name, index);
     box->setChecked(on);
     return box;
+}
+
+// A named label of a form: its text in the form's font, at the start and centred in height.
+inline QLabel *namedLabel(QWidget *parent, const QString &name, const QString &text, const QFont &font)
+{
+    auto *label = named(new QLabel(text, parent), name);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
 }

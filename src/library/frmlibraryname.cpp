@@ -5,6 +5,7 @@
 #include "core/corehooks.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
+#include "core/namedcontrols.h"
 #include "core/windowlook.h"
 #include "platform/prompt.h"
 
@@ -23,11 +24,7 @@ FrmLibraryName::FrmLibraryName(QWidget *parent)
     setFixedSizeTwips(this, 5775, 3015);
 
     auto label = [this](const char *name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setFont(tahomaFont(9.75));
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return l;
+        return namedLabel(this, QLatin1String(name), text, tahomaFont(9.75));
     };
     QLabel *label1 = label("Label1", QStringLiteral("Name:"));
     QLabel *label2 = label("Label2", QStringLiteral("Creator Name:"));

@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
+#include "core/namedcontrols.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
 #include "platform/prompt.h"
@@ -62,11 +63,7 @@ FrmMove::FrmMove(QWidget *parent)
     OptMove->setChecked(true);
 
     auto label = [this](const char *name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setFont(tahomaFont(9.75));
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return l;
+        return namedLabel(this, QLatin1String(name), text, tahomaFont(9.75));
     };
     Label1 = label("Label1", QStringLiteral("User:"));
     Label2 = label("Label2", QStringLiteral("Flashcard set:"));
@@ -185,7 +182,8 @@ QList<qint64> FrmMove::scopeCards() const
 
 void FrmMove::copy(qint64 cardId, int setId, int userId, bool move, int box)
 {
-    const QVariant from = Database::scalar(QStringLiteral("SELECT libraryid FROM flashcard WHERE id=?"), {cardId});
+    const QVariant from =
+        Database::scalar(QStringLiteral("SELECT libraryid FROM flashcard WHERE id=?"), {cardId});
     // A card that is gone, or already in the target set, has nothing to do: a move into its own
     // set would only remove its files.
     if (!from.isValid() || from.toInt() == setId)

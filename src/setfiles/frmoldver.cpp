@@ -11,6 +11,7 @@
 #include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
+#include "core/namedcontrols.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
 #include "core/windowlook.h"
@@ -47,11 +48,7 @@ FrmOldVer::FrmOldVer(QWidget *parent)
     setFixedSizeTwips(this, 6735, 3450);
 
     auto label = [this](const char *name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setFont(tahomaFont(9.75));
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return l;
+        return namedLabel(this, QLatin1String(name), text, tahomaFont(9.75));
     };
     QLabel *label1 = label("Label1", QStringLiteral("Old version Path"));
     QLabel *label2 = label("Label2", QStringLiteral("User:"));
