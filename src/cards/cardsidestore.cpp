@@ -68,21 +68,20 @@ QVariant CardSideStore::title(int cardId)
 
 QString CardSideStore::groupPath(int cardId)
 {
-    QString path;
-    const std::optional<QVariantList> link = Database::values(
-        QStringLiteral("SELECT groupid FROM groupflashcard WHERE flashcardid=? LIMIT 1"), {cardId}, 1);
-    qint64 group = link ? link->value(0).toLongLong() : 0;
-    QSet<qint64> seen; // a damaged tree whose parents loop must not hang the view
-    while (group > 0 && !seen.contains(group)) {
-        seen.insert(group);
-        const std::optional<QVariantList> g = Database::values(
-            QStringLiteral("SELECT groupname, parentgroup FROM [group] WHERE id=?"), {group}, 2);
-        if (!g)
-            break;
-        path.prepend(g->value(0).toString() + QLatin1Char('\\'));
-        group = g->value(1).toLongLong();
-    }
-    return path;
+    // One statement on the card's road: the walk up the tree keeps the ids it passed, so a damaged
+    // tree whose parents loop ends where the loop closes rather than hanging the view.
+    const std::optional<QVariantList> path = Database::values(
+        QStringLiteral(
+            "WITH RECURSIVE up(id, name, parent, depth, seen) AS ("
+            "SELECT id, groupname, parentgroup, 0, ',' || id || ',' FROM [group] "
+            "WHERE id=(SELECT groupid FROM groupflashcard WHERE flashcardid=? LIMIT 1) AND id>0 "
+            "UNION ALL SELECT g.id, g.groupname, g.parentgroup, up.depth+1, up.seen || g.id || ',' "
+            "FROM up JOIN [group] g ON g.id=up.parent "
+            "WHERE up.parent>0 AND instr(up.seen, ',' || g.id || ',')=0) "
+            "SELECT group_concat(ifnull(name, '') || '\\', '') FROM "
+            "(SELECT name FROM up ORDER BY depth DESC)"),
+        {cardId}, 1);
+    return path ? path->value(0).toString() : QString();
 }
 
 QStringList CardSideStore::tagNames(int cardId)

@@ -652,11 +652,18 @@ StudySession::AnsweredCard Quendal::answeredCard() const
 
 void Quendal::showCounters()
 {
-    LblKnow->setText(QString::number(m_session.KnownCount));
-    LblDontKnow->setText(QString::number(m_session.NotKnownCount));
-    LblKnow->adjustSize();
-    LblDontKnow->adjustSize();
-    placeCounters();
+    // An answer changes one counter, and mostly not its width: the ribbon's labels are placed
+    // again only when a counter's width changed.
+    const int knowWidth = LblKnow->sizeHint().width();
+    const int dontKnowWidth = LblDontKnow->sizeHint().width();
+    const QString know = QString::number(m_session.KnownCount);
+    const QString dontKnow = QString::number(m_session.NotKnownCount);
+    if (LblKnow->text() != know)
+        LblKnow->setText(know);
+    if (LblDontKnow->text() != dontKnow)
+        LblDontKnow->setText(dontKnow);
+    if (LblKnow->sizeHint().width() != knowWidth || LblDontKnow->sizeHint().width() != dontKnowWidth)
+        placeCounters();
 }
 
 void Quendal::placeCounters()
