@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 #include "core/frmflash.h"
+#include "platform/toolkitlanguage.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvik Quendal"));
     QApplication::setOrganizationName(QStringLiteral("morvik"));
+    FollowWidgetDirectionInPopups();
     wireProgram();
 
     FrmFlash splash(QApplication::arguments().mid(1));

@@ -4,6 +4,8 @@
 #include "database.h"
 #include "settingsstore.h"
 
+#include "platform/toolkitlanguage.h"
+
 CoreHooks &coreHooks()
 {
     static CoreHooks hooks;
@@ -102,7 +104,8 @@ void AppState::SetActiveGroup(int id)
     } catch (const DbError &) {
     }
     try {
-        const QVariant name = Database::scalar(QStringLiteral("SELECT groupname FROM [group] WHERE id=?"), {id});
+        const QVariant name =
+            Database::scalar(QStringLiteral("SELECT groupname FROM [group] WHERE id=?"), {id});
         m_activeGroupName = name.isValid() ? name.toString() : QString();
     } catch (const DbError &) {
     }
@@ -127,9 +130,16 @@ void AppState::SetActiveLabel(const QString &list)
     callSetLbl();
 }
 
+void AppState::setLanguageMember(const QString &code)
+{
+    if (code != m_language)
+        UseToolkitLanguage(code);
+    m_language = code;
+}
+
 void AppState::SetLanguage(const QString &code)
 {
-    m_language = code;
+    setLanguageMember(code);
     Database::exec(QStringLiteral("UPDATE datavalues SET datavalue=? WHERE dataname='language'"), {code});
 }
 
@@ -138,11 +148,11 @@ bool AppState::isRightToLeft() const
     return m_language == QLatin1String("fa") || m_language == QLatin1String("ar");
 }
 
-#define USER_SETTER(Member, Key, Type)                                                             \
-    void AppState::Set##Member(Type v)                                                            \
-    {                                                                                              \
-        Member = v;                                                                                \
-        SetUserSetting(QStringLiteral(Key), QVariant::fromValue(v));                              \
+#define USER_SETTER(Member, Key, Type)                                                                       \
+    void AppState::Set##Member(Type v)                                                                       \
+    {                                                                                                        \
+        Member = v;                                                                                          \
+        SetUserSetting(QStringLiteral(Key), QVariant::fromValue(v));                                         \
     }
 
 USER_SETTER(Theme, "theme", int)

@@ -96,7 +96,7 @@ public:
     // Interface language ("en", "fa", "ar"); its setter only updates the stored row.
     QString Language() const { return m_language; }
     void SetLanguage(const QString &code);
-    void setLanguageMember(const QString &code) { m_language = code; }
+    void setLanguageMember(const QString &code);
     bool isRightToLeft() const;
 
     // Per-user settings (written through SetUserSetting)

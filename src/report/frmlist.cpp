@@ -105,7 +105,9 @@ FrmList::FrmList(QWidget *parent) : QWidget(parent, Qt::Window)
 
     const QStyle *st = style();
     CmdBack = squareButton(this, QStringLiteral("CmdBack"), QStringLiteral("Last List"),
-                           st->standardIcon(QStyle::SP_ArrowBack));
+                           // "Back" points to the reading direction's start; the style mirrors
+                           // it only for a right-to-left application, not for one window.
+                           st->standardIcon(isRightToLeft() ? QStyle::SP_ArrowRight : QStyle::SP_ArrowLeft));
     CmdMove = squareButton(this, QStringLiteral("CmdMove"), QStringLiteral("Move/Copy FlashCard(s)"),
                            ribbonImageList().picture(QStringLiteral("I29")));
     CmdSort = squareButton(this, QStringLiteral("CmdSort"), QStringLiteral("Sort FlashCard List"),

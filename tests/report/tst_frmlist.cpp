@@ -388,6 +388,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->layoutDirection(), language == QLatin1String("fa") ? Qt::RightToLeft : Qt::LeftToRight);
         QCOMPARE(w->CmdNext->text().isEmpty(), false);
+        // "Back" points to where reading starts: right in Persian.
+        const QStyle::StandardPixmap back =
+            language == QLatin1String("fa") ? QStyle::SP_ArrowRight : QStyle::SP_ArrowLeft;
+        QCOMPARE(w->CmdBack->icon().pixmap(20).toImage(),
+                 w->style()->standardIcon(back).pixmap(20).toImage());
         const QSize full = w->size();
         for (const QSize size : {full, w->minimumSize()}) {
             w->resize(size);

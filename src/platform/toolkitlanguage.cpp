@@ -1,0 +1,103 @@
+#include "toolkitlanguage.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
+#include <QTranslator>
+
+namespace {
+QPointer<QTranslator> g_translator;
+bool g_rightToLeft = false; // the toolkit's translation reads right to left
+
+// A menu draws its items' texts with the painter's direction, which is the application's, so a
+// right-to-left menu of a left-to-right application would still align its texts to the left.
+class MenuDirectionStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const Qt::LayoutDirection before = painter->layoutDirection();
+        painter->setLayoutDirection(option->direction);
+        QProxyStyle::drawControl(element, option, painter, widget);
+        painter->setLayoutDirection(before);
+    }
+};
+
+class MenuDirectionFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Polished before its first popup works out its size and place.
+        if (event->type() != QEvent::Polish)
+            return false;
+        auto *menu = qobject_cast<QMenu *>(watched);
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (!menu && !dialog)
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        const QWidget *owner = window->parentWidget();
+        // A dialog of the toolkit speaks the interface language, whichever window opened it.
+        const bool ownerRightToLeft = owner && owner->layoutDirection() == Qt::RightToLeft;
+        if (!window->testAttribute(Qt::WA_SetLayoutDirection) &&
+            (ownerRightToLeft || (dialog && g_rightToLeft)))
+            window->setLayoutDirection(Qt::RightToLeft);
+        if (menu && menu->layoutDirection() == Qt::RightToLeft && menu->style() != m_style) {
+            if (!m_style) {
+                m_style = new MenuDirectionStyle;
+                m_style->setParent(this);
+            }
+            menu->setStyle(m_style);
+        }
+        return false;
+    }
+
+private:
+    QPointer<MenuDirectionStyle> m_style;
+};
+} // namespace
+
+void UseToolkitLanguage(const QString &code)
+{
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // Each window takes the direction of the interface language itself; a right-to-left
+    // translation of the toolkit must not turn the whole application.
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    g_rightToLeft = false;
+    if (g_translator) {
+        QCoreApplication::removeTranslator(g_translator);
+        delete g_translator;
+    }
+    if (code.isEmpty() || code == QLatin1String("en"))
+        return;
+    auto *translator = new QTranslator(app);
+    if (translator->load(QStringLiteral("qtbase_") + code,
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator)) {
+        g_translator = translator;
+        g_rightToLeft =
+            QCoreApplication::translate("QGuiApplication", "QT_LAYOUT_DIRECTION") == QLatin1String("RTL");
+    } else {
+        delete translator;
+    }
+}
+
+void FollowWidgetDirectionInPopups()
+{
+    static QPointer<MenuDirectionFilter> installed;
+    auto *app = QCoreApplication::instance();
+    if (!app || installed)
+        return;
+    installed = new MenuDirectionFilter(app);
+    app->installEventFilter(installed);
+}

@@ -1,0 +1,120 @@
+#include "platform/toolkitlanguage.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+// Where the item's text is drawn in the menu's first row: the leftmost and rightmost columns
+// holding dark pixels, as shares of the menu's width.
+std::pair<double, double> inkSpan(QMenu &menu)
+{
+    const QImage image = menu.grab().toImage();
+    const QRect row = menu.actionGeometry(menu.actions().constFirst());
+    int left = image.width(), right = -1;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {double(left) / image.width(), double(right) / image.width()};
+}
+} // namespace
+
+class TstToolkitLanguage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FollowWidgetDirectionInPopups(); }
+
+    void menuDirection_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("owner");
+        QTest::addColumn<bool>("setLeftToRight"); // the menu's own choice, made before it opens
+        QTest::addColumn<Qt::LayoutDirection>("expected");
+        QTest::newRow("right-to-left window") << Qt::RightToLeft << false << Qt::RightToLeft;
+        QTest::newRow("left-to-right window") << Qt::LeftToRight << false << Qt::LeftToRight;
+        QTest::newRow("own choice kept") << Qt::RightToLeft << true << Qt::LeftToRight;
+    }
+
+    // A menu takes its window's direction, its submenus with it, and draws its texts at the
+    // leading edge of that direction.
+    void menuDirection()
+    {
+        QFETCH(Qt::LayoutDirection, owner);
+        QFETCH(bool, setLeftToRight);
+        QFETCH(Qt::LayoutDirection, expected);
+        QWidget window;
+        window.setLayoutDirection(owner);
+        auto *menu = new QMenu(&window);
+        if (setLeftToRight)
+            menu->setLayoutDirection(Qt::LeftToRight);
+        menu->addAction(QStringLiteral("Ab"));
+        menu->addAction(QStringLiteral("A much longer item to widen the menu"));
+        QMenu *sub = menu->addMenu(QStringLiteral("More"));
+        sub->addAction(QStringLiteral("Cd"));
+        menu->ensurePolished();
+        QCOMPARE(menu->layoutDirection(), expected);
+        sub->ensurePolished();
+        QCOMPARE(sub->layoutDirection(), expected);
+
+        menu->adjustSize();
+        const auto [left, right] = inkSpan(*menu);
+        QVERIFY2(right > left, "the first item drew no text");
+        if (expected == Qt::RightToLeft)
+            QVERIFY2(left > 0.5, qPrintable(QString::number(left)));
+        else
+            QVERIFY2(right < 0.5, qPrintable(QString::number(right)));
+    }
+
+    // A dialog of the toolkit opened from a right-to-left window is right to left too.
+    void dialogDirection()
+    {
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        QDialog follows(&window);
+        follows.ensurePolished();
+        QCOMPARE(follows.layoutDirection(), Qt::RightToLeft);
+        QDialog own(&window);
+        own.setLayoutDirection(Qt::LeftToRight);
+        own.ensurePolished();
+        QCOMPARE(own.layoutDirection(), Qt::LeftToRight);
+        // From a left-to-right window: the direction of the toolkit's language.
+        QWidget leftToRight;
+        for (const char *code : {"fa", "en"}) {
+            UseToolkitLanguage(QLatin1String(code));
+            QDialog dialog(&leftToRight);
+            dialog.ensurePolished();
+            QCOMPARE(dialog.layoutDirection(), qstrcmp(code, "fa") == 0 ? Qt::RightToLeft : Qt::LeftToRight);
+        }
+    }
+
+    // The toolkit's texts follow the interface language and go back to English; the translation
+    // turns no window.
+    void translation()
+    {
+        const QString english = QCoreApplication::translate("QFileDialog", "Look in:");
+        QCOMPARE(english, QStringLiteral("Look in:"));
+        UseToolkitLanguage(QStringLiteral("fa"));
+        const QString persian = QCoreApplication::translate("QFileDialog", "Look in:");
+        QVERIFY2(persian != english, "no Persian translation of the toolkit's texts is installed");
+        QCoreApplication::processEvents(); // the language change is posted
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        QWidget window;
+        QCOMPARE(window.layoutDirection(), Qt::LeftToRight);
+        UseToolkitLanguage(QStringLiteral("xx")); // no such translation: English
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), english);
+        UseToolkitLanguage(QStringLiteral("fa"));
+        UseToolkitLanguage(QStringLiteral("en"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), english);
+    }
+};
+
+QTEST_MAIN(TstToolkitLanguage)
+#include "tst_toolkitlanguage.moc"
