@@ -197,6 +197,7 @@ bool replaceFile(const QString &from, const QString &to)
                             std::filesystem::path(QFile::encodeName(to).toStdString()), error);
     return !error;
 }
+
 // The columns that name a card's files, as read by fileColumns().
 const char *const FileColumnList =
     "id, libraryid, guid, qnImage, ansImage, qnaudio, ansaudio, qnvideo, ansvideo";

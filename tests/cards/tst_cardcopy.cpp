@@ -197,7 +197,6 @@ private Q_SLOTS:
         QVERIFY(data.isValid());
         const World w = makeWorld(data);
         MediaStore::makeSetFolders(w.setB);
-
         // A second path of the same names, told apart only by case, and a second tag "NOUN".
         const qint64 upper = addGroup(w.setA, QStringLiteral("GRAMMAR"), QVariant());
         const qint64 verbs2 = addGroup(w.setA, QStringLiteral("verbs"), upper);

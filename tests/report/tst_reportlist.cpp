@@ -510,15 +510,18 @@ private slots:
     // leave the indexes as they were, also after a cancel or a failure half-way.
     void deleteManyAnswers_data()
     {
-        QTest::addColumn<int>("ticked"); // answers of each ticked card
-        QTest::addColumn<int>("others"); // answers of b and of the other set's card
-        QTest::newRow("most of the table") << 10000 << 150;
-        QTest::newRow("less than half") << 10000 << 20000;
+        QTest::addColumn<int>("ticked");   // answers of each ticked card
+        QTest::addColumn<int>("others");   // answers of b and of the other set's card
+        QTest::addColumn<bool>("reading"); // a statement reading while the delete runs
+        QTest::newRow("most of the table") << 10000 << 150 << false;
+        QTest::newRow("most, a statement reading") << 10000 << 150 << true;
+        QTest::newRow("less than half") << 10000 << 20000 << false;
     }
     void deleteManyAnswers()
     {
         QFETCH(int, ticked);
         QFETCH(int, others);
+        QFETCH(bool, reading);
         const auto addAnswers = [](qint64 card, int setId, int n) {
             Database::exec(
                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?) "
@@ -573,7 +576,14 @@ private slots:
         QCOMPARE(indexes(), indexesBefore);
         QCOMPARE(dump(), dumped);
 
-        QCOMPARE(TickedCards::deleteCards(ids, m_f.set), TickedCards::Done);
+        {
+            // An index cannot be dropped under a reading statement: the answers go one by one.
+            QSqlQuery reader = Database::query(QStringLiteral("SELECT id FROM label"));
+            QVERIFY(reader.next());
+            if (!reading)
+                reader.finish();
+            QCOMPARE(TickedCards::deleteCards(ids, m_f.set), TickedCards::Done);
+        }
         QStringList kept = before.split(QLatin1Char(' '));
         kept.removeIf([](const QString &row) { return QStringLiteral("acd").contains(row.at(0)); });
         QCOMPARE(answers(), kept.join(QLatin1Char(' ')));
