@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 // Copies a card into another set, for a user, with its group path, tags and files; with move the
@@ -25,7 +26,8 @@ public:
     void rolledBack();
 
 private:
-    friend int CopyFlashCard(int, int, int, bool, int, CardFileLog *);
+    friend int CopyFlashCards(const QList<qint64> &, int, int, bool, int, CardFileLog *,
+                              const std::function<void(int)> &, QList<int> *);
     friend bool DeleteFlashCard(int, int, CardFileLog *);
     friend int DeleteFlashCards(const QList<qint64> &, int, CardFileLog *);
     QStringList m_placed;                          // copies put in place
@@ -33,6 +35,14 @@ private:
     QStringList m_toRemove;                        // files of moved or deleted cards
 };
 int CopyFlashCard(int cardId, int targetSetId, int targetUserId, bool move, int box, CardFileLog *log);
+// The same for many cards at once, in the order given (each card once): the files card by card,
+// the rows in a few statements for all of them. A card that cannot be copied (missing, already
+// in the target set, a file that cannot be copied or put in place) is left out. progress hears
+// each card's place among cardIds once its files are in place, and may throw to give up.
+// Returns how many were copied; newIds, when given, gets their new ids in order.
+int CopyFlashCards(const QList<qint64> &cardIds, int targetSetId, int targetUserId, bool move, int box,
+                   CardFileLog *log, const std::function<void(int)> &progress = {},
+                   QList<int> *newIds = nullptr);
 
 // Deletes a card of a set (0: the current set) with its media, text and in-text audio files.
 // The row goes first; the files only once it is gone. False when there is no such card in
@@ -41,6 +51,11 @@ bool DeleteFlashCard(int cardId, int setId);
 bool DeleteFlashCard(int cardId, int setId, CardFileLog *log);
 // The same for many cards of a set at once, in a few statements; returns how many were deleted.
 int DeleteFlashCards(const QList<qint64> &cardIds, int setId, CardFileLog *log);
+
+// The answers of many cards of a set (0: the current set), removed before the cards themselves
+// when a delete goes in slices: when they are most of all answers, the answers' indexes are built
+// again rather than kept up row by row. One transaction.
+void DeleteFlashCardAnswers(const QList<qint64> &cardIds, int setId);
 
 // The group of that name directly under parent (0: at the top) in a set, the oldest when there
 // are several; 0 when there is none.

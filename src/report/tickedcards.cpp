@@ -119,12 +119,7 @@ Outcome moveOrCopy(const QList<qint64> &ids, int targetSetId, int targetUserId, 
     Outcome outcome = Cancelled;
     try {
         outcome = run(progress, [&](const auto &step) {
-            int done = 0;
-            for (qint64 id : ids) {
-                if (CopyFlashCard(int(id), targetSetId, targetUserId, move, move ? -1 : 0, &files) > 0)
-                    ++count;
-                step(++done);
-            }
+            count = CopyFlashCards(ids, targetSetId, targetUserId, move, move ? -1 : 0, &files, step);
         });
     } catch (...) {
         files.rolledBack();
@@ -147,6 +142,9 @@ Outcome deleteCards(const QList<qint64> &ids, int setId, const Progress &progres
     Outcome outcome = Cancelled;
     try {
         outcome = run(progress, [&](const auto &step) {
+            // The answers all at once: when they are most of the table, its indexes are built
+            // anew instead of kept up answer by answer.
+            DeleteFlashCardAnswers(ids, setId);
             // A few statements for each slice of cards, so a cancel is heard between slices.
             constexpr qsizetype Slice = 500;
             for (qsizetype at = 0; at < ids.size(); at += Slice) {

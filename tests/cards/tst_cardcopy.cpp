@@ -180,6 +180,129 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT count(*) FROM flashcardhistory WHERE flashcardid=?", {copyId}), 0);
     }
 
+    // Many cards at once, in the order given: each card's row as a copy of one card would be, the
+    // target's numbers and ids in that order, a group path and a tag made once for all the cards
+    // that need them; a missing card, one already in the target set and one whose file cannot be
+    // copied are left out while the others go.
+    void copyMany_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move") << true;
+    }
+    void copyMany()
+    {
+        QFETCH(bool, move);
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        const World w = makeWorld(data);
+        MediaStore::makeSetFolders(w.setB);
+        // A second path of the same names, told apart only by case, and a second tag "NOUN".
+        const qint64 upper = addGroup(w.setA, QStringLiteral("GRAMMAR"), QVariant());
+        const qint64 verbs2 = addGroup(w.setA, QStringLiteral("verbs"), upper);
+        const qint64 noun2 = addTag(w.setA, QStringLiteral("NOUN"));
+        const auto plainCard = [&](const QString &title) {
+            FlashCardRecord c;
+            c.libraryid = w.setA;
+            c.userid = w.user;
+            c.title = title;
+            c.boxnumber = 4;
+            c.lastaskdate = 45001.25;
+            c.nextaskdate = 45010.5;
+            c.insert();
+            return c;
+        };
+        const FlashCardRecord second = plainCard(QStringLiteral("second"));
+        Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"),
+                       {verbs2, second.id});
+        Database::exec(
+            QStringLiteral("INSERT INTO labelflashcard(labelid,flashcardid,libraryid) VALUES(?,?,?)"),
+            {noun2, second.id, w.setA});
+        // Nulls where a card read and written back has texts and zeros.
+        const FlashCardRecord nulls = plainCard(QStringLiteral("nulls"));
+        Database::exec(
+            QStringLiteral("UPDATE flashcard SET title=NULL, qntext=NULL, detail=NULL, qntype=NULL, "
+                           "nextaskdate=NULL, lastaskdate=NULL, lastedit=45000 WHERE id=?"),
+            {nulls.id});
+        // A card whose picture cannot be copied: a folder stands where its copy would be staged.
+        FlashCardRecord blocked = plainCard(QStringLiteral("blocked"));
+        blocked.qnImage = QStringLiteral("blocked.png");
+        Database::exec(QStringLiteral("UPDATE flashcard SET qnImage=? WHERE id=?"),
+                       {blocked.qnImage, blocked.id});
+        QVERIFY(writeBytes(MediaStore::filePath(w.setA, MediaStore::Image, blocked.qnImage), "png"));
+        QVERIFY(QDir().mkpath(MediaStore::filePath(w.setB, MediaStore::Image, blocked.qnImage) + ".copying"));
+        const int inB =
+            Database::scalar(QStringLiteral("SELECT min(id) FROM flashcard WHERE libraryid=?"), {w.setB})
+                .toInt();
+        const int firstId = Database::scalar(QStringLiteral("SELECT max(id) FROM flashcard")).toInt() + 1;
+        const QMap<int, QVariantMap> sources{
+            {w.card.id, row(w.card.id)}, {second.id, row(second.id)}, {nulls.id, row(nulls.id)}};
+
+        const QList<qint64> ids{nulls.id, w.card.id, 99999, blocked.id, inB, second.id};
+        QList<int> newIds;
+        QList<int> heard;
+        CardFileLog log;
+        QCOMPARE(CopyFlashCards(
+                     ids, w.setB, w.user, move, move ? -1 : 0, &log, [&](int at) { heard << at; }, &newIds),
+                 3);
+        log.committed();
+        QCOMPARE(newIds, (QList<int>{firstId, firstId + 1, firstId + 2}));
+        QCOMPARE(heard, (QList<int>{1, 2, 4, 6}));
+
+        const QList<int> order{nulls.id, w.card.id, second.id};
+        for (int i = 0; i < order.size(); ++i) {
+            QVariantMap expected = sources.value(order.at(i));
+            expected[QStringLiteral("id")] = newIds.at(i);
+            expected[QStringLiteral("libraryid")] = w.setB;
+            expected[QStringLiteral("flashcardnumber")] = 8 + i;
+            expected[QStringLiteral("disabled")] = 0;
+            expected[QStringLiteral("lastedit")] = QVariant(QMetaType::fromType<double>());
+            if (!move) {
+                expected[QStringLiteral("boxnumber")] = 0;
+                expected[QStringLiteral("lastaskdate")] = 32874.0;
+                expected[QStringLiteral("nextaskdate")] = 32874.0;
+            }
+            if (order.at(i) == nulls.id) {
+                for (const char *c : {"title", "qntext", "detail"})
+                    expected[QLatin1String(c)] = QString();
+                expected[QStringLiteral("qntype")] = 0;
+                if (move)
+                    expected[QStringLiteral("nextaskdate")] = 0.0;
+            }
+            const QVariantMap copied = row(newIds.at(i));
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+                QVERIFY2(it.value().isNull() ? copied.value(it.key()).isNull()
+                                             : copied.value(it.key()) == it.value(),
+                         qPrintable(QStringLiteral("%1 of card %2: %3")
+                                        .arg(it.key())
+                                        .arg(i)
+                                        .arg(copied.value(it.key()).toString())));
+            QCOMPARE(row(order.at(i)).isEmpty(), move);
+        }
+        QCOMPARE(
+            count("SELECT count(*) FROM flashcard WHERE id=? AND title='' AND qntext='' AND detail='' AND "
+                  "qntype=0 AND lastaskdate IS ? AND lastedit IS NULL",
+                  {newIds.at(0), move ? QVariant(QMetaType::fromType<double>()) : QVariant(32874.0)}),
+            1);
+        QVERIFY(!row(blocked.id).isEmpty());
+        QVERIFY(QFile::exists(MediaStore::filePath(w.setA, MediaStore::Image, blocked.qnImage)));
+        QVERIFY(!QFile::exists(MediaStore::filePath(w.setB, MediaStore::Image, blocked.qnImage)));
+
+        // Grammar > Verbs made once and used by both cards that have a group; "noun" made once.
+        QCOMPARE(count("SELECT count(*) FROM [group] WHERE libraryid=?", {w.setB}), 2);
+        QCOMPARE(count("SELECT count(DISTINCT groupid) FROM groupflashcard WHERE flashcardid IN (?,?)",
+                       {newIds.at(1), newIds.at(2)}),
+                 1);
+        QCOMPARE(count("SELECT count(*) FROM groupflashcard WHERE flashcardid=?", {newIds.at(0)}), 0);
+        QCOMPARE(count("SELECT count(*) FROM label WHERE libraryid=?", {w.setB}), 2);
+        QCOMPARE(
+            count(
+                "SELECT count(*) FROM labelflashcard x JOIN label l ON l.id=x.labelid WHERE x.flashcardid=? "
+                "AND l.labelname='noun' AND l.libraryid=?",
+                {newIds.at(2), w.setB}),
+            1);
+    }
+
     // Groups and tags that the target set has are used again: found by name under the same
     // parent (a top level stored as 0 included), apostrophes and all.
     void groupsAndTagsFoundAgain()

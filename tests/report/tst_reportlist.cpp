@@ -505,6 +505,158 @@ private slots:
         QCOMPARE(q.value(1).toDouble(), SerialDate::fromDate(QDate(1990, 1, 1)));
     }
 
+    // Deleting many answers: when they are most of the table its indexes are built anew, which
+    // must keep every other card's answers (unticked cards of the set, cards of another set) and
+    // leave the indexes as they were, also after a cancel or a failure half-way.
+    void deleteManyAnswers_data()
+    {
+        QTest::addColumn<int>("ticked");   // answers of each ticked card
+        QTest::addColumn<int>("others");   // answers of b and of the other set's card
+        QTest::addColumn<bool>("reading"); // a statement reading while the delete runs
+        QTest::newRow("most of the table") << 10000 << 150 << false;
+        QTest::newRow("most, a statement reading") << 10000 << 150 << true;
+        QTest::newRow("less than half") << 10000 << 20000 << false;
+    }
+    void deleteManyAnswers()
+    {
+        QFETCH(int, ticked);
+        QFETCH(int, others);
+        QFETCH(bool, reading);
+        const auto addAnswers = [](qint64 card, int setId, int n) {
+            Database::exec(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?) "
+                               "INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid) "
+                               "SELECT ?, 1 + i % 9, 44000 + i / 10.0, i % 3, ? FROM n"),
+                {n, card, setId});
+        };
+        Database::transact([&] {
+            for (const QString &l : {QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")})
+                addAnswers(m_f.ids.value(l), m_f.set, ticked);
+            addAnswers(m_f.ids.value("b"), m_f.set, others);
+            addAnswers(m_f.ids.value("x"), m_f.otherSet, others);
+        });
+        const auto indexes = [] {
+            QStringList list;
+            QSqlQuery q = Database::query(QStringLiteral("SELECT name || ': ' || sql FROM sqlite_master "
+                                                         "WHERE type='index' AND tbl_name='flashcardhistory' "
+                                                         "ORDER BY name"));
+            while (q.next())
+                list << q.value(0).toString();
+            return list;
+        };
+        // Answers per card as "letter:count", and a sum over the columns each index holds.
+        const auto answers = [&] {
+            QStringList list;
+            QSqlQuery q = Database::query(QStringLiteral(
+                "SELECT flashcardid, count(*), sum(askdate * boxnumber + answer + libraryid) FROM "
+                "flashcardhistory GROUP BY flashcardid ORDER BY flashcardid"));
+            while (q.next())
+                list << QStringLiteral("%1:%2:%3")
+                            .arg(m_f.letter(q.value(0).toLongLong()))
+                            .arg(q.value(1).toInt())
+                            .arg(q.value(2).toDouble(), 0, 'f', 1);
+            return list.join(QLatin1Char(' '));
+        };
+        const QStringList indexesBefore = indexes();
+        QCOMPARE(indexesBefore.size(), 3);
+        const QString before = answers();
+        const QString dumped = dump();
+        const QList<qint64> ids = m_f.cards(QStringLiteral("acd"));
+
+        QCOMPARE(TickedCards::deleteCards(ids, m_f.set, [](int) { return false; }), TickedCards::Cancelled);
+        QCOMPARE(answers(), before);
+        QCOMPARE(indexes(), indexesBefore);
+
+        Database::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE DELETE ON flashcard WHEN OLD.id=%1 "
+                                      "BEGIN SELECT abs(-9223372036854775807 - 1); END")
+                           .arg(m_f.ids.value("d")));
+        QVERIFY_THROWS_EXCEPTION(DbError, TickedCards::deleteCards(ids, m_f.set));
+        Database::exec(QStringLiteral("DROP TRIGGER temp.refuse"));
+        QCOMPARE(answers(), before);
+        QCOMPARE(indexes(), indexesBefore);
+        QCOMPARE(dump(), dumped);
+
+        {
+            // An index cannot be dropped under a reading statement: the answers go one by one.
+            QSqlQuery reader = Database::query(QStringLiteral("SELECT id FROM label"));
+            QVERIFY(reader.next());
+            if (!reading)
+                reader.finish();
+            QCOMPARE(TickedCards::deleteCards(ids, m_f.set), TickedCards::Done);
+        }
+        QStringList kept = before.split(QLatin1Char(' '));
+        kept.removeIf([](const QString &row) { return QStringLiteral("acd").contains(row.at(0)); });
+        QCOMPARE(answers(), kept.join(QLatin1Char(' ')));
+        QCOMPARE(indexes(), indexesBefore);
+        // The indexes are whole again: a card's answers are found through its index.
+        QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM flashcardhistory INDEXED BY "
+                                                 "idx_history_card WHERE flashcardid=?"),
+                                  {m_f.ids.value("b")})
+                     .toInt(),
+                 others);
+        QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM flashcardhistory INDEXED BY "
+                                                 "idx_history_library_date WHERE libraryid=? AND askdate>0"),
+                                  {m_f.otherSet})
+                     .toInt(),
+                 others);
+        QCOMPARE(Database::scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    // Cards that share a file: a move that fails at the rows puts back the file of the same name
+    // that the other set had; one that succeeds leaves the moved file and nothing beside it.
+    void moveSharedFile()
+    {
+        QVERIFY(MediaStore::makeSetFolders(m_f.set));
+        QVERIFY(MediaStore::makeSetFolders(m_f.otherSet));
+        Database::exec(QStringLiteral("UPDATE flashcard SET qnImage='shared.png' WHERE id IN (?,?)"),
+                       {m_f.ids.value("a"), m_f.ids.value("c")});
+        const QString source = MediaStore::filePath(m_f.set, MediaStore::Image, QStringLiteral("shared.png"));
+        const QString target =
+            MediaStore::filePath(m_f.otherSet, MediaStore::Image, QStringLiteral("shared.png"));
+        for (const auto &[path, bytes] :
+             {std::pair{source, QByteArray("moved")}, std::pair{target, QByteArray("theirs")}}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const QString before = dump();
+        const auto readBytes = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const auto folder = [&](int setId) {
+            return QDir(MediaStore::folderPath(setId, MediaStore::Image)).entryList(QDir::Files, QDir::Name);
+        };
+        const QStringList otherBefore = folder(m_f.otherSet);
+        const auto unchanged = [&] {
+            QCOMPARE(dump(), before);
+            QCOMPARE(readBytes(target), QByteArray("theirs"));
+            QCOMPARE(folder(m_f.otherSet), otherBefore);
+            QCOMPARE(readBytes(source), QByteArray("moved"));
+        };
+        int moved = -1;
+        // Cancelled once both cards' files are in place.
+        QCOMPARE(TickedCards::moveOrCopy(m_f.cards(QStringLiteral("ac")), m_f.otherSet, m_f.user, true,
+                                         &moved, [](int done) { return done < 2; }),
+                 TickedCards::Cancelled);
+        unchanged();
+        // A row that cannot be written.
+        Database::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON labelflashcard "
+                                      "BEGIN SELECT abs(-9223372036854775807 - 1); END"));
+        QVERIFY_THROWS_EXCEPTION(DbError, TickedCards::moveOrCopy(m_f.cards(QStringLiteral("ac")),
+                                                                  m_f.otherSet, m_f.user, true, &moved));
+        Database::exec(QStringLiteral("DROP TRIGGER temp.refuse"));
+        unchanged();
+
+        QCOMPARE(
+            TickedCards::moveOrCopy(m_f.cards(QStringLiteral("ac")), m_f.otherSet, m_f.user, true, &moved),
+            TickedCards::Done);
+        QCOMPARE(moved, 2);
+        QCOMPARE(readBytes(target), QByteArray("moved"));
+        QCOMPARE(folder(m_f.otherSet), otherBefore);
+        QVERIFY(!QFile::exists(source));
+    }
+
     void deleteKeepsFilesUntilStored()
     {
         QVERIFY(MediaStore::makeSetFolders(m_f.set));
