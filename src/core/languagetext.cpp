@@ -109,9 +109,12 @@ void setCaption(QObject *control, const QString &caption)
 
 void setToolTip(QObject *control, const QString &tip)
 {
-    if (auto *w = qobject_cast<QWidget *>(control))
+    if (auto *w = qobject_cast<QWidget *>(control)) {
+        // An icon button is named by its tooltip for assistive technology: the name follows.
+        if (!w->accessibleName().isEmpty() && w->accessibleName() == w->toolTip())
+            w->setAccessibleName(tip);
         w->setToolTip(tip);
-    else if (auto *action = qobject_cast<QAction *>(control))
+    } else if (auto *action = qobject_cast<QAction *>(control))
         action->setToolTip(tip);
     if (hasWritableProperty(control, "TooltipTitle"))
         control->setProperty("TooltipTitle", QString());
