@@ -214,7 +214,7 @@ private Q_SLOTS:
         window.b->RTB->setSelStart(0);
         for (int i = 0; i < 120; ++i)
             typeInto(window.b->RTB, QStringLiteral("سیب روزانه "));
-        window.b->CmdSave->click();
+        window.b->textEditor()->CmdSave->click();
         QVERIFY(window.b->Locked());
         shoot(window, QStringLiteral("5-saved"));
 
@@ -283,7 +283,7 @@ private Q_SLOTS:
             window.a->setLocked(false);
             window.a->RTB->setSelStart(int(window.a->RTB->Text().size()));
             typeInto(window.a->RTB, QStringLiteral("\rیک سیب در روز"));
-            QTest::mouseClick(window.a->CmdRightDir, Qt::LeftButton);
+            QTest::mouseClick(window.a->textEditor()->CmdRightDir, Qt::LeftButton);
             QTest::qWait(80);
             shoot(window, language + QStringLiteral("-edit-and-picture-test"));
             window.a->setLocked(true);
