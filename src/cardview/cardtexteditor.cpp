@@ -1,6 +1,7 @@
 #include "cardtexteditor.h"
 
 #include "cardbutton.h"
+#include "cardformatbar.h"
 #include "cardgeometry.h"
 #include "cardicons.h"
 #include "cardmenu.h"
@@ -33,9 +34,6 @@
 #include <QTextDocument>
 
 namespace {
-
-// Side of a format bar button, pixels.
-constexpr int Side = 20;
 
 QString sizeText(double points)
 {
@@ -82,111 +80,56 @@ CardTextEditor::CardTextEditor(QWidget *view, Owner &owner) : QObject(view), m_v
 
 void CardTextEditor::buildFormatBar()
 {
-    PicFont = new QWidget(m_view);
-    PicFont->setObjectName(QStringLiteral("PicFont"));
-    PicFont->setAutoFillBackground(true);
-
-    // Design places for a first look; the view's layout flows the bar's groups into as many rows
-    // as its width needs.
-    constexpr int Row1 = 2;
-    constexpr int Row2 = 26;
-    auto button = [this](const char *name, const char *icon, const QString &tip, int x, int y, int w = Side) {
-        auto *b = new CardButton(PicFont, QLatin1String(name), cardIcon(QLatin1String(icon)));
-        b->setToolTip(tip);
-        b->setIconSize(QSize(w >= Side ? 16 : 8, 16));
-        b->setGeometry(x, y, w, Side);
-        return b;
-    };
-
-    CmbFont = new QComboBox(PicFont);
-    CmbFont->setObjectName(QStringLiteral("CmbFont"));
-    CmbFont->setGeometry(0, Row1, 96, Side);
-    CmbFont->setFocusPolicy(Qt::NoFocus);
-    CmbFontSize = new QComboBox(PicFont);
-    CmbFontSize->setObjectName(QStringLiteral("CmbFontSize"));
-    CmbFontSize->setGeometry(98, Row1, 54, Side);
-    CmbFontSize->setFocusPolicy(Qt::NoFocus);
-    CmdFormulla = button("CmdFormulla", "formula", QString(), 152, Row1);
-    CmdSave = button("CmdSave", "save", QStringLiteral("Save Changes"), 180, Row1);
-    CmdCloseFont = button("CmdCloseFont", "close", QStringLiteral("Close"), 202, Row1);
-
-    int x = 0;
-    CmdFontLeft = button("CmdFontLeft", "alignleft", QString(), x, Row2);
-    CmdFontCenter = button("CmdFontCenter", "aligncenter", QString(), x += Side, Row2);
-    CmdFontRight = button("CmdFontRight", "alignright", QString(), x += Side, Row2);
-    CmdFontBold = button("CmdFontBold", "bold", QString(), x += Side + 2, Row2);
-    CmdFontItalic = button("CmdFontItalic", "italic", QString(), x += Side, Row2);
-    CmdFontUnderline = button("CmdFontUnderline", "underline", QString(), x += Side, Row2);
-    CmdLeftDir = button("CmdLeftDir", "ltr", QStringLiteral("Left Direction"), x += Side + 2, Row2);
-    CmdRightDir = button("CmdRightDir", "rtl", QStringLiteral("Right Direction"), x += Side, Row2);
-    CmdColor = button("CmdColor", "", QString(), x += Side + 2, Row2);
-    CmdColor->setText(QStringLiteral("A"));
-    CmdColor->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QFont bold = CmdColor->font();
-    bold.setBold(true);
-    CmdColor->setFont(bold);
-    PicFontColor = new QWidget(PicFont);
-    PicFontColor->setObjectName(QStringLiteral("PicFontColor"));
-    PicFontColor->setAutoFillBackground(true);
-    PicFontColor->setGeometry(x + 3, Row2 + Side - 4, Side - 6, 3);
-    CmdCooseColor = button("CmdCooseColor", "more", QString(), x += Side, Row2, 10);
-    CmdHighLight =
-        button("CmdHighLight", "highlight", QStringLiteral("HighLight Text(Ctrl+Shift+H)"), x += 12, Row2);
-    CmdHighLightColor = button("CmdHighLightColor", "more", QString(), x += Side, Row2, 10);
-    PicFont->resize(x + 10, Row2 + Side);
-
-    for (CardButton *b :
-         {CmdFontLeft, CmdFontCenter, CmdFontRight, CmdFontBold, CmdFontItalic, CmdFontUnderline})
-        b->setStyle(CardButton::OffStyle);
-
-    connect(CmdFontLeft, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(0); });
-    connect(CmdFontCenter, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(2); });
-    connect(CmdFontRight, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(1); });
+    PicFont = new CardFormatBar(m_view);
+    CardFormatBar *bar = PicFont;
+    connect(bar->CmdFontLeft, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(0); });
+    connect(bar->CmdFontCenter, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(2); });
+    connect(bar->CmdFontRight, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(1); });
     // A style button switches on when it shows "off", and off otherwise.
-    connect(CmdFontBold, &QAbstractButton::clicked, this, [this] {
-        RTB->setSelBold(CmdFontBold->Style() == CardButton::OffStyle);
+    connect(bar->CmdFontBold, &QAbstractButton::clicked, this, [this, bar] {
+        RTB->setSelBold(bar->CmdFontBold->Style() == CardButton::OffStyle);
         focusText();
         CheckRTB();
     });
-    connect(CmdFontItalic, &QAbstractButton::clicked, this, [this] {
-        RTB->setSelItalic(CmdFontItalic->Style() == CardButton::OffStyle);
+    connect(bar->CmdFontItalic, &QAbstractButton::clicked, this, [this, bar] {
+        RTB->setSelItalic(bar->CmdFontItalic->Style() == CardButton::OffStyle);
         focusText();
         CheckRTB();
     });
-    connect(CmdFontUnderline, &QAbstractButton::clicked, this, [this] {
-        RTB->setSelUnderline(CmdFontUnderline->Style() == CardButton::OffStyle);
+    connect(bar->CmdFontUnderline, &QAbstractButton::clicked, this, [this, bar] {
+        RTB->setSelUnderline(bar->CmdFontUnderline->Style() == CardButton::OffStyle);
         CheckRTB();
     });
-    connect(CmbFont, &QComboBox::activated, this, [this](int i) {
-        RTB->setSelFontName(CmbFont->itemText(i));
+    connect(bar->CmbFont, &QComboBox::activated, this, [this, bar](int i) {
+        RTB->setSelFontName(bar->CmbFont->itemText(i));
         focusText();
     });
-    connect(CmbFontSize, &QComboBox::activated, this, [this](int i) {
-        RTB->setSelFontSize(CmbFontSize->itemText(i).toDouble());
+    connect(bar->CmbFontSize, &QComboBox::activated, this, [this, bar](int i) {
+        RTB->setSelFontSize(bar->CmbFontSize->itemText(i).toDouble());
         focusText();
     });
-    connect(CmdColor, &QAbstractButton::clicked, this, [this] {
+    connect(bar->CmdColor, &QAbstractButton::clicked, this, [this] {
         applySwatchColor();
         focusText();
     });
-    connect(CmdCooseColor, &QAbstractButton::clicked, this, &CardTextEditor::chooseTextColor);
-    connect(CmdHighLight, &QAbstractButton::clicked, this, [this] {
+    connect(bar->CmdCooseColor, &QAbstractButton::clicked, this, &CardTextEditor::chooseTextColor);
+    connect(bar->CmdHighLight, &QAbstractButton::clicked, this, [this] {
         toggleHighlight();
         focusText();
     });
-    connect(CmdHighLightColor, &QAbstractButton::clicked, this, &CardTextEditor::chooseHighlightColor);
-    connect(CmdFormulla, &QAbstractButton::clicked, this, &CardTextEditor::CmdFormulla_Click);
-    connect(CmdLeftDir, &QAbstractButton::clicked, this, [this] {
+    connect(bar->CmdHighLightColor, &QAbstractButton::clicked, this, &CardTextEditor::chooseHighlightColor);
+    connect(bar->CmdFormulla, &QAbstractButton::clicked, this, &CardTextEditor::CmdFormulla_Click);
+    connect(bar->CmdLeftDir, &QAbstractButton::clicked, this, [this] {
         SetParagraphDirection(0, *RTB);
         focusText();
     });
-    CmdRightDir->installEventFilter(this); // its press sets every paragraph's direction first
-    connect(CmdRightDir, &QAbstractButton::clicked, this, [this] {
+    bar->CmdRightDir->installEventFilter(this); // its press sets every paragraph's direction first
+    connect(bar->CmdRightDir, &QAbstractButton::clicked, this, [this] {
         SetParagraphDirection(1, *RTB);
         focusText();
     });
-    connect(CmdSave, &QAbstractButton::clicked, this, &CardTextEditor::CmdSave_Click);
-    connect(CmdCloseFont, &QAbstractButton::clicked, this, [this] {
+    connect(bar->CmdSave, &QAbstractButton::clicked, this, &CardTextEditor::CmdSave_Click);
+    connect(bar->CmdCloseFont, &QAbstractButton::clicked, this, [this] {
         setLocked(true);
         m_owner.giveFocusBack();
     });
@@ -194,7 +137,7 @@ void CardTextEditor::buildFormatBar()
     buildMenus();
 
     // The colour swatch starts with the last colour chosen.
-    setSwatch(colorFromWin(appState().LastColor));
+    bar->setSwatch(colorFromWin(appState().LastColor));
     RTB->setBackColor(ReadBackColor);
     RTB->setLocked(true);
     PicFont->hide();
@@ -242,51 +185,6 @@ void CardTextEditor::buildMenus()
     });
 }
 
-void CardTextEditor::fillFontLists()
-{
-    for (int size = 6; size <= 28; ++size)
-        CmbFontSize->addItem(QString::number(size));
-    CmbFontSize->addItem(QStringLiteral("36"));
-    CmbFontSize->addItem(QStringLiteral("72"));
-    CmbFont->addItems(appState().FontList);
-    // Nothing shown until the selection's format is mirrored: the first entry is no reading.
-    CmbFontSize->setCurrentIndex(-1);
-    CmbFont->setCurrentIndex(-1);
-}
-
-int CardTextEditor::flowFormatBar(int width)
-{
-    // The bar's groups in pixels: font, size, formula/save/close, alignment, character formats,
-    // direction, text colour with its swatch and arrow, highlight with its arrow.
-    const QList<QList<QWidget *>> groups{
-        {CmbFont},
-        {CmbFontSize},
-        {CmdFormulla, CmdSave, CmdCloseFont},
-        {CmdFontLeft, CmdFontCenter, CmdFontRight},
-        {CmdFontBold, CmdFontItalic, CmdFontUnderline},
-        {CmdLeftDir, CmdRightDir},
-        {CmdColor, CmdCooseColor},
-        {CmdHighLight, CmdHighLightColor},
-    };
-    QList<int> widths;
-    for (const QList<QWidget *> &group : groups) {
-        int groupWidth = 0;
-        for (const QWidget *w : group)
-            groupWidth += w->width();
-        widths << groupWidth;
-    }
-    const CardGeometry::Flow flow = CardGeometry::flowGroups(widths, width, Side + 4, 6, 2);
-    for (int g = 0; g < groups.size(); ++g) {
-        QPoint at = flow.origins.at(g);
-        for (QWidget *w : groups.at(g)) {
-            w->move(at);
-            at.rx() += w->width();
-        }
-    }
-    PicFontColor->move(CmdColor->x() + 3, CmdColor->y() + Side - 4);
-    return flow.height;
-}
-
 // --- The text -----------------------------------------------------------------------------------
 
 QString CardTextEditor::richText() const
@@ -304,7 +202,7 @@ void CardTextEditor::setRichText(const QString &rtf)
     m_rtbHoldsSaved = true;
     // Passing through edit mode would only fill the font lists early: straight into read mode.
     enterReadMode(true);
-    setSwatch(colorFromWin(appState().LastColor));
+    PicFont->setSwatch(colorFromWin(appState().LastColor));
 }
 
 QString CardTextEditor::selectedRichText() const
@@ -404,8 +302,7 @@ void CardTextEditor::enterEditMode()
     if (!m_owner.textEditable())
         return;
     const int caret = RTB->SelStart();
-    if (CmbFontSize->count() < 2)
-        fillFontLists();
+    PicFont->fillFontLists();
     loadSavedRichText();
     if (RTB->BackColor() != EditBackColor)
         RTB->setBackColor(EditBackColor);
@@ -574,26 +471,7 @@ void CardTextEditor::setAlignmentCommand(int alignment)
 
 void CardTextEditor::CheckRTB()
 {
-    const std::optional<int> alignment = RTB->SelAlignment();
-    CmdFontLeft->setStyle(alignment == 0 ? CardButton::OnStyle : CardButton::OffStyle);
-    CmdFontCenter->setStyle(alignment == 2 ? CardButton::OnStyle : CardButton::OffStyle);
-    CmdFontRight->setStyle(alignment == 1 ? CardButton::OnStyle : CardButton::OffStyle);
-    if (const auto size = RTB->SelFontSize()) {
-        const int i = CmbFontSize->findText(sizeText(*size));
-        if (i >= 0)
-            CmbFontSize->setCurrentIndex(i);
-    }
-    if (const auto name = RTB->SelFontName()) {
-        int i = CmbFont->findText(*name, Qt::MatchFixedString);
-        if (i < 0) // a font the system lacks: the one that stands in for it
-            i = CmbFont->findText(QFontInfo(QFont(*name)).family(), Qt::MatchFixedString);
-        if (i >= 0)
-            CmbFont->setCurrentIndex(i);
-    }
-    CmdFontBold->setStyle(RTB->SelBold().value_or(false) ? CardButton::OnStyle : CardButton::OffStyle);
-    CmdFontItalic->setStyle(RTB->SelItalic().value_or(false) ? CardButton::OnStyle : CardButton::OffStyle);
-    CmdFontUnderline->setStyle(RTB->SelUnderline().value_or(false) ? CardButton::OnStyle
-                                                                   : CardButton::OffStyle);
+    PicFont->mirror(*RTB);
 }
 
 void CardTextEditor::toggleHighlight()
@@ -607,9 +485,9 @@ void CardTextEditor::toggleHighlight()
 
 void CardTextEditor::chooseTextColor()
 {
-    const QColor c = askColor(m_view, m_swatch);
+    const QColor c = askColor(m_view, PicFont->swatch());
     if (c.isValid()) {
-        setSwatch(c);
+        PicFont->setSwatch(c);
         RTB->setSelColor(int(winFromColor(c)));
         appState().SetLastColor(winFromColor(c));
     }
@@ -626,23 +504,14 @@ void CardTextEditor::chooseHighlightColor()
     focusText();
 }
 
-void CardTextEditor::setSwatch(const QColor &color)
+QColor CardTextEditor::swatchColor() const
 {
-    // Palettes are costly to change and every loaded side sets the swatch.
-    if (color == m_swatch && m_swatch.isValid())
-        return;
-    m_swatch = color;
-    QPalette sp = PicFontColor->palette();
-    sp.setColor(QPalette::Window, color);
-    PicFontColor->setPalette(sp);
-    QPalette cp = CmdColor->palette();
-    cp.setColor(QPalette::ButtonText, color);
-    CmdColor->setPalette(cp);
+    return PicFont->swatch();
 }
 
 void CardTextEditor::applySwatchColor()
 {
-    RTB->setSelColor(int(winFromColor(m_swatch)));
+    RTB->setSelColor(int(winFromColor(PicFont->swatch())));
 }
 
 void CardTextEditor::CmdFormulla_Click()
@@ -886,7 +755,7 @@ bool CardTextEditor::eventFilter(QObject *watched, QEvent *event)
             updatePointer(static_cast<QMouseEvent *>(event));
         return false;
     }
-    if (watched == CmdRightDir && type == QEvent::MouseButtonPress &&
+    if (watched == PicFont->CmdRightDir && type == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         SetTextDirection(*RTB); // every paragraph gets the direction of its first letter
         return false;

@@ -5,9 +5,8 @@
 #include <QString>
 #include <QTimer>
 
-class CardButton;
+class CardFormatBar;
 class QAction;
-class QComboBox;
 class QMenu;
 class QMouseEvent;
 class QWidget;
@@ -113,38 +112,15 @@ public:
     void ShortCut(qint16 &keyCode);
     void CmdSave_Click();
     void MnuRtbPaste_Click();
-    // Each run of one size in the selection two points larger or smaller (never below 1 point).
-    void stepFontSizes(bool larger);
-    void toggleHighlight();
-    QColor swatchColor() const { return m_swatch; }
-    // Places the format bar's groups in rows of the width given (pixels); returns the bar's height.
-    int flowFormatBar(int width);
+    QColor swatchColor() const;
 
     // --- Widgets (named as the design names them) -----------------------------------------------
 
     RichTextBox *RTB = nullptr;
 
-    QWidget *PicFont = nullptr;
-    CardButton *CmdFontLeft = nullptr;
-    CardButton *CmdFontCenter = nullptr;
-    CardButton *CmdFontRight = nullptr;
-    CardButton *CmdFontBold = nullptr;
-    CardButton *CmdFontItalic = nullptr;
-    CardButton *CmdFontUnderline = nullptr;
-    CardButton *CmdLeftDir = nullptr;
-    CardButton *CmdRightDir = nullptr;
-    CardButton *CmdSave = nullptr;
-    CardButton *CmdCloseFont = nullptr;
-    CardButton *CmdColor = nullptr;
-    QWidget *PicFontColor = nullptr;
-    CardButton *CmdCooseColor = nullptr;
-    CardButton *CmdHighLight = nullptr;
-    CardButton *CmdHighLightColor = nullptr;
-    CardButton *CmdFormulla = nullptr;
-    QComboBox *CmbFont = nullptr;
-    QComboBox *CmbFontSize = nullptr;
+    CardFormatBar *PicFont = nullptr; // the format bar, made by buildFormatBar
 
-    QTimer TmrLocked;
+    QTimer TmrLocked; // edit mode a moment after the read-mode menu's Edit
 
     // The text's pop-up menus: Edit in read mode, the edit commands in edit mode.
     QMenu *MnuRTBClick = nullptr;
@@ -161,17 +137,18 @@ protected:
 
 private:
     void buildMenus();
-    void fillFontLists();
     void enterReadMode(bool freshText = false);
     void enterEditMode();
     void loadSavedRichText();
     void clearUndo();
     void underlineAnswers();
     void setAlignmentCommand(int alignment);
+    // Each run of one size in the selection two points larger or smaller (never below 1 point).
+    void stepFontSizes(bool larger);
+    void toggleHighlight();
     void chooseTextColor();
     void chooseHighlightColor();
     void applySwatchColor();
-    void setSwatch(const QColor &color);
     void CmdFormulla_Click();
     void updatePointer(QMouseEvent *event);
     void RTB_MouseUp(QMouseEvent *event);
@@ -182,6 +159,5 @@ private:
     QString m_savedRtf;
     QString m_savedPlain;         // plain text of the saved rich text
     bool m_rtbHoldsSaved = false; // RTB holds exactly the saved rich text, unmarked
-    QColor m_swatch;
     bool m_closing = false;
 };

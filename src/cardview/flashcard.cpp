@@ -3,6 +3,7 @@
 
 #include "cardbutton.h"
 #include "cardgeometry.h"
+#include "cardformatbar.h"
 #include "cardmenu.h"
 #include "cardviewaccessible.h"
 #include "cardicons.h"
@@ -563,8 +564,8 @@ void FlashCard::setShow(int value)
 void FlashCard::setBackColor(const QColor &color)
 {
     m_backColor = color;
-    for (QWidget *w :
-         {static_cast<QWidget *>(this), PicHorizontal, Picture1, PicCommands, m_editor->PicFont, PicCover}) {
+    for (QWidget *w : {static_cast<QWidget *>(this), PicHorizontal, Picture1, PicCommands,
+                       static_cast<QWidget *>(m_editor->PicFont), PicCover}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, color);
         w->setPalette(p);
@@ -801,7 +802,7 @@ void FlashCard::layoutNow()
     // The format bar of edit mode: its own rows below the header, as many as the width needs.
     double Top = header.bottom;
     if (QWidget *bar = m_editor->PicFont; !bar->isHidden()) {
-        const int barHeight = m_editor->flowFormatBar(std::max(1, twipsToPixels(areaW)));
+        const int barHeight = m_editor->PicFont->flow(std::max(1, twipsToPixels(areaW)));
         bar->setGeometry(twipsToPixels(Margin), twipsToPixels(header.bottom),
                          std::max(1, twipsToPixels(areaW)), barHeight);
         Top = header.bottom + double(barHeight) * TwipsPerPixel + 45;

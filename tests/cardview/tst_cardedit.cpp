@@ -5,6 +5,7 @@
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "cardview/cardbutton.h"
+#include "cardview/cardformatbar.h"
 #include "cardview/cardvideoplayer.h"
 #include "core/appstate.h"
 #include "core/database.h"
@@ -129,7 +130,7 @@ private Q_SLOTS:
         // The font lists are filled once however often edit mode is entered.
         view.setLocked(true);
         view.setLocked(false);
-        QCOMPARE(view.textEditor()->CmbFontSize->count(), editable ? 25 : 0);
+        QCOMPARE(view.textEditor()->PicFont->CmbFontSize->count(), editable ? 25 : 0);
     }
 
     // Leaving edit mode without saving returns to the saved text.
@@ -144,7 +145,7 @@ private Q_SLOTS:
         typeText(view.RTB, QStringLiteral(" more"));
         QCOMPARE(view.RTB->Text(), QStringLiteral("saved more"));
         QCOMPARE(view.text(), QStringLiteral("saved more"));
-        view.textEditor()->CmdCloseFont->click();
+        view.textEditor()->PicFont->CmdCloseFont->click();
         QVERIFY(view.Locked());
         QCOMPARE(view.RTB->Text(), QStringLiteral("saved"));
         QVERIFY(view.textEditor()->PicFont->isHidden());
@@ -447,7 +448,7 @@ private Q_SLOTS:
         QCOMPARE(rtf.size(), savedLength);
         if (side == 0)
             Prompt::queueAnswers({QString()}); // the title question, left empty
-        view.textEditor()->CmdSave->click();
+        view.textEditor()->PicFont->CmdSave->click();
         QVERIFY(view.Locked());
         QCOMPARE(cardValue(id, side == 0 ? "qnrtext" : "ansrtext").toString() == QLatin1String("File"),
                  savedLength > 3000);
@@ -586,7 +587,7 @@ private Q_SLOTS:
         typeText(view.RTB, QStringLiteral("سلام دنیا"));
         // The press gives every paragraph the direction of its first letter; the click then sets
         // right to left on the paragraph that step ended in, the last.
-        QTest::mouseClick(view.textEditor()->CmdRightDir, Qt::LeftButton);
+        QTest::mouseClick(view.textEditor()->PicFont->CmdRightDir, Qt::LeftButton);
         QTest::keyClick(view.RTB, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(view.Locked());
         const QString stored = storedSide(id, 1);
@@ -677,7 +678,7 @@ private Q_SLOTS:
         view.setRTFText(QStringLiteral("x"));
         view.setLocked(false);
         view.RTB->setSelStart(1);
-        view.textEditor()->CmdFormulla->click();
+        view.textEditor()->PicFont->CmdFormulla->click();
         QVERIFY(view.RTB->Text().contains(QLatin1String("a + b")));
     }
 
@@ -751,22 +752,23 @@ private Q_SLOTS:
         view.setRTFText(QStringLiteral(
             "{\\rtf1\\ansi\\qc\\fs28 {\\b bold} plain\\par\\pard\\qr\\fs20 {\\i slanted}\\par}"));
         view.setLocked(false);
-        view.textEditor()->CmbFontSize->setCurrentIndex(-1);
+        view.textEditor()->PicFont->CmbFontSize->setCurrentIndex(-1);
         view.RTB->setSelStart(from);
         view.RTB->setSelLength(length);
         view.textEditor()->CheckRTB();
-        QCOMPARE(
-            (QList<int>{view.textEditor()->CmdFontLeft->Style(), view.textEditor()->CmdFontCenter->Style(),
-                        view.textEditor()->CmdFontRight->Style(), view.textEditor()->CmdFontBold->Style(),
-                        view.textEditor()->CmdFontItalic->Style(),
-                        view.textEditor()->CmdFontUnderline->Style()}),
-            styles);
-        QCOMPARE(view.textEditor()->CmbFontSize->currentText(), size);
+        QCOMPARE((QList<int>{view.textEditor()->PicFont->CmdFontLeft->Style(),
+                             view.textEditor()->PicFont->CmdFontCenter->Style(),
+                             view.textEditor()->PicFont->CmdFontRight->Style(),
+                             view.textEditor()->PicFont->CmdFontBold->Style(),
+                             view.textEditor()->PicFont->CmdFontItalic->Style(),
+                             view.textEditor()->PicFont->CmdFontUnderline->Style()}),
+                 styles);
+        QCOMPARE(view.textEditor()->PicFont->CmbFontSize->currentText(), size);
         // A style button sets its style when it shows "off", and mirrors the result.
         view.RTB->setSelStart(from);
         view.RTB->setSelLength(length);
-        view.textEditor()->CmdFontUnderline->click();
-        QCOMPARE(view.textEditor()->CmdFontUnderline->Style(), int(CardButton::OnStyle));
+        view.textEditor()->PicFont->CmdFontUnderline->click();
+        QCOMPARE(view.textEditor()->PicFont->CmdFontUnderline->Style(), int(CardButton::OnStyle));
         QCOMPARE(view.RTB->SelUnderline(), std::optional<bool>(true));
     }
 
@@ -782,12 +784,12 @@ private Q_SLOTS:
         view.setLocked(false);
         view.SelectText();
         Prompt::queueAnswers({QVariant::fromValue(QColor())});
-        view.textEditor()->CmdCooseColor->click();
+        view.textEditor()->PicFont->CmdCooseColor->click();
         QCOMPARE(view.textEditor()->swatchColor(), QColor(Qt::black));
         QCOMPARE(appState().LastColor, 0);
 
         Prompt::queueAnswers({QVariant::fromValue(QColor(0, 0, 255))});
-        view.textEditor()->CmdCooseColor->click();
+        view.textEditor()->PicFont->CmdCooseColor->click();
         QCOMPARE(view.textEditor()->swatchColor(), QColor(0, 0, 255));
         QCOMPARE(appState().LastColor, 0xFF0000); // blue, in the high byte
         QCOMPARE(Database::scalar(QStringLiteral("SELECT parametervalue FROM settings WHERE userid=? AND "
@@ -799,18 +801,18 @@ private Q_SLOTS:
         QCOMPARE(view.RTB->SelColor(), std::optional<int>(0xFF0000));
 
         Prompt::queueAnswers({QVariant::fromValue(QColor())});
-        view.textEditor()->CmdHighLightColor->click();
+        view.textEditor()->PicFont->CmdHighLightColor->click();
         QCOMPARE(view.RTB->SelBackColor(), -1);
         QCOMPARE(appState().HighlightColor, 0x00FFFF);
 
         Prompt::queueAnswers({QVariant::fromValue(QColor(0, 255, 0))});
-        view.textEditor()->CmdHighLightColor->click();
+        view.textEditor()->PicFont->CmdHighLightColor->click();
         view.SelectText();
         QCOMPARE(view.RTB->SelBackColor(), 0x00FF00);
         QCOMPARE(appState().HighlightColor, 0x00FF00);
 
         Prompt::queueAnswers({QVariant::fromValue(QColor(255, 0, 0))});
-        view.textEditor()->CmdHighLightColor->click();
+        view.textEditor()->PicFont->CmdHighLightColor->click();
         view.SelectText();
         QCOMPARE(view.RTB->SelBackColor(), -1);
         QCOMPARE(appState().HighlightColor, 0x0000FF);

@@ -2,6 +2,7 @@
 // font size steps, answer underlines and link marks, saving, and the text's pop-up menus.
 #include "cards/detailtags.h"
 #include "cardview/cardbutton.h"
+#include "cardview/cardformatbar.h"
 #include "cardview/cardtexteditor.h"
 #include "core/appstate.h"
 #include "platform/prompt.h"
@@ -154,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(p.editor->locked());
         QVERIFY(p.editor->PicFont->isHidden());
         QCOMPARE(p.box->BackColor(), CardTextEditor::ReadBackColor);
-        QCOMPARE(p.editor->CmbFontSize->count(), 0); // filled only when first needed
+        QCOMPARE(p.editor->PicFont->CmbFontSize->count(), 0); // filled only when first needed
 
         p.editor->setLocked(false);
         QCOMPARE(p.editor->locked(), !editable);
@@ -166,7 +167,7 @@ private Q_SLOTS:
         // Entering again neither fills the lists twice nor lays the view out again.
         p.owner.calls.clear();
         p.editor->setLocked(false);
-        QCOMPARE(p.editor->CmbFontSize->count(), editable ? 25 : 0);
+        QCOMPARE(p.editor->PicFont->CmbFontSize->count(), editable ? 25 : 0);
         QCOMPARE(p.owner.calls, editable ? QStringList{"raised"} : QStringList());
         p.owner.calls.clear();
         p.editor->setLocked(true);
@@ -232,7 +233,7 @@ private Q_SLOTS:
         p.box->setText(QStringLiteral("new"));
         const QString edited = p.box->TextRTF();
         p.owner.calls.clear();
-        p.editor->CmdSave->click();
+        p.editor->PicFont->CmdSave->click();
         QCOMPARE(p.owner.stored, changeable ? QStringList{edited} : QStringList());
         QCOMPARE(p.editor->locked(), saved);
         QCOMPARE(p.editor->savedRichText(), saved ? edited : old);
@@ -613,16 +614,17 @@ private Q_SLOTS:
             QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs36\\qc\\b big}"));
         p.box->setSelStart(1);
         p.editor->setLocked(false);
-        QCOMPARE(p.editor->CmbFontSize->currentText(), QStringLiteral("18"));
-        QCOMPARE(p.editor->CmbFont->currentText(), QStringLiteral("DejaVu Serif"));
-        QCOMPARE(p.editor->CmdFontBold->Style(), int(CardButton::OnStyle));
-        QCOMPARE(p.editor->CmdFontCenter->Style(), int(CardButton::OnStyle));
-        QCOMPARE(p.editor->CmdFontLeft->Style(), int(CardButton::OffStyle));
+        QCOMPARE(p.editor->PicFont->CmbFontSize->currentText(), QStringLiteral("18"));
+        QCOMPARE(p.editor->PicFont->CmbFont->currentText(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(p.editor->PicFont->CmdFontBold->Style(), int(CardButton::OnStyle));
+        QCOMPARE(p.editor->PicFont->CmdFontCenter->Style(), int(CardButton::OnStyle));
+        QCOMPARE(p.editor->PicFont->CmdFontLeft->Style(), int(CardButton::OffStyle));
         QCOMPARE(p.box->SelStart(), 1); // the caret stays where it was
         // A size or font picked from the lists goes to the selection.
         p.select(0, 3);
-        p.editor->CmbFontSize->activated(p.editor->CmbFontSize->findText(QStringLiteral("10")));
-        p.editor->CmbFont->activated(0);
+        p.editor->PicFont->CmbFontSize->activated(
+            p.editor->PicFont->CmbFontSize->findText(QStringLiteral("10")));
+        p.editor->PicFont->CmbFont->activated(0);
         p.select(0, 3);
         QCOMPARE(p.box->SelFontSize(), std::optional<double>(10));
         QCOMPARE(p.box->SelFontName(), std::optional<QString>(QStringLiteral("DejaVu Sans")));
