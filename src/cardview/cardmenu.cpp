@@ -6,6 +6,14 @@
 #include <QCursor>
 #include <QMenu>
 
+QAction *addCardMenuItem(QMenu *menu, const char *name, const QString &caption)
+{
+    auto *a = new QAction(caption, menu);
+    a->setObjectName(QLatin1String(name));
+    menu->addAction(a);
+    return a;
+}
+
 QAction *popupCardMenu(QMenu *menu)
 {
     QVariant answer;

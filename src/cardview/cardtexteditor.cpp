@@ -145,16 +145,9 @@ void CardTextEditor::buildFormatBar()
 
 void CardTextEditor::buildMenus()
 {
-    auto item = [](QMenu *menu, const char *name, const QString &caption) {
-        auto *a = new QAction(caption, menu);
-        a->setObjectName(QLatin1String(name));
-        menu->addAction(a);
-        return a;
-    };
-
     MnuRTBClick = new QMenu(m_view);
     MnuRTBClick->setObjectName(QStringLiteral("MnuRTBClick"));
-    MnuRTBEdit = item(MnuRTBClick, "MnuRTBEdit", QStringLiteral("&Edit"));
+    MnuRTBEdit = addCardMenuItem(MnuRTBClick, "MnuRTBEdit", QStringLiteral("&Edit"));
     connect(MnuRTBEdit, &QAction::triggered, this, [this] {
         if (m_owner.textEditable())
             TmrLocked.start();
@@ -163,7 +156,7 @@ void CardTextEditor::buildMenus()
     MnuRtbClick3 = new QMenu(m_view);
     MnuRtbClick3->setObjectName(QStringLiteral("MnuRtbClick3"));
     auto edit = [&](const char *name, const QString &caption, const QKeySequence &keys) {
-        QAction *a = item(MnuRtbClick3, name, caption);
+        QAction *a = addCardMenuItem(MnuRtbClick3, name, caption);
         // Shown in the menu; active only while the menu is open.
         a->setShortcut(keys);
         a->setShortcutContext(Qt::WidgetShortcut);

@@ -1,5 +1,4 @@
 #include "flashcard.h"
-#include "platform/virtualkeys.h"
 
 #include "cardbutton.h"
 #include "cardgeometry.h"
@@ -9,49 +8,32 @@
 #include "cardicons.h"
 #include "cardvideoplayer.h"
 #include "flashcardhost.h"
-#include "mdlhighlight.h"
 
 #include "cards/cardsidestore.h"
-#include "cards/detailtags.h"
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "cards/pronunciationstore.h"
-#include "cards/richtexthelpers.h"
 #include "cards/speechclient.h"
-#include "cards/titlesearch.h"
 #include "core/appstate.h"
 #include "core/dberror.h"
 #include "core/frminputbox.h"
-#include "core/getunicode.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
 #include "platform/picture.h"
-#include "platform/prompt.h"
 #include "platform/richtextbox.h"
-#include "platform/richtextformat.h"
 #include "platform/windowutils.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <utility>
 #include <QApplication>
-#include <QClipboard>
-#include <QColorDialog>
-#include <QComboBox>
 #include <QDir>
-#include <QFontInfo>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSet>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <cmath>
 
@@ -226,26 +208,19 @@ void FlashCard::buildCommandStrip()
 
 void FlashCard::buildMenus()
 {
-    auto item = [](QMenu *menu, const char *name, const QString &caption) {
-        auto *a = new QAction(caption, menu);
-        a->setObjectName(QLatin1String(name));
-        menu->addAction(a);
-        return a;
-    };
-
     RTFMnu = new QMenu(this);
     RTFMnu->setObjectName(QStringLiteral("RTFMnu"));
-    FindPhraseMnu = item(RTFMnu, "FindPhraseMnu", QStringLiteral("&Find Phrases"));
+    FindPhraseMnu = addCardMenuItem(RTFMnu, "FindPhraseMnu", QStringLiteral("&Find Phrases"));
     FindPhraseMnu->setVisible(false);
-    EditRTFMnu = item(RTFMnu, "EditRTFMnu", QStringLiteral("&Edit (Ctrl+A,B)"));
-    MnuLabel = item(RTFMnu, "MnuLabel", QStringLiteral("Change Tags"));
-    SideBMnu = item(RTFMnu, "SideBMnu", QStringLiteral("Side &B"));
-    ChooseAnswerMnu = item(RTFMnu, "ChooseAnswerMnu", QStringLiteral("&Choose Answer mode"));
-    ClearAnswersMnu = item(RTFMnu, "ClearAnswersMnu", QStringLiteral("Clear Answers"));
-    ClearCorrectMnu = item(RTFMnu, "ClearCorrectMnu", QStringLiteral("Clear Correct Answer"));
-    ChangeTestMnu = item(RTFMnu, "ChangeTestMnu", QStringLiteral("Change &Test Delays"));
-    DeleteMnu = item(RTFMnu, "DeleteMnu", QStringLiteral("Delete FlashCard"));
-    ChangeTitleMnu = item(RTFMnu, "MnuChangeTitle", QStringLiteral("&Change Title"));
+    EditRTFMnu = addCardMenuItem(RTFMnu, "EditRTFMnu", QStringLiteral("&Edit (Ctrl+A,B)"));
+    MnuLabel = addCardMenuItem(RTFMnu, "MnuLabel", QStringLiteral("Change Tags"));
+    SideBMnu = addCardMenuItem(RTFMnu, "SideBMnu", QStringLiteral("Side &B"));
+    ChooseAnswerMnu = addCardMenuItem(RTFMnu, "ChooseAnswerMnu", QStringLiteral("&Choose Answer mode"));
+    ClearAnswersMnu = addCardMenuItem(RTFMnu, "ClearAnswersMnu", QStringLiteral("Clear Answers"));
+    ClearCorrectMnu = addCardMenuItem(RTFMnu, "ClearCorrectMnu", QStringLiteral("Clear Correct Answer"));
+    ChangeTestMnu = addCardMenuItem(RTFMnu, "ChangeTestMnu", QStringLiteral("Change &Test Delays"));
+    DeleteMnu = addCardMenuItem(RTFMnu, "DeleteMnu", QStringLiteral("Delete FlashCard"));
+    ChangeTitleMnu = addCardMenuItem(RTFMnu, "MnuChangeTitle", QStringLiteral("&Change Title"));
     SideBMnu->setCheckable(true);
     ChooseAnswerMnu->setCheckable(true);
     connect(EditRTFMnu, &QAction::triggered, this, [this] {
@@ -987,7 +962,7 @@ void FlashCard::CmdRtb1_Click()
     focusRtb();
 }
 
-// --- Read mode and edit mode --------------------------------------------------------------------
+// --- What the text editor asks of the view ------------------------------------------------------
 
 void FlashCard::reportToRibbon(const QString &id, const QString &caption, qint16 state)
 {
@@ -1084,7 +1059,7 @@ void FlashCard::CmdEdit_Click()
     focusRtb();
 }
 
-// --- Keys, shortcuts and saving -----------------------------------------------------------------
+// --- Saving and the title ----------------------------------------------------------------------
 
 void FlashCard::CmdSave_Click()
 {

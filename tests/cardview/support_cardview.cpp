@@ -8,7 +8,9 @@
 #include "core/database.h"
 #include "support/testdatafolder.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QImage>
 #include <stdexcept>
 
@@ -160,4 +162,12 @@ QString makePicture(const QString &name, int width, int height, const QColor &co
     image.fill(color);
     image.save(MediaStore::filePath(set, MediaStore::Image, name));
     return name;
+}
+
+void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(w, &release);
 }

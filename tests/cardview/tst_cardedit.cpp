@@ -32,14 +32,6 @@ void loadSide(FlashCard &view, int id, int qnAns)
     ShowFlashCardSide(view, side);
 }
 
-void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(w, &release);
-}
-
 // Types text as key events that carry it (also for scripts QTest::keyClicks cannot type).
 void typeText(QWidget *w, const QString &text)
 {

@@ -105,14 +105,6 @@ QString rtfOf(const QString &body)
     return QStringLiteral("{\\rtf1\\ansi ") + body + QLatin1Char('}');
 }
 
-void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(w, &release);
-}
-
 } // namespace
 
 class TstCardTextEditor : public QObject
