@@ -667,6 +667,49 @@ private Q_SLOTS:
         QVERIFY(fixed.editor->locked());
     }
 
+    // In read mode, while the host's window is active, the pointer is a hand over an answer
+    // (underlined) or an in-text clip marker "<NN)", and the text cursor elsewhere.
+    void pointer_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<bool>("editMode");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<int>("shape"); // -1: left as it was
+        QTest::newRow("answer") << "cat" << false << true << int(Qt::PointingHandCursor);
+        QTest::newRow("clip marker") << "01" << false << true << int(Qt::PointingHandCursor);
+        QTest::newRow("plain word") << "see" << false << true << int(Qt::IBeamCursor);
+        QTest::newRow("edit mode") << "cat" << true << true << -1;
+        QTest::newRow("window not active") << "cat" << false << false << -1;
+    }
+
+    void pointer()
+    {
+        QFETCH(QString, over);
+        QFETCH(bool, editMode);
+        QFETCH(bool, active);
+        QFETCH(int, shape);
+        Pane p;
+        QWidget other;
+        p.owner.window = active ? &p.view : &other;
+        p.view.show();
+        QApplication::setActiveWindow(&p.view);
+        QVERIFY(QTest::qWaitForWindowActive(&p.view));
+        p.editor->setRichText(rtfOf(QStringLiteral("see <01) the {\\ul cat} here")));
+        if (editMode)
+            p.editor->setLocked(false);
+        QWidget *viewport = p.box->viewport();
+        viewport->setCursor(Qt::WaitCursor);
+        // Just right of the caret place before the middle character of the word.
+        const int at = int(p.box->Text().indexOf(over)) + int(over.size()) / 2;
+        QTextCursor c(p.box->document());
+        c.setPosition(p.box->toDocumentPosition(at));
+        const QPoint point = p.box->cursorRect(c).center() + QPoint(2, 0);
+        QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QCOMPARE(int(viewport->cursor().shape()), shape < 0 ? int(Qt::WaitCursor) : shape);
+    }
+
     // Paste: a clipboard text that lost characters goes in as its Unicode text; only in edit mode.
     void paste()
     {
