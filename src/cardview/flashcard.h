@@ -27,11 +27,12 @@ class QPushButton;
 class RichTextBox;
 
 // The card view: one side of one card (side A when qnAns is 0, side B when 1), with its text pane
-// (the rich text box RTB) and one media pane (the picture panel Picture1 or the video player
-// MPlayer), a command strip, a cover that hides the side until it is revealed, and a format bar
-// in edit mode. Changes to a stored card (id above 0) go to its row through the card side store:
-// at once, or, for what a fill normalises, in one step when the fill ends. The window that holds the view is
-// its host (FlashCardHost): set with setHost, else the nearest parent that implements it.
+// (the text editor: the rich text box RTB with its read and edit modes and the format bar of edit
+// mode) and one media pane (the picture panel Picture1 or the video player MPlayer), a command
+// strip, and a cover that hides the side until it is revealed. Changes to a stored card (id
+// above 0) go to its row through the card side store: at once, or, for what a fill normalises,
+// in one step when the fill ends. The window that holds the view is its host (FlashCardHost):
+// set with setHost, else the nearest parent that implements it.
 //
 // Sizes and places are kept in twips (15 twips make one pixel).
 class FlashCard : public QWidget, public CardSideView, private CardTextEditor::Owner
