@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <stdexcept>
 
 RecordingHost::RecordingHost(QWidget *parent) : QWidget(parent)
@@ -154,6 +154,14 @@ QVariant cardValue(int id, const QString &column)
                             {id});
 }
 
+void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(w, &release);
+}
+
 QString makePicture(const QString &name, int width, int height, const QColor &color)
 {
     const int set = appState().LibraryId();
@@ -162,12 +170,4 @@ QString makePicture(const QString &name, int width, int height, const QColor &co
     image.fill(color);
     image.save(MediaStore::filePath(set, MediaStore::Image, name));
     return name;
-}
-
-void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(w, &release);
 }
