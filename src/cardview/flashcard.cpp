@@ -1,76 +1,41 @@
 #include "flashcard.h"
-#include "platform/virtualkeys.h"
 
 #include "cardbutton.h"
 #include "cardgeometry.h"
+#include "cardformatbar.h"
+#include "cardmenu.h"
 #include "cardviewaccessible.h"
 #include "cardicons.h"
 #include "cardvideoplayer.h"
 #include "flashcardhost.h"
-#include "mdlhighlight.h"
 
 #include "cards/cardsidestore.h"
-#include "cards/detailtags.h"
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "cards/pronunciationstore.h"
-#include "cards/richtexthelpers.h"
 #include "cards/speechclient.h"
-#include "cards/titlesearch.h"
 #include "core/appstate.h"
 #include "core/dberror.h"
 #include "core/frminputbox.h"
-#include "core/getunicode.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
 #include "platform/picture.h"
-#include "platform/prompt.h"
 #include "platform/richtextbox.h"
-#include "platform/richtextformat.h"
 #include "platform/windowutils.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <utility>
 #include <QApplication>
-#include <QClipboard>
-#include <QColorDialog>
-#include <QComboBox>
 #include <QDir>
-#include <QFontInfo>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSet>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <cmath>
-
-namespace {
-
-// Side of a format bar button, pixels.
-constexpr int Side = 20;
-
-QString sizeText(double points)
-{
-    return QString::number(points, 'g', 4);
-}
-
-// The plain-text position range of a whole box, for selecting all of it.
-void selectWhole(RichTextBox *box)
-{
-    box->setSelStart(0);
-    box->setSelLength(int(box->Text().size()) + 1);
-}
-
-} // namespace
 
 // --- Construction -------------------------------------------------------------------------------
 
@@ -85,7 +50,7 @@ FlashCard::FlashCard(QWidget *parent) : QWidget(parent)
     buildPanes();
     buildHeader();
     buildCommandStrip();
-    buildFormatBar();
+    m_editor->buildFormatBar();
     buildMenus();
 
     PicCover = new QWidget(this);
@@ -105,18 +70,6 @@ FlashCard::FlashCard(QWidget *parent) : QWidget(parent)
     TmrResize.setInterval(50);
     TmrResize.setSingleShot(true);
     connect(&TmrResize, &QTimer::timeout, this, &FlashCard::layoutNow);
-    TmrLocked.setInterval(100);
-    connect(&TmrLocked, &QTimer::timeout, this, [this] {
-        TmrLocked.stop();
-        setLocked(false);
-    });
-
-    // The colour swatch starts with the last colour chosen.
-    setSwatch(colorFromWin(appState().LastColor));
-
-    RTB->setBackColor(ReadBackColor);
-    RTB->setLocked(true);
-    PicFont->hide();
 
     ApplyLanguage(this, QStringLiteral("FlashCard"));
     Label1->adjustSize();
@@ -126,19 +79,13 @@ FlashCard::~FlashCard()
 {
     // Children going away send events; none of them may reach the handlers any more.
     m_destroying = true;
+    m_editor->close();
 }
 
 void FlashCard::buildPanes()
 {
-    RTB = new RichTextBox(this);
-    RTB->setObjectName(QStringLiteral("RTB"));
-    RTB->setContextMenuPolicy(Qt::PreventContextMenu);
-    RTB->installEventFilter(this);
-    m_rtbViewport = RTB->viewport();
-    m_rtbViewport->installEventFilter(this);
-    m_rtbViewport->setMouseTracking(true);
-    // Read-mode marks change the box; only a later reload may take the saved text again.
-    connect(RTB, &RichTextBox::Change, this, [this] { m_rtbHoldsSaved = false; });
+    m_editor = new CardTextEditor(this, *this);
+    RTB = m_editor->RTB;
 
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -259,140 +206,21 @@ void FlashCard::buildCommandStrip()
     connect(CmdEdit, &QAbstractButton::clicked, this, &FlashCard::CmdEdit_Click);
 }
 
-void FlashCard::buildFormatBar()
-{
-    PicFont = new QWidget(this);
-    PicFont->setObjectName(QStringLiteral("PicFont"));
-    PicFont->setAutoFillBackground(true);
-
-    // Design places for a first look; the layout pass flows the bar's groups into as many rows
-    // as the view's width needs, below the side label, box button and command strip.
-    constexpr int Row1 = 2;
-    constexpr int Row2 = 26;
-    auto button = [this](const char *name, const char *icon, const QString &tip, int x, int y, int w = Side) {
-        auto *b = new CardButton(PicFont, QLatin1String(name), cardIcon(QLatin1String(icon)));
-        b->setToolTip(tip);
-        b->setIconSize(QSize(w >= Side ? 16 : 8, 16));
-        b->setGeometry(x, y, w, Side);
-        return b;
-    };
-
-    CmbFont = new QComboBox(PicFont);
-    CmbFont->setObjectName(QStringLiteral("CmbFont"));
-    CmbFont->setGeometry(0, Row1, 96, Side);
-    CmbFont->setFocusPolicy(Qt::NoFocus);
-    CmbFontSize = new QComboBox(PicFont);
-    CmbFontSize->setObjectName(QStringLiteral("CmbFontSize"));
-    CmbFontSize->setGeometry(98, Row1, 54, Side);
-    CmbFontSize->setFocusPolicy(Qt::NoFocus);
-    CmdFormulla = button("CmdFormulla", "formula", QString(), 152, Row1);
-    CmdSave = button("CmdSave", "save", QStringLiteral("Save Changes"), 180, Row1);
-    CmdCloseFont = button("CmdCloseFont", "close", QStringLiteral("Close"), 202, Row1);
-
-    int x = 0;
-    CmdFontLeft = button("CmdFontLeft", "alignleft", QString(), x, Row2);
-    CmdFontCenter = button("CmdFontCenter", "aligncenter", QString(), x += Side, Row2);
-    CmdFontRight = button("CmdFontRight", "alignright", QString(), x += Side, Row2);
-    CmdFontBold = button("CmdFontBold", "bold", QString(), x += Side + 2, Row2);
-    CmdFontItalic = button("CmdFontItalic", "italic", QString(), x += Side, Row2);
-    CmdFontUnderline = button("CmdFontUnderline", "underline", QString(), x += Side, Row2);
-    CmdLeftDir = button("CmdLeftDir", "ltr", QStringLiteral("Left Direction"), x += Side + 2, Row2);
-    CmdRightDir = button("CmdRightDir", "rtl", QStringLiteral("Right Direction"), x += Side, Row2);
-    CmdColor = button("CmdColor", "", QString(), x += Side + 2, Row2);
-    CmdColor->setText(QStringLiteral("A"));
-    CmdColor->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QFont bold = CmdColor->font();
-    bold.setBold(true);
-    CmdColor->setFont(bold);
-    PicFontColor = new QWidget(PicFont);
-    PicFontColor->setObjectName(QStringLiteral("PicFontColor"));
-    PicFontColor->setAutoFillBackground(true);
-    PicFontColor->setGeometry(x + 3, Row2 + Side - 4, Side - 6, 3);
-    CmdCooseColor = button("CmdCooseColor", "more", QString(), x += Side, Row2, 10);
-    CmdHighLight =
-        button("CmdHighLight", "highlight", QStringLiteral("HighLight Text(Ctrl+Shift+H)"), x += 12, Row2);
-    CmdHighLightColor = button("CmdHighLightColor", "more", QString(), x += Side, Row2, 10);
-    PicFont->resize(x + 10, Row2 + Side);
-
-    for (CardButton *b :
-         {CmdFontLeft, CmdFontCenter, CmdFontRight, CmdFontBold, CmdFontItalic, CmdFontUnderline})
-        b->setStyle(CardButton::OffStyle);
-
-    connect(CmdFontLeft, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(0); });
-    connect(CmdFontCenter, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(2); });
-    connect(CmdFontRight, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(1); });
-    // A style button switches on when it shows "off", and off otherwise.
-    connect(CmdFontBold, &QAbstractButton::clicked, this, [this] {
-        RTB->setSelBold(CmdFontBold->Style() == CardButton::OffStyle);
-        focusRtb();
-        CheckRTB();
-    });
-    connect(CmdFontItalic, &QAbstractButton::clicked, this, [this] {
-        RTB->setSelItalic(CmdFontItalic->Style() == CardButton::OffStyle);
-        focusRtb();
-        CheckRTB();
-    });
-    connect(CmdFontUnderline, &QAbstractButton::clicked, this, [this] {
-        RTB->setSelUnderline(CmdFontUnderline->Style() == CardButton::OffStyle);
-        CheckRTB();
-    });
-    connect(CmbFont, &QComboBox::activated, this, [this](int i) {
-        RTB->setSelFontName(CmbFont->itemText(i));
-        focusRtb();
-    });
-    connect(CmbFontSize, &QComboBox::activated, this, [this](int i) {
-        RTB->setSelFontSize(CmbFontSize->itemText(i).toDouble());
-        focusRtb();
-    });
-    connect(CmdColor, &QAbstractButton::clicked, this, [this] {
-        applySwatchColor();
-        focusRtb();
-    });
-    connect(CmdCooseColor, &QAbstractButton::clicked, this, &FlashCard::chooseTextColor);
-    connect(CmdHighLight, &QAbstractButton::clicked, this, [this] {
-        toggleHighlight();
-        focusRtb();
-    });
-    connect(CmdHighLightColor, &QAbstractButton::clicked, this, &FlashCard::chooseHighlightColor);
-    connect(CmdFormulla, &QAbstractButton::clicked, this, &FlashCard::CmdFormulla_Click);
-    connect(CmdLeftDir, &QAbstractButton::clicked, this, [this] {
-        SetParagraphDirection(0, *RTB);
-        focusRtb();
-    });
-    CmdRightDir->installEventFilter(this); // its press sets every paragraph's direction first
-    connect(CmdRightDir, &QAbstractButton::clicked, this, [this] {
-        SetParagraphDirection(1, *RTB);
-        focusRtb();
-    });
-    connect(CmdSave, &QAbstractButton::clicked, this, &FlashCard::CmdSave_Click);
-    connect(CmdCloseFont, &QAbstractButton::clicked, this, [this] {
-        setLocked(true);
-        callHost([](FlashCardHost &h) { return h.SetFocus2(); });
-    });
-}
-
 void FlashCard::buildMenus()
 {
-    auto item = [](QMenu *menu, const char *name, const QString &caption) {
-        auto *a = new QAction(caption, menu);
-        a->setObjectName(QLatin1String(name));
-        menu->addAction(a);
-        return a;
-    };
-
     RTFMnu = new QMenu(this);
     RTFMnu->setObjectName(QStringLiteral("RTFMnu"));
-    FindPhraseMnu = item(RTFMnu, "FindPhraseMnu", QStringLiteral("&Find Phrases"));
+    FindPhraseMnu = addCardMenuItem(RTFMnu, "FindPhraseMnu", QStringLiteral("&Find Phrases"));
     FindPhraseMnu->setVisible(false);
-    EditRTFMnu = item(RTFMnu, "EditRTFMnu", QStringLiteral("&Edit (Ctrl+A,B)"));
-    MnuLabel = item(RTFMnu, "MnuLabel", QStringLiteral("Change Tags"));
-    SideBMnu = item(RTFMnu, "SideBMnu", QStringLiteral("Side &B"));
-    ChooseAnswerMnu = item(RTFMnu, "ChooseAnswerMnu", QStringLiteral("&Choose Answer mode"));
-    ClearAnswersMnu = item(RTFMnu, "ClearAnswersMnu", QStringLiteral("Clear Answers"));
-    ClearCorrectMnu = item(RTFMnu, "ClearCorrectMnu", QStringLiteral("Clear Correct Answer"));
-    ChangeTestMnu = item(RTFMnu, "ChangeTestMnu", QStringLiteral("Change &Test Delays"));
-    DeleteMnu = item(RTFMnu, "DeleteMnu", QStringLiteral("Delete FlashCard"));
-    ChangeTitleMnu = item(RTFMnu, "MnuChangeTitle", QStringLiteral("&Change Title"));
+    EditRTFMnu = addCardMenuItem(RTFMnu, "EditRTFMnu", QStringLiteral("&Edit (Ctrl+A,B)"));
+    MnuLabel = addCardMenuItem(RTFMnu, "MnuLabel", QStringLiteral("Change Tags"));
+    SideBMnu = addCardMenuItem(RTFMnu, "SideBMnu", QStringLiteral("Side &B"));
+    ChooseAnswerMnu = addCardMenuItem(RTFMnu, "ChooseAnswerMnu", QStringLiteral("&Choose Answer mode"));
+    ClearAnswersMnu = addCardMenuItem(RTFMnu, "ClearAnswersMnu", QStringLiteral("Clear Answers"));
+    ClearCorrectMnu = addCardMenuItem(RTFMnu, "ClearCorrectMnu", QStringLiteral("Clear Correct Answer"));
+    ChangeTestMnu = addCardMenuItem(RTFMnu, "ChangeTestMnu", QStringLiteral("Change &Test Delays"));
+    DeleteMnu = addCardMenuItem(RTFMnu, "DeleteMnu", QStringLiteral("Delete FlashCard"));
+    ChangeTitleMnu = addCardMenuItem(RTFMnu, "MnuChangeTitle", QStringLiteral("&Change Title"));
     SideBMnu->setCheckable(true);
     ChooseAnswerMnu->setCheckable(true);
     connect(EditRTFMnu, &QAction::triggered, this, [this] {
@@ -407,47 +235,6 @@ void FlashCard::buildMenus()
     connect(ChangeTestMnu, &QAction::triggered, this, &FlashCard::ChangeTestMnu_Click);
     connect(DeleteMnu, &QAction::triggered, this, &FlashCard::DeleteMnu_Click);
     connect(ChangeTitleMnu, &QAction::triggered, this, &FlashCard::MnuChangeTitle_Click);
-
-    MnuRTBClick = new QMenu(this);
-    MnuRTBClick->setObjectName(QStringLiteral("MnuRTBClick"));
-    MnuRTBEdit = item(MnuRTBClick, "MnuRTBEdit", QStringLiteral("&Edit"));
-    connect(MnuRTBEdit, &QAction::triggered, this, &FlashCard::MnuRTBEdit_Click);
-
-    MnuRtbClick3 = new QMenu(this);
-    MnuRtbClick3->setObjectName(QStringLiteral("MnuRtbClick3"));
-    auto edit = [&](const char *name, const QString &caption, const QKeySequence &keys) {
-        QAction *a = item(MnuRtbClick3, name, caption);
-        // Shown in the menu; active only while the menu is open.
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WidgetShortcut);
-        a->setShortcutVisibleInContextMenu(true);
-        return a;
-    };
-    MnuRtbUndo = edit("MnuRtbUndo", QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    MnurtbCut = edit("MnurtbCut", QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    MnuRtbCopy = edit("MnuRtbCopy", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    MnuRtbPaste = edit("MnuRtbPaste", QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    MnuRtbDelete = edit("MnuRtbDelete", QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete));
-    connect(MnuRtbUndo, &QAction::triggered, RTB, &QTextEdit::undo);
-    connect(MnurtbCut, &QAction::triggered, RTB, &QTextEdit::cut);
-    connect(MnuRtbCopy, &QAction::triggered, RTB, &QTextEdit::copy);
-    connect(MnuRtbPaste, &QAction::triggered, this, &FlashCard::MnuRtbPaste_Click);
-    connect(MnuRtbDelete, &QAction::triggered, this, [this] {
-        if (!RTB->Locked())
-            RTB->setSelText(QString());
-    });
-}
-
-void FlashCard::fillFontLists()
-{
-    for (int size = 6; size <= 28; ++size)
-        CmbFontSize->addItem(QString::number(size));
-    CmbFontSize->addItem(QStringLiteral("36"));
-    CmbFontSize->addItem(QStringLiteral("72"));
-    CmbFont->addItems(appState().FontList);
-    // Nothing shown until the selection's format is mirrored: the first entry is no reading.
-    CmbFontSize->setCurrentIndex(-1);
-    CmbFont->setCurrentIndex(-1);
 }
 
 // --- Host ---------------------------------------------------------------------------------------
@@ -618,33 +405,24 @@ void FlashCard::setFlashMod(int value)
 
 QString FlashCard::RTFText() const
 {
-    return RTB->Locked() ? m_savedRtf : RTB->TextRTF();
+    return m_editor->richText();
 }
 
 void FlashCard::setRTFText(const QString &rtf)
 {
-    // A small margin on both sides of every paragraph, given as the text is read (a text this
-    // view saved has it already). The caret ends at the start.
-    RTB->setTextRTF(rtf, 90, 90);
-    clearUndo();
-    m_savedRtf = RTB->TextRTF();
-    m_rtbHoldsSaved = true;
-    // Passing through edit mode would only fill the font lists early: straight into read mode.
-    enterReadMode(true);
+    m_editor->setRichText(rtf);
     CmdRtb1->setVisible(!rtf.isEmpty());
     CmdRtb2->setVisible(rtf.isEmpty());
-    setSwatch(colorFromWin(appState().LastColor));
 }
 
 QString FlashCard::RTFTextSel() const
 {
-    return RTB->SelRTF();
+    return m_editor->selectedRichText();
 }
 
 void FlashCard::setRTFTextSel(const QString &rtf)
 {
-    if (!RTB->Locked())
-        RTB->setSelRTF(rtf);
+    m_editor->setSelectedRichText(rtf);
 }
 
 void FlashCard::setId(int value)
@@ -699,7 +477,7 @@ void FlashCard::setBoxNumber(int value)
 
 QString FlashCard::text() const
 {
-    return RTB->Locked() ? m_savedPlain : RTB->Text();
+    return m_editor->plainText();
 }
 
 void FlashCard::setQnAns(int value)
@@ -761,8 +539,8 @@ void FlashCard::setShow(int value)
 void FlashCard::setBackColor(const QColor &color)
 {
     m_backColor = color;
-    for (QWidget *w :
-         {static_cast<QWidget *>(this), PicHorizontal, Picture1, PicCommands, PicFont, PicCover}) {
+    for (QWidget *w : {static_cast<QWidget *>(this), PicHorizontal, Picture1, PicCommands,
+                       static_cast<QWidget *>(m_editor->PicFont), PicCover}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, color);
         w->setPalette(p);
@@ -780,15 +558,12 @@ void FlashCard::setFullScreen(bool value)
 
 bool FlashCard::Locked() const
 {
-    return RTB->Locked();
+    return m_editor->locked();
 }
 
 void FlashCard::setLocked(bool value)
 {
-    if (value)
-        enterReadMode();
-    else
-        enterEditMode();
+    m_editor->setLocked(value);
 }
 
 void FlashCard::SetAutoFlashMode()
@@ -805,7 +580,7 @@ void FlashCard::SetAutoFlashMode()
 
 void FlashCard::SelectText()
 {
-    selectWhole(RTB);
+    m_editor->selectAll();
 }
 
 qint16 FlashCard::hostWindowState() const
@@ -1001,10 +776,10 @@ void FlashCard::layoutNow()
 
     // The format bar of edit mode: its own rows below the header, as many as the width needs.
     double Top = header.bottom;
-    if (!PicFont->isHidden()) {
-        const int barHeight = flowFormatBar(std::max(1, twipsToPixels(areaW)));
-        PicFont->setGeometry(twipsToPixels(Margin), twipsToPixels(header.bottom),
-                             std::max(1, twipsToPixels(areaW)), barHeight);
+    if (QWidget *bar = m_editor->PicFont; !bar->isHidden()) {
+        const int barHeight = m_editor->PicFont->flow(std::max(1, twipsToPixels(areaW)));
+        bar->setGeometry(twipsToPixels(Margin), twipsToPixels(header.bottom),
+                         std::max(1, twipsToPixels(areaW)), barHeight);
         Top = header.bottom + double(barHeight) * TwipsPerPixel + 45;
     }
     const double Ha = H - Top - Margin;
@@ -1054,39 +829,6 @@ void FlashCard::flowCommandStrip(double widthTwips)
         for (const auto &part : places.at(place))
             part.first->move(twipsToPixels(at.x() + part.second), twipsToPixels(at.y()));
     }
-}
-
-int FlashCard::flowFormatBar(int width)
-{
-    // The bar's groups in pixels: font, size, formula/save/close, alignment, character formats,
-    // direction, text colour with its swatch and arrow, highlight with its arrow.
-    const QList<QList<QWidget *>> groups{
-        {CmbFont},
-        {CmbFontSize},
-        {CmdFormulla, CmdSave, CmdCloseFont},
-        {CmdFontLeft, CmdFontCenter, CmdFontRight},
-        {CmdFontBold, CmdFontItalic, CmdFontUnderline},
-        {CmdLeftDir, CmdRightDir},
-        {CmdColor, CmdCooseColor},
-        {CmdHighLight, CmdHighLightColor},
-    };
-    QList<int> widths;
-    for (const QList<QWidget *> &group : groups) {
-        int groupWidth = 0;
-        for (const QWidget *w : group)
-            groupWidth += w->width();
-        widths << groupWidth;
-    }
-    const CardGeometry::Flow flow = CardGeometry::flowGroups(widths, width, Side + 4, 6, 2);
-    for (int g = 0; g < groups.size(); ++g) {
-        QPoint at = flow.origins.at(g);
-        for (QWidget *w : groups.at(g)) {
-            w->move(at);
-            at.rx() += w->width();
-        }
-    }
-    PicFontColor->move(CmdColor->x() + 3, CmdColor->y() + Side - 4);
-    return flow.height;
 }
 
 void FlashCard::fitPicture()
@@ -1220,395 +962,53 @@ void FlashCard::CmdRtb1_Click()
     focusRtb();
 }
 
-// --- Read mode and edit mode --------------------------------------------------------------------
-
-void FlashCard::loadSavedRichText()
-{
-    if (!m_rtbHoldsSaved) {
-        RTB->setTextRTF(m_savedRtf);
-        m_rtbHoldsSaved = true;
-    }
-    // As after a reload, nothing from before can be undone.
-    clearUndo();
-    m_savedPlain = RTB->Text();
-}
-
-void FlashCard::clearUndo()
-{
-    QTextDocument *doc = RTB->document();
-    if (doc->isUndoAvailable() || doc->isRedoAvailable()) {
-        doc->setUndoRedoEnabled(false);
-        doc->setUndoRedoEnabled(true);
-    }
-}
-
-void FlashCard::enterReadMode(bool freshText)
-{
-    const int caret = RTB->SelStart();
-    loadSavedRichText();
-    const bool marked = findOtherFlash(); // the marking moves the caret through the text
-    if (RTB->BackColor() != ReadBackColor)
-        RTB->setBackColor(ReadBackColor);
-    if (!PicFont->isHidden()) {
-        PicFont->hide();
-        layoutNow(); // the text takes the bar's room back
-    }
-    if (m_flashMod & ModeChooseAnswer)
-        underlineAnswers();
-    // Back to the caret through the start, so the view shows the text from its top. A text just
-    // loaded has its caret at the start and shows its top already, unless marks moved the caret.
-    if (!freshText || caret != 0 || marked || (m_flashMod & ModeChooseAnswer)) {
-        RTB->setSelStart(0);
-        RTB->setSelStart(caret);
-    }
-    RTB->setLocked(true);
-}
-
-void FlashCard::enterEditMode()
-{
-    if (!Editable())
-        return;
-    const int caret = RTB->SelStart();
-    if (CmbFontSize->count() < 2)
-        fillFontLists();
-    loadSavedRichText();
-    if (RTB->BackColor() != EditBackColor)
-        RTB->setBackColor(EditBackColor);
-    if (PicFont->isHidden()) {
-        PicFont->show();
-        layoutNow(); // the bar takes its rows above the text
-    }
-    PicFont->raise();
-    if (!m_revealed)
-        PicCover->raise();
-    RTB->setSelStart(0);
-    RTB->setSelStart(caret);
-    RTB->setLocked(false);
-    CheckRTB(); // the bar shows the font and size at the caret from the start
-}
-
-void FlashCard::underlineAnswers()
-{
-    QStringList answers;
-    int n = 0;
-    try {
-        n = GetDetailAnswers(detail1, answers);
-    } catch (...) {
-        return;
-    }
-    for (int k = 1; k <= n && k < answers.size(); ++k) {
-        const QString &answer = answers.at(k);
-        if (answer.isEmpty())
-            continue;
-        // Only the last occurrence: earlier ones are usually the question's own words.
-        const qsizetype at = RTB->Text().lastIndexOf(answer);
-        if (at < 0)
-            continue;
-        RTB->setSelStart(int(at));
-        RTB->setSelLength(int(answer.size()));
-        RTB->setSelUnderline(true);
-    }
-}
-
-bool FlashCard::findOtherFlash()
-{
-    if (m_id < 0 || !appState().StarWords)
-        return false;
-    const int start = RTB->SelStart();
-    selectWhole(RTB);
-    if (m_qnAns == 0 && (m_flashMod & ModeChooseAnswer))
-        RTB->setSelUnderline(false);
-    RTB->setSelItalic(false);
-    RTB->setSelStart(0);
-
-    QString list;
-    try {
-        list = FindCardTitles(RTB->Text().left(500));
-    } catch (...) {
-        list.clear(); // without the titles nothing is marked
-    }
-    const QString own = title();
-    // Items "'" + title + "',".
-    qsizetype pos = 0;
-    while (pos < list.size()) {
-        if (list.at(pos) != QLatin1Char('\''))
-            break;
-        const qsizetype end = list.indexOf(QLatin1String("',"), pos + 1);
-        if (end < 0)
-            break;
-        const QString t = list.mid(pos + 1, end - pos - 1);
-        pos = end + 2;
-        if (t.isEmpty() || t.compare(own, Qt::CaseInsensitive) == 0)
-            continue;
-        const QString lower = t.toLower();
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype at = RTB->Text().toLower().indexOf(lower, from);
-            if (at < 0)
-                break;
-            RTB->setSelStart(int(at));
-            RTB->setSelText(QStringLiteral("`"));
-            RTB->setSelStart(int(at));
-            RTB->setSelLength(1);
-            RTB->setSelFontSize(6);
-            RTB->setSelStart(int(at + 1 + t.size()));
-            RTB->setSelText(QStringLiteral("*"));
-            from = at + 1 + t.size() + 1;
-        }
-    }
-    RTB->setSelStart(start);
-    return true;
-}
-
-void FlashCard::focusRtb()
-{
-    if (RTB->isVisibleTo(this))
-        RTB->setFocus();
-}
+// --- What the text editor asks of the view ------------------------------------------------------
 
 void FlashCard::reportToRibbon(const QString &id, const QString &caption, qint16 state)
 {
     callHost([&](FlashCardHost &h) { return h.RibbonEditButton(id, caption, state); });
 }
 
-void FlashCard::SetEdit(const QString &command, const QString &value)
+void FlashCard::giveFocusBack()
 {
-    if (RTB->Locked()) {
-        ShowMsgBox(GetLangText(QStringLiteral("%224%")), 0, QString());
-        return;
-    }
-    const QString left = QStringLiteral("Left Align"), right = QStringLiteral("Right Align"),
-                  center = QStringLiteral("Center Align");
-    try {
-        if (command == right || command == left || command == center) {
-            const int alignment = command == right ? 1 : (command == left ? 0 : 2);
-            RTB->setSelAlignment(alignment);
-            reportToRibbon(command, QString(), 1);
-            for (const QString &other : {left, right, center}) {
-                if (other != command)
-                    reportToRibbon(other, QString(), 0);
-            }
-        } else if (command == QLatin1String("Font RTL") || command == QLatin1String("Font LTR")) {
-            // The direction of the paragraphs under the selection; their other formats and the
-            // selection stay (what turning \ltrpar into \rtlpar in the selection's RTF does).
-            RTB->setSelRightToLeft(command == QLatin1String("Font RTL"));
-        } else if (command == QLatin1String("Font Size")) {
-            bool ok = false;
-            const double size = value.trimmed().toDouble(&ok);
-            if (ok && size > 0)
-                RTB->setSelFontSize(size);
-            const std::optional<double> now = RTB->SelFontSize();
-            reportToRibbon(command, now ? sizeText(*now) : QString(), -1);
-        } else if (command == QLatin1String("Font Name")) {
-            RTB->setSelFontName(value);
-            reportToRibbon(command, RTB->SelFontName().value_or(QString()), -1);
-        } else if (command == QLatin1String("Font Bold")) {
-            // A selection of mixed styles stays as it is.
-            if (const auto on = RTB->SelBold())
-                RTB->setSelBold(!*on);
-            reportToRibbon(command, QString(), RTB->SelBold().value_or(false) ? 1 : 0);
-        } else if (command == QLatin1String("Font Italic")) {
-            if (const auto on = RTB->SelItalic())
-                RTB->setSelItalic(!*on);
-            reportToRibbon(command, QString(), RTB->SelItalic().value_or(false) ? 1 : 0);
-        } else if (command == QLatin1String("Font Underline")) {
-            if (const auto on = RTB->SelUnderline())
-                RTB->setSelUnderline(!*on);
-            reportToRibbon(command, QString(), RTB->SelUnderline().value_or(false) ? 1 : 0);
-        } else if (command == QLatin1String("Font Color")) {
-            RTB->setSelColor(int(qint64(CardGeometry::leadingNumber(value))));
-        }
-    } catch (...) {
-    }
+    callHost([](FlashCardHost &h) { return h.SetFocus2(); });
 }
 
-void FlashCard::setAlignmentCommand(int alignment)
+QWidget *FlashCard::hostWindow() const
 {
-    RTB->setSelAlignment(alignment);
-    focusRtb();
-    CheckRTB();
-}
-
-void FlashCard::CheckRTB()
-{
-    const std::optional<int> alignment = RTB->SelAlignment();
-    CmdFontLeft->setStyle(alignment == 0 ? CardButton::OnStyle : CardButton::OffStyle);
-    CmdFontCenter->setStyle(alignment == 2 ? CardButton::OnStyle : CardButton::OffStyle);
-    CmdFontRight->setStyle(alignment == 1 ? CardButton::OnStyle : CardButton::OffStyle);
-    if (const auto size = RTB->SelFontSize()) {
-        const int i = CmbFontSize->findText(sizeText(*size));
-        if (i >= 0)
-            CmbFontSize->setCurrentIndex(i);
-    }
-    if (const auto name = RTB->SelFontName()) {
-        int i = CmbFont->findText(*name, Qt::MatchFixedString);
-        if (i < 0) // a font the system lacks: the one that stands in for it
-            i = CmbFont->findText(QFontInfo(QFont(*name)).family(), Qt::MatchFixedString);
-        if (i >= 0)
-            CmbFont->setCurrentIndex(i);
-    }
-    CmdFontBold->setStyle(RTB->SelBold().value_or(false) ? CardButton::OnStyle : CardButton::OffStyle);
-    CmdFontItalic->setStyle(RTB->SelItalic().value_or(false) ? CardButton::OnStyle : CardButton::OffStyle);
-    CmdFontUnderline->setStyle(RTB->SelUnderline().value_or(false) ? CardButton::OnStyle
-                                                                   : CardButton::OffStyle);
-}
-
-void FlashCard::toggleHighlight()
-{
-    // Black reads as 0 and gets the highlight like text without one.
-    if (GetSelBackColor(*RTB) > 0)
-        SetSelBackColor(*RTB, -1);
-    else
-        SetSelBackColor(*RTB, int(appState().HighlightColor));
-}
-
-namespace {
-// A colour chosen by the user; invalid after Cancel.
-QColor askColor(QWidget *parent, const QColor &initial)
-{
-    QVariant answer;
-    if (Prompt::intercept({Prompt::ChooseColor, QString(), QString(), 0, initial}, &answer))
-        return answer.value<QColor>();
-    return QColorDialog::getColor(initial, parent);
-}
-} // namespace
-
-void FlashCard::chooseTextColor()
-{
-    const QColor c = askColor(this, m_swatch);
-    if (c.isValid()) {
-        setSwatch(c);
-        RTB->setSelColor(int(winFromColor(c)));
-        appState().SetLastColor(winFromColor(c));
-    }
-    focusRtb();
-}
-
-void FlashCard::chooseHighlightColor()
-{
-    const QColor c = askColor(this, colorFromWin(appState().HighlightColor));
-    if (c.isValid()) {
-        appState().SetHighlightColor(winFromColor(c));
-        toggleHighlight();
-    }
-    focusRtb();
-}
-
-void FlashCard::setSwatch(const QColor &color)
-{
-    // Palettes are costly to change and every loaded side sets the swatch.
-    if (color == m_swatch && m_swatch.isValid())
-        return;
-    m_swatch = color;
-    QPalette sp = PicFontColor->palette();
-    sp.setColor(QPalette::Window, color);
-    PicFontColor->setPalette(sp);
-    QPalette cp = CmdColor->palette();
-    cp.setColor(QPalette::ButtonText, color);
-    CmdColor->setPalette(cp);
-}
-
-void FlashCard::applySwatchColor()
-{
-    RTB->setSelColor(int(winFromColor(m_swatch)));
-}
-
-void FlashCard::CmdFormulla_Click()
-{
-    RTB->setSelRTF(appState().eqrtf);
-    focusRtb();
-}
-
-void FlashCard::CmdRightDir_MouseDown()
-{
-    SetTextDirection(*RTB);
-}
-
-bool FlashCard::underlinedBefore(int textPosition) const
-{
-    QTextCursor c(RTB->document());
-    c.setPosition(RTB->toDocumentPosition(textPosition));
-    return c.charFormat().fontUnderline();
-}
-
-void FlashCard::updatePointer(QMouseEvent *event)
-{
-    if (!RTB->Locked())
-        return;
     QWidget *window = nullptr;
     callHost([&](FlashCardHost &h) {
         window = h.hwnd();
         return true;
     });
-    if (!window || window != QApplication::activeWindow())
-        return;
-    const int c = RTB->charFromPos(event->position().toPoint());
-    const QString plain = RTB->Text();
-    const QString padded = QLatin1Char(' ') + plain + QLatin1Char(' ');
-    // An in-text audio marker "<NN)" around the pointer (padded positions count from 1).
-    const qsizetype lt = padded.lastIndexOf(QLatin1Char('<'), c);
-    const qsizetype rp = padded.indexOf(QLatin1Char(')'), c);
-    const bool marker = lt >= 0 && rp >= 0 && rp - lt == 3;
-    const bool answer = c < plain.size() && underlinedBefore(c);
-    RTB->viewport()->setCursor(marker || answer ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    return window;
 }
 
-void FlashCard::RTB_MouseUp(QMouseEvent *event)
+void FlashCard::keyToHost(qint16 keyCode, qint16 shift)
 {
-    if (event->button() == Qt::RightButton) {
-        if (RTB->Locked()) {
-            popupMenu(MnuRTBClick);
-            if (CmdEdit->isVisibleTo(this))
-                CmdEdit->setFocus();
-        } else {
-            const bool selection = RTB->SelLength() > 0;
-            MnuRtbUndo->setEnabled(RTB->canUndo());
-            MnuRtbCopy->setEnabled(selection);
-            MnurtbCut->setEnabled(selection);
-            MnuRtbDelete->setEnabled(selection);
-            popupMenu(MnuRtbClick3);
-        }
-        return;
-    }
-    if (answerClick())
-        return;
-    CheckRTB();
-    if (RTB->Locked())
-        readModeClick();
+    callHost([&](FlashCardHost &h) { return h.ClickAnswer2(keyCode, shift); });
 }
 
-void FlashCard::MnuRTBEdit_Click()
+void FlashCard::formatBarRaised()
 {
-    if (Editable())
-        TmrLocked.start();
+    if (!m_revealed)
+        PicCover->raise(); // the cover stays over the bar
 }
 
-void FlashCard::MnuRtbPaste_Click()
+void FlashCard::afterReadMenu()
 {
-    if (RTB->Locked())
-        return;
-    const QString plain = QGuiApplication::clipboard()->text();
-    // Where the clipboard's plain text lost characters, its Unicode text is pasted as plain text.
-    if (plain.contains(QLatin1String("??")))
-        RTB->setSelText(GetClipboardUnicode(this));
-    else
-        RTB->paste();
+    if (CmdEdit->isVisibleTo(this))
+        CmdEdit->setFocus();
+}
+
+void FlashCard::SetEdit(const QString &command, const QString &value)
+{
+    m_editor->SetEdit(command, value);
 }
 
 QAction *FlashCard::popupMenu(QMenu *menu)
 {
-    QVariant answer;
-    if (Prompt::intercept({Prompt::Modal, menu->objectName(), QString(), 0, QVariant()}, &answer)) {
-        const QString name = answer.toString();
-        for (QAction *a : menu->findChildren<QAction *>()) {
-            if (a->objectName() == name && a->isVisible() && a->isEnabled()) {
-                a->trigger();
-                return a;
-            }
-        }
-        return nullptr;
-    }
-    return menu->exec(QCursor::pos());
+    return popupCardMenu(menu);
 }
 
 void FlashCard::prepareOptionsMenu()
@@ -1659,183 +1059,30 @@ void FlashCard::CmdEdit_Click()
     focusRtb();
 }
 
-// --- Keys, shortcuts and saving -----------------------------------------------------------------
-
-void FlashCard::RTB_KeyDown(qint16 &keyCode, qint16 &shift)
-{
-    const bool digit = (keyCode >= 48 && keyCode <= 57) || (keyCode >= 96 && keyCode <= 105);
-    if (digit && RTB->Locked())
-        return; // goes on to the answer keys
-    if (!RTB->Locked() && (shift == 2 || shift == 3)) {
-        try {
-            switch (keyCode) {
-            case 66:
-                if (const auto on = RTB->SelBold())
-                    RTB->setSelBold(!*on);
-                keyCode = 0;
-                break;
-            case 73:
-                if (const auto on = RTB->SelItalic())
-                    RTB->setSelItalic(!*on);
-                keyCode = 0;
-                break;
-            case 85:
-                if (const auto on = RTB->SelUnderline())
-                    RTB->setSelUnderline(!*on);
-                keyCode = 0;
-                break;
-            case 72:
-                if (shift == 3) {
-                    toggleHighlight();
-                    keyCode = 0;
-                }
-                break;
-            case 219:
-                stepFontSizes(false);
-                keyCode = 0;
-                break;
-            case 221:
-                stepFontSizes(true);
-                keyCode = 0;
-                break;
-            default:
-                break;
-            }
-        } catch (...) {
-        }
-    }
-    if (keyCode == 27 && !RTB->Locked())
-        setLocked(true); // leaves edit mode without saving
-    if (RTB->Locked()) {
-        callHost([&](FlashCardHost &h) { return h.ClickAnswer2(keyCode, shift); });
-    }
-    if (shift == 2)
-        ShortCut(keyCode);
-}
-
-void FlashCard::ShortCut(qint16 &keyCode)
-{
-    const QChar letter = QChar(ushort(keyCode));
-    if (RTB->Locked()) {
-        if (letter == QLatin1Char('E') && Editable() && m_libraryId == appState().LibraryId()) {
-            setLocked(false);
-            keyCode = 0;
-        }
-    } else {
-        switch (letter.unicode()) {
-        case 'F':
-            CmdFormulla_Click();
-            break;
-        case 'S':
-            if (Editable())
-                CmdSave_Click();
-            break;
-        case 'I':
-            SetEdit(QStringLiteral("Font Italic"), QString());
-            break;
-        case 'U':
-            SetEdit(QStringLiteral("Font Underline"), QString());
-            break;
-        case 'B':
-            SetEdit(QStringLiteral("Font Bold"), QString());
-            break;
-        case 'L':
-            SetEdit(QStringLiteral("Left Align"), QString());
-            break;
-        case 'R':
-            SetEdit(QStringLiteral("Right Align"), QString());
-            break;
-        case 'E':
-            SetEdit(QStringLiteral("Center Align"), QString());
-            break;
-        case 'O':
-            applySwatchColor();
-            break;
-        default:
-            break;
-        }
-        if (QStringLiteral("EIRLOUBSF").contains(letter) && keyCode != 0)
-            keyCode = 0;
-    }
-    focusRtb();
-}
-
-void FlashCard::stepFontSizes(bool larger)
-{
-    const int s = RTB->SelStart();
-    const int n = RTB->SelLength();
-    if (n <= 0)
-        return;
-    QTextDocument *doc = RTB->document();
-    const QTextCursor sel = RTB->textCursor();
-    const int start = sel.selectionStart();
-    const int end = sel.selectionEnd();
-    // Runs of one size, gathered first: changing a size splits and merges the fragments.
-    struct Run
-    {
-        int from, to;
-        double size;
-    };
-    QList<Run> runs;
-    const QFont docFont = doc->defaultFont();
-    for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            const int from = std::max(start, f.position());
-            const int to = std::min(end, f.position() + f.length());
-            if (from >= to)
-                continue;
-            const double size =
-                RichTextFormat::pointSize(RichTextFormat::effectiveFont(f.charFormat(), docFont));
-            if (!runs.isEmpty() && runs.last().to == from && runs.last().size == size)
-                runs.last().to = to;
-            else
-                runs.append({from, to, size});
-        }
-    }
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    for (const Run &r : std::as_const(runs)) {
-        if (!(r.size >= 1))
-            continue;
-        const double size = larger ? r.size + 2 : (r.size > 2 ? r.size - 2 : r.size);
-        if (size == r.size)
-            continue;
-        edit.setPosition(r.from);
-        edit.setPosition(r.to, QTextCursor::KeepAnchor);
-        QTextCharFormat f;
-        f.setFontPointSize(size);
-        edit.mergeCharFormat(f);
-    }
-    edit.endEditBlock();
-    RTB->setSelStart(s);
-    RTB->setSelLength(n);
-}
+// --- Saving and the title ----------------------------------------------------------------------
 
 void FlashCard::CmdSave_Click()
 {
-    if (Editable() && m_libraryId == appState().LibraryId())
-        SaveText();
-    callHost([](FlashCardHost &h) { return h.SetFocus2(); });
+    m_editor->CmdSave_Click();
 }
 
-bool FlashCard::SaveText()
+bool FlashCard::textChangeable() const
 {
-    const QString rtf = RTB->TextRTF();
-    if (m_id > 0 && Editable() && m_libraryId == appState().LibraryId()) {
+    return Editable() && m_libraryId == appState().LibraryId();
+}
+
+bool FlashCard::storeText(const QString &rtf)
+{
+    if (m_id > 0 && textChangeable()) {
         try {
             CardSideStore::instance().saveRichText(m_id, m_qnAns, m_libraryId, m_guid, rtf, MaxColumnRtf);
         } catch (const std::exception &) {
-            // Nothing was lost: the edits stay in the box, in edit mode, for another try.
             showSaveFailure();
             return false;
         }
         if (m_qnAns == 0)
             askForTitle();
     }
-    m_savedRtf = rtf;
-    m_rtbHoldsSaved = true; // the box holds what the saved text was written from
-    enterReadMode();
     return true;
 }
 
@@ -1896,29 +1143,6 @@ bool FlashCard::eventFilter(QObject *watched, QEvent *event)
     if (m_destroying)
         return false;
     const QEvent::Type type = event->type();
-    if (watched == RTB && type == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const qint16 original = qint16(VirtualKeyCode(key));
-        qint16 code = original;
-        qint16 shift = qint16(KeyShiftState(key->modifiers()));
-        RTB_KeyDown(code, shift);
-        if (original != 0 && code == 0)
-            return true; // handled
-        if (!key->text().isEmpty()) {
-            qint16 ascii = qint16(key->text().at(0).unicode());
-            RTB_KeyPress(ascii);
-            if (ascii == 0)
-                return true;
-        }
-        return false;
-    }
-    if (watched == m_rtbViewport) {
-        if (type == QEvent::MouseButtonRelease)
-            RTB_MouseUp(static_cast<QMouseEvent *>(event));
-        else if (type == QEvent::MouseMove)
-            updatePointer(static_cast<QMouseEvent *>(event));
-        return false;
-    }
     if (watched == Picture1 && type == QEvent::Resize) {
         fitPicture();
         return false;
@@ -1963,10 +1187,6 @@ bool FlashCard::eventFilter(QObject *watched, QEvent *event)
     if (watched == LblTitle && type == QEvent::MouseButtonDblClick) {
         MnuChangeTitle_Click();
         return true;
-    }
-    if (watched == CmdRightDir && press && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        CmdRightDir_MouseDown();
-        return false;
     }
     for (int i = 0; i < 6; ++i) {
         if (watched != ImgTest[i])

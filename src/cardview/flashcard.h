@@ -4,6 +4,7 @@
 
 #include "cards/cardsidestore.h"
 #include "cards/cardsideview.h"
+#include "cardtexteditor.h"
 #include "chooseanswer.h"
 
 #include <QColor>
@@ -26,14 +27,15 @@ class QPushButton;
 class RichTextBox;
 
 // The card view: one side of one card (side A when qnAns is 0, side B when 1), with its text pane
-// (the rich text box RTB) and one media pane (the picture panel Picture1 or the video player
-// MPlayer), a command strip, a cover that hides the side until it is revealed, and a format bar
-// in edit mode. Changes to a stored card (id above 0) go to its row through the card side store:
-// at once, or, for what a fill normalises, in one step when the fill ends. The window that holds the view is
-// its host (FlashCardHost): set with setHost, else the nearest parent that implements it.
+// (the text editor: the rich text box RTB with its read and edit modes and the format bar of edit
+// mode) and one media pane (the picture panel Picture1 or the video player MPlayer), a command
+// strip, and a cover that hides the side until it is revealed. Changes to a stored card (id
+// above 0) go to its row through the card side store: at once, or, for what a fill normalises,
+// in one step when the fill ends. The window that holds the view is its host (FlashCardHost):
+// set with setHost, else the nearest parent that implements it.
 //
 // Sizes and places are kept in twips (15 twips make one pixel).
-class FlashCard : public QWidget, public CardSideView
+class FlashCard : public QWidget, public CardSideView, private CardTextEditor::Owner
 {
     Q_OBJECT
 
@@ -45,8 +47,8 @@ public:
 
     static constexpr int MinWidthTwips = 2000;
     static constexpr int MinHeightTwips = 1900;
-    static constexpr int ReadBackColor = 0xF0F0F0;
-    static constexpr int EditBackColor = 0xFFFFFF;
+    static constexpr int ReadBackColor = CardTextEditor::ReadBackColor;
+    static constexpr int EditBackColor = CardTextEditor::EditBackColor;
     // Rich texts longer than this are saved into the side's text file.
     static constexpr int MaxColumnRtf = 3000;
 
@@ -116,14 +118,11 @@ public:
     virtual qint16 Read(qint16 mode);
     QColor BackColor() const { return m_backColor; }
     void setBackColor(const QColor &color);
-    bool findOtherFlash(); // false when it leaves the text alone
     bool FullScreen() const { return m_fullScreen; }
     void setFullScreen(bool value);
     bool Locked() const;
     void setLocked(bool value);
     void RecAudioMnu_Click();
-    void RTB_KeyDown(qint16 &keyCode, qint16 &shift);
-    void CheckRTB();
     void SetAutoFlashMode();
     void SelectText();
     // `windowState` of the host (QWidget::windowState() keeps its meaning); 0 when it cannot tell.
@@ -134,7 +133,6 @@ public:
     void setPercent(int value) override; // throws DbError
     void InsertImageFile(const QString &fileName);
     void InsertAudioFile(const QString &fileName);
-    void ShortCut(qint16 &keyCode);
     QString GetCurrentAnswer();
 
     // Commands of the word pop-up menu: choose-answer entries and the card list for a title.
@@ -165,22 +163,21 @@ public:
     // The card options menu as CmdEdit_Click fills it before it opens.
     void prepareOptionsMenu();
     QMenu *optionsMenu() const { return RTFMnu; }
-    void MnuRtbPaste_Click();
     void PicCover_Click();
     void Label2_Click();
 
     // State a host or a test reads.
     int sideType() const { return m_sideType; }
     bool pictureFit() const { return m_pictureFit; }
-    QString savedRichText() const { return m_savedRtf; }
-    QColor swatchColor() const { return m_swatch; }
 
     // Lays the view out now (what the 50 ms timer does after a resize).
     void layoutNow();
 
     // --- Child controls (named as the design names them) -----------------------------------------
 
-    RichTextBox *RTB = nullptr;
+    RichTextBox *RTB = nullptr; // the text editor's box
+    // The text pane with the format bar and its menus.
+    CardTextEditor *textEditor() const { return m_editor; }
     QLabel *LblType = nullptr;
     QLabel *LblGroup = nullptr;
     QLabel *LblTitle = nullptr;
@@ -208,29 +205,7 @@ public:
     QWidget *PicCover = nullptr;
     QLabel *Label1 = nullptr;
 
-    // The format bar.
-    QWidget *PicFont = nullptr;
-    CardButton *CmdFontLeft = nullptr;
-    CardButton *CmdFontCenter = nullptr;
-    CardButton *CmdFontRight = nullptr;
-    CardButton *CmdFontBold = nullptr;
-    CardButton *CmdFontItalic = nullptr;
-    CardButton *CmdFontUnderline = nullptr;
-    CardButton *CmdLeftDir = nullptr;
-    CardButton *CmdRightDir = nullptr;
-    CardButton *CmdSave = nullptr;
-    CardButton *CmdCloseFont = nullptr;
-    CardButton *CmdColor = nullptr;
-    QWidget *PicFontColor = nullptr;
-    CardButton *CmdCooseColor = nullptr;
-    CardButton *CmdHighLight = nullptr;
-    CardButton *CmdHighLightColor = nullptr;
-    CardButton *CmdFormulla = nullptr;
-    QComboBox *CmbFont = nullptr;
-    QComboBox *CmbFontSize = nullptr;
-
     QTimer TmrResize;
-    QTimer TmrLocked;
 
     // Menus.
     QMenu *RTFMnu = nullptr;
@@ -244,14 +219,6 @@ public:
     QAction *ChangeTestMnu = nullptr;
     QAction *DeleteMnu = nullptr;
     QAction *ChangeTitleMnu = nullptr; // `MnuChangeTitle`
-    QMenu *MnuRTBClick = nullptr;
-    QAction *MnuRTBEdit = nullptr;
-    QMenu *MnuRtbClick3 = nullptr;
-    QAction *MnuRtbUndo = nullptr;
-    QAction *MnurtbCut = nullptr;
-    QAction *MnuRtbCopy = nullptr;
-    QAction *MnuRtbPaste = nullptr;
-    QAction *MnuRtbDelete = nullptr;
 
     // Media and box menus.
     QMenu *AImageMnu = nullptr;
@@ -309,9 +276,7 @@ private:
     void buildHeader();
     void buildCommandStrip();
     void buildPanes();
-    void buildFormatBar();
     void buildMenus();
-    void fillFontLists();
 
     // State and properties
     void resizeStep();
@@ -327,8 +292,6 @@ private:
     void placeTwips(QWidget *w, double left, double top, double width, double height);
     // Places the command strip's buttons in rows of the width given.
     void flowCommandStrip(double widthTwips);
-    // Places the format bar's groups in rows of the width given; returns the bar's height.
-    int flowFormatBar(int width);
     QRect twipsRect(const QWidget *w) const;
     void Image1_DblClick();
     void Image1_MouseDown(QMouseEvent *event);
@@ -342,32 +305,32 @@ private:
     void CmdVideo2_Click();
     void CmdRtb1_Click();
 
-    // Read and edit mode
-    void enterReadMode(bool freshText = false);
+    // The text editor's owner (what the editor asks of the view), and what the view's other
+    // parts call on the text.
+    bool textEditable() const override { return Editable(); }
+    bool textChangeable() const override;
+    bool storeText(const QString &rtf) override;
+    bool marksCardLinks() const override { return m_id >= 0; }
+    QString ownTitle() const override { return title(); }
+    bool chooseAnswerMode() const override { return m_flashMod & ModeChooseAnswer; }
+    bool firstSide() const override { return m_qnAns == 0; }
+    QString answerDetail() const override { return detail1; }
+    void formatBarToggled() override { layoutNow(); }
+    void formatBarRaised() override;
+    void reportToRibbon(const QString &id, const QString &caption, qint16 state) override;
+    void giveFocusBack() override;
+    QWidget *hostWindow() const override;
+    void keyToHost(qint16 keyCode, qint16 shift) override;
+    void answerKey(qint16 &keyAscii) override { RTB_KeyPress(keyAscii); }
+    void wordClick() override { readModeClick(); }
+    void afterReadMenu() override;
     void placeCover();
-    void enterEditMode();
-    void loadSavedRichText();
-    void clearUndo();
-    void underlineAnswers();
-    void focusRtb();
-    void reportToRibbon(const QString &id, const QString &caption, qint16 state);
-    void setAlignmentCommand(int alignment);
-    void toggleHighlight();
-    void chooseTextColor();
-    void chooseHighlightColor();
-    void applySwatchColor();
-    void setSwatch(const QColor &color);
+    void focusRtb() { m_editor->focusText(); }
+    bool underlinedBefore(int textPosition) const { return m_editor->underlinedBefore(textPosition); }
     bool image1Shown() const { return !(m_sideType & TypePictureTest) && !m_picture.isNull(); }
-    void CmdFormulla_Click();
-    void CmdRightDir_MouseDown();
-    void stepFontSizes(bool larger);
-    bool underlinedBefore(int textPosition) const;
-    void updatePointer(QMouseEvent *event);
-    void RTB_MouseUp(QMouseEvent *event);
-    void MnuRTBEdit_Click();
 
     // Saving
-    bool SaveText();
+    bool SaveText() { return m_editor->save(); }
     void askForTitle();
     void showSaveFailure();
 
@@ -449,6 +412,7 @@ private:
     QAction *popupMenu(QMenu *menu);
 
     FlashCardHost *m_host = nullptr;
+    CardTextEditor *m_editor = nullptr; // the text pane, made first among the view's children
 
     int m_id = 0;
     int m_qnAns = 0;
@@ -473,8 +437,6 @@ private:
         QVariant sideType;
     };
     std::optional<RowValues> m_knownRow; // given by the filler for the next setId()
-    QString m_savedRtf;
-    QString m_savedPlain; // plain text of the saved rich text
     bool m_fullScreen = false;
     bool m_pictureFit = true;
     QImage m_picture; // the picture Image1 shows
@@ -482,16 +444,13 @@ private:
     int m_dragX = 0; // drag origin, twips
     int m_dragY = 0;
     QColor m_backColor;
-    QColor m_swatch;
     QVariantHash m_rowValues; // column values of the row read by setId, while a load runs
     // What a fill changed in the row (a split share or layout it normalised), stored in one step
     // when the fill ends.
     QList<std::pair<QString, QVariant>> m_fillWrites;
     bool m_destroying = false;
-    QWidget *m_rtbViewport = nullptr;
-    bool m_rtbHoldsSaved = false; // RTB holds exactly the saved rich text, unmarked
-    ChooseAnswer m_answerKeys;    // the digit keys' spacing
-    QString m_pickedPhrase;       // the underlined phrase of the last click that found one
-    int m_pickedPosition = 0;     // where PickedWord starts: its text position + 2
-    QString m_linkedTitle;        // the card title of the last click on a card link
+    ChooseAnswer m_answerKeys; // the digit keys' spacing
+    QString m_pickedPhrase;    // the underlined phrase of the last click that found one
+    int m_pickedPosition = 0;  // where PickedWord starts: its text position + 2
+    QString m_linkedTitle;     // the card title of the last click on a card link
 };

@@ -2,6 +2,7 @@
 #include "authoring/frmadd.h"
 
 #include "cards/mainplayer.h"
+#include "cardview/cardformatbar.h"
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
@@ -688,8 +689,9 @@ private slots:
             add(v->RTB, prefix + QStringLiteral("RTB"));
             for (QWidget *c : v->PicCommands->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
                 add(c, prefix + c->objectName());
-            for (QWidget *c : v->PicFont->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-                if (c != v->PicFontColor) // the swatch lies on its button by design
+            for (QWidget *c :
+                 v->textEditor()->PicFont->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (c != v->textEditor()->PicFont->PicFontColor) // the swatch lies on its button by design
                     add(c, prefix + c->objectName());
             }
             QVERIFY2(v->RTB->height() >= 60, qPrintable(prefix + QString::number(v->RTB->height())));
@@ -703,8 +705,8 @@ private slots:
                          qPrintable(places.at(i).first + QStringLiteral(" on ") + places.at(j).first));
         }
         // The format bar shows the font and size to type in before anything is typed.
-        QVERIFY(!w->flashCard(1)->CmbFont->currentText().isEmpty());
-        QVERIFY(!w->flashCard(1)->CmbFontSize->currentText().isEmpty());
+        QVERIFY(!w->flashCard(1)->textEditor()->PicFont->CmbFont->currentText().isEmpty());
+        QVERIFY(!w->flashCard(1)->textEditor()->PicFont->CmbFontSize->currentText().isEmpty());
         appState().setLanguageMember(QStringLiteral("en"));
     }
 };

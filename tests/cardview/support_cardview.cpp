@@ -8,8 +8,10 @@
 #include "core/database.h"
 #include "support/testdatafolder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <stdexcept>
 
 RecordingHost::RecordingHost(QWidget *parent) : QWidget(parent)
@@ -150,6 +152,14 @@ QVariant cardValue(int id, const QString &column)
 {
     return Database::scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM flashcard WHERE id=?"),
                             {id});
+}
+
+void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(w, &release);
 }
 
 QString makePicture(const QString &name, int width, int height, const QColor &color)

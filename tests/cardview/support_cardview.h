@@ -61,5 +61,9 @@ int storeCard(const QString &title, const QString &sideA, const QString &sideB =
 // A column of a card's row.
 QVariant cardValue(int id, const QString &column);
 
+// A key pressed and released on a widget, carrying the text given (also for scripts that
+// QTest::keyClicks cannot type).
+void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const QString &text = QString());
+
 // A picture file of the given size in the current set's image folder; returns its bare name.
 QString makePicture(const QString &name, int width, int height, const QColor &color);

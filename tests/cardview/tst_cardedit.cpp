@@ -5,6 +5,7 @@
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "cardview/cardbutton.h"
+#include "cardview/cardformatbar.h"
 #include "cardview/cardvideoplayer.h"
 #include "core/appstate.h"
 #include "core/database.h"
@@ -29,14 +30,6 @@ void loadSide(FlashCard &view, int id, int qnAns)
     side.reveal = true;
     side.silent = true;
     ShowFlashCardSide(view, side);
-}
-
-void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(w, &release);
 }
 
 // Types text as key events that carry it (also for scripts QTest::keyClicks cannot type).
@@ -124,12 +117,12 @@ private Q_SLOTS:
         view.setLocked(false);
         QCOMPARE(view.Editable(), editable);
         QCOMPARE(view.Locked(), !editable);
-        QCOMPARE(view.PicFont->isHidden(), !editable);
+        QCOMPARE(view.textEditor()->PicFont->isHidden(), !editable);
         QCOMPARE(view.RTB->BackColor(), editable ? FlashCard::EditBackColor : FlashCard::ReadBackColor);
         // The font lists are filled once however often edit mode is entered.
         view.setLocked(true);
         view.setLocked(false);
-        QCOMPARE(view.CmbFontSize->count(), editable ? 25 : 0);
+        QCOMPARE(view.textEditor()->PicFont->CmbFontSize->count(), editable ? 25 : 0);
     }
 
     // Leaving edit mode without saving returns to the saved text.
@@ -144,10 +137,10 @@ private Q_SLOTS:
         typeText(view.RTB, QStringLiteral(" more"));
         QCOMPARE(view.RTB->Text(), QStringLiteral("saved more"));
         QCOMPARE(view.text(), QStringLiteral("saved more"));
-        view.CmdCloseFont->click();
+        view.textEditor()->PicFont->CmdCloseFont->click();
         QVERIFY(view.Locked());
         QCOMPARE(view.RTB->Text(), QStringLiteral("saved"));
-        QVERIFY(view.PicFont->isHidden());
+        QVERIFY(view.textEditor()->PicFont->isHidden());
         QCOMPARE(view.RTB->BackColor(), FlashCard::ReadBackColor);
         QCOMPARE(host.callsOf(QStringLiteral("SetFocus2")).size(), 1);
         QCOMPARE(storedSide(id, 0), rtfOf(QStringLiteral("saved")));
@@ -447,13 +440,13 @@ private Q_SLOTS:
         QCOMPARE(rtf.size(), savedLength);
         if (side == 0)
             Prompt::queueAnswers({QString()}); // the title question, left empty
-        view.CmdSave->click();
+        view.textEditor()->PicFont->CmdSave->click();
         QVERIFY(view.Locked());
         QCOMPARE(cardValue(id, side == 0 ? "qnrtext" : "ansrtext").toString() == QLatin1String("File"),
                  savedLength > 3000);
         QCOMPARE(QFile::exists(textFile(id, side)), savedLength > 3000);
         QCOMPARE(storedSide(id, side), rtf);
-        QCOMPARE(view.savedRichText(), rtf);
+        QCOMPARE(view.textEditor()->savedRichText(), rtf);
         QVERIFY(cardValue(id, QStringLiteral("lastedit")).toDouble() > 0);
         QCOMPARE(host.callsOf(QStringLiteral("SetFocus2")).size(), 1);
         // The side's text survives a new load.
@@ -586,7 +579,7 @@ private Q_SLOTS:
         typeText(view.RTB, QStringLiteral("سلام دنیا"));
         // The press gives every paragraph the direction of its first letter; the click then sets
         // right to left on the paragraph that step ended in, the last.
-        QTest::mouseClick(view.CmdRightDir, Qt::LeftButton);
+        QTest::mouseClick(view.textEditor()->PicFont->CmdRightDir, Qt::LeftButton);
         QTest::keyClick(view.RTB, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(view.Locked());
         const QString stored = storedSide(id, 1);
@@ -662,7 +655,7 @@ private Q_SLOTS:
         Prompt::queueAnswers({QStringLiteral("MnuRtbPaste")});
         QTest::mouseClick(view.RTB->viewport(), Qt::RightButton);
         QCOMPARE(view.RTB->Text(), QStringLiteral("x?? text"));
-        QVERIFY(!view.MnuRtbCopy->isEnabled()); // nothing was selected
+        QVERIFY(!view.textEditor()->MnuRtbCopy->isEnabled()); // nothing was selected
         QGuiApplication::clipboard()->setText(QStringLiteral("plain "));
         Prompt::queueAnswers({QStringLiteral("MnuRtbPaste")});
         QTest::mouseClick(view.RTB->viewport(), Qt::RightButton);
@@ -677,7 +670,7 @@ private Q_SLOTS:
         view.setRTFText(QStringLiteral("x"));
         view.setLocked(false);
         view.RTB->setSelStart(1);
-        view.CmdFormulla->click();
+        view.textEditor()->PicFont->CmdFormulla->click();
         QVERIFY(view.RTB->Text().contains(QLatin1String("a + b")));
     }
 
@@ -751,20 +744,23 @@ private Q_SLOTS:
         view.setRTFText(QStringLiteral(
             "{\\rtf1\\ansi\\qc\\fs28 {\\b bold} plain\\par\\pard\\qr\\fs20 {\\i slanted}\\par}"));
         view.setLocked(false);
-        view.CmbFontSize->setCurrentIndex(-1);
+        view.textEditor()->PicFont->CmbFontSize->setCurrentIndex(-1);
         view.RTB->setSelStart(from);
         view.RTB->setSelLength(length);
-        view.CheckRTB();
-        QCOMPARE((QList<int>{view.CmdFontLeft->Style(), view.CmdFontCenter->Style(),
-                             view.CmdFontRight->Style(), view.CmdFontBold->Style(),
-                             view.CmdFontItalic->Style(), view.CmdFontUnderline->Style()}),
+        view.textEditor()->CheckRTB();
+        QCOMPARE((QList<int>{view.textEditor()->PicFont->CmdFontLeft->Style(),
+                             view.textEditor()->PicFont->CmdFontCenter->Style(),
+                             view.textEditor()->PicFont->CmdFontRight->Style(),
+                             view.textEditor()->PicFont->CmdFontBold->Style(),
+                             view.textEditor()->PicFont->CmdFontItalic->Style(),
+                             view.textEditor()->PicFont->CmdFontUnderline->Style()}),
                  styles);
-        QCOMPARE(view.CmbFontSize->currentText(), size);
+        QCOMPARE(view.textEditor()->PicFont->CmbFontSize->currentText(), size);
         // A style button sets its style when it shows "off", and mirrors the result.
         view.RTB->setSelStart(from);
         view.RTB->setSelLength(length);
-        view.CmdFontUnderline->click();
-        QCOMPARE(view.CmdFontUnderline->Style(), int(CardButton::OnStyle));
+        view.textEditor()->PicFont->CmdFontUnderline->click();
+        QCOMPARE(view.textEditor()->PicFont->CmdFontUnderline->Style(), int(CardButton::OnStyle));
         QCOMPARE(view.RTB->SelUnderline(), std::optional<bool>(true));
     }
 
@@ -780,13 +776,13 @@ private Q_SLOTS:
         view.setLocked(false);
         view.SelectText();
         Prompt::queueAnswers({QVariant::fromValue(QColor())});
-        view.CmdCooseColor->click();
-        QCOMPARE(view.swatchColor(), QColor(Qt::black));
+        view.textEditor()->PicFont->CmdCooseColor->click();
+        QCOMPARE(view.textEditor()->swatchColor(), QColor(Qt::black));
         QCOMPARE(appState().LastColor, 0);
 
         Prompt::queueAnswers({QVariant::fromValue(QColor(0, 0, 255))});
-        view.CmdCooseColor->click();
-        QCOMPARE(view.swatchColor(), QColor(0, 0, 255));
+        view.textEditor()->PicFont->CmdCooseColor->click();
+        QCOMPARE(view.textEditor()->swatchColor(), QColor(0, 0, 255));
         QCOMPARE(appState().LastColor, 0xFF0000); // blue, in the high byte
         QCOMPARE(Database::scalar(QStringLiteral("SELECT parametervalue FROM settings WHERE userid=? AND "
                                                  "parametername='lastcolor'"),
@@ -797,18 +793,18 @@ private Q_SLOTS:
         QCOMPARE(view.RTB->SelColor(), std::optional<int>(0xFF0000));
 
         Prompt::queueAnswers({QVariant::fromValue(QColor())});
-        view.CmdHighLightColor->click();
+        view.textEditor()->PicFont->CmdHighLightColor->click();
         QCOMPARE(view.RTB->SelBackColor(), -1);
         QCOMPARE(appState().HighlightColor, 0x00FFFF);
 
         Prompt::queueAnswers({QVariant::fromValue(QColor(0, 255, 0))});
-        view.CmdHighLightColor->click();
+        view.textEditor()->PicFont->CmdHighLightColor->click();
         view.SelectText();
         QCOMPARE(view.RTB->SelBackColor(), 0x00FF00);
         QCOMPARE(appState().HighlightColor, 0x00FF00);
 
         Prompt::queueAnswers({QVariant::fromValue(QColor(255, 0, 0))});
-        view.CmdHighLightColor->click();
+        view.textEditor()->PicFont->CmdHighLightColor->click();
         view.SelectText();
         QCOMPARE(view.RTB->SelBackColor(), -1);
         QCOMPARE(appState().HighlightColor, 0x0000FF);

@@ -6,6 +6,7 @@
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "cardview/cardbutton.h"
+#include "cardview/cardformatbar.h"
 #include "cardview/cardvideoplayer.h"
 #include "core/appstate.h"
 #include "core/database.h"
@@ -214,7 +215,7 @@ private Q_SLOTS:
         window.b->RTB->setSelStart(0);
         for (int i = 0; i < 120; ++i)
             typeInto(window.b->RTB, QStringLiteral("سیب روزانه "));
-        window.b->CmdSave->click();
+        window.b->textEditor()->PicFont->CmdSave->click();
         QVERIFY(window.b->Locked());
         shoot(window, QStringLiteral("5-saved"));
 
@@ -283,7 +284,7 @@ private Q_SLOTS:
             window.a->setLocked(false);
             window.a->RTB->setSelStart(int(window.a->RTB->Text().size()));
             typeInto(window.a->RTB, QStringLiteral("\rیک سیب در روز"));
-            QTest::mouseClick(window.a->CmdRightDir, Qt::LeftButton);
+            QTest::mouseClick(window.a->textEditor()->PicFont->CmdRightDir, Qt::LeftButton);
             QTest::qWait(80);
             shoot(window, language + QStringLiteral("-edit-and-picture-test"));
             window.a->setLocked(true);

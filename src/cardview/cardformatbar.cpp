@@ -1,0 +1,169 @@
+#include "cardformatbar.h"
+
+#include "cardbutton.h"
+#include "cardgeometry.h"
+#include "cardicons.h"
+
+#include "core/appstate.h"
+#include "platform/richtextbox.h"
+
+#include <QComboBox>
+#include <QFontInfo>
+
+namespace {
+
+QString sizeText(double points)
+{
+    return QString::number(points, 'g', 4);
+}
+
+} // namespace
+
+CardFormatBar::CardFormatBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PicFont"));
+    setAutoFillBackground(true);
+
+    // Design places for a first look; the view's layout flows the groups into as many rows as
+    // its width needs.
+    constexpr int Row1 = 2;
+    constexpr int Row2 = 26;
+    auto button = [this](const char *name, const char *icon, const QString &tip, int x, int y, int w = Side) {
+        auto *b = new CardButton(this, QLatin1String(name), cardIcon(QLatin1String(icon)));
+        b->setToolTip(tip);
+        b->setIconSize(QSize(w >= Side ? 16 : 8, 16));
+        b->setGeometry(x, y, w, Side);
+        return b;
+    };
+
+    CmbFont = new QComboBox(this);
+    CmbFont->setObjectName(QStringLiteral("CmbFont"));
+    CmbFont->setGeometry(0, Row1, 96, Side);
+    CmbFont->setFocusPolicy(Qt::NoFocus);
+    CmbFontSize = new QComboBox(this);
+    CmbFontSize->setObjectName(QStringLiteral("CmbFontSize"));
+    CmbFontSize->setGeometry(98, Row1, 54, Side);
+    CmbFontSize->setFocusPolicy(Qt::NoFocus);
+    CmdFormulla = button("CmdFormulla", "formula", QString(), 152, Row1);
+    CmdSave = button("CmdSave", "save", QStringLiteral("Save Changes"), 180, Row1);
+    CmdCloseFont = button("CmdCloseFont", "close", QStringLiteral("Close"), 202, Row1);
+
+    int x = 0;
+    CmdFontLeft = button("CmdFontLeft", "alignleft", QString(), x, Row2);
+    CmdFontCenter = button("CmdFontCenter", "aligncenter", QString(), x += Side, Row2);
+    CmdFontRight = button("CmdFontRight", "alignright", QString(), x += Side, Row2);
+    CmdFontBold = button("CmdFontBold", "bold", QString(), x += Side + 2, Row2);
+    CmdFontItalic = button("CmdFontItalic", "italic", QString(), x += Side, Row2);
+    CmdFontUnderline = button("CmdFontUnderline", "underline", QString(), x += Side, Row2);
+    CmdLeftDir = button("CmdLeftDir", "ltr", QStringLiteral("Left Direction"), x += Side + 2, Row2);
+    CmdRightDir = button("CmdRightDir", "rtl", QStringLiteral("Right Direction"), x += Side, Row2);
+    CmdColor = button("CmdColor", "", QString(), x += Side + 2, Row2);
+    CmdColor->setText(QStringLiteral("A"));
+    CmdColor->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont bold = CmdColor->font();
+    bold.setBold(true);
+    CmdColor->setFont(bold);
+    PicFontColor = new QWidget(this);
+    PicFontColor->setObjectName(QStringLiteral("PicFontColor"));
+    PicFontColor->setAutoFillBackground(true);
+    PicFontColor->setGeometry(x + 3, Row2 + Side - 4, Side - 6, 3);
+    CmdCooseColor = button("CmdCooseColor", "more", QString(), x += Side, Row2, 10);
+    CmdHighLight =
+        button("CmdHighLight", "highlight", QStringLiteral("HighLight Text(Ctrl+Shift+H)"), x += 12, Row2);
+    CmdHighLightColor = button("CmdHighLightColor", "more", QString(), x += Side, Row2, 10);
+    resize(x + 10, Row2 + Side);
+
+    for (CardButton *b :
+         {CmdFontLeft, CmdFontCenter, CmdFontRight, CmdFontBold, CmdFontItalic, CmdFontUnderline})
+        b->setStyle(CardButton::OffStyle);
+}
+
+void CardFormatBar::fillFontLists()
+{
+    if (fontListsFilled())
+        return;
+    for (int size = 6; size <= 28; ++size)
+        CmbFontSize->addItem(QString::number(size));
+    CmbFontSize->addItem(QStringLiteral("36"));
+    CmbFontSize->addItem(QStringLiteral("72"));
+    CmbFont->addItems(appState().FontList);
+    // Nothing shown until the selection's format is mirrored: the first entry is no reading.
+    CmbFontSize->setCurrentIndex(-1);
+    CmbFont->setCurrentIndex(-1);
+}
+
+bool CardFormatBar::fontListsFilled() const
+{
+    return CmbFontSize->count() >= 2;
+}
+
+void CardFormatBar::mirror(const RichTextBox &box)
+{
+    const std::optional<int> alignment = box.SelAlignment();
+    CmdFontLeft->setStyle(alignment == 0 ? CardButton::OnStyle : CardButton::OffStyle);
+    CmdFontCenter->setStyle(alignment == 2 ? CardButton::OnStyle : CardButton::OffStyle);
+    CmdFontRight->setStyle(alignment == 1 ? CardButton::OnStyle : CardButton::OffStyle);
+    if (const auto size = box.SelFontSize()) {
+        const int i = CmbFontSize->findText(sizeText(*size));
+        if (i >= 0)
+            CmbFontSize->setCurrentIndex(i);
+    }
+    if (const auto name = box.SelFontName()) {
+        int i = CmbFont->findText(*name, Qt::MatchFixedString);
+        if (i < 0) // a font the system lacks: the one that stands in for it
+            i = CmbFont->findText(QFontInfo(QFont(*name)).family(), Qt::MatchFixedString);
+        if (i >= 0)
+            CmbFont->setCurrentIndex(i);
+    }
+    CmdFontBold->setStyle(box.SelBold().value_or(false) ? CardButton::OnStyle : CardButton::OffStyle);
+    CmdFontItalic->setStyle(box.SelItalic().value_or(false) ? CardButton::OnStyle : CardButton::OffStyle);
+    CmdFontUnderline->setStyle(box.SelUnderline().value_or(false) ? CardButton::OnStyle
+                                                                  : CardButton::OffStyle);
+}
+
+int CardFormatBar::flow(int width)
+{
+    // The groups: font, size, formula/save/close, alignment, character formats, direction, text
+    // colour with its arrow, highlight with its arrow.
+    const QList<QList<QWidget *>> groups{
+        {CmbFont},
+        {CmbFontSize},
+        {CmdFormulla, CmdSave, CmdCloseFont},
+        {CmdFontLeft, CmdFontCenter, CmdFontRight},
+        {CmdFontBold, CmdFontItalic, CmdFontUnderline},
+        {CmdLeftDir, CmdRightDir},
+        {CmdColor, CmdCooseColor},
+        {CmdHighLight, CmdHighLightColor},
+    };
+    QList<int> widths;
+    for (const QList<QWidget *> &group : groups) {
+        int groupWidth = 0;
+        for (const QWidget *w : group)
+            groupWidth += w->width();
+        widths << groupWidth;
+    }
+    const CardGeometry::Flow rows = CardGeometry::flowGroups(widths, width, Side + 4, 6, 2);
+    for (int g = 0; g < groups.size(); ++g) {
+        QPoint at = rows.origins.at(g);
+        for (QWidget *w : groups.at(g)) {
+            w->move(at);
+            at.rx() += w->width();
+        }
+    }
+    PicFontColor->move(CmdColor->x() + 3, CmdColor->y() + Side - 4);
+    return rows.height;
+}
+
+void CardFormatBar::setSwatch(const QColor &color)
+{
+    // Palettes are costly to change and every loaded side sets the swatch.
+    if (color == m_swatch && m_swatch.isValid())
+        return;
+    m_swatch = color;
+    QPalette sp = PicFontColor->palette();
+    sp.setColor(QPalette::Window, color);
+    PicFontColor->setPalette(sp);
+    QPalette cp = CmdColor->palette();
+    cp.setColor(QPalette::ButtonText, color);
+    CmdColor->setPalette(cp);
+}
