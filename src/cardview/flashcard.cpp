@@ -96,15 +96,7 @@ void FlashCard::buildPanes()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
     Image1->installEventFilter(this);
-    for (int i = 0; i < 6; ++i) {
-        ImgTest[i] = new QLabel(Picture1);
-        ImgTest[i]->setObjectName(QStringLiteral("ImgTest"));
-        ImgTest[i]->setProperty("index", i);
-        ImgTest[i]->setScaledContents(true);
-        ImgTest[i]->setCursor(Qt::PointingHandCursor);
-        ImgTest[i]->installEventFilter(this);
-        ImgTest[i]->hide();
-    }
+    buildChoices();
 
     MPlayer = new CardVideoPlayer(this);
     MPlayer->hide();
@@ -343,36 +335,7 @@ void FlashCard::setImageFilename(const QString &path)
 
 void FlashCard::setImgFiles(const QString &imgFiles)
 {
-    int next = 0;
-    if (!imgFiles.isEmpty()) {
-        const qsizetype bar = imgFiles.indexOf(QLatin1Char('|'));
-        correctIMG = int(CardGeometry::leadingNumber(bar < 0 ? imgFiles : imgFiles.left(bar)));
-        qsizetype pos = bar < 0 ? imgFiles.size() : bar + 1;
-        // Groups of three fields, each ended by "|", while three characters follow.
-        while (next < 6 && imgFiles.size() - pos >= 3) {
-            QStringList fields;
-            for (int f = 0; f < 3; ++f) {
-                const qsizetype end = imgFiles.indexOf(QLatin1Char('|'), pos);
-                if (end < 0)
-                    break;
-                fields << imgFiles.mid(pos, end - pos);
-                pos = end + 1;
-            }
-            if (fields.size() < 3)
-                break;
-            const QString path =
-                MediaStore::filePath(appState().LibraryId(), MediaStore::Image, fields.at(0));
-            m_testPictures[next] = path.isEmpty() ? QImage() : LoadImageFile(path);
-            ImgTest[next]->setPixmap(QPixmap::fromImage(m_testPictures[next]));
-            ImgTest[next]->show();
-            ++next;
-        }
-    }
-    for (int i = next; i < 6; ++i) {
-        m_testPictures[i] = QImage();
-        ImgTest[i]->clear();
-        ImgTest[i]->hide();
-    }
+    m_choices->setTestPictures(imgFiles, appState().LibraryId());
     fitPicture();
 }
 
@@ -835,11 +798,7 @@ void FlashCard::fitPicture()
 {
     const QSizeF panel = Picture1->size();
     if (m_sideType & TypePictureTest) {
-        for (int i = 0; i < 6; ++i) {
-            const QImage &pic = m_testPictures[i];
-            if (!ImgTest[i]->isHidden() && !pic.isNull())
-                ImgTest[i]->setGeometry(CardGeometry::testPicture(i, pic.size(), panel));
-        }
+        m_choices->placePictures(panel);
         return;
     }
     if (m_picture.isNull())
@@ -877,12 +836,6 @@ void FlashCard::Image1_MouseMove(QMouseEvent *event)
     const QPoint moved(int(std::lround(event->position().x() * TwipsPerPixel)) - m_dragX,
                        int(std::lround(event->position().y() * TwipsPerPixel)) - m_dragY);
     Image1->move(CardGeometry::panned(twipsRect(Image1), twipsRect(Picture1), moved, Image1->pos()));
-}
-
-void FlashCard::ImgTest_Click(int index)
-{
-    if (FlashCardHost *h = host())
-        h->ClickAnswer(ChooseAnswer::picture(index + 1, correctIMG));
 }
 
 void FlashCard::PicHorizontal_MouseDown(QMouseEvent *event)
@@ -1187,18 +1140,6 @@ bool FlashCard::eventFilter(QObject *watched, QEvent *event)
     if (watched == LblTitle && type == QEvent::MouseButtonDblClick) {
         MnuChangeTitle_Click();
         return true;
-    }
-    for (int i = 0; i < 6; ++i) {
-        if (watched != ImgTest[i])
-            continue;
-        if (press)
-            return true;
-        if (leftRelease &&
-            ImgTest[i]->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-            ImgTest_Click(i);
-            return true;
-        }
-        return false;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -4,8 +4,11 @@
 
 #include "cards/cardsidestore.h"
 #include "cards/cardsideview.h"
+#include "cardmediacommands.h"
+#include "cardreader.h"
 #include "cardtexteditor.h"
 #include "chooseanswer.h"
+#include "chooseanswerview.h"
 
 #include <QColor>
 #include <QImage>
@@ -13,6 +16,7 @@
 #include <QVariantHash>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class CardButton;
@@ -60,8 +64,7 @@ public:
 
     // --- Public members, in slot order ---------------------------------------------------------
 
-    QString detail1;    // the detail text; writing it directly stores nothing
-    int correctIMG = 0; // 1-based number of the right picture of a picture test
+    QString detail1; // the detail text; writing it directly stores nothing
 
     void StopVideo();
     void SetEdit(const QString &command, const QString &value);
@@ -144,8 +147,10 @@ public:
     // The picture and audio menus as their buttons fill them before they open.
     void prepareImageMenu();
     void prepareAudioMenu();
-    // Seconds since midnight for the answer keys' one-second spacing; a test may replace it.
-    static inline float (*KeyClock)() = nullptr;
+    // The side's media commands and their menus.
+    CardMediaCommands &media() const { return *m_media; }
+    // The picture test's pictures and the picks of choose-answer mode.
+    ChooseAnswerView &choices() const { return *m_choices; }
 
     // The filler's view members.
     void setVisible(bool visible) override;
@@ -198,7 +203,6 @@ public:
     CardButton *CmdEdit = nullptr;
     QWidget *Picture1 = nullptr;
     QLabel *Image1 = nullptr;
-    QLabel *ImgTest[6] = {};
     CardVideoPlayer *MPlayer = nullptr;
     QWidget *PicHorizontal = nullptr;
     QLabel *Label2 = nullptr;
@@ -220,33 +224,7 @@ public:
     QAction *DeleteMnu = nullptr;
     QAction *ChangeTitleMnu = nullptr; // `MnuChangeTitle`
 
-    // Media and box menus.
-    QMenu *AImageMnu = nullptr;
-    QAction *MnuEditImage = nullptr;
-    QAction *DeleteImageMnu = nullptr;
-    QMenu *AddImageFlashMnu = nullptr;
-    QAction *AddImageMnu = nullptr;
-    QAction *CaptureImageMnu = nullptr;
-    QAction *MnuPastImage = nullptr;
-    QAction *MnuPaintToFlashCard = nullptr;
-    QMenu *InsertImageTextMnu = nullptr;
-    QAction *ImageFromFileTextMnu = nullptr;
-    QAction *CaptureImageTextMnu = nullptr;
-    QAction *MnuPaintToText = nullptr;
-    QMenu *AAudioMnu = nullptr;
-    QAction *DeleteAudioMnu = nullptr;
-    QMenu *AddAudioFlashcardMnu = nullptr;
-    QAction *AddAudioMnu = nullptr;
-    QAction *RecAudioMnu = nullptr;
-    QMenu *InsertAudioTextMnu = nullptr;
-    QAction *InsertAudioFileMnu = nullptr;
-    QAction *InsertRecordAudioMnu = nullptr;
-    QMenu *AVideoMnu = nullptr;
-    QAction *AddVideoFile = nullptr;
-    QMenu *DVideoMnu = nullptr;
-    QAction *DeleteVideoMnu = nullptr;
-    QMenu *MnuImageClick = nullptr;
-    QAction *MnuImageEdit = nullptr;
+    // The box menu.
     QMenu *BoxMnu = nullptr;
     QAction *BoxNMnu[9] = {};
 
@@ -296,7 +274,6 @@ private:
     void Image1_DblClick();
     void Image1_MouseDown(QMouseEvent *event);
     void Image1_MouseMove(QMouseEvent *event);
-    void ImgTest_Click(int index);
     void PicHorizontal_MouseDown(QMouseEvent *event);
     void PicHorizontal_MouseUp(QMouseEvent *event);
     void CmdFullScreen_Click();
@@ -353,48 +330,9 @@ private:
     void ChangeTestMnu_Click();
     void DeleteMnu_Click();
 
-    // Media commands and the box menu (built with the other menus; the drop targets take drops).
+    // The media commands and the box menu (built with the other menus; the drop targets take drops).
     void buildMediaMenus();
-    void showVideoMenu();       // CmdVideo2: the add-video menu
-    void showDeleteVideoMenu(); // right click on CmdVideo1
-    void showImageClickMenu();  // right click on Image1
-    bool mediaGate() const;
-    bool overSizeLimit(const QString &path, qint64 limit);
-    void switchPaneOn(int bit);
-    QString askMediaFile(const QString &filter);
-    // The extension a picked media file is stored with (".jpg", ".jpeg").
-    static QString pickedExtension(const QString &path);
-    void removeReplacedFile(const QString &oldPath, const QString &newPath);
-    // Copies a file into the side's store under its medium's name and writes the row: the view's
-    // file property then names it. False when nothing was stored.
-    bool storeSideMedia(int kind, const QString &source, const QString &extension);
-    void AddImageMnu_Click();
-    void AddVideoFile_Click();
-    void AddAudioMnu_Click();
-    void CaptureImageMnu_Click();
-    bool captureScreen(); // the capture window with the host minimised; true when a picture came
-    void MnuPastImage_Click();
-    void SetImageFromPicture();
-    void storeCapturedPicture();
-    void MnuPaintToFlashCard_Click();
-    void ImageFromFileTextMnu_Click();
-    void CaptureImageTextMnu_Click();
-    void MnuPaintToText_Click();
-    void pasteLoadedPicture(const QImage &picture, bool dropEmpty);
-    void pasteIntoText(const QImage &picture);
-    void InsertAudioFileMnu_Click();
-    void InsertRecordAudioMnu_Click();
-    // Runs the picture editor on a working file that holds start (a white page when null). True
-    // when the editor ended and saved the file; false when it was closed without saving, or
-    // (after saying why) when there is no editor or it did not end within the time allowed.
-    bool runPictureEditor(const QString &workingFile, const QImage &start);
-    bool record(); // the recorder; true when it left a recording
-    void insertMarkerClip(const QString &source);
-    bool deleteMedium(const char *question, const std::function<void()> &clearColumn, const QString &file,
-                      const std::function<void()> &letGo);
-    bool DeleteImageMnu_Click();
-    bool DeleteAudioMnu_Click();
-    void DeleteVideoMnu_Click();
+    void buildBoxMenu();
 
     // Reading aloud and the word pop-up.
     void buildWordMenu();
@@ -440,8 +378,7 @@ private:
     bool m_fullScreen = false;
     bool m_pictureFit = true;
     QImage m_picture; // the picture Image1 shows
-    QImage m_testPictures[6];
-    int m_dragX = 0; // drag origin, twips
+    int m_dragX = 0;  // drag origin, twips
     int m_dragY = 0;
     QColor m_backColor;
     QVariantHash m_rowValues; // column values of the row read by setId, while a load runs
@@ -449,8 +386,19 @@ private:
     // when the fill ends.
     QList<std::pair<QString, QVariant>> m_fillWrites;
     bool m_destroying = false;
-    ChooseAnswer m_answerKeys; // the digit keys' spacing
-    QString m_pickedPhrase;    // the underlined phrase of the last click that found one
-    int m_pickedPosition = 0;  // where PickedWord starts: its text position + 2
-    QString m_linkedTitle;     // the card title of the last click on a card link
+    QString m_pickedPhrase;   // the underlined phrase of the last click that found one
+    int m_pickedPosition = 0; // where PickedWord starts: its text position + 2
+    QString m_linkedTitle;    // the card title of the last click on a card link
+
+    // The media commands, through the side they see of this view.
+    friend class FlashCardMediaSide;
+    std::unique_ptr<CardMediaSide> m_mediaSide;
+    std::unique_ptr<CardMediaCommands> m_media;
+    // Reading the side aloud.
+    CardReader m_reader{[this] { return readerSide(); }, [this] { stopVideoPlayer(); }};
+    CardReader::Side readerSide() const;
+    void stopVideoPlayer();
+    // Choose-answer mode's pictures and picks (in Picture1).
+    ChooseAnswerView *m_choices = nullptr;
+    void buildChoices();
 };

@@ -13,6 +13,19 @@
 #include <QMenu>
 #include <QPushButton>
 
+void FlashCard::buildBoxMenu()
+{
+    BoxMnu = new QMenu(this);
+    BoxMnu->setObjectName(QStringLiteral("BoxMnu"));
+    for (int b = 0; b <= 8; ++b) {
+        const QString caption =
+            b == 0 ? QStringLiteral("Box &0 (not learned)") : QStringLiteral("Box &%1").arg(b);
+        BoxNMnu[b] = BoxMnu->addAction(caption);
+        BoxNMnu[b]->setObjectName(QStringLiteral("Box%1Mnu").arg(b));
+        connect(BoxNMnu[b], &QAction::triggered, this, [this, b] { changebox(b); });
+    }
+}
+
 void FlashCard::CmdBoxNumber_Click()
 {
     if (m_id >= 0 && m_qnAns == 0)

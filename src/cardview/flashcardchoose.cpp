@@ -1,5 +1,5 @@
-// Choose-answer mode: answers kept in the card's detail text, picked by digit keys, and the card
-// options that change the card's mode bits and delay list.
+// Choose-answer mode: answers kept in the card's detail text, picked by digit keys and clicks (the
+// picks are ChooseAnswerView's), and the card options that change the card's mode bits and delay list.
 #include "flashcard.h"
 
 #include "flashcardhost.h"
@@ -11,29 +11,20 @@
 #include "platform/richtextbox.h"
 
 #include <QTextCursor>
-#include <QTime>
 
-namespace {
-float secondsSinceMidnight()
+void FlashCard::buildChoices()
 {
-    if (FlashCard::KeyClock)
-        return FlashCard::KeyClock();
-    return float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
+    m_choices = new ChooseAnswerView(Picture1);
+    connect(m_choices, &ChooseAnswerView::answered, this, [this](const ChooseAnswer::Verdict &verdict) {
+        // A failing host must not end the event handling.
+        callHostGuarded(host(), [&](FlashCardHost &h) { return h.ClickAnswer(verdict); });
+    });
 }
-
-} // namespace
 
 void FlashCard::RTB_KeyPress(qint16 &keyAscii)
 {
-    const bool inTime = m_answerKeys.keyCounts(secondsSinceMidnight());
-    if (!inTime || keyAscii < 48 || keyAscii > 57 || !(m_flashMod & ModeChooseAnswer) || !RTB->Locked())
-        return;
-    const std::optional<ChooseAnswer::Verdict> verdict =
-        ChooseAnswer::digit(detail1, QChar(ushort(keyAscii)));
-    if (!verdict)
-        return;
-    callHostGuarded(host(), [&](FlashCardHost &h) { return h.ClickAnswer(*verdict); });
-    keyAscii = 0;
+    if (m_choices->digitKey(detail1, keyAscii, (m_flashMod & ModeChooseAnswer) && RTB->Locked()))
+        keyAscii = 0;
 }
 
 QString FlashCard::GetCurrentAnswer()

@@ -1,5 +1,5 @@
-// Reading aloud, the side's audio clip, the clips inside the text, and the word pop-up of read
-// mode with its lookups.
+// The buttons that read a side aloud (the reading is CardReader's), the clips inside the text, and
+// the word pop-up of read mode with its lookups.
 #include "flashcard.h"
 
 #include "cardvideoplayer.h"
@@ -24,7 +24,6 @@
 
 #include <QAction>
 #include <QRegularExpression>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -36,12 +35,6 @@ bool isWordChar(QChar c)
 {
     const ushort u = c.toUpper().unicode();
     return (u >= 'A' && u <= 'Z') || u == '?' || c.unicode() > 128;
-}
-
-void speak(const QString &text)
-{
-    if (WriteSpeechText(text))
-        RunSpeech(false);
 }
 
 } // namespace
@@ -82,62 +75,32 @@ void FlashCard::buildWordMenu()
 
 qint16 FlashCard::Read(qint16 mode)
 {
-    if (mode < 1)
-        return 0;
-    if (!m_audioFile.isEmpty()) {
-        CmdAudio1_Click();
-        return 1;
-    }
-    bool force = false;
-    if (m_qnAns == 1) {
-        read1(force);
-        return 4;
-    }
-    if (PronounceWord(text(), false))
-        return 2;
-    if (mode == 1) {
-        read1(force);
-        return 5;
-    }
-    if (mode == 2) {
-        read1(force);
-        return 3;
-    }
-    return 0;
+    return m_reader.read(mode);
 }
 
 void FlashCard::read1(bool &force)
 {
-    if (!force && !(m_qnAns == 1 ? appState().TextToSpeechB : appState().TextToSpeechA))
-        return;
-    // The text as shown, without the marks of card links.
-    const QString t = TrimBlanks(text()).left(1000);
-    if (t.isEmpty())
-        return;
-    speak(t);
+    m_reader.speakText(force);
 }
 
 void FlashCard::CmdAudio1_Click()
 {
-    // The button and an automatic reading toggle between playing the clip and stopping it.
-    const QMediaPlayer *main = MainPlayer::current();
-    if (main && main->playbackState() == QMediaPlayer::PlayingState) {
-        MainPlayer::stop();
-    } else {
-        MainPlayer::play(m_audioFile);
-        MPlayer->stop();
-    }
-    EndSpeech();
+    m_reader.toggleClip();
 }
 
 void FlashCard::CmdAudio2_Click()
 {
-    if (IsSpeechRunning()) {
-        EndSpeech();
-    } else {
-        bool force = true;
-        read1(force);
-    }
+    m_reader.toggleSpeech();
+}
+
+CardReader::Side FlashCard::readerSide() const
+{
+    return CardReader::Side{m_qnAns, m_audioFile, text()};
+}
+
+void FlashCard::stopVideoPlayer()
+{
+    MPlayer->stop();
 }
 
 // --- A click on the text ------------------------------------------------------------------------
@@ -148,13 +111,8 @@ bool FlashCard::answerClick()
     SetCorrectMnu->setVisible(false);
     if (!(m_flashMod & ModeChooseAnswer) || !RTB->Locked() || !underlinedBefore(RTB->SelStart()))
         return false;
-    const std::optional<ChooseAnswer::Verdict> verdict =
-        m_id != 0 ? ChooseAnswer::click(detail1, GetCurrentAnswer()) : std::nullopt;
-    if (verdict) {
-        // A failing host must not end the event handling.
-        callHostGuarded(host(), [&](FlashCardHost &h) { return h.ClickAnswer(*verdict); });
+    if (m_id != 0 && m_choices->answerClicked(detail1, GetCurrentAnswer()))
         return true;
-    }
     // An answer without a correct one to compare: the pop-up offers to make it the correct one.
     SetCorrectMnu->setVisible(true);
     return false;
@@ -339,8 +297,6 @@ void FlashCard::MnuWiktionary_Click()
 
 void FlashCard::MnuSpeech_Click()
 {
-    const QString text = RTB->SelText().left(1000);
-    if (!text.isEmpty())
-        speak(text);
+    CardReader::speakSelection(RTB->SelText());
     focusRtb();
 }

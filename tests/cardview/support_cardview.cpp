@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <stdexcept>
@@ -170,4 +172,34 @@ QString makePicture(const QString &name, int width, int height, const QColor &co
     image.fill(color);
     image.save(MediaStore::filePath(set, MediaStore::Image, name));
     return name;
+}
+
+namespace {
+QString speechFile()
+{
+    return appState().DataFolder + QStringLiteral("temp.txt");
+}
+} // namespace
+
+QString spokenText()
+{
+    QFile f(speechFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("<nothing>");
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+void forgetSpokenText()
+{
+    QFile::remove(speechFile());
+}
+
+void logMainPlayer(QStringList &log)
+{
+    MainPlayer::setObserver([&log](MainPlayer::Action action, const QString &file) {
+        if (action == MainPlayer::Action::Play)
+            log << QStringLiteral("play ") + QFileInfo(file).fileName();
+        else if (action == MainPlayer::Action::Stop)
+            log << QStringLiteral("stop");
+    });
 }

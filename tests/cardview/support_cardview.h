@@ -67,3 +67,10 @@ void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, con
 
 // A picture file of the given size in the current set's image folder; returns its bare name.
 QString makePicture(const QString &name, int width, int height, const QColor &color);
+
+// The text last handed to the speech program (its temp.txt, trimmed); "<nothing>" when none was.
+QString spokenText();
+// Forgets what was handed to the speech program.
+void forgetSpokenText();
+// The main window's player reports into log: "play <file name>" and "stop".
+void logMainPlayer(QStringList &log);

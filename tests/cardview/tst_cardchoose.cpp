@@ -66,12 +66,12 @@ private Q_SLOTS:
     {
         QVERIFY(openCardViewData(m_data) > 0);
         Prompt::queueAnswers({});
-        FlashCard::KeyClock = fakeClock;
+        ChooseAnswerView::KeyClock = fakeClock;
     }
 
     void cleanupTestCase()
     {
-        FlashCard::KeyClock = nullptr;
+        ChooseAnswerView::KeyClock = nullptr;
         m_data.reset();
     }
 

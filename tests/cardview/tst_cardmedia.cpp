@@ -417,43 +417,6 @@ private Q_SLOTS:
         QVERIFY(Prompt::asked().isEmpty());
     }
 
-    // The entries of the menus follow what the side has.
-    void menuEntries()
-    {
-        const int id = newCard();
-        RecordingHost host;
-        FlashCard view(&host);
-        loadSide(view, id, 0);
-        view.prepareImageMenu();
-        view.prepareAudioMenu();
-        QVERIFY(view.AddImageFlashMnu->menuAction()->isVisible());
-        QVERIFY(!view.MnuEditImage->isVisible());
-        QVERIFY(!view.DeleteImageMnu->isVisible());
-        QVERIFY(view.InsertImageTextMnu->menuAction()->isVisible());
-        QVERIFY(view.InsertAudioTextMnu->menuAction()->isVisible());
-        QVERIFY(!view.DeleteAudioMnu->isVisible());
-
-        view.InsertImageFile(writePicture(outside(QStringLiteral("m.png")), 4, 4, Qt::blue));
-        view.setFlashtype(QStringLiteral("4")); // picture only: no text to insert into
-        view.prepareImageMenu();
-        QVERIFY(!view.AddImageFlashMnu->menuAction()->isVisible());
-        QVERIFY(view.MnuEditImage->isVisible());
-        QVERIFY(view.DeleteImageMnu->isVisible());
-        QVERIFY(!view.InsertImageTextMnu->menuAction()->isVisible());
-
-        // The add-card window's new card records no clips into its text.
-        FlashCardSide fresh;
-        fresh.id = 0;
-        fresh.guid = NewGuid();
-        fresh.libraryId = m_set;
-        fresh.reveal = true;
-        fresh.silent = true;
-        FlashCard newView(&host);
-        ShowFlashCardSide(newView, fresh);
-        newView.prepareAudioMenu();
-        QVERIFY(!newView.InsertAudioTextMnu->menuAction()->isVisible());
-    }
-
     // A recording becomes the side's clip; no recording stores nothing; a side with a clip is not
     // recorded again.
     void recording()
@@ -530,7 +493,7 @@ private Q_SLOTS:
         RecordingHost host;
         FlashCard view(&host);
         ShowFlashCardSide(view, fresh);
-        view.InsertRecordAudioMnu->trigger();
+        view.media().InsertRecordAudioMnu->trigger();
         QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("%102%"))});
     }
 

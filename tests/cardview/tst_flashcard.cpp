@@ -564,24 +564,24 @@ private Q_SLOTS:
         for (const QString &n : names)
             files += n + QStringLiteral("|ABCDEFGHIJKLMNOP|0|");
         view.setImgFiles(files);
-        QCOMPARE(view.correctIMG, 2);
+        QCOMPARE(view.choices().rightPicture(), 2);
         view.setFlashtype(QStringLiteral("8"));
         view.layoutNow();
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(view.ImgTest[i]->isHidden(), i >= 4);
+            QCOMPARE(view.choices().picture(i)->isHidden(), i >= 4);
         // Cells of (584 - 16) / 3 x (400 - 8) / 2 pixels, pictures 0 and 1 in the first column.
-        QCOMPARE(view.ImgTest[0]->geometry(), QRect(0, 67, 189, 63));   // wide: cell width
-        QCOMPARE(view.ImgTest[1]->geometry(), QRect(62, 204, 65, 196)); // tall: cell height
-        QCOMPARE(view.ImgTest[2]->geometry(), QRect(197, 4, 189, 189));
-        QCOMPARE(view.ImgTest[3]->geometry(), QRect(197, 231, 189, 142));
+        QCOMPARE(view.choices().picture(0)->geometry(), QRect(0, 67, 189, 63));   // wide: cell width
+        QCOMPARE(view.choices().picture(1)->geometry(), QRect(62, 204, 65, 196)); // tall: cell height
+        QCOMPARE(view.choices().picture(2)->geometry(), QRect(197, 4, 189, 189));
+        QCOMPARE(view.choices().picture(3)->geometry(), QRect(197, 231, 189, 142));
 
-        QTest::mouseClick(view.ImgTest[1], Qt::LeftButton);
-        QTest::mouseClick(view.ImgTest[2], Qt::LeftButton);
+        QTest::mouseClick(view.choices().picture(1), Qt::LeftButton);
+        QTest::mouseClick(view.choices().picture(2), Qt::LeftButton);
         QCOMPARE(host.calls, (QStringList{"ClickAnswer 1", "ClickAnswer 0"}));
 
         view.setImgFiles(QString());
         for (int i = 0; i < 6; ++i)
-            QVERIFY(view.ImgTest[i]->isHidden() && view.ImgTest[i]->pixmap().isNull());
+            QVERIFY(view.choices().picture(i)->isHidden() && view.choices().picture(i)->pixmap().isNull());
     }
 
     void titleLabel_data()

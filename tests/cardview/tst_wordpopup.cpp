@@ -65,19 +65,6 @@ void answerWordMenu(FlashCard &view, const QString &item)
         return QVariant();
     });
 }
-
-QString speechFile()
-{
-    return appState().DataFolder + QStringLiteral("temp.txt");
-}
-
-QString spokenText()
-{
-    QFile f(speechFile());
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("<nothing>");
-    return QString::fromUtf8(f.readAll()).trimmed();
-}
 } // namespace
 
 class TstWordPopup : public QObject
@@ -97,12 +84,7 @@ private Q_SLOTS:
         QVERIFY(m_data->isValid());
         m_data->addUserAndSet();
         SetSpeechProgramPath(m_data->path() + QStringLiteral("no-speech-program"));
-        MainPlayer::setObserver([](MainPlayer::Action action, const QString &file) {
-            if (action == MainPlayer::Action::Play)
-                playerLog << QStringLiteral("play ") + QFileInfo(file).fileName();
-            else if (action == MainPlayer::Action::Stop)
-                playerLog << QStringLiteral("stop");
-        });
+        logMainPlayer(playerLog);
         CardVideoPlayer::setObserver([](CardVideoPlayer *, CardVideoPlayer::Action, const QString &) {});
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
@@ -126,7 +108,7 @@ private Q_SLOTS:
         Prompt::setAnswerer({});
         Prompt::queueAnswers({}); // any question a test does not expect aborts it
         playerLog.clear();
-        QFile::remove(speechFile());
+        forgetSpokenText();
         FlashCard::PickedWord = QStringLiteral("<none>");
     }
 
@@ -289,48 +271,6 @@ private Q_SLOTS:
         answerWordMenu(view, QString());
         clickText(view, 1);
         QVERIFY(!shownItems.join(',').contains(QLatin1String("SetCorrectMnu")));
-    }
-
-    // Automatic reading: a clip plays; otherwise the text is spoken as the settings say.
-    void read_data()
-    {
-        QTest::addColumn<int>("side");
-        QTest::addColumn<bool>("audio");
-        QTest::addColumn<bool>("speechOn");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("result");
-        QTest::addColumn<QString>("effect");
-        QTest::newRow("mode 0") << 0 << true << true << 0 << 0 << "";
-        QTest::newRow("clip") << 0 << true << true << 1 << 1 << "play";
-        QTest::newRow("side B spoken") << 1 << false << true << 2 << 4 << "spoken";
-        QTest::newRow("side B silent") << 1 << false << false << 1 << 4 << "";
-        QTest::newRow("side A, mode 1") << 0 << false << true << 1 << 5 << "spoken";
-        QTest::newRow("side A, mode 2") << 0 << false << true << 2 << 3 << "spoken";
-        QTest::newRow("side A silent") << 0 << false << false << 1 << 5 << "";
-        QTest::newRow("side A, mode 3") << 0 << false << true << 3 << 0 << "";
-    }
-
-    void read()
-    {
-        QFETCH(int, side);
-        QFETCH(bool, audio);
-        QFETCH(bool, speechOn);
-        QFETCH(int, mode);
-        QFETCH(int, result);
-        QFETCH(QString, effect);
-        appState().TextToSpeechA = speechOn;
-        appState().TextToSpeechB = speechOn;
-        const int id = storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("  two words ")),
-                                 rtfOf(QStringLiteral("  two words ")));
-        FlashCard view;
-        loadSide(view, id, side);
-        if (audio)
-            view.setAudiofilename(m_data->path() + QStringLiteral("clip.mp3"));
-        playerLog.clear();
-        QCOMPARE(int(view.Read(qint16(mode))), result);
-        QCOMPARE(playerLog.contains(QStringLiteral("play clip.mp3")), effect == QLatin1String("play"));
-        QCOMPARE(spokenText(), effect == QLatin1String("spoken") ? QStringLiteral("two words")
-                                                                 : QStringLiteral("<nothing>"));
     }
 
     // Revealing by a click on the cover first stops what plays, then reads the side: its clip.

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QMimeData;
+class QWidget;
+
+// What the media commands need of the side they work on: its identity and files, its layout,
+// the text to put pictures and clip markers into, and the pop-ups and messages of its window.
+// The card view gives it; a test gives a side without a window.
+class CardMediaSide
+{
+public:
+    virtual ~CardMediaSide() = default;
+
+    // The widget that owns the menus and dialogs.
+    virtual QWidget *mediaWidget() = 0;
+    virtual int cardId() const = 0;     // 0 for a card not stored yet
+    virtual int sideNumber() const = 0; // 0 side A, 1 side B
+    virtual int setId() const = 0;
+    virtual QString cardGuid() const = 0;
+    // Editable, and of the set open now: only then do the commands change anything.
+    virtual bool mediaEditable() const = 0;
+    // The layout bits (FlashCard::TypeBits); setting them stores them and may throw DbError.
+    virtual int layoutBits() const = 0;
+    virtual void setLayoutBits(int bits) = 0;
+    // The full path of the side's medium of a kind (MediaStore::Kind); empty when it has none.
+    // Setting it shows the medium and stores nothing.
+    virtual QString mediumFile(int kind) const = 0;
+    virtual void setMediumFile(int kind, const QString &path) = 0;
+    // The picture shown now (null when none is loaded).
+    virtual QImage shownPicture() const = 0;
+    // The side's plain text, to number the clip markers in it.
+    virtual QString plainText() const = 0;
+    // Puts a picture or a clip marker into the text at the caret and saves the text; false when
+    // nothing was saved.
+    virtual bool insertPictureIntoText(const QImage &picture) = 0;
+    virtual bool insertMarkerIntoText(const QString &marker) = 0;
+    // Opens a pop-up menu; the item chosen, or nullptr.
+    virtual QAction *popupMenu(QMenu *menu) = 0;
+    virtual void focusText() = 0;
+    virtual void playAudioClip() = 0;
+    virtual void stopVideo() = 0;
+    virtual void showSaveFailure() = 0;
+    // The state of the window holding the side: 0 normal, 1 minimised.
+    virtual qint16 hostWindowState() const = 0;
+    virtual void setHostWindowState(qint16 state) = 0;
+};
+
+// The media commands of one card side: the side's picture, audio clip and video clip (from a
+// file, the recorder, the screen, the clipboard, the picture editor), pictures and clip markers
+// inside the text, deletes, drops, and the menus that offer them. A stored side's file names go
+// to its row through the card side store; a replaced file goes only once the new one is stored.
+class CardMediaCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CardMediaCommands(CardMediaSide &side, QObject *parent = nullptr);
+
+    // Hands drops on the takers to dropData (the cover takes text only), swallows drops on the
+    // ignorers, and opens the picture's menu on a right press on `picture`.
+    void watchDrops(const QList<QWidget *> &takers, const QList<QWidget *> &ignorers, QWidget *cover,
+                    QWidget *picture);
+
+    // The menus as their buttons fill them before they open.
+    void prepareImageMenu();
+    void prepareAudioMenu();
+
+    // The command strip's buttons.
+    void imageOptions();    // CmdAddImage
+    void addImage();        // CmdImage2
+    void audioOptions();    // CmdAddAudio
+    void videoMenu();       // CmdVideo2
+    void deleteVideoMenu(); // right click on CmdVideo1
+    void imageClickMenu();  // right press on the picture
+
+    // Commands other windows call too.
+    void addImageFile(const QString &fileName);    // the side's picture from a file
+    void insertImageFile(const QString &fileName); // the same, asking before it replaces one
+    void insertAudioFile(const QString &fileName); // the side's clip, asking before it replaces one
+    void recordAudio();                            // the side's clip from the recorder
+    void dropData(const QMimeData *data, bool onCover);
+
+    // The extension a picked media file is stored with (".jpg", ".jpeg").
+    static QString pickedExtension(const QString &path);
+
+    // The menus (named as the design names them).
+    QMenu *AImageMnu = nullptr;
+    QAction *MnuEditImage = nullptr;
+    QAction *DeleteImageMnu = nullptr;
+    QMenu *AddImageFlashMnu = nullptr;
+    QAction *AddImageMnu = nullptr;
+    QAction *CaptureImageMnu = nullptr;
+    QAction *MnuPastImage = nullptr;
+    QAction *MnuPaintToFlashCard = nullptr;
+    QMenu *InsertImageTextMnu = nullptr;
+    QAction *ImageFromFileTextMnu = nullptr;
+    QAction *CaptureImageTextMnu = nullptr;
+    QAction *MnuPaintToText = nullptr;
+    QMenu *AAudioMnu = nullptr;
+    QAction *DeleteAudioMnu = nullptr;
+    QMenu *AddAudioFlashcardMnu = nullptr;
+    QAction *AddAudioMnu = nullptr;
+    QAction *RecAudioMnu = nullptr;
+    QMenu *InsertAudioTextMnu = nullptr;
+    QAction *InsertAudioFileMnu = nullptr;
+    QAction *InsertRecordAudioMnu = nullptr;
+    QMenu *AVideoMnu = nullptr;
+    QAction *AddVideoFile = nullptr;
+    QMenu *DVideoMnu = nullptr;
+    QAction *DeleteVideoMnu = nullptr;
+    QMenu *MnuImageClick = nullptr;
+    QAction *MnuImageEdit = nullptr;
+
+private:
+    void buildMenus();
+    bool gate() const { return m_side.mediaEditable(); }
+    bool overSizeLimit(const QString &path, qint64 limit);
+    void switchPaneOn(int bit);
+    QString askMediaFile(const QString &filter);
+    // Copies a file into the side's store under its medium's name and writes the row: the side's
+    // file then names it. False when nothing was stored (the old file and row stay as they were).
+    bool storeSideMedia(int kind, const QString &source, const QString &extension);
+    void addImageFromDialog();
+    void addVideoFromDialog();
+    void addAudioFromDialog();
+    void captureImage();
+    bool captureScreen(); // the capture window with the host minimised; true when a picture came
+    void pasteImage();
+    void setImageFromPicture();
+    void storeCapturedPicture();
+    void paintToCard();
+    void imageFileIntoText();
+    void captureIntoText();
+    void paintIntoText();
+    void pasteLoadedPicture(const QImage &picture, bool dropEmpty);
+    void audioFileIntoText();
+    void recordIntoText();
+    // Runs the picture editor on a working file that holds start (a white page when null). True
+    // when the editor ended and saved the file; false when it was closed without saving, or
+    // (after saying why) when there is no editor or it did not end within the time allowed.
+    bool runPictureEditor(const QString &workingFile, const QImage &start);
+    bool record(); // the recorder; true when it left a recording
+    void insertMarkerClip(const QString &source);
+    bool deleteMedium(const char *question, const std::function<void()> &clearColumn, const QString &file,
+                      const std::function<void()> &letGo);
+    bool deleteImage();
+    bool deleteAudio();
+    void deleteVideo();
+
+    CardMediaSide &m_side;
+};

@@ -1,0 +1,250 @@
+// The media commands on a side without a window: which menu entries a side's state offers, and
+// how a new medium takes the place of the old one in the store and the row.
+#include "cards/cardsidestore.h"
+#include "cards/mediastore.h"
+#include "cardview/cardmediacommands.h"
+#include "cardview/flashcard.h"
+#include "core/appstate.h"
+#include "core/database.h"
+#include "platform/prompt.h"
+#include "support/testdatafolder.h"
+#include "support_cardview.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// A side as the commands see it, recording what they ask of it.
+struct FakeSide : CardMediaSide
+{
+    QWidget widget;
+    int id = 0;
+    int side = 0;
+    int set = 0;
+    QString guid = QStringLiteral("ABCDEFGHIJKLMNOP");
+    bool editable = true;
+    int bits = FlashCard::TypeText;
+    QString files[3];
+    QStringList popups;
+    int saveFailures = 0;
+
+    QWidget *mediaWidget() override { return &widget; }
+    int cardId() const override { return id; }
+    int sideNumber() const override { return side; }
+    int setId() const override { return set; }
+    QString cardGuid() const override { return guid; }
+    bool mediaEditable() const override { return editable; }
+    int layoutBits() const override { return bits; }
+    void setLayoutBits(int b) override { bits = b; }
+    QString mediumFile(int kind) const override { return files[kind]; }
+    void setMediumFile(int kind, const QString &path) override { files[kind] = path; }
+    QImage shownPicture() const override { return QImage(); }
+    QString plainText() const override { return QString(); }
+    bool insertPictureIntoText(const QImage &) override { return true; }
+    bool insertMarkerIntoText(const QString &) override { return true; }
+    QAction *popupMenu(QMenu *menu) override
+    {
+        popups << menu->objectName();
+        return nullptr;
+    }
+    void focusText() override {}
+    void playAudioClip() override {}
+    void stopVideo() override {}
+    void showSaveFailure() override { ++saveFailures; }
+    qint16 hostWindowState() const override { return 0; }
+    void setHostWindowState(qint16) override {}
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(bytes);
+    return path;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+} // namespace
+
+class TstCardMediaCommands : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDataFolder> m_data;
+    QTemporaryDir m_picked;
+    int m_set = 0;
+
+    // A stored card whose side A has a picture of the given extension, and a side that shows it.
+    int cardWithPicture(FakeSide &side, const QString &extension)
+    {
+        const int id = storeCard(QStringLiteral("house"), QStringLiteral("house"));
+        side.id = id;
+        side.set = m_set;
+        side.guid = cardValue(id, QStringLiteral("guid")).toString();
+        CardMediaCommands media(side);
+        media.addImageFile(writeFile(m_picked.filePath(QStringLiteral("old") + extension), "old picture"));
+        return id;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_set = openCardViewData(m_data);
+        QVERIFY(m_set > 0);
+        appState().MaxImageFileSize = 1000000;
+    }
+
+    void cleanupTestCase()
+    {
+        Prompt::setAnswerer({});
+        m_data.reset();
+    }
+
+    void init() { Prompt::clear(); }
+
+    void menus_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<int>("id");
+        // Visible: add picture, edit and delete picture, picture into text, add clip, delete
+        // clip, clip into text.
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("stored text side, no media") << 1 << false << false << 7 << "AxTAxT";
+        QTest::newRow("with a picture and a clip") << 5 << true << true << 7 << "xETxDT";
+        QTest::newRow("picture only: no text to insert into") << 4 << true << false << 7 << "xExAxx";
+        // A card not stored yet records no clips into its text.
+        QTest::newRow("new card") << 1 << false << false << 0 << "AxTAxx";
+    }
+
+    // The entries of the picture and audio menus follow what the side has.
+    void menus()
+    {
+        QFETCH(int, bits);
+        QFETCH(bool, picture);
+        QFETCH(bool, audio);
+        QFETCH(int, id);
+        QFETCH(QString, shown);
+        FakeSide side;
+        side.bits = bits;
+        side.id = id;
+        side.files[MediaStore::Picture] = picture ? QStringLiteral("/p.png") : QString();
+        side.files[MediaStore::AudioClip] = audio ? QStringLiteral("/a.mp3") : QString();
+        CardMediaCommands media(side);
+        media.prepareImageMenu();
+        media.prepareAudioMenu();
+        QCOMPARE(media.MnuEditImage->isVisible(), media.DeleteImageMnu->isVisible());
+        const auto mark = [](bool visible, char c) { return visible ? QChar(c) : QChar('x'); };
+        const QString seen = QString() + mark(media.AddImageFlashMnu->menuAction()->isVisible(), 'A') +
+                             mark(media.MnuEditImage->isVisible(), 'E') +
+                             mark(media.InsertImageTextMnu->menuAction()->isVisible(), 'T') +
+                             mark(media.AddAudioFlashcardMnu->menuAction()->isVisible(), 'A') +
+                             mark(media.DeleteAudioMnu->isVisible(), 'D') +
+                             mark(media.InsertAudioTextMnu->menuAction()->isVisible(), 'T');
+        QCOMPARE(seen, shown);
+    }
+
+    // A side that is not editable in the open set opens no media menu and takes no drop.
+    void gate()
+    {
+        FakeSide side;
+        side.editable = false;
+        CardMediaCommands media(side);
+        media.imageOptions();
+        media.audioOptions();
+        media.videoMenu();
+        media.deleteVideoMenu();
+        QVERIFY(side.popups.isEmpty());
+        side.editable = true;
+        media.imageOptions();
+        media.videoMenu();
+        QCOMPARE(side.popups, (QStringList{"AImageMnu", "AVideoMnu"}));
+    }
+
+    void replace_data()
+    {
+        QTest::addColumn<QString>("oldExtension");
+        QTest::addColumn<QString>("newExtension");
+        QTest::newRow("other extension") << ".jpg"
+                                         << ".png";
+        QTest::newRow("same extension") << ".png"
+                                        << ".png";
+    }
+
+    // A new picture replaces the old one: while the row is written the old file is still there as
+    // it was, and once it is stored only the new one is left.
+    void replace()
+    {
+        QFETCH(QString, oldExtension);
+        QFETCH(QString, newExtension);
+        FakeSide side;
+        const int id = cardWithPicture(side, oldExtension);
+        const QString old = side.files[MediaStore::Picture];
+        QCOMPARE(contents(old), QByteArray("old picture"));
+
+        QByteArray duringWrite;
+        QByteArray afterWrite;
+        QMetaObject::Connection before = connect(&CardSideStore::instance(), &CardSideStore::aboutToChange,
+                                                 this, [&] { duringWrite = contents(old); });
+        QMetaObject::Connection after = connect(&CardSideStore::instance(), &CardSideStore::changed, this,
+                                                [&] { afterWrite = contents(old); });
+        CardMediaCommands media(side);
+        media.addImageFile(writeFile(m_picked.filePath(QStringLiteral("new") + newExtension), "new picture"));
+        disconnect(before);
+        disconnect(after);
+
+        QCOMPARE(duringWrite, QByteArray("old picture"));
+        QCOMPARE(afterWrite, QByteArray("old picture"));
+        const QString name = QStringLiteral("qnImage") + side.guid + newExtension;
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
+        QCOMPARE(side.files[MediaStore::Picture], MediaStore::filePath(m_set, MediaStore::Image, name));
+        QCOMPARE(contents(side.files[MediaStore::Picture]), QByteArray("new picture"));
+        QCOMPARE(filesIn(QFileInfo(old).absolutePath()).filter(side.guid), QStringList{name});
+        QCOMPARE(side.saveFailures, 0);
+    }
+
+    // A row that cannot be written keeps the old picture: its file, its contents and the row as
+    // they were, and no new or half-stored file left behind.
+    void failingStore()
+    {
+        QFETCH(QString, oldExtension);
+        QFETCH(QString, newExtension);
+        FakeSide side;
+        const int id = cardWithPicture(side, oldExtension);
+        const QString old = side.files[MediaStore::Picture];
+        const QString row = cardValue(id, QStringLiteral("qnImage")).toString();
+        const double lastEdit = cardValue(id, QStringLiteral("lastedit")).toDouble();
+
+        Database::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON flashcard "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        CardMediaCommands media(side);
+        media.addImageFile(writeFile(m_picked.filePath(QStringLiteral("new") + newExtension), "new picture"));
+        Database::exec(QStringLiteral("DROP TRIGGER refuse"));
+
+        QCOMPARE(side.saveFailures, 1);
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), row);
+        QCOMPARE(cardValue(id, QStringLiteral("lastedit")).toDouble(), lastEdit);
+        QCOMPARE(side.files[MediaStore::Picture], old);
+        QCOMPARE(contents(old), QByteArray("old picture"));
+        QCOMPARE(filesIn(QFileInfo(old).absolutePath()).filter(side.guid), QStringList{row});
+        QCOMPARE(side.bits, int(FlashCard::TypeText | FlashCard::TypePicture));
+    }
+    void failingStore_data() { replace_data(); }
+};
+
+QTEST_MAIN(TstCardMediaCommands)
+#include "tst_cardmediacommands.moc"
