@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace {
 constexpr int Yes = 6;
@@ -136,7 +137,7 @@ void CardMediaCommands::buildMenus()
     MnuImageEdit = item(MnuImageClick, "MnuImageEdit", QStringLiteral("Edit"));
 
     connect(MnuEditImage, &QAction::triggered, this, &CardMediaCommands::paintToCard);
-    connect(DeleteImageMnu, &QAction::triggered, this, [this] { deleteImage(); });
+    connect(DeleteImageMnu, &QAction::triggered, this, [this] { deleteMedium(MediaStore::Picture); });
     connect(AddImageMnu, &QAction::triggered, this, &CardMediaCommands::addImageFromDialog);
     connect(CaptureImageMnu, &QAction::triggered, this, &CardMediaCommands::captureImage);
     connect(MnuPastImage, &QAction::triggered, this, &CardMediaCommands::pasteImage);
@@ -144,13 +145,13 @@ void CardMediaCommands::buildMenus()
     connect(ImageFromFileTextMnu, &QAction::triggered, this, &CardMediaCommands::imageFileIntoText);
     connect(CaptureImageTextMnu, &QAction::triggered, this, &CardMediaCommands::captureIntoText);
     connect(MnuPaintToText, &QAction::triggered, this, &CardMediaCommands::paintIntoText);
-    connect(DeleteAudioMnu, &QAction::triggered, this, [this] { deleteAudio(); });
+    connect(DeleteAudioMnu, &QAction::triggered, this, [this] { deleteMedium(MediaStore::AudioClip); });
     connect(AddAudioMnu, &QAction::triggered, this, &CardMediaCommands::addAudioFromDialog);
     connect(RecAudioMnu, &QAction::triggered, this, &CardMediaCommands::recordAudio);
     connect(InsertAudioFileMnu, &QAction::triggered, this, &CardMediaCommands::audioFileIntoText);
     connect(InsertRecordAudioMnu, &QAction::triggered, this, &CardMediaCommands::recordIntoText);
     connect(AddVideoFile, &QAction::triggered, this, &CardMediaCommands::addVideoFromDialog);
-    connect(DeleteVideoMnu, &QAction::triggered, this, &CardMediaCommands::deleteVideo);
+    connect(DeleteVideoMnu, &QAction::triggered, this, [this] { deleteMedium(MediaStore::VideoClip); });
     connect(MnuImageEdit, &QAction::triggered, this, &CardMediaCommands::paintToCard);
 }
 
@@ -380,7 +381,9 @@ void CardMediaCommands::insertImageFile(const QString &fileName)
     if (!m_side.mediumFile(MediaStore::Picture).isEmpty()) {
         if (!ask("%195%"))
             return;
-        deleteImage();
+        // A No to the delete still takes the new picture; a row that cannot be changed takes none.
+        if (deleteMedium(MediaStore::Picture) == Deleted::Failed)
+            return;
     }
     if (storeSideMedia(MediaStore::Picture, fileName, GetExtension(fileName)))
         switchPaneOn(FlashCard::TypePicture);
@@ -393,11 +396,11 @@ void CardMediaCommands::insertAudioFile(const QString &fileName)
     if (!m_side.mediumFile(MediaStore::AudioClip).isEmpty()) {
         if (!ask("%196%"))
             return;
-        deleteAudio();
+        if (deleteMedium(MediaStore::AudioClip) == Deleted::Failed)
+            return;
     }
-    if (storeSideMedia(MediaStore::AudioClip, fileName, GetExtension(fileName))) {
+    if (storeSideMedia(MediaStore::AudioClip, fileName, GetExtension(fileName)))
         m_side.playAudioClip();
-    }
 }
 
 // --- Pictures from the screen, the clipboard and the paint program -----------------------------
@@ -453,7 +456,8 @@ void CardMediaCommands::setImageFromPicture()
     if (!m_side.mediumFile(MediaStore::Picture).isEmpty()) {
         if (!ask("%195%"))
             return;
-        deleteImage(); // a No there keeps the old picture, and the new one comes all the same
+        if (deleteMedium(MediaStore::Picture) == Deleted::Failed)
+            return;
     }
     const QImage &picture = CapturedPicture();
     if (picture.isNull() || himetric(picture.width()) < 2 || himetric(picture.height()) < 2) {
@@ -618,79 +622,47 @@ void CardMediaCommands::recordIntoText()
 
 // --- Deletes ------------------------------------------------------------------------------------
 
-// Asks, clears the medium's column and deletes its file. A row that could not be cleared keeps
-// its file: it must never name a deleted one. False when the answer was No.
-bool CardMediaCommands::deleteMedium(const char *question, const std::function<void()> &clearColumn,
-                                     const QString &file, const std::function<void()> &letGo)
+// Asks, clears the medium's column (with the last edit) and deletes its file. A row that cannot
+// be cleared keeps its file and the side keeps showing it: a row must never name a deleted file.
+CardMediaCommands::Deleted CardMediaCommands::deleteMedium(int kind)
 {
-    if (!ask(question)) {
+    static const char *const questions[] = {"%33%", "%32%", "%37%"};
+    if (!ask(questions[kind])) {
         m_side.focusText();
-        return false;
+        return Deleted::Refused;
     }
-    bool cleared = true;
     try {
-        if (m_side.cardId() > 0)
-            clearColumn(); // with the last edit
-    } catch (...) {
-        cleared = false;
+        if (m_side.cardId() > 0) {
+            if (kind == MediaStore::Picture)
+                CardSideStore::instance().clearPicture(m_side.cardId(), m_side.sideNumber());
+            else
+                CardSideStore::instance().setMedium(m_side.cardId(), m_side.sideNumber(), kind, QString());
+        }
+    } catch (const std::exception &) {
+        m_side.showSaveFailure();
+        m_side.focusText();
+        return Deleted::Failed;
     }
-    if (letGo)
-        letGo(); // a player holding the file lets it go
-    if (cleared && !file.isEmpty())
+    // A player holding the file lets it go.
+    if (kind == MediaStore::AudioClip)
+        MainPlayer::clear();
+    else if (kind == MediaStore::VideoClip)
+        m_side.stopVideo();
+    const QString file = m_side.mediumFile(kind);
+    if (!file.isEmpty())
         QFile::remove(file);
-    return true;
-}
-
-bool CardMediaCommands::deleteImage()
-{
-    const bool deleted = deleteMedium(
-        "%33%", [&] { CardSideStore::instance().clearPicture(m_side.cardId(), m_side.sideNumber()); },
-        m_side.mediumFile(MediaStore::Picture), {});
-    if (!deleted)
-        return false;
-    m_side.setMediumFile(MediaStore::Picture, QString());
+    m_side.setMediumFile(kind, QString());
+    // Without its picture the side keeps its other panes; without its clip it shows its text (a
+    // side of video only becomes a text side).
     try {
-        m_side.setLayoutBits(m_side.layoutBits() & 11);
+        if (kind == MediaStore::Picture)
+            m_side.setLayoutBits(m_side.layoutBits() & 11);
+        else if (kind == MediaStore::VideoClip)
+            m_side.setLayoutBits((m_side.layoutBits() & ~FlashCard::TypeVideo) | FlashCard::TypeText);
     } catch (...) {
     }
     m_side.focusText();
-    return true;
-}
-
-bool CardMediaCommands::deleteAudio()
-{
-    const bool deleted = deleteMedium(
-        "%32%",
-        [&] {
-            CardSideStore::instance().setMedium(m_side.cardId(), m_side.sideNumber(), MediaStore::AudioClip,
-                                                QString());
-        },
-        m_side.mediumFile(MediaStore::AudioClip), [] { MainPlayer::clear(); });
-    if (!deleted)
-        return false;
-    m_side.setMediumFile(MediaStore::AudioClip, QString());
-    m_side.focusText();
-    return true;
-}
-
-void CardMediaCommands::deleteVideo()
-{
-    const bool deleted = deleteMedium(
-        "%37%",
-        [&] {
-            CardSideStore::instance().setMedium(m_side.cardId(), m_side.sideNumber(), MediaStore::VideoClip,
-                                                QString());
-        },
-        m_side.mediumFile(MediaStore::VideoClip), [this] { m_side.stopVideo(); });
-    if (!deleted)
-        return;
-    m_side.setMediumFile(MediaStore::VideoClip, QString());
-    // Without its clip the side shows its text (a side of video only becomes a text side).
-    try {
-        m_side.setLayoutBits((m_side.layoutBits() & ~FlashCard::TypeVideo) | FlashCard::TypeText);
-    } catch (...) {
-    }
-    m_side.focusText();
+    return Deleted::Done;
 }
 
 // --- Drops --------------------------------------------------------------------------------------

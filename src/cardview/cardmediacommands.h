@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class QAction;
 class QMenu;
 class QMimeData;
@@ -149,11 +147,9 @@ private:
     bool runPictureEditor(const QString &workingFile, const QImage &start);
     bool record(); // the recorder; true when it left a recording
     void insertMarkerClip(const QString &source);
-    bool deleteMedium(const char *question, const std::function<void()> &clearColumn, const QString &file,
-                      const std::function<void()> &letGo);
-    bool deleteImage();
-    bool deleteAudio();
-    void deleteVideo();
+    // Deletes the side's medium of a kind (MediaStore::Kind) after asking.
+    enum class Deleted { Done, Refused, Failed };
+    Deleted deleteMedium(int kind);
 
     CardMediaSide &m_side;
 };

@@ -105,6 +105,7 @@ private Q_SLOTS:
         m_set = openCardViewData(m_data);
         QVERIFY(m_set > 0);
         appState().MaxImageFileSize = 1000000;
+        appState().MaxAudioFileSize = 1000000;
     }
 
     void cleanupTestCase()
@@ -113,7 +114,11 @@ private Q_SLOTS:
         m_data.reset();
     }
 
-    void init() { Prompt::clear(); }
+    void init()
+    {
+        Prompt::clear();
+        Prompt::queueAnswers({}); // any question a test does not expect aborts it
+    }
 
     void menus_data()
     {
@@ -244,6 +249,50 @@ private Q_SLOTS:
         QCOMPARE(side.bits, int(FlashCard::TypeText | FlashCard::TypePicture));
     }
     void failingStore_data() { replace_data(); }
+
+    void deletes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("picture") << int(MediaStore::Picture) << false;
+        QTest::newRow("picture, row refused") << int(MediaStore::Picture) << true;
+        QTest::newRow("audio clip") << int(MediaStore::AudioClip) << false;
+        QTest::newRow("audio clip, row refused") << int(MediaStore::AudioClip) << true;
+    }
+
+    // A delete empties the row and then removes the file; a row that cannot be emptied keeps its
+    // file, and the side keeps showing it.
+    void deletes()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, failing);
+        FakeSide side;
+        const int id = cardWithPicture(side, QStringLiteral(".png"));
+        CardMediaCommands media(side);
+        media.insertAudioFile(writeFile(m_picked.filePath(QStringLiteral("clip.mp3")), "clip"));
+        const QString column =
+            kind == MediaStore::Picture ? QStringLiteral("qnImage") : QStringLiteral("qnaudio");
+        const QString row = cardValue(id, column).toString();
+        const QString file = side.files[kind];
+        QVERIFY(!row.isEmpty() && QFile::exists(file));
+        const int bits = side.bits;
+
+        if (failing)
+            Database::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON flashcard "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        Prompt::queueAnswers({6});
+        (kind == MediaStore::Picture ? media.DeleteImageMnu : media.DeleteAudioMnu)->trigger();
+        if (failing)
+            Database::exec(QStringLiteral("DROP TRIGGER refuse"));
+
+        QCOMPARE(Prompt::pendingAnswers(), 0);
+        QCOMPARE(side.saveFailures, failing ? 1 : 0);
+        QCOMPARE(cardValue(id, column).toString(), failing ? row : QString());
+        QCOMPARE(QFile::exists(file), failing);
+        QCOMPARE(side.files[kind], failing ? file : QString());
+        // Without its picture the side keeps its text only.
+        QCOMPARE(side.bits, kind == MediaStore::Picture && !failing ? FlashCard::TypeText : bits);
+    }
 };
 
 QTEST_MAIN(TstCardMediaCommands)
