@@ -11,6 +11,11 @@
 namespace {
 constexpr int SpokenLimit = 1000;
 
+bool speaks(int sideNumber, bool force)
+{
+    return force || (sideNumber == 1 ? appState().TextToSpeechB : appState().TextToSpeechA);
+}
+
 void speak(const QString &text)
 {
     if (WriteSpeechText(text))
@@ -18,15 +23,14 @@ void speak(const QString &text)
 }
 } // namespace
 
-CardReader::CardReader(std::function<Side()> side, std::function<void()> stopVideo)
-    : m_side(std::move(side)), m_stopVideo(std::move(stopVideo))
+CardReader::CardReader(std::function<Side()> side, std::function<QString()> text,
+                       std::function<void()> stopVideo)
+    : m_side(std::move(side)), m_text(std::move(text)), m_stopVideo(std::move(stopVideo))
 {}
 
 QString CardReader::textToSpeak(int sideNumber, const QString &plain, bool force)
 {
-    if (!force && !(sideNumber == 1 ? appState().TextToSpeechB : appState().TextToSpeechA))
-        return QString();
-    return TrimBlanks(plain).left(SpokenLimit);
+    return speaks(sideNumber, force) ? TrimBlanks(plain).left(SpokenLimit) : QString();
 }
 
 qint16 CardReader::read(qint16 mode)
@@ -43,7 +47,7 @@ qint16 CardReader::read(qint16 mode)
         speakText(false);
         return SideBSpoken;
     }
-    if (PronounceWord(side.text, false))
+    if (PronounceWord(m_text(), false))
         return WordPronounced;
     if (mode == 1) {
         speakText(false);
@@ -58,8 +62,11 @@ qint16 CardReader::read(qint16 mode)
 
 void CardReader::speakText(bool force)
 {
-    const Side side = m_side();
-    const QString t = textToSpeak(side.number, side.text, force);
+    // The text is asked for only when the side is to be spoken.
+    const int number = m_side().number;
+    if (!speaks(number, force))
+        return;
+    const QString t = textToSpeak(number, m_text(), force);
     if (!t.isEmpty())
         speak(t);
 }

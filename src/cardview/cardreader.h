@@ -15,7 +15,6 @@ public:
     {
         int number = 0; // 0 side A, 1 side B
         QString clip;   // the side's audio clip; empty when it has none
-        QString text;   // the plain text as shown
     };
 
     // What an automatic reading did.
@@ -28,9 +27,9 @@ public:
         TextSpoken = 5,      // mode 1 without a recording: the text, as the settings say
     };
 
-    // side gives the side when a reading starts; stopVideo stops the side's video player when a
-    // clip starts.
-    CardReader(std::function<Side()> side, std::function<void()> stopVideo);
+    // side gives the side when a reading starts, text its plain text as shown (asked only when it
+    // is needed); stopVideo stops the side's video player when a clip starts.
+    CardReader(std::function<Side()> side, std::function<QString()> text, std::function<void()> stopVideo);
 
     // The automatic reading of a revealed side (mode 0 reads nothing).
     qint16 read(qint16 mode);
@@ -49,5 +48,6 @@ public:
 
 private:
     std::function<Side()> m_side;
+    std::function<QString()> m_text;
     std::function<void()> m_stopVideo;
 };

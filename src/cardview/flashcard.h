@@ -395,7 +395,8 @@ private:
     std::unique_ptr<CardMediaSide> m_mediaSide;
     std::unique_ptr<CardMediaCommands> m_media;
     // Reading the side aloud.
-    CardReader m_reader{[this] { return readerSide(); }, [this] { stopVideoPlayer(); }};
+    CardReader m_reader{[this] { return readerSide(); }, [this] { return text(); },
+                        [this] { stopVideoPlayer(); }};
     CardReader::Side readerSide() const;
     void stopVideoPlayer();
     // Choose-answer mode's pictures and picks (in Picture1).

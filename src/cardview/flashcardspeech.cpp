@@ -95,7 +95,7 @@ void FlashCard::CmdAudio2_Click()
 
 CardReader::Side FlashCard::readerSide() const
 {
-    return CardReader::Side{m_qnAns, m_audioFile, text()};
+    return CardReader::Side{m_qnAns, m_audioFile};
 }
 
 void FlashCard::stopVideoPlayer()

@@ -78,9 +78,9 @@ private Q_SLOTS:
         int videoStops = 0;
         CardReader reader(
             [&] {
-                return CardReader::Side{side, clip, QStringLiteral("  two words ")};
+                return CardReader::Side{side, clip};
             },
-            [&] { ++videoStops; });
+            [] { return QStringLiteral("  two words "); }, [&] { ++videoStops; });
         QCOMPARE(int(reader.read(qint16(mode))), result);
         QCOMPARE(playerLog.contains(QStringLiteral("play clip.mp3")), effect == QLatin1String("play"));
         QCOMPARE(videoStops, effect == QLatin1String("play") ? 1 : 0);
@@ -124,7 +124,7 @@ private Q_SLOTS:
         appState().TextToSpeechA = speechA;
         appState().TextToSpeechB = speechB;
         QCOMPARE(CardReader::textToSpeak(side, plain, force), spoken);
-        CardReader reader([&] { return CardReader::Side{side, QString(), plain}; }, {});
+        CardReader reader([&] { return CardReader::Side{side, QString()}; }, [&] { return plain; }, {});
         reader.speakText(force);
         QCOMPARE(spokenText() != QLatin1String("<nothing>"), !spoken.isEmpty());
     }
