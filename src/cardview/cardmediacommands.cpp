@@ -1,6 +1,8 @@
 // The media commands of a card side, and the menus that offer them.
 #include "cardmediacommands.h"
 
+#include "cardmenu.h"
+
 #include "capturemodule.h"
 #include "flashcard.h"
 #include "frmcapture.h"
@@ -89,12 +91,7 @@ CardMediaCommands::CardMediaCommands(CardMediaSide &side, QObject *parent) : QOb
 
 void CardMediaCommands::buildMenus()
 {
-    auto item = [](QMenu *menu, const char *name, const QString &caption) {
-        auto *a = new QAction(caption, menu);
-        a->setObjectName(QLatin1String(name));
-        menu->addAction(a);
-        return a;
-    };
+    const auto item = addCardMenuItem;
     auto sub = [](QMenu *menu, const char *name, const QString &title) {
         auto *m = new QMenu(title, menu);
         m->setObjectName(QLatin1String(name));

@@ -2,6 +2,8 @@
 // the word pop-up of read mode with its lookups.
 #include "flashcard.h"
 
+#include "cardmenu.h"
+
 #include "cardvideoplayer.h"
 #include "flashcardhost.h"
 #include "hostcall.h"
@@ -44,11 +46,8 @@ void FlashCard::buildWordMenu()
     WordMnu = new QMenu(this);
     WordMnu->setObjectName(QStringLiteral("WordMnu"));
     WordMnu->setToolTipsVisible(true);
-    auto item = [this](const char *name, const QString &caption) {
-        auto *a = new QAction(caption, WordMnu);
-        a->setObjectName(QLatin1String(name));
-        WordMnu->addAction(a);
-        return a;
+    const auto item = [this](const char *name, const QString &caption) {
+        return addCardMenuItem(WordMnu, name, caption);
     };
     PhraseDicMnu = item("PhraseDicMnu", QStringLiteral("Dictionary"));
     WordDicMnu = item("WordDicMnu", QStringLiteral("dictionary"));
