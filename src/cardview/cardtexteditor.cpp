@@ -453,6 +453,8 @@ void CardTextEditor::SetEdit(const QString &command, const QString &value)
         }
     } catch (...) {
     }
+    // The bar shows the change too, whether it came from a shortcut or from the ribbon.
+    CheckRTB();
 }
 
 void CardTextEditor::setAlignmentCommand(int alignment)

@@ -346,6 +346,8 @@ private Q_SLOTS:
         p.editor->selectAll();
         p.editor->SetEdit(command, value);
         QCOMPARE(p.owner.callsOf(QStringLiteral("ribbon")), ribbon);
+        // The format bar shows what the command did.
+        QCOMPARE(p.editor->PicFont->CmdFontBold->Style() == CardButton::OnStyle, bold == QLatin1String("1"));
         p.editor->selectAll();
         const std::optional<bool> b = p.box->SelBold();
         QCOMPARE(b ? QString::number(*b) : QStringLiteral("mixed"), bold);
