@@ -32,6 +32,7 @@ struct Figures
 {
     StepFigures wall;
     double cpuMedian = 0; // the thread's own time: the same figure less waits for other processes
+    int prepared = 0;     // steps whose card came in views filled ahead
 };
 
 double threadCpuMs()
@@ -50,6 +51,7 @@ Figures run(Quendal &view, int order, int steps)
     times.reserve(size_t(steps));
     cpu.reserve(size_t(steps));
     QElapsedTimer clock;
+    const int preparedBefore = view.preparedShown();
     for (int i = 0; i <= steps; ++i) {
         if (!view.CardShown()) {
             view.FlashCard1->setShow(3);
@@ -78,6 +80,7 @@ Figures run(Quendal &view, int order, int steps)
     Figures f;
     f.wall = stepFigures(times);
     f.cpuMedian = stepFigures(cpu).median;
+    f.prepared = view.preparedShown() - preparedBefore;
     return f;
 }
 } // namespace
@@ -104,14 +107,16 @@ int main(int argc, char **argv)
     Quendal view;
     appState().hostedView = &view;
     view.resize(1000, 700);
+    if (qEnvironmentVariableIsSet("NOPREP")) view.setPrepareNext(false);
     view.show();
     QElapsedTimer wait;
     wait.start();
     while (!view.CardShown() && wait.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const auto report = [](const char *what, int order, const Figures &f) {
-        std::printf("%-14s order %d: I know -> next card in both views  %s  (thread time median %.3f ms)\n",
-                    what, order, figureText(f.wall).constData(), f.cpuMedian);
+        std::printf("%-14s order %d: I know -> next card in both views  %s  (thread time median %.3f ms, "
+                    "%d filled ahead)\n",
+                    what, order, figureText(f.wall).constData(), f.cpuMedian, f.prepared);
         std::fflush(stdout);
     };
     // Cards never shown before: each view also stores the card's split share on the way.

@@ -38,6 +38,8 @@ struct FlashCardRecord
 
     static constexpr int MaxTitle = 100;
 
+    bool operator==(const FlashCardRecord &) const = default;
+
     // The row of a card, or nothing.
     static std::optional<FlashCardRecord> load(int id);
     // A row of a "SELECT * FROM flashcard" query.

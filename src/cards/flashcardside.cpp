@@ -21,7 +21,7 @@ QString mediaPath(int setId, MediaStore::Folder folder, const QString &name)
 }
 } // namespace
 
-void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side)
+void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side, bool takeFocus)
 {
     const int set = side.libraryId != 0 ? side.libraryId : appState().LibraryId();
     QString rtf = side.rtfText;
@@ -55,7 +55,8 @@ void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side)
     // Odd magnitudes reveal; 1 also reads aloud: -1 reveal and read, -3 reveal silently, 0/-2 covered.
     step([&] { view.setShow(2 * (side.silent ? -1 : 0) + (side.reveal ? -1 : 0)); });
     step([&] { view.endFill(); });
-    step([&] { view.SetFocus(); });
+    if (takeFocus)
+        step([&] { view.SetFocus(); });
 }
 
 QString ReadSideRtf(const QString &rtfValue, const QString &guid, const QString &prefix)

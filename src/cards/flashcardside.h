@@ -30,11 +30,14 @@ struct FlashCardSide
     // testMod, flashMod, percent and flashtype are what the card's row held when the side was made
     // from it; a view need not read them again.
     bool fromRow = false;
+
+    bool operator==(const FlashCardSide &) const = default;
 };
 
 // Loads a side into a card view, setting its properties in a fixed order: qnAns and id first, so
-// that the later sets act on the right row and side. A property that fails is skipped.
-void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side);
+// that the later sets act on the right row and side. A property that fails is skipped. The view
+// takes the focus at the end unless it is filled out of sight (takeFocus false).
+void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side, bool takeFocus = true);
 
 // The rich text of a side: the value itself, or for "File" the side's text file in the current
 // set ("File" again when that cannot be read).

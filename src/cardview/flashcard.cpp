@@ -431,6 +431,10 @@ void FlashCard::setVisible(bool visible)
 // hidden and shown again (which would move the focus away and back and lay every child out).
 void FlashCard::beginFill()
 {
+    if (m_holdWrites)
+        m_heldWrites.clear();
+    else
+        storeHeldWrites();
     setUpdatesEnabled(false);
     m_filling = true; // the cover goes up or down once, when the side is whole
 }
@@ -440,17 +444,31 @@ void FlashCard::endFill()
     m_filling = false;
     m_rowValues.clear();
     if (!m_fillWrites.isEmpty()) {
-        const auto writes = std::exchange(m_fillWrites, {});
-        try {
-            if (m_id > 0)
-                CardSideStore::instance().setColumns(m_id, writes);
-        } catch (...) {
-            // As a failing setter: the view shows its values all the same.
-        }
+        auto writes = std::exchange(m_fillWrites, {});
+        if (m_holdWrites)
+            m_heldWrites = std::move(writes);
+        else
+            storeWrites(writes);
     }
     placeCover();
     setUpdatesEnabled(true);
     QWidget::setVisible(true);
+}
+
+void FlashCard::storeHeldWrites()
+{
+    if (!m_heldWrites.isEmpty())
+        storeWrites(std::exchange(m_heldWrites, {}));
+}
+
+void FlashCard::storeWrites(const QList<std::pair<QString, QVariant>> &writes)
+{
+    try {
+        if (m_id > 0)
+            CardSideStore::instance().setColumns(m_id, writes);
+    } catch (...) {
+        // As a failing setter: the view shows its values all the same.
+    }
 }
 
 void FlashCard::placeCover()

@@ -158,6 +158,12 @@ public:
     QString percentColumn() const; // the split share's column of this side
     void beginFill() override;
     void endFill() override;
+    // A view filled ahead of time out of sight holds what its fills would store in the row (a
+    // split share or layout they normalised) until it is shown: storeHeldWrites() then stores
+    // them, and a fill of a holding view drops those of its previous fill, a card never shown.
+    // A view that holds no more stores what it still holds before it is filled again.
+    void holdFillWrites(bool hold) { m_holdWrites = hold; }
+    void storeHeldWrites();
     void setDetail1(const QString &detail) override { detail1 = detail; }
     void SetFocus() override;
 
@@ -385,6 +391,9 @@ private:
     // What a fill changed in the row (a split share or layout it normalised), stored in one step
     // when the fill ends.
     QList<std::pair<QString, QVariant>> m_fillWrites;
+    QList<std::pair<QString, QVariant>> m_heldWrites; // a fill's writes held while out of sight
+    bool m_holdWrites = false;
+    void storeWrites(const QList<std::pair<QString, QVariant>> &writes);
     bool m_destroying = false;
     QString m_pickedPhrase;   // the underlined phrase of the last click that found one
     int m_pickedPosition = 0; // where PickedWord starts: its text position + 2

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 QWidget *CardPairLayout::newSplitter(QWidget *window, const QString &name, Qt::Orientation orientation)
@@ -27,6 +28,20 @@ void CardPairLayout::place(QWidget *w, double left, double top, double width, do
     m_twips[w] = QRect(int(std::lround(left)), int(std::lround(top)), int(std::lround(width)),
                        int(std::lround(height)));
     placeTwips(w, left, top, width, height);
+}
+
+void CardPairLayout::swapPlaces(const QWidget *a, const QWidget *b)
+{
+    const auto ia = m_twips.constFind(a);
+    const auto ib = m_twips.constFind(b);
+    const std::optional<QRect> ra = ia != m_twips.constEnd() ? std::optional<QRect>(*ia) : std::nullopt;
+    const std::optional<QRect> rb = ib != m_twips.constEnd() ? std::optional<QRect>(*ib) : std::nullopt;
+    m_twips.remove(a);
+    m_twips.remove(b);
+    if (rb)
+        m_twips.insert(a, *rb);
+    if (ra)
+        m_twips.insert(b, *ra);
 }
 
 QRect CardPairLayout::rect(const QWidget *w) const

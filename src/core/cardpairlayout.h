@@ -24,6 +24,9 @@ public:
     void place(QWidget *w, double left, double top, double width, double height);
     // The control's kept rectangle, else its geometry in twips.
     QRect rect(const QWidget *w) const;
+    // Two controls trade their kept rectangles (a view filled out of sight takes the place of
+    // the view it replaces).
+    void swapPlaces(const QWidget *a, const QWidget *b);
 
     // A view's event "fullscreen" (any case) with "True", a non-zero number, or anything else
     // for false. The response is the value asked for. True: the sender takes the area of both

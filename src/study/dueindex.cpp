@@ -105,6 +105,7 @@ void DueIndex::load(int setId, int testOrder)
     m_byGroupId.clear();
     m_drawn.reset();
     m_loaded = false;
+    ++m_loads;
 
     // The cards under the filter that are due, or come due before the horizon, read straight
     // from the due index's columns; the queues are built once at the end rather than card by

@@ -45,6 +45,9 @@ public:
     void markSynced(qint64 counterBefore);
 
     int setId() const { return m_setId; }
+    // How many times the index was read: a card drawn ahead is the same card only while this
+    // stays the same.
+    quint64 loadCount() const { return m_loads; }
     bool isLoaded() const { return m_loaded; }
 
     // The change counter the triggers keep; -1 when it cannot be read.
@@ -118,6 +121,7 @@ private:
     QString filterKey() const;
 
     bool m_loaded = false;
+    quint64 m_loads = 0;
     int m_setId = 0;
     int m_order = 0;
     QString m_filter;

@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -73,6 +74,20 @@ void reportDbError(const DbError &e)
     ShowMsgBox(QString::fromUtf8(e.what()), 16, QString());
 }
 
+// The host of the views filled out of sight: what they tell a host while they are filled is told
+// again when they come on show.
+class SpareHost final : public FlashCardHost
+{
+public:
+    void SetIKnow(int) override {}
+    void SetFlashMod(int) override {}
+    void ShowWord(const QString &) override {}
+    bool CanShowWord() const override { return false; }
+    qint16 hostWindowState() const override { return 0; }
+    void setHostWindowState(qint16) override {}
+    QWidget *hwnd() const override { return nullptr; }
+};
+
 } // namespace
 
 Quendal::Quendal(QWidget *parent) : QWidget(parent)
@@ -90,7 +105,7 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
             m_counterBeforeStore = DueIndex::changeCounter();
     });
     // A box set by hand in a view of this window is taken back by the session's undo.
-    for (FlashCard *view : {FlashCard1, FlashCard2}) {
+    for (FlashCard *view : cardViews()) {
         connect(view, &FlashCard::boxSetByHand, this, [this](const CardSideStore::Changed &c) {
             m_session.pushUndo(StudySession::UndoSetBox, c.cardId, c.previousBox, c.previousNextAskDate,
                                c.previousDisabled);
@@ -103,6 +118,9 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
         index.update(c.cardId, c.box, c.nextAskDate, false);
         index.markSynced(m_counterBeforeStore);
     });
+    // Any write of a card may change what the views filled ahead would show (a title marked in
+    // their text, the card itself).
+    connect(&store, &CardSideStore::changed, this, [this] { forgetPrepared(); });
 
     auto timer = [this](QTimer &t, int interval, bool singleShot, void (Quendal::*handler)()) {
         t.setInterval(interval);
@@ -116,6 +134,8 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
     timer(TmrNext, 800, true, &Quendal::TmrNext_Timer);
     timer(TmrResize, 200, true, &Quendal::TmrResize_Timer);
     timer(TimShowWord, 100, true, &Quendal::TimShowWord_Timer);
+    // From the first idle moment after a card came.
+    timer(m_prepareTimer, 0, true, &Quendal::prepareNext);
     TmrAudio.start();
     Timer1.start();
     TmrResize.start();
@@ -140,6 +160,10 @@ Quendal::~Quendal()
     FlashCard1 = nullptr;
     delete FlashCard2;
     FlashCard2 = nullptr;
+    delete m_spare1;
+    m_spare1 = nullptr;
+    delete m_spare2;
+    m_spare2 = nullptr;
 }
 
 void Quendal::buildControls()
@@ -162,6 +186,16 @@ void Quendal::buildControls()
     FlashCard2->setProperty("index", 2);
     FlashCard2->setHost(this);
     FlashCard2->setVisible(false);
+    // The two views the next card is filled into ahead of time: kept visible, out of the view's
+    // area (moving a view in costs far less than showing one), with a host of their own.
+    m_spareHost = std::make_unique<SpareHost>();
+    m_spare1 = new FlashCard(this);
+    m_spare2 = new FlashCard(this);
+    for (FlashCard *spare : {m_spare1, m_spare2}) {
+        spare->setHost(m_spareHost.get());
+        spare->holdFillWrites(true);
+        spare->setGeometry(0, SpareTop, width(), height());
+    }
 
     PicStatus = new QWidget(this);
     PicStatus->setObjectName(QStringLiteral("PicStatus"));
@@ -281,6 +315,7 @@ void Quendal::catchUp(bool groups)
 {
     if (!m_started)
         return;
+    forgetPrepared();
     try {
         if (m_session.cardsChanged() && !TmrNext.isActive()) {
             if (!m_session.CardShown) {
@@ -413,6 +448,7 @@ void Quendal::CTLesson1_EventTo()
 {
     if (CTLesson1)
         appState().SetActiveGroup(CTLesson1->property("ChosenGroupId").toInt());
+    forgetPrepared();
 }
 
 // --- Host members -------------------------------------------------------------------------------
@@ -467,6 +503,7 @@ QWidget *Quendal::hwnd() const
 
 std::optional<bool> Quendal::fullScreenRequested(FlashCard &view, bool on)
 {
+    forgetPrepared();
     QString response;
     if (m_layout.viewEvent(FlashCard1, FlashCard2, &view, QStringLiteral("fullscreen"),
                            on ? QStringLiteral("True") : QStringLiteral("False"), response))
@@ -593,6 +630,7 @@ void Quendal::SetNextFlashCard()
                 break;
         }
         if (!card) {
+            m_prepared.reset();
             FlashCard1->setVisible(false);
             FlashCard2->setVisible(false);
             m_session.CardShown = false;
@@ -603,9 +641,11 @@ void Quendal::SetNextFlashCard()
         const StudyDisplay display = StudyDisplay::decide(*card, appState().AskTestMod, m_tests, m_random);
         if (display.stopPlaybackFirst)
             StopPlayback();
-        if (display.sideB)
-            ShowFlashCardSide(*FlashCard2, *display.sideB);
-        ShowFlashCardSide(*FlashCard1, display.sideA);
+        if (!showPrepared(*card, display)) {
+            if (display.sideB)
+                ShowFlashCardSide(*FlashCard2, *display.sideB);
+            ShowFlashCardSide(*FlashCard1, display.sideA);
+        }
         if (display.focusSideA)
             FlashCard1->SetFocus();
         if (display.kind == StudyDisplay::CardItself)
@@ -618,11 +658,150 @@ void Quendal::SetNextFlashCard()
         Label1->setText(m_session.statusCaption());
         FlashCard1->setVisible(true);
         TmrResize.start();
+        m_prepareTimer.start();
     } catch (const DbError &e) {
+        m_prepared.reset();
         m_session.CardShown = false;
         reportDbError(e);
     }
     SetFocus2();
+}
+
+// --- The next card, filled ahead ----------------------------------------------------------------
+
+void Quendal::setPrepareNext(bool on)
+{
+    m_prepareNext = on;
+    forgetPrepared();
+}
+
+void Quendal::forgetPrepared()
+{
+    m_prepared.reset();
+    ++m_epoch;
+    if (m_session.CardShown)
+        m_prepareTimer.start();
+}
+
+void Quendal::prepareNext()
+{
+    m_prepared.reset();
+    if (!m_prepareNext || !m_session.CardShown || TmrNext.isActive() || !isVisible() ||
+        FlashCard1->FullScreen() || FlashCard2->FullScreen())
+        return;
+    try {
+        // What the views on show still hold of their own card is stored first (a write of a
+        // card forgets what was filled ahead).
+        FlashCard1->storeHeldWrites();
+        FlashCard2->storeHeldWrites();
+        m_prepareTimer.stop();
+        const int id = m_session.drawNextAfter(m_session.CurrentFlashcardId);
+        if (id <= 0)
+            return;
+        const std::optional<FlashCardRecord> card = FlashCardRecord::load(id);
+        // A card with a film is filled when it comes, with its player in sight.
+        if (!card || !card->qnvideo.isEmpty() || !card->ansvideo.isEmpty())
+            return;
+        const int askTestMod = appState().AskTestMod;
+        Prepared p;
+        p.cardId = id;
+        p.sideB = StudyDisplay::cardSide(*card, 1, askTestMod);
+        p.sideA = StudyDisplay::cardSide(*card, 0, askTestMod);
+        // Nothing is read aloud out of sight: the sides are read when they come on show.
+        FlashCardSide b = p.sideB;
+        FlashCardSide a = p.sideA;
+        b.silent = true;
+        a.silent = true;
+        ShowFlashCardSide(*m_spare2, b, false);
+        ShowFlashCardSide(*m_spare1, a, false);
+        p.indexLoads = m_session.index().loadCount();
+        p.epoch = m_epoch;
+        m_prepared = std::move(p);
+    } catch (const DbError &) {
+        m_prepared.reset(); // the card is filled when it comes
+    }
+}
+
+bool Quendal::showPrepared(const FlashCardRecord &card, const StudyDisplay &display)
+{
+    const std::optional<Prepared> p = std::exchange(m_prepared, std::nullopt);
+    if (!p || p->cardId != card.id || p->epoch != m_epoch || p->indexLoads != m_session.index().loadCount())
+        return false;
+    if (display.kind != StudyDisplay::CardItself || !display.sideB || display.sideA != p->sideA ||
+        *display.sideB != p->sideB)
+        return false;
+    // The views on show keep their places and sizes: side B stays shown or hidden as it is, and
+    // neither view is full screen or being edited.
+    if (display.sideBVisible == FlashCard2->isHidden() || FlashCard1->FullScreen() || FlashCard2->FullScreen() ||
+        !FlashCard1->Locked() || !FlashCard2->Locked() || m_spare1->size() != FlashCard1->size() ||
+        m_spare2->size() != FlashCard2->size())
+        return false;
+
+    // The views filled ahead take the places of the views on show, which go out of sight.
+    const auto trade = [this](FlashCard *&shown, FlashCard *&spare) {
+        const QPoint place = shown->pos();
+        shown->move(shown->x(), SpareTop);
+        spare->move(place);
+        m_layout.swapPlaces(shown, spare);
+        const QVariant index = shown->property("index");
+        shown->setProperty("index", spare->property("index"));
+        spare->setProperty("index", index);
+        shown->setHost(m_spareHost.get());
+        shown->holdFillWrites(true);
+        spare->setHost(this);
+        spare->holdFillWrites(false);
+        if (!shown->Videofilename().isEmpty())
+            shown->StopVideo();
+        std::swap(shown, spare);
+    };
+    trade(FlashCard2, m_spare2);
+    trade(FlashCard1, m_spare1);
+    // What the fills would have told the host, and the reading aloud they left out.
+    SetIKnow(FlashCard1->flashMod());
+    SetFlashMod(FlashCard1->flashMod());
+    for (const auto &[view, side] : {std::pair{FlashCard2, &p->sideB}, std::pair{FlashCard1, &p->sideA}}) {
+        if (side->reveal && !side->silent)
+            view->Read(qint16(side->readStatus));
+    }
+    ++m_preparedShown;
+    return true;
+}
+
+void Quendal::placeSpares()
+{
+    bool resized = false;
+    const std::pair<FlashCard *, FlashCard *> pairs[] = {{FlashCard1, m_spare1}, {FlashCard2, m_spare2}};
+    for (const auto &[shown, spare] : pairs) {
+        const QRect target(shown->x(), SpareTop, shown->width(), shown->height());
+        if (spare->geometry() == target)
+            continue;
+        resized = resized || spare->size() != target.size();
+        spare->setGeometry(target);
+    }
+    if (resized)
+        forgetPrepared();
+}
+
+bool Quendal::inSpare(const QWidget *w) const
+{
+    for (const FlashCard *spare : {m_spare1, m_spare2}) {
+        if (w && spare && (w == spare || spare->isAncestorOf(w)))
+            return true;
+    }
+    return false;
+}
+
+bool Quendal::focusNextPrevChild(bool next)
+{
+    // Each step moves on through the window's chain; the spare views' controls are stepped over
+    // (bounded, so that a chain of nothing else still ends).
+    for (int i = 0; i < 512; ++i) {
+        if (!QWidget::focusNextPrevChild(next))
+            return false;
+        if (!inSpare(QApplication::focusWidget()))
+            return true;
+    }
+    return true;
 }
 
 // --- Answers ------------------------------------------------------------------------------------
@@ -815,6 +994,7 @@ void Quendal::fillCardAgain(int id)
     m_session.CurrentFlashcardId = card->id;
     m_session.CardShown = true;
     TmrResize.start();
+    forgetPrepared();
 }
 
 // --- Layout -------------------------------------------------------------------------------------
@@ -950,6 +1130,7 @@ void Quendal::TmrResize_Timer()
 
     // The key sink lies above the visible area.
     place(TxtKeyPress, 0, -500, 150, 285);
+    placeSpares();
 }
 
 void Quendal::HorizontalMnu_Click()

@@ -5,6 +5,7 @@
 #include "studysession.h"
 #include "testanswer.h"
 
+#include "cards/flashcardside.h"
 #include "cardview/flashcardhost.h"
 #include "core/appstate.h"
 #include "core/cardpairlayout.h"
@@ -13,6 +14,9 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <array>
+#include <memory>
+#include <optional>
 
 #include "studyshortcuts.h"
 
@@ -23,7 +27,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-struct FlashCardSide;
+struct FlashCardRecord;
+class StudyDisplay;
 
 // The study view, the third view of the main window: asks the due cards of the open set on two
 // card views (side A in FlashCard1, side B in FlashCard2), takes the four answers, keeps the
@@ -133,6 +138,16 @@ public:
     void Lb1Audio_MouseDown(Qt::MouseButton button, int x);
     void CTLesson1_EventTo();
 
+    // The next card's views are filled out of sight while a card is on show, from an idle moment
+    // after it came: the answer then only moves them in, when the card drawn, its row and what
+    // the view would show of it are what was filled and nothing else changed meanwhile (else the
+    // views on show are filled as always). On unless turned off.
+    void setPrepareNext(bool on);
+    // How many cards came on show through views filled ahead.
+    int preparedShown() const { return m_preparedShown; }
+    // The views on show (side A, side B), then the two out of sight that are filled ahead.
+    std::array<FlashCard *, 4> cardViews() const { return {FlashCard1, FlashCard2, m_spare1, m_spare2}; }
+
     StudySession &session() { return m_session; }
     bool CardShown() const { return m_session.CardShown; }
     int CurrentFlashcardId() const { return m_session.CurrentFlashcardId; }
@@ -187,6 +202,8 @@ private Q_SLOTS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The views out of sight are left out of the keyboard's focus chain.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildControls();
@@ -202,6 +219,33 @@ private:
     void placeLeft(QWidget *w, double left);
     int ribbonHeightTwips() const;
     int groupWidthTwips() const;
+
+    // The views filled ahead: what they hold and what it was filled from.
+    struct Prepared
+    {
+        int cardId = 0;
+        FlashCardSide sideA;
+        FlashCardSide sideB;
+        quint64 indexLoads = 0; // the due index's reads when it was drawn
+        quint64 epoch = 0;      // m_epoch when filled
+    };
+    static constexpr int SpareTop = -20000; // where the views filled ahead lie, in pixels
+    void prepareNext();
+    bool showPrepared(const FlashCardRecord &card, const StudyDisplay &display);
+    // Something other than an answer happened (a command, a setting, another window, a write of
+    // a card): what was filled ahead may no longer be what the views would show.
+    void forgetPrepared();
+    void placeSpares();
+    bool inSpare(const QWidget *w) const;
+
+    FlashCard *m_spare1 = nullptr;
+    FlashCard *m_spare2 = nullptr;
+    std::unique_ptr<FlashCardHost> m_spareHost; // takes the spare views' calls while out of sight
+    std::optional<Prepared> m_prepared;
+    quint64 m_epoch = 0;
+    QTimer m_prepareTimer;
+    bool m_prepareNext = true;
+    int m_preparedShown = 0;
 
     StudySession m_session;
     qint64 m_counterBeforeStore = -1; // the due index's change counter before the store's write

@@ -44,7 +44,7 @@ public:
         for (QWidget *w : {static_cast<QWidget *>(&m_view), m_view.PicButtons, m_view.PicStatus,
                            m_view.PicHorizontal, m_view.PicVertical})
             paintBackColor(w, back);
-        for (FlashCard *card : {m_view.FlashCard1, m_view.FlashCard2}) {
+        for (FlashCard *card : m_view.cardViews()) {
             if (card)
                 card->setBackColor(back);
         }
@@ -52,7 +52,7 @@ public:
 
     void stopCardVideos() override
     {
-        for (FlashCard *card : {m_view.FlashCard1, m_view.FlashCard2}) {
+        for (FlashCard *card : m_view.cardViews()) {
             if (card)
                 card->StopVideo();
         }

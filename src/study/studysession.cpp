@@ -146,6 +146,13 @@ int StudySession::nextDueCard()
     return m_index.next(SerialDate::now());
 }
 
+int StudySession::drawNextAfter(int leaving)
+{
+    const AppState &s = appState();
+    m_index.refresh(s.LibraryId(), s.TestOrder);
+    return m_index.drawAfter(leaving, SerialDate::now());
+}
+
 int StudySession::countDue()
 {
     const AppState &s = appState();

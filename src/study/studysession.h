@@ -71,6 +71,9 @@ public:
 
     // The first due card of the open set in its test order under the active filters; 0 if none.
     int nextDueCard();
+    // The card nextDueCard() will give once the card `leaving` is answered, drawn now so that it
+    // can be made ready meanwhile; 0 if none would be due.
+    int drawNextAfter(int leaving);
     // The cards due now under the active filters.
     int countDue();
     // Whether the cards, their groups or tags, or the filters changed since the session last
