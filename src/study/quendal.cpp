@@ -702,6 +702,7 @@ void Quendal::prepareNext()
         // A card with a film is filled when it comes, with its player in sight.
         if (!card || !card->qnvideo.isEmpty() || !card->ansvideo.isEmpty())
             return;
+        placeSpares(); // at the size of the views on show
         const int askTestMod = appState().AskTestMod;
         Prepared p;
         p.cardId = id;
@@ -767,7 +768,7 @@ bool Quendal::showPrepared(const FlashCardRecord &card, const StudyDisplay &disp
     return true;
 }
 
-void Quendal::placeSpares()
+bool Quendal::placeSpares()
 {
     bool resized = false;
     const std::pair<FlashCard *, FlashCard *> pairs[] = {{FlashCard1, m_spare1}, {FlashCard2, m_spare2}};
@@ -778,8 +779,7 @@ void Quendal::placeSpares()
         resized = resized || spare->size() != target.size();
         spare->setGeometry(target);
     }
-    if (resized)
-        forgetPrepared();
+    return resized;
 }
 
 bool Quendal::inSpare(const QWidget *w) const
@@ -1130,7 +1130,8 @@ void Quendal::TmrResize_Timer()
 
     // The key sink lies above the visible area.
     place(TxtKeyPress, 0, -500, 150, 285);
-    placeSpares();
+    if (placeSpares())
+        forgetPrepared(); // filled ahead at another size
 }
 
 void Quendal::HorizontalMnu_Click()

@@ -235,7 +235,9 @@ private:
     // Something other than an answer happened (a command, a setting, another window, a write of
     // a card): what was filled ahead may no longer be what the views would show.
     void forgetPrepared();
-    void placeSpares();
+    // Gives the spare views the places of the views on show, out of sight; true when a size
+    // changed.
+    bool placeSpares();
     bool inSpare(const QWidget *w) const;
 
     FlashCard *m_spare1 = nullptr;
