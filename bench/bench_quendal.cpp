@@ -6,8 +6,10 @@
 // 1,000 groups. Each step presses "I know" (or "I don't know" every fifth time) on the card on
 // show, with both sides seen, and ends when the next card is filled into both card views and the
 // status line is written. Painting is not counted: the event loop runs between steps, as it does
-// between a learner's answers. Prints the median, p95, p99 and the longest step, unfiltered and
-// with a group filter, per test order, and the resident memory at the end.
+// between a learner's answers, and fills the next card's views ahead in its idle moment
+// (BENCH_PLAIN_FILL=1 in the environment fills each card when it comes instead). Prints the
+// median, p95, p99 and the longest step, unfiltered and with a group filter, per test order, and
+// the resident memory at the end.
 #include "cardview/flashcard.h"
 #include "cards/mainplayer.h"
 #include "core/appstate.h"
@@ -32,6 +34,7 @@ struct Figures
 {
     StepFigures wall;
     double cpuMedian = 0; // the thread's own time: the same figure less waits for other processes
+    double cpuMax = 0;
     int prepared = 0;     // steps whose card came in views filled ahead
 };
 
@@ -79,7 +82,9 @@ Figures run(Quendal &view, int order, int steps)
     }
     Figures f;
     f.wall = stepFigures(times);
-    f.cpuMedian = stepFigures(cpu).median;
+    const StepFigures own = stepFigures(cpu);
+    f.cpuMedian = own.median;
+    f.cpuMax = own.max;
     f.prepared = view.preparedShown() - preparedBefore;
     return f;
 }
@@ -107,7 +112,8 @@ int main(int argc, char **argv)
     Quendal view;
     appState().hostedView = &view;
     view.resize(1000, 700);
-    if (qEnvironmentVariableIsSet("NOPREP")) view.setPrepareNext(false);
+    // BENCH_PLAIN_FILL=1: every card filled when it comes, as without filling ahead.
+    view.setPrepareNext(!qEnvironmentVariableIsSet("BENCH_PLAIN_FILL"));
     view.show();
     QElapsedTimer wait;
     wait.start();
@@ -115,8 +121,8 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const auto report = [](const char *what, int order, const Figures &f) {
         std::printf("%-14s order %d: I know -> next card in both views  %s  (thread time median %.3f ms, "
-                    "%d filled ahead)\n",
-                    what, order, figureText(f.wall).constData(), f.cpuMedian, f.prepared);
+                    "longest %.3f ms; %d filled ahead)\n",
+                    what, order, figureText(f.wall).constData(), f.cpuMedian, f.cpuMax, f.prepared);
         std::fflush(stdout);
     };
     // Cards never shown before: each view also stores the card's split share on the way.

@@ -89,7 +89,15 @@ std::array<double, SlotCount> readSlots(const QString &text)
 
 double GetNextAskDate(const QString &testMod, int index)
 {
-    return GetNextAskDate(testMod, index, QDateTime::currentDateTime());
+    // As for QDateTime::currentDateTime(), without asking the time zone on every answer.
+    if (index < 0 || index >= 10)
+        return SerialDate::Never;
+    const double delay = readSlots(testMod)[size_t(index)];
+    if (!(delay > 0))
+        return SerialDate::Never;
+    const SerialDate::Moment now = SerialDate::nowMoment();
+    const float timeOfDay = float(double(now.msOfDay) / 86400000.0);
+    return (double(now.day) + double(timeOfDay)) + delay;
 }
 
 double GetNextAskDate(const QString &testMod, int index, const QDateTime &moment)

@@ -36,6 +36,12 @@ QDate SerialDate::toDate(double serial)
 
 double SerialDate::now()
 {
+    const Moment m = nowMoment();
+    return double(m.day) + double(m.msOfDay) / 86400000.0;
+}
+
+SerialDate::Moment SerialDate::nowMoment()
+{
     // The same as fromDateTime(QDateTime::currentDateTime()), which asks the time zone on every
     // call (and the C library looks at the zone file each time). Zones change their offset on a
     // whole second, so the offset of the current second is asked once.
@@ -51,7 +57,7 @@ double SerialDate::now()
     constexpr qint64 DayMs = 86400000;
     const qint64 day = localMs >= 0 ? localMs / DayMs : -((-localMs + DayMs - 1) / DayMs);
     // 1 January 1970 is serial day 25569.
-    return double(day + 25569) + double(localMs - day * DayMs) / 86400000.0;
+    return {day + 25569, localMs - day * DayMs};
 }
 
 double SerialDate::today()

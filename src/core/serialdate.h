@@ -14,5 +14,12 @@ public:
     static double fromDate(QDate date) { return double(QDate(1899, 12, 30).daysTo(date)); }
     static QDate toDate(double serial);
     static double now();
+    // Now as its serial day and the milliseconds since that day's midnight, local time.
+    struct Moment
+    {
+        qint64 day;
+        qint64 msOfDay;
+    };
+    static Moment nowMoment();
     static double today(); // midnight of today
 };

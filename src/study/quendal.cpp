@@ -832,16 +832,27 @@ StudySession::AnsweredCard Quendal::answeredCard() const
 void Quendal::showCounters()
 {
     // An answer changes one counter, and mostly not its width: the ribbon's labels are placed
-    // again only when a counter's width changed.
-    const int knowWidth = LblKnow->sizeHint().width();
-    const int dontKnowWidth = LblDontKnow->sizeHint().width();
-    const QString know = QString::number(m_session.KnownCount);
-    const QString dontKnow = QString::number(m_session.NotKnownCount);
-    if (LblKnow->text() != know)
-        LblKnow->setText(know);
-    if (LblDontKnow->text() != dontKnow)
-        LblDontKnow->setText(dontKnow);
-    if (LblKnow->sizeHint().width() != knowWidth || LblDontKnow->sizeHint().width() != dontKnowWidth)
+    // again only when a counter's width changed. The digits' advances tell it without laying
+    // the label's text out.
+    const auto setCounter = [](QLabel *label, int value) {
+        const QString text = QString::number(value);
+        const QString old = label->text();
+        if (old == text)
+            return false;
+        const QFontMetrics metrics = label->fontMetrics();
+        const auto advance = [&](const QString &t) {
+            int width = 0;
+            for (const QChar c : t)
+                width += metrics.horizontalAdvance(c);
+            return width;
+        };
+        const bool resized = advance(old) != advance(text);
+        label->setText(text);
+        return resized;
+    };
+    const bool know = setCounter(LblKnow, m_session.KnownCount);
+    const bool dontKnow = setCounter(LblDontKnow, m_session.NotKnownCount);
+    if (know || dontKnow)
         placeCounters();
 }
 
