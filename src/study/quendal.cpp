@@ -178,12 +178,11 @@ void Quendal::buildControls()
     Lb1LibraryName->setFont(tahomaFont(10.5));
     Lb1LibraryName->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
+    // Side A and side B: which view is which changes as the views filled ahead come on show.
     FlashCard1 = new FlashCard(this);
-    FlashCard1->setProperty("index", 1);
     FlashCard1->setHost(this);
     FlashCard1->setVisible(false);
     FlashCard2 = new FlashCard(this);
-    FlashCard2->setProperty("index", 2);
     FlashCard2->setHost(this);
     FlashCard2->setVisible(false);
     // The two views the next card is filled into ahead of time: kept visible, out of the view's
@@ -744,9 +743,6 @@ bool Quendal::showPrepared(const FlashCardRecord &card, const StudyDisplay &disp
         shown->move(shown->x(), SpareTop);
         spare->move(place);
         m_layout.swapPlaces(shown, spare);
-        const QVariant index = shown->property("index");
-        shown->setProperty("index", spare->property("index"));
-        spare->setProperty("index", index);
         shown->setHost(m_spareHost.get());
         shown->holdFillWrites(true);
         spare->setHost(this);
