@@ -37,13 +37,33 @@ QAccessibleInterface *CardViewAccessible::cover() const
     return QAccessible::queryAccessibleInterface(view()->PicCover);
 }
 
+bool CardViewAccessible::outOfSight() const
+{
+    const QWidget *parent = view()->parentWidget();
+    return parent && !parent->rect().intersects(view()->geometry());
+}
+
+QAccessible::State CardViewAccessible::state() const
+{
+    QAccessible::State s = QAccessibleWidget::state();
+    if (outOfSight()) {
+        s.invisible = true;
+        s.offscreen = true;
+    }
+    return s;
+}
+
 int CardViewAccessible::childCount() const
 {
+    if (outOfSight())
+        return 0;
     return covered() ? 1 : QAccessibleWidget::childCount();
 }
 
 QAccessibleInterface *CardViewAccessible::child(int index) const
 {
+    if (outOfSight())
+        return nullptr;
     if (covered())
         return index == 0 ? cover() : nullptr;
     return QAccessibleWidget::child(index);
@@ -51,6 +71,8 @@ QAccessibleInterface *CardViewAccessible::child(int index) const
 
 int CardViewAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
+    if (outOfSight())
+        return -1;
     if (covered())
         return child && child->object() == view()->PicCover ? 0 : -1;
     return QAccessibleWidget::indexOfChild(child);
@@ -58,6 +80,8 @@ int CardViewAccessible::indexOfChild(const QAccessibleInterface *child) const
 
 QAccessibleInterface *CardViewAccessible::childAt(int x, int y) const
 {
+    if (outOfSight())
+        return nullptr;
     if (!covered())
         return QAccessibleWidget::childAt(x, y);
     QAccessibleInterface *c = cover();

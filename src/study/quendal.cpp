@@ -614,6 +614,8 @@ void Quendal::SetNextFlashCard()
         return;
     }
 
+    // Nothing is filled ahead while the next card is sought (new cards may ask questions).
+    m_prepareTimer.stop();
     try {
         std::optional<FlashCardRecord> card;
         for (;;) {

@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "support/testdatafolder.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -317,7 +318,12 @@ private Q_SLOTS:
             QVERIFY(views[i]->isVisible());
             QVERIFY(!q->rect().intersects(views[i]->geometry()));
             QVERIFY(!inside(views[i], QApplication::focusWidget()));
+            // Assistive technology finds nothing of them.
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(views[i]);
+            QVERIFY(a && a->state().invisible && a->childCount() == 0);
         }
+        QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(q->FlashCard1);
+        QVERIFY(shown && !shown->state().invisible && shown->childCount() > 0);
         // Only the card on show has stored its split shares; the card filled ahead waits.
         const QStringList after = storedLayout();
         QVERIFY(after[0] != before[0]);
