@@ -578,6 +578,12 @@ bool Database::inTransaction()
     return dbState().depth > 0;
 }
 
+qint64 Database::totalChanges()
+{
+    sqlite3 *handle = dbState().handle;
+    return handle ? qint64(sqlite3_total_changes64(handle)) : -1;
+}
+
 void Database::begin(bool lockNow)
 {
     DbState &s = dbState();

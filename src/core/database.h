@@ -61,6 +61,9 @@ public:
         runTransaction(fn, false);
     }
     static bool inTransaction();
+    // How many rows this program's connection has inserted, changed or deleted since it opened
+    // (triggers' changes included): equal counts mean no row was written in between.
+    static qint64 totalChanges();
 
     // Sets up to three fields of every row of table that meets condition (bound with its params).
     static void UpdateRecords(const QString &table, const QString &condition,

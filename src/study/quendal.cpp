@@ -621,7 +621,12 @@ void Quendal::SetNextFlashCard()
         for (;;) {
             const int id = m_session.nextDueCard();
             if (id > 0) {
-                card = FlashCardRecord::load(id);
+                // The card filled ahead needs no second read while no row was written since.
+                if (m_prepared && m_prepared->cardId == id && m_prepared->changes >= 0 &&
+                    m_prepared->changes == Database::totalChanges())
+                    card = m_prepared->record;
+                else
+                    card = FlashCardRecord::load(id);
                 if (card)
                     break;
                 continue; // gone meanwhile: the index has noticed by now
@@ -699,6 +704,7 @@ void Quendal::prepareNext()
         const int id = m_session.drawNextAfter(m_session.CurrentFlashcardId);
         if (id <= 0)
             return;
+        const qint64 changes = Database::totalChanges();
         const std::optional<FlashCardRecord> card = FlashCardRecord::load(id);
         // A card with a film is filled when it comes, with its player in sight.
         if (!card || !card->qnvideo.isEmpty() || !card->ansvideo.isEmpty())
@@ -716,6 +722,9 @@ void Quendal::prepareNext()
         a.silent = true;
         ShowFlashCardSide(*m_spare2, b, false);
         ShowFlashCardSide(*m_spare1, a, false);
+        p.record = *card;
+        // Trusted without reading it again only while nothing has been written since it was read.
+        p.changes = Database::totalChanges() == changes ? changes : -1;
         p.indexLoads = m_session.index().loadCount();
         p.epoch = m_epoch;
         m_prepared = std::move(p);
@@ -899,12 +908,17 @@ bool Quendal::recordAnswer(void (StudySession::*record)(const StudySession::Answ
         return true;
     if (!checkUnsavedEdits())
         return false;
+    // The answer writes the card on show and its history, never the card filled ahead: when
+    // nothing else was written since that card was read, its row is still the one filled.
+    const bool untouched = m_prepared && m_prepared->changes >= 0 && Database::totalChanges() == m_prepared->changes;
     try {
         (m_session.*record)(answeredCard());
     } catch (const DbError &e) {
         reportDbError(e);
         return false;
     }
+    if (m_prepared)
+        m_prepared->changes = untouched ? Database::totalChanges() : -1;
     if (counters)
         showCounters();
     return true;

@@ -5,6 +5,7 @@
 #include "studysession.h"
 #include "testanswer.h"
 
+#include "cards/flashcardrecord.h"
 #include "cards/flashcardside.h"
 #include "cardview/flashcardhost.h"
 #include "core/appstate.h"
@@ -27,7 +28,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-struct FlashCardRecord;
 class StudyDisplay;
 
 // The study view, the third view of the main window: asks the due cards of the open set on two
@@ -224,6 +224,10 @@ private:
     struct Prepared
     {
         int cardId = 0;
+        FlashCardRecord record; // the card's row as it was filled
+        // Database::totalChanges() when it was read, moved on past the study's own answers; -1
+        // once another write may have changed the row.
+        qint64 changes = -1;
         FlashCardSide sideA;
         FlashCardSide sideB;
         quint64 indexLoads = 0; // the due index's reads when it was drawn
