@@ -743,9 +743,9 @@ bool Quendal::showPrepared(const FlashCardRecord &card, const StudyDisplay &disp
         return false;
     // The views on show keep their places and sizes: side B stays shown or hidden as it is, and
     // neither view is full screen or being edited.
-    if (display.sideBVisible == FlashCard2->isHidden() || FlashCard1->FullScreen() || FlashCard2->FullScreen() ||
-        !FlashCard1->Locked() || !FlashCard2->Locked() || m_spare1->size() != FlashCard1->size() ||
-        m_spare2->size() != FlashCard2->size())
+    if (display.sideBVisible == FlashCard2->isHidden() || FlashCard1->FullScreen() ||
+        FlashCard2->FullScreen() || !FlashCard1->Locked() || !FlashCard2->Locked() ||
+        m_spare1->size() != FlashCard1->size() || m_spare2->size() != FlashCard2->size())
         return false;
 
     // The views filled ahead take the places of the views on show, which go out of sight.
@@ -910,7 +910,8 @@ bool Quendal::recordAnswer(void (StudySession::*record)(const StudySession::Answ
         return false;
     // The answer writes the card on show and its history, never the card filled ahead: when
     // nothing else was written since that card was read, its row is still the one filled.
-    const bool untouched = m_prepared && m_prepared->changes >= 0 && Database::totalChanges() == m_prepared->changes;
+    const bool untouched = m_prepared && m_prepared->cardId != m_session.CurrentFlashcardId &&
+                           m_prepared->changes >= 0 && Database::totalChanges() == m_prepared->changes;
     try {
         (m_session.*record)(answeredCard());
     } catch (const DbError &e) {

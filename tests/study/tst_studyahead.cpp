@@ -41,7 +41,8 @@ struct CardSpec
 
 QString rtf(const QString &body)
 {
-    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs24 ") + body + QLatin1Char('}');
+    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs24 ") + body +
+           QLatin1Char('}');
 }
 
 void makeFile(const QString &path, const QByteArray &bytes)
@@ -63,12 +64,15 @@ QList<int> addCards(const QList<CardSpec> &specs)
         ++number;
         const QString guid = QStringLiteral("GUIDCARD") + QString(8, QChar(u'A' + number));
         const int id = int(Database::insert(
-            QStringLiteral("INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qnrtext,ansrtext,"
-                           "qnImage,qnaudio,ansvideo,qntype,anstype,boxnumber,nextaskdate,flashmod) "
-                           "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {appState().UserId(), set, number, guid, c.title.isEmpty() ? QStringLiteral("card %1").arg(number) : c.title,
+            QStringLiteral(
+                "INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qnrtext,ansrtext,"
+                "qnImage,qnaudio,ansvideo,qntype,anstype,boxnumber,nextaskdate,flashmod) "
+                "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {appState().UserId(), set, number, guid,
+             c.title.isEmpty() ? QStringLiteral("card %1").arg(number) : c.title,
              c.sideAFile.isEmpty() ? c.sideA : QStringLiteral("File"), c.sideB, c.image, c.audio, c.video,
-             c.image.isEmpty() ? 1 : 5, c.video.isEmpty() ? 1 : 3, 20 - number, SerialDate::now() - 1, c.flashMod}));
+             c.image.isEmpty() ? 1 : 5, c.video.isEmpty() ? 1 : 3, 20 - number, SerialDate::now() - 1,
+             c.flashMod}));
         if (!c.image.isEmpty()) {
             QImage picture(40, 30, QImage::Format_RGB32);
             picture.fill(QColor(30, 120, 200));
@@ -141,8 +145,9 @@ ViewShot shot(FlashCard *v)
     s.place = v->geometry();
     s.rtfText = v->RTFText();
     s.label = v->label();
-    s.title = v->findChild<QLabel *>(QStringLiteral("LblTitle")) ? v->findChild<QLabel *>(QStringLiteral("LblTitle"))->text()
-                                                                  : QString();
+    s.title = v->findChild<QLabel *>(QStringLiteral("LblTitle"))
+                  ? v->findChild<QLabel *>(QStringLiteral("LblTitle"))->text()
+                  : QString();
     s.box = v->findChild<QPushButton *>(QStringLiteral("CmdBoxNumber"))
                 ? v->findChild<QPushButton *>(QStringLiteral("CmdBoxNumber"))->text()
                 : QString();
@@ -166,9 +171,9 @@ struct StepShot
 QStringList storedLayout()
 {
     QStringList rows;
-    QSqlQuery q = Database::query(QStringLiteral(
-        "SELECT id, mediapercenta, mediapercentb, qntype, anstype, testmod, flashmod, boxnumber FROM flashcard "
-        "ORDER BY id"));
+    QSqlQuery q = Database::query(QStringLiteral("SELECT id, mediapercenta, mediapercentb, qntype, anstype, "
+                                                 "testmod, flashmod, boxnumber FROM flashcard "
+                                                 "ORDER BY id"));
     while (q.next()) {
         QStringList row;
         for (int i = 0; i < 8; ++i)
@@ -302,9 +307,10 @@ private Q_SLOTS:
     {
         TestDataFolder data;
         data.addUserAndSet();
-        const QList<int> ids = addCards({{.sideA = rtf("first"), .sideB = rtf("one")},
-                                         {.sideA = rtf("with sound"), .sideB = rtf("heard"), .audio = QStringLiteral("s.mp3")},
-                                         {.sideA = rtf("third"), .sideB = rtf("three")}});
+        const QList<int> ids =
+            addCards({{.sideA = rtf("first"), .sideB = rtf("one")},
+                      {.sideA = rtf("with sound"), .sideB = rtf("heard"), .audio = QStringLiteral("s.mp3")},
+                      {.sideA = rtf("third"), .sideB = rtf("three")}});
         const QStringList before = storedLayout();
         auto q = openView(true);
         QVERIFY(q->CardShown());
@@ -391,13 +397,16 @@ private Q_SLOTS:
         QString expectBox;
         QSize expectSize = q->FlashCard1->size();
         if (change == "text") {
-            Database::exec(QStringLiteral("UPDATE flashcard SET qnrtext=? WHERE id=?"), {rtf("changed"), ids[1]});
+            Database::exec(QStringLiteral("UPDATE flashcard SET qnrtext=? WHERE id=?"),
+                           {rtf("changed"), ids[1]});
             expectA = QStringLiteral("changed");
         } else if (change == "group") {
             const int g = int(Database::insert(
-                QStringLiteral("INSERT INTO [group](groupname,libraryid,sortnumber,parentgroup) VALUES('Fruit',?,1,0)"),
+                QStringLiteral(
+                    "INSERT INTO [group](groupname,libraryid,sortnumber,parentgroup) VALUES('Fruit',?,1,0)"),
                 {appState().LibraryId()}));
-            Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"), {g, ids[1]});
+            Database::exec(QStringLiteral("INSERT INTO groupflashcard(groupid,flashcardid) VALUES(?,?)"),
+                           {g, ids[1]});
             expectGroup = QStringLiteral("Fruit");
         } else if (change == "language") {
             appState().languageText.setValue(QStringLiteral("%48%"), QStringLiteral("Kasten "));
@@ -425,7 +434,9 @@ private Q_SLOTS:
             QVERIFY2(group->text().contains(expectGroup), qPrintable(group->text()));
         }
         if (!expectBox.isEmpty())
-            QVERIFY(q->FlashCard1->findChild<QPushButton *>(QStringLiteral("CmdBoxNumber"))->text().startsWith(expectBox));
+            QVERIFY(q->FlashCard1->findChild<QPushButton *>(QStringLiteral("CmdBoxNumber"))
+                        ->text()
+                        .startsWith(expectBox));
         QCOMPARE(q->FlashCard1->size(), expectSize);
         // The next card is filled ahead again and comes that way.
         QTest::qWait(50);
@@ -441,7 +452,8 @@ private Q_SLOTS:
     {
         TestDataFolder data;
         data.addUserAndSet();
-        const QList<int> ids = addCards({{.sideA = rtf("first"), .sideB = rtf("one")}, {.sideA = rtf("second"), .sideB = rtf("two")}});
+        const QList<int> ids = addCards(
+            {{.sideA = rtf("first"), .sideB = rtf("one")}, {.sideA = rtf("second"), .sideB = rtf("two")}});
         const QString untouched = storedLayout()[1];
         auto q = openView(true);
         QVERIFY(q->CardShown());
