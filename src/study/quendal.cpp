@@ -722,6 +722,11 @@ void Quendal::prepareNext()
         a.silent = true;
         ShowFlashCardSide(*m_spare2, b, false);
         ShowFlashCardSide(*m_spare1, a, false);
+        // Laid out now rather than by their timers, so that they come on show ready.
+        for (FlashCard *spare : {m_spare1, m_spare2}) {
+            if (spare->TmrResize.isActive())
+                spare->layoutNow();
+        }
         p.record = *card;
         // Trusted without reading it again only while nothing has been written since it was read.
         p.changes = Database::totalChanges() == changes ? changes : -1;

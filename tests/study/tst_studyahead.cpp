@@ -367,6 +367,13 @@ private Q_SLOTS:
         QTRY_VERIFY(storedLayout()[1] != before[1]);
         QVERIFY(!q->rect().intersects(views[0]->geometry()));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(q->TxtKeyPress));
+
+        // The card after it is filled ahead at the next idle moment and laid out at once, ready
+        // for an answer that comes at any time.
+        for (int i = 0; i < 20 && q->cardViews()[2]->id() != ids[2]; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(q->cardViews()[2]->id(), ids[2]);
+        QVERIFY(!q->cardViews()[2]->TmrResize.isActive() && !q->cardViews()[3]->TmrResize.isActive());
     }
 
     // Whatever changed between the filling ahead and the answer is shown: the card's row, its
