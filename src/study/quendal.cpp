@@ -701,6 +701,7 @@ void Quendal::prepareNext()
         FlashCard1->storeHeldWrites();
         FlashCard2->storeHeldWrites();
         m_prepareTimer.stop();
+        const quint64 epoch = m_epoch;
         const int id = m_session.drawNextAfter(m_session.CurrentFlashcardId);
         if (id <= 0)
             return;
@@ -731,8 +732,9 @@ void Quendal::prepareNext()
         // Trusted without reading it again only while nothing has been written since it was read.
         p.changes = Database::totalChanges() == changes ? changes : -1;
         p.indexLoads = m_session.index().loadCount();
-        p.epoch = m_epoch;
-        m_prepared = std::move(p);
+        // Something forgotten while the views were filled makes them stale at once.
+        if (m_epoch == epoch)
+            m_prepared = std::move(p);
     } catch (const DbError &) {
         m_prepared.reset(); // the card is filled when it comes
     }
@@ -741,7 +743,7 @@ void Quendal::prepareNext()
 bool Quendal::showPrepared(const FlashCardRecord &card, const StudyDisplay &display)
 {
     const std::optional<Prepared> p = std::exchange(m_prepared, std::nullopt);
-    if (!p || p->cardId != card.id || p->epoch != m_epoch || p->indexLoads != m_session.index().loadCount())
+    if (!p || p->cardId != card.id || p->indexLoads != m_session.index().loadCount())
         return false;
     if (display.kind != StudyDisplay::CardItself || !display.sideB || display.sideA != p->sideA ||
         *display.sideB != p->sideB)
@@ -769,9 +771,9 @@ bool Quendal::showPrepared(const FlashCardRecord &card, const StudyDisplay &disp
     };
     trade(FlashCard2, m_spare2);
     trade(FlashCard1, m_spare1);
-    // What the fills would have told the host, and the reading aloud they left out.
+    // What the fills would have told the host (side B's visibility follows below for every
+    // card), and the reading aloud they left out.
     SetIKnow(FlashCard1->flashMod());
-    SetFlashMod(FlashCard1->flashMod());
     for (const auto &[view, side] : {std::pair{FlashCard2, &p->sideB}, std::pair{FlashCard1, &p->sideA}}) {
         if (side->reveal && !side->silent)
             view->Read(qint16(side->readStatus));

@@ -231,7 +231,6 @@ private:
         FlashCardSide sideA;
         FlashCardSide sideB;
         quint64 indexLoads = 0; // the due index's reads when it was drawn
-        quint64 epoch = 0;      // m_epoch when filled
     };
     static constexpr int SpareTop = -20000; // where the views filled ahead lie, in pixels
     void prepareNext();
@@ -248,7 +247,7 @@ private:
     FlashCard *m_spare2 = nullptr;
     std::unique_ptr<FlashCardHost> m_spareHost; // takes the spare views' calls while out of sight
     std::optional<Prepared> m_prepared;
-    quint64 m_epoch = 0;
+    quint64 m_epoch = 0; // raised whenever what was filled ahead is forgotten
     QTimer m_prepareTimer;
     bool m_prepareNext = true;
     int m_preparedShown = 0;
