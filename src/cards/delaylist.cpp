@@ -85,34 +85,32 @@ std::array<double, SlotCount> readSlots(const QString &text)
     }
     return entries;
 }
-} // namespace
 
-double GetNextAskDate(const QString &testMod, int index)
+// The date `index` delays after `at` (a local day and time), or Never.
+double nextAskDate(const QString &testMod, int index, SerialDate::Moment at)
 {
-    // As for QDateTime::currentDateTime(), without asking the time zone on every answer.
     if (index < 0 || index >= 10)
         return SerialDate::Never;
     const double delay = readSlots(testMod)[size_t(index)];
     if (!(delay > 0))
         return SerialDate::Never;
-    const SerialDate::Moment now = SerialDate::nowMoment();
-    const float timeOfDay = float(double(now.msOfDay) / 86400000.0);
-    return (double(now.day) + double(timeOfDay)) + delay;
+    // The time of day is kept in single precision, as the stored dates always were.
+    const float timeOfDay = float(double(at.msOfDay) / 86400000.0);
+    return (double(at.day) + double(timeOfDay)) + delay;
+}
+} // namespace
+
+double GetNextAskDate(const QString &testMod, int index)
+{
+    // As for QDateTime::currentDateTime(), without asking the time zone on every answer.
+    return nextAskDate(testMod, index, SerialDate::nowMoment());
 }
 
 double GetNextAskDate(const QString &testMod, int index, const QDateTime &moment)
 {
-    if (index < 0 || index >= 10)
-        return SerialDate::Never;
-    const std::array<double, SlotCount> entries = readSlots(testMod);
-    const double delay = entries[size_t(index)];
-    if (!(delay > 0))
-        return SerialDate::Never;
     const QDateTime local = moment.toLocalTime();
-    const double day = SerialDate::fromDate(local.date());
-    // The time of day is kept in single precision, as the stored dates always were.
-    const float timeOfDay = float(double(local.time().msecsSinceStartOfDay()) / 86400000.0);
-    return (day + double(timeOfDay)) + delay;
+    return nextAskDate(testMod, index,
+                       {qint64(SerialDate::fromDate(local.date())), local.time().msecsSinceStartOfDay()});
 }
 
 bool IsDue(bool disabled, int boxNumber, double nextAskDate, double now)
