@@ -145,12 +145,8 @@ ViewShot shot(FlashCard *v)
     s.place = v->geometry();
     s.rtfText = v->RTFText();
     s.label = v->label();
-    s.title = v->findChild<QLabel *>(QStringLiteral("LblTitle"))
-                  ? v->findChild<QLabel *>(QStringLiteral("LblTitle"))->text()
-                  : QString();
-    s.box = v->findChild<QPushButton *>(QStringLiteral("CmdBoxNumber"))
-                ? v->findChild<QPushButton *>(QStringLiteral("CmdBoxNumber"))->text()
-                : QString();
+    s.title = v->LblTitle->text();
+    s.box = v->CmdBoxNumber->text();
     s.audio = QFileInfo(v->Audiofilename()).fileName();
     s.image = QFileInfo(v->ImageFilename()).fileName();
     s.flashMod = v->flashMod();
@@ -436,14 +432,11 @@ private Q_SLOTS:
         QCOMPARE(q->FlashCard1->id(), ids[1]);
         QVERIFY2(q->FlashCard1->text().contains(expectA), qPrintable(q->FlashCard1->text()));
         if (!expectGroup.isEmpty()) {
-            auto *group = q->FlashCard2->findChild<QLabel *>(QStringLiteral("LblGroup"));
-            QVERIFY(group);
-            QVERIFY2(group->text().contains(expectGroup), qPrintable(group->text()));
+            const QString group = q->FlashCard2->LblGroup->text();
+            QVERIFY2(group.contains(expectGroup), qPrintable(group));
         }
         if (!expectBox.isEmpty())
-            QVERIFY(q->FlashCard1->findChild<QPushButton *>(QStringLiteral("CmdBoxNumber"))
-                        ->text()
-                        .startsWith(expectBox));
+            QVERIFY(q->FlashCard1->CmdBoxNumber->text().startsWith(expectBox));
         QCOMPARE(q->FlashCard1->size(), expectSize);
         // The next card is filled ahead again and comes that way.
         QTest::qWait(50);
