@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <sys/types.h>
+
+// An outside program held together with every process it starts. The program runs below a
+// keeper: a small forked copy of this process that is a child subreaper
+// (prctl(PR_SET_CHILD_SUBREAPER)), so each process the program starts stays below the keeper,
+// also one that leaves its session or whose parent has ended. When the program ends, when it is
+// ended here, and when this program ends in any way (the keeper gets SIGTERM when its parent
+// dies), the keeper ends every process left below it, waits for them, and only then exits. So
+// nothing the program started outlives its run, and this program itself never adopts a stray
+// process.
+class ContainedProcess
+{
+public:
+    enum class State {
+        NotStarted, // start() was not called or failed
+        Running,
+        Exited,     // the program ended by itself: exitCode()
+        Crashed,    // the program ended on a signal
+        ExecFailed, // the program could not be run
+        Ended       // ended here, by end() or by wait()
+    };
+
+    ContainedProcess() = default;
+    ~ContainedProcess(); // ends a run that still goes
+    ContainedProcess(const ContainedProcess &) = delete;
+    ContainedProcess &operator=(const ContainedProcess &) = delete;
+
+    // Starts program (a path) with its arguments (each one argument, never through a shell) in
+    // workingFolder, reading from and writing to /dev/null. False when no process could be made.
+    bool start(const QString &program, const QStringList &arguments, const QString &workingFolder);
+
+    // Runs the event loop until the program ends: true. When the deadline passes, when stop()
+    // (asked every 50 ms) says so, or when the application quits, it ends the run first: false.
+    bool wait(QDeadlineTimer deadline, const std::function<bool()> &stop = {});
+
+    // Ends the program and everything it started; returns once they are all gone.
+    void end();
+
+    State state();
+    int exitCode() const { return m_exitCode; }
+    // The keeper's process id while it runs; 0 otherwise.
+    qint64 keeperId() const { return m_keeper; }
+
+private:
+    // Takes the keeper's report once it has exited; false while it runs.
+    bool reap(bool block);
+
+    pid_t m_keeper = 0;
+    int m_reportFd = -1;
+    State m_state = State::NotStarted;
+    int m_exitCode = -1;
+};
