@@ -10,6 +10,8 @@
 #include "setfiles/backupfilev2.h"
 #include "setfiles/importtarget.h"
 #include "setfiles/mediafolder.h"
+#include "setfiles/recordreader.h"
+#include "setfiles/setfileerror.h"
 #include "setfiles/setfileexport.h"
 #include "setfiles/setfileimport.h"
 #include "setfiles/setfilev2.h"
@@ -111,23 +113,24 @@ void BM_Import(benchmark::State &state)
     state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Reading and checking a file alone, the part of an import before the database.
+// Reading and checking a file alone, the part of an import before the database, read as the
+// import reads it: from the file, through the reader's window.
 template <typename Parse> void parseRate(benchmark::State &state, const QString &path, Parse parse)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("no file");
-        return;
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(RecordReader::parseFile(path, parse).cards.size());
+        } catch (const SetFileError &) {
+            state.SkipWithError("the file was refused");
+            return;
+        }
     }
-    const QByteArray bytes = file.readAll();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(parse(bytes).cards.size());
     state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Parse(benchmark::State &state)
 {
-    parseRate(state, filePath, SetFileV2::parse);
+    parseRate(state, filePath, [](RecordReader &in) { return SetFileV2::parse(in); });
 }
 
 void BM_BackupExport(benchmark::State &state)
@@ -170,7 +173,7 @@ void BM_BackupRestore(benchmark::State &state)
 
 void BM_BackupParse(benchmark::State &state)
 {
-    parseRate(state, backupPath, BackupFileV2::parse);
+    parseRate(state, backupPath, [](RecordReader &in) { return BackupFileV2::parse(in); });
 }
 
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -34,6 +34,7 @@
 #include "setfiles/backupfileexport.h"
 #include "setfiles/backupfileimport.h"
 #include "setfiles/frmoldver.h"
+#include "setfiles/importfolder.h"
 #include "setfiles/importentry.h"
 #include "setfiles/phoneprogressimport.h"
 #include "setfiles/setfileexport.h"
@@ -80,6 +81,7 @@ void wireProgram()
             // Nothing is removed without the list of sets; the next start tries again.
         }
     };
+    hooks.sweepImportFolders = [] { ImportFolder::sweep(); };
     hooks.stopSpeech = [] { EndSpeech(); };
     hooks.hookMainWindow = [](QWidget *mainWindow) {
         if (IsDevelopmentRun())

@@ -45,6 +45,7 @@ struct CoreHooks
     std::function<void()> showLinkWindow;    // the dictionary program link
     std::function<void()> loadWordList;      // pronunciation word list
     std::function<void()> tidyMediaStore;    // files an interrupted import left in the media store
+    std::function<void()> sweepImportFolders; // temporary folders of imports that were killed
     std::function<void()> startUpdateCheck;  // asynchronous update check
     std::function<void(QWidget *splash)> loadSplashPicture;
 

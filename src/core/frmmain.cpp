@@ -61,6 +61,8 @@ void FrmMain::load()
     // Before any import or new set: what an import killed half-way left in the media store.
     if (coreHooks().tidyMediaStore)
         coreHooks().tidyMediaStore();
+    if (coreHooks().sweepImportFolders)
+        coreHooks().sweepImportFolders();
 
     // A file whose window this program lacks is named in a message rather than passed over.
     const auto cannotOpen = [](const QString &path) {

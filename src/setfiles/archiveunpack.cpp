@@ -1,20 +1,29 @@
 #include "archiveunpack.h"
 
+#include "importlimits.h"
+
+#include "core/languagetext.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+using Failure = ArchiveUnpack::Failure;
+
 struct ReadFree
 {
     void operator()(archive *a) const { archive_read_free(a); }
-};
-struct WriteFree
-{
-    void operator()(archive *a) const { archive_write_free(a); }
 };
 
 QString nameOf(archive_entry *entry)
@@ -26,19 +35,137 @@ QString nameOf(archive_entry *entry)
     return QString();
 }
 
-bool copyData(archive *from, archive *to)
+// The steps of a name below the folder, "." steps left out: none for the folder itself.
+QStringList stepsOf(const QString &name)
 {
-    const void *block = nullptr;
-    size_t size = 0;
-    la_int64_t offset = 0;
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList steps = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    steps.removeAll(QStringLiteral("."));
+    return steps;
+}
+
+// A failure of the entry's own, such as a name too long for the file system or a file where the
+// entry needs a folder: that entry alone is passed over. Other failures (a full disk, a file
+// system that cannot be written) stop the unpacking.
+bool entryOnly(int error)
+{
+    return error == ENAMETOOLONG || error == EISDIR || error == ENOTDIR || error == EEXIST ||
+           error == ELOOP || error == EINVAL || error == EILSEQ;
+}
+
+// Makes each missing folder of steps below root; 0, or the errno of the step that failed.
+int makeFolders(QByteArray path, const QStringList &steps)
+{
+    for (const QString &step : steps) {
+        path += '/' + QFile::encodeName(step);
+        if (::mkdir(path.constData(), 0700) == 0)
+            continue;
+        if (errno != EEXIST)
+            return errno;
+        struct stat st = {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return ENOTDIR;
+    }
+    return 0;
+}
+
+// The bytes the entries may still take.
+class Budget
+{
+public:
+    Budget(qint64 archiveSize, const QString &folder)
+    {
+        const ImportLimits &limits = ImportLimits::active();
+        const qint64 ratio = qMax(1, limits.maxRatio);
+        const qint64 byRatio =
+            archiveSize > (std::numeric_limits<qint64>::max() - limits.ratioFreeBytes) / ratio
+                ? std::numeric_limits<qint64>::max()
+                : limits.ratioFreeBytes + archiveSize * ratio;
+        m_allowed = qMin(limits.maxUnpackedBytes, byRatio);
+        m_bound = limits.maxUnpackedBytes <= byRatio ? Failure::TooLarge : Failure::TooCompressed;
+        m_room = std::numeric_limits<qint64>::max();
+        if (limits.checkFreeSpace) {
+            QStorageInfo storage(folder);
+            storage.refresh();
+            m_room = storage.bytesAvailable() - limits.freeSpaceReserve;
+        }
+    }
+
+    // Takes n more bytes: Failure::None when they fit.
+    Failure take(qint64 n)
+    {
+        if (n > m_allowed - m_used)
+            return m_bound;
+        if (n > m_room - m_used)
+            return Failure::NoSpace;
+        m_used += n;
+        return Failure::None;
+    }
+    // Whether n more bytes would fit, without taking them.
+    Failure check(qint64 n) const
+    {
+        if (n > m_allowed - m_used)
+            return m_bound;
+        if (n > m_room - m_used)
+            return Failure::NoSpace;
+        return Failure::None;
+    }
+
+private:
+    qint64 m_allowed = 0;
+    qint64 m_room = 0;
+    qint64 m_used = 0;
+    Failure m_bound = Failure::TooLarge;
+};
+
+// Writes size bytes at offset; false with errno set when the system took fewer (a full disk).
+bool writeAt(int fd, const char *data, size_t size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+// Copies the data of the entry just read into fd, holes of a sparse entry kept as holes.
+Failure copyData(archive *in, int fd, Budget &budget)
+{
+    qint64 length = 0; // the file's length so far
     for (;;) {
-        const int r = archive_read_data_block(from, &block, &size, &offset);
-        if (r == ARCHIVE_EOF)
-            return true;
+        const void *block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int r = archive_read_data_block(in, &block, &size, &offset);
         if (r < ARCHIVE_WARN)
-            return false;
-        if (archive_write_data_block(to, block, size, offset) < ARCHIVE_WARN)
-            return false;
+            return Failure::Unreadable;
+        // At its end the entry's length is the offset given (past a last hole, in a sparse one).
+        const qint64 end = offset + qint64(size);
+        if (offset < 0 || end < offset)
+            return Failure::Unreadable;
+        if (end > length) {
+            const Failure f = budget.take(end - length);
+            if (f != Failure::None)
+                return f;
+        }
+        if (r == ARCHIVE_EOF) {
+            if (end > length && ::ftruncate(fd, end) != 0)
+                return Failure::WriteFailed;
+            return Failure::None;
+        }
+        if (size > 0 && !writeAt(fd, static_cast<const char *>(block), size, offset))
+            return Failure::WriteFailed;
+        length = qMax(length, end);
     }
 }
 } // namespace
@@ -52,7 +179,7 @@ bool ArchiveUnpack::isSafeName(const QString &name)
     // A drive letter ("C:...") is an absolute path on the system the archive was made on.
     if (n.size() >= 2 && n.at(1) == QLatin1Char(':'))
         return false;
-    const QStringList steps = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList steps = stepsOf(n);
     return !steps.isEmpty() && !steps.contains(QLatin1String(".."));
 }
 
@@ -61,42 +188,112 @@ ArchiveUnpack::Result ArchiveUnpack::unpack(const QString &archivePath, const QS
     Result result;
     std::unique_ptr<archive, ReadFree> in(archive_read_new());
     archive_read_support_filter_all(in.get());
-    archive_read_support_format_all(in.get());
+    // The kinds an archive of sets comes in. Not mtree, among others: its entries name files of
+    // this computer, which it would read.
+    archive_read_support_format_zip(in.get());
+    archive_read_support_format_7zip(in.get());
+    archive_read_support_format_rar(in.get());
+    archive_read_support_format_rar5(in.get());
+    archive_read_support_format_tar(in.get());
+    archive_read_support_format_empty(in.get());
     if (archive_read_open_filename(in.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) !=
         ARCHIVE_OK)
         return result;
 
-    // The name checks below decide; libarchive's own guards stay on beneath them.
-    std::unique_ptr<archive, WriteFree> out(archive_write_disk_new());
-    archive_write_disk_set_options(out.get(),
-                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-    const QDir target(folder);
+    const ImportLimits &limits = ImportLimits::active();
+    Budget budget(QFileInfo(archivePath).size(), folder);
+    const QByteArray root = QFile::encodeName(QDir(folder).absolutePath());
+    int entries = 0;
+    const auto stop = [&](Failure failure) {
+        result.failure = failure;
+        return result;
+    };
     archive_entry *entry = nullptr;
     for (;;) {
         const int r = archive_read_next_header(in.get(), &entry);
         if (r == ARCHIVE_EOF)
             break;
         if (r < ARCHIVE_WARN)
-            return result;
+            return stop(Failure::Unreadable);
+        if (++entries > limits.maxEntries)
+            return stop(Failure::TooManyEntries);
         const QString name = nameOf(entry);
         const mode_t type = archive_entry_filetype(entry);
         const bool link = archive_entry_hardlink(entry) != nullptr || archive_entry_symlink(entry) != nullptr;
+        QStringList steps = stepsOf(name);
+        // A folder entry for the folder itself ("./" in a tar) has nothing to make.
+        if (type == AE_IFDIR && !link && steps.isEmpty() && !name.isEmpty())
+            continue;
         if (link || (type != AE_IFREG && type != AE_IFDIR) || !isSafeName(name)) {
             result.refused << name;
             continue;
         }
-        QString relative = name;
-        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QString path = target.absoluteFilePath(relative);
-        archive_entry_set_pathname(entry, QFile::encodeName(path).constData());
-        archive_entry_set_perm(entry, type == AE_IFDIR ? 0700 : 0600);
-        if (archive_write_header(out.get(), entry) < ARCHIVE_WARN)
-            return result;
-        if (type == AE_IFREG && !copyData(in.get(), out.get()))
-            return result;
-        if (archive_write_finish_entry(out.get()) < ARCHIVE_WARN)
-            return result;
+        if (type == AE_IFDIR) {
+            const int error = makeFolders(root, steps);
+            if (error != 0 && !entryOnly(error))
+                return stop(Failure::WriteFailed);
+            if (error != 0)
+                result.refused << name;
+            continue;
+        }
+        // A size the header gives is refused before a byte is written; the bytes that come are
+        // counted all the same, whatever the header said.
+        if (archive_entry_size_is_set(entry)) {
+            const Failure f = budget.check(archive_entry_size(entry));
+            if (f != Failure::None)
+                return stop(f);
+        }
+        const QString file = steps.takeLast();
+        int error = makeFolders(root, steps);
+        int fd = -1;
+        if (error == 0) {
+            QByteArray path = root;
+            for (const QString &step : std::as_const(steps))
+                path += '/' + QFile::encodeName(step);
+            path += '/' + QFile::encodeName(file);
+            fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0)
+                error = errno;
+        }
+        if (error != 0) {
+            if (!entryOnly(error))
+                return stop(Failure::WriteFailed);
+            result.refused << name;
+            continue;
+        }
+        Failure copied = copyData(in.get(), fd, budget);
+        if (::close(fd) != 0 && copied == Failure::None)
+            copied = Failure::WriteFailed;
+        if (copied != Failure::None)
+            return stop(copied);
     }
-    result.unpacked = archive_write_close(out.get()) == ARCHIVE_OK;
+    result.failure = Failure::None;
     return result;
+}
+
+QString ArchiveUnpack::message(Failure failure)
+{
+    const ImportLimits &limits = ImportLimits::active();
+    const auto text = [](const char *key) { return GetLangText(QLatin1String(key)); };
+    switch (failure) {
+    case Failure::None:
+        return QString();
+    case Failure::Unreadable:
+        return text("%101%");
+    case Failure::TooLarge:
+        return text("archivetoolarge")
+            .replace(QLatin1String("%1"), ImportLimits::sizeText(limits.maxUnpackedBytes));
+    case Failure::TooCompressed:
+        return text("archiveratio")
+            .replace(QLatin1String("%1"), QString::number(limits.maxRatio))
+            .replace(QLatin1String("%2"), ImportLimits::sizeText(limits.ratioFreeBytes));
+    case Failure::TooManyEntries:
+        return text("archiveentries").replace(QLatin1String("%1"), QString::number(limits.maxEntries));
+    case Failure::NoSpace:
+        return text("archivenospace")
+            .replace(QLatin1String("%1"), ImportLimits::sizeText(limits.freeSpaceReserve));
+    case Failure::WriteFailed:
+        return text("archivewritefailed");
+    }
+    return QString();
 }

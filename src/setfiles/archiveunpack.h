@@ -3,21 +3,39 @@
 #include <QString>
 #include <QStringList>
 
-// Unpacks an archive (zip, 7z, rar and the other formats libarchive reads) into a folder, with
-// the archive's folders. Only plain files and folders come out: an entry that is a link, names
-// an absolute path or climbs out with ".." is passed over and named in the result, so nothing is
-// ever written outside the folder.
+// Unpacks an archive (zip, 7z, rar or tar, compressed or not) into a folder, with the archive's
+// folders. Only plain files and folders come out: an entry that is a link, names an absolute
+// path, climbs out with "..", names the folder itself (".") or has a name the file system cannot
+// hold is passed over and named in the result, so nothing is ever written outside the folder.
+// The bounds of ImportLimits hold: the size of all entries together (also as a multiple of the
+// archive's own size), their number, and the free space of the folder's file system. A bound
+// met, a write that fails (a full disk) or an archive that cannot be read to its end stops the
+// unpacking; what it wrote is then for the caller to remove with the folder.
 class ArchiveUnpack
 {
 public:
+    enum class Failure {
+        None,
+        Unreadable,     // not an archive of these kinds, or damaged
+        TooLarge,       // more than maxUnpackedBytes in all
+        TooCompressed,  // more than maxRatio times the archive's size, past ratioFreeBytes
+        TooManyEntries, // more than maxEntries
+        NoSpace,        // the folder's file system would keep less than freeSpaceReserve
+        WriteFailed     // a write, or the making of a file, failed
+    };
     struct Result
     {
-        bool unpacked = false; // false: the archive could not be opened or read to its end
-        QStringList refused;   // the entries passed over, as the archive names them
+        Failure failure = Failure::Unreadable;
+        QStringList refused; // the entries passed over, as the archive names them
+        bool unpacked() const { return failure == Failure::None; }
     };
 
     static Result unpack(const QString &archivePath, const QString &folder);
 
-    // Whether an entry name stays inside the folder: relative, no ".." step, either separator.
+    // Whether an entry name stays inside the folder and names something below it: relative, no
+    // ".." step, not only "." steps, either separator.
     static bool isSafeName(const QString &name);
+
+    // Why an archive was not unpacked, with the bound it met.
+    static QString message(Failure failure);
 };

@@ -1,6 +1,7 @@
 #include "backupfileimport.h"
 
 #include "batchinsert.h"
+#include "importreport.h"
 #include "importtarget.h"
 #include "mediacopy.h"
 #include "mediafolder.h"
@@ -8,6 +9,7 @@
 #include "recordreader.h"
 #include "core/rowstatement.h"
 #include "setfileerror.h"
+#include "setfileimport.h"
 
 #include "cards/detailtags.h"
 #include "cards/mediastore.h"
@@ -477,6 +479,8 @@ QString BackupFileImport::refusalText(int kind, const QString &header)
         return GetLangText(QStringLiteral("setfiledamaged"));
     case SetFileError::MediaName:
         return GetLangText(QStringLiteral("setfilemedianame"));
+    case SetFileError::TooLarge:
+        return SetFileImport::refusalText(kind, header);
     default:
         return GetLangText(QStringLiteral("setfileimportfailed"));
     }
@@ -490,18 +494,13 @@ void BackupFileImport::ImportBackupFile(const QString &path)
     QList<BackupFileV2::Answer> history;
     const QString mediaFolder = MediaFolder::besideFile(path);
     try {
-        QByteArray bytes;
-        if (!RecordReader::readFile(path, bytes))
-            throw SetFileError(SetFileError::Damaged, QStringLiteral("The file cannot be read"));
-        content = BackupFileV2::parse(bytes);
+        content = RecordReader::parseFile(path, [](RecordReader &in) { return BackupFileV2::parse(in); });
         const QString historyFile = MediaFolder(mediaFolder).file(QLatin1String(BackupFileV2::HistoryFile));
-        if (!historyFile.isEmpty()) {
-            if (!RecordReader::readFile(historyFile, bytes))
-                throw SetFileError(SetFileError::Damaged, QStringLiteral("The history cannot be read"));
-            history = BackupFileV2::parseHistory(bytes);
-        }
+        if (!historyFile.isEmpty())
+            history = RecordReader::parseFile(
+                historyFile, [](RecordReader &in) { return BackupFileV2::parseHistory(in); });
     } catch (const SetFileError &e) {
-        ShowMsgBox(refusalText(e.kind(), QString::fromUtf8(e.what())), 0, QString());
+        ImportReport::tell(refusalText(e.kind(), QString::fromUtf8(e.what())));
         return;
     }
 
@@ -518,5 +517,5 @@ void BackupFileImport::ImportBackupFile(const QString &path)
         }
     }
     if (failed)
-        ShowMsgBox(refusalText(SetFileError::Store, QString()), 0, QString());
+        ImportReport::tell(refusalText(SetFileError::Store, QString()));
 }

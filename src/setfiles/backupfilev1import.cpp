@@ -1,5 +1,6 @@
 #include "backupfilev1import.h"
 
+#include "importreport.h"
 #include "importtarget.h"
 #include "mediafolder.h"
 #include "recordreader.h"
@@ -54,17 +55,21 @@ void BackupFileV1Import::ReadBackupFileV1(const QString &path)
         return;
     Content content;
     {
+        if (!RecordReader::withinLimit(path)) {
+            ImportReport::tell(SetFileImport::refusalText(SetFileError::TooLarge, QString()));
+            return;
+        }
         QByteArray bytes;
         if (!RecordReader::readFile(path, bytes)) {
-            ShowMsgBox(GetLangText(QStringLiteral("%193%")), 0, QString());
+            ImportReport::tell(GetLangText(QStringLiteral("%193%")));
             return;
         }
         try {
             content = parse(bytes);
         } catch (const SetFileError &e) {
-            ShowMsgBox(e.kind() == SetFileError::Header ? GetLangText(QStringLiteral("%193%"))
-                                                        : SetFileImport::refusalText(e.kind(), QString()),
-                       0, QString());
+            ImportReport::tell(e.kind() == SetFileError::Header
+                                   ? GetLangText(QStringLiteral("%193%"))
+                                   : SetFileImport::refusalText(e.kind(), QString()));
             return;
         }
     }
@@ -80,7 +85,7 @@ void BackupFileV1Import::ReadBackupFileV1(const QString &path)
     ImportTarget target = ImportTarget::ask(
         {content.setName, content.setName, QStringLiteral("Morvik"), QString()}, FrmMain::instance());
     if (target.stop) {
-        ShowMsgBox(GetLangText(QStringLiteral("%108%")), 0, QString());
+        ImportReport::tell(GetLangText(QStringLiteral("%108%")));
         return;
     }
     const MediaFolder folder(V1Files::mediaFolderBeside(path));

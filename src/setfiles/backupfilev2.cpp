@@ -87,6 +87,11 @@ BackupFileV2::Card BackupFileV2::readCard(RecordReader &in, Version version, qsi
 BackupFileV2 BackupFileV2::parse(const QByteArray &bytes)
 {
     RecordReader in(bytes);
+    return parse(in);
+}
+
+BackupFileV2 BackupFileV2::parse(RecordReader &in)
+{
     const QString first = in.text(); // not even one whole field: damaged
     const std::optional<Version> version = versionOf(first);
     if (!version) {
@@ -138,6 +143,11 @@ BackupFileV2 BackupFileV2::parse(const QByteArray &bytes)
 QList<BackupFileV2::Answer> BackupFileV2::parseHistory(const QByteArray &bytes)
 {
     RecordReader in(bytes);
+    return parseHistory(in);
+}
+
+QList<BackupFileV2::Answer> BackupFileV2::parseHistory(RecordReader &in)
+{
     const int count = in.count(4);
     QList<Answer> answers;
     answers.reserve(count);

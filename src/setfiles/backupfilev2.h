@@ -88,9 +88,11 @@ struct BackupFileV2
     // media file that is no bare name. Files of version 2 and 2.7 end after their cards; whatever
     // follows is not read, nor in a 2.8 file after a tag count of -1.
     static BackupFileV2 parse(const QByteArray &bytes);
+    static BackupFileV2 parse(RecordReader &in);
 
     // Reads History.dat: a count, then the answers. Throws SetFileError (Damaged) as parse does.
     static QList<Answer> parseHistory(const QByteArray &bytes);
+    static QList<Answer> parseHistory(RecordReader &in);
 
 private:
     static Card readCard(RecordReader &in, Version version, qsizetype index);

@@ -4,6 +4,8 @@
 #include "backupfileimport.h"
 #include "backupfilev1import.h"
 #include "frmimportuser.h"
+#include "importfolder.h"
+#include "importreport.h"
 #include "outsideconverter.h"
 #include "progresspaint.h"
 #include "setfileimport.h"
@@ -17,18 +19,21 @@
 #include "library/userstore.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
+#include "platform/shellapp.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMap>
-#include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
-// Runs the converter with the progress window up.
+// Runs the converter with the progress window up, whose Cancel ends the run at once. The
+// windows shown before take no input meanwhile.
 OutsideConverter::Result convert(const QString &path)
 {
-    std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%65%")));
-    return OutsideConverter::convert(path);
+    const WindowsLocked locked;
+    const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%65%")));
+    return OutsideConverter::convert(path, [] { return FrmProgress::ProgressCancelled; });
 }
 } // namespace
 
@@ -90,6 +95,8 @@ void ImportEntry::ImportSetFile(QString &path)
         return;
     }
     const OutsideConverter::Result converted = convert(path);
+    if (converted.outcome == OutsideConverter::Outcome::Cancelled)
+        return; // as the user asked
     if (converted.outcome != OutsideConverter::Outcome::Converted) {
         ShowMsgBox(OutsideConverter::message(converted.outcome, {GetFilename(path)}), 0, QString());
         return;
@@ -100,50 +107,58 @@ void ImportEntry::ImportSetFile(QString &path)
 void ImportEntry::importArchive(const QString &path)
 {
     // A private folder of our own, removed with all it holds when the import ends.
-    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("quendal-import-XXXXXX")));
-    if (!folder.isValid()) {
-        ShowMsgBox(GetLangText(QStringLiteral("%101%")), 0, QString());
+    std::optional<ImportFolder> folder(std::in_place);
+    if (!folder->isValid()) {
+        ShowMsgBox(GetLangText(QStringLiteral("%101%")) + QLatin1Char('\n') + GetFilename(path), 0,
+                   QString());
         return;
     }
     ArchiveUnpack::Result unpacked;
     {
         std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%104%")));
-        unpacked = ArchiveUnpack::unpack(path, folder.path());
+        unpacked = ArchiveUnpack::unpack(path, folder->path());
     }
-    if (!unpacked.unpacked) {
-        ShowMsgBox(GetLangText(QStringLiteral("%101%")) + QLatin1Char('\n') + GetFilename(path), 0,
+    if (!unpacked.unpacked()) {
+        folder.reset(); // what was unpacked goes before the user is told
+        ShowMsgBox(ArchiveUnpack::message(unpacked.failure) + QLatin1Char('\n') + GetFilename(path), 0,
                    QString());
         return;
     }
-    if (!unpacked.refused.isEmpty())
-        ShowMsgBox(GetLangText(QStringLiteral("archiverefused")) + QLatin1Char('\n') +
-                       unpacked.refused.join(QLatin1Char('\n')),
-                   0, QString());
 
+    // One message at the end for what went wrong with the archive's entries and files.
+    ImportReport report;
+    if (!unpacked.refused.isEmpty())
+        report.add(GetLangText(QStringLiteral("archiverefused")), unpacked.refused);
     // The files directly in the folder when the loop begins: a set file the converter leaves
     // there is read as its output, not visited again.
     const QFileInfoList files =
-        QDir(folder.path()).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
-    QMap<OutsideConverter::Outcome, QStringList> notConverted;
-    for (const QFileInfo &file : files) {
-        const QString inner = file.absoluteFilePath();
+        QDir(folder->path()).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    if (files.isEmpty())
+        report.add(GetLangText(QStringLiteral("archiveempty")), GetFilename(path));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString inner = files.at(i).absoluteFilePath();
+        report.setFile(files.at(i).fileName());
         const Reader reader = readerFor(inner, true);
         if (reader != Reader::Converter) {
             readOwnFile(reader, inner);
             continue;
         }
         const OutsideConverter::Result converted = convert(inner);
-        if (converted.outcome == OutsideConverter::Outcome::Converted)
+        if (converted.outcome == OutsideConverter::Outcome::Converted) {
             readOwnFile(readerFor(converted.setFile, true), converted.setFile);
-        else
-            notConverted[converted.outcome] << file.fileName();
+        } else if (converted.outcome == OutsideConverter::Outcome::Cancelled) {
+            // A Cancel ends the archive's import: this file and those after it are named.
+            QStringList left;
+            for (qsizetype j = i; j < files.size(); ++j)
+                left << files.at(j).fileName();
+            report.add(OutsideConverter::reason(converted.outcome), left);
+            break;
+        } else {
+            report.add(OutsideConverter::reason(converted.outcome), files.at(i).fileName());
+        }
     }
-    // One message for what the converter left undone, each reason with its files.
-    QStringList said;
-    for (auto it = notConverted.cbegin(); it != notConverted.cend(); ++it)
-        said << OutsideConverter::message(it.key(), it.value());
-    if (!said.isEmpty())
-        ShowMsgBox(said.join(QLatin1Char('\n')), 0, QString());
+    folder.reset();
+    report.show();
 }
 
 void ImportEntry::ImportFromCommandLine(const QString &path)

@@ -1,19 +1,19 @@
 #include "outsideconverter.h"
 
+#include "importlimits.h"
+
 #include "core/appstate.h"
 #include "core/languagetext.h"
 #include "core/settingsstore.h"
+#include "platform/containedprocess.h"
 #include "platform/pathutils.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-
-#include <csignal>
-#include <unistd.h>
 
 QString OutsideConverter::program()
 {
@@ -27,7 +27,7 @@ int OutsideConverter::timeoutSeconds()
 {
     bool ok = false;
     const int value = GetDataValue(QLatin1String(TimeoutSetting)).trimmed().toInt(&ok);
-    return ok && value > 0 ? value : DefaultTimeoutSeconds;
+    return ok && value > 0 ? value : ImportLimits::active().converterSeconds;
 }
 
 QStringList OutsideConverter::outputNames(const QString &input)
@@ -41,12 +41,17 @@ QStringList OutsideConverter::outputNames(const QString &input)
     return {stem + QLatin1String("qdp2"), stem + QLatin1String("qdp")};
 }
 
-OutsideConverter::Result OutsideConverter::convert(const QString &input)
+OutsideConverter::Result OutsideConverter::convert(const QString &input,
+                                                   const std::function<bool()> &cancelled)
 {
     Result result;
     const QString converter = program();
     if (converter.isEmpty())
         return result;
+    if (!QFileInfo(converter).isExecutable()) {
+        result.outcome = Outcome::NotStarted;
+        return result;
+    }
 
     // What stood beside the input before the run, so an old set file is not taken for new work.
     const QStringList outputs = outputNames(input);
@@ -54,33 +59,51 @@ OutsideConverter::Result OutsideConverter::convert(const QString &input)
     for (const QString &out : outputs)
         before << QFileInfo(out).lastModified();
 
-    QProcess process;
-    process.setProgram(converter);
-    process.setArguments({input});
-    process.setWorkingDirectory(appState().DataFolder);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    // Its own process group, so the time-out ends whatever it started as well.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start();
-    if (!process.waitForStarted(10000)) {
+    const ImportLimits &limits = ImportLimits::active();
+    const auto tooLarge = [&] {
+        for (const QString &out : outputs) {
+            if (QFileInfo(out).size() > limits.maxSetFileBytes)
+                return true;
+        }
+        return false;
+    };
+    ContainedProcess process;
+    if (!process.start(converter, {input}, appState().DataFolder)) {
         result.outcome = Outcome::NotStarted;
         return result;
     }
-    const QDeadlineTimer deadline(qint64(timeoutSeconds()) * 1000);
-    while (!process.waitForFinished(100)) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (process.state() == QProcess::NotRunning)
-            break;
-        if (deadline.hasExpired()) {
-            ::kill(-pid_t(process.processId()), SIGKILL);
-            process.waitForFinished(5000);
-            result.outcome = Outcome::TimedOut;
-            return result;
+    bool stoppedForSize = false;
+    bool stoppedByUser = false;
+    // A converter that has written a set file too large gets a moment to end by itself.
+    QElapsedTimer overSince;
+    const bool ended = process.wait(QDeadlineTimer(qint64(timeoutSeconds()) * 1000), [&] {
+        stoppedByUser = cancelled && cancelled();
+        if (!overSince.isValid() && tooLarge())
+            overSince.start();
+        stoppedForSize =
+            !stoppedByUser && overSince.isValid() && overSince.hasExpired(limits.converterOverrunMs);
+        return stoppedByUser || stoppedForSize;
+    });
+    if (!ended) {
+        result.outcome = stoppedByUser    ? Outcome::Cancelled
+                         : stoppedForSize ? Outcome::TooLarge
+                                          : Outcome::TimedOut;
+        // A set file this run began is unfinished: it goes. One that was there before stays.
+        for (qsizetype i = 0; i < outputs.size(); ++i) {
+            if (!before.at(i).isValid())
+                QFile::remove(outputs.at(i));
         }
+        return result;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    switch (process.state()) {
+    case ContainedProcess::State::ExecFailed:
+        result.outcome = Outcome::NotStarted;
+        return result;
+    case ContainedProcess::State::Exited:
+        if (process.exitCode() == 0)
+            break;
+        [[fallthrough]];
+    default:
         result.outcome = Outcome::Failed;
         return result;
     }
@@ -96,28 +119,34 @@ OutsideConverter::Result OutsideConverter::convert(const QString &input)
     return result;
 }
 
-QString OutsideConverter::message(Outcome outcome, const QStringList &fileNames)
+QString OutsideConverter::reason(Outcome outcome)
 {
-    QString text;
     switch (outcome) {
     case Outcome::NotConfigured:
-        text = GetLangText(QStringLiteral("converternone"));
-        break;
+        return GetLangText(QStringLiteral("converternone"));
     case Outcome::NotStarted:
-        text = GetLangText(QStringLiteral("converternotstarted")) + QLatin1Char('\n') + program();
-        break;
+        return GetLangText(QStringLiteral("converternotstarted")) + QLatin1Char('\n') + program();
     case Outcome::TimedOut:
-        text = GetLangText(QStringLiteral("convertertimeout"))
-                   .replace(QLatin1String("%1"), QString::number(timeoutSeconds()));
-        break;
+        return GetLangText(QStringLiteral("convertertimeout"))
+            .replace(QLatin1String("%1"), QString::number(timeoutSeconds()));
+    case Outcome::Cancelled:
+        return GetLangText(QStringLiteral("convertercancelled"));
+    case Outcome::TooLarge:
+        return GetLangText(QStringLiteral("convertertoolarge"))
+            .replace(QLatin1String("%1"), ImportLimits::sizeText(ImportLimits::active().maxSetFileBytes));
     case Outcome::Failed:
-        text = GetLangText(QStringLiteral("converterfailed"));
-        break;
+        return GetLangText(QStringLiteral("converterfailed"));
     case Outcome::NoOutput:
-        text = GetLangText(QStringLiteral("converternooutput"));
-        break;
+        return GetLangText(QStringLiteral("converternooutput"));
     case Outcome::Converted:
-        return QString();
+        break;
     }
-    return text + QLatin1Char('\n') + fileNames.join(QLatin1Char('\n'));
+    return QString();
+}
+
+QString OutsideConverter::message(Outcome outcome, const QStringList &fileNames)
+{
+    if (outcome == Outcome::Converted)
+        return QString();
+    return reason(outcome) + QLatin1Char('\n') + fileNames.join(QLatin1Char('\n'));
 }

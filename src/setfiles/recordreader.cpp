@@ -1,40 +1,115 @@
 #include "recordreader.h"
 
+#include "importlimits.h"
 #include "setfileerror.h"
 
 #include "core/codedrecord.h"
 #include "core/serialdate.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
-RecordReader::RecordReader(const QByteArray &bytes, qsizetype position) : m_bytes(bytes), m_pos(position) {}
+namespace {
+// The window of a file read as it goes: a record is at most 65,537 bytes.
+constexpr qsizetype Window = 1 << 20;
+} // namespace
+
+RecordReader::RecordReader(const QByteArray &bytes, qsizetype position)
+    : m_bytes(bytes), m_pos(position), m_have(bytes.size()), m_size(bytes.size())
+{}
+
+RecordReader::RecordReader(QIODevice &device) : m_size(device.size()), m_device(&device)
+{
+    m_bytes.resize(Window + 65536 + 2);
+}
+
+void RecordReader::openFile(QFile &file)
+{
+    // The reader keeps its own window, so the file needs no buffer of its own.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw SetFileError(SetFileError::Damaged, QStringLiteral("The file cannot be opened"));
+    const qint64 limit = ImportLimits::active().maxSetFileBytes;
+    if (file.size() > limit)
+        throw SetFileError(SetFileError::TooLarge,
+                           QStringLiteral("The file has %1 bytes, more than %2").arg(file.size()).arg(limit));
+}
 
 bool RecordReader::readFile(const QString &path, QByteArray &bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        openFile(file);
+    } catch (const SetFileError &) {
         return false;
+    }
     bytes = file.readAll();
     return file.error() == QFileDevice::NoError;
 }
 
+bool RecordReader::withinLimit(const QString &path)
+{
+    return QFileInfo(path).size() <= ImportLimits::active().maxSetFileBytes;
+}
+
+void RecordReader::fill(qsizetype n)
+{
+    if (m_have - m_pos >= n)
+        return;
+    if (!m_device)
+        fail(QStringLiteral("The file ends before a record"));
+    // What is left of the window moves to its front, and the file fills the rest.
+    const qsizetype left = m_have - m_pos;
+    char *window = m_bytes.data();
+    std::memmove(window, window + m_pos, size_t(left));
+    m_base += m_pos;
+    m_pos = 0;
+    m_have = left;
+    const qsizetype wanted = qMin(m_bytes.size() - m_have, m_size - m_base - m_have);
+    qsizetype got = 0;
+    while (got < wanted) {
+        const qint64 n = m_device->read(window + m_have + got, wanted - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    m_have += got;
+    // A file that shrinks or cannot be read while it is read is no whole file.
+    if (m_have < n)
+        fail(QStringLiteral("The file cannot be read"));
+}
+
+QByteArray RecordReader::raw(qsizetype n)
+{
+    if (remaining() < n)
+        fail(QStringLiteral("The file ends before its header"));
+    fill(n);
+    const QByteArray out(m_bytes.constData() + m_pos, n);
+    m_pos += n;
+    return out;
+}
+
 void RecordReader::fail(const QString &what) const
 {
-    throw SetFileError(SetFileError::Damaged, what + QStringLiteral(" at byte ") + QString::number(m_pos));
+    throw SetFileError(SetFileError::Damaged,
+                       what + QStringLiteral(" at byte ") + QString::number(position()));
 }
 
 void RecordReader::next()
 {
     if (remaining() < 2)
         fail(QStringLiteral("The file ends before a record"));
-    const auto *p = reinterpret_cast<const uchar *>(m_bytes.constData() + m_pos);
-    const qsizetype n = p[0] | (p[1] << 8);
+    fill(2);
+    const auto *length = reinterpret_cast<const uchar *>(m_bytes.constData() + m_pos);
+    const qsizetype n = length[0] | (length[1] << 8);
     if (remaining() < 2 + n)
         fail(QStringLiteral("The file ends inside a record"));
+    fill(2 + n);
+    const auto *p = reinterpret_cast<const uchar *>(m_bytes.constData() + m_pos);
     m_field.resize(n);
     char *out = m_field.data();
     quint8 shift = quint8(RecordShiftOffset);

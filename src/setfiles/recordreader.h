@@ -1,25 +1,45 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <optional>
 
-// Reads the coded records of a set or backup file held in memory. Unlike ReadCodedRecord, which
-// gives the empty text past the end, every read here tells a record that is not whole from an
-// empty one, so a file that ends early is refused rather than read as empty cards. Each failure
-// throws SetFileError (Damaged).
+// Reads the coded records of a set or backup file, held in memory or read from the file as it
+// goes. Unlike ReadCodedRecord, which gives the empty text past the end, every read here tells a
+// record that is not whole from an empty one, so a file that ends early is refused rather than
+// read as empty cards. Each failure throws SetFileError (Damaged).
 class RecordReader
 {
 public:
     explicit RecordReader(const QByteArray &bytes, qsizetype position = 0);
+    // Reads an open file from its start through a window of about a megabyte, so that the file
+    // is never held whole beside what is read from it.
+    explicit RecordReader(QIODevice &device);
 
-    // Reads a whole file; false when it cannot be opened or read.
+    // Opens a set or backup file for reading. Throws SetFileError: TooLarge for a file larger
+    // than ImportLimits::maxSetFileBytes, which is refused before it is read, and Damaged for one
+    // that cannot be opened.
+    static void openFile(QFile &file);
+    // Opens a file as openFile() does and reads it with parse (given a RecordReader &).
+    template <typename Parse> static auto parseFile(const QString &path, Parse parse)
+    {
+        QFile file(path);
+        openFile(file);
+        RecordReader in(file);
+        return parse(in);
+    }
+    // Reads a whole file, within the limit; false when it cannot be opened or read, or is larger.
     static bool readFile(const QString &path, QByteArray &bytes);
+    // Whether a file is within the limit (a file that cannot be read is left to its reader).
+    static bool withinLimit(const QString &path);
 
-    bool atEnd() const { return m_pos >= m_bytes.size(); }
-    qsizetype position() const { return m_pos; }
-    qsizetype remaining() const { return m_bytes.size() - m_pos; }
+    bool atEnd() const { return remaining() <= 0; }
+    qsizetype position() const { return m_base + m_pos; }
+    qsizetype remaining() const { return m_size - position(); }
 
+    // The next n bytes as they stand, without a length before them (a plain header).
+    QByteArray raw(qsizetype n);
     QByteArray bytes();
     QString text(); // never a null QString, so a bound empty text stays ''
     // A whole number; the empty text (a Null column) reads as 0. A number with a fraction is
@@ -47,13 +67,19 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &what) const;
+    // Makes sure the window holds n bytes from the position on (n no more than remaining()).
+    void fill(qsizetype n);
     // Decodes the next record into m_field (reused, so a field costs no allocation of its own).
     void next();
     // The field just read as a whole number, and as one that 32 bits hold.
     qint64 wholeField() const;
     int whole32Field() const;
 
-    QByteArray m_bytes;
-    qsizetype m_pos = 0;
+    QByteArray m_bytes;   // the whole content, or the window of a file
+    qsizetype m_pos = 0;  // in m_bytes
+    qsizetype m_have = 0; // the bytes of m_bytes that hold the content
+    qsizetype m_base = 0; // the position in the file of m_bytes' first byte
+    qsizetype m_size = 0; // the size of the content
+    QIODevice *m_device = nullptr;
     QByteArray m_field;
 };

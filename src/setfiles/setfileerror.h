@@ -12,7 +12,8 @@ public:
         Header,    // not a file of this format or version
         Damaged,   // ends early, a count that does not fit, a number that is none, data after the end
         MediaName, // a media file name that is no bare name
-        Store      // the database or the media store refused a write
+        Store,     // the database or the media store refused a write
+        TooLarge   // larger than a set or backup file may be (ImportLimits)
     };
 
     SetFileError(Kind kind, const QString &detail) : std::runtime_error(detail.toStdString()), m_kind(kind) {}

@@ -1,11 +1,14 @@
 #include "setfileimport.h"
 
 #include "batchinsert.h"
+#include "importlimits.h"
+#include "importreport.h"
 #include "importtarget.h"
 #include "mediacopy.h"
 #include "mediafolder.h"
 #include "progresspaint.h"
 #include "core/rowstatement.h"
+#include "recordreader.h"
 #include "setfileerror.h"
 #include "setfilev2.h"
 
@@ -290,6 +293,9 @@ QString SetFileImport::refusalText(int kind, const QString &header)
         return GetLangText(QStringLiteral("%192%")) + lf + GetLangText(QStringLiteral("setfiledamaged"));
     case SetFileError::MediaName:
         return GetLangText(QStringLiteral("%192%")) + lf + GetLangText(QStringLiteral("setfilemedianame"));
+    case SetFileError::TooLarge:
+        return GetLangText(QStringLiteral("setfiletoolarge"))
+            .replace(QLatin1String("%1"), ImportLimits::sizeText(ImportLimits::active().maxSetFileBytes));
     default:
         return GetLangText(QStringLiteral("setfileimportfailed"));
     }
@@ -299,28 +305,14 @@ void SetFileImport::ReadSetFileV2(const QString &path)
 {
     if (Database::OpenDB() != 0)
         return;
-    QByteArray bytes;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            ShowMsgBox(refusalText(SetFileError::Damaged, QString()), 0, QString());
-            return;
-        }
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            ShowMsgBox(refusalText(SetFileError::Damaged, QString()), 0, QString());
-            return;
-        }
-    }
-    const QString header = QString::fromLatin1(bytes.left(SetFileV2::HeaderSize));
     SetFileV2 content;
     try {
-        content = SetFileV2::parse(bytes);
+        content = RecordReader::parseFile(path, [](RecordReader &in) { return SetFileV2::parse(in); });
     } catch (const SetFileError &e) {
-        ShowMsgBox(refusalText(e.kind(), header), 0, QString());
+        // A header refused is the error's text.
+        ImportReport::tell(refusalText(e.kind(), QString::fromUtf8(e.what())));
         return;
     }
-    bytes.clear();
 
     ImportTarget::Inputs inputs;
     inputs.linkName = content.set.name;
@@ -345,5 +337,5 @@ void SetFileImport::ReadSetFileV2(const QString &path)
         }
     }
     if (kind >= 0)
-        ShowMsgBox(refusalText(kind, header), 0, QString());
+        ImportReport::tell(refusalText(kind, QString()));
 }

@@ -1,5 +1,6 @@
 #include "setfilev1import.h"
 
+#include "importreport.h"
 #include "importtarget.h"
 #include "mediacopy.h"
 #include "mediafolder.h"
@@ -115,9 +116,13 @@ void SetFileV1Import::ReadSetFileV1(const QString &path)
 {
     if (Database::OpenDB() != 0)
         return;
+    if (!RecordReader::withinLimit(path)) {
+        ImportReport::tell(SetFileImport::refusalText(SetFileError::TooLarge, QString()));
+        return;
+    }
     QByteArray bytes;
     if (!RecordReader::readFile(path, bytes) || !bytes.startsWith(Header)) {
-        ShowMsgBox(GetLangText(QStringLiteral("%193%")), 0, QString());
+        ImportReport::tell(GetLangText(QStringLiteral("%193%")));
         return;
     }
     QList<V1Card> cards;
@@ -138,7 +143,7 @@ void SetFileV1Import::ReadSetFileV1(const QString &path)
             media = V1Files::listMedia(folder, V1Files::SetFile, int(cards.size()));
         }
     } catch (const SetFileError &e) {
-        ShowMsgBox(SetFileImport::refusalText(e.kind(), QString()), 0, QString());
+        ImportReport::tell(SetFileImport::refusalText(e.kind(), QString()));
         return;
     }
 
@@ -146,7 +151,7 @@ void SetFileV1Import::ReadSetFileV1(const QString &path)
     ImportTarget target =
         ImportTarget::ask({title, title, QStringLiteral("Morvik"), QString()}, FrmMain::instance());
     if (target.stop) {
-        ShowMsgBox(GetLangText(QStringLiteral("%108%")), 0, QString());
+        ImportReport::tell(GetLangText(QStringLiteral("%108%")));
         return;
     }
 

@@ -106,12 +106,18 @@ QList<SetFileV2::Link> SetFileV2::readLinks(RecordReader &in, bool cardFirst)
 
 SetFileV2 SetFileV2::parse(const QByteArray &bytes)
 {
-    const std::optional<Version> version = versionOf(bytes);
+    RecordReader in(bytes);
+    return parse(in);
+}
+
+SetFileV2 SetFileV2::parse(RecordReader &in)
+{
+    const QByteArray header = in.raw(qMin<qsizetype>(HeaderSize, in.remaining()));
+    const std::optional<Version> version = versionOf(header);
     if (!version)
-        throw SetFileError(SetFileError::Header, QString::fromLatin1(bytes.left(HeaderSize)));
+        throw SetFileError(SetFileError::Header, QString::fromLatin1(header));
     SetFileV2 f;
     f.version = *version;
-    RecordReader in(bytes, HeaderSize);
 
     f.set.name = in.text();
     f.set.delays = in.text();

@@ -95,6 +95,7 @@ struct SetFileV2
     // the history, MediaName for a card naming a media file that is no bare name. A 2.00 file
     // ends after its parent links; whatever follows them is not read.
     static SetFileV2 parse(const QByteArray &bytes);
+    static SetFileV2 parse(RecordReader &in);
 
 private:
     static FlashCardRecord readCard(RecordReader &in, Version version);

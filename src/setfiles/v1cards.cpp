@@ -1,5 +1,6 @@
 #include "v1cards.h"
 
+#include "importreport.h"
 #include "importtarget.h"
 #include "mediacopy.h"
 #include "mediafolder.h"
@@ -286,7 +287,7 @@ bool storeShowingProgress(QList<V1Card> &cards, const QList<V1MediaFile> &media,
         }
     }
     if (failed)
-        ShowMsgBox(SetFileImport::refusalText(SetFileError::Store, QString()), 0, QString());
+        ImportReport::tell(SetFileImport::refusalText(SetFileError::Store, QString()));
     return !failed;
 }
 

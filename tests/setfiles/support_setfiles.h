@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/prompt.h"
+#include "setfiles/importlimits.h"
 
 #include <QByteArray>
 #include <QList>
@@ -97,6 +98,18 @@ QStringList messages();
 QList<Prompt::Kind> kinds();
 
 int setNamed(const QString &name);
+
+// The import limits of one test, which it lowers through ->; the defaults come back at its end.
+class ScopedLimits
+{
+public:
+    ScopedLimits() : m_saved(ImportLimits::active()) {}
+    ~ScopedLimits() { ImportLimits::active() = m_saved; }
+    ImportLimits *operator->() const { return &ImportLimits::active(); }
+
+private:
+    ImportLimits m_saved;
+};
 
 // Every media name of the set's cards names a file of its store, and every side kept in a text
 // file has it; the names that do not.

@@ -1,6 +1,7 @@
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support/screenshot.h"
+#include "support_imports.h"
 #include "support_setfiles.h"
 
 #include "core/appstate.h"
@@ -18,6 +19,7 @@
 #include "setfiles/frmimportuser.h"
 #include "setfiles/progresspaint.h"
 #include "setfiles/importentry.h"
+#include "setfiles/importlimits.h"
 #include "setfiles/outsideconverter.h"
 #include "setfiles/setfilev2.h"
 
@@ -39,157 +41,6 @@ using namespace SetFileTest;
 
 namespace {
 const QString Picture = QStringLiteral("qnImageAAAAAAAAAAAAAAAA.png");
-
-// One entry of an archive made for a test.
-struct Entry
-{
-    enum Kind { File, Folder, SymLink, HardLink };
-    QString name;
-    QByteArray data; // a file's bytes, or the target of a link
-    Kind kind = File;
-};
-
-// Writes an archive in a libarchive format ("zip", "7zip", "ustar").
-bool writeArchive(const QString &path, const char *format, const QList<Entry> &entries)
-{
-    std::unique_ptr<archive, int (*)(archive *)> out(archive_write_new(), archive_write_free);
-    archive_write_set_format_by_name(out.get(), format);
-    if (archive_write_open_filename(out.get(), QFile::encodeName(path).constData()) != ARCHIVE_OK)
-        return false;
-    for (const Entry &e : entries) {
-        std::unique_ptr<archive_entry, void (*)(archive_entry *)> entry(archive_entry_new(),
-                                                                        archive_entry_free);
-        archive_entry_set_pathname(entry.get(), e.name.toUtf8().constData());
-        archive_entry_set_perm(entry.get(), 0644);
-        switch (e.kind) {
-        case Entry::File:
-            archive_entry_set_filetype(entry.get(), AE_IFREG);
-            archive_entry_set_size(entry.get(), e.data.size());
-            break;
-        case Entry::Folder:
-            archive_entry_set_filetype(entry.get(), AE_IFDIR);
-            break;
-        case Entry::SymLink:
-            archive_entry_set_filetype(entry.get(), AE_IFLNK);
-            archive_entry_set_symlink(entry.get(), e.data.constData());
-            break;
-        case Entry::HardLink:
-            archive_entry_set_filetype(entry.get(), AE_IFREG);
-            archive_entry_set_hardlink(entry.get(), e.data.constData());
-            break;
-        }
-        if (archive_write_header(out.get(), entry.get()) < ARCHIVE_WARN)
-            return false;
-        if (e.kind == Entry::File &&
-            archive_write_data(out.get(), e.data.constData(), size_t(e.data.size())) < 0)
-            return false;
-    }
-    return archive_write_close(out.get()) == ARCHIVE_OK;
-}
-
-QByteArray smallSetFile()
-{
-    return fileBytes(SetFileV2::Header207, smallFileFields());
-}
-
-// A backup of the tiny set of the user "Sara", made in a data folder of its own.
-QByteArray tinyBackup()
-{
-    QTemporaryDir out;
-    TestDataFolder data;
-    const TinySet tiny = makeTinySet(1, 1, 1);
-    const QString path = out.filePath(QStringLiteral("tiny.qdt2"));
-    answer({path, {}, {7, 7}, {}});
-    int set = tiny.set;
-    BackupFileExport::ExportBackupFile(set);
-    Prompt::setAnswerer({});
-    return readAll(path);
-}
-
-// Answers an import flow: every new set is named "Set 1", "Set 2", ...; every Yes/No question
-// is answered Yes; the user dialog with userChoice (none: Cancel); a password box with password.
-struct Flow
-{
-    QVariant userChoice;
-    QString password;
-    int setsNamed = 0;
-};
-void answerFlow(const std::shared_ptr<Flow> &flow)
-{
-    Prompt::clear();
-    Prompt::setAnswerer([flow](const Prompt::Question &q) -> QVariant {
-        switch (q.kind) {
-        case Prompt::Modal:
-            if (q.extra.toString() == QLatin1String("FrmLibraryName"))
-                return QVariantMap{{QStringLiteral("name"), QStringLiteral("Set %1").arg(++flow->setsNamed)}};
-            if (q.extra.toString() == QLatin1String("FrmImportUser"))
-                return flow->userChoice;
-            break;
-        case Prompt::MessageBox:
-            return q.buttons == 4 ? 6 : 1;
-        case Prompt::InputBox:
-            return flow->password;
-        default:
-            break;
-        }
-        qFatal("Unexpected question: %s", qPrintable(q.text));
-        return {};
-    });
-}
-
-int cardsOf(int setId)
-{
-    return Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {setId})
-        .toInt();
-}
-
-// Every file and folder below a folder, as paths relative to it.
-QStringList tree(const QString &folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(folder).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
-// The system's temporary folder is another one while this lives.
-class TemporaryFolderAt
-{
-public:
-    explicit TemporaryFolderAt(const QString &folder) : m_was(qgetenv("TMPDIR"))
-    {
-        qputenv("TMPDIR", QFile::encodeName(folder));
-    }
-    ~TemporaryFolderAt()
-    {
-        if (m_was.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_was);
-    }
-
-private:
-    QByteArray m_was;
-};
-
-// A converter script: the body runs with the input as $1.
-QString writeConverter(const QString &folder, const QByteArray &body)
-{
-    const QString path = QDir(folder).filePath(QStringLiteral("convert flashcards"));
-    writeFile(path, "#!/bin/sh\n[ \"$#\" = 1 ] || exit 9\n" + body + "\n");
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-    return path;
-}
-
-// Copies a set file beside any input whose name ends in ".ldf".
-QByteArray convertingBody(const QString &setFile)
-{
-    return QByteArray("case \"$1\" in *.ldf) cp '") + QFile::encodeName(setFile) +
-           "' \"${1%.*}.qdp2\";; esac";
-}
 } // namespace
 
 class TstImportEntry : public QObject
@@ -227,6 +78,10 @@ private slots:
     void droppedArchive();
     void hostileArchive_data();
     void hostileArchive();
+    void nothingToImport_data();
+    void nothingToImport();
+    void tarOfAFolder();
+    void manyDamagedFiles();
     void damagedArchive();
     void converter_data();
     void converter();
@@ -317,11 +172,10 @@ void TstImportEntry::archiveOfFiles()
     QCOMPARE(cardsOf(setNamed(QStringLiteral("Tiny"))), 2);
     QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM libraries")).toInt(), 3);
     QCOMPARE(missingMedia(setNamed(QStringLiteral("Set 2"))), QStringList());
-    const QStringList said = messages();
-    // The version-1 file goes to its own reader, which finds it damaged.
-    QVERIFY2(said.contains(QStringLiteral("??\nsetfiledamaged")), qPrintable(said.join(QLatin1Char('|'))));
-    QVERIFY2(said.contains(QStringLiteral("converternooutput\ninner.zip")),
-             qPrintable(said.join(QLatin1Char('|'))));
+    // One message at the end, for the inner archive that the converter left alone and for the
+    // version-1 file, which its own reader finds damaged.
+    QCOMPARE(notices(),
+             QStringList{QStringLiteral("converternooutput\ninner.zip\n?? setfiledamaged\nold.qdp")});
     // The converted file was read from the temporary folder, not from beside the archive.
     QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("notes.qdp2"))));
 }
@@ -356,13 +210,14 @@ void TstImportEntry::droppedArchive()
     QCOMPARE(messages(), QStringList());
 }
 
-// Entries that would write outside the folder, and links, are passed over and named; the rest of
-// the archive is imported; nothing appears anywhere outside the temporary folder, which goes.
+// Entries that would write outside the folder or over the folder itself, links, and a name too
+// long for the file system are passed over and named, each alone; the rest of the archive is
+// imported; nothing appears anywhere outside the temporary folder, which goes.
 void TstImportEntry::hostileArchive_data()
 {
     QTest::addColumn<QString>("format");
     QTest::newRow("zip") << "zip";
-    QTest::newRow("tar") << "ustar";
+    QTest::newRow("tar") << "pax";
 }
 
 void TstImportEntry::hostileArchive()
@@ -373,6 +228,7 @@ void TstImportEntry::hostileArchive()
     QDir().mkpath(outside);
     const QString archivePath = out.filePath(QStringLiteral("evil.mqz"));
     const QByteArray absolute = QFile::encodeName(outside + QStringLiteral("/absolute.txt"));
+    const QString tooLong = QString(300, QLatin1Char('x')) + QStringLiteral(".qdp2");
     QVERIFY(writeArchive(archivePath, format.toLatin1().constData(),
                          {{QStringLiteral("../evil.txt"), "up"},
                           {QStringLiteral("a/../../evil2.txt"), "up twice"},
@@ -380,6 +236,9 @@ void TstImportEntry::hostileArchive()
                           {QStringLiteral("C:\\evil3.txt"), "drive"},
                           {QStringLiteral("link"), QFile::encodeName(outside), Entry::SymLink},
                           {QStringLiteral("link/through.txt"), "through the link"},
+                          {QStringLiteral("."), "over the folder"},
+                          {QStringLiteral("./."), "over the folder again"},
+                          {tooLong, smallSetFile()},
                           {QStringLiteral("hard.qdp2"), absolute, Entry::HardLink},
                           {QStringLiteral("words.qdp2"), smallSetFile()}}));
     const QStringList outsideBefore = tree(out.path());
@@ -394,19 +253,129 @@ void TstImportEntry::hostileArchive()
     QCOMPARE(flow->setsNamed, 1);
     QCOMPARE(tree(out.path()), outsideBefore);
     QCOMPARE(tree(m_tmp.path()), QStringList{QStringLiteral("tmp")});
-    const QStringList said = messages();
-    QVERIFY(!said.isEmpty());
-    const QStringList refused = said.first().split(QLatin1Char('\n'));
-    QCOMPARE(refused.first(), QStringLiteral("archiverefused"));
-    QStringList expected{QStringLiteral("../evil.txt"), QStringLiteral("a/../../evil2.txt"),
-                         QString::fromLocal8Bit(absolute), QStringLiteral("C:\\evil3.txt"),
-                         QStringLiteral("link")};
+    // One message names what was passed over (as much as the message box shows) ...
+    QCOMPARE(messages().size(), 1);
+    QVERIFY2(messages().first().startsWith(QLatin1String("archiverefused\n../evil.txt, ")),
+             qPrintable(messages().first()));
+
+    // ... which is every entry of those kinds, each alone.
+    QStringList expected{QStringLiteral("../evil.txt"),
+                         QStringLiteral("a/../../evil2.txt"),
+                         QString::fromLocal8Bit(absolute),
+                         QStringLiteral("C:\\evil3.txt"),
+                         QStringLiteral("link"),
+                         QStringLiteral("."),
+                         QStringLiteral("./."),
+                         tooLong};
     // A zip file keeps no hard links: that entry comes out as an empty file, which is no set file.
     if (format != QLatin1String("zip"))
         expected << QStringLiteral("hard.qdp2");
+    QTemporaryDir again;
+    const ArchiveUnpack::Result unpacked = ArchiveUnpack::unpack(archivePath, again.path());
+    QVERIFY(unpacked.unpacked());
     // A zip reader gives the backslashes of names as slashes.
-    QCOMPARE(refused.mid(1).join(QLatin1Char('|')).replace(QLatin1Char('\\'), QLatin1Char('/')),
+    QCOMPARE(unpacked.refused.join(QLatin1Char('|')).replace(QLatin1Char('\\'), QLatin1Char('/')),
              expected.join(QLatin1Char('|')).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+// An archive with nothing to import says so, with its name: an empty one, one whose files all
+// stand in folders, and one of a folder entry alone.
+void TstImportEntry::nothingToImport_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("names"); // a name ending in "/" is a folder
+    QTest::newRow("empty zip") << "zip" << QStringList();
+    QTest::newRow("files in folders only")
+        << "zip" << QStringList{"lessons/", "lessons/words.qdp2", "b/c.qdt2"};
+    QTest::newRow("tar of an empty folder") << "pax" << QStringList{"./"};
+}
+
+void TstImportEntry::nothingToImport()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, names);
+    QTemporaryDir out;
+    const QString archivePath = out.filePath(QStringLiteral("lessons.mqz"));
+    QList<Entry> entries;
+    for (const QString &name : names)
+        entries << (name.endsWith(QLatin1Char('/')) ? Entry{name, {}, Entry::Folder}
+                                                    : Entry{name, smallSetFile()});
+    QVERIFY(writeArchive(archivePath, format.toLatin1().constData(), entries));
+
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Reza")));
+    const QStringList before = databaseState();
+    auto flow = std::make_shared<Flow>();
+    answerFlow(flow);
+    importFile(archivePath);
+    QCOMPARE(messages(), QStringList{QStringLiteral("archiveempty\nlessons.mqz")});
+    QCOMPARE(databaseState(), before);
+}
+
+// A tar made of a folder names its files "./..." and the folder itself "./": the files come in,
+// and the folder entry is no refusal.
+void TstImportEntry::tarOfAFolder()
+{
+    QTemporaryDir out;
+    const QString archivePath = out.filePath(QStringLiteral("folder.mqz"));
+    QVERIFY(writeArchive(
+        archivePath, "pax",
+        {{QStringLiteral("./"), {}, Entry::Folder}, {QStringLiteral("./words.qdp2"), smallSetFile()}}));
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Reza")));
+    auto flow = std::make_shared<Flow>();
+    answerFlow(flow);
+    importFile(archivePath);
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(cardsOf(setNamed(QStringLiteral("Set 1"))), 2);
+}
+
+// Many damaged files in an archive give one message, not one each: the reason once, the first
+// files by name (a long name cut in its middle) and the number of the others. It fits the
+// message box.
+void TstImportEntry::manyDamagedFiles()
+{
+    QTemporaryDir out;
+    const QString archivePath = out.filePath(QStringLiteral("damaged.zip"));
+    QList<Entry> entries;
+    for (int i = 1; i <= 10; ++i)
+        entries << Entry{QStringLiteral("bad%1.qdp2").arg(i, 2, 10, QLatin1Char('0')),
+                         "QDP2 File ver 2.07 cut"};
+    const QString longName =
+        QStringLiteral("bad-") + QString(100, QLatin1Char('y')) + QStringLiteral(".qdp2");
+    entries << Entry{longName, smallSetFile().chopped(3)};
+    QVERIFY(writeArchive(archivePath, "zip", entries));
+
+    TestDataFolder data;
+    useShippedLanguage(QStringLiteral("en"));
+    appState().SetUserId(AddUser(QStringLiteral("Reza")));
+    ScopedLimits limits;
+    limits->maxNameLength = 21;
+    const QStringList before = databaseState();
+    auto flow = std::make_shared<Flow>();
+    answerFlow(flow);
+    importFile(archivePath);
+
+    // In name order, the long name first (cut to 21 characters).
+    QStringList order{QStringLiteral("bad-yyyyyy") + QChar(0x2026) + QStringLiteral("yyyyy.qdp2")};
+    for (int i = 1; i <= 10; ++i)
+        order << QStringLiteral("bad%1.qdp2").arg(i, 2, 10, QLatin1Char('0'));
+    QCOMPARE(notices().size(), 1);
+    const ReportLines report = reportLines(notices().first());
+    QCOMPARE(report.reasons,
+             QStringList{QStringLiteral("This file cannot be read as a flashcard set file. "
+                                        "The file is damaged or incomplete. Nothing was imported.")});
+    QVERIFY(!report.named.isEmpty());
+    QCOMPARE(report.named, order.mid(0, report.named.size()));
+    QCOMPARE(report.more, order.size() - report.named.size());
+    QVERIFY(notices().first().endsWith(QStringLiteral("\nand %1 more.").arg(report.more)));
+    QCOMPARE(databaseState(), before);
+
+    FrmMsgBox box;
+    box.Setmsgbo1(notices().first(), 0, QString());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LblMsg->height() >= box.LblMsg->heightForWidth(box.LblMsg->width()));
 }
 
 // An archive that cannot be read to its end imports nothing and says so.
@@ -602,15 +571,30 @@ void TstImportEntry::userWindow()
     }
     shot(dialog, QStringLiteral("FrmImportUser-") + code);
 
-    // The longest of the entry's messages, as the message box lays them out.
-    for (const char *key : {"archiverefused", "convertertimeout", "phoneprogressset"}) {
+    // The longest of the entry's messages with the names they give, as the message box lays
+    // them out, their limits said with the largest of the defaults.
+    const QString defaultSize = ImportLimits::sizeText(ImportLimits().maxUnpackedBytes);
+    const QList<QPair<const char *, QString>> said{
+        {"archiverefused", QStringLiteral("../evil.txt, C:\\evil3.txt")},
+        {"convertertimeout", QStringLiteral("words (old).ldf")},
+        {"phoneprogressset", QStringLiteral("../evil.txt\nwords (old).zip")},
+        {"convertertoolarge", QStringLiteral("words (old).ldf")},
+        {"setfiletoolarge", QString()},
+        {"archivetoolarge", QStringLiteral("words (old).zip")},
+        {"archiveratio", QStringLiteral("words (old).zip")},
+        {"archiveentries", QStringLiteral("words (old).zip")},
+        {"archivenospace", QStringLiteral("words (old).zip")},
+        {"archivewritefailed", QStringLiteral("words (old).zip")},
+        {"archiveempty", QStringLiteral("words (old).zip")}};
+    for (const auto &[key, names] : said) {
         FrmMsgBox box;
-        const QString text =
-            GetLangText(QLatin1String(key)).replace(QLatin1String("%1"), QLatin1String("600"));
-        box.Setmsgbo1(text + QStringLiteral("\n../evil.txt\nwords (old).zip"), 0, QString());
+        const QString text = GetLangText(QLatin1String(key))
+                                 .replace(QLatin1String("%1"), QStringLiteral("250000"))
+                                 .replace(QLatin1String("%2"), defaultSize);
+        box.Setmsgbo1(names.isEmpty() ? text : text + QLatin1Char('\n') + names, 0, QString());
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QVERIFY(box.LblMsg->height() >= box.LblMsg->heightForWidth(box.LblMsg->width()));
+        QVERIFY2(box.LblMsg->height() >= box.LblMsg->heightForWidth(box.LblMsg->width()), key);
         shot(box, QStringLiteral("FrmMsgBox-") + QLatin1String(key) + code);
     }
     for (const char *key : {"%104%", "%65%"}) {

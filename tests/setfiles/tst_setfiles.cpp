@@ -14,6 +14,7 @@
 #include "setfiles/hexbytes.h"
 #include "setfiles/importtarget.h"
 #include "setfiles/mediacopy.h"
+#include "setfiles/recordreader.h"
 #include "setfiles/setfileerror.h"
 #include "setfiles/setfileexport.h"
 #include "setfiles/setfileimport.h"
@@ -48,6 +49,8 @@ private slots:
     void doubleImport();
     void damagedFiles_data();
     void damagedFiles();
+    void readThroughWindow_data();
+    void readThroughWindow();
     void failedStoreLeavesNothing_data();
     void failedStoreLeavesNothing();
     void killedImportIsSettled();
@@ -388,6 +391,59 @@ void TstSetFiles::damagedFiles()
     QCOMPARE(kinds(), QList<Prompt::Kind>{Prompt::MessageBox}); // no question before the refusal
     QVERIFY2(messages().first().contains(needle), qPrintable(messages().first()));
     QCOMPARE(databaseState(), before);
+}
+
+// A file read as it goes, larger than the reader's window and with records across its edges,
+// gives what the same bytes give from memory; cut anywhere, it is refused as damaged.
+void TstSetFiles::readThroughWindow_data()
+{
+    QTest::addColumn<qint64>("cutAt"); // -1: whole
+    QTest::newRow("whole") << qint64(-1);
+    QTest::newRow("cut past the first window") << qint64(1500000);
+    QTest::newRow("cut inside the last record") << qint64(-2);
+}
+
+void TstSetFiles::readThroughWindow()
+{
+    QFETCH(qint64, cutAt);
+    const QStringList ok = smallFileFields();
+    QStringList fields = ok.mid(0, CardCount);
+    constexpr int Cards = 1500;
+    fields << QString::number(Cards);
+    for (int i = 0; i < Cards; ++i) {
+        QStringList card = ok.mid(Card1, 25);
+        card[0] = QString::number(100 + i);
+        card[5] = QStringLiteral("{\\rtf1 %1 ").arg(i) + QString(700 + (i * 37) % 1400, QLatin1Char('x')) +
+                  QLatin1Char('}');
+        fields << card;
+    }
+    fields << ok.mid(ParentCount);
+    QByteArray bytes = fileBytes(SetFileV2::Header207, fields);
+    QVERIFY(bytes.size() > 2 * 1024 * 1024);
+    if (cutAt != -1)
+        bytes.truncate(cutAt == -2 ? bytes.size() - 1 : cutAt);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("large.qdp2"));
+    writeFile(path, bytes);
+
+    const auto fromFile = [&] {
+        return RecordReader::parseFile(path, [](RecordReader &in) { return SetFileV2::parse(in); });
+    };
+    if (cutAt != -1) {
+        QVERIFY_THROWS_EXCEPTION(SetFileError, fromFile());
+        QVERIFY_THROWS_EXCEPTION(SetFileError, SetFileV2::parse(bytes));
+        return;
+    }
+    const SetFileV2 read = fromFile();
+    const SetFileV2 held = SetFileV2::parse(bytes);
+    QCOMPARE(read.cards.size(), Cards);
+    for (int i = 0; i < Cards; ++i) {
+        QCOMPARE(read.cards.at(i).id, held.cards.at(i).id);
+        QCOMPARE(read.cards.at(i).qnrtext, held.cards.at(i).qnrtext);
+        QCOMPARE(read.cards.at(i).nextaskdate, held.cards.at(i).nextaskdate);
+    }
+    QCOMPARE(read.history.size(), 1);
+    QCOMPARE(read.history.first().guid, held.history.first().guid);
 }
 
 // A failure while storing (a media file that cannot be staged, or a row the database refuses

@@ -1,0 +1,121 @@
+#include "importreport.h"
+
+#include "importlimits.h"
+
+#include "core/frmmsgbox.h"
+#include "core/languagetext.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <memory>
+
+namespace {
+ImportReport *&open()
+{
+    static ImportReport *report = nullptr;
+    return report;
+}
+
+// A name cut in its middle, so that its start and its extension both show.
+QString shortName(const QString &name, int length)
+{
+    if (name.size() <= length || length < 3)
+        return name;
+    const int tail = (length - 1) / 2;
+    return name.left(length - 1 - tail) + QChar(0x2026) + name.right(tail);
+}
+} // namespace
+
+ImportReport::ImportReport() : m_outer(open())
+{
+    open() = this;
+}
+
+ImportReport::~ImportReport()
+{
+    open() = m_outer;
+}
+
+void ImportReport::add(const QString &reason, const QString &fileName)
+{
+    add(reason, QStringList{fileName});
+}
+
+void ImportReport::add(const QString &reason, const QStringList &fileNames)
+{
+    for (Reason &r : m_reasons) {
+        if (r.text == reason) {
+            r.files << fileNames;
+            return;
+        }
+    }
+    m_reasons.append({reason, fileNames});
+}
+
+QString ImportReport::text() const
+{
+    const ImportLimits &limits = ImportLimits::active();
+    // The message box does not grow: names go in while it holds the whole text.
+    std::unique_ptr<FrmMsgBox> box;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        box = std::make_unique<FrmMsgBox>();
+        box->ensurePolished();
+    }
+    const auto fits = [&box](const QString &text) {
+        if (!box)
+            return true;
+        box->LblMsg->setText(text);
+        return box->LblMsg->heightForWidth(box->LblMsg->width()) <= box->LblMsg->height();
+    };
+    qsizetype total = 0;
+    for (const Reason &r : m_reasons)
+        total += r.files.size();
+    const auto compose = [&](const QStringList &lines, qsizetype named) {
+        QStringList all = lines;
+        if (named < total)
+            all << GetLangText(QStringLiteral("importmore"))
+                       .replace(QLatin1String("%1"), QString::number(total - named));
+        return all.join(QLatin1Char('\n'));
+    };
+
+    QStringList lines; // each reason, then the files it names
+    qsizetype named = 0;
+    for (const Reason &r : m_reasons) {
+        // A reader's reason of several lines reads as one here.
+        const QString reason = QString(r.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QStringList names;
+        for (const QString &file : r.files) {
+            if (named >= limits.maxNamedFiles)
+                break;
+            QStringList tried = names;
+            tried << shortName(file, limits.maxNameLength);
+            // The first name is always given, whatever the box holds.
+            if (named > 0 &&
+                !fits(compose(lines + QStringList{reason, tried.join(QStringLiteral(", "))}, named + 1)))
+                return compose(
+                    names.isEmpty() ? lines : lines + QStringList{reason, names.join(QStringLiteral(", "))},
+                    named);
+            names = tried;
+            ++named;
+        }
+        if (names.isEmpty())
+            break;
+        lines << reason << names.join(QStringLiteral(", "));
+    }
+    return compose(lines, named);
+}
+
+void ImportReport::show() const
+{
+    if (!isEmpty())
+        ShowMsgBox(text(), 0, QString());
+}
+
+void ImportReport::tell(const QString &text)
+{
+    if (ImportReport *report = open())
+        report->add(text, report->m_file);
+    else
+        ShowMsgBox(text, 0, QString());
+}

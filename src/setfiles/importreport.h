@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What went wrong with the files of one archive, told in one message at its end rather than a
+// message each. While a report is open, a reader's notice (tell()) goes into it under the file
+// being read. The message gives each reason once with the files it concerns and counts the files
+// it does not name: it names at most ImportLimits::maxNamedFiles, each cut to maxNameLength
+// characters, and no more than the message box shows.
+class ImportReport
+{
+public:
+    ImportReport();
+    ~ImportReport();
+    ImportReport(const ImportReport &) = delete;
+    ImportReport &operator=(const ImportReport &) = delete;
+
+    // The file the notices that follow are about.
+    void setFile(const QString &name) { m_file = name; }
+    void add(const QString &reason, const QString &fileName);
+    void add(const QString &reason, const QStringList &fileNames);
+
+    bool isEmpty() const { return m_reasons.isEmpty(); }
+    QString text() const;
+    // Shows the message, when anything went wrong.
+    void show() const;
+
+    // A reader's notice: into the open report under its file; without one, a message of its own.
+    static void tell(const QString &text);
+
+private:
+    struct Reason
+    {
+        QString text;
+        QStringList files;
+    };
+    QList<Reason> m_reasons;
+    QString m_file;
+    ImportReport *m_outer = nullptr;
+};
