@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -79,9 +80,18 @@ QString ImportReport::text() const
         return all.join(QLatin1Char('\n'));
     };
 
+    // The box holds a few lines: the reason that concerns the most files goes first, so that a
+    // short one met before it does not take its place.
+    QList<const Reason *> order;
+    for (const Reason &r : m_reasons)
+        order << &r;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Reason *a, const Reason *b) { return a->files.size() > b->files.size(); });
+
     QStringList lines; // each reason, then the files it names
     qsizetype named = 0;
-    for (const Reason &r : m_reasons) {
+    for (const Reason *reasonOf : std::as_const(order)) {
+        const Reason &r = *reasonOf;
         // A reader's reason of several lines reads as one here.
         const QString reason = QString(r.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
         QStringList names;

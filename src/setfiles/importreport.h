@@ -6,9 +6,10 @@
 
 // What went wrong with the files of one archive, told in one message at its end rather than a
 // message each. While a report is open, a reader's notice (tell()) goes into it under the file
-// being read. The message gives each reason once with the files it concerns and counts the files
-// it does not name: it names at most ImportLimits::maxNamedFiles, each cut to maxNameLength
-// characters, and no more than the message box shows.
+// being read. The message gives each reason once with the files it concerns, the reason with the
+// most files first, and counts the files it does not name: it names at most
+// ImportLimits::maxNamedFiles, each cut to maxNameLength characters, and no more than the message
+// box shows.
 class ImportReport
 {
 public:

@@ -332,12 +332,12 @@ void TstImportEntry::tarOfAFolder()
 
 // Many damaged files in an archive give one message, not one each: the reason once, the first
 // files by name (a long name cut in its middle) and the number of the others. It fits the
-// message box.
+// message box, and a reason met before, for fewer files, does not take the damaged files' place.
 void TstImportEntry::manyDamagedFiles()
 {
     QTemporaryDir out;
     const QString archivePath = out.filePath(QStringLiteral("damaged.zip"));
-    QList<Entry> entries;
+    QList<Entry> entries{{QStringLiteral("../escape.txt"), "up"}};
     for (int i = 1; i <= 10; ++i)
         entries << Entry{QStringLiteral("bad%1.qdp2").arg(i, 2, 10, QLatin1Char('0')),
                          "QDP2 File ver 2.07 cut"};
@@ -367,7 +367,7 @@ void TstImportEntry::manyDamagedFiles()
                                         "The file is damaged or incomplete. Nothing was imported.")});
     QVERIFY(!report.named.isEmpty());
     QCOMPARE(report.named, order.mid(0, report.named.size()));
-    QCOMPARE(report.more, order.size() - report.named.size());
+    QCOMPARE(report.more, order.size() + 1 - report.named.size()); // and the entry passed over
     QVERIFY(notices().first().endsWith(QStringLiteral("\nand %1 more.").arg(report.more)));
     QCOMPARE(databaseState(), before);
 
