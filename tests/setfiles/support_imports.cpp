@@ -7,11 +7,13 @@
 #include "core/database.h"
 #include "platform/prompt.h"
 #include "setfiles/backupfileexport.h"
+#include "setfiles/importentry.h"
 #include "setfiles/setfilev2.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -151,6 +153,34 @@ TemporaryFolderAt::~TemporaryFolderAt()
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", m_was);
+}
+
+ImportTemporaryFolder::ImportTemporaryFolder() : m_dir(std::make_unique<QTemporaryDir>())
+{
+    if (m_dir->isValid() && !QDir(m_dir->path()).mkdir(QStringLiteral("tmp")))
+        m_dir->remove();
+}
+
+bool ImportTemporaryFolder::isValid() const
+{
+    return m_dir->isValid() && QFileInfo(path()).isDir();
+}
+
+QString ImportTemporaryFolder::path() const
+{
+    return m_dir->filePath(QStringLiteral("tmp"));
+}
+
+void ImportTemporaryFolder::importFile(const QString &file) const
+{
+    const TemporaryFolderAt tmp(path());
+    QString chosen = file;
+    ImportEntry::ImportSetFile(chosen);
+}
+
+QStringList ImportTemporaryFolder::left() const
+{
+    return tree(m_dir->path());
 }
 
 QString writeConverter(const QString &folder, const QByteArray &body)

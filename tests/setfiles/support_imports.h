@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QTemporaryDir;
+
 // Archives, flows and converters of the import entry's tests.
 namespace SetFileTest {
 
@@ -64,6 +66,25 @@ public:
 
 private:
     QByteArray m_was;
+};
+
+// A folder of a test that stands for the system's temporary folder while it imports, so that what
+// an import leaves there shows: the test's cleanup() compares left() with {"tmp"}.
+class ImportTemporaryFolder
+{
+public:
+    ImportTemporaryFolder();
+    bool isValid() const;
+    // The folder an import takes for the system's temporary folder.
+    QString path() const;
+    // Imports a file as the user's choice would (ImportEntry::ImportSetFile), with path() as the
+    // system's temporary folder.
+    void importFile(const QString &file) const;
+    // Every file and folder left, "tmp" among them.
+    QStringList left() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 // A converter script: the body runs with the input as $1.

@@ -132,26 +132,17 @@ class TstImportBounds : public QObject
     Q_OBJECT
 
     // The system's temporary folder while an import runs, watched for what the import leaves.
-    QTemporaryDir m_tmp;
-    QString tmpFolder() const { return m_tmp.filePath(QStringLiteral("tmp")); }
-    void importFile(const QString &file)
-    {
-        const TemporaryFolderAt tmp(tmpFolder());
-        QString path = file;
-        ImportEntry::ImportSetFile(path);
-    }
+    ImportTemporaryFolder m_tmp;
+    QString tmpFolder() const { return m_tmp.path(); }
+    void importFile(const QString &file) { m_tmp.importFile(file); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_tmp.isValid());
-        QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("tmp")));
-    }
+    void initTestCase() { QVERIFY(m_tmp.isValid()); }
     void cleanup()
     {
         Prompt::setAnswerer({});
         Prompt::clear();
-        QCOMPARE(tree(m_tmp.path()), QStringList{QStringLiteral("tmp")});
+        QCOMPARE(m_tmp.left(), QStringList{QStringLiteral("tmp")});
     }
 
     void oversizedFiles_data();

@@ -48,27 +48,18 @@ class TstImportEntry : public QObject
     Q_OBJECT
 
     // The system's temporary folder while an import runs, watched for what the import leaves.
-    QTemporaryDir m_tmp;
-    QString tmpFolder() const { return m_tmp.filePath(QStringLiteral("tmp")); }
-    void importFile(const QString &file)
-    {
-        const TemporaryFolderAt tmp(tmpFolder());
-        QString path = file;
-        ImportEntry::ImportSetFile(path);
-    }
+    ImportTemporaryFolder m_tmp;
+    QString tmpFolder() const { return m_tmp.path(); }
+    void importFile(const QString &file) { m_tmp.importFile(file); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_tmp.isValid());
-        QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("tmp")));
-    }
+    void initTestCase() { QVERIFY(m_tmp.isValid()); }
     void cleanup()
     {
         Prompt::setAnswerer({});
         Prompt::clear();
         // The temporary folders of archives are gone whatever the test did.
-        QCOMPARE(tree(m_tmp.path()), QStringList{QStringLiteral("tmp")});
+        QCOMPARE(m_tmp.left(), QStringList{QStringLiteral("tmp")});
     }
 
     void readers_data();
@@ -252,7 +243,7 @@ void TstImportEntry::hostileArchive()
     QCOMPARE(cardsOf(setNamed(QStringLiteral("Set 1"))), 2);
     QCOMPARE(flow->setsNamed, 1);
     QCOMPARE(tree(out.path()), outsideBefore);
-    QCOMPARE(tree(m_tmp.path()), QStringList{QStringLiteral("tmp")});
+    QCOMPARE(m_tmp.left(), QStringList{QStringLiteral("tmp")});
     // One message names what was passed over (as much as the message box shows) ...
     QCOMPARE(messages().size(), 1);
     QVERIFY2(messages().first().startsWith(QLatin1String("archiverefused\n../evil.txt, ")),
