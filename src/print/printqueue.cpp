@@ -22,6 +22,25 @@ struct QueueState
     QString message;
 };
 
+// The words the printer's keeper left on its state (why it is stopped or takes no jobs).
+QString stateMessage(const char *printerUri)
+{
+    if (!printerUri || !*printerUri)
+        return {};
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-state-message");
+    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    QString text;
+    if (response) {
+        if (ipp_attribute_t *a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+            text = QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed();
+        ippDelete(response);
+    }
+    return text;
+}
+
 QueueState queueState(const QString &printerName)
 {
     // A name may carry a local instance after "/"; the queue is the part before it.
@@ -38,7 +57,9 @@ QueueState queueState(const QString &printerName)
     state.known = true;
     state.accepting = option("printer-is-accepting-jobs") != QLatin1String("false");
     state.stopped = option("printer-state").toInt() == IPP_PSTATE_STOPPED;
-    state.message = option("printer-state-message");
+    if (state.stopped || !state.accepting)
+        state.message =
+            stateMessage(cupsGetOption("printer-uri-supported", dest->num_options, dest->options));
     cupsFreeDests(1, dest);
     return state;
 }
@@ -63,9 +84,12 @@ PrintQueue::Answer PrintQueue::beforeJob(const QPrinter &printer)
     // This request also leaves a fresh answer on the thread, so that afterJob reads the job's and
     // not one of an earlier request.
     const QueueState state = queueState(printer.printerName());
-    if (state.known && !state.accepting)
-        return {Refused,
-                state.message.isEmpty() ? GetLangText(QStringLiteral("printnotaccepting")) : state.message};
+    if (state.known && !state.accepting) {
+        QString reason = GetLangText(QStringLiteral("printnotaccepting"));
+        if (!state.message.isEmpty())
+            reason += QLatin1Char('\n') + state.message;
+        return {Refused, reason};
+    }
     return {};
 }
 
