@@ -652,8 +652,8 @@ void TstBackupFiles::failedImportLeavesNothing()
 
 // The file as written, field by field: the header, the cards by id with their next ask dates in
 // full (a card without one carries 1 January 2000), the mode bits twice and the disabled flag,
-// then the tag and group sections or a single "0"; History.dat beside it with the answers, or
-// no folder at all (an earlier one goes).
+// then the tag and group sections or a single "0"; History.dat beside it with the answers, or,
+// without the media, the folder left as it stood.
 void TstBackupFiles::exportLayout_data()
 {
     QTest::addColumn<bool>("sections");
@@ -716,16 +716,19 @@ void TstBackupFiles::exportLayout()
     }
     QCOMPARE(fields, expected);
 
-    QCOMPARE(QFileInfo::exists(folder), media);
     if (media) {
         QCOMPARE(recordsOf(folder + QStringLiteral("/History.dat")),
                  (QStringList{QStringLiteral("1"), GA, QStringLiteral("129"),
                               QStringLiteral("46366.4297453704"), QStringLiteral("2")}));
+    } else {
+        QCOMPARE(readAll(folder + QStringLiteral("/History.dat")), QByteArray("an earlier backup's"));
     }
-    QStringList besides{QStringLiteral("tiny.qdt2")};
-    if (media)
-        besides << QStringLiteral("tiny_Files");
-    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), besides);
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{QStringLiteral("tiny.qdt2"), QStringLiteral("tiny_Files")}));
+    // Nothing of the work is left in the folder.
+    QCOMPARE(QDir(folder).entryList({QStringLiteral(".*")},
+                                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 // A set without cards says so; nothing is asked or written.
