@@ -66,13 +66,13 @@ CardSides loadSides(int id)
     return c;
 }
 
-// The side's own recording, when its column names one; a name that is no bare file name is a
-// recording that cannot be read.
+// The side's own recording, when its column names one; a missing file, or a name that is no bare
+// file name, is a recording that cannot be read.
 SideSound soundOf(int setId, const QString &audioColumn, const QString &lookupText, const QString &speechText,
                   bool speech)
 {
     if (!audioColumn.isEmpty()) {
-        const QString path = MediaStore::filePath(setId, MediaStore::Audio, audioColumn);
+        const QString path = MediaStore::findFile(setId, MediaStore::Audio, audioColumn);
         return path.isEmpty() ? SideSound() : GetSideSound(path, QString(), QString(), false, 0);
     }
     return GetSideSound(QString(), lookupText, speechText, speech, Mp3Export::SpeechLimit);
