@@ -3,6 +3,7 @@
 #include "core/appstate.h"
 #include "core/languagetext.h"
 #include "core/settingsstore.h"
+#include "platform/anycasefolder.h"
 #include "platform/pathutils.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 
 #include <csignal>
@@ -48,11 +50,14 @@ OutsideConverter::Result OutsideConverter::convert(const QString &input)
     if (converter.isEmpty())
         return result;
 
-    // What stood beside the input before the run, so an old set file is not taken for new work.
+    // What stood beside the input before the run, so an old set file is not taken for new work. The
+    // converter may spell the name in other capitals than the input's ("LESSON.QDP2").
     const QStringList outputs = outputNames(input);
-    QList<QDateTime> before;
-    for (const QString &out : outputs)
-        before << QFileInfo(out).lastModified();
+    QHash<QString, QDateTime> before;
+    for (const QString &out : outputs) {
+        for (const QString &path : AnyCaseFolder(QFileInfo(out).path()).spellings(QFileInfo(out).fileName()))
+            before.insert(path, QFileInfo(path).lastModified());
+    }
 
     QProcess process;
     process.setProgram(converter);
@@ -84,12 +89,15 @@ OutsideConverter::Result OutsideConverter::convert(const QString &input)
         result.outcome = Outcome::Failed;
         return result;
     }
-    for (qsizetype i = 0; i < outputs.size(); ++i) {
-        const QFileInfo out(outputs.at(i));
-        if (out.isFile() && out.lastModified() != before.at(i)) {
-            result.outcome = Outcome::Converted;
-            result.setFile = out.absoluteFilePath();
-            return result;
+    for (const QString &out : outputs) {
+        for (const QString &path :
+             AnyCaseFolder(QFileInfo(out).path()).spellings(QFileInfo(out).fileName())) {
+            const auto was = before.constFind(path);
+            if (was == before.cend() || QFileInfo(path).lastModified() != was.value()) {
+                result.outcome = Outcome::Converted;
+                result.setFile = QFileInfo(path).absoluteFilePath();
+                return result;
+            }
         }
     }
     result.outcome = Outcome::NoOutput;
