@@ -6,24 +6,25 @@
 #include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
+#include "library/passwordbox.h"
+#include "library/userlogin.h"
+#include "library/userstore.h"
 #include "platform/pathutils.h"
 
 #include <QFile>
 #include <QSet>
 
 namespace {
-// The fields one by one; a field runs to the next "@" or to the end of the file.
+// The fields one by one, each ended by "@": a field the file cuts short is missing.
 class FieldReader
 {
 public:
     explicit FieldReader(const QByteArray &bytes) : m_bytes(bytes) {}
     std::optional<QByteArray> field()
     {
-        if (m_at >= m_bytes.size())
-            return std::nullopt;
-        qsizetype end = m_bytes.indexOf('@', m_at);
+        const qsizetype end = m_bytes.indexOf('@', m_at);
         if (end < 0)
-            end = m_bytes.size();
+            return std::nullopt;
         QByteArray f = m_bytes.mid(m_at, end - m_at);
         m_at = end + 1;
         return f;
@@ -37,6 +38,15 @@ public:
         const int value = f->trimmed().toInt(&ok);
         return ok ? std::optional<int>(value) : std::nullopt;
     }
+    std::optional<short> number16()
+    {
+        const std::optional<QByteArray> f = field();
+        if (!f)
+            return std::nullopt;
+        bool ok = false;
+        const short value = f->trimmed().toShort(&ok);
+        return ok ? std::optional<short>(value) : std::nullopt;
+    }
     qsizetype left() const { return m_bytes.size() - m_at; }
 
 private:
@@ -45,8 +55,10 @@ private:
 };
 } // namespace
 
-std::optional<PhoneProgressImport::Progress> PhoneProgressImport::parse(const QByteArray &bytes)
+std::optional<PhoneProgressImport::Progress> PhoneProgressImport::parse(const QByteArray &bytes, Refusal *why)
 {
+    if (why)
+        *why = Refusal::Form;
     FieldReader in(bytes);
     const std::optional<QByteArray> head = in.field();
     if (!head)
@@ -66,11 +78,18 @@ std::optional<PhoneProgressImport::Progress> PhoneProgressImport::parse(const QB
     for (int k = 0; k < *count; ++k) {
         const std::optional<int> id = in.number();
         const std::optional<int> day = in.number();
-        const std::optional<int> box = in.number();
-        if (!id || !day || !box || *box < 0)
+        const std::optional<short> box = in.number16();
+        if (!id || !day || !box)
             return std::nullopt;
+        if (*box < 0 || *box > HighestBox) {
+            if (why)
+                *why = Refusal::Box;
+            return std::nullopt;
+        }
         progress.entries.append({*id, *day, *box});
     }
+    if (why)
+        *why = Refusal::None;
     return progress;
 }
 
@@ -109,36 +128,56 @@ void PhoneProgressImport::apply(const Progress &progress)
 
 void PhoneProgressImport::ImportPhoneProgress(const QString &path)
 {
-    const auto refuse = [&](const QString &reasonKey) {
-        ShowMsgBox(GetLangText(QStringLiteral("%100%")) + QLatin1Char('\n') + GetLangText(reasonKey) +
-                       QLatin1Char('\n') + GetFilename(path),
+    const auto refuse = [&](const QString &reason) {
+        ShowMsgBox(GetLangText(QStringLiteral("%100%")) + QLatin1Char('\n') + reason + QLatin1Char('\n') +
+                       GetFilename(path),
                    0, QString());
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize) {
-        refuse(QStringLiteral("phoneprogressunread"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(GetLangText(QStringLiteral("phoneprogressunread")));
         return;
     }
-    const QByteArray bytes = file.readAll();
+    if (file.size() > MaxFileSize) {
+        refuse(GetLangText(QStringLiteral("phoneprogresslarge")).arg(MaxFileSize / (1024 * 1024)));
+        return;
+    }
+    const QByteArray bytes = file.read(MaxFileSize);
     file.close();
-    const std::optional<Progress> progress = parse(bytes);
+    Refusal why = Refusal::None;
+    const std::optional<Progress> progress = parse(bytes, &why);
     if (!progress) {
-        refuse(QStringLiteral("phoneprogressform"));
+        if (why == Refusal::Box)
+            refuse(GetLangText(QStringLiteral("phoneprogressbox")).arg(HighestBox));
+        else
+            refuse(GetLangText(QStringLiteral("phoneprogressform")));
         return;
     }
     try {
         switch (check(*progress)) {
-        case Refusal::None:
+        case Refusal::None: {
+            // As for a set file named on the command line: the user's password first.
+            const std::optional<UserStore::User> user = UserStore::user(progress->userId);
+            if (!user) {
+                refuse(GetLangText(QStringLiteral("phoneprogressset")));
+                return;
+            }
+            if (!AskUserPassword(user->id, UserLogin::shownName(user->name)))
+                return;
             apply(*progress);
             return;
+        }
         case Refusal::Set:
-            refuse(QStringLiteral("phoneprogressset"));
+            refuse(GetLangText(QStringLiteral("phoneprogressset")));
             return;
         case Refusal::Cards:
-            refuse(QStringLiteral("phoneprogresscards"));
+            refuse(GetLangText(QStringLiteral("phoneprogresscards")));
             return;
+        case Refusal::Form:
+        case Refusal::Box:
+            break;
         }
     } catch (const DbError &) {
     }
-    refuse(QStringLiteral("phoneprogressfailed"));
+    refuse(GetLangText(QStringLiteral("phoneprogressfailed")));
 }
