@@ -2,7 +2,13 @@
 # Installs what is missing, then configures and builds. Shared by ./run and ./test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${QUENDAL_BUILD_DIR:-$root/build}"
+# QUENDAL_SANITIZE=1: the build with AddressSanitizer and UBSan, in a folder of its own.
+sanitize="${QUENDAL_SANITIZE:-0}"
+if [[ "$sanitize" == 1 ]]; then
+  build="${QUENDAL_BUILD_DIR:-$root/build-sanitize}"
+else
+  build="${QUENDAL_BUILD_DIR:-$root/build}"
+fi
 
 mapfile -t wanted < <(grep -Ev '^\s*(#|$)' "$root/scripts/packages.txt")
 missing=()
@@ -20,6 +26,10 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${QUENDAL_BUILD_TYPE:-RelWithDebInfo}"
+  if [[ "$sanitize" == 1 ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DQUENDAL_SANITIZE=ON -DCMAKE_BUILD_TYPE="${QUENDAL_BUILD_TYPE:-Sanitize}"
+  else
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${QUENDAL_BUILD_TYPE:-RelWithDebInfo}"
+  fi
 fi
 cmake --build "$build" -j "$jobs"

@@ -17,6 +17,7 @@ RowStatement::RowStatement(sqlite3 *db, const char *sql) : m_db(db)
 {
     if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) != SQLITE_OK)
         throw DbError(std::string(sqlite3_errmsg(db)) + " [" + sql + "]");
+    m_texts.resize(size_t(sqlite3_bind_parameter_count(m_statement)) + 1);
 }
 
 RowStatement::~RowStatement()
@@ -55,20 +56,33 @@ void RowStatement::null(int column)
     check(sqlite3_bind_null(m_statement, column));
 }
 
+RowStatement::BoundText &RowStatement::boundText(int column)
+{
+    if (column < 1 || size_t(column) >= m_texts.size())
+        throw DbError("no parameter " + std::to_string(column) + " in [" + sqlite3_sql(m_statement) + "]");
+    return m_texts[size_t(column)];
+}
+
 void RowStatement::text(int column, const QString &value)
 {
+    BoundText &bound = boundText(column);
+    int rc;
     if (!value.isValidUtf16()) {
         // A lone surrogate (a title cut in a pair) goes as SQLite converts it itself.
-        check(sqlite3_bind_text16(m_statement, column, value.constData(), int(value.size() * sizeof(QChar)),
-                                  SQLITE_STATIC));
-        return;
+        bound.utf16 = value;
+        rc = sqlite3_bind_text16(m_statement, column, bound.utf16.constData(),
+                                 int(bound.utf16.size() * sizeof(QChar)), SQLITE_STATIC);
+    } else {
+        bound.utf8.clear();
+        const qint64 length = AppendUtf8(m_encoder, bound.utf8, value);
+        rc = sqlite3_bind_text(m_statement, column, bound.utf8.data(), int(length), SQLITE_STATIC);
     }
-    if (size_t(column) >= m_texts.size())
-        m_texts.resize(size_t(column) + 1);
-    std::string &buffer = m_texts[size_t(column)];
-    buffer.clear();
-    const qint64 length = AppendUtf8(m_encoder, buffer, value);
-    check(sqlite3_bind_text(m_statement, column, buffer.data(), int(length), SQLITE_STATIC));
+    if (rc != SQLITE_OK) {
+        // The column must not keep pointing at a buffer that was just rewritten.
+        const std::string message = sqlite3_errmsg(m_db);
+        sqlite3_bind_null(m_statement, column);
+        throw DbError(message);
+    }
 }
 
 qint64 RowStatement::run()

@@ -15,7 +15,9 @@ qint64 AppendUtf8(QStringEncoder &encoder, std::string &buffer, const QString &v
 
 // One statement prepared once on the engine's own handle and run for every row of a section:
 // through the driver every value would become a QVariant converted again, which costs more than
-// SQLite's work for the row. A text bound must live until run(). Throws DbError.
+// SQLite's work for the row. Each column's bound text is kept in a buffer of that column, made
+// with the statement and never moved, until the column is bound again or the statement is
+// destroyed. Throws DbError.
 class RowStatement
 {
 public:
@@ -46,9 +48,17 @@ public:
 
 private:
     void check(int rc) const;
+    // The buffers of a parameter; throws DbError for one the statement does not have.
+    struct BoundText
+    {
+        std::string utf8;
+        QString utf16; // a text that is no valid UTF-16, which SQLite converts itself
+    };
+    BoundText &boundText(int column);
 
     sqlite3 *m_db;
     sqlite3_stmt *m_statement = nullptr;
-    std::vector<std::string> m_texts; // the bound texts in UTF-8, by column
+    // By parameter number (1-based); sized once, so that no buffer moves when another is bound.
+    std::vector<BoundText> m_texts;
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };

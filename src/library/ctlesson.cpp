@@ -692,6 +692,8 @@ bool CTLesson::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (watched == LstFlashCard->viewport()) {
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove)
+            return false;
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_pressPos = mouse->position().toPoint();

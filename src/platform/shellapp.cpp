@@ -22,11 +22,26 @@
 
 namespace {
 // Children left running after a time-out stay owned here, so that their QProcess is not
-// destroyed (which would kill them) and they are reaped when they end.
+// destroyed (which would kill them) and they are reaped when they end. Those still running when
+// the program ends end with it.
+void endOrphans();
+
 QList<QProcess *> &orphans()
 {
     static QList<QProcess *> list;
+    static const bool ending = [] {
+        qAddPostRoutine(endOrphans);
+        return true;
+    }();
+    Q_UNUSED(ending);
     return list;
+}
+
+void endOrphans()
+{
+    auto &list = orphans();
+    qDeleteAll(list);
+    list.clear();
 }
 
 void reapOrphans()

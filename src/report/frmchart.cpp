@@ -390,8 +390,11 @@ void FrmChart::LoadChart2(int days)
     MSChart2->setUpdatesEnabled(false);
     QChart *chart = MSChart2->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
+    // A chart gives up an axis it removes: the axis is deleted here.
+    for (QAbstractAxis *axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
 
     const bool rtl = appState().isRightToLeft();
     const QLocale locale = rtl ? QLocale(QLocale::Persian) : QLocale(QLocale::English);

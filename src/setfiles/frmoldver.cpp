@@ -111,6 +111,12 @@ FrmOldVer::FrmOldVer(QWidget *parent)
     setTabOrder(CmdOK, CmdCancel);
 }
 
+FrmOldVer::~FrmOldVer()
+{
+    // The path box may lose the focus while the children go, when this window is no more.
+    disconnect(TxtPath, nullptr, this, nullptr);
+}
+
 void FrmOldVer::showModal(QWidget *parent)
 {
     if (Prompt::intercept({Prompt::Modal, QString(), QString(), 0, QStringLiteral("FrmOldVer")}, nullptr))

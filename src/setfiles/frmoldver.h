@@ -16,6 +16,7 @@ class FrmOldVer : public QDialog
     Q_OBJECT
 public:
     explicit FrmOldVer(QWidget *parent = nullptr);
+    ~FrmOldVer() override;
 
     // Shown modal from the set view's add menu. A test answers the modal question (any answer
     // closes the window unseen).

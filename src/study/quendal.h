@@ -145,6 +145,10 @@ public:
     void setPrepareNext(bool on);
     // How many cards came on show through views filled ahead.
     int preparedShown() const { return m_preparedShown; }
+    // Whether the next card's views are filled ahead now, and whether a fill ahead waits for an
+    // idle moment.
+    bool hasPrepared() const { return m_prepared.has_value(); }
+    bool preparing() const { return m_prepareTimer.isActive(); }
     // The views on show (side A, side B), then the two out of sight that are filled ahead.
     std::array<FlashCard *, 4> cardViews() const { return {FlashCard1, FlashCard2, m_spare1, m_spare2}; }
 

@@ -266,6 +266,53 @@ TinySet makeTinySet(int topSort, int childSort, int answerCode)
     return t;
 }
 
+int makeTextColumnSet()
+{
+    const int user = AddUser(QStringLiteral("Sara"));
+    appState().SetUserId(user);
+    appState().UserName = QStringLiteral("Sara");
+    const int set = AddLibrary(QStringLiteral("Texts"), user, QStringLiteral("Day{1,2}"), QString());
+    appState().SetLibraryId(set);
+    MediaStore::makeSetFolders(set);
+    const QStringList columns{QStringLiteral("title"),    QStringLiteral("qntext"),  QStringLiteral("qnrtext"),
+                              QStringLiteral("qnImage"),  QStringLiteral("qnaudio"), QStringLiteral("qnvideo"),
+                              QStringLiteral("anstext"),  QStringLiteral("ansrtext"), QStringLiteral("ansImage"),
+                              QStringLiteral("ansaudio"), QStringLiteral("ansvideo"), QStringLiteral("testmod"),
+                              QStringLiteral("detail"),   QStringLiteral("test")};
+    const auto shortText = [](const QString &column) {
+        if (column.endsWith(QLatin1String("rtext")))
+            return QStringLiteral("{\\rtf1 ") + column.left(1) + QLatin1Char('}');
+        if (column == QLatin1String("testmod"))
+            return QStringLiteral("Day{1}");
+        if (column.contains(QLatin1String("Image")) || column.contains(QLatin1String("audio")) ||
+            column.contains(QLatin1String("video")))
+            return column.left(1) + QStringLiteral(".x");
+        return column.left(3);
+    };
+    const auto longText = [](const QString &column) {
+        if (column.endsWith(QLatin1String("rtext")))
+            return QStringLiteral("{\\rtf1\\ansi\\pard\\ltrpar ") + column + QString(300, QLatin1Char('r')) +
+                   QStringLiteral("\\par}");
+        if (column == QLatin1String("testmod"))
+            return QStringLiteral("Day{0.083,2,4,8,16,32,64,128,256}");
+        if (column.contains(QLatin1String("Image")) || column.contains(QLatin1String("audio")) ||
+            column.contains(QLatin1String("video")))
+            return column + QStringLiteral("-a-name-longer-than-sixteen.x");
+        return column + QLatin1Char(' ') + QString(column == QLatin1String("title") ? 60 : 500, QLatin1Char('l'));
+    };
+    const QStringList guids{QStringLiteral("SHORTSHORTSHORTS"), QStringLiteral("LONGLONGLONGLONG"),
+                            QStringLiteral("MIXEDMIXEDMIXEDM")};
+    for (int card = 0; card < 3; ++card) {
+        QVariantMap values{{QStringLiteral("flashcardnumber"), card + 1}, {QStringLiteral("guid"), guids.at(card)}};
+        for (int c = 0; c < columns.size(); ++c) {
+            const bool isLong = card == 1 || (card == 2 && c % 2 == 1);
+            values.insert(columns.at(c), isLong ? longText(columns.at(c)) : shortText(columns.at(c)));
+        }
+        addCard(user, set, values);
+    }
+    return set;
+}
+
 QMap<QString, QStringList> snapshot(int setId)
 {
     QMap<QString, QStringList> s;

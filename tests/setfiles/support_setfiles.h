@@ -42,6 +42,11 @@ struct TinySet
 };
 TinySet makeTinySet(int topSort, int childSort, int answerCode);
 
+// A set "Texts" of the user "Sara", both made current, whose three cards hold in every text
+// column a short text (a few letters, held inside a string object), a long one, or the two by
+// turns. Media names name no file. Returns the set's id.
+int makeTextColumnSet();
+
 // A set's content with every database id replaced by names, so that two sets compare equal
 // when they hold the same cards, groups, tags, links, answers, filters and media files.
 // Sections: set, settings, cards, progress, files, groups, groupLinks, tags, tagLinks, history.

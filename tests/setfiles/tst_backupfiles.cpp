@@ -155,6 +155,7 @@ private slots:
 
     void roundTrip_data();
     void roundTrip();
+    void everyTextColumn();
     void restoreAfterChanges();
     void cardOfAnotherSet();
     void groupParents_data();
@@ -252,6 +253,54 @@ void TstBackupFiles::roundTrip()
     if (media)
         QVERIFY(missingMedia(set).isEmpty());
     QVERIFY(!QFileInfo::exists(MediaStore::stagingFolder(set)));
+}
+
+// Short texts, long ones and the two by turns in every text column a backup carries come back as
+// they were, column by column, into a new set and over the set's own cards.
+void TstBackupFiles::everyTextColumn()
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("texts.qdt2"));
+    QStringList before;
+    {
+        TestDataFolder data;
+        const int set = makeTextColumnSet();
+        Database::exec(QStringLiteral("UPDATE flashcard SET test=''"));
+        before = snapshot(set).value(QStringLiteral("cards"));
+        answer({path, {}, {6, 6}, {}});
+        int id = set;
+        BackupFileExport::ExportBackupFile(id);
+        QVERIFY(QFile::exists(path));
+    }
+    QCOMPARE(before.size(), 3);
+    const auto compare = [&](const QStringList &after) {
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < before.size(); ++i) {
+            const QStringList a = after.at(i).split(u'|'), b = before.at(i).split(u'|');
+            QCOMPARE(a.size(), b.size());
+            for (int c = 0; c < a.size(); ++c)
+                QVERIFY2(a.at(c) == b.at(c),
+                         qPrintable(QStringLiteral("card %1, column %2: %3").arg(i).arg(c).arg(a.at(c))));
+        }
+    };
+    TestDataFolder data;
+    answer({{}, {}, {6, 6, 6}, {}});
+    QString chosen = path;
+    ImportEntry::ImportSetFile(chosen);
+    const int set = setNamed(QStringLiteral("Texts"));
+    QVERIFY(set > 0);
+    compare(snapshot(set).value(QStringLiteral("cards")));
+    if (QTest::currentTestFailed())
+        return;
+
+    // Restored over cards whose every text changed.
+    Database::exec(QStringLiteral("UPDATE flashcard SET title='x', qntext='', qnrtext='y', anstext='z', "
+                                  "ansrtext='', testmod='Day{2}', detail='' WHERE libraryid=?"),
+                   {set});
+    answer({{}, {}, {6, 6, 6}, {}});
+    chosen = path;
+    ImportEntry::ImportSetFile(chosen);
+    compare(snapshot(set).value(QStringLiteral("cards")));
 }
 
 // A user backs up a set with media and history, changes cards, files, groups and tags, answers

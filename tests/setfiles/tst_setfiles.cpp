@@ -42,6 +42,7 @@ private slots:
 
     void roundTrip_data();
     void roundTrip();
+    void everyTextColumn();
     void importIntoOpenSet_data();
     void importIntoOpenSet();
     void doubleImport();
@@ -140,6 +141,37 @@ void TstSetFiles::roundTrip()
         for (const QString &row : after.value(QStringLiteral("progress")))
             QVERIFY2(row.endsWith(QLatin1String("|0|36892.0000000000")), qPrintable(row));
         QVERIFY(after.value(QStringLiteral("history")).isEmpty());
+    }
+}
+
+// Short texts, long ones and the two by turns in every text column of a card come back as they
+// were, column by column.
+void TstSetFiles::everyTextColumn()
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("texts.qdp2"));
+    QStringList before;
+    {
+        TestDataFolder data;
+        const int set = makeTextColumnSet();
+        before = snapshot(set).value(QStringLiteral("cards"));
+        answer({path, {}, {1}, {}});
+        int id = set;
+        SetFileExport::ExportSetFile(id, true, true);
+        QVERIFY(QFile::exists(path));
+    }
+    QCOMPARE(before.size(), 3);
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Reza")));
+    answer({{}, QVariantMap{{QStringLiteral("name"), QStringLiteral("Texts")}}, {}, {}});
+    SetFileImport::ReadSetFileV2(path);
+    const QStringList after = snapshot(setNamed(QStringLiteral("Texts"))).value(QStringLiteral("cards"));
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        const QStringList a = after.at(i).split(u'|'), b = before.at(i).split(u'|');
+        QCOMPARE(a.size(), b.size());
+        for (int c = 0; c < a.size(); ++c)
+            QVERIFY2(a.at(c) == b.at(c), qPrintable(QStringLiteral("card %1, column %2: %3").arg(i).arg(c).arg(a.at(c))));
     }
 }
 

@@ -205,11 +205,12 @@ private:
         if (!q->CardShown())
             return steps;
         for (int i = 0; i < 20 && q->CardShown(); ++i) {
-            // The window's and the views' layout timers have run.
+            // The window's and the views' layout timers have run, and the next card was filled
+            // ahead where it can be.
             QTest::qWait(10);
             (void)QTest::qWaitFor([&] {
                 return !q->TmrResize.isActive() && !q->FlashCard1->TmrResize.isActive() &&
-                       !q->FlashCard2->TmrResize.isActive();
+                       !q->FlashCard2->TmrResize.isActive() && !q->preparing();
             });
             StepShot s;
             s.a = shot(q->FlashCard1);
@@ -312,6 +313,7 @@ private Q_SLOTS:
         QVERIFY(q->CardShown());
         QCOMPARE(q->CurrentFlashcardId(), ids[0]);
         QTest::qWait(300); // laid out
+        QTRY_VERIFY(q->hasPrepared());
         m_played.clear();
         const std::array<FlashCard *, 4> views = q->cardViews();
         QCOMPARE(views[2]->id(), ids[1]); // filled ahead
@@ -349,7 +351,9 @@ private Q_SLOTS:
             QVERIFY(!inside(views[3], QApplication::focusWidget()));
         }
         q->SetFocus2();
-        QTest::qWait(50); // the window's activation made the view catch up and fill ahead again
+        // The window's activation made the view catch up: it fills ahead again when idle.
+        QTest::qWait(50);
+        QTRY_VERIFY(q->hasPrepared());
 
         // The answer brings the prepared card: its clip plays then, and its shares are stored
         // at the next idle moment.
@@ -394,6 +398,7 @@ private Q_SLOTS:
         auto q = openView(true);
         QVERIFY(q->CardShown());
         QTest::qWait(300);
+        QTRY_VERIFY(q->hasPrepared());
         QCOMPARE(q->cardViews()[2]->id(), ids[1]);
         QString expectA = QStringLiteral("second");
         QString expectGroup;
@@ -440,6 +445,7 @@ private Q_SLOTS:
         QCOMPARE(q->FlashCard1->size(), expectSize);
         // The next card is filled ahead again and comes that way.
         QTest::qWait(50);
+        QTRY_VERIFY(q->hasPrepared());
         q->FlashCard1->setShow(3);
         q->FlashCard2->setShow(3);
         q->CmdIKnow_Click();
@@ -458,6 +464,7 @@ private Q_SLOTS:
         auto q = openView(true);
         QVERIFY(q->CardShown());
         QTest::qWait(50);
+        QTRY_VERIFY(q->hasPrepared());
         QCOMPARE(q->cardViews()[2]->id(), ids[1]);
         q.reset(); // the program ends with the second card filled ahead, never shown
         QCOMPARE(storedLayout()[1], untouched);
