@@ -87,7 +87,7 @@ QString failureDetail(QNetworkReply *reply)
                 detail.replace(form, url.host());
     }
     if (detail.contains(QLatin1String("text=")) || detail.contains(QLatin1String("translate_t")))
-        return QStringLiteral("%1").arg(int(reply->error()));
+        return QString::number(int(reply->error()));
     return detail;
 }
 

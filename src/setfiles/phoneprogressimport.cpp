@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <limits>
+
 namespace {
 // The fields one by one, each ended by "@": a field the file cuts short is missing.
 class FieldReader
@@ -29,23 +31,17 @@ public:
         m_at = end + 1;
         return f;
     }
-    std::optional<int> number()
+    // A whole number that fits the field's width; none when the field is missing or is not one.
+    template <typename Whole> std::optional<Whole> number()
     {
         const std::optional<QByteArray> f = field();
         if (!f)
             return std::nullopt;
         bool ok = false;
-        const int value = f->trimmed().toInt(&ok);
-        return ok ? std::optional<int>(value) : std::nullopt;
-    }
-    std::optional<short> number16()
-    {
-        const std::optional<QByteArray> f = field();
-        if (!f)
+        const qlonglong value = f->trimmed().toLongLong(&ok);
+        if (!ok || value < std::numeric_limits<Whole>::min() || value > std::numeric_limits<Whole>::max())
             return std::nullopt;
-        bool ok = false;
-        const short value = f->trimmed().toShort(&ok);
-        return ok ? std::optional<short>(value) : std::nullopt;
+        return Whole(value);
     }
     qsizetype left() const { return m_bytes.size() - m_at; }
 
@@ -66,8 +62,8 @@ std::optional<PhoneProgressImport::Progress> PhoneProgressImport::parse(const QB
     const std::optional<PhoneHeader::Ids> ids = PhoneHeader::read(QString::fromLatin1(*head));
     if (!ids)
         return std::nullopt;
-    const std::optional<int> exportDay = in.number();
-    const std::optional<int> count = in.number();
+    const std::optional<int> exportDay = in.number<int>();
+    const std::optional<int> count = in.number<int>();
     if (!exportDay || !count || *count < 0)
         return std::nullopt;
     Progress progress;
@@ -76,9 +72,9 @@ std::optional<PhoneProgressImport::Progress> PhoneProgressImport::parse(const QB
     // Each card takes at least six bytes, so a count the file cannot hold reserves nothing much.
     progress.entries.reserve(std::min<qsizetype>(*count, in.left() / 6 + 1));
     for (int k = 0; k < *count; ++k) {
-        const std::optional<int> id = in.number();
-        const std::optional<int> day = in.number();
-        const std::optional<short> box = in.number16();
+        const std::optional<int> id = in.number<int>();
+        const std::optional<int> day = in.number<int>();
+        const std::optional<qint16> box = in.number<qint16>();
         if (!id || !day || !box)
             return std::nullopt;
         if (*box < 0 || *box > HighestBox) {

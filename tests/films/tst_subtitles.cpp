@@ -1,4 +1,5 @@
 #include "films/srtfile.h"
+#include "support_films.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -18,13 +19,6 @@ static QStringList describe(const QList<SrtChunk> &chunks)
                    .arg(double(c.EndTime), 0, 'f', 2)
                    .arg(QString(c.Text).replace(QLatin1String("\r\n"), QLatin1String("/")));
     return out;
-}
-
-static void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // The bytes this process has read from files so far; -1 when the system does not say.
