@@ -333,8 +333,7 @@ void FrmMovie::seekWhenLoaded(double seconds)
 
 void FrmMovie::GetChunk(const QString &filename)
 {
-    QString text;
-    ChunkList = SrtFile::OpenSRT(filename, text) ? SrtFile::GetChunk(text) : QList<SrtChunk>();
+    ChunkList = SrtFile::ReadChunks(filename);
     Timer2.start();
 }
 
