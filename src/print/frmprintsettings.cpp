@@ -39,6 +39,12 @@ void letEventsRun()
 {
     QCoreApplication::processEvents();
 }
+
+// A message followed by the print system's own words on its own line, when it has any.
+QString withNote(const QString &message, const QString &note)
+{
+    return note.isEmpty() ? message : message + QLatin1Char('\n') + note;
+}
 } // namespace
 
 FrmPrintSettings::FrmPrintSettings(const QString &exportCardIds, QWidget *parent)
@@ -209,10 +215,17 @@ PrintOptions FrmPrintSettings::readOptions() const
 
 std::unique_ptr<PageTarget> FrmPrintSettings::choosePrinter()
 {
-    // A test answers with the path of a PDF file, or nothing for a cancelled dialog.
+    // A test answers with the path of a PDF file, or nothing for a cancelled dialog; a map
+    // {"printer": path} chooses a printer that writes that file.
     QVariant answer;
     if (Prompt::intercept({Prompt::Modal, QString(), QString(), 0, QStringLiteral("QPrintDialog")},
                           &answer)) {
+        const QString printerFile = answer.toMap().value(QStringLiteral("printer")).toString();
+        if (!printerFile.isEmpty()) {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFileName(printerFile);
+            return std::make_unique<PrinterPageTarget>(std::move(printer));
+        }
         const QString path = answer.toString();
         if (path.isEmpty())
             return nullptr;
@@ -265,13 +278,15 @@ void FrmPrintSettings::CmdPrint_Click()
     CmdPrint->setEnabled(false);
     PrintRun run(options, std::move(cards), range->first, range->second, appState().LibraryId(), detailLine);
 
-    auto progress = std::make_unique<FrmProgress>();
+    // Owned by this window, the progress window stays above it.
+    auto progress = std::make_unique<FrmProgress>(this);
     progress->Label1->setText(GetLangText(QStringLiteral("%178%")));
     progress->show();
     progress->setPValue(0);
     letEventsRun();
 
     PrintRun::Result result = PrintRun::Cancelled;
+    QString note; // the print system's words on a job that failed or waits
     if (std::unique_ptr<PageTarget> target = choosePrinter()) {
         run.jobStarting = [&](PrintSide side) {
             progress->Label1->setText(
@@ -288,20 +303,29 @@ void FrmPrintSettings::CmdPrint_Click()
             letEventsRun();
             return !FrmProgress::ProgressCancelled;
         };
-        run.betweenJobs = [&] {
+        run.betweenJobs = [&](bool sideBWaits) {
             progress->hide();
-            ShowMsgBox(GetLangText(QStringLiteral("%154%")), 0, QString());
+            if (!sideBWaits) {
+                ShowMsgBox(GetLangText(QStringLiteral("%154%")), 0, QString());
+                return true;
+            }
+            // Sheets still in the queue cannot be turned over yet.
+            return ShowMsgBox(withNote(GetLangText(QStringLiteral("printwaitsideb")), target->jobNote()), 1,
+                              QString()) == 1;
         };
         result = run.run(*target);
+        note = target->jobNote();
     }
     progress.reset();
     m_running = false;
     CmdPrint->setEnabled(true);
 
     if (result == PrintRun::Failed) {
-        ShowMsgBox(GetLangText(QStringLiteral("printfailed")), 0, QString());
+        ShowMsgBox(withNote(GetLangText(QStringLiteral("printfailed")), note), 0, QString());
         return;
     }
+    if (result == PrintRun::Waiting)
+        ShowMsgBox(withNote(GetLangText(QStringLiteral("printwaiting")), note), 0, QString());
     close();
 }
 
