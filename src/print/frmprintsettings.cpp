@@ -48,15 +48,9 @@ QString withNote(const QString &message, const QString &note)
 } // namespace
 
 FrmPrintSettings::FrmPrintSettings(const QString &exportCardIds, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      ExportCardIds(exportCardIds)
+    : CardListDialog(exportCardIds, parent, QStringLiteral("FrmPrintSettings"), QStringLiteral("Print..."),
+                     8.25, 7200, 4980)
 {
-    setObjectName(QStringLiteral("FrmPrintSettings"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Print..."));
-    setFont(tahomaFont(8.25));
-    setFixedSizeTwips(this, 7200, 4980);
 
     auto label = [this](const QString &name, const QString &caption, int index = -1) {
         auto *l = new QLabel(caption, this);
@@ -100,21 +94,10 @@ FrmPrintSettings::FrmPrintSettings(const QString &exportCardIds, QWidget *parent
     ChkDetail =
         namedCheck(this, QStringLiteral("ChkDetail"), QStringLiteral("Print detail in side A"), false);
 
-    CmdPrint = kitButton(this, QStringLiteral("CmdPrint"), QStringLiteral("Print"));
-    CmdCancel = kitButton(this, QStringLiteral("CmdCancel"), QStringLiteral("Cancel"));
-    CmdPrint->setDefault(true);
+    addButtons(QStringLiteral("Print"));
 
     Form_Load();
     placeControls();
-
-    connect(CmdPrint, &QPushButton::clicked, this, &FrmPrintSettings::CmdPrint_Click);
-    connect(CmdCancel, &QPushButton::clicked, this, &FrmPrintSettings::CmdCancel_Click);
-}
-
-FrmPrintSettings::~FrmPrintSettings()
-{
-    // The card list belongs to the opening it came with.
-    ExportCardIds.clear();
 }
 
 void FrmPrintSettings::Form_Load()
@@ -139,7 +122,7 @@ void FrmPrintSettings::Form_Load()
     applyFormBackColor(this);
     ApplyLanguage(this, QStringLiteral("FrmPrintSettings"));
 
-    fillCardListChoices(CmbList, CmbSort, ExportCardIds);
+    fillSelection();
 }
 
 void FrmPrintSettings::placeControls()
@@ -192,11 +175,7 @@ FrmPrintSettings *FrmPrintSettings::open(QWidget *parent, const QString &exportC
 PrintOptions FrmPrintSettings::readOptions() const
 {
     PrintOptions o;
-    o.list = CmbList->currentIndex();
-    o.sort = CmbSort->currentIndex();
-    o.cardIds = ExportCardIds;
-    o.start = PrintOptions::readNumber(CmbStart->currentText(), 0);
-    o.end = PrintOptions::readNumber(CmbEnd->currentText(), 0);
+    readSelection(o);
     o.groupSize = PrintOptions::readNumber(CmbGroup->currentText(), 0);
     o.black = CmbColor->currentIndex() != 0;
     o.quality = PrintOptions::readNumber(CmbQuality->currentText(), 3);
@@ -205,10 +184,6 @@ PrintOptions FrmPrintSettings::readOptions() const
     o.addEnters = qBound(0, PrintOptions::readNumber(CmbAddEnters->currentText(), 0), 200);
     o.scaleA = PrintOptions::readScale(CmbScale[1]->currentText());
     o.scaleB = PrintOptions::readScale(CmbScale[0]->currentText());
-    o.sideB = ChkPrintSide[0]->isChecked();
-    o.sideA = ChkPrintSide[1]->isChecked();
-    o.removeEnters = ChkRemoveEnters->isChecked();
-    o.pictures = ChkPic->isChecked();
     o.detail = ChkDetail->isChecked();
     return o;
 }
@@ -252,31 +227,26 @@ void FrmPrintSettings::CmdPrint_Click()
     if (m_running)
         return;
     const PrintOptions options = readOptions();
-    if (options.list == PrintOptions::CardList && ExportCardIds.isEmpty())
+    Selection selection = selectCards(options);
+    switch (selection.outcome) {
+    case Selection::NoList:
         return;
-    const QString detailLine = DetailLine(options.detail, appState().LibraryName, appState().UserName);
-
-    QList<PrintCard> cards;
-    try {
-        cards =
-            PrintSelection::gather(options, appState().UserId(), appState().LibraryId(), SerialDate::today());
-    } catch (const DbError &) {
+    case Selection::ReadFailed:
+    case Selection::BadRange:
         ShowMsgBox(QStringLiteral("Error!"), 0, QString());
         return;
-    }
-    if (cards.isEmpty()) {
+    case Selection::NoCards:
         ShowMsgBox(GetLangText(QStringLiteral("printnothing")), 0, QString());
         return;
+    case Selection::Ready:
+        break;
     }
-    const auto range = PrintRun::range(options, int(cards.size()));
-    if (!range) {
-        ShowMsgBox(QStringLiteral("Error!"), 0, QString());
-        return;
-    }
+    const QString detailLine = DetailLine(options.detail, appState().LibraryName, appState().UserName);
 
     m_running = true;
     CmdPrint->setEnabled(false);
-    PrintRun run(options, std::move(cards), range->first, range->second, appState().LibraryId(), detailLine);
+    PrintRun run(options, std::move(selection.cards), selection.first, selection.last, appState().LibraryId(),
+                 detailLine);
 
     // Owned by this window, the progress window stays above it.
     auto progress = std::make_unique<FrmProgress>(this);
@@ -327,29 +297,4 @@ void FrmPrintSettings::CmdPrint_Click()
     if (result == PrintRun::Waiting)
         ShowMsgBox(withNote(GetLangText(QStringLiteral("printwaiting")), note), 0, QString());
     close();
-}
-
-void FrmPrintSettings::CmdCancel_Click()
-{
-    close();
-}
-
-// Closing the window during a run cancels it at the next page; the run then closes the window.
-void FrmPrintSettings::closeEvent(QCloseEvent *event)
-{
-    if (m_running) {
-        FrmProgress::ProgressCancelled = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void FrmPrintSettings::reject()
-{
-    if (m_running) {
-        FrmProgress::ProgressCancelled = true;
-        return;
-    }
-    QDialog::reject();
 }
