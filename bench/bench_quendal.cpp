@@ -35,7 +35,7 @@ struct Figures
     StepFigures wall;
     double cpuMedian = 0; // the thread's own time: the same figure less waits for other processes
     double cpuMax = 0;
-    int prepared = 0;     // steps whose card came in views filled ahead
+    int prepared = 0; // steps whose card came in views filled ahead
 };
 
 double threadCpuMs()
@@ -54,7 +54,7 @@ Figures run(Quendal &view, int order, int steps)
     times.reserve(size_t(steps));
     cpu.reserve(size_t(steps));
     QElapsedTimer clock;
-    const int preparedBefore = view.preparedShown();
+    const int preparedBefore = view.fillAhead().shownCount();
     for (int i = 0; i <= steps; ++i) {
         if (!view.CardShown()) {
             view.FlashCard1->setShow(3);
@@ -85,7 +85,7 @@ Figures run(Quendal &view, int order, int steps)
     const StepFigures own = stepFigures(cpu);
     f.cpuMedian = own.median;
     f.cpuMax = own.max;
-    f.prepared = view.preparedShown() - preparedBefore;
+    f.prepared = view.fillAhead().shownCount() - preparedBefore;
     return f;
 }
 } // namespace
@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     appState().hostedView = &view;
     view.resize(1000, 700);
     // BENCH_PLAIN_FILL=1: every card filled when it comes, as without filling ahead.
-    view.setPrepareNext(!qEnvironmentVariableIsSet("BENCH_PLAIN_FILL"));
+    view.fillAhead().setEnabled(!qEnvironmentVariableIsSet("BENCH_PLAIN_FILL"));
     view.show();
     QElapsedTimer wait;
     wait.start();

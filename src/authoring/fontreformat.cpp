@@ -155,7 +155,7 @@ FontReformat::Result FontReformat::run(const FontChoices &choices, RichTextBox &
                 QString rtf = card->at(1 + s).toString();
                 if (rtf == fileMarker) {
                     bool ok = false;
-                    rtf = MediaStore::readTextFile(MediaStore::textFilePath(setId, s, guid), &ok);
+                    rtf = MediaStore::readTextFile(MediaStore::findTextFile(setId, s, guid), &ok);
                     missing[s] = !ok || rtf.isEmpty();
                 }
                 boxes[s]->setTextRTF(rtf);

@@ -28,17 +28,21 @@ struct CardFile
 };
 
 // Every file of a card in a set's folders, side A then side B (picture, audio, video for a copy;
-// video, audio, picture for a delete), then the text files and the in-text clips. Names that are
-// not bare are left out, and so is a file that appears twice.
+// video, audio, picture for a delete), then the text files and the in-text clips. A file is found
+// whatever capitals it was written in (a copy takes the name its row gives); names that are not
+// bare are left out, and so is a file that appears twice.
 // clips: the in-text clips of the set's audio folder by GUID, when the caller listed the folder
 // once for many cards; otherwise the folder is looked at for this card.
-QList<CardFile> cardFiles(const FlashCardRecord &card, int sourceSet, int targetSet, bool deleteOrder,
-                          const QHash<QString, QStringList> *clips = nullptr)
+QList<CardFile> cardFiles(const FlashCardRecord &card, const StoreFiles &store, int targetSet,
+                          bool deleteOrder, const QHash<QString, QStringList> *clips = nullptr)
 {
+    const int sourceSet = store.setId();
     QList<CardFile> files;
     QSet<QString> seen;
     const auto add = [&](MediaStore::Folder folder, const QString &name) {
-        const QString source = MediaStore::filePath(sourceSet, folder, name);
+        QString source = store.find(folder, name);
+        if (source.isEmpty())
+            source = MediaStore::filePath(sourceSet, folder, name); // not there: skipped later
         if (source.isEmpty() || seen.contains(source))
             return;
         seen.insert(source);
@@ -226,12 +230,13 @@ QHash<QString, QStringList> setClips(int setId)
     const QString audio = MediaStore::folderPath(setId, MediaStore::Audio);
     if (audio.isEmpty())
         return clips;
-    static const QRegularExpression clip(QStringLiteral("^text(?:Qn|Ans)([A-Z]{16})_[0-9]+\\.mp3$"));
+    static const QRegularExpression clip(QStringLiteral("^text(?:Qn|Ans)([A-Z]{16})_[0-9]+\\.mp3$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     const QStringList names = QDir(audio).entryList({QStringLiteral("text*_*.mp3")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
         const QRegularExpressionMatch m = clip.match(name);
         if (m.hasMatch())
-            clips[m.captured(1)] << name;
+            clips[m.captured(1).toUpper()] << name;
     }
     return clips;
 }
@@ -517,15 +522,18 @@ int CopyFlashCards(const QList<qint64> &cardIds, int targetSetId, int targetUser
         Database::transact([&] {
             const QList<CopiedCard> cards = copySources(cardIds, targetSetId);
             QHash<int, QHash<QString, QStringList>> clips; // by source set
+            QHash<int, StoreFiles> stores;
             QHash<QString, QString> placedHere;
             bool folders = false;
             for (const CopiedCard &c : cards) {
                 const int sourceSet = c.files.libraryid;
-                if (!clips.contains(sourceSet))
+                if (!clips.contains(sourceSet)) {
                     clips.insert(sourceSet, setClips(sourceSet));
+                    stores.insert(sourceSet, StoreFiles(sourceSet));
+                }
                 QList<CardFile> files;
                 for (const CardFile &f :
-                     cardFiles(c.files, sourceSet, targetSetId, false, &clips[sourceSet])) {
+                     cardFiles(c.files, stores[sourceSet], targetSetId, false, &clips[sourceSet])) {
                     if (FileExists(f.source) && !f.target.isEmpty())
                         files << f;
                 }
@@ -581,7 +589,7 @@ bool DeleteFlashCard(int cardId, int setId, CardFileLog *log)
         return false;
     const FlashCardRecord card = FlashCardRecord::fromQuery(q);
     q.finish();
-    const QList<CardFile> files = cardFiles(card, setId, 0, true);
+    const QList<CardFile> files = cardFiles(card, StoreFiles(setId), 0, true);
     // Its links and history go with it, or the charts and the group counts would still see it.
     Database::transact([&] {
         for (const char *table : {"groupflashcard", "labelflashcard", "flashcardhistory"})
@@ -610,6 +618,7 @@ int DeleteFlashCards(const QList<qint64> &cardIds, int setId, CardFileLog *log)
 
     // The set's in-text clips, listed once.
     const QHash<QString, QStringList> clips = setClips(setId);
+    const StoreFiles store(setId);
     QList<CardFile> files;
     QList<qint64> found;
     {
@@ -625,7 +634,7 @@ int DeleteFlashCards(const QList<qint64> &cardIds, int setId, CardFileLog *log)
         while (q.step()) {
             const FlashCardRecord card = fileColumns(q);
             found << card.id;
-            files << cardFiles(card, setId, 0, true, &clips);
+            files << cardFiles(card, store, 0, true, &clips);
         }
     }
     if (found.isEmpty())

@@ -15,9 +15,14 @@ template <typename Fn> void step(Fn &&fn)
     }
 }
 
+// The store's file whatever capitals it was written in; a file that is missing keeps the path its
+// name gives, so the side still knows it names one.
 QString mediaPath(int setId, MediaStore::Folder folder, const QString &name)
 {
-    return name.isEmpty() ? QString() : MediaStore::filePath(setId, folder, name);
+    if (name.isEmpty())
+        return QString();
+    const QString found = MediaStore::findFile(setId, folder, name);
+    return found.isEmpty() ? MediaStore::filePath(setId, folder, name) : found;
 }
 } // namespace
 
@@ -33,7 +38,7 @@ void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side, bool takeF
     step([&] { view.setId(side.id); });
     if (rtf == QLatin1String(MediaStore::FileMarker)) {
         // A missing text file shows an empty side rather than the word "File".
-        rtf = MediaStore::readTextFile(MediaStore::textFilePath(set, side.qnAns, side.guid));
+        rtf = MediaStore::readTextFile(MediaStore::findTextFile(set, side.qnAns, side.guid));
     }
     step([&] { view.setPercent(side.percent != 0 ? side.percent : (side.qnAns == 0 ? -30 : 70)); });
     step([&] { view.setShow(0); });
@@ -67,6 +72,6 @@ QString ReadSideRtf(const QString &rtfValue, const QString &guid, const QString 
         return rtfValue;
     bool ok = false;
     const QString text = MediaStore::readTextFile(
-        MediaStore::textFilePath(appState().LibraryId(), prefix == QLatin1String("qn") ? 0 : 1, guid), &ok);
+        MediaStore::findTextFile(appState().LibraryId(), prefix == QLatin1String("qn") ? 0 : 1, guid), &ok);
     return ok ? text : rtfValue;
 }

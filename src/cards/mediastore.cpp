@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/database.h"
+#include "platform/anycasefolder.h"
 #include "platform/pathutils.h"
 #include "platform/richtextbox.h"
 
@@ -48,6 +49,24 @@ QString MediaStore::filePath(int setId, Folder folder, const QString &fileName)
         return QString();
     const QString dir = folderPath(setId, folder);
     return dir.isEmpty() ? QString() : dir + fileName;
+}
+
+QString MediaStore::findFile(int setId, Folder folder, const QString &fileName)
+{
+    return StoreFiles(setId).find(folder, fileName);
+}
+
+QString StoreFiles::find(MediaStore::Folder folder, const QString &fileName) const
+{
+    if (!IsBareFileName(fileName))
+        return QString();
+    if (!m_opened[folder]) {
+        m_opened[folder] = true;
+        const QString dir = MediaStore::folderPath(m_setId, folder);
+        if (!dir.isEmpty())
+            m_folders[folder] = AnyCaseFolder(dir);
+    }
+    return m_folders[folder].file(fileName);
 }
 
 bool MediaStore::makeSetFolders(int setId)
@@ -177,6 +196,12 @@ QString MediaStore::mediaFileName(int qnAns, Kind kind, const QString &guid, con
     return IsBareFileName(name) ? name : QString();
 }
 
+QString MediaStore::findTextFile(int setId, int qnAns, const QString &guid)
+{
+    const QString name = textFileName(qnAns, guid);
+    return name.isEmpty() ? QString() : findFile(setId, Text, name);
+}
+
 MediaStore::Folder MediaStore::folderOf(Kind kind)
 {
     switch (kind) {
@@ -204,7 +229,8 @@ QStringList MediaStore::markerClips(int setId, const QString &guid)
     if (dir.isEmpty() || !IsGuid(guid))
         return {};
     // The guid is 16 capitals, so it is safe inside the pattern.
-    const QRegularExpression clip(QStringLiteral("^text(Qn|Ans)") + guid + QStringLiteral("_[0-9]+\\.mp3$"));
+    const QRegularExpression clip(QStringLiteral("^text(Qn|Ans)") + guid + QStringLiteral("_[0-9]+\\.mp3$"),
+                                  QRegularExpression::CaseInsensitiveOption);
     QStringList found;
     const QStringList entries =
         QDir(dir).entryList({QStringLiteral("text*") + guid + QStringLiteral("_*.mp3")},

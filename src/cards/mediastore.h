@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/anycasefolder.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,10 @@ public:
     static QString folderPath(int setId, Folder folder);
     // The full path of a file named in a row; empty when the set or the name is refused.
     static QString filePath(int setId, Folder folder, const QString &fileName);
+    // The store's file of that name, whatever capitals its writer used (the card view writes
+    // "QnAudio" + guid, the older version and the exports' fixed names "qnaudio" + guid); empty
+    // when the store has none, or the set or the name is refused.
+    static QString findFile(int setId, Folder folder, const QString &fileName);
     // Makes the set's folder and its four subfolders (and "data" itself) when missing.
     static bool makeSetFolders(int setId);
     // For a set row made just now: a folder its id already has is what an import left when it
@@ -50,13 +56,16 @@ public:
     // The side's text file, "qn"/"ans" + guid + ".dat"; empty when the guid is no GUID.
     static QString textFileName(int qnAns, const QString &guid);
     static QString textFilePath(int setId, int qnAns, const QString &guid);
+    // The side's text file as findFile finds it; empty when there is none.
+    static QString findTextFile(int setId, int qnAns, const QString &guid);
     // Side picture, audio and video names: "qnImage"/"ansImage", "QnAudio"/"AnsAudio",
     // "QnVideo"/"AnsVideo" + guid + the extension part of the source.
     static QString mediaFileName(int qnAns, Kind kind, const QString &guid, const QString &extensionPart);
     static Folder folderOf(Kind kind);
     // In-text audio clip N: "text" + "Qn"/"Ans" + guid + "_" + N + ".mp3".
     static QString markerClipName(int qnAns, const QString &guid, int number);
-    // The in-text clips of a card present in a set's audio folder (both sides).
+    // The in-text clips of a card present in a set's audio folder (both sides), whatever their
+    // capitals.
     static QStringList markerClips(int setId, const QString &guid);
 
     // Side text files hold UTF-16LE code units, no byte-order mark, nothing after the text.
@@ -68,6 +77,22 @@ public:
     // text on failure to write (the caller then stores nothing).
     static QString storeSideRtf(int setId, int qnAns, const QString &guid, const QString &rtf,
                                 bool *ok = nullptr);
+};
+
+// A set's store files found as MediaStore::findFile finds them, each folder listed at most once:
+// for an operation over many cards, where a name not there as written must not cost a listing
+// each time.
+class StoreFiles
+{
+public:
+    explicit StoreFiles(int setId = 0) : m_setId(setId) {}
+    int setId() const { return m_setId; }
+    QString find(MediaStore::Folder folder, const QString &fileName) const;
+
+private:
+    int m_setId = 0;
+    mutable AnyCaseFolder m_folders[4];
+    mutable bool m_opened[4] = {false, false, false, false};
 };
 
 // Copies a picked file into the media store, replacing a file of the target name. False when the

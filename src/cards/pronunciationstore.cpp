@@ -3,6 +3,7 @@
 #include "core/appstate.h"
 #include "core/codedrecord.h"
 #include "mainplayer.h"
+#include "platform/anycasefolder.h"
 #include "platform/pathutils.h"
 #include "speechclient.h"
 
@@ -211,15 +212,14 @@ QByteArray ExtractWordAudio(const QByteArray &chunk)
 
 QString FindVoiceFile(const QString &accent)
 {
-    const QString name = QStringLiteral("wma/words") + accent + QStringLiteral(".mp3");
-    const QString own = appState().DataFolder + name;
-    if (usableSize(own) > 10)
-        return own;
-    const QString old = ToSlashes(appState().OldVersionFolder);
-    if (!old.isEmpty()) {
-        const QString older = QDir(old).filePath(name);
-        if (usableSize(older) > 10)
-            return older;
+    // The older version's folder comes from Windows: its names may be written in other capitals.
+    const QString name = QStringLiteral("words") + accent + QStringLiteral(".mp3");
+    for (const QString &root : {appState().DataFolder, ToSlashes(appState().OldVersionFolder)}) {
+        if (root.isEmpty())
+            continue;
+        const QString found = AnyCaseFolder(root).folder(QStringLiteral("wma")).file(name);
+        if (!found.isEmpty() && usableSize(found) > 10)
+            return found;
     }
     return QString();
 }

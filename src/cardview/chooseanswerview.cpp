@@ -50,7 +50,7 @@ void ChooseAnswerView::setTestPictures(const QString &imgFiles, int setId)
             }
             if (fields.size() < 3)
                 break;
-            const QString path = MediaStore::filePath(setId, MediaStore::Image, fields.at(0));
+            const QString path = MediaStore::findFile(setId, MediaStore::Image, fields.at(0));
             m_images[next] = path.isEmpty() ? QImage() : LoadImageFile(path);
             m_labels[next]->setPixmap(QPixmap::fromImage(m_images[next]));
             m_labels[next]->show();

@@ -137,7 +137,7 @@ void FlashCard::readModeClick()
         if (ok && n >= 0) {
             const QString name = MediaStore::markerClipName(m_qnAns, m_guid, n);
             const QString clip =
-                name.isEmpty() ? QString() : MediaStore::filePath(m_libraryId, MediaStore::Audio, name);
+                name.isEmpty() ? QString() : MediaStore::findFile(m_libraryId, MediaStore::Audio, name);
             if (!clip.isEmpty())
                 MainPlayer::play(clip);
         }

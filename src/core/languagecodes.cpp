@@ -45,6 +45,15 @@ QString GetLanguageCode(const QString &name)
     return QStringLiteral("en");
 }
 
+QString GetLanguageName(const QString &code)
+{
+    for (const LanguageRow &row : Languages) {
+        if (code.compare(QLatin1String(row.code), Qt::CaseInsensitive) == 0)
+            return QLatin1String(row.name);
+    }
+    return code;
+}
+
 void FillLanguageList(QComboBox *list)
 {
     if (!list)

@@ -15,6 +15,10 @@ QStringList LanguageNames();
 // The service code of a name, letters compared without regard to case; "en" for an unknown name.
 QString GetLanguageCode(const QString &name);
 
+// The first listed name of a service code (case does not matter); the code itself when no name
+// has it.
+QString GetLanguageName(const QString &code);
+
 // Empties the list and adds the 25 names in list order.
 void FillLanguageList(QComboBox *list);
 void FillLanguageList(QListWidget *list);

@@ -103,7 +103,7 @@ QImage AnkiExport::ownPicture(int position, PrintSide side)
             continue;
         auto promise = std::make_shared<std::promise<QImage>>();
         m_reads[i] = promise->get_future().share();
-        const QString path = MediaStore::filePath(m_setId, MediaStore::Image, name);
+        const QString path = MediaStore::findFile(m_setId, MediaStore::Image, name);
         m_savers->start([promise, path] { promise->set_value(LoadImageFile(path)); });
     }
     const auto it = m_reads.find(position);

@@ -31,15 +31,9 @@ QPointer<FrmAndroid> s_instance;
 } // namespace
 
 FrmAndroid::FrmAndroid(const QString &exportCardIds, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      ExportCardIds(exportCardIds)
+    : CardListDialog(exportCardIds, parent, QStringLiteral("FrmAndroid"),
+                     QStringLiteral("Export Android(Anki)"), 9.75, 5670, 4020)
 {
-    setObjectName(QStringLiteral("FrmAndroid"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Export Android(Anki)"));
-    setFont(tahomaFont(9.75));
-    setFixedSizeTwips(this, 5670, 4020);
     if (appState().isRightToLeft())
         setLayoutDirection(Qt::RightToLeft);
 
@@ -72,21 +66,10 @@ FrmAndroid::FrmAndroid(const QString &exportCardIds, QWidget *parent)
     ChkAudioB = namedCheck(this, QStringLiteral("ChkAudioB"), QStringLiteral("Audio For Side B"), false);
     Label1 = named(new QLabel(this), QStringLiteral("Label1"));
     Label1->setWordWrap(true);
-    CmdPrint = kitButton(this, QStringLiteral("CmdPrint"), QStringLiteral("Export"));
-    CmdCancel = kitButton(this, QStringLiteral("CmdCancel"), QStringLiteral("Cancel"));
-    CmdPrint->setDefault(true);
+    addButtons(QStringLiteral("Export"));
 
     Form_Load();
     placeControls();
-
-    connect(CmdPrint, &QPushButton::clicked, this, &FrmAndroid::CmdPrint_Click);
-    connect(CmdCancel, &QPushButton::clicked, this, &FrmAndroid::CmdCancel_Click);
-}
-
-FrmAndroid::~FrmAndroid()
-{
-    // The card list belongs to the opening it came with.
-    ExportCardIds.clear();
 }
 
 QString FrmAndroid::defaultDeckName(const QString &setName, const QDate &day)
@@ -109,7 +92,7 @@ void FrmAndroid::Form_Load()
     applyFormBackColor(this);
     ApplyLanguage(this, QStringLiteral("FrmAndroid"));
 
-    fillCardListChoices(CmbList, CmbSort, ExportCardIds);
+    fillSelection();
 }
 
 void FrmAndroid::placeControls()
@@ -195,30 +178,15 @@ void FrmAndroid::exportRun()
     showProgress(GetLangText(QStringLiteral("ankilisting")));
 
     PrintOptions o;
-    o.list = CmbList->currentIndex();
-    o.sort = CmbSort->currentIndex();
-    o.cardIds = ExportCardIds;
-    o.start = PrintOptions::readNumber(CmbStart->currentText(), 0);
-    o.end = PrintOptions::readNumber(CmbEnd->currentText(), 0);
-    o.removeEnters = ChkRemoveEnters->isChecked();
-    o.pictures = ChkPic->isChecked();
+    readSelection(o);
     o.plainTexts = true;
-    if (o.list == PrintOptions::CardList && ExportCardIds.isEmpty()) {
+    Selection selection = selectCards(o);
+    if (selection.outcome != Selection::Ready) {
         Label1->clear();
-        return;
-    }
-    QList<PrintCard> cards;
-    try {
-        cards = PrintSelection::gather(o, appState().UserId(), appState().LibraryId(), SerialDate::today());
-    } catch (const DbError &) {
-        Label1->clear();
-        ShowMsgBox(GetLangText(QStringLiteral("ankinotwritten")), 0, QString());
-        return;
-    }
-    const auto range = PrintRun::range(o, int(cards.size()));
-    if (!range) {
-        Label1->clear();
-        ShowMsgBox(GetLangText(QStringLiteral("ankilistempty")), 0, QString());
+        if (selection.outcome == Selection::ReadFailed)
+            ShowMsgBox(GetLangText(QStringLiteral("ankinotwritten")), 0, QString());
+        else if (selection.outcome != Selection::NoList)
+            ShowMsgBox(GetLangText(QStringLiteral("ankilistempty")), 0, QString());
         return;
     }
 
@@ -238,8 +206,8 @@ void FrmAndroid::exportRun()
     options.audioA = ChkAudioA->isChecked();
     options.audioB = ChkAudioB->isChecked();
     options.speech = ChkSpeech->isChecked();
-    AnkiExport run(options, std::move(cards), range->first, range->second, appState().LibraryId(),
-                   scratch.path());
+    AnkiExport run(options, std::move(selection.cards), selection.first, selection.last,
+                   appState().LibraryId(), scratch.path());
 
     const QString converting = GetLangText(QStringLiteral("ankiconverting"));
     showProgress(converting + QLatin1Char('\n') + QStringLiteral("(0%)"));
@@ -289,31 +257,9 @@ void FrmAndroid::exportRun()
     m_closeAfter = true;
 }
 
-void FrmAndroid::CmdCancel_Click()
+void FrmAndroid::stopRun()
 {
-    close();
-}
-
-// Closing the window during a run stops it; the window closes once the run has ended.
-void FrmAndroid::closeEvent(QCloseEvent *event)
-{
-    if (m_inRun) {
-        ExportBusy = false;
-        FrmProgress::ProgressCancelled = true;
-        m_closeAfter = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void FrmAndroid::reject()
-{
-    if (m_inRun) {
-        ExportBusy = false;
-        FrmProgress::ProgressCancelled = true;
-        m_closeAfter = true;
-        return;
-    }
-    QDialog::reject();
+    ExportBusy = false;
+    FrmProgress::ProgressCancelled = true;
+    m_closeAfter = true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/cardlistdialog.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -13,14 +15,13 @@ class QPushButton;
 // and range, the pictures' quality and width, the sides, their sounds and pictures. Export makes
 // the package (AnkiExport), asks where it goes and closes the window; a second click on Export
 // while it runs stops it, and nothing is written. Modeless; nothing of the options is kept.
-class FrmAndroid : public QDialog
+class FrmAndroid : public CardListDialog
 {
     Q_OBJECT
 public:
     // exportCardIds: "(id,id,...)" of the cards ticked in the report window, offered as the list
     // "List"; empty for the open set's cards.
     explicit FrmAndroid(const QString &exportCardIds = QString(), QWidget *parent = nullptr);
-    ~FrmAndroid() override;
 
     // Opens the window modeless over parent. An open window comes to the front, unless a new card
     // list is handed over while it is idle: it then starts again with that list.
@@ -32,35 +33,24 @@ public:
     // The package's proposed file name, without an extension.
     static QString proposedFileName(const QDateTime &now);
 
-    bool running() const { return m_inRun; }
+    bool running() const override { return m_inRun; }
 
-    QString ExportCardIds;
     bool ExportBusy = false;
 
     QLineEdit *TxtName = nullptr;
-    QComboBox *CmbList = nullptr;
     QComboBox *CmbQuality = nullptr;
-    QComboBox *CmbStart = nullptr;
     QLineEdit *TxtWidth = nullptr;
-    QComboBox *CmbEnd = nullptr;
-    QComboBox *CmbSort = nullptr;
-    QCheckBox *ChkPrintSide[2] = {}; // 0 side B, 1 side A
     QCheckBox *ChkSpeech = nullptr;
-    QCheckBox *ChkRemoveEnters = nullptr;
     QCheckBox *ChkAudioA = nullptr;
-    QCheckBox *ChkPic = nullptr;
     QCheckBox *ChkAudioB = nullptr;
     QLabel *Label1 = nullptr;
-    QPushButton *CmdPrint = nullptr;
-    QPushButton *CmdCancel = nullptr;
 
 public slots:
-    void CmdPrint_Click();
-    void CmdCancel_Click();
-    void reject() override;
+    void CmdPrint_Click() override;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    // A stop asked for during the run: the run ends at its next card, and the window with it.
+    void stopRun() override;
 
 private:
     void Form_Load();

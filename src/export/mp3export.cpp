@@ -8,7 +8,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/serialdate.h"
-#include "platform/folderswap.h"
+#include "platform/exportfolder.h"
 #include "platform/richtextbox.h"
 
 #include <QDir>
@@ -66,13 +66,13 @@ CardSides loadSides(int id)
     return c;
 }
 
-// The side's own recording, when its column names one; a name that is no bare file name is a
-// recording that cannot be read.
+// The side's own recording, when its column names one; a missing file, or a name that is no bare
+// file name, is a recording that cannot be read.
 SideSound soundOf(int setId, const QString &audioColumn, const QString &lookupText, const QString &speechText,
                   bool speech)
 {
     if (!audioColumn.isEmpty()) {
-        const QString path = MediaStore::filePath(setId, MediaStore::Audio, audioColumn);
+        const QString path = MediaStore::findFile(setId, MediaStore::Audio, audioColumn);
         return path.isEmpty() ? SideSound() : GetSideSound(path, QString(), QString(), false, 0);
     }
     return GetSideSound(QString(), lookupText, speechText, speech, Mp3Export::SpeechLimit);
@@ -194,15 +194,15 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
     result.leftOut = int(qMax<qsizetype>(0, cards.size() - MaxCards));
     cards = cards.mid(0, MaxCards);
 
-    const QString media = mediaFolderOf(path);
-    const QString fresh = FolderSwap::freshBeside(media);
-    if (!QDir().mkpath(fresh))
+    // The clips are made apart and put over their own names in the folder only once the list is
+    // whole too; whatever else the folder holds stays.
+    ExportFolder folder(mediaFolderOf(path));
+    if (!folder.open())
         return result;
-    QFile all(fresh + QStringLiteral("/All.MP3"));
-    if (o.merge && !all.open(QIODevice::WriteOnly)) {
-        QDir(fresh).removeRecursively();
+    const QString fresh = folder.staging();
+    QFile all(fresh + QStringLiteral("All.MP3"));
+    if (o.merge && !all.open(QIODevice::WriteOnly))
         return result;
-    }
 
     QString list = o.html ? htmlHead(s.LibraryName, s.UserName, now) : QString();
     RichTextBox box; // the sides' plain texts come from their rich texts
@@ -213,8 +213,7 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
             return;
         }
         if (!o.merge) {
-            QFile f(fresh + QLatin1Char('/') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) + side +
-                    sound.extension);
+            QFile f(fresh + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) + side + sound.extension);
             if (f.open(QIODevice::WriteOnly))
                 f.write(sound.bytes);
             return;
@@ -265,7 +264,7 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
         }
         ok = file.write(bytes) == bytes.size();
     }
-    if (!FolderSwap::installWithFile(ok, fresh, media, file))
+    if (!folder.install(ok, file))
         return result;
     result.written = true;
     result.cards = n;

@@ -51,10 +51,11 @@ public:
     // run takes the first MaxCards). now is the end of the 24 hours. Throws DbError.
     static QList<int> selectCards(const Options &options, const QDateTime &now);
 
-    // Writes the list at path and its media folder. The list and the folder are made beside
-    // earlier ones and replace them only when whole, so a failure or a stop (progress returning
-    // false; it is called with each card's running number) leaves earlier files as they were and
-    // nothing that looks finished. Throws DbError.
+    // Writes the list at path and its clips in the media folder. The list replaces an earlier one,
+    // and each clip an earlier file of its name, only once all are whole; whatever else the folder
+    // holds stays. A failure or a stop (progress returning false; it is called with each card's
+    // running number) leaves earlier files as they were and nothing that looks finished. Throws
+    // DbError.
     static Result write(const Options &options, const QString &path, const QDateTime &now,
                         const std::function<bool(int n)> &progress = {});
 

@@ -47,8 +47,9 @@ QString OwnRecordingFile(int setId, const QString &column, const QString &prefix
 {
     if (column.isEmpty())
         return {};
+    // The card view stores "QnAudio" + guid: the fixed name is found whatever its capitals.
     const QString path =
-        MediaStore::filePath(setId, MediaStore::Audio, prefix + guid + QStringLiteral(".mp3"));
+        MediaStore::findFile(setId, MediaStore::Audio, prefix + guid + QStringLiteral(".mp3"));
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || info.size() < minBytes || info.size() >= maxBytes)
         return {};

@@ -20,8 +20,9 @@ struct SideSound
 // - when speechAllowed, the first speechLimit characters of speechText rendered by the speech
 //   program into a wave of its own and made an MP3 here; an empty text starts no program.
 // The side's own recording for an export: the file the column's side keeps under its fixed name
-// (prefix "qnaudio" or "ansaudio", the guid, ".mp3"), whatever name the column holds; empty when
-// the column is empty, the file is missing, or it holds fewer than minBytes or maxBytes or more.
+// (prefix "qnaudio" or "ansaudio", the guid, ".mp3", in whatever capitals it was written),
+// whatever name the column holds; empty when the column is empty, the file is missing, or it holds
+// fewer than minBytes or maxBytes or more.
 QString OwnRecordingFile(int setId, const QString &column, const QString &prefix, const QString &guid,
                          qint64 minBytes, qint64 maxBytes);
 

@@ -14,6 +14,7 @@
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
+#include "platform/anycasefolder.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
@@ -293,13 +294,14 @@ void FrmMovie::OpenMovie(const QString &filename)
     ChunkList.clear();
     CurrentChunk = 0;
     m_band->clearText();
+    // The subtitle is named after the film, in whatever capitals its maker wrote it.
     const QFileInfo info(filename);
-    const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
-    const QString english = base + QStringLiteral("-en.srt");
-    const QString plain = base + QStringLiteral(".srt");
-    if (QFileInfo(english).isFile())
+    const AnyCaseFolder folder(info.path());
+    const QString english = folder.file(info.completeBaseName() + QStringLiteral("-en.srt"));
+    const QString plain = folder.file(info.completeBaseName() + QStringLiteral(".srt"));
+    if (!english.isEmpty())
         GetChunk(english);
-    else if (QFileInfo(plain).isFile())
+    else if (!plain.isEmpty())
         GetChunk(plain);
     Timer2.start();
 
@@ -331,8 +333,7 @@ void FrmMovie::seekWhenLoaded(double seconds)
 
 void FrmMovie::GetChunk(const QString &filename)
 {
-    QString text;
-    ChunkList = SrtFile::OpenSRT(filename, text) ? SrtFile::GetChunk(text) : QList<SrtChunk>();
+    ChunkList = SrtFile::ReadChunks(filename);
     Timer2.start();
 }
 

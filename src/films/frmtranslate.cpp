@@ -15,12 +15,17 @@
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -57,9 +62,44 @@ QPushButton *iconButton(QWidget *parent, const QString &name, const QIcon &icon,
     return b;
 }
 
+// A redirect is followed on the service's host alone, and never from https down to http.
+bool mayFollow(const QUrl &from, const QUrl &to)
+{
+    const QString scheme = to.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+        scheme != QLatin1String("https"))
+        return false;
+    return to.host().compare(from.host(), Qt::CaseInsensitive) == 0;
+}
+
+// What went wrong, without the request's address: that holds the text being translated.
+QString failureDetail(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status > 0)
+        return QStringLiteral("HTTP %1").arg(status);
+    QString detail = reply->errorString();
+    for (const QUrl &url : {reply->url(), reply->request().url()}) {
+        for (const QString &form : {url.toString(QUrl::FullyEncoded), url.toString(), url.toDisplayString()})
+            if (!form.isEmpty())
+                detail.replace(form, url.host());
+    }
+    if (detail.contains(QLatin1String("text=")) || detail.contains(QLatin1String("translate_t")))
+        return QString::number(int(reply->error()));
+    return detail;
+}
+
+QString tooLarge()
+{
+    return GetLangText(QStringLiteral("translatetoolarge")).arg(FrmTranslate::maxReplyBytes / 1024);
+}
+
 } // namespace
 
-int FrmTranslate::timeoutMs = 20000;
+int FrmTranslate::timeoutMs = FrmTranslate::RequestTimeoutMs;
+qint64 FrmTranslate::maxReplyBytes = FrmTranslate::MaxReplyBytes;
 
 void TranslateText(const QString &text, const QString &from, const QString &to, const QString &scheme)
 {
@@ -158,6 +198,17 @@ FrmTranslate::FrmTranslate(QWidget *parent) : QWidget(parent, Qt::Window)
     RTB1->setObjectName(QStringLiteral("RTB1"));
     RTB2 = new RichTextBox(this);
     RTB2->setObjectName(QStringLiteral("RTB2"));
+    // Tab and Ctrl+Tab move on, as in the card view, rather than type a TAB.
+    for (RichTextBox *box : {RTB1, RTB2}) {
+        box->setTabChangesFocus(true);
+        box->installEventFilter(this);
+    }
+    LblStatus = new QLabel(this);
+    LblStatus->setObjectName(QStringLiteral("LblStatus"));
+    LblStatus->setWordWrap(true);
+    LblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LblStatus->setStyleSheet(QStringLiteral("color: #a00000"));
+    LblStatus->hide();
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     CmbFrom = new QComboBox(Picture1);
@@ -187,6 +238,11 @@ FrmTranslate::FrmTranslate(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(CmdOK, &QPushButton::clicked, this, &QWidget::close);
 
     m_network = new QNetworkAccessManager(this);
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        stop(GetLangText(QStringLiteral("translatetimeout")).arg(double(timeoutMs) / 1000.0));
+    });
 
     // The load step.
     SetTopMost(this, true);
@@ -213,22 +269,58 @@ void FrmTranslate::request(const QString &text, const QString &fromCode, const Q
                            const QString &scheme)
 {
     // A reply to an earlier request would show a translation of another text: it is dropped.
-    if (QNetworkReply *earlier = m_pending) {
-        m_pending = nullptr;
-        earlier->abort();
-    }
-    QNetworkRequest req(QUrl(requestUrl(text, fromCode, toCode, scheme)));
-    req.setTransferTimeout(timeoutMs);
+    stop();
+    const QUrl address(requestUrl(text, fromCode, toCode, scheme));
+    QNetworkRequest req(address);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    req.setMaximumRedirectsAllowed(MaxRedirects);
     QNetworkReply *reply = m_network->get(req);
     m_pending = reply;
+    m_reply.clear();
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, address](const QUrl &to) {
+        const QUrl target = address.resolved(to);
+        if (mayFollow(address, target))
+            Q_EMIT reply->redirectAllowed();
+        else
+            stop(GetLangText(QStringLiteral("translateredirect")).arg(target.host()));
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxReplyBytes)
+            stop(tooLarge());
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        m_reply += reply->read(maxReplyBytes + 1 - m_reply.size());
+        if (m_reply.size() > maxReplyBytes)
+            stop(tooLarge());
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
+    m_deadline->start(timeoutMs);
 
     show();
-    setWindowTitle(QStringLiteral("Connecting..."));
+    setWindowTitle(GetLangText(QStringLiteral("translateconnecting")));
+    showStatus(QString());
+    // The boxes show the languages the request uses, the settings' or the defaults included.
+    CmbFrom->setCurrentText(GetLanguageName(fromCode));
+    CmbTo->setCurrentText(GetLanguageName(toCode));
     RTB1->clear();
     RTB2->clear();
     RTB1->setText(text);
     SetTextDirection(*RTB1);
+}
+
+void FrmTranslate::stop(const QString &message)
+{
+    m_deadline->stop();
+    if (QNetworkReply *reply = m_pending) {
+        m_pending = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    m_reply.clear();
+    if (!message.isEmpty())
+        fail(message);
 }
 
 void FrmTranslate::replyFinished(QNetworkReply *reply)
@@ -237,31 +329,42 @@ void FrmTranslate::replyFinished(QNetworkReply *reply)
     if (reply != m_pending)
         return;
     m_pending = nullptr;
-    if (reply->error() == QNetworkReply::OperationCanceledError) {
-        fail(QStringLiteral("translatetimeout"));
+    m_deadline->stop();
+    m_reply += reply->read(maxReplyBytes + 1 - m_reply.size());
+    const QByteArray page = std::exchange(m_reply, QByteArray());
+    if (page.size() > maxReplyBytes) {
+        fail(tooLarge());
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        fail(QStringLiteral("translatefailed"), reply->errorString());
+        fail(GetLangText(QStringLiteral("translatefailed")) + failureDetail(reply));
         return;
     }
-    const std::optional<QString> translation = parseReply(reply->readAll());
+    const std::optional<QString> translation = parseReply(page);
     if (!translation) {
-        fail(QStringLiteral("translateunreadable"));
+        fail(GetLangText(QStringLiteral("translateunreadable")));
         return;
     }
     RTB2->clear();
     RTB2->setText(*translation);
     SetTextDirection(*RTB2);
-    setWindowTitle(QStringLiteral("Google translate"));
+    setWindowTitle(GetLangText(QStringLiteral("translatecaption")));
     show();
     raise();
     activateWindow();
 }
 
-void FrmTranslate::fail(const QString &messageKey, const QString &detail)
+void FrmTranslate::fail(const QString &message)
 {
-    setWindowTitle(GetLangText(messageKey) + detail);
+    setWindowTitle(GetLangText(QStringLiteral("translatecaption")));
+    showStatus(message);
+}
+
+void FrmTranslate::showStatus(const QString &message)
+{
+    LblStatus->setText(message);
+    LblStatus->setVisible(!message.isEmpty());
+    layOut();
 }
 
 void FrmTranslate::CmdTranslate_Click()
@@ -292,14 +395,27 @@ void FrmTranslate::CmdReplaceLang_Click()
 void FrmTranslate::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    layOut();
+}
+
+void FrmTranslate::layOut()
+{
     if (isMinimized())
         return;
     const int w = pixelsToTwips(width());
     const int h = pixelsToTwips(height());
     const int boxWidth = (w - 3 * Gap) / 2;
-    const int boxHeight = h - PanelHeight - 3 * Gap;
+    // A message takes the lines it needs between the boxes and the buttons, three at most.
+    int statusHeight = 0;
+    if (!LblStatus->isHidden()) {
+        const int wrapped = LblStatus->heightForWidth(twipsToPixels(w - 2 * Gap));
+        statusHeight = pixelsToTwips(std::min(wrapped, 3 * LblStatus->fontMetrics().lineSpacing() + 2));
+    }
+    const int boxHeight = h - PanelHeight - 3 * Gap - (statusHeight > 0 ? statusHeight + Gap / 2 : 0);
     placeTwips(RTB1, Gap, Gap, boxWidth, boxHeight);
     placeTwips(RTB2, 2 * Gap + boxWidth, Gap, boxWidth, boxHeight);
+    if (statusHeight > 0)
+        placeTwips(LblStatus, Gap, 2 * Gap + boxHeight - Gap / 2, w - 2 * Gap, statusHeight);
     placeTwips(Picture1, Gap, h - PanelHeight - Gap, w - 2 * Gap, PanelHeight);
     placeTwips(CmbFrom, 0, 0, 1275, 360);
     placeTwips(CmdReplaceLang, 1320, 0, 375, 315);
@@ -312,12 +428,34 @@ void FrmTranslate::resizeEvent(QResizeEvent *event)
     placeTwips(CmdOK, w - 1275 - 2 * Gap, 420, 1275, 375);
 }
 
+void FrmTranslate::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes it, as it closes the other tool windows.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool FrmTranslate::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl+Tab leaves a text box as Tab does; Ctrl+Shift+Tab goes back.
+    if (event->type() == QEvent::KeyPress && (watched == RTB1 || watched == RTB2)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            key->modifiers().testFlag(Qt::ControlModifier)) {
+            const bool back = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+            focusNextPrevChild(!back);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void FrmTranslate::closeEvent(QCloseEvent *event)
 {
-    if (QNetworkReply *pending = m_pending) {
-        m_pending = nullptr;
-        pending->abort();
-    }
+    stop();
     // The normal place, also when the window is closed maximised or minimised.
     const QRect r = (isMaximized() || isMinimized() || isFullScreen()) ? normalGeometry() : geometry();
     AppState &s = appState();

@@ -7,9 +7,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QPushButton;
+class QTimer;
 class RichTextBox;
 
 // Starts the online translation of a text and shows the translation window with it. from and to
@@ -27,8 +29,15 @@ public:
     static constexpr const char *ServiceKey = "translateurl";
     static constexpr const char *DefaultService = "translate.google.com";
     static constexpr int MaxText = 2000;
-    // How long a request may take before the window gives up on it.
+    // A reply is bounded in time, from the request to its last byte, and in size: a page of the
+    // service with a translation of MaxText characters is well under a tenth of MaxReplyBytes.
+    static constexpr int RequestTimeoutMs = 20000;
+    static constexpr qint64 MaxReplyBytes = 2 * 1024 * 1024;
+    // Redirects are followed on the service's own host only, and this many at most.
+    static constexpr int MaxRedirects = 5;
+    // The bounds in force; tests make them small.
     static int timeoutMs;
+    static qint64 maxReplyBytes;
 
     // The open window, made (and its load step run) when there is none.
     static FrmTranslate *instance();
@@ -65,15 +74,25 @@ public:
     QCheckBox *Ch1Https = nullptr;
     QPushButton *CmdTranslate = nullptr;
     QPushButton *CmdOK = nullptr;
+    // Why the last request brought no translation; hidden when there is nothing to say.
+    QLabel *LblStatus = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void replyFinished(QNetworkReply *reply);
-    void fail(const QString &messageKey, const QString &detail = QString());
+    // Ends the pending request unheard, and says why when message is given.
+    void stop(const QString &message = QString());
+    void fail(const QString &message);
+    void showStatus(const QString &message);
+    void layOut();
 
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_pending;
+    QByteArray m_reply;
+    QTimer *m_deadline = nullptr;
 };

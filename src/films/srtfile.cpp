@@ -1,17 +1,11 @@
 #include "srtfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-bool SrtFile::OpenSRT(const QString &filename, QString &text)
-{
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    text = decode(file.readAll());
-    return true;
-}
+#include <utility>
 
 QString SrtFile::decode(const QByteArray &bytes)
 {
@@ -51,43 +45,162 @@ bool isNumberLine(const QString &line)
     return true;
 }
 
+// Cuts cues out of a subtitle text handed over line by line, so that a file need not be held
+// whole: a time line, then its text lines up to a blank line or the next time line.
+class CueCutter
+{
+public:
+    // False once the cue table is full: nothing further is needed.
+    bool line(const QString &line)
+    {
+        if (!m_inCue) {
+            if (isTimeLine(line))
+                start(line);
+            return !full();
+        }
+        if (line.trimmed().isEmpty()) {
+            finish();
+        } else if (isTimeLine(line)) {
+            // Without blank lines between cues the next cue's number stands right before its time.
+            if (!m_textLines.isEmpty() && isNumberLine(m_textLines.last()))
+                m_textLines.removeLast();
+            finish();
+            start(line);
+        } else {
+            m_textLines << line;
+        }
+        return !full();
+    }
+
+    QList<SrtChunk> end()
+    {
+        finish();
+        return std::move(m_chunks);
+    }
+
+private:
+    bool full() const { return m_chunks.size() >= SrtFile::MaxChunks; }
+
+    void start(const QString &timeLine)
+    {
+        m_inCue = true;
+        m_timeLine = timeLine;
+        m_textLines.clear();
+    }
+
+    void finish()
+    {
+        if (!m_inCue || full())
+            return;
+        m_inCue = false;
+        const qsizetype arrow = m_timeLine.indexOf(QLatin1String("-->"));
+        SrtChunk chunk;
+        if (m_textLines.isEmpty() || !SrtFile::readTime(m_timeLine.left(arrow), &chunk.StartTime) ||
+            !SrtFile::readTime(m_timeLine.mid(arrow + 3), &chunk.EndTime))
+            return;
+        chunk.EndTime += 1;
+        if (m_textLines.size() >= 3) {
+            m_textLines[1] += QLatin1Char(' ') + m_textLines.at(2);
+            m_textLines.removeAt(2);
+        }
+        chunk.Text = m_textLines.join(QLatin1String("\r\n"));
+        m_chunks << chunk;
+    }
+
+    bool m_inCue = false;
+    QString m_timeLine;
+    QStringList m_textLines;
+    QList<SrtChunk> m_chunks;
+};
+
+// Splits text that arrives in pieces into lines ended by CR LF, LF or CR; a CR LF split
+// between two pieces is still one line end.
+class LineSplitter
+{
+public:
+    // Hands each whole line to take until it returns false; false then.
+    template <typename Take> bool feed(QStringView text, Take take)
+    {
+        qsizetype from = 0;
+        if (m_afterCr && !text.isEmpty()) {
+            m_afterCr = false;
+            if (text.front() == QLatin1Char('\n'))
+                from = 1;
+        }
+        for (qsizetype i = from; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+                continue;
+            m_line += text.sliced(from, i - from);
+            const bool more = take(std::exchange(m_line, QString()));
+            if (c == QLatin1Char('\r')) {
+                if (i + 1 < text.size()) {
+                    if (text[i + 1] == QLatin1Char('\n'))
+                        ++i;
+                } else {
+                    m_afterCr = true;
+                }
+            }
+            from = i + 1;
+            if (!more)
+                return false;
+        }
+        m_line += text.sliced(from);
+        return true;
+    }
+    // The text after the last line end.
+    QString rest() { return std::exchange(m_line, QString()); }
+
+private:
+    QString m_line;
+    bool m_afterCr = false;
+};
+
 } // namespace
 
 QList<SrtChunk> SrtFile::GetChunk(const QString &text)
 {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(lineEnd);
-    if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
-        lines.first().remove(0, 1);
+    CueCutter cutter;
+    LineSplitter lines;
+    QStringView t(text);
+    if (t.startsWith(QChar(0xFEFF)))
+        t = t.sliced(1);
+    if (lines.feed(t, [&](const QString &l) { return cutter.line(l); }))
+        cutter.line(lines.rest());
+    return cutter.end();
+}
 
-    QList<SrtChunk> chunks;
-    qsizetype i = 0;
-    while (i < lines.size() && chunks.size() < MaxChunks) {
-        const QString &timeLine = lines.at(i++);
-        const qsizetype arrow = timeLine.indexOf(QLatin1String("-->"));
-        if (arrow < 0)
-            continue;
-        QStringList textLines;
-        while (i < lines.size() && !lines.at(i).trimmed().isEmpty() && !isTimeLine(lines.at(i)))
-            textLines << lines.at(i++);
-        // Without blank lines between cues the next cue's number stands right before its time.
-        if (i < lines.size() && isTimeLine(lines.at(i)) && !textLines.isEmpty() &&
-            isNumberLine(textLines.last()))
-            textLines.removeLast();
-
-        SrtChunk chunk;
-        if (textLines.isEmpty() || !readTime(timeLine.left(arrow), &chunk.StartTime) ||
-            !readTime(timeLine.mid(arrow + 3), &chunk.EndTime))
-            continue;
-        chunk.EndTime += 1;
-        if (textLines.size() >= 3) {
-            textLines[1] += QLatin1Char(' ') + textLines.at(2);
-            textLines.removeAt(2);
-        }
-        chunk.Text = textLines.join(QLatin1String("\r\n"));
-        chunks << chunk;
+QList<SrtChunk> SrtFile::ReadChunks(const QString &filename, qint64 maxBytes)
+{
+    // A pipe would hold the player in open() and a device would never end.
+    if (!QFileInfo(filename).isFile())
+        return {};
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+        return {};
+    constexpr qint64 Block = 64 * 1024;
+    QByteArray block = file.read(std::min(Block, maxBytes));
+    qint64 read = block.size();
+    // The decoder drops the byte-order mark it starts with.
+    QStringDecoder decoder(block.startsWith("\xFF\xFE")   ? QStringConverter::Utf16LE
+                           : block.startsWith("\xFE\xFF") ? QStringConverter::Utf16BE
+                                                          : QStringConverter::Utf8);
+    CueCutter cutter;
+    LineSplitter lines;
+    const auto take = [&](const QString &l) { return cutter.line(l); };
+    bool more = true;
+    while (!block.isEmpty()) {
+        const QString text = decoder.decode(block);
+        more = lines.feed(text, take);
+        if (!more || read >= maxBytes)
+            break;
+        block = file.read(std::min(Block, maxBytes - read));
+        read += block.size();
     }
-    return chunks;
+    // At the end of the file its last line counts; a line cut off by the bound does not.
+    if (more && file.atEnd())
+        cutter.line(lines.rest());
+    return cutter.end();
 }
 
 float SrtFile::GetTime(const QString &txt)

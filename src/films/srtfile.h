@@ -18,9 +18,16 @@ class SrtFile
 {
 public:
     static constexpr int MaxChunks = 4000;
+    // A subtitle file is read only up to its MaxChunks-th cue and never past this many bytes:
+    // 4,000 cues of a film take about 0.3 MB in UTF-8, 0.6 MB in UTF-16, so even cues of long
+    // lines fit many times over, while a huge or endless file costs no more than this.
+    static constexpr qint64 MaxReadBytes = 8 * 1024 * 1024;
 
-    // The whole text of a subtitle file; false when it cannot be read.
-    static bool OpenSRT(const QString &filename, QString &text);
+    // The cues of a subtitle file, read only as far as they are used: up to MaxChunks cues, and
+    // no more than maxBytes bytes (a cue cut off by that bound is left out). UTF-16 with either
+    // byte-order mark, else UTF-8. Nothing when the file is missing or is no plain file (a pipe
+    // or a device would never end).
+    static QList<SrtChunk> ReadChunks(const QString &filename, qint64 maxBytes = MaxReadBytes);
     // UTF-16 with either byte-order mark, else UTF-8 (its own mark dropped).
     static QString decode(const QByteArray &bytes);
 

@@ -29,27 +29,10 @@
 #include <QPushButton>
 
 namespace {
-constexpr int PanelTopPixels = 104;
 constexpr int ButtonWidth = 1575;
 constexpr int ButtonHeight = 420;
 constexpr int StatusWidth = 1575;
 constexpr int StatusHeight = 2355;
-
-void guarded(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (const std::exception &e) {
-        ShowMsgBox(QString::fromUtf8(e.what()), 16);
-    }
-}
-
-// A button's menu opens under the button, flush with its leading edge.
-void popupBelow(QMenu *menu, QWidget *button)
-{
-    const int x = button->isRightToLeft() ? button->width() - menu->sizeHint().width() : 0;
-    menu->exec(button->mapToGlobal(QPoint(x, button->height())));
-}
 
 QString shortName(const QString &name)
 {
@@ -57,57 +40,15 @@ QString shortName(const QString &name)
 }
 } // namespace
 
-Library::Library(QWidget *parent) : QWidget(parent)
+Library::Library(QWidget *parent)
+    : ChooserView(QStringLiteral("Library"), QStringLiteral("FlashCards Set"),
+                  {BadgeSide, QSize(BadgeSide + 40, BadgeSide + 44), false}, parent)
 {
-    setObjectName(QStringLiteral("Library"));
-    if (appState().isRightToLeft())
-        setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(191, 215, 255));
-    setPalette(pal);
-    setAutoFillBackground(true);
-
-    Label1 = new QLabel(QStringLiteral("FlashCards Set"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(tahomaFont(12));
-    Label1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 192);"));
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(tahomaFont(9.75));
-    Label2->setWordWrap(true);
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PicUser = new QLabel(this);
-    PicUser->setObjectName(QStringLiteral("PicUser"));
-    PicUser->setFixedSize(PicturePicker::Side, PicturePicker::Side);
-
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    ListUsers = new QListWidget(Picture1);
-    ListUsers->setObjectName(QStringLiteral("ListUsers"));
-    ListUsers->setViewMode(QListView::IconMode);
-    ListUsers->setIconSize(QSize(BadgeSide, BadgeSide));
-    ListUsers->setGridSize(QSize(BadgeSide + 40, BadgeSide + 44));
-    ListUsers->setMovement(QListView::Static);
-    ListUsers->setResizeMode(QListView::Adjust);
-    ListUsers->setWordWrap(true);
-    ListUsers->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListUsers->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    ListUsers->setFont(tahomaFont(9.75));
-    ListUsers->setItemDelegate(
-        new NameEditDelegate([this](const QModelIndex &index,
-                                    const QString &text) { ListUsers_AfterLabelEdit(index.row(), text); },
-                             ListUsers));
     ListUsers->setAcceptDrops(true);
     ListUsers->viewport()->setAcceptDrops(true);
-    ListUsers->installEventFilter(this);
     ListUsers->viewport()->installEventFilter(this);
 
-    auto button = [](QWidget *parent, const char *name, const QString &caption, const QString &tip) {
-        QPushButton *b = kitButton(parent, QLatin1String(name), caption);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
+    const auto button = &ChooserView::commandButton;
     CmdNewLibrary = button(Picture1, "CmdNewLibrary", QStringLiteral("&New"),
                            QStringLiteral("Make an Empty FlashCard Set"));
     CmdAdd = button(Picture1, "CmdAdd", QStringLiteral("&Add \u25BE"),
@@ -227,6 +168,15 @@ Library::Library(QWidget *parent) : QWidget(parent)
     }
     Label2->setText(designText(QStringLiteral("%165%"), QString()));
     CmdUser->setText(appState().UserName);
+    setDesign({540,
+               ButtonWidth,
+               {{CmdNewLibrary, 120, ButtonHeight},
+                {CmdAdd, 600, ButtonHeight},
+                {CmdOptions, 1080, ButtonHeight},
+                {PicLibraryStatus, 1560, StatusHeight},
+                {CmdDelete, 1560 + StatusHeight + 120, ButtonHeight}},
+               CmdContinue,
+               CmdUser});
     layoutView();
 
     Timer1.setInterval(100);
@@ -619,54 +569,20 @@ bool Library::eventFilter(QObject *watched, QEvent *event)
             break;
         }
     }
-    if (watched == ListUsers && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Home) {
-            guarded([this] { LogoutMnu_Click(); });
-            return true;
-        }
-        const QString text = key->text();
-        if (text.size() == 1 && text.at(0) >= QLatin1Char('1') && text.at(0) <= QLatin1Char('9')) {
-            const int n = text.at(0).unicode() - '0';
-            if (n <= ListUsers->count()) {
-                ListUsers->setCurrentRow(n - 1);
-                guarded([this] { CmdContinue_Click(); });
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return ChooserView::eventFilter(watched, event);
 }
 
-void Library::resizeEvent(QResizeEvent *event)
+bool Library::listKey(QKeyEvent *key)
 {
-    QWidget::resizeEvent(event);
-    layoutView();
+    if (key->key() != Qt::Key_Home)
+        return false;
+    guarded([this] { LogoutMnu_Click(); });
+    return true;
 }
 
 void Library::layoutView()
 {
-    // Lengths in twips, as designed; a right-to-left view mirrors them.
-    const double w = std::max(6000, width() * 15);
-    const double h = std::max(5000, height() * 15);
-    const double panelTop = PanelTopPixels * 15;
-    const double picture = PicturePicker::Side * 15;
-    placeTwips(PicUser, w - picture - 120, 120, picture, picture);
-    const double labelWidth = w - picture - 400;
-    placeTwips(Label1, 120, 120, labelWidth, 405);
-    placeTwips(Label2, 120, 540, labelWidth, panelTop - 540);
-    const double panelHeight = h - panelTop - 240 - ButtonHeight;
-    placeTwips(Picture1, 0, panelTop, w, panelHeight);
-    const double left = w - ButtonWidth - 120;
-    placeTwips(CmdNewLibrary, left, 120, ButtonWidth, ButtonHeight);
-    placeTwips(CmdAdd, left, 600, ButtonWidth, ButtonHeight);
-    placeTwips(CmdOptions, left, 1080, ButtonWidth, ButtonHeight);
-    placeTwips(PicLibraryStatus, left, 1560, StatusWidth, StatusHeight);
+    ChooserView::layoutView();
     for (QLabel *label : PicLibraryStatus->findChildren<QLabel *>())
         placeTwips(label, 0, label->property("statusTop").toInt(), StatusWidth, 240);
-    placeTwips(CmdDelete, left, 1560 + StatusHeight + 120, ButtonWidth, ButtonHeight);
-    placeTwips(ListUsers, 120, 120, left - 240, panelHeight - 240);
-    const double bottom = panelTop + panelHeight + 120;
-    placeTwips(CmdContinue, left, bottom, ButtonWidth, ButtonHeight);
-    placeTwips(CmdUser, 120, bottom, 1935, ButtonHeight);
 }

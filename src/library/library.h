@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chooserview.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
@@ -8,7 +10,6 @@
 
 class QAction;
 class QLabel;
-class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
@@ -16,11 +17,10 @@ class QPushButton;
 // The set view: the logged-in user's flashcard sets with their badges and a status panel. From
 // here a set is opened into the study view, created, renamed, given a picture, handed to another
 // user, deleted, imported or exported.
-class Library : public QWidget
+class Library : public ChooserView
 {
     Q_OBJECT
 public:
-    static constexpr int IdRole = Qt::UserRole;
     static constexpr int DueRole = Qt::UserRole + 2;      // "Today sub's"
     static constexpr int LastExamRole = Qt::UserRole + 3; // "Last Exam"
     static constexpr int BadgeSide = 86;
@@ -61,7 +61,7 @@ public:
     void LogoutMnu_Click();
     void MnuSend_Click();
     // The in-place rename of the set at row; an empty name is refused.
-    void ListUsers_AfterLabelEdit(int row, const QString &text);
+    void ListUsers_AfterLabelEdit(int row, const QString &text) override;
     // Files dropped on the list: remembered now, imported at the next tick of Timer2.
     void ListUsers_OLEDragDrop(const QStringList &paths);
 
@@ -70,11 +70,6 @@ public:
     QTimer Timer2;        // 500 ms: the first fill, and the import of dropped files
     QTimer TmrLibrary;    // 10 ms: full names back after a fill
 
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *PicUser = nullptr;
-    QWidget *Picture1 = nullptr;
-    QListWidget *ListUsers = nullptr;
     QPushButton *CmdNewLibrary = nullptr;
     QPushButton *CmdAdd = nullptr;
     QPushButton *CmdOptions = nullptr;
@@ -102,15 +97,16 @@ public:
     QAction *MnuSend = nullptr;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void openChosen() override { CmdContinue_Click(); }
+    bool listKey(QKeyEvent *key) override;
+    void layoutView() override;
 
 private:
     void timer1Tick();
     void timer2Tick();
     void tmrLibraryTick();
     void storeIcon(const QImage &picture);
-    void layoutView();
 
     QHash<int, QImage> m_setPictures; // the sets' own pictures ("m" + id)
     QImage m_shownPicture;            // what PicUser shows

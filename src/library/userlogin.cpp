@@ -27,70 +27,16 @@
 #include <QPushButton>
 
 namespace {
-constexpr int PanelTopPixels = 104;
 constexpr int ButtonWidth = 1935;
 constexpr int ButtonHeight = 420;
-
-void guarded(const std::function<void()> &command)
-{
-    // A failing statement ends the command; the user hears of it instead of losing the program.
-    try {
-        command();
-    } catch (const std::exception &e) {
-        ShowMsgBox(QString::fromUtf8(e.what()), 16);
-    }
-}
 } // namespace
 
-UserLogin::UserLogin(QWidget *parent) : QWidget(parent)
+UserLogin::UserLogin(QWidget *parent)
+    : ChooserView(QStringLiteral("UserLogin"), QStringLiteral("User Login"),
+                  {PicturePicker::Side, QSize(PicturePicker::Side + 36, PicturePicker::Side + 40), true},
+                  parent)
 {
-    setObjectName(QStringLiteral("UserLogin"));
-    if (appState().isRightToLeft())
-        setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(191, 215, 255));
-    setPalette(pal);
-    setAutoFillBackground(true);
-
-    Label1 = new QLabel(QStringLiteral("User Login"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(tahomaFont(12));
-    Label1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 192);"));
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(tahomaFont(9.75));
-    Label2->setWordWrap(true);
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PicUser = new QLabel(this);
-    PicUser->setObjectName(QStringLiteral("PicUser"));
-    PicUser->setFixedSize(PicturePicker::Side, PicturePicker::Side);
-
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    ListUsers = new QListWidget(Picture1);
-    ListUsers->setObjectName(QStringLiteral("ListUsers"));
-    ListUsers->setViewMode(QListView::IconMode);
-    ListUsers->setIconSize(QSize(PicturePicker::Side, PicturePicker::Side));
-    ListUsers->setGridSize(QSize(PicturePicker::Side + 36, PicturePicker::Side + 40));
-    ListUsers->setMovement(QListView::Static);
-    ListUsers->setResizeMode(QListView::Adjust);
-    ListUsers->setWordWrap(true);
-    ListUsers->setUniformItemSizes(true);
-    ListUsers->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListUsers->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    ListUsers->setFont(tahomaFont(9.75));
-    ListUsers->setItemDelegate(
-        new NameEditDelegate([this](const QModelIndex &index,
-                                    const QString &text) { ListUsers_AfterLabelEdit(index.row(), text); },
-                             ListUsers));
-    ListUsers->installEventFilter(this);
-
-    auto button = [this](QWidget *parent, const char *name, const QString &caption, const QString &tip) {
-        QPushButton *b = kitButton(parent, QLatin1String(name), caption);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
+    const auto button = &ChooserView::commandButton;
     CmdNewUser = button(Picture1, "CmdNewUser", QStringLiteral("&New"), QStringLiteral("Make A New User"));
     CmdAddPicture = button(Picture1, "CmdAddPicture", QStringLiteral("&Change Picture"),
                            QStringLiteral("Capture an Image for User"));
@@ -122,10 +68,7 @@ UserLogin::UserLogin(QWidget *parent) : QWidget(parent)
     connect(CmdDelete, &QPushButton::clicked, this, [this] { guarded([this] { CmdDelete_Click(); }); });
     connect(CmdSetPassword, &QPushButton::clicked, this,
             [this] { guarded([this] { CmdSetPassword_Click(); }); });
-    connect(CmdAddPicture, &QPushButton::clicked, this, [this] {
-        const int x = isRightToLeft() ? CmdAddPicture->width() - MnuPicture->sizeHint().width() : 0;
-        MnuPicture->exec(CmdAddPicture->mapToGlobal(QPoint(x, CmdAddPicture->height())));
-    });
+    connect(CmdAddPicture, &QPushButton::clicked, this, [this] { popupBelow(MnuPicture, CmdAddPicture); });
     connect(ChangeImageFromCaptureMnu, &QAction::triggered, this,
             [this] { guarded([this] { ChangeImageFromCaptureMnu_Click(); }); });
     connect(ChangeImageFromFileMnu, &QAction::triggered, this,
@@ -151,6 +94,14 @@ UserLogin::UserLogin(QWidget *parent) : QWidget(parent)
     CmdNewUser->setText(designText(QStringLiteral("%141%"), CmdNewUser->text()));
     CmdDelete->setText(designText(QStringLiteral("%73%"), CmdDelete->text()));
     CmdContinue->setText(designText(QStringLiteral("%64%"), CmdContinue->text()));
+    setDesign({585,
+               ButtonWidth,
+               {{CmdNewUser, 120, ButtonHeight},
+                {CmdAddPicture, 600, ButtonHeight},
+                {CmdSetPassword, 1080, ButtonHeight},
+                {CmdDelete, 1560, ButtonHeight}},
+               CmdContinue,
+               CmdUserOptions});
     layoutView();
     ListUsers->setFocus();
 }
@@ -368,55 +319,13 @@ void UserLogin::MnuSend_Click()
     FrmSend::showModal(window());
 }
 
-bool UserLogin::eventFilter(QObject *watched, QEvent *event)
+bool UserLogin::listKey(QKeyEvent *key)
 {
-    if (watched == ListUsers && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            guarded([this] { CmdContinue_Click(); });
-            return true;
-        }
-        if (key->key() == Qt::Key_Home)
-            PronounceWord(QStringLiteral("You are in login page."), true);
-        const QString text = key->text();
-        if (text.size() == 1 && text.at(0) >= QLatin1Char('1') && text.at(0) <= QLatin1Char('9')) {
-            const int n = text.at(0).unicode() - '0';
-            if (n <= ListUsers->count()) {
-                ListUsers->setCurrentRow(n - 1);
-                guarded([this] { CmdContinue_Click(); });
-            }
-            return true;
-        }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        guarded([this] { CmdContinue_Click(); });
+        return true;
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void UserLogin::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    layoutView();
-}
-
-void UserLogin::layoutView()
-{
-    // Lengths in twips, as designed; a right-to-left view mirrors them.
-    const double w = std::max(6000, width() * 15);
-    const double h = std::max(5000, height() * 15);
-    const double panelTop = PanelTopPixels * 15;
-    const double picture = PicturePicker::Side * 15;
-    placeTwips(PicUser, w - picture - 120, 120, picture, picture);
-    const double labelWidth = w - picture - 400;
-    placeTwips(Label1, 120, 120, labelWidth, 405);
-    placeTwips(Label2, 120, 585, labelWidth, panelTop - 585);
-    const double panelHeight = h - panelTop - 240 - ButtonHeight;
-    placeTwips(Picture1, 0, panelTop, w, panelHeight);
-    const double buttonLeft = w - ButtonWidth - 120;
-    placeTwips(CmdNewUser, buttonLeft, 120, ButtonWidth, ButtonHeight);
-    placeTwips(CmdAddPicture, buttonLeft, 600, ButtonWidth, ButtonHeight);
-    placeTwips(CmdSetPassword, buttonLeft, 1080, ButtonWidth, ButtonHeight);
-    placeTwips(CmdDelete, buttonLeft, 1560, ButtonWidth, ButtonHeight);
-    placeTwips(ListUsers, 120, 120, buttonLeft - 240, panelHeight - 240);
-    const double bottom = panelTop + panelHeight + 120;
-    placeTwips(CmdContinue, buttonLeft, bottom, ButtonWidth, ButtonHeight);
-    placeTwips(CmdUserOptions, 120, bottom, ButtonWidth, ButtonHeight);
+    if (key->key() == Qt::Key_Home)
+        PronounceWord(QStringLiteral("You are in login page."), true);
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chooserview.h"
 #include "userstore.h"
 
 #include <QHash>
@@ -7,20 +8,16 @@
 #include <QWidget>
 
 class QAction;
-class QLabel;
-class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
 
 // The user view: who studies. The first view the main window shows; logging in replaces it by
 // the set view.
-class UserLogin : public QWidget
+class UserLogin : public ChooserView
 {
     Q_OBJECT
 public:
-    static constexpr int IdRole = Qt::UserRole;
-
     explicit UserLogin(QWidget *parent = nullptr);
 
     // Refills the user list, keeping the selected position.
@@ -47,13 +44,8 @@ public:
     void MnuPersian_Click();
     void MnuSend_Click();
     // The in-place rename of the user at row; an empty name is refused.
-    void ListUsers_AfterLabelEdit(int row, const QString &text);
+    void ListUsers_AfterLabelEdit(int row, const QString &text) override;
 
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *PicUser = nullptr;
-    QWidget *Picture1 = nullptr;
-    QListWidget *ListUsers = nullptr;
     QPushButton *CmdNewUser = nullptr;
     QPushButton *CmdAddPicture = nullptr;
     QPushButton *CmdSetPassword = nullptr;
@@ -69,8 +61,8 @@ public:
     QAction *MnuSend = nullptr;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void openChosen() override { CmdContinue_Click(); }
+    bool listKey(QKeyEvent *key) override;
 
 private:
     void login(int userId, const QString &fullName, bool passwordChecked);
@@ -79,7 +71,6 @@ private:
     void switchLanguage(const QString &code);
     void storePicture(const QImage &picture);
     QImage pictureOf(int userId) const;
-    void layoutView();
 
     // The users' pictures, loaded once per view ("u" + id); a new picture empties it.
     QHash<int, QImage> m_pictures;

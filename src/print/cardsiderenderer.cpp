@@ -217,7 +217,7 @@ void CardSideRenderer::prefetch(const QList<PictureRequest> &pictures, int setId
     QStringList keys;
     QList<std::pair<QString, QSize>> jobs;
     for (const PictureRequest &r : pictures) {
-        const QString path = MediaStore::filePath(setId, MediaStore::Image, r.name);
+        const QString path = MediaStore::findFile(setId, MediaStore::Image, r.name);
         const QString key = pictureKey(path, r.box);
         if (path.isEmpty() || keys.contains(key))
             continue;
@@ -239,7 +239,7 @@ QImage CardSideRenderer::renderPicture(const QString &pictureName, QSize size, i
                                        const Settings &settings)
 {
     QImage image = bitmap(size);
-    const QString path = MediaStore::filePath(setId, MediaStore::Image, pictureName);
+    const QString path = MediaStore::findFile(setId, MediaStore::Image, pictureName);
     const Picture picture = m_prefetched.contains(pictureKey(path, size))
                                 ? m_prefetched.take(pictureKey(path, size))
                                 : readPicture(path, size);

@@ -39,18 +39,18 @@ void letEventsRun()
 {
     QCoreApplication::processEvents();
 }
+
+// A message followed by the print system's own words on its own line, when it has any.
+QString withNote(const QString &message, const QString &note)
+{
+    return note.isEmpty() ? message : message + QLatin1Char('\n') + note;
+}
 } // namespace
 
 FrmPrintSettings::FrmPrintSettings(const QString &exportCardIds, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      ExportCardIds(exportCardIds)
+    : CardListDialog(exportCardIds, parent, QStringLiteral("FrmPrintSettings"), QStringLiteral("Print..."),
+                     8.25, 7200, 4980)
 {
-    setObjectName(QStringLiteral("FrmPrintSettings"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Print..."));
-    setFont(tahomaFont(8.25));
-    setFixedSizeTwips(this, 7200, 4980);
 
     auto label = [this](const QString &name, const QString &caption, int index = -1) {
         auto *l = new QLabel(caption, this);
@@ -94,21 +94,10 @@ FrmPrintSettings::FrmPrintSettings(const QString &exportCardIds, QWidget *parent
     ChkDetail =
         namedCheck(this, QStringLiteral("ChkDetail"), QStringLiteral("Print detail in side A"), false);
 
-    CmdPrint = kitButton(this, QStringLiteral("CmdPrint"), QStringLiteral("Print"));
-    CmdCancel = kitButton(this, QStringLiteral("CmdCancel"), QStringLiteral("Cancel"));
-    CmdPrint->setDefault(true);
+    addButtons(QStringLiteral("Print"));
 
     Form_Load();
     placeControls();
-
-    connect(CmdPrint, &QPushButton::clicked, this, &FrmPrintSettings::CmdPrint_Click);
-    connect(CmdCancel, &QPushButton::clicked, this, &FrmPrintSettings::CmdCancel_Click);
-}
-
-FrmPrintSettings::~FrmPrintSettings()
-{
-    // The card list belongs to the opening it came with.
-    ExportCardIds.clear();
 }
 
 void FrmPrintSettings::Form_Load()
@@ -133,7 +122,7 @@ void FrmPrintSettings::Form_Load()
     applyFormBackColor(this);
     ApplyLanguage(this, QStringLiteral("FrmPrintSettings"));
 
-    fillCardListChoices(CmbList, CmbSort, ExportCardIds);
+    fillSelection();
 }
 
 void FrmPrintSettings::placeControls()
@@ -186,11 +175,7 @@ FrmPrintSettings *FrmPrintSettings::open(QWidget *parent, const QString &exportC
 PrintOptions FrmPrintSettings::readOptions() const
 {
     PrintOptions o;
-    o.list = CmbList->currentIndex();
-    o.sort = CmbSort->currentIndex();
-    o.cardIds = ExportCardIds;
-    o.start = PrintOptions::readNumber(CmbStart->currentText(), 0);
-    o.end = PrintOptions::readNumber(CmbEnd->currentText(), 0);
+    readSelection(o);
     o.groupSize = PrintOptions::readNumber(CmbGroup->currentText(), 0);
     o.black = CmbColor->currentIndex() != 0;
     o.quality = PrintOptions::readNumber(CmbQuality->currentText(), 3);
@@ -199,20 +184,23 @@ PrintOptions FrmPrintSettings::readOptions() const
     o.addEnters = qBound(0, PrintOptions::readNumber(CmbAddEnters->currentText(), 0), 200);
     o.scaleA = PrintOptions::readScale(CmbScale[1]->currentText());
     o.scaleB = PrintOptions::readScale(CmbScale[0]->currentText());
-    o.sideB = ChkPrintSide[0]->isChecked();
-    o.sideA = ChkPrintSide[1]->isChecked();
-    o.removeEnters = ChkRemoveEnters->isChecked();
-    o.pictures = ChkPic->isChecked();
     o.detail = ChkDetail->isChecked();
     return o;
 }
 
 std::unique_ptr<PageTarget> FrmPrintSettings::choosePrinter()
 {
-    // A test answers with the path of a PDF file, or nothing for a cancelled dialog.
+    // A test answers with the path of a PDF file, or nothing for a cancelled dialog; a map
+    // {"printer": path} chooses a printer that writes that file.
     QVariant answer;
     if (Prompt::intercept({Prompt::Modal, QString(), QString(), 0, QStringLiteral("QPrintDialog")},
                           &answer)) {
+        const QString printerFile = answer.toMap().value(QStringLiteral("printer")).toString();
+        if (!printerFile.isEmpty()) {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFileName(printerFile);
+            return std::make_unique<PrinterPageTarget>(std::move(printer));
+        }
         const QString path = answer.toString();
         if (path.isEmpty())
             return nullptr;
@@ -239,39 +227,36 @@ void FrmPrintSettings::CmdPrint_Click()
     if (m_running)
         return;
     const PrintOptions options = readOptions();
-    if (options.list == PrintOptions::CardList && ExportCardIds.isEmpty())
+    Selection selection = selectCards(options);
+    switch (selection.outcome) {
+    case Selection::NoList:
         return;
-    const QString detailLine = DetailLine(options.detail, appState().LibraryName, appState().UserName);
-
-    QList<PrintCard> cards;
-    try {
-        cards =
-            PrintSelection::gather(options, appState().UserId(), appState().LibraryId(), SerialDate::today());
-    } catch (const DbError &) {
+    case Selection::ReadFailed:
+    case Selection::BadRange:
         ShowMsgBox(QStringLiteral("Error!"), 0, QString());
         return;
-    }
-    if (cards.isEmpty()) {
+    case Selection::NoCards:
         ShowMsgBox(GetLangText(QStringLiteral("printnothing")), 0, QString());
         return;
+    case Selection::Ready:
+        break;
     }
-    const auto range = PrintRun::range(options, int(cards.size()));
-    if (!range) {
-        ShowMsgBox(QStringLiteral("Error!"), 0, QString());
-        return;
-    }
+    const QString detailLine = DetailLine(options.detail, appState().LibraryName, appState().UserName);
 
     m_running = true;
     CmdPrint->setEnabled(false);
-    PrintRun run(options, std::move(cards), range->first, range->second, appState().LibraryId(), detailLine);
+    PrintRun run(options, std::move(selection.cards), selection.first, selection.last, appState().LibraryId(),
+                 detailLine);
 
-    auto progress = std::make_unique<FrmProgress>();
+    // Owned by this window, the progress window stays above it.
+    auto progress = std::make_unique<FrmProgress>(this);
     progress->Label1->setText(GetLangText(QStringLiteral("%178%")));
     progress->show();
     progress->setPValue(0);
     letEventsRun();
 
     PrintRun::Result result = PrintRun::Cancelled;
+    QString note; // the print system's words on a job that failed or waits
     if (std::unique_ptr<PageTarget> target = choosePrinter()) {
         run.jobStarting = [&](PrintSide side) {
             progress->Label1->setText(
@@ -288,44 +273,28 @@ void FrmPrintSettings::CmdPrint_Click()
             letEventsRun();
             return !FrmProgress::ProgressCancelled;
         };
-        run.betweenJobs = [&] {
+        run.betweenJobs = [&](bool sideBWaits) {
             progress->hide();
-            ShowMsgBox(GetLangText(QStringLiteral("%154%")), 0, QString());
+            if (!sideBWaits) {
+                ShowMsgBox(GetLangText(QStringLiteral("%154%")), 0, QString());
+                return true;
+            }
+            // Sheets still in the queue cannot be turned over yet.
+            return ShowMsgBox(withNote(GetLangText(QStringLiteral("printwaitsideb")), target->jobNote()), 1,
+                              QString()) == 1;
         };
         result = run.run(*target);
+        note = target->jobNote();
     }
     progress.reset();
     m_running = false;
     CmdPrint->setEnabled(true);
 
     if (result == PrintRun::Failed) {
-        ShowMsgBox(GetLangText(QStringLiteral("printfailed")), 0, QString());
+        ShowMsgBox(withNote(GetLangText(QStringLiteral("printfailed")), note), 0, QString());
         return;
     }
+    if (result == PrintRun::Waiting)
+        ShowMsgBox(withNote(GetLangText(QStringLiteral("printwaiting")), note), 0, QString());
     close();
-}
-
-void FrmPrintSettings::CmdCancel_Click()
-{
-    close();
-}
-
-// Closing the window during a run cancels it at the next page; the run then closes the window.
-void FrmPrintSettings::closeEvent(QCloseEvent *event)
-{
-    if (m_running) {
-        FrmProgress::ProgressCancelled = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void FrmPrintSettings::reject()
-{
-    if (m_running) {
-        FrmProgress::ProgressCancelled = true;
-        return;
-    }
-    QDialog::reject();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cardlistdialog.h"
 #include "printoptions.h"
 
 #include <QDialog>
@@ -16,14 +17,13 @@ class QPushButton;
 
 // The print window: which cards to print, in which order and how, then the print run itself.
 // Nothing chosen is kept; every opening starts from the defaults.
-class FrmPrintSettings : public QDialog
+class FrmPrintSettings : public CardListDialog
 {
     Q_OBJECT
 public:
     // exportCardIds: "(id,id,...)" of the cards ticked in the report window, offered as the list
     // "List"; empty for the open set's cards.
     explicit FrmPrintSettings(const QString &exportCardIds = QString(), QWidget *parent = nullptr);
-    ~FrmPrintSettings() override;
 
     // Opens the window modeless over parent. An open window comes to the front, unless a new card
     // list is handed over while it is idle: it then starts again with that list.
@@ -32,34 +32,18 @@ public:
 
     // The options as the run reads them when Print is pressed.
     PrintOptions readOptions() const;
-    bool running() const { return m_running; }
+    bool running() const override { return m_running; }
 
-    QString ExportCardIds;
-
-    QComboBox *CmbList = nullptr;
-    QComboBox *CmbStart = nullptr;
-    QComboBox *CmbEnd = nullptr;
     QComboBox *CmbGroup = nullptr;
     QComboBox *CmbColor = nullptr;
-    QComboBox *CmbSort = nullptr;
     QComboBox *CmbQuality = nullptr;
     QComboBox *CmbCardsPerPage = nullptr;
     QComboBox *CmbAddEnters = nullptr;
-    QComboBox *CmbScale[2] = {};     // 0 side B, 1 side A
-    QCheckBox *ChkPrintSide[2] = {}; // 0 side B, 1 side A
-    QCheckBox *ChkRemoveEnters = nullptr;
-    QCheckBox *ChkPic = nullptr;
+    QComboBox *CmbScale[2] = {}; // 0 side B, 1 side A
     QCheckBox *ChkDetail = nullptr;
-    QPushButton *CmdPrint = nullptr;
-    QPushButton *CmdCancel = nullptr;
 
 public slots:
-    void CmdPrint_Click();
-    void CmdCancel_Click();
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    void CmdPrint_Click() override;
 
 private:
     void Form_Load();

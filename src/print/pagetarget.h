@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 
@@ -22,6 +23,12 @@ public:
     virtual QRectF pageArea() const = 0;
     virtual bool newPage() = 0;
     // Ends the job. A complete job is sent or kept; a cancelled printer job sends the pages drawn
-    // so far, and a cancelled file leaves nothing behind. False when it could not be finished.
+    // so far, and a cancelled file leaves nothing behind. False when it could not be finished or
+    // the printer refused it.
     virtual bool endJob(bool complete) = 0;
+    // After endJob(): the job was taken but waits, as in the queue of a stopped printer, so
+    // nothing of it has printed yet.
+    virtual bool jobWaits() const { return false; }
+    // Why the last job failed or waits, in the print system's words; may be empty.
+    virtual QString jobNote() const { return {}; }
 };

@@ -9,6 +9,8 @@ PrinterPageTarget::PrinterPageTarget(std::unique_ptr<QPrinter> printer) : m_prin
     // behind its fronts: one side of the paper, and the user turns the sheets.
     if (!m_duplex)
         m_printer->setDuplex(QPrinter::DuplexNone);
+    // The sheets are measured from the paper's edges, not from the printer's margins.
+    m_printer->setFullPage(true);
 }
 
 PrinterPageTarget::~PrinterPageTarget()
@@ -19,12 +21,15 @@ PrinterPageTarget::~PrinterPageTarget()
 
 bool PrinterPageTarget::beginJob()
 {
+    m_answer = PrintQueue::beforeJob(*m_printer);
+    if (m_answer.state == PrintQueue::Refused)
+        return false;
     return m_painter.begin(m_printer.get());
 }
 
 QRectF PrinterPageTarget::pageArea() const
 {
-    return {QPointF(0, 0), m_printer->pageRect(QPrinter::DevicePixel).size()};
+    return {QPointF(0, 0), m_printer->paperRect(QPrinter::DevicePixel).size()};
 }
 
 bool PrinterPageTarget::newPage()
@@ -35,5 +40,7 @@ bool PrinterPageTarget::newPage()
 bool PrinterPageTarget::endJob(bool complete)
 {
     // A cancelled job still sends the pages drawn so far, as paper already printed stays printed.
-    return m_painter.end();
+    const bool ended = m_painter.end();
+    m_answer = PrintQueue::afterJob(*m_printer);
+    return ended && m_answer.state != PrintQueue::Refused;
 }

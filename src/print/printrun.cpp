@@ -161,7 +161,14 @@ PrintRun::Result PrintRun::runJob(PageTarget &target, PrintSide side)
             return Cancelled;
         }
     }
-    return target.endJob(true) ? Printed : Failed;
+    return endedJob(target);
+}
+
+PrintRun::Result PrintRun::endedJob(PageTarget &target)
+{
+    if (!target.endJob(true))
+        return Failed;
+    return target.jobWaits() ? Waiting : Printed;
 }
 
 PrintRun::Result PrintRun::runOneDocument(PageTarget &target)
@@ -188,7 +195,7 @@ PrintRun::Result PrintRun::runOneDocument(PageTarget &target)
             return Cancelled;
         }
     }
-    return target.endJob(true) ? Printed : Failed;
+    return endedJob(target);
 }
 
 PrintRun::Result PrintRun::run(PageTarget &target)
@@ -199,10 +206,10 @@ PrintRun::Result PrintRun::run(PageTarget &target)
         return runOneDocument(target);
     if (m_options.sideB) {
         const Result b = runJob(target, PrintSide::B);
-        if (b != Printed)
+        if ((b != Printed && b != Waiting) || !m_options.sideA)
             return b;
-        if (m_options.sideA && betweenJobs)
-            betweenJobs();
+        if (betweenJobs && !betweenJobs(b == Waiting))
+            return Cancelled;
     }
     return m_options.sideA ? runJob(target, PrintSide::A) : Printed;
 }

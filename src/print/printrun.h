@@ -23,7 +23,8 @@ class QPainter;
 class PrintRun
 {
 public:
-    enum Result { Printed, Cancelled, Failed };
+    // Waiting: the last job was taken but waits in the printer's queue, not printed yet.
+    enum Result { Printed, Waiting, Cancelled, Failed };
 
     // The options' range checked against the number of gathered cards: the first and last card
     // (1-based, the last cut to the number of cards), or nothing for a wrong range.
@@ -38,8 +39,10 @@ public:
     std::function<void(PrintSide side)> jobStarting;
     // Called after every page (every sheet of a file); false cancels the run there.
     std::function<bool(int page, int pages)> pageDone;
-    // Called between the two jobs of a printer, while the user turns the printed sheets over.
-    std::function<void()> betweenJobs;
+    // Called between the two jobs of a printer, while the user turns the printed sheets over;
+    // sideBWaits: the side B job waits in the printer's queue and has not printed yet. False
+    // leaves side A out.
+    std::function<bool(bool sideBWaits)> betweenJobs;
 
     Result run(PageTarget &target);
 
@@ -64,6 +67,7 @@ public:
 private:
     Result runJob(PageTarget &target, PrintSide side);
     Result runOneDocument(PageTarget &target);
+    static Result endedJob(PageTarget &target);
     CardSideRenderer::Settings settings(PrintSide side) const;
     const PrintCard *cardAt(int page, int position) const; // nullptr for an empty place
     void placeCard(QPainter &painter, PrintSide side, const PlacedSide &placed);

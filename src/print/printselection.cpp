@@ -33,7 +33,7 @@ QString sideText(const QString &stored, int setId, int qnAns, const QString &gui
     if (stored != QLatin1String(MediaStore::FileMarker))
         return stored;
     // A text file that cannot be read prints an empty side, not the word that points to it.
-    return MediaStore::readTextFile(MediaStore::textFilePath(setId, qnAns, guid));
+    return MediaStore::readTextFile(MediaStore::findTextFile(setId, qnAns, guid));
 }
 } // namespace
 

@@ -90,7 +90,7 @@ TickedCards::Outcome deleteMedia(const QList<qint64> &ids, int setId, int side, 
                 while (read.step()) {
                 }
                 if (!name.isEmpty()) {
-                    const QString path = MediaStore::filePath(setId, folderOf(kind), name);
+                    const QString path = MediaStore::findFile(setId, folderOf(kind), name);
                     Change c{id, (bits & (255 - bit)) == 0 ? 1 : bits & (255 - bit), QString()};
                     if (!path.isEmpty() && FileExists(path)) {
                         if (renameOver(path, path + aside))

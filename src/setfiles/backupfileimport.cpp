@@ -336,11 +336,13 @@ QHash<qint64, qint64> storeGroups(sqlite3 *db, const BackupFileV2 &f, int setId,
     return groupIds;
 }
 
-void storeHistory(sqlite3 *db, const QList<BackupFileV2::Answer> &history, int setId,
+// Each answer names the user whose set and cards it belongs to.
+void storeHistory(sqlite3 *db, const QList<BackupFileV2::Answer> &history, int setId, int userId,
                   const QHash<QString, qint64> &added)
 {
     BatchInsert insert(
-        db, "INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid) VALUES", 6);
+        db, "INSERT INTO flashcardhistory(flashcardid,boxnumber,askdate,answer,libraryid,guid,userid) VALUES",
+        7);
     for (const BackupFileV2::Answer &a : history) {
         const auto card = added.constFind(a.guid);
         if (card == added.cend())
@@ -350,7 +352,8 @@ void storeHistory(sqlite3 *db, const QList<BackupFileV2::Answer> &history, int s
             .real(a.askDate)
             .integer(a.answer)
             .integer(setId)
-            .text(a.guid);
+            .text(a.guid)
+            .integer(userId);
         insert.endRow();
     }
     insert.finish();
@@ -455,7 +458,7 @@ BackupFileImport::Result BackupFileImport::store(const BackupFileV2 &f,
                     progress->Label1->setText(GetLangText(QStringLiteral("%205%")));
                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 }
-                storeHistory(db, history, setId, added);
+                storeHistory(db, history, setId, result.userId, added);
                 TranslateSetFilters(setId, groupIds, tagIds);
             }
             copy->commit();

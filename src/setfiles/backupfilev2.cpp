@@ -121,7 +121,10 @@ BackupFileV2 BackupFileV2::parse(RecordReader &in)
     if (f.version != V28)
         return f;
 
-    // A 2.8 file always goes on: with the sections, or with a single "0" when written without.
+    // A 2.8 file goes on with the sections, or with a single "0" when written without; one that
+    // ends right after its cards has a tag count of 0 too.
+    if (in.atEnd())
+        return f;
     const qint64 tags = in.whole();
     if (tags == -1)
         return f;

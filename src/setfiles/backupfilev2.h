@@ -86,7 +86,8 @@ struct BackupFileV2
     // does not fit, a number that is none, a guid that is not 16 capital letters, an empty set or
     // user name, or anything after the last section of a 2.8 file; MediaName for a card naming a
     // media file that is no bare name. Files of version 2 and 2.7 end after their cards; whatever
-    // follows is not read, nor in a 2.8 file after a tag count of -1.
+    // follows is not read, nor in a 2.8 file after a tag count of -1. A 2.8 file that ends right
+    // after its cards reads as one without the sections.
     static BackupFileV2 parse(const QByteArray &bytes);
     static BackupFileV2 parse(RecordReader &in);
 

@@ -8,7 +8,7 @@
 #include "core/database.h"
 #include "core/frmmain.h"
 #include "platform/filedialogs.h"
-#include "platform/folderswap.h"
+#include "platform/exportfolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -55,15 +55,22 @@ bool ExportFiles::writeWhole(const QString &path, const QString &mediaFolder, co
     } catch (const std::exception &) {
         ok = false;
     }
-    const QString fresh = fillFolder ? FolderSwap::freshBeside(mediaFolder) : QString();
-    if (ok && fillFolder) {
+    if (!fillFolder) {
+        // No media: a folder that stands beside the file stays as it is.
+        if (ok)
+            return file.commit();
+        file.cancelWriting();
+        return false;
+    }
+    ExportFolder folder(mediaFolder);
+    if (ok) {
         try {
-            ok = QDir().mkdir(fresh) && fillFolder(fresh);
+            ok = folder.open() && fillFolder(folder.staging());
         } catch (const std::exception &) {
             ok = false;
         }
     }
-    return FolderSwap::installWithFile(ok, fresh, mediaFolder, file);
+    return folder.install(ok, file);
 }
 
 bool ExportFiles::copySetMedia(int setId, const QString &to)

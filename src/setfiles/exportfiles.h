@@ -11,7 +11,7 @@ class QIODevice;
 class RecordWriter;
 
 // What the set file and backup exports share: an export file with its media folder beside it,
-// written beside an earlier export's and swapped in only once whole.
+// put in place only once whole.
 class ExportFiles
 {
 public:
@@ -25,12 +25,12 @@ public:
     // ".qdt2") gets it, so an import finds the file and its media folder. Empty on Cancel.
     static QString askPath(const QString &filter, const QString &proposal, const QString &extension);
 
-    // Writes the file at path through writeFile and, with fillFolder, the folder mediaFolder
-    // through fillFolder (given a new empty folder to fill). Both are made beside the earlier
-    // ones, which they replace only once whole: a failure at any step (a writer returning false
-    // or throwing) leaves an earlier file and folder as they were, and a new export never mixes
-    // with an old one. Without fillFolder an earlier folder of that name goes with the swap, so
-    // no stale media or history is read with the new file. False when anything failed.
+    // Writes the file at path through writeFile and, with fillFolder, the files of the folder
+    // mediaFolder through fillFolder (given an empty folder to fill; see ExportFolder). An earlier
+    // file is replaced only once the new one is whole; in a folder that stands there already only
+    // the files of the same names are replaced, and everything else in it stays. A failure at any
+    // step (a writer returning false or throwing) leaves an earlier file and folder as they were.
+    // Without fillFolder the folder is not touched. False when anything failed.
     static bool writeWhole(const QString &path, const QString &mediaFolder, const FileWriter &writeFile,
                            const FolderFiller &fillFolder);
 

@@ -22,12 +22,20 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cmath>
 
 namespace {
+// A path kept left to right inside a right-to-left message.
+QString isolated(const QString &text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 QByteArray readSmallFile(const QString &path)
 {
     QByteArray bytes;
@@ -229,11 +237,15 @@ bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, co
     const MediaFolder libs(root + QStringLiteral("libs"));
     const MediaFolder set(libs.exists() ? libs.path() + setName : QString());
     const MediaFolder usersData(root + QStringLiteral("usersdata"));
-    const QByteArray data = readSmallFile(set.file(QStringLiteral("data1.txt")));
-    const QString progressPath = usersData.file(progressName);
-    const QByteArray progressBytes = readSmallFile(progressPath);
+    const QString dataPath = set.file(QStringLiteral("data1.txt"));
+    const QByteArray data = readSmallFile(dataPath);
     if (data.isEmpty())
         return false;
+    const auto refuse = [](const QString &path) {
+        ShowMsgBox(GetLangText(QStringLiteral("oldverdamaged")).arg(isolated(QDir::toNativeSeparators(path))),
+                   0, QString());
+        return false;
+    };
 
     QList<V1Card> cards;
     try {
@@ -244,29 +256,43 @@ bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, co
         if (!ok || count < 1)
             return false;
         if (qint64(count) * 3 * 2 > cardsIn.remaining())
-            throw SetFileError(SetFileError::Damaged, QStringLiteral("data1.txt is cut short"));
-        std::unique_ptr<RecordReader> progressIn;
-        if (!progressPath.isEmpty()) {
-            progressIn = std::make_unique<RecordReader>(progressBytes);
-            progressIn->text();
-        }
-        const double unread = SerialDate::fromDate(QDate(2001, 1, 1));
+            return refuse(dataPath);
         cards.reserve(count);
         for (int i = 0; i < count; ++i) {
             V1Card c;
             c.qnrtf = cardsIn.text().trimmed();
             c.ansrtf = cardsIn.text().trimmed();
             c.title = cardsIn.text().trimmed();
-            if (progressIn) {
-                const double day = progressIn->text().trimmed().toDouble(&ok);
-                c.nextAsk = ok ? std::floor(day) : unread;
-                c.box = qMax(0, progressIn->text().trimmed().toInt());
-            }
             cards << c;
         }
-    } catch (const SetFileError &e) {
-        ShowMsgBox(SetFileImport::refusalText(e.kind(), QString()), 0, QString());
-        return false;
+    } catch (const SetFileError &) {
+        return refuse(dataPath);
+    }
+
+    // The chosen user's progress: a leading record, then a day and a box for each card in order.
+    // The file may end before the set does (the user never reached the later cards): those cards
+    // stay new. Only a record cut short is damage.
+    const QString progressPath = usersData.file(progressName);
+    if (!progressPath.isEmpty()) {
+        try {
+            RecordReader progressIn(readSmallFile(progressPath));
+            if (!progressIn.atEnd())
+                progressIn.text();
+            const double unread = SerialDate::fromDate(QDate(2001, 1, 1));
+            for (V1Card &c : cards) {
+                if (progressIn.atEnd())
+                    break;
+                const QString day = progressIn.text().trimmed();
+                if (progressIn.atEnd())
+                    break; // a day without its box: the card was not studied
+                bool ok = false;
+                const double serial = day.toDouble(&ok);
+                c.nextAsk = ok ? std::floor(serial) : unread;
+                c.box = qMax(0, progressIn.text().trimmed().toInt());
+            }
+        } catch (const SetFileError &) {
+            return refuse(progressPath);
+        }
     }
 
     LblPrompt->setText(GetLangText(QStringLiteral("%68%")));

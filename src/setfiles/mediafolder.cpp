@@ -1,70 +1,33 @@
 #include "mediafolder.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
-namespace {
-// The entry of a folder whose name matches without regard to case; the name itself when it is
-// there as written.
-QString findEntry(const QString &parent, const QString &name, QDir::Filters filter)
-{
-    QDir dir(parent);
-    if (QFileInfo(dir.filePath(name)).exists())
-        return dir.filePath(name);
-    const QStringList entries = dir.entryList(filter | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString &e : entries) {
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(e);
-    }
-    return QString();
-}
-} // namespace
+#include <algorithm>
 
 QString MediaFolder::besideFile(const QString &filePath, const QString &suffix)
 {
     return filePath.left(qMax<qsizetype>(0, filePath.size() - 5)) + suffix;
 }
 
-MediaFolder::MediaFolder(const QString &path)
-{
-    if (path.isEmpty())
-        return; // not the working folder
-    const QFileInfo info(path);
-    const QString found = findEntry(info.absolutePath(), info.fileName(), QDir::Dirs);
-    if (!found.isEmpty() && QFileInfo(found).isDir())
-        m_path = found + QLatin1Char('/');
-}
+MediaFolder::MediaFolder(const QString &path) : m_root(path) {}
 
-const QHash<QString, QString> &MediaFolder::index(MediaStore::Folder folder) const
+const AnyCaseFolder &MediaFolder::sub(MediaStore::Folder folder) const
 {
-    QHash<QString, QString> &files = m_files[folder];
-    if (m_listed[folder])
-        return files;
-    m_listed[folder] = true;
-    if (m_path.isEmpty())
-        return files;
-    const QString sub = findEntry(m_path, MediaStore::folderName(folder), QDir::Dirs);
-    if (sub.isEmpty())
-        return files;
-    QDir dir(sub);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &e : entries)
-        files.insert(e.toLower(), dir.filePath(e));
-    return files;
+    if (!m_found[folder]) {
+        m_found[folder] = true;
+        m_subs[folder] = m_root.folder(MediaStore::folderName(folder));
+    }
+    return m_subs[folder];
 }
 
 QString MediaFolder::file(const QString &name) const
 {
-    if (m_path.isEmpty() || name.isEmpty())
-        return QString();
-    const QString found = findEntry(m_path, name, QDir::Files);
-    return !found.isEmpty() && QFileInfo(found).isFile() ? found : QString();
+    return m_root.file(name);
 }
 
 QString MediaFolder::find(MediaStore::Folder folder, const QString &name) const
 {
-    return name.isEmpty() ? QString() : index(folder).value(name.toLower());
+    return sub(folder).file(name);
 }
 
 QList<MediaFolder::Clip> MediaFolder::clips(const QString &guid) const
@@ -72,16 +35,22 @@ QList<MediaFolder::Clip> MediaFolder::clips(const QString &guid) const
     if (!m_clipsListed) {
         m_clipsListed = true;
         static const QRegularExpression pattern(QStringLiteral("^text(qn|ans)([a-z]+)_([0-9]+)\\.mp3$"));
-        const QHash<QString, QString> &audio = index(MediaStore::Audio);
-        for (auto it = audio.cbegin(); it != audio.cend(); ++it) {
-            const QRegularExpressionMatch m = pattern.match(it.key());
+        const AnyCaseFolder &audio = sub(MediaStore::Audio);
+        const QStringList names = audio.fileNames();
+        for (const QString &name : names) {
+            const QRegularExpressionMatch m = pattern.match(name.toLower());
             if (!m.hasMatch())
                 continue;
             bool ok = false;
             const int number = m.captured(3).toInt(&ok);
             if (!ok || number < 1)
                 continue;
-            m_clips[m.captured(2)].append({m.captured(1) == QLatin1String("qn") ? 0 : 1, number, it.value()});
+            const int side = m.captured(1) == QLatin1String("qn") ? 0 : 1;
+            QList<Clip> &clips = m_clips[m.captured(2)];
+            // One clip a number: of two spellings of one name, the first in name order.
+            if (std::none_of(clips.cbegin(), clips.cend(),
+                             [&](const Clip &c) { return c.qnAns == side && c.number == number; }))
+                clips.append({side, number, audio.path() + name});
         }
     }
     return m_clips.value(guid.toLower());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/mediastore.h"
+#include "platform/anycasefolder.h"
 
 #include <QHash>
 #include <QList>
@@ -8,8 +9,7 @@
 
 // The media folder that travels beside a set or backup file: a copy of a set's media store
 // (image, audio, video, text). Files written on Windows may differ in letter case from the names
-// the cards give, so the folder, its subfolders and its files are found without regard to case.
-// Names are only looked up among the files listed, never joined into a path.
+// the cards give, so the folder, its subfolders and its files are found whatever their capitals.
 class MediaFolder
 {
 public:
@@ -20,8 +20,8 @@ public:
     // A folder found without regard to case; one that does not exist holds no files.
     explicit MediaFolder(const QString &path);
 
-    bool exists() const { return !m_path.isEmpty(); }
-    QString path() const { return m_path; }
+    bool exists() const { return m_root.exists(); }
+    QString path() const { return m_root.path(); }
 
     // The full path of a file directly in the folder; empty when there is none.
     QString file(const QString &name) const;
@@ -38,11 +38,11 @@ public:
     QList<Clip> clips(const QString &guid) const;
 
 private:
-    const QHash<QString, QString> &index(MediaStore::Folder folder) const;
+    const AnyCaseFolder &sub(MediaStore::Folder folder) const;
 
-    QString m_path;                             // ends with "/"; empty when missing
-    mutable QHash<QString, QString> m_files[4]; // lower-case name -> full path
-    mutable bool m_listed[4] = {false, false, false, false};
+    AnyCaseFolder m_root;
+    mutable AnyCaseFolder m_subs[4];
+    mutable bool m_found[4] = {false, false, false, false};
     mutable QHash<QString, QList<Clip>> m_clips; // lower-case guid -> clips
     mutable bool m_clipsListed = false;
 };

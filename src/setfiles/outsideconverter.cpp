@@ -5,6 +5,7 @@
 #include "core/appstate.h"
 #include "core/languagetext.h"
 #include "core/settingsstore.h"
+#include "platform/anycasefolder.h"
 #include "platform/containedprocess.h"
 #include "platform/pathutils.h"
 
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 QString OutsideConverter::program()
 {
@@ -53,16 +55,23 @@ OutsideConverter::Result OutsideConverter::convert(const QString &input,
         return result;
     }
 
-    // What stood beside the input before the run, so an old set file is not taken for new work.
+    // What stood beside the input before the run, so an old set file is not taken for new work. The
+    // converter may spell the name in other capitals than the input's ("LESSON.QDP2").
     const QStringList outputs = outputNames(input);
-    QList<QDateTime> before;
-    for (const QString &out : outputs)
-        before << QFileInfo(out).lastModified();
+    const auto spelledOutputs = [&outputs] {
+        QStringList paths;
+        for (const QString &out : outputs)
+            paths << AnyCaseFolder(QFileInfo(out).path()).spellings(QFileInfo(out).fileName());
+        return paths;
+    };
+    QHash<QString, QDateTime> before;
+    for (const QString &path : spelledOutputs())
+        before.insert(path, QFileInfo(path).lastModified());
 
     const ImportLimits &limits = ImportLimits::active();
     const auto tooLarge = [&] {
-        for (const QString &out : outputs) {
-            if (QFileInfo(out).size() > limits.maxSetFileBytes)
+        for (const QString &path : spelledOutputs()) {
+            if (QFileInfo(path).size() > limits.maxSetFileBytes)
                 return true;
         }
         return false;
@@ -89,9 +98,9 @@ OutsideConverter::Result OutsideConverter::convert(const QString &input,
                          : stoppedForSize ? Outcome::TooLarge
                                           : Outcome::TimedOut;
         // A set file this run began is unfinished: it goes. One that was there before stays.
-        for (qsizetype i = 0; i < outputs.size(); ++i) {
-            if (!before.at(i).isValid())
-                QFile::remove(outputs.at(i));
+        for (const QString &path : spelledOutputs()) {
+            if (!before.contains(path))
+                QFile::remove(path);
         }
         return result;
     }
@@ -107,11 +116,11 @@ OutsideConverter::Result OutsideConverter::convert(const QString &input,
         result.outcome = Outcome::Failed;
         return result;
     }
-    for (qsizetype i = 0; i < outputs.size(); ++i) {
-        const QFileInfo out(outputs.at(i));
-        if (out.isFile() && out.lastModified() != before.at(i)) {
+    for (const QString &path : spelledOutputs()) {
+        const auto was = before.constFind(path);
+        if (was == before.cend() || QFileInfo(path).lastModified() != was.value()) {
             result.outcome = Outcome::Converted;
-            result.setFile = out.absoluteFilePath();
+            result.setFile = QFileInfo(path).absoluteFilePath();
             return result;
         }
     }

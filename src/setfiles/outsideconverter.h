@@ -8,7 +8,7 @@
 // The outside converter: a separate program, not shipped with this one, that turns another
 // program's card file into a set file. It is started with the input's full path as its only
 // argument and is expected to leave the set file beside the input, named like it with the
-// extension replaced by "qdp2" (or "qdp"). Its path and time-out are settings.
+// extension replaced by "qdp2" (or "qdp"), in any capitals. Its path and time-out are settings.
 class OutsideConverter
 {
 public:

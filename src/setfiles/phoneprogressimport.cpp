@@ -6,36 +6,42 @@
 #include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
+#include "library/passwordbox.h"
+#include "library/userlogin.h"
+#include "library/userstore.h"
 #include "platform/pathutils.h"
 
 #include <QFile>
 #include <QSet>
 
+#include <limits>
+
 namespace {
-// The fields one by one; a field runs to the next "@" or to the end of the file.
+// The fields one by one, each ended by "@": a field the file cuts short is missing.
 class FieldReader
 {
 public:
     explicit FieldReader(const QByteArray &bytes) : m_bytes(bytes) {}
     std::optional<QByteArray> field()
     {
-        if (m_at >= m_bytes.size())
-            return std::nullopt;
-        qsizetype end = m_bytes.indexOf('@', m_at);
+        const qsizetype end = m_bytes.indexOf('@', m_at);
         if (end < 0)
-            end = m_bytes.size();
+            return std::nullopt;
         QByteArray f = m_bytes.mid(m_at, end - m_at);
         m_at = end + 1;
         return f;
     }
-    std::optional<int> number()
+    // A whole number that fits the field's width; none when the field is missing or is not one.
+    template <typename Whole> std::optional<Whole> number()
     {
         const std::optional<QByteArray> f = field();
         if (!f)
             return std::nullopt;
         bool ok = false;
-        const int value = f->trimmed().toInt(&ok);
-        return ok ? std::optional<int>(value) : std::nullopt;
+        const qlonglong value = f->trimmed().toLongLong(&ok);
+        if (!ok || value < std::numeric_limits<Whole>::min() || value > std::numeric_limits<Whole>::max())
+            return std::nullopt;
+        return Whole(value);
     }
     qsizetype left() const { return m_bytes.size() - m_at; }
 
@@ -45,8 +51,10 @@ private:
 };
 } // namespace
 
-std::optional<PhoneProgressImport::Progress> PhoneProgressImport::parse(const QByteArray &bytes)
+std::optional<PhoneProgressImport::Progress> PhoneProgressImport::parse(const QByteArray &bytes, Refusal *why)
 {
+    if (why)
+        *why = Refusal::Form;
     FieldReader in(bytes);
     const std::optional<QByteArray> head = in.field();
     if (!head)
@@ -54,8 +62,8 @@ std::optional<PhoneProgressImport::Progress> PhoneProgressImport::parse(const QB
     const std::optional<PhoneHeader::Ids> ids = PhoneHeader::read(QString::fromLatin1(*head));
     if (!ids)
         return std::nullopt;
-    const std::optional<int> exportDay = in.number();
-    const std::optional<int> count = in.number();
+    const std::optional<int> exportDay = in.number<int>();
+    const std::optional<int> count = in.number<int>();
     if (!exportDay || !count || *count < 0)
         return std::nullopt;
     Progress progress;
@@ -64,13 +72,20 @@ std::optional<PhoneProgressImport::Progress> PhoneProgressImport::parse(const QB
     // Each card takes at least six bytes, so a count the file cannot hold reserves nothing much.
     progress.entries.reserve(std::min<qsizetype>(*count, in.left() / 6 + 1));
     for (int k = 0; k < *count; ++k) {
-        const std::optional<int> id = in.number();
-        const std::optional<int> day = in.number();
-        const std::optional<int> box = in.number();
-        if (!id || !day || !box || *box < 0)
+        const std::optional<int> id = in.number<int>();
+        const std::optional<int> day = in.number<int>();
+        const std::optional<qint16> box = in.number<qint16>();
+        if (!id || !day || !box)
             return std::nullopt;
+        if (*box < 0 || *box > HighestBox) {
+            if (why)
+                *why = Refusal::Box;
+            return std::nullopt;
+        }
         progress.entries.append({*id, *day, *box});
     }
+    if (why)
+        *why = Refusal::None;
     return progress;
 }
 
@@ -109,36 +124,56 @@ void PhoneProgressImport::apply(const Progress &progress)
 
 void PhoneProgressImport::ImportPhoneProgress(const QString &path)
 {
-    const auto refuse = [&](const QString &reasonKey) {
-        ShowMsgBox(GetLangText(QStringLiteral("%100%")) + QLatin1Char('\n') + GetLangText(reasonKey) +
-                       QLatin1Char('\n') + GetFilename(path),
+    const auto refuse = [&](const QString &reason) {
+        ShowMsgBox(GetLangText(QStringLiteral("%100%")) + QLatin1Char('\n') + reason + QLatin1Char('\n') +
+                       GetFilename(path),
                    0, QString());
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize) {
-        refuse(QStringLiteral("phoneprogressunread"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(GetLangText(QStringLiteral("phoneprogressunread")));
         return;
     }
-    const QByteArray bytes = file.readAll();
+    if (file.size() > MaxFileSize) {
+        refuse(GetLangText(QStringLiteral("phoneprogresslarge")).arg(MaxFileSize / (1024 * 1024)));
+        return;
+    }
+    const QByteArray bytes = file.read(MaxFileSize);
     file.close();
-    const std::optional<Progress> progress = parse(bytes);
+    Refusal why = Refusal::None;
+    const std::optional<Progress> progress = parse(bytes, &why);
     if (!progress) {
-        refuse(QStringLiteral("phoneprogressform"));
+        if (why == Refusal::Box)
+            refuse(GetLangText(QStringLiteral("phoneprogressbox")).arg(HighestBox));
+        else
+            refuse(GetLangText(QStringLiteral("phoneprogressform")));
         return;
     }
     try {
         switch (check(*progress)) {
-        case Refusal::None:
+        case Refusal::None: {
+            // As for a set file named on the command line: the user's password first.
+            const std::optional<UserStore::User> user = UserStore::user(progress->userId);
+            if (!user) {
+                refuse(GetLangText(QStringLiteral("phoneprogressset")));
+                return;
+            }
+            if (!AskUserPassword(user->id, UserLogin::shownName(user->name)))
+                return;
             apply(*progress);
             return;
+        }
         case Refusal::Set:
-            refuse(QStringLiteral("phoneprogressset"));
+            refuse(GetLangText(QStringLiteral("phoneprogressset")));
             return;
         case Refusal::Cards:
-            refuse(QStringLiteral("phoneprogresscards"));
+            refuse(GetLangText(QStringLiteral("phoneprogresscards")));
             return;
+        case Refusal::Form:
+        case Refusal::Box:
+            break;
         }
     } catch (const DbError &) {
     }
-    refuse(QStringLiteral("phoneprogressfailed"));
+    refuse(GetLangText(QStringLiteral("phoneprogressfailed")));
 }

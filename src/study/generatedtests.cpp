@@ -375,7 +375,7 @@ int GeneratedTests::picture(int cardId, QString &sideA, QString &sideAAudio, QSt
         const QString rowTitle = row.value(2).toString();
         row.finish();
         // A picture that is not there (or whose name is refused) cannot be offered.
-        const QString path = MediaStore::filePath(set, MediaStore::Image, file);
+        const QString path = MediaStore::findFile(set, MediaStore::Image, file);
         const QFileInfo info(path);
         if (path.isEmpty() || !info.isFile())
             continue;

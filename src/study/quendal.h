@@ -2,6 +2,8 @@
 
 #include "generatedtests.h"
 #include "randomsource.h"
+#include "studyfillahead.h"
+#include "studylayout.h"
 #include "studysession.h"
 #include "testanswer.h"
 
@@ -22,6 +24,7 @@
 #include "studyshortcuts.h"
 
 class ACPRibbon;
+class DbError;
 class FlashCard;
 class QAction;
 class QLabel;
@@ -40,7 +43,6 @@ class Quendal : public QWidget, public SetLblTarget, public FlashCardHost
 {
     Q_OBJECT
 public:
-    static constexpr int StatusHeight = 600; // S: the status strip
     static constexpr int PicUserPixels = 84;
     static constexpr int OffScreenTop = CardPairLayout::OffScreenTop;
 
@@ -138,19 +140,10 @@ public:
     void Lb1Audio_MouseDown(Qt::MouseButton button, int x);
     void CTLesson1_EventTo();
 
-    // The next card's views are filled out of sight while a card is on show, from an idle moment
-    // after it came: the answer then only moves them in, when the card drawn, its row and what
-    // the view would show of it are what was filled and nothing else changed meanwhile (else the
-    // views on show are filled as always). On unless turned off.
-    void setPrepareNext(bool on);
-    // How many cards came on show through views filled ahead.
-    int preparedShown() const { return m_preparedShown; }
-    // Whether the next card's views are filled ahead now, and whether a fill ahead waits for an
-    // idle moment.
-    bool hasPrepared() const { return m_prepared.has_value(); }
-    bool preparing() const { return m_prepareTimer.isActive(); }
+    // The next card's views, filled out of sight while a card is on show.
+    StudyFillAhead &fillAhead() const { return *m_fillAhead; }
     // The views on show (side A, side B), then the two out of sight that are filled ahead.
-    std::array<FlashCard *, 4> cardViews() const { return {FlashCard1, FlashCard2, m_spare1, m_spare2}; }
+    std::array<FlashCard *, 4> cardViews() const;
 
     StudySession &session() { return m_session; }
     bool CardShown() const { return m_session.CardShown; }
@@ -219,43 +212,10 @@ private:
     void showCounters();
     void placeCounters();
     void fillCardAgain(int id);
-    void place(QWidget *w, double left, double top, double width, double height);
-    void placeLeft(QWidget *w, double left);
-    int ribbonHeightTwips() const;
-    int groupWidthTwips() const;
+    void place(QWidget *w, const StudyLayout::Box &box);
+    static void reportDbError(const DbError &e);
 
-    // The views filled ahead: what they hold and what it was filled from.
-    struct Prepared
-    {
-        int cardId = 0;
-        FlashCardRecord record; // the card's row as it was filled
-        // Database::totalChanges() when it was read, moved on past the study's own answers; -1
-        // once another write may have changed the row.
-        qint64 changes = -1;
-        FlashCardSide sideA;
-        FlashCardSide sideB;
-        quint64 indexLoads = 0; // the due index's reads when it was drawn
-    };
-    static constexpr int SpareTop = -20000; // where the views filled ahead lie, in pixels
-    void prepareNext();
-    bool showPrepared(const FlashCardRecord &card, const StudyDisplay &display);
-    // Something other than an answer happened (a command, a setting, another window, a write of
-    // a card): what was filled ahead may no longer be what the views would show.
-    void forgetPrepared();
-    // Gives the spare views the places of the views on show, out of sight; true when a size
-    // changed.
-    bool placeSpares();
-    bool inSpare(const QWidget *w) const;
-
-    FlashCard *m_spare1 = nullptr;
-    FlashCard *m_spare2 = nullptr;
-    std::unique_ptr<FlashCardHost> m_spareHost; // takes the spare views' calls while out of sight
-    std::optional<Prepared> m_prepared;
-    quint64 m_epoch = 0; // raised whenever what was filled ahead is forgotten
-    QTimer m_prepareTimer;
-    bool m_prepareNext = true;
-    int m_preparedShown = 0;
-
+    StudyFillAhead *m_fillAhead = nullptr;
     StudySession m_session;
     qint64 m_counterBeforeStore = -1; // the due index's change counter before the store's write
     bool m_started = false;           // the first card was asked for
@@ -265,6 +225,4 @@ private:
     GeneratedTests m_tests{m_random};
     TestAnswer m_testAnswer;
     CardPairLayout m_layout; // the places of the views, the splitters and the status strip
-    int m_dragShareH = 0;
-    int m_dragShareV = 0;
 };

@@ -234,13 +234,22 @@ private Q_SLOTS:
         QCOMPARE(QDir(data.path() + QStringLiteral("wma")).entryList({"tempw*"}, QDir::Files).size(), 1);
     }
 
+    // The older version's folder, as it wrote its names or as a copy from Windows spells them.
+    void olderVersionVoiceFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("as the program names it") << "wma/wordsam.mp3";
+        QTest::newRow("in other capitals") << "WMA/WordsAm.MP3";
+    }
+
     void olderVersionVoiceFile()
     {
+        QFETCH(QString, name);
         TestDataFolder data;
         QTemporaryDir old;
         writePlainList(data.path(), {QStringLiteral("cat"), QStringLiteral("dog")});
         writeFile(data.path() + QStringLiteral("wma/wordsam.mp3"), "tiny"); // 10 bytes or less: missing
-        writeVoiceFile(old.filePath(QStringLiteral("wma/wordsam.mp3")), 2);
+        writeVoiceFile(old.filePath(name), 2);
         LoadWordList();
         appState().Lang = 1;
         appState().OldVersionFolder = old.path();

@@ -192,6 +192,15 @@ private Q_SLOTS:
         QFETCH(int, clip);
         const int id = storeCard(QStringLiteral("card"), rtfOf(text), rtfOf(text));
         const QString guid = cardValue(id, QStringLiteral("guid")).toString();
+        // The clip as an older set stored it: its name in small letters.
+        QString stored;
+        if (clip >= 0) {
+            stored = MediaStore::markerClipName(side, guid, clip).toLower();
+            const QString path = MediaStore::filePath(appState().LibraryId(), MediaStore::Audio, stored);
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("clip") == 4);
+        }
         FlashCard view;
         loadSide(view, id, side);
         answerWordMenu(view, QString());
@@ -201,8 +210,7 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(Prompt::asked().isEmpty());
-        QCOMPARE(playerLog,
-                 QStringList{QStringLiteral("play ") + MediaStore::markerClipName(side, guid, clip)});
+        QCOMPARE(playerLog, QStringList{QStringLiteral("play ") + stored});
     }
 
     // A click inside a marked title of another card offers that card in the card list.

@@ -223,7 +223,7 @@ private Q_SLOTS:
     }
 
     // Merged: side A's clip as often as asked, then side B's, card after card, in one file; an own
-    // recording that is no MP3 is left out and counted.
+    // recording that is no MP3 is left out and counted. A later export keeps the user's files.
     void mergedClips()
     {
         TestDataFolder data;
@@ -248,6 +248,17 @@ private Q_SLOTS:
         QCOMPARE(r.missingSounds, 1);
         QCOMPARE(readFile(out.filePath("list_Files/All.MP3")), QByteArray("A1A1A1B1A2A2A2"));
         QCOMPARE(QDir(out.filePath("list_Files")).entryList(QDir::Files), QStringList{"All.MP3"});
+
+        // Exported again after the user put a file into the folder: All.MP3 is made anew, the
+        // user's file stays, and nothing of the work is left.
+        writeFile(out.filePath("list_Files/notes.txt"), "the user's");
+        writeFile(out.filePath("list_Files/All.MP3"), "played with");
+        QVERIFY(Mp3Export::write(o, path, QDateTime::currentDateTime()).written);
+        QCOMPARE(readFile(out.filePath("list_Files/All.MP3")), QByteArray("A1A1A1B1A2A2A2"));
+        QCOMPARE(readFile(out.filePath("list_Files/notes.txt")), QByteArray("the user's"));
+        QCOMPARE(QDir(out.filePath("list_Files"))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{"All.MP3", "notes.txt"}));
     }
 
     // 250 cards: the first 200 in the order go, the rest is counted; a stop leaves the earlier

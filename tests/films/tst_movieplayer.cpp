@@ -106,6 +106,9 @@ private Q_SLOTS:
         QTest::newRow("name without extension") << "c" << QStringList{"c.srt"} << "Plain";
         QTest::newRow("dots in the name") << "d.part.2.mp4" << QStringList{"d.part.2.srt"} << "Plain";
         QTest::newRow("none") << "e.avi" << QStringList{} << "";
+        // Names written in other capitals than the film's.
+        QTest::newRow("-en in capitals") << "Talk.avi" << QStringList{"TALK-EN.SRT", "talk.srt"} << "English";
+        QTest::newRow("plain in capitals") << "talk.mp4" << QStringList{"Talk.Srt"} << "Plain";
     }
 
     void subtitleFilesBesideTheFilm()
@@ -117,7 +120,9 @@ private Q_SLOTS:
         for (const QString &name : subtitleFiles)
             writeFile(dir.filePath(name),
                       "1\r\n00:00:01,000 --> 00:00:02,000\r\n" +
-                          QByteArray(name.contains(QLatin1String("-en")) ? "English" : "Plain") + "\r\n");
+                          QByteArray(name.contains(QLatin1String("-en"), Qt::CaseInsensitive) ? "English"
+                                                                                              : "Plain") +
+                          "\r\n");
         FrmMovie m;
         m.ChunkList = {SrtChunk{1, 2, QStringLiteral("earlier film")}};
         m.CurrentChunk = 1;

@@ -1,9 +1,13 @@
 #include "films/srtfile.h"
+#include "support_films.h"
 
+#include <QDir>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // Cues are written "start|end|text", the text's line breaks as "/".
 static QStringList describe(const QList<SrtChunk> &chunks)
@@ -15,6 +19,18 @@ static QStringList describe(const QList<SrtChunk> &chunks)
                    .arg(double(c.EndTime), 0, 'f', 2)
                    .arg(QString(c.Text).replace(QLatin1String("\r\n"), QLatin1String("/")));
     return out;
+}
+
+// The bytes this process has read from files so far; -1 when the system does not say.
+static qint64 bytesReadByProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 static QString lines(const QStringList &l, const QString &eol = QStringLiteral("\r\n"))
@@ -125,19 +141,107 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("film.srt"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        QString text;
-        QVERIFY(SrtFile::OpenSRT(path, text));
-        QCOMPARE(describe(SrtFile::GetChunk(text)), (QStringList{"1.00|3.00|Grüße 😀 سلام", "3.00|5.00|OK"}));
+        writeFile(path, bytes);
+        QCOMPARE(describe(SrtFile::ReadChunks(path)),
+                 (QStringList{"1.00|3.00|Grüße 😀 سلام", "3.00|5.00|OK"}));
     }
 
-    void unreadableFile()
+    // A file read in pieces gives the cues of its whole text, whatever a piece's end splits: a
+    // CR LF, a UTF-8 sequence, a UTF-16 surrogate pair.
+    void readInPieces_data()
     {
-        QString text = QStringLiteral("kept");
-        QVERIFY(!SrtFile::OpenSRT(QStringLiteral("/no/such/film.srt"), text));
+        QTest::addColumn<QStringConverter::Encoding>("encoding");
+        QTest::addColumn<QString>("eol");
+        QTest::newRow("UTF-8, CR LF") << QStringConverter::Utf8 << "\r\n";
+        QTest::newRow("UTF-8, CR") << QStringConverter::Utf8 << "\r";
+        QTest::newRow("UTF-16 LE, CR LF") << QStringConverter::Utf16LE << "\r\n";
+        QTest::newRow("UTF-16 BE, LF") << QStringConverter::Utf16BE << "\n";
+    }
+
+    void readInPieces()
+    {
+        QFETCH(QStringConverter::Encoding, encoding);
+        QFETCH(QString, eol);
+        QString text;
+        for (int i = 1; i <= 3000; ++i) {
+            const QString time =
+                QStringLiteral("00:00:%1,000 --> 00:00:%1,500").arg(i % 60, 2, 10, QLatin1Char('0'));
+            text +=
+                lines({QString::number(i), time, QStringLiteral("Grüße %1 😀").arg(i), QStringLiteral("سلام")},
+                      eol) +
+                eol;
+        }
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        const QByteArray bytes = encoder.encode(text);
+        QVERIFY(bytes.size() > 2 * 64 * 1024);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("film.srt"));
+        writeFile(path, bytes);
+        const QList<SrtChunk> whole = SrtFile::GetChunk(text);
+        QCOMPARE(whole.size(), 3000);
+        QCOMPARE(describe(SrtFile::ReadChunks(path)), describe(whole));
+    }
+
+    // Only what is used is read: the cue table's worth of a huge file, and at most the byte bound
+    // of a file whose cues never come. A cue cut off by the bound is left out.
+    void readsOnlyWhatIsUsed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("film-en.srt"));
+        QByteArray cues;
+        for (int i = 1; i <= SrtFile::MaxChunks + 5; ++i)
+            cues += QStringLiteral("%1\r\n00:00:01,000 --> 00:00:02,000\r\nCue %1\r\n\r\n").arg(i).toUtf8();
+        writeFile(path, cues);
+        // A long tail that takes no room on the disk.
+        QVERIFY(QFile::resize(path, 64 * 1024 * 1024));
+        qint64 before = bytesReadByProcess();
+        if (before < 0)
+            QSKIP("this system does not count the bytes a process reads");
+        const QList<SrtChunk> chunks = SrtFile::ReadChunks(path);
+        QCOMPARE(chunks.size(), SrtFile::MaxChunks);
+        QCOMPARE(chunks.last().Text, QStringLiteral("Cue 4000"));
+        QCOMPARE_LT(bytesReadByProcess() - before, cues.size() + 128 * 1024);
+
+        // No line end at all: the bound ends the read.
+        const QString endless = dir.filePath(QStringLiteral("endless.srt"));
+        writeFile(endless, QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\nText"));
+        QVERIFY(QFile::resize(endless, 64 * 1024 * 1024));
+        before = bytesReadByProcess();
+        QCOMPARE(SrtFile::ReadChunks(endless, 1024 * 1024).size(), 0);
+        QCOMPARE_LE(bytesReadByProcess() - before, 1024 * 1024 + 4096);
+
+        // The bound inside the third cue keeps the two before it.
+        const QString three = dir.filePath(QStringLiteral("three.srt"));
+        const QByteArray bytes = lines(ThreeCues).toUtf8();
+        writeFile(three, bytes);
+        QCOMPARE(describe(SrtFile::ReadChunks(three, bytes.indexOf("The last") + 3)),
+                 ThreeCuesDescribed.mid(0, 2));
+        QCOMPARE(describe(SrtFile::ReadChunks(three, bytes.size())), ThreeCuesDescribed);
+    }
+
+    // A name that is no plain file gives no cues, at once: a pipe would never open, a device never
+    // end.
+    void notAPlainFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("link to a device") << "device";
+    }
+
+    void notAPlainFile()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("film-en.srt"));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("film-en.srt")));
+        else if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        QVERIFY(SrtFile::ReadChunks(path).isEmpty());
         QCOMPARE(SrtFile::decode(QByteArray("\xFF\xFE", 2)), QString());
     }
 

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -62,7 +63,8 @@ private Q_SLOTS:
         m_server->setHandler([](const QString &target) {
             return FakeHttpServer::Response{200, page(decodedText(target).toUpper().toUtf8()), false};
         });
-        FrmTranslate::timeoutMs = 20000;
+        FrmTranslate::timeoutMs = FrmTranslate::RequestTimeoutMs;
+        FrmTranslate::maxReplyBytes = FrmTranslate::MaxReplyBytes;
     }
 
     void cleanup() { delete window(); }
@@ -151,30 +153,49 @@ private Q_SLOTS:
         QTest::addColumn<QString>("settingTo");
         QTest::addColumn<QString>("sl");
         QTest::addColumn<QString>("tl");
+        // The language boxes show the languages used.
+        QTest::addColumn<QString>("boxFrom");
+        QTest::addColumn<QString>("boxTo");
         QTest::newRow("defaults") << ""
                                   << ""
                                   << ""
                                   << ""
                                   << "auto"
-                                  << "fa";
+                                  << "fa"
+                                  << "detect"
+                                  << "Persian";
         QTest::newRow("name and default") << "English"
                                           << ""
                                           << ""
                                           << ""
                                           << "en"
-                                          << "fa";
+                                          << "fa"
+                                          << "English"
+                                          << "Persian";
         QTest::newRow("settings") << ""
                                   << ""
                                   << "German"
                                   << "French"
                                   << "de"
-                                  << "fr";
+                                  << "fr"
+                                  << "german"
+                                  << "french";
         QTest::newRow("given codes") << "zh-cn"
                                      << "de"
                                      << "English"
                                      << "French"
                                      << "zh-cn"
-                                     << "de";
+                                     << "de"
+                                     << "kinisisk"
+                                     << "german";
+        QTest::newRow("unlisted code") << "ko"
+                                       << "xx"
+                                       << ""
+                                       << ""
+                                       << "ko"
+                                       << "xx"
+                                       << "ko"
+                                       << "xx";
     }
 
     void translatesThroughTheService()
@@ -185,6 +206,8 @@ private Q_SLOTS:
         QFETCH(QString, settingTo);
         QFETCH(QString, sl);
         QFETCH(QString, tl);
+        QFETCH(QString, boxFrom);
+        QFETCH(QString, boxTo);
         appState().TranslateFrom = settingFrom;
         appState().TranslateTo = settingTo;
         TranslateText(QStringLiteral("café"), from, to, QStringLiteral("http"));
@@ -192,6 +215,8 @@ private Q_SLOTS:
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->windowTitle(), QStringLiteral("Connecting..."));
         QCOMPARE(w->RTB1->Text(), QStringLiteral("café"));
+        QCOMPARE(w->CmbFrom->currentText(), boxFrom);
+        QCOMPARE(w->CmbTo->currentText(), boxTo);
         QTRY_COMPARE(w->windowTitle(), QStringLiteral("Google translate"));
         QCOMPARE(w->RTB2->Text(), QStringLiteral("CAFÉ"));
         QCOMPARE(m_server->requests.size(), 1);
@@ -212,32 +237,142 @@ private Q_SLOTS:
         QCOMPARE(decodedText(m_server->requests.first()).size(), 2000);
     }
 
+    // A request that brings no translation says why in the window, its bound included, and
+    // neither the caption nor the message holds the text sent. Time and size are bounded over
+    // the whole reply, whatever pace it comes at; no redirect leaves the service's host.
     void failuresSaySo_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("hang");
+        QTest::addColumn<QString>("serve"); // how the server answers
         QTest::addColumn<QString>("key");
-        QTest::newRow("error") << 500 << QByteArray("oops") << false << "translatefailed";
-        QTest::newRow("slow") << 200 << QByteArray() << true << "translatetimeout";
-        QTest::newRow("unreadable") << 200 << QByteArray("<html>another page</html>") << false
-                                    << "translateunreadable";
+        QTest::addColumn<QString>("bound");
+        QTest::newRow("error") << "500"
+                               << "translatefailed"
+                               << "HTTP 500";
+        QTest::newRow("nobody listens") << "closed"
+                                        << "translatefailed"
+                                        << "";
+        QTest::newRow("no answer") << "hang"
+                                   << "translatetimeout"
+                                   << "1.5";
+        QTest::newRow("a byte now and then") << "trickle"
+                                             << "translatetimeout"
+                                             << "1.5";
+        QTest::newRow("streams for ever") << "endless"
+                                          << "translatetoolarge"
+                                          << "64";
+        QTest::newRow("too large, its length said") << "large"
+                                                    << "translatetoolarge"
+                                                    << "64";
+        QTest::newRow("redirect to another host") << "elsewhere"
+                                                  << "translateredirect"
+                                                  << "127.0.0.2";
+        QTest::newRow("unreadable") << "page"
+                                    << "translateunreadable"
+                                    << "";
     }
 
     void failuresSaySo()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(bool, hang);
+        QFETCH(QString, serve);
         QFETCH(QString, key);
-        FrmTranslate::timeoutMs = 500;
-        m_server->setHandler([=](const QString &) { return FakeHttpServer::Response{status, body, hang}; });
-        TranslateText(QStringLiteral("word"), QString(), QString(), QStringLiteral("http"));
+        QFETCH(QString, bound);
+        FrmTranslate::timeoutMs = 1500;
+        FrmTranslate::maxReplyBytes = 64 * 1024;
+        FakeHttpServer elsewhere(
+            [](const QString &) {
+                return FakeHttpServer::Response{200, page("FROM ELSEWHERE"), false};
+            },
+            QHostAddress(QStringLiteral("127.0.0.2")));
+        QVERIFY(elsewhere.isListening());
+        m_server->setHandler([&](const QString &) {
+            FakeHttpServer::Response r;
+            if (serve == QLatin1String("500"))
+                r = {500, "oops"};
+            else if (serve == QLatin1String("hang"))
+                r.hang = true;
+            else if (serve == QLatin1String("trickle"))
+                r = {200, page("LATE"), false, false, 200};
+            else if (serve == QLatin1String("endless"))
+                r.endless = true;
+            else if (serve == QLatin1String("large"))
+                r.body = QByteArray(80 * 1024, 'x') + page("BIG");
+            else if (serve == QLatin1String("elsewhere"))
+                r = {302, {}, false, false, 0, (elsewhere.base() + QStringLiteral("/translate_t")).toUtf8()};
+            else
+                r.body = "<html>another page</html>";
+            return r;
+        });
+        if (serve == QLatin1String("closed")) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            const quint16 port = closed.serverPort();
+            closed.close();
+            SetDataValue(QLatin1String(FrmTranslate::ServiceKey),
+                         QStringLiteral("http://127.0.0.1:%1").arg(port));
+        }
+        const QString text = QStringLiteral("secretword");
+        TranslateText(text, QString(), QString(), QStringLiteral("http"));
+        FrmTranslate *w = window();
         const QString message = GetLangText(key);
         QVERIFY(!message.isEmpty() && message != QLatin1String("??"));
-        QTRY_VERIFY(window()->windowTitle().startsWith(message));
-        QCOMPARE(window()->RTB2->Text(), QString());
-        QCOMPARE(window()->RTB1->Text(), QStringLiteral("word"));
+        const QString expected = message.contains(QLatin1String("%1")) ? message.arg(bound) : message + bound;
+        QTRY_VERIFY_WITH_TIMEOUT(!w->LblStatus->text().isEmpty(), 10000);
+        SetDataValue(QLatin1String(FrmTranslate::ServiceKey), m_server->base());
+        if (bound.isEmpty())
+            QVERIFY2(w->LblStatus->text().startsWith(expected), qPrintable(w->LblStatus->text()));
+        else
+            QCOMPARE(w->LblStatus->text(), expected);
+        QVERIFY(w->LblStatus->isVisible());
+        QCOMPARE(w->windowTitle(), GetLangText(QStringLiteral("translatecaption")));
+        for (const QString &shown : {w->windowTitle(), w->LblStatus->text()}) {
+            QVERIFY2(!shown.contains(text) && !shown.contains(QLatin1String("%73%65%63")), qPrintable(shown));
+        }
+        QVERIFY(elsewhere.requests.isEmpty());
+        QCOMPARE(w->RTB2->Text(), QString());
+        QCOMPARE(w->RTB1->Text(), text);
+
+        // The next request that succeeds clears the message.
+        m_server->setHandler([](const QString &) {
+            return FakeHttpServer::Response{200, page("OK"), false};
+        });
+        w->CmdTranslate_Click();
+        QTRY_COMPARE(w->RTB2->Text(), QStringLiteral("OK"));
+        QVERIFY(w->LblStatus->isHidden());
+    }
+
+    // A redirect on the service's own host is followed.
+    void followsRedirectOnItsHost()
+    {
+        m_server->setHandler([this](const QString &target) {
+            if (target.startsWith(QLatin1String("/moved")))
+                return FakeHttpServer::Response{200, page("MOVED"), false};
+            return FakeHttpServer::Response{
+                301, {}, false, false, 0, (m_server->base() + QStringLiteral("/moved")).toUtf8()};
+        });
+        TranslateText(QStringLiteral("word"), QString(), QString(), QStringLiteral("http"));
+        QTRY_COMPARE(window()->RTB2->Text(), QStringLiteral("MOVED"));
+        QCOMPARE(m_server->requests.size(), 2);
+    }
+
+    // Tab and Ctrl+Tab leave the source box without typing into it; Esc closes the window.
+    void keys()
+    {
+        FrmTranslate *w = FrmTranslate::instance();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+            w->RTB1->setText(QStringLiteral("ab"));
+            w->RTB1->setFocus();
+            QTRY_VERIFY(w->RTB1->hasFocus());
+            QTest::keyClick(w->RTB1, Qt::Key_Tab, modifiers);
+            QCOMPARE(w->RTB1->Text(), QStringLiteral("ab"));
+            QVERIFY(!w->RTB1->hasFocus());
+        }
+        w->RTB1->setFocus();
+        QTest::keyClick(w->RTB1, Qt::Key_Escape);
+        QTRY_VERIFY(!window());
     }
 
     void earlierReplyIsDropped()
@@ -316,36 +451,64 @@ private Q_SLOTS:
             (appState().*setter)(0);
     }
 
+    // In either language, at the default and the smallest size, with a translation or a message:
+    // every text comes from the language, and nothing lies outside the window or over another.
     void shots_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("smallest");
-        QTest::newRow("en") << "en" << false;
-        QTest::newRow("en smallest") << "en" << true;
-        QTest::newRow("fa") << "fa" << false;
-        QTest::newRow("fa smallest") << "fa" << true;
+        QTest::addColumn<bool>("failed");
+        for (const QString language : {QStringLiteral("en"), QStringLiteral("fa")}) {
+            for (const bool smallest : {false, true}) {
+                for (const bool failed : {false, true}) {
+                    const QString name = language + (smallest ? QStringLiteral("-small") : QString()) +
+                                         (failed ? QStringLiteral("-failed") : QString());
+                    QTest::newRow(qPrintable(name)) << language << smallest << failed;
+                }
+            }
+        }
     }
 
     void shots()
     {
         QFETCH(QString, language);
         QFETCH(bool, smallest);
+        QFETCH(bool, failed);
         useShippedLanguage(language);
+        if (failed)
+            m_server->setHandler([](const QString &) {
+                return FakeHttpServer::Response{503, "busy", false};
+            });
         TranslateText(QStringLiteral("The house is by the river."), QString(), QString(),
                       QStringLiteral("http"));
         FrmTranslate *w = window();
-        QTRY_COMPARE(w->windowTitle(), QStringLiteral("Google translate"));
+        QCOMPARE(w->windowTitle(), GetLangText(QStringLiteral("translateconnecting")));
+        if (failed)
+            QTRY_VERIFY(w->LblStatus->isVisible());
+        else
+            QTRY_COMPARE(w->RTB2->Text(), QStringLiteral("THE HOUSE IS BY THE RIVER."));
+        QCOMPARE(w->windowTitle(), GetLangText(QStringLiteral("translatecaption")));
+        if (language == QLatin1String("fa"))
+            QVERIFY(w->windowTitle().contains(QChar(0x06AF))); // "گ"
         if (smallest)
             w->resize(w->minimumSize());
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->layoutDirection(), language == QLatin1String("fa") ? Qt::RightToLeft : Qt::LeftToRight);
-        // Nothing falls outside the window.
-        for (QWidget *c : {static_cast<QWidget *>(w->CmdOK), static_cast<QWidget *>(w->RTB2)}) {
-            const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
-            QVERIFY2(w->rect().contains(r), qPrintable(c->objectName()));
+        const auto rectOf = [w](QWidget *c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+        QList<QWidget *> shown{w->CmdOK, w->RTB1, w->RTB2, w->Picture1};
+        if (failed)
+            shown << w->LblStatus;
+        for (QWidget *c : shown)
+            QVERIFY2(w->rect().contains(rectOf(c)), qPrintable(c->objectName()));
+        if (failed) {
+            for (QWidget *c : {static_cast<QWidget *>(w->RTB1), static_cast<QWidget *>(w->RTB2), w->Picture1})
+                QVERIFY2(!rectOf(c).intersects(rectOf(w->LblStatus)), qPrintable(c->objectName()));
+            // The whole message fits its lines.
+            QCOMPARE_GE(w->LblStatus->height(), w->LblStatus->heightForWidth(w->LblStatus->width()));
         }
-        shot(*w, QStringLiteral("frmtranslate-%1%2")
-                     .arg(language, smallest ? QStringLiteral("-small") : QString()));
+        shot(*w, QStringLiteral("frmtranslate-%1%2%3")
+                     .arg(language, smallest ? QStringLiteral("-small") : QString(),
+                          failed ? QStringLiteral("-failed") : QString()));
         useShippedLanguage(QStringLiteral("en"));
     }
 };

@@ -6,10 +6,12 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmprogress.h"
+#include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "print/frmprintsettings.h"
+#include "print/printqueue.h"
 #include "print/printselection.h"
 #include "support/testdatafolder.h"
 
@@ -31,6 +33,9 @@ QStringList items(const QComboBox *combo)
         texts << combo->itemText(i);
     return texts;
 }
+
+const QString Refusal = QStringLiteral("Destination \"office\" is not accepting jobs.");
+const QString Stopped = QStringLiteral("Paused for maintenance");
 
 QStringList messages()
 {
@@ -97,6 +102,7 @@ private slots:
 
     void cleanup()
     {
+        PrintQueue::setAnswerer({});
         Prompt::setAnswerer({});
         Prompt::clear();
         m_data.reset();
@@ -350,6 +356,80 @@ private slots:
         if (havePdfRasteriser()) {
             const QList<QImage> pages = rasterisePdf(path, 30);
             QCOMPARE(pages.size(), 4);
+        }
+    }
+
+    // A printer's jobs as the print system answers them (before a job, then after it): a refused
+    // job says so, with the system's words, and asks for no turning of sheets; a job that waits
+    // in a stopped queue is said to have not printed yet, and the user chooses whether side A
+    // follows it.
+    void printerAnswers_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<int>("turnAnswer"); // to the box that offers side A after a waiting side B
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("closed");
+        const QString refused = QStringLiteral("printfailed\n") + Refusal;
+        QTest::newRow("taken") << QStringList{"taken", "taken", "taken", "taken"} << 1 << QStringList{"%154%"}
+                               << true;
+        QTest::newRow("side B refused")
+            << QStringList{"taken", "refused"} << 1 << QStringList{refused} << false;
+        QTest::newRow("refused before a page")
+            << QStringList{"refused"} << 1 << QStringList{refused} << false;
+        QTest::newRow("side A refused") << QStringList{"taken", "taken", "taken", "refused"} << 1
+                                        << QStringList{"%154%", refused} << false;
+        QTest::newRow("both wait") << QStringList{"taken", "waiting", "taken", "waiting"} << 1
+                                   << QStringList{"printwaitsideb\n" + Stopped, "printwaiting\n" + Stopped}
+                                   << true;
+        QTest::newRow("side B waits, side A left out")
+            << QStringList{"taken", "waiting"} << 2 << QStringList{"printwaitsideb\n" + Stopped} << true;
+        QTest::newRow("side B waits, side A taken") << QStringList{"taken", "waiting", "taken", "taken"} << 1
+                                                    << QStringList{"printwaitsideb\n" + Stopped} << true;
+    }
+
+    void printerAnswers()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(int, turnAnswer);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, closed);
+        for (int k = 1; k <= 9; ++k)
+            addColouredCard(k);
+        QTemporaryDir dir;
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal)
+                return QVariantMap{{QStringLiteral("printer"), dir.filePath(QStringLiteral("printer.pdf"))}};
+            return q.buttons == 1 ? turnAnswer : 1;
+        });
+        QStringList asked;
+        PrintQueue::setAnswerer([&](const QString &, bool before) -> PrintQueue::Answer {
+            asked << (before ? QStringLiteral("before") : QStringLiteral("after"));
+            const QString a = answers.value(asked.size() - 1);
+            if (a == QStringLiteral("refused"))
+                return {PrintQueue::Refused, Refusal};
+            if (a == QStringLiteral("waiting"))
+                return {PrintQueue::Waiting, Stopped};
+            return {};
+        });
+
+        QPointer<FrmPrintSettings> w = FrmPrintSettings::open(nullptr);
+        w->CmbCardsPerPage->setCurrentIndex(0);
+        w->CmbQuality->setCurrentIndex(0);
+        w->CmdPrint_Click();
+        QCOMPARE(asked.size(), answers.size());
+        QStringList shown;
+        for (QString key : expected) {
+            const QString note = key.section(QLatin1Char('\n'), 1);
+            key = key.section(QLatin1Char('\n'), 0, 0);
+            shown << GetLangText(key) + (note.isEmpty() ? QString() : QLatin1Char('\n') + note);
+        }
+        QCOMPARE(messages(), shown);
+        if (closed) {
+            QTRY_VERIFY(!w);
+        } else {
+            QVERIFY(w && w->isVisible() && !w->running());
+            QVERIFY(w->CmdPrint->isEnabled());
+            delete w.data();
         }
     }
 

@@ -52,6 +52,47 @@ QColor centre(const QImage &page, const SheetLayout &layout, PrintSide side, int
     return page.pixelColor(int(x), int(c.y() * page.height() / units.height()));
 }
 
+// Where each card lies on a page image of a whole A4 sheet, found by its colour: card k's
+// rectangle in millimetres from the sheet's top left corner at index k - 1 (empty when it is not
+// on the page).
+QList<QRectF> cardPlaces(const QImage &page, bool sideA, int cards)
+{
+    QList<QRect> pixels(cards);
+    for (int y = 0; y < page.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+        QRgb last = qRgb(255, 255, 255);
+        int k = 0;
+        for (int x = 0; x < page.width(); ++x) {
+            if (line[x] != last) { // most of a page is runs of one colour
+                last = line[x];
+                k = cardOfColour(QColor(last), sideA, cards);
+            }
+            if (k)
+                pixels[k - 1] |= QRect(x, y, 1, 1);
+        }
+    }
+    const double mm = 210.0 / page.width();
+    QList<QRectF> places;
+    for (const QRect &r : pixels)
+        places << QRectF(r.x() * mm, r.y() * mm, r.width() * mm, r.height() * mm);
+    return places;
+}
+
+bool within(const QRectF &a, const QRectF &b, double tolerance)
+{
+    return qAbs(a.left() - b.left()) <= tolerance && qAbs(a.top() - b.top()) <= tolerance &&
+           qAbs(a.right() - b.right()) <= tolerance && qAbs(a.bottom() - b.bottom()) <= tolerance;
+}
+
+QString describe(const QRectF &r)
+{
+    return QStringLiteral("(%1, %2) to (%3, %4) mm")
+        .arg(r.left(), 0, 'f', 2)
+        .arg(r.top(), 0, 'f', 2)
+        .arg(r.right(), 0, 'f', 2)
+        .arg(r.bottom(), 0, 'f', 2);
+}
+
 int darkPixels(const QImage &page, const QRectF &units, const QSizeF &pageUnits)
 {
     const double sx = page.width() / pageUnits.width();
@@ -161,7 +202,7 @@ private slots:
         QStringList started;
         int paused = 0;
         run.jobStarting = [&](PrintSide side) { started << (side == PrintSide::A ? "A" : "B"); };
-        run.betweenJobs = [&] { ++paused; };
+        run.betweenJobs = [&](bool) { return ++paused > 0; };
         ImagePageTarget printer(Dpi, false);
         QCOMPARE(run.run(printer), PrintRun::Printed);
         QStringList made;
@@ -309,7 +350,7 @@ private slots:
         QCOMPARE(run.pages(), 5);
         int pauses = 0;
         run.pageDone = [](int page, int) { return page < 3; };
-        run.betweenJobs = [&] { ++pauses; };
+        run.betweenJobs = [&](bool) { return ++pauses > 0; };
         ImagePageTarget printer(20, false);
         QCOMPARE(run.run(printer), PrintRun::Cancelled);
         QCOMPARE(printer.jobs().size(), 1);
@@ -381,12 +422,87 @@ private slots:
         QVERIFY(!target.bothSidesInOneJob());
         PrintRun run = makeRun(options(8, 9));
         QList<int> pagesAtPause;
-        run.betweenJobs = [&] { pagesAtPause << int(rasterisePdf(path, 20).size()); };
+        run.betweenJobs = [&](bool) {
+            pagesAtPause << int(rasterisePdf(path, 20).size());
+            return true;
+        };
         QCOMPARE(run.run(target), PrintRun::Printed);
         QCOMPARE(pagesAtPause, QList<int>{2}); // side B was sent whole before the pause
         const QList<QImage> sideA = rasterisePdf(path, Dpi);
         QCOMPARE(sideA.size(), 2);
         QCOMPARE(cardOfColour(centre(sideA.at(1), run.layout(), PrintSide::A, 1), true, 9), 2);
+    }
+
+    // A printer lays the sheets out on the paper itself, as a file does, whatever margins it
+    // reports: both roads put every card at the sheet's own millimetres.
+    void printerKeepsTheFilesPlaces_data()
+    {
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<double>("margin"); // millimetres; below 0 the toolkit's own
+        QTest::newRow("8, the toolkit's margins") << 8 << -1.0;
+        QTest::newRow("8, an office printer's") << 8 << 4.23;
+        QTest::newRow("15, the toolkit's margins") << 15 << -1.0;
+        QTest::newRow("15, an office printer's") << 15 << 4.23;
+    }
+
+    void printerKeepsTheFilesPlaces()
+    {
+        QFETCH(int, perPage);
+        QFETCH(double, margin);
+        if (!havePdfRasteriser())
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        for (int k = 1; k <= perPage; ++k)
+            addColouredCard(k);
+        constexpr int PlacesDpi = 100; // a pixel is a quarter of a millimetre
+        QTemporaryDir dir;
+
+        const QString filePath = dir.filePath(QStringLiteral("file.pdf"));
+        {
+            PrintRun run = makeRun(options(perPage, perPage));
+            PdfPageTarget file(filePath);
+            QCOMPARE(run.run(file), PrintRun::Printed);
+        }
+        const QList<QImage> filePages = rasterisePdf(filePath, PlacesDpi); // side A, then side B
+        QCOMPARE(filePages.size(), 2);
+
+        const QString printerPath = dir.filePath(QStringLiteral("printer.pdf"));
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFileName(printerPath);
+        if (margin >= 0)
+            printer->setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
+        QVERIFY(!printer->pageLayout().margins(QPageLayout::Millimeter).isNull());
+        PrinterPageTarget target(std::move(printer));
+        PrintRun run = makeRun(options(perPage, perPage));
+        QList<QImage> printerPages; // side B's job is replaced by side A's in the file
+        run.betweenJobs = [&](bool) {
+            printerPages << rasterisePdf(printerPath, PlacesDpi);
+            return true;
+        };
+        QCOMPARE(run.run(target), PrintRun::Printed);
+        printerPages = rasterisePdf(printerPath, PlacesDpi) + printerPages;
+        QCOMPARE(printerPages.size(), 2);
+
+        for (const PrintSide side : {PrintSide::A, PrintSide::B}) {
+            const int page = side == PrintSide::A ? 0 : 1;
+            const bool a = side == PrintSide::A;
+            const QList<QRectF> onFile = cardPlaces(filePages.at(page), a, perPage);
+            const QList<QRectF> onPrinter = cardPlaces(printerPages.at(page), a, perPage);
+            const QSizeF units = run.layout().pageUnits(side);
+            for (int k = 1; k <= perPage; ++k) {
+                const QRectF card = run.layout().cardRect(side, k);
+                const QRectF sheet(card.left() * 210 / units.width(), card.top() * 297 / units.height(),
+                                   card.width() * 210 / units.width(), card.height() * 297 / units.height());
+                const QString where =
+                    QStringLiteral("side %1, card %2: sheet %3, file %4, printer %5")
+                        .arg(a ? 'A' : 'B')
+                        .arg(k)
+                        .arg(describe(sheet), describe(onFile.at(k - 1)), describe(onPrinter.at(k - 1)));
+                // A picture keeps its proportions inside its card, centred.
+                const QPointF off = onFile.at(k - 1).center() - sheet.center();
+                QVERIFY2(qAbs(off.x()) < 0.4 && qAbs(off.y()) < 0.4, qPrintable(where));
+                QVERIFY2(within(onPrinter.at(k - 1), onFile.at(k - 1), 0.3), qPrintable(where));
+            }
+        }
     }
 
 private:

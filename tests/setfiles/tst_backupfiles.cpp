@@ -169,8 +169,8 @@ private slots:
     void exportLayout_data();
     void exportLayout();
     void exportWithoutCards();
-    void olderVersions_data();
-    void olderVersions();
+    void endAfterCards_data();
+    void endAfterCards();
     void unreadableSettings();
     void mediaOfAnotherCard_data();
     void mediaOfAnotherCard();
@@ -250,6 +250,10 @@ void TstBackupFiles::roundTrip()
     QCOMPARE(after.value(QStringLiteral("history")),
              media ? before.value(QStringLiteral("history")) : QStringList());
     QVERIFY(!after.value(QStringLiteral("history")).isEmpty() == media);
+    // Every answer names the user whose set it is, as the answers of the study view do.
+    QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM flashcardhistory WHERE userid<>?"), {user})
+                 .toInt(),
+             0);
     if (media)
         QVERIFY(missingMedia(set).isEmpty());
     QVERIFY(!QFileInfo::exists(MediaStore::stagingFolder(set)));
@@ -479,7 +483,6 @@ void TstBackupFiles::damagedFiles_data()
     QTest::newRow("empty file") << QByteArray() << goodHistory << damaged;
     QTest::newRow("ends inside a card") << backupBytes(ok.mid(0, At::Card1 + 10)) << goodHistory << damaged;
     QTest::newRow("ends inside the last record") << backupBytes(ok).chopped(1) << goodHistory << damaged;
-    QTest::newRow("ends after the cards") << backupBytes(ok.mid(0, At::TagCount)) << goodHistory << damaged;
     QTest::newRow("ends inside the sections")
         << backupBytes(ok.mid(0, At::GroupCount)) << goodHistory << damaged;
     QTest::newRow("more cards than it holds")
@@ -701,8 +704,8 @@ void TstBackupFiles::failedImportLeavesNothing()
 
 // The file as written, field by field: the header, the cards by id with their next ask dates in
 // full (a card without one carries 1 January 2000), the mode bits twice and the disabled flag,
-// then the tag and group sections or a single "0"; History.dat beside it with the answers, or
-// no folder at all (an earlier one goes).
+// then the tag and group sections or a single "0"; History.dat beside it with the answers, or,
+// without the media, the folder left as it stood.
 void TstBackupFiles::exportLayout_data()
 {
     QTest::addColumn<bool>("sections");
@@ -765,16 +768,19 @@ void TstBackupFiles::exportLayout()
     }
     QCOMPARE(fields, expected);
 
-    QCOMPARE(QFileInfo::exists(folder), media);
     if (media) {
         QCOMPARE(recordsOf(folder + QStringLiteral("/History.dat")),
                  (QStringList{QStringLiteral("1"), GA, QStringLiteral("129"),
                               QStringLiteral("46366.4297453704"), QStringLiteral("2")}));
+    } else {
+        QCOMPARE(readAll(folder + QStringLiteral("/History.dat")), QByteArray("an earlier backup's"));
     }
-    QStringList besides{QStringLiteral("tiny.qdt2")};
-    if (media)
-        besides << QStringLiteral("tiny_Files");
-    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), besides);
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{QStringLiteral("tiny.qdt2"), QStringLiteral("tiny_Files")}));
+    // Nothing of the work is left in the folder.
+    QCOMPARE(QDir(folder).entryList({QStringLiteral(".*")},
+                                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 // A set without cards says so; nothing is asked or written.
@@ -790,25 +796,30 @@ void TstBackupFiles::exportWithoutCards()
     QVERIFY(QDir(out.path()).isEmpty());
 }
 
-// Files of version 2 and 2.7: cards of 24 fields (no id), nothing read after them; the user, the
-// set, the answers and the media come as from a 2.8 file.
-void TstBackupFiles::olderVersions_data()
+// Files of version 2 and 2.7: cards of 24 fields (no id), nothing read after them; and a 2.8
+// file that ends right after its cards, whose missing tag count reads as 0. The user, the set,
+// the answers and the media come as from a whole 2.8 file.
+void TstBackupFiles::endAfterCards_data()
 {
     QTest::addColumn<QString>("version");
     QTest::newRow("2") << QString::fromLatin1(BackupFileV2::Version20);
     QTest::newRow("2.7") << QString::fromLatin1(BackupFileV2::Version27);
+    QTest::newRow("2.8 ending after its cards") << QString::fromLatin1(BackupFileV2::Version28);
 }
 
-void TstBackupFiles::olderVersions()
+void TstBackupFiles::endAfterCards()
 {
     QFETCH(QString, version);
     TestDataFolder data;
     const QStringList ok = smallBackup();
-    QStringList fields = ok.mid(0, At::Card1);
-    fields[0] = version;
-    fields += ok.mid(At::Card1 + 1, 24);
-    fields += ok.mid(At::Card2 + 1, 24);
-    fields += QStringList{QStringLiteral("whatever"), QStringLiteral("follows")};
+    QStringList fields = ok.mid(0, At::TagCount);
+    if (version != QLatin1String(BackupFileV2::Version28)) {
+        fields = ok.mid(0, At::Card1);
+        fields[0] = version;
+        fields += ok.mid(At::Card1 + 1, 24);
+        fields += ok.mid(At::Card2 + 1, 24);
+        fields += QStringList{QStringLiteral("whatever"), QStringLiteral("follows")};
+    }
     QTemporaryDir out;
     answer({{}, {}, {6, 6, 6}, {}});
     BackupFileImport::ImportBackupFile(writeBackup(out, backupBytes(fields), backupBytes(historyFields())));

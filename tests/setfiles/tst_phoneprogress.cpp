@@ -6,7 +6,10 @@
 #include "core/database.h"
 #include "core/settingsstore.h"
 #include "platform/prompt.h"
+#include "library/passwordhash.h"
+#include "library/userstore.h"
 #include "setfiles/phoneprogressimport.h"
+#include "support/shippedlanguage.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -78,6 +81,7 @@ private slots:
     {
         Prompt::setAnswerer({});
         Prompt::clear();
+        appState().languageText.clear();
     }
 
     // A file as the phone sends it back, its head made as the phone export makes it: the cards
@@ -157,7 +161,17 @@ private slots:
         QTest::newRow("id beyond 32 bits") << ok << with(5, QStringLiteral("4294967297")) << form;
         QTest::newRow("day that is no number") << ok << with(6, QStringLiteral("x")) << form;
         QTest::newRow("empty box") << ok << with(7, QString()) << form;
-        QTest::newRow("negative box") << ok << with(7, QStringLiteral("-2")) << form;
+        // The box is a 16-bit field, and a card's box one of the program's.
+        const QString box = QStringLiteral("phoneprogressbox");
+        QTest::newRow("box beyond 16 bits") << ok << with(7, QStringLiteral("32768")) << form;
+        QTest::newRow("box of 32 bits") << ok << with(7, QStringLiteral("2147483647")) << form;
+        QTest::newRow("box above the highest") << ok << with(7, QStringLiteral("12")) << box;
+        QTest::newRow("largest 16-bit box") << ok << with(4, QStringLiteral("32767")) << box;
+        QTest::newRow("negative box") << ok << with(7, QStringLiteral("-2")) << box;
+        // Every field is ended by "@", the last one too.
+        QTest::newRow("last field cut short") << ok << two + QStringList{QStringLiteral("<cut>")} << form;
+        QTest::newRow("cut inside the last box")
+            << ok << with(7, QStringLiteral("1")) + QStringList{QStringLiteral("<cut>")} << form;
         QTest::newRow("another user's card")
             << ok << with(5, QStringLiteral("other")) << QStringLiteral("phoneprogresscards");
         QTest::newRow("a card that is gone")
@@ -195,9 +209,15 @@ private slots:
             else if (f == QLatin1String("other"))
                 f = QString::number(c.otherCard);
         }
+        const bool cut = fields.last() == QLatin1String("<cut>");
+        if (cut)
+            fields.removeLast();
+        QByteArray bytes = progressFile(heads.value(header), fields);
+        if (cut)
+            bytes.chop(1);
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("p.qdj"));
-        writeFile(path, progressFile(heads.value(header), fields));
+        writeFile(path, bytes);
         const QStringList before = progressRows();
 
         Prompt::queueAnswers({1});
@@ -206,6 +226,72 @@ private slots:
         QCOMPARE(Prompt::asked().first().text.split(QLatin1Char('\n')),
                  (QStringList{QStringLiteral("??"), reason, QStringLiteral("p.qdj")})); // "%100%"
         QCOMPARE(progressRows(), before);
+    }
+
+    // A file for a user with a password asks for it first, as a set file named on the command
+    // line does; without the right one nothing changes.
+    void passwordFirst_data()
+    {
+        QTest::addColumn<QString>("password"); // the user's; "" for none
+        QTest::addColumn<QVariantList>("answers");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("no password") << "" << QVariantList{} << true;
+        QTest::newRow("right password") << "secret" << QVariantList{QStringLiteral("secret")} << true;
+        QTest::newRow("wrong password") << "secret" << QVariantList{QStringLiteral("guess"), 1} << false;
+        QTest::newRow("cancelled") << "secret" << QVariantList{QString(), 1} << false;
+    }
+    void passwordFirst()
+    {
+        QFETCH(QString, password);
+        QFETCH(QVariantList, answers);
+        QFETCH(bool, applied);
+        TestDataFolder data;
+        PasswordHash::setCost(PasswordHash::Cost::Minimum);
+        const Cards c = makeCards();
+        if (!password.isEmpty())
+            UserStore::setPassword(c.user, password);
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("p.qdj"));
+        writeFile(path, progressFile(PhoneHeader::make(c.set, c.user, 345),
+                                     {QStringLiteral("46500"), QStringLiteral("1"), QString::number(c.c1),
+                                      QStringLiteral("46501"), QStringLiteral("4")}));
+        const QStringList before = progressRows();
+
+        Prompt::queueAnswers(answers);
+        PhoneProgressImport::ImportPhoneProgress(path);
+        QCOMPARE(Prompt::asked().size(), answers.size());
+        if (!answers.isEmpty())
+            QCOMPARE(Prompt::asked().first().kind, Prompt::InputBox);
+        if (applied)
+            QCOMPARE(Database::scalar(QStringLiteral("SELECT boxnumber FROM flashcard WHERE id=?"), {c.c1})
+                         .toInt(),
+                     4);
+        else
+            QCOMPARE(progressRows(), before);
+    }
+
+    // The messages that refuse a file say the bound it broke.
+    void boundsAreSaid()
+    {
+        TestDataFolder data;
+        useShippedLanguage(QStringLiteral("en"));
+        const Cards c = makeCards();
+        QTemporaryDir out;
+        const QString boxes = out.filePath(QStringLiteral("boxes.qdj"));
+        writeFile(boxes, progressFile(PhoneHeader::make(c.set, c.user, 345),
+                                      {QStringLiteral("46500"), QStringLiteral("1"), QString::number(c.c1),
+                                       QStringLiteral("46501"), QStringLiteral("12")}));
+        const QString large = out.filePath(QStringLiteral("large.qdj"));
+        writeFile(large, QByteArray("x"));
+        QVERIFY(QFile::resize(large, PhoneProgressImport::MaxFileSize + 1));
+        Prompt::queueAnswers({1, 1});
+        PhoneProgressImport::ImportPhoneProgress(boxes);
+        PhoneProgressImport::ImportPhoneProgress(large);
+        QCOMPARE(Prompt::asked().size(), 2);
+        QVERIFY2(Prompt::asked().at(0).text.contains(QLatin1String("0 to 11")),
+                 qPrintable(Prompt::asked().at(0).text));
+        QVERIFY2(Prompt::asked().at(1).text.contains(QLatin1String("16 MB")),
+                 qPrintable(Prompt::asked().at(1).text));
     }
 
     // A file that cannot be opened is named in the same message.

@@ -586,9 +586,10 @@ void TstSetFiles::newSetStartsEmpty()
     QVERIFY(!QFileInfo::exists(MediaStore::stagingFolder(next)));
 }
 
-// Exporting again over an earlier file replaces the file and its media folder whole, leaving
-// nothing of the old folder and no folder or file of the work beside them; a failed export
-// leaves the earlier file and folder as they were. A name chosen without the extension gets it.
+// Exporting again over an earlier file replaces the file and, in its media folder, the files of
+// the same names; a file the user put into the folder stays, and nothing of the work is left. A
+// failed export leaves the earlier file and folder as they were. A name chosen without the
+// extension gets it.
 void TstSetFiles::exportOverOldFile()
 {
     TestDataFolder data;
@@ -603,11 +604,12 @@ void TstSetFiles::exportOverOldFile()
     QCOMPARE(messages(), QStringList{QStringLiteral("??")});
     const QByteArray first = readAll(file);
     QCOMPARE(SetFileV2::parse(first).cards.size(), 5);
-    const QStringList firstMedia = QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList firstMedia =
+        QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     const QStringList besides{QStringLiteral("verbs.qdp2"), QStringLiteral("verbs_Files")};
 
-    // A stray file in the old folder does not survive the new export.
-    writeFile(media + QStringLiteral("/image/stray.png"), "old");
+    // A file the user put into the folder survives the new export.
+    writeFile(media + QStringLiteral("/image/stray.png"), "the user's");
     Database::insert(
         QStringLiteral("INSERT INTO flashcard(libraryid,flashcardnumber,guid,title) VALUES(?,6,?,'six')"),
         {fx.setId, NewGuid()});
@@ -616,8 +618,8 @@ void TstSetFiles::exportOverOldFile()
     QCOMPARE(messages(), QStringList{QStringLiteral("??")});
     const QByteArray second = readAll(file);
     QCOMPARE(SetFileV2::parse(second).cards.size(), 6);
-    QCOMPARE(QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), firstMedia);
-    QVERIFY(!QFile::exists(media + QStringLiteral("/image/stray.png")));
+    QCOMPARE(QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), firstMedia);
+    QCOMPARE(readAll(media + QStringLiteral("/image/stray.png")), QByteArray("the user's"));
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), besides);
 
     // A copy that fails (here the user's picture is a folder) fails the export; the earlier file
@@ -629,7 +631,8 @@ void TstSetFiles::exportOverOldFile()
     SetFileExport::ExportSetFile(id, true, true);
     QCOMPARE(messages(), QStringList{QStringLiteral("Error!")});
     QCOMPARE(readAll(file), second);
-    QCOMPARE(QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), firstMedia);
+    QCOMPARE(QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), firstMedia);
+    QCOMPARE(readAll(media + QStringLiteral("/image/stray.png")), QByteArray("the user's"));
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), besides);
     QDir(picture).removeRecursively();
 

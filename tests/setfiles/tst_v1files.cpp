@@ -193,6 +193,8 @@ private slots:
     void listFile_data();
     void listFile();
     void oldFolder();
+    void oldFolderProgress_data();
+    void oldFolderProgress();
     void oldFolderRefusals();
     void windowTexts_data();
     void windowTexts();
@@ -705,11 +707,71 @@ void TstV1Files::oldFolder()
              2);
 }
 
-// Names that leave the folder, a folder without users and a cut-short card file change nothing.
+// The chosen user's progress file may end before the set does: the cards it does not reach come in
+// new, whatever the rest of the file. Only a record cut short refuses the take-over, with a
+// message that names the progress file, and nothing changes.
+void TstV1Files::oldFolderProgress_data()
+{
+    QTest::addColumn<QByteArray>("progress");
+    QTest::addColumn<QString>("boxes"); // of cards 1 to 7; empty: refused
+    const auto pairs = [](int cards, const QStringList &more = {}) {
+        QStringList fields{QStringLiteral("lead")};
+        for (int i = 1; i <= cards; ++i)
+            fields += QStringList{QString::number(45000 + i), QString::number(i % 6)};
+        return fileBytes(QByteArray(), fields + more);
+    };
+    QTest::newRow("every card") << pairs(7) << "1 2 3 4 5 0 1";
+    QTest::newRow("more cards than the set") << pairs(9) << "1 2 3 4 5 0 1";
+    QTest::newRow("three of seven cards") << pairs(3) << "1 2 3 0 0 0 0";
+    QTest::newRow("a day without its box") << pairs(3, {QStringLiteral("45004")}) << "1 2 3 0 0 0 0";
+    QTest::newRow("its leading record alone") << pairs(0) << "0 0 0 0 0 0 0";
+    QTest::newRow("an empty file") << QByteArray() << "0 0 0 0 0 0 0";
+    QTest::newRow("a record cut short") << pairs(7).chopped(1) << "";
+    QTest::newRow("a length without its record") << pairs(3) + QByteArray("\x05", 1) << "";
+}
+
+void TstV1Files::oldFolderProgress()
+{
+    QFETCH(QByteArray, progress);
+    QFETCH(QString, boxes);
+    TestDataFolder data;
+    addCurrentUser();
+    useShippedLanguage(QStringLiteral("en"));
+    QTemporaryDir out;
+    const OldFolder old = writeOldFolder(out);
+    const QString progressFile = QStringLiteral("Ali_Nouns, irregular.txt");
+    writeFile(old.root + QStringLiteral("/usersdata/") + progressFile, progress);
+    const QStringList before = databaseState();
+    answer({});
+    FrmOldVer window;
+    const bool done =
+        window.InsertLibrary(old.root, QStringLiteral("Ali"), QStringLiteral("Nouns, irregular"));
+    if (boxes.isEmpty()) {
+        QVERIFY(!done);
+        QCOMPARE(messages().size(), 1);
+        const QString said = messages().first();
+        QVERIFY2(said.contains(old.root + QStringLiteral("/usersdata/") + progressFile) &&
+                     said.contains(QLatin1String("damaged")) && !said.contains(QLatin1String("set file")),
+                 qPrintable(said));
+        QCOMPARE(databaseState(), before);
+        return;
+    }
+    QVERIFY(done);
+    QCOMPARE(messages(), QStringList{GetLangText(QStringLiteral("%112%"))});
+    const int set = setNamed(QStringLiteral("Nouns, irregular"));
+    QStringList got;
+    for (int i = 1; i <= 7; ++i)
+        got << card(set, i).value(QStringLiteral("boxnumber")).toString();
+    QCOMPARE(got.join(QLatin1Char(' ')), boxes);
+}
+
+// Names that leave the folder, a folder without users and a cut-short card file change nothing;
+// the message names the card file.
 void TstV1Files::oldFolderRefusals()
 {
     TestDataFolder data;
     addCurrentUser();
+    useShippedLanguage(QStringLiteral("en"));
     QTemporaryDir out;
     const OldFolder old = writeOldFolder(out);
     writeFile(old.root + QStringLiteral("/users.txt"), "0\r\n");
@@ -726,7 +788,8 @@ void TstV1Files::oldFolderRefusals()
     QVERIFY(!window.InsertLibrary(old.root, QStringLiteral("../Ali"), QStringLiteral("Verbs")));
     QCOMPARE(messages(), QStringList());
     QVERIFY(!window.InsertLibrary(old.root, QStringLiteral("Ali"), QStringLiteral("Colours")));
-    QVERIFY(messages().value(0).contains(GetLangText(QStringLiteral("setfiledamaged"))));
+    QVERIFY2(messages().value(0).contains(old.root + QStringLiteral("/libs/Colours/data1.txt")),
+             qPrintable(messages().value(0)));
     QCOMPARE(databaseState(), before);
 }
 

@@ -112,7 +112,7 @@ std::unique_ptr<Quendal> openView(bool prepare)
 {
     auto view = std::make_unique<Quendal>();
     appState().hostedView = view.get();
-    view->setPrepareNext(prepare);
+    view->fillAhead().setEnabled(prepare);
     view->resize(900, 640);
     view->show();
     QApplication::setActiveWindow(view.get());
@@ -210,7 +210,7 @@ private:
             QTest::qWait(10);
             (void)QTest::qWaitFor([&] {
                 return !q->TmrResize.isActive() && !q->FlashCard1->TmrResize.isActive() &&
-                       !q->FlashCard2->TmrResize.isActive() && !q->preparing();
+                       !q->FlashCard2->TmrResize.isActive() && !q->fillAhead().pending();
             });
             StepShot s;
             s.a = shot(q->FlashCard1);
@@ -229,7 +229,7 @@ private:
                 q->cmdDontKnow_Click();
         }
         QTest::qWait(50);
-        *preparedShown = q->preparedShown();
+        *preparedShown = q->fillAhead().shownCount();
         *stored = storedLayout();
         return steps;
     }
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(q->CardShown());
         QCOMPARE(q->CurrentFlashcardId(), ids[0]);
         QTest::qWait(300); // laid out
-        QTRY_VERIFY(q->hasPrepared());
+        QTRY_VERIFY(q->fillAhead().hasPrepared());
         m_played.clear();
         const std::array<FlashCard *, 4> views = q->cardViews();
         QCOMPARE(views[2]->id(), ids[1]); // filled ahead
@@ -353,14 +353,14 @@ private Q_SLOTS:
         q->SetFocus2();
         // The window's activation made the view catch up: it fills ahead again when idle.
         QTest::qWait(50);
-        QTRY_VERIFY(q->hasPrepared());
+        QTRY_VERIFY(q->fillAhead().hasPrepared());
 
         // The answer brings the prepared card: its clip plays then, and its shares are stored
         // at the next idle moment.
         q->FlashCard1->setShow(3);
         q->FlashCard2->setShow(3);
         q->CmdIKnow_Click();
-        QCOMPARE(q->preparedShown(), 1);
+        QCOMPARE(q->fillAhead().shownCount(), 1);
         QCOMPARE(q->FlashCard1, views[2]);
         QCOMPARE(q->FlashCard1->id(), ids[1]);
         QCOMPARE(m_played, QStringList{QStringLiteral("s.mp3")});
@@ -398,7 +398,7 @@ private Q_SLOTS:
         auto q = openView(true);
         QVERIFY(q->CardShown());
         QTest::qWait(300);
-        QTRY_VERIFY(q->hasPrepared());
+        QTRY_VERIFY(q->fillAhead().hasPrepared());
         QCOMPARE(q->cardViews()[2]->id(), ids[1]);
         QString expectA = QStringLiteral("second");
         QString expectGroup;
@@ -429,11 +429,11 @@ private Q_SLOTS:
             q->FlashCard1->changebox(5); // a write of the card on show, through its view
         }
         // Straight on, before an idle moment could fill ahead again.
-        const int before = q->preparedShown();
+        const int before = q->fillAhead().shownCount();
         q->FlashCard1->setShow(3);
         q->FlashCard2->setShow(3);
         q->CmdIKnow_Click();
-        QCOMPARE(q->preparedShown(), before);
+        QCOMPARE(q->fillAhead().shownCount(), before);
         QCOMPARE(q->FlashCard1->id(), ids[1]);
         QVERIFY2(q->FlashCard1->text().contains(expectA), qPrintable(q->FlashCard1->text()));
         if (!expectGroup.isEmpty()) {
@@ -445,11 +445,11 @@ private Q_SLOTS:
         QCOMPARE(q->FlashCard1->size(), expectSize);
         // The next card is filled ahead again and comes that way.
         QTest::qWait(50);
-        QTRY_VERIFY(q->hasPrepared());
+        QTRY_VERIFY(q->fillAhead().hasPrepared());
         q->FlashCard1->setShow(3);
         q->FlashCard2->setShow(3);
         q->CmdIKnow_Click();
-        QCOMPARE(q->preparedShown(), before + 1);
+        QCOMPARE(q->fillAhead().shownCount(), before + 1);
         QCOMPARE(q->FlashCard1->id(), ids[2]);
     }
 
@@ -464,7 +464,7 @@ private Q_SLOTS:
         auto q = openView(true);
         QVERIFY(q->CardShown());
         QTest::qWait(50);
-        QTRY_VERIFY(q->hasPrepared());
+        QTRY_VERIFY(q->fillAhead().hasPrepared());
         QCOMPARE(q->cardViews()[2]->id(), ids[1]);
         q.reset(); // the program ends with the second card filled ahead, never shown
         QCOMPARE(storedLayout()[1], untouched);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSaveFile;
+class QTemporaryDir;
+
+// The folder an export writes beside its file (a card list's or a set file's "_Files" folder). One
+// may stand there already: an earlier export's, holding files the user has put into it since, or a
+// link to a folder elsewhere. The export builds its files in a private folder inside it
+// (staging(), under the names they are to have); install() then renames each over its own name
+// only, together with committing the export's own file. Nothing else in the folder, and nothing a
+// link leads to, is ever removed. A failure at any step, or an export that ends without
+// install(), puts back every file that was replaced and takes away what the run wrote.
+class ExportFolder
+{
+public:
+    explicit ExportFolder(const QString &target);
+    ~ExportFolder();
+    ExportFolder(const ExportFolder &) = delete;
+    ExportFolder &operator=(const ExportFolder &) = delete;
+
+    // Makes the target when it is missing, and the private folder in it. False when either
+    // cannot be made (a file stands at the target's name, the place cannot be written).
+    bool open();
+    // Where the export writes its files; empty until open() succeeded.
+    QString staging() const;
+    // When ready: puts each staged file over its own name in the target and commits file; the
+    // files that were replaced go once both stand. When not ready, or when a step fails, the
+    // target and the file stay as they were and the file's writing is cancelled. True when
+    // everything is in place.
+    bool install(bool ready, QSaveFile &file);
+
+private:
+    void discard();
+    bool makeFolder(const QString &path);
+
+    QString m_target;          // ends with "/"
+    QStringList m_madeFolders; // the folders this run made, outermost first
+    std::unique_ptr<QTemporaryDir> m_staging;
+};
