@@ -48,18 +48,23 @@ void putSheetOnClipboard()
     putOnClipboard(tsv);
 }
 
-QString continuationLines()
+QString continuationLines(int lines)
 {
     QString tsv = QStringLiteral("word\tfirst meaning\n");
-    for (int i = 1; i < SheetReader::MaxLines; ++i)
+    for (int i = 1; i < lines; ++i)
         tsv += QStringLiteral("\tmeaning %1\n").arg(i);
     return tsv;
 }
 
-QString longAttributeCell()
+// An attribute cell of about this many bytes of "textaudiosidea" repeated.
+QString longAttributes(qsizetype bytes)
 {
-    return QStringLiteral("word\tmeaning\t") + QStringLiteral("textaudiosidea").repeated(1024 * 1024 / 14) +
-           QStringLiteral("\n");
+    return QStringLiteral("textaudiosidea").repeated(bytes / 14);
+}
+
+QString longAttributeCell(qsizetype bytes)
+{
+    return QStringLiteral("word\tmeaning\t") + longAttributes(bytes) + QStringLiteral("\n");
 }
 
 // The window's first pass: the rows read, made rich text and formatted.
@@ -137,18 +142,18 @@ void readAndInsertOne(benchmark::State &state, const QString &tsv, int round)
 
 void BM_ContinuationLines(benchmark::State &state)
 {
-    readAndInsertOne(state, continuationLines(), 1000);
+    readAndInsertOne(state, continuationLines(int(state.range(0))), 1000 + int(state.range(0)));
 }
 
 void BM_LongAttributeCell(benchmark::State &state)
 {
-    readAndInsertOne(state, longAttributeCell(), 2000);
+    readAndInsertOne(state, longAttributeCell(state.range(0)), 2000 + int(state.range(0) / 1024));
 }
 
 // What the insert reads from a 1 MB attribute cell: every item, the answers and the clips of both sides.
 void BM_LongAttributeItems(benchmark::State &state)
 {
-    const QString cell = QStringLiteral("textaudiosidea").repeated(1024 * 1024 / 14);
+    const QString cell = longAttributes(state.range(0));
     for (auto _ : state) {
         for (int side = 0; side < 2; ++side) {
             benchmark::DoNotOptimize(SheetAttributes::clips(cell, side));
@@ -178,9 +183,23 @@ void BM_Reformat(benchmark::State &state)
     state.counters["cards/s"] = benchmark::Counter(Rows, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_ContinuationLines)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_LongAttributeCell)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_LongAttributeItems)->Unit(benchmark::kMillisecond)->Iterations(2);
+// A quarter and a half of the most lines, to show the time grows in proportion.
+BENCHMARK(BM_ContinuationLines)
+    ->Arg(SheetReader::MaxLines / 4)
+    ->Arg(SheetReader::MaxLines / 2)
+    ->Arg(SheetReader::MaxLines)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_LongAttributeCell)
+    ->RangeMultiplier(2)
+    ->Range(256 << 10, 1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_LongAttributeItems)
+    ->RangeMultiplier(2)
+    ->Range(256 << 10, 1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Insert)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Whole)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -31,6 +31,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStyleOptionComboBox>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -856,6 +857,43 @@ private slots:
                                "left out.")}));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM label")), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM [group]")), 0);
+    }
+
+    // Laid out right to left as the Persian message shows it, a note's path reads left to right
+    // with its leading "/" first, and the Persian words stand on either side of it.
+    void persianNotePathsReadWhole()
+    {
+        useShippedLanguage(QStringLiteral("fa"));
+        const QString path = QStringLiteral("/tmp/no such folder/missing.mp3");
+        const SheetInsert::Result r =
+            SheetInsert::insert(sheet(QStringLiteral("bird\t\taudiosidea:=\"%1\"\n").arg(path)), {});
+        useShippedLanguage(QStringLiteral("en"));
+        QCOMPARE(r.notes.size(), 1);
+        const QString note = r.notes.first();
+        const qsizetype start = note.indexOf(path);
+        QVERIFY(start > 0);
+
+        QTextLayout layout(note, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(100000);
+        layout.endLayout();
+        QCOMPARE(layout.lineCount(), 1);
+        // Where a character's glyph stands on the line.
+        const auto x = [&layout](qsizetype i) {
+            const QList<QGlyphRun> runs = layout.glyphRuns(int(i), 1);
+            return runs.isEmpty() || runs.first().positions().isEmpty()
+                       ? -1.0
+                       : runs.first().positions().first().x();
+        };
+        for (qsizetype i = start + 1; i < start + path.size(); ++i)
+            QVERIFY2(x(i - 1) < x(i), qPrintable(QStringLiteral("at %1 of the path").arg(i - start)));
+        // "Row" on the right of the path, "was not found" on its left.
+        QVERIFY(x(0) > x(start + path.size() - 1));
+        QVERIFY(x(note.size() - 2) < x(start));
     }
 
     // A failure in the middle leaves nothing: no card, group, tag or link, and no file.
