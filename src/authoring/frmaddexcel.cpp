@@ -159,14 +159,7 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
     Label2->setLayoutDirection(Qt::LeftToRight);
     // The attribute text scrolls in a place of its own, so that the buttons beside it stay put
     // whatever its length.
-    m_attributes = new QScrollArea(this);
-    m_attributes->setObjectName(QStringLiteral("Attributes"));
-    m_attributes->setFrameShape(QFrame::NoFrame);
-    m_attributes->setWidgetResizable(true);
-    m_attributes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_attributes->setFocusPolicy(Qt::NoFocus);
-    m_attributes->viewport()->setAutoFillBackground(false);
-    m_attributes->setWidget(Label2);
+    m_attributes = textScrollArea(this, QStringLiteral("Attributes"), Label2);
     m_attributes->setFixedHeight(twipsToPixels(675));
 
     CmdPrev = kitButton(this, QStringLiteral("CmdPrev"), QStringLiteral("<"));

@@ -52,21 +52,14 @@ FrmMsgBox::FrmMsgBox(QWidget *parent)
     setFixedSizeTwips(this, ClientWidth, ButtonTop + ButtonHeight + BottomMargin);
 
     // The text scrolls in its area when even a box as tall as the screen cannot show it whole.
-    m_textArea = new QScrollArea(this);
-    m_textArea->setObjectName(QStringLiteral("TextArea"));
-    m_textArea->setFrameShape(QFrame::NoFrame);
-    m_textArea->setWidgetResizable(true);
-    m_textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_textArea->setFocusPolicy(Qt::NoFocus);
-    m_textArea->viewport()->setAutoFillBackground(false);
-    LblMsg = new QLabel(m_textArea);
+    LblMsg = new QLabel(this);
     LblMsg->setObjectName(QStringLiteral("LblMsg"));
     LblMsg->setFont(tahomaFont(11.25));
     LblMsg->setWordWrap(true);
     LblMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LblMsg->setTextFormat(Qt::PlainText);
     LblMsg->setAutoFillBackground(false);
-    m_textArea->setWidget(LblMsg);
+    m_textArea = textScrollArea(this, QStringLiteral("TextArea"), LblMsg, Qt::ScrollBarAsNeeded);
 
     CmdOK = kitButton(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));
     CmdYes = kitButton(this, QStringLiteral("CmdYes"), QStringLiteral("&Yes"));
