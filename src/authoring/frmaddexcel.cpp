@@ -11,15 +11,18 @@
 #include "platform/richtextbox.h"
 #include "platform/windowutils.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -27,6 +30,8 @@
 
 namespace {
 constexpr int MaxNotesShown = 12;
+// The attribute text shown under the boxes is cut here; the row keeps all of it.
+constexpr int MaxAttributesShown = 4000;
 
 QString text(const char *key)
 {
@@ -34,8 +39,7 @@ QString text(const char *key)
 }
 
 // Font and size boxes take a typed text too; the others only their entries.
-QComboBox *formatBox(QWidget *parent, const char *name, const QStringList &entries, int contentsLength,
-                     bool editable = false)
+QComboBox *formatBox(QWidget *parent, const char *name, const QStringList &entries, bool editable = false)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
@@ -43,10 +47,34 @@ QComboBox *formatBox(QWidget *parent, const char *name, const QStringList &entri
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setFont(tahomaFont(8.25));
     box->addItems(entries);
-    // The window may be narrowed: the boxes give way rather than hold it wide.
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(contentsLength);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The list shows every entry whole, however narrow the box.
+    box->view()->setTextElideMode(Qt::ElideNone);
     return box;
+}
+
+// A box as wide as its widest entry and the texts it shows beside them (its no-change text). Font
+// names can be of any length: a font box is only as wide as those texts, and its list shows the
+// names whole.
+void fitEntries(QComboBox *box, const QStringList &alsoShown, bool fontNames = false)
+{
+    const QFontMetrics metrics(box->font());
+    int entries = 0;
+    for (int i = 0; i < box->count(); ++i)
+        entries = std::max(entries, metrics.horizontalAdvance(box->itemText(i)));
+    int shown = 0;
+    for (const QString &t : alsoShown)
+        shown = std::max(shown, metrics.horizontalAdvance(t));
+    // The frame and the arrow: what the box adds to its text.
+    const int chrome = box->count() > 0 ? box->sizeHint().width() - entries : 0;
+    if (fontNames) {
+        box->view()->setMinimumWidth(entries + chrome +
+                                     box->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(1);
+        entries = 0;
+    }
+    box->setMinimumWidth(chrome + std::max(entries, shown));
 }
 
 QStringList sizes()
@@ -78,16 +106,22 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
     const QStringList aligns = texts({"%128%", "%163%", "%50%", "%23%"});
     const QStringList bolds = texts({"%159%", "%46%", "%228%"});
     const QStringList directions = texts({"%133%", "%164%", "%134%", "%45%"});
-    CmbFont1 = formatBox(this, "CmbFont1", QStringList{text("%115%")} + appState().FontList, 6, true);
-    CmbFontSize1 = formatBox(this, "CmbFontSize1", sizes(), 2, true);
-    CmbTextAlign1 = formatBox(this, "CmbTextAlign1", aligns, 3);
-    CmbTextDir1 = formatBox(this, "CmbTextDir1", directions, 3);
-    CmbBold1 = formatBox(this, "CmbBold1", bolds, 3);
-    CmbFont2 = formatBox(this, "CmbFont2", appState().FontList, 6, true);
-    CmbFontSize2 = formatBox(this, "CmbFontSize2", sizes(), 2, true);
-    CmbTextAlign2 = formatBox(this, "CmbTextAlign2", aligns, 3);
-    CmbTextDir2 = formatBox(this, "CmbTextDir2", directions, 3);
-    CmbBold2 = formatBox(this, "CmbBold2", bolds, 3);
+    CmbFont1 = formatBox(this, "CmbFont1", QStringList{text("%115%")} + appState().FontList, true);
+    CmbFontSize1 = formatBox(this, "CmbFontSize1", sizes(), true);
+    CmbTextAlign1 = formatBox(this, "CmbTextAlign1", aligns);
+    CmbTextDir1 = formatBox(this, "CmbTextDir1", directions);
+    CmbBold1 = formatBox(this, "CmbBold1", bolds);
+    CmbFont2 = formatBox(this, "CmbFont2", appState().FontList, true);
+    CmbFontSize2 = formatBox(this, "CmbFontSize2", sizes(), true);
+    CmbTextAlign2 = formatBox(this, "CmbTextAlign2", aligns);
+    CmbTextDir2 = formatBox(this, "CmbTextDir2", directions);
+    CmbBold2 = formatBox(this, "CmbBold2", bolds);
+    for (QComboBox *font : {CmbFont1, CmbFont2})
+        fitEntries(font, {text("%115%"), QStringLiteral("Tahoma")}, true);
+    for (QComboBox *size : {CmbFontSize1, CmbFontSize2})
+        fitEntries(size, {text("%176%")});
+    for (QComboBox *box : {CmbTextAlign1, CmbTextDir1, CmbBold1, CmbTextAlign2, CmbTextDir2, CmbBold2})
+        fitEntries(box, {});
 
     // The first formatting of every row: side A Tahoma 18 bold centred, side B Tahoma 14 regular
     // left-aligned, no direction.
@@ -123,6 +157,10 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
     Label2->setTextFormat(Qt::PlainText);
     // The attribute text is shown as written, paths left to right.
     Label2->setLayoutDirection(Qt::LeftToRight);
+    // The attribute text scrolls in a place of its own, so that the buttons beside it stay put
+    // whatever its length.
+    m_attributes = textScrollArea(this, QStringLiteral("Attributes"), Label2);
+    m_attributes->setFixedHeight(twipsToPixels(675));
 
     CmdPrev = kitButton(this, QStringLiteral("CmdPrev"), QStringLiteral("<"));
     CmdPrev->setToolTip(QStringLiteral("Previous"));
@@ -139,25 +177,11 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
     CmdPrev->setMinimumWidth(twipsToPixels(615));
     CmdNext->setMinimumWidth(twipsToPixels(615));
 
-    // The room each box needs for its longest entry on this desktop's fonts; the font box keeps
-    // the design's width, as font names can be of any length.
-    const auto room = [this](QComboBox *box) {
-        if (box == CmbFont1 || box == CmbFont2)
-            return twipsToPixels(1515);
-        int widest = 0;
-        for (int i = 0; i < box->count(); ++i)
-            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
-        return widest + box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
-    };
-    int rowWidth = 0;
-    const auto formatRow = [&](std::initializer_list<QComboBox *> boxes) {
+    const auto formatRow = [](std::initializer_list<QComboBox *> boxes) {
         auto *row = new QHBoxLayout;
-        // Side by side, each sharing the width in proportion to the room it needs.
-        rowWidth = 0;
-        for (QComboBox *box : boxes) {
-            row->addWidget(box, room(box));
-            rowWidth += room(box) + row->spacing();
-        }
+        // Side by side; room to spare goes to the font box, whose names are the longest.
+        for (QComboBox *box : boxes)
+            row->addWidget(box, box->objectName().startsWith(QLatin1String("CmbFont")) ? 2 : 1);
         return row;
     };
     auto *main = new QVBoxLayout(this);
@@ -168,7 +192,8 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
     auto *bottom = new QHBoxLayout;
     auto *labels = new QVBoxLayout;
     labels->addWidget(Label1);
-    labels->addWidget(Label2, 1);
+    labels->addWidget(m_attributes);
+    labels->addStretch(1);
     bottom->addLayout(labels, 1);
     auto *buttons = new QGridLayout;
     buttons->addWidget(CmdPrev, 0, 0);
@@ -176,14 +201,26 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
     buttons->addWidget(CmdApply, 0, 2);
     buttons->addWidget(CmdOk, 1, 0, 1, 2);
     buttons->addWidget(CmdCancel, 1, 2);
+    buttons->setRowStretch(2, 1);
     bottom->addLayout(buttons);
     main->addLayout(bottom);
+
+    // The keyboard goes through the window as it reads: each side's formats, then its text.
+    QWidget *order[] = {CmbFont1, CmbFontSize1, CmbTextAlign1, CmbTextDir1, CmbBold1, RT1,
+                        CmbFont2, CmbFontSize2, CmbTextAlign2, CmbTextDir2, CmbBold2, Rt2,
+                        CmdPrev,  CmdNext,      CmdApply,      CmdOk,       CmdCancel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    for (RichTextBox *box : {RT1, Rt2}) {
+        box->installEventFilter(this);
+        // Nothing to edit until a row is shown.
+        box->setReadOnly(true);
+    }
 
     applyFormBackColor(this);
     ApplyLanguage(this, QStringLiteral("FrmAddExcel"));
     // The design's size, made wider where the format boxes need the room.
-    const QMargins margins = main->contentsMargins();
-    resize(std::max(twipsToPixels(6585), rowWidth + margins.left() + margins.right()), twipsToPixels(6045));
+    resize(std::max(twipsToPixels(6585), minimumSizeHint().width()), twipsToPixels(6045));
 
     for (QComboBox *box : {CmbFont1, CmbFontSize1, CmbTextAlign1, CmbTextDir1, CmbBold1, CmbFont2,
                            CmbFontSize2, CmbTextAlign2, CmbTextDir2, CmbBold2}) {
@@ -224,6 +261,22 @@ void FrmAddExcel::setBusy(bool busy)
     m_busy = busy;
     for (QPushButton *b : {CmdPrev, CmdNext, CmdApply, CmdOk, CmdCancel})
         b->setEnabled(!busy);
+    for (RichTextBox *box : {RT1, Rt2})
+        box->setReadOnly(busy || RowCount() == 0);
+}
+
+bool FrmAddExcel::eventFilter(QObject *watched, QEvent *event)
+{
+    // In a side box Tab types a TAB into the row; Ctrl+Tab (Ctrl+Shift+Tab) moves on (back).
+    if (event->type() == QEvent::KeyPress && (watched == RT1 || watched == Rt2)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FrmAddExcel::closeEvent(QCloseEvent *event)
@@ -269,11 +322,13 @@ bool FrmAddExcel::AddExcel()
     setBusy(true);
     SheetRows.clear();
     const SheetReader::Clipboard clip = SheetReader::clipboard(QApplication::clipboard()->mimeData());
-    const SheetReader::Result read = SheetReader::split(clip.text, clip.source, [this](int lines) {
+    const SheetReader::Result read = SheetReader::split(clip, [this](int lines) {
         Label1->setText(text("%131%") + QStringLiteral(".......").left((lines / 100) % 5 + 1));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
-    if (read.status == SheetReader::TooManyLines)
+    if (read.status == SheetReader::TooBig)
+        ShowMsgBox(text("sheettoobig").arg(SheetReader::MaxBytes / (1024 * 1024)), 0, QString());
+    else if (read.status == SheetReader::TooManyLines)
         ShowMsgBox(text("sheettoomanylines").arg(SheetReader::MaxLines), 0, QString());
     else if (read.status == SheetReader::TooManyCells)
         ShowMsgBox(text("sheettoomanycells").arg(read.line).arg(read.cells), 0, QString());
@@ -354,7 +409,9 @@ void FrmAddExcel::setrtb(int n, bool change)
         CurrentRow = n;
         showCount(QStringLiteral("%144%"), n);
         SheetRow &row = SheetRows[n - 1];
-        Label2->setText(row.Attributes);
+        Label2->setText(row.Attributes.size() > MaxAttributesShown
+                            ? row.Attributes.left(MaxAttributesShown) + QChar(0x2026)
+                            : row.Attributes);
         RT1->setTextRTF(row.RtfA);
         Rt2->setTextRTF(row.RtfB);
         if (change) {

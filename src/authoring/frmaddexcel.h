@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class RichTextBox;
 
 // The spreadsheet window: reads the cells copied in a spreadsheet program from the clipboard,
@@ -68,6 +69,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void noChange();
@@ -78,5 +80,6 @@ private:
     // Hidden boxes in which all rows are made and formatted, the shown ones left alone.
     RichTextBox *m_workA = nullptr;
     RichTextBox *m_workB = nullptr;
+    QScrollArea *m_attributes = nullptr; // holds Label2
     bool m_busy = false;
 };

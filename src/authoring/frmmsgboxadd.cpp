@@ -55,8 +55,9 @@ FrmMsgBoxAdd::FrmMsgBoxAdd(QWidget *parent)
 
 int FrmMsgBoxAdd::ask(const QString &title, QWidget *parent)
 {
-    const QString text = GetLangText(QStringLiteral("%15%")) + QLatin1Char('\n') + title +
-                         QStringLiteral("\r\n") + GetLangText(QStringLiteral("%2%"));
+    // The title keeps its own direction inside a line of the other: "What?" stays so in Persian.
+    const QString text = GetLangText(QStringLiteral("%15%")) + QLatin1Char('\n') + QChar(0x2068) + title +
+                         QChar(0x2069) + QStringLiteral("\r\n") + GetLangText(QStringLiteral("%2%"));
     QVariant answer;
     if (Prompt::intercept(
             {Prompt::Modal, text, QStringLiteral("Add flashcards"), 0, QStringLiteral("FrmMsgBoxAdd")},

@@ -81,18 +81,36 @@ QList<SheetAttributes::Clip> SheetAttributes::clips(const QString &text, int qnA
 {
     QList<Clip> clips;
     const QString n = TextAudio + (qnAns == 0 ? QLatin1Char('a') : QLatin1Char('b'));
+    // The next quote from a place; places only grow, so a quote found serves every item before
+    // it and each stretch of the text is searched once.
+    qsizetype searchedFrom = -1;
+    qsizetype quote = -1;
+    const auto quoteFrom = [&](qsizetype from) {
+        if (searchedFrom < 0 || from < searchedFrom || (quote >= 0 && quote < from)) {
+            quote = text.indexOf(Quote, from);
+            searchedFrom = from;
+        }
+        return quote;
+    };
     for (qsizetype p = text.indexOf(n, 0, Qt::CaseInsensitive); p >= 0;
          p = text.indexOf(n, p + 1, Qt::CaseInsensitive)) {
+        // The first ":=" after the name counts when it begins at most two characters after it.
         const qsizetype afterName = p + n.size();
-        const qsizetype assign = text.indexOf(QLatin1String(":="), p);
-        if (assign < afterName || assign > afterName + 2)
+        qsizetype assign = -1;
+        for (qsizetype k = afterName; k <= afterName + 2 && k + 1 < text.size(); ++k) {
+            if (text.at(k) == QLatin1Char(':') && text.at(k + 1) == QLatin1Char('=')) {
+                assign = k;
+                break;
+            }
+        }
+        if (assign < 0)
             continue;
         bool ok = false;
         const int number = text.mid(afterName, assign - afterName).toInt(&ok);
         if (!ok || number < 1)
             continue;
         const qsizetype start = assign + 3;
-        const qsizetype end = start < text.size() ? text.indexOf(Quote, start + 1) : -1;
+        const qsizetype end = start < text.size() ? quoteFrom(start + 1) : -1;
         if (end < 0)
             continue;
         clips.append({number, ToSlashes(text.mid(start, end - start))});

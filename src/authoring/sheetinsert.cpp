@@ -33,9 +33,11 @@ QString folded(const QString &title)
     return key;
 }
 
+// A note on a row. Its detail (a path, an item's name, a number) reads left to right, also
+// within a Persian line, so it stands isolated in that direction: a path keeps its leading "/".
 QString note(const char *key, int row, const QString &detail)
 {
-    return GetLangText(QLatin1String(key)).arg(row).arg(detail);
+    return GetLangText(QLatin1String(key)).arg(row).arg(QChar(0x2066) + detail + QChar(0x2069));
 }
 
 // Why a row cannot become a card as written; empty when it can.

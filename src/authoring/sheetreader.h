@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class QByteArray;
 class QMimeData;
 class RichTextBox;
 
@@ -21,17 +22,20 @@ struct SheetRow
 };
 
 // Turns the cells a spreadsheet program leaves on the clipboard into rows. Lines end in CR LF or
-// LF, cells are separated by TABs. A cell that begins with a quote and whose closing quote stands
-// right before a separator is quoted: it may hold TABs and line breaks, and a quote in it is
-// written twice. Any other cell is taken as it stands, quotes and all. A line whose first cell is
-// empty continues the row above it.
+// LF, cells are separated by TABs, and a line whose first cell is empty continues the row above it.
+//
+// Calc offers two texts. Its own tab-separated target quotes a cell that holds a TAB or a line
+// break, doubling the quotes in it, and writes every other cell raw, even one that starts or ends
+// with a quote. Its plain text quotes nothing and writes a blank for an in-cell TAB or line break,
+// so it tells where every cell ends; a copy of one cell is that cell's text, verbatim and with no
+// final line end. Other programs offer the plain text only, which is read the same way.
 class SheetReader
 {
 public:
     static constexpr int MaxLines = 30000;
     static constexpr int MaxCells = 4; // side A, side B, attributes, and one that is dropped
-    // What Calc offers beside its plain text, which quotes nothing. In it Calc quotes only the
-    // cells that hold a TAB or a line break; "a" with quotes of its own stands unquoted there.
+    // The most a clipboard target may hold: 30,000 rows of a kilobyte and room to spare.
+    static constexpr qsizetype MaxBytes = 32 * 1024 * 1024;
     static constexpr const char *CalcTsvType = "application/x-libreoffice-tsvc";
 
     enum Source { PlainText, CalcTsv };
@@ -39,11 +43,17 @@ public:
     {
         QString text;
         Source source = PlainText;
+        // Beside Calc's own target, its plain text of several cells: where each cell ends.
+        QString plain;
+        bool tooBig = false; // a target held more than MaxBytes
     };
     // The clipboard's cells: Calc's own target when it is offered, else the plain text.
     static Clipboard clipboard(const QMimeData *data);
+    // A target's text. Its name does not say the encoding (Calc's GTK plug-in writes UTF-16LE
+    // without a byte-order mark where its X11 plug-in writes UTF-8), so the bytes do.
+    static QString decode(const QByteArray &bytes);
 
-    enum Status { Read, TooManyLines, TooManyCells };
+    enum Status { Read, TooManyLines, TooManyCells, TooBig };
     struct Result
     {
         Status status = Read;
@@ -53,7 +63,8 @@ public:
         QList<SheetRow> rows; // CellA, CellB and Attributes filled; none unless Read
     };
 
-    // Splits the text into rows. progress is called now and then with the lines read so far.
+    // Splits the clipboard's text into rows. progress is called now and then with the lines read.
+    static Result split(const Clipboard &clip, const std::function<void(int linesRead)> &progress = {});
     static Result split(const QString &text, Source source = PlainText,
                         const std::function<void(int linesRead)> &progress = {});
 

@@ -2,18 +2,45 @@
 
 #include "languagetext.h"
 #include "platform/prompt.h"
+#include "platform/windowutils.h"
 #include "windowlook.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 // Design places in twips.
+constexpr int ClientWidth = 5340;
+constexpr int TextLeft = 120;
+constexpr int TextTop = 120;
+constexpr int TextWidth = 5115;
+constexpr int TextHeight = 1575;
 constexpr int ButtonTop = 1860;
 constexpr int ButtonWidth = 1335;
 constexpr int ButtonHeight = 375;
+constexpr int BottomMargin = 120;
 constexpr int LeftSlot = 2460;
 constexpr int RightSlot = 3900;
+// Room for the title bar and the frame, which the window manager adds around the client area.
+constexpr int FrameAllowance = 48;
+
+// The widest word of a text: a word wider than the text area cannot wrap.
+int widestWord(const QFontMetrics &metrics, const QString &text)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    int widest = 0;
+    for (const QString &word : text.split(space, Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
 } // namespace
 
 FrmMsgBox::FrmMsgBox(QWidget *parent)
@@ -22,14 +49,17 @@ FrmMsgBox::FrmMsgBox(QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmMsgBox"));
     // The client area holds every control of the design with its margin.
-    setFixedSizeTwips(this, 5340, ButtonTop + ButtonHeight + 120);
+    setFixedSizeTwips(this, ClientWidth, ButtonTop + ButtonHeight + BottomMargin);
 
+    // The text scrolls in its area when even a box as tall as the screen cannot show it whole.
     LblMsg = new QLabel(this);
     LblMsg->setObjectName(QStringLiteral("LblMsg"));
     LblMsg->setFont(tahomaFont(11.25));
     LblMsg->setWordWrap(true);
     LblMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LblMsg->setTextFormat(Qt::PlainText);
+    LblMsg->setAutoFillBackground(false);
+    m_textArea = textScrollArea(this, QStringLiteral("TextArea"), LblMsg, Qt::ScrollBarAsNeeded);
 
     CmdOK = kitButton(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));
     CmdYes = kitButton(this, QStringLiteral("CmdYes"), QStringLiteral("&Yes"));
@@ -44,14 +74,19 @@ FrmMsgBox::FrmMsgBox(QWidget *parent)
 
     applyFormBackColor(this);
     ApplyLanguage(this, QStringLiteral("FrmMsgBox"));
-    placeTwips(LblMsg, 120, 120, 5115, 1575);
+    placeTwips(m_textArea, TextLeft, TextTop, TextWidth, TextHeight);
 }
 
 void FrmMsgBox::Setmsgbo1(const QString &prompt1, int buttons, const QString &title)
 {
+    LblMsg->setText(labelText(prompt1));
+    fitText();
     QPushButton *defaultButton = CmdOK;
-    auto show = [](QPushButton *b, int left) {
-        placeTwips(b, left, ButtonTop, ButtonWidth, ButtonHeight);
+    // Left edges in twips as the design has them; a box made wider keeps the row at its right.
+    const int top = pixelsToTwips(m_buttonTop);
+    const int shift = pixelsToTwips(width()) - ClientWidth;
+    auto show = [&](QPushButton *b, int left) {
+        placeTwips(b, left + shift, top, ButtonWidth, ButtonHeight);
         b->show();
     };
     switch (buttons) {
@@ -80,8 +115,57 @@ void FrmMsgBox::Setmsgbo1(const QString &prompt1, int buttons, const QString &ti
     }
     defaultButton->setDefault(true);
     defaultButton->setFocus();
-    LblMsg->setText(labelText(prompt1));
     setWindowTitle(title.isEmpty() ? GetLangText(QStringLiteral("%242%")) : title);
+}
+
+void FrmMsgBox::fitText()
+{
+    const int designWidth = twipsToPixels(TextWidth);
+    const int designHeight = twipsToPixels(TextHeight);
+    const QString text = LblMsg->text();
+    const int longest = widestWord(LblMsg->fontMetrics(), text);
+    int width = designWidth;
+    int height = designHeight;
+    bool scrolls = false;
+    if (longest > designWidth || LblMsg->heightForWidth(designWidth) > designHeight) {
+        // The box grows: as wide as its longest word needs and as tall as its text, both as far
+        // as the screen allows; what is left scrolls.
+        const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const int around = twipsToPixels(ClientWidth - TextWidth);
+        const int aboveAndBelow =
+            twipsToPixels(TextTop + (ButtonTop - TextTop - TextHeight) + ButtonHeight + BottomMargin);
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int maxWidth = available.width() - around - FrameAllowance;
+        const int maxHeight = available.height() - aboveAndBelow - FrameAllowance;
+        const int widest = std::max(designWidth, maxWidth - scrollBar);
+        width = std::clamp(longest, designWidth, widest);
+        height = LblMsg->heightForWidth(width);
+        // A text too tall for the screen gets a wider box, up to twice the design's width.
+        for (int step = 1; height > maxHeight && step <= 4 && width < std::min(widest, 2 * designWidth);
+             ++step) {
+            width = std::min(widest, std::max(width, designWidth + designWidth * step / 4));
+            height = LblMsg->heightForWidth(width);
+        }
+        if (longest > width) {
+            // The text is as wide as its longest word and scrolls sideways.
+            height = LblMsg->heightForWidth(longest) + scrollBar;
+        }
+        if (height > maxHeight) {
+            scrolls = true;
+            height = std::max(designHeight, maxHeight);
+        }
+        height = std::max(height, designHeight);
+    }
+    // A word wider than the widest box scrolls sideways rather than being cut.
+    LblMsg->setMinimumWidth(longest > width ? longest : 0);
+    const int areaWidth = width + (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+    const int extraWidth = areaWidth - designWidth;
+    const int extraHeight = height - designHeight;
+    setFixedSize(twipsToPixels(ClientWidth) + extraWidth,
+                 twipsToPixels(ButtonTop + ButtonHeight + BottomMargin) + extraHeight);
+    placeTwips(m_textArea, TextLeft, TextTop, pixelsToTwips(areaWidth), pixelsToTwips(height));
+    m_buttonTop = twipsToPixels(ButtonTop) + extraHeight;
 }
 
 void FrmMsgBox::answer(int code)

@@ -5,9 +5,11 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 // The program's own message box. Constructing it loads it (colours, language texts); Setmsgbo1
-// lays out the buttons and texts; a button answers and closes it.
+// lays out the buttons and texts; a button answers and closes it. A text longer than the design's
+// area makes the box grow, up to the size of the screen; beyond that the text scrolls.
 class FrmMsgBox : public QDialog
 {
     Q_OBJECT
@@ -36,7 +38,11 @@ public slots:
 
 private:
     void answer(int code);
+    // Sizes the box and its text area for the text; short texts keep the design's size.
+    void fitText();
 
+    QScrollArea *m_textArea = nullptr;
+    int m_buttonTop = 0; // pixels
     int m_cancelAnswer = 1;
     bool m_answered = false;
 };

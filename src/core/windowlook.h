@@ -4,6 +4,7 @@
 
 class QFont;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 // The look shared by the program's own small windows: colours, fonts, and placement in twips.
@@ -27,6 +28,11 @@ void setFixedSizeTwips(QWidget *window, int width, int height);
 // Text for a label: Windows line ends become line feeds (a carriage return would break the
 // right-to-left layout of the lines around it).
 QString labelText(QString text);
+
+// A place where a long label scrolls: no frame, the window's background, never the focus. It
+// scrolls sideways only when horizontal says so.
+QScrollArea *textScrollArea(QWidget *parent, const QString &name, QWidget *label,
+                            Qt::ScrollBarPolicy horizontal = Qt::ScrollBarAlwaysOff);
 
 // Centres the window on its screen.
 void centreOnScreen(QWidget *window);

@@ -21,6 +21,7 @@
 #include "support/shippedlanguage.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDirIterator>
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStyleOptionComboBox>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -50,10 +53,10 @@ QString row(const QString &a, const QString &b = QString(), const QString &attri
 }
 
 // Rows as the window leaves them after reading: both sides as rich text.
-QList<SheetRow> sheet(const QString &clipboardText)
+QList<SheetRow> sheet(const QString &clipboardText, SheetReader::Source source = SheetReader::PlainText)
 {
     RichTextBox a, b;
-    QList<SheetRow> rows = SheetReader::split(clipboardText).rows;
+    QList<SheetRow> rows = SheetReader::split(clipboardText, source).rows;
     for (SheetRow &r : rows)
         SheetReader::makeRich(r, a, b);
     return rows;
@@ -126,6 +129,124 @@ QString store(MediaStore::Folder folder, const QString &name)
 {
     return MediaStore::filePath(appState().LibraryId(), folder, name);
 }
+
+// Every entry of the window's format boxes shows whole: those of the fixed boxes and the no-change
+// texts in the boxes themselves, the font names in the list the font boxes open.
+void entriesWhole(FrmAddExcel &w)
+{
+    const auto textRoom = [](QComboBox *box) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = true;
+        // The label is drawn a pixel in from each side of the field.
+        return box->style()
+                   ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                   .width() -
+               2;
+    };
+    const auto fits = [&](QComboBox *box, const QString &text) {
+        QVERIFY2(box->fontMetrics().horizontalAdvance(text) <= textRoom(box),
+                 qPrintable(box->objectName() + QLatin1String(": ") + text));
+    };
+    for (QComboBox *box : {w.CmbTextAlign1, w.CmbTextDir1, w.CmbBold1, w.CmbTextAlign2, w.CmbTextDir2,
+                           w.CmbBold2, w.CmbFontSize1, w.CmbFontSize2}) {
+        for (int i = 0; i < box->count(); ++i)
+            fits(box, box->itemText(i));
+    }
+    for (QComboBox *box : {w.CmbFontSize1, w.CmbFontSize2})
+        fits(box, GetLangText(QStringLiteral("%176%")));
+    for (QComboBox *box : {w.CmbFont1, w.CmbFont2}) {
+        fits(box, GetLangText(QStringLiteral("%115%")));
+        fits(box, QStringLiteral("Tahoma"));
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        // The item's text stands inside the focus frame's margin on each side.
+        const int room = list->viewport()->width() -
+                         2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int i = 0; i < box->count(); ++i)
+            QVERIFY2(list->fontMetrics().horizontalAdvance(box->itemText(i)) <= room,
+                     qPrintable(box->itemText(i)));
+        box->hidePopup();
+    }
+}
+
+template <std::size_t N> QByteArray bytes(const char (&s)[N])
+{
+    return QByteArray(s, N - 1);
+}
+
+// What Calc 7.4 put on the clipboard, read back from the X clipboard, under its X11 (gen) and GTK3
+// plug-ins, for one sheet: A1 apple, B1 two<line break>lines, C1 tagsidea:="fruit"; A2 "starts,
+// B2 ends"; B3 more; A4 a Persian word, B4 say "hi"<line break>there; A5 tab<TAB>here, B5 3.50,
+// C5 2024-01-31; A6 "quoted". Copied whole, as A1:B2, and as the single cells B1, B4 and A5. The
+// GTK3 plug-in also offers the same UTF-8 plain text as the X11 one.
+namespace calc {
+const QByteArray X11Tsv =
+    bytes("apple\t\"two\nlines\"\ttagsidea:=\"fruit\"\n\"starts\tends\"\t\n\tmore\t\n\xDA\xA9\xD8"
+          "\xAA\xD8\xA7\xD8\xA8\t\"say \"\"hi\"\"\nthere\"\t\n\"tab\there\"\t3.50\t2024-01-31\n\"qu"
+          "oted\"\t\t\n");
+const QByteArray X11Utf8 =
+    bytes("apple\ttwo lines\ttagsidea:=\"fruit\"\n\"starts\tends\"\t\n\tmore\t\n\xDA\xA9\xD8\xAA"
+          "\xD8\xA7\xD8\xA8\tsay \"hi\" there\t\ntab here\t3.50\t2024-01-31\n\"quoted\"\t\t\n");
+const QByteArray Gtk3Tsv =
+    bytes("a\0p\0p\0l\0e\0\t\0\"\0t\0w\0o\0\n\0l\0i\0n\0e\0s\0\"\0\t\0t\0a\0g\0s\0i\0d\0e\0a\0:\0="
+          "\0\"\0f\0r\0u\0i\0t\0\"\0\n\0\"\0s\0t\0a\0r\0t\0s\0\t\0e\0n\0d\0s\0\"\0\t\0\n\0\t\0m\0o"
+          "\0r\0e\0\t\0\n\0\xA9\x06*\x06'\x06(\x06\t\0\"\0s\0a\0y\0 \0\"\0\"\0h\0i\0\"\0\"\0\n\0t\0"
+          "h\0e\0r\0e\0\"\0\t\0\n\0\"\0t\0a\0b\0\t\0h\0e\0r\0e\0\"\0\t\0"
+          "3\0.\0"
+          "5\0"
+          "0\0\t\0"
+          "2"
+          "\0"
+          "0\0"
+          "2\0"
+          "4\0-\0"
+          "0\0"
+          "1\0-\0"
+          "3\0"
+          "1\0\n\0\"\0q\0u\0o\0t\0e\0d\0\"\0\t\0\t\0"
+          "\n\0");
+const QByteArray Gtk3Utf16 =
+    bytes("a\0p\0p\0l\0e\0\t\0t\0w\0o\0 \0l\0i\0n\0e\0s\0\t\0t\0a\0g\0s\0i\0d\0e\0a\0:\0=\0\"\0f\0r"
+          "\0u\0i\0t\0\"\0\n\0\"\0s\0t\0a\0r\0t\0s\0\t\0e\0n\0d\0s\0\"\0\t\0\n\0\t\0m\0o\0r\0e\0\t"
+          "\0\n\0\xA9\x06*\x06'\x06(\x06\t\0s\0a\0y\0 \0\"\0h\0i\0\"\0 \0t\0h\0e\0r\0e\0\t\0\n\0t\0"
+          "a\0b\0 \0h\0e\0r\0e\0\t\0"
+          "3\0.\0"
+          "5\0"
+          "0\0\t\0"
+          "2\0"
+          "0\0"
+          "2\0"
+          "4\0-\0"
+          "0\0"
+          "1"
+          "\0-\0"
+          "3\0"
+          "1\0\n\0\"\0q\0u\0o\0t\0e\0d\0\"\0\t\0\t\0\n\0");
+const QByteArray X11BlockTsv = bytes("apple\t\"two\nlines\"\n\"starts\tends\"\n");
+const QByteArray X11BlockUtf8 = bytes("apple\ttwo lines\n\"starts\tends\"\n");
+const QByteArray Gtk3BlockTsv =
+    bytes("a\0p\0p\0l\0e\0\t\0\"\0t\0w\0o\0\n\0l\0i\0n\0e\0s\0\"\0\n\0\"\0s\0t\0a\0r\0t\0s\0\t\0e\0"
+          "n\0d\0s\0\"\0\n\0");
+const QByteArray Gtk3BlockUtf16 =
+    bytes("a\0p\0p\0l\0e\0\t\0t\0w\0o\0 \0l\0i\0n\0e\0s\0\n\0\"\0s\0t\0a\0r\0t\0s\0\t\0e\0n\0d\0s\0"
+          "\"\0\n\0");
+const QByteArray X11CellTsv = bytes("\"two\nlines\"");
+const QByteArray X11CellUtf8 = bytes("two\nlines");
+const QByteArray Gtk3CellTsv = bytes("\"\0t\0w\0o\0\n\0l\0i\0n\0e\0s\0\"\0");
+const QByteArray Gtk3CellUtf16 = bytes("t\0w\0o\0\n\0l\0i\0n\0e\0s\0");
+const QByteArray X11QuoteTsv = bytes("\"say \"\"hi\"\"\nthere\"");
+const QByteArray X11QuoteUtf8 = bytes("say \"hi\"\nthere");
+const QByteArray Gtk3QuoteTsv = bytes("\"\0s\0a\0y\0 \0\"\0\"\0h\0i\0\"\0\"\0\n\0t\0h\0e\0r\0e\0\"\0");
+const QByteArray Gtk3QuoteUtf16 = bytes("s\0a\0y\0 \0\"\0h\0i\0\"\0\n\0t\0h\0e\0r\0e\0");
+const QByteArray X11TabTsv = bytes("\"tab\there\"");
+const QByteArray X11TabUtf8 = bytes("tab\there");
+const QByteArray Gtk3TabTsv = bytes("\"\0t\0a\0b\0\t\0h\0e\0r\0e\0\"\0");
+const QByteArray Gtk3TabUtf16 = bytes("t\0a\0b\0\t\0h\0e\0r\0e\0");
+} // namespace calc
+
+const QString Persian = QStringLiteral("\u06A9\u062A\u0627\u0628");
 } // namespace
 
 class TestAddExcel : public QObject
@@ -172,14 +293,18 @@ private slots:
         QTest::newRow("one cell copied alone") << "word" << true << QStringList{row("word")};
         QTest::newRow("a fourth cell is dropped") << "a\tb\tc\td\n"
                                                   << false << QStringList{row("a", "b", "c")};
-        QTest::newRow("a quoted cell with a doubled quote") << "\"a\"\"b\"\tx\n"
-                                                            << false << QStringList{row("a\"b", "x")};
-        QTest::newRow("a quoted cell holding a TAB and a line break")
+        // Plain text quotes nothing: Calc writes a blank for an in-cell TAB or line break there.
+        QTest::newRow("plain text: quotes stand as they are")
+            << "\"a\"\"b\"\tx\n\"two\tcells\"\n"
+            << false << QStringList{row("\"a\"\"b\"", "x"), row("\"two", "cells\"")};
+        QTest::newRow("plain text: one cell copied alone, line breaks and all")
+            << "two\nlines" << false << QStringList{row("two\nlines")};
+        QTest::newRow("Calc: a quoted cell holding a TAB and a line break")
             << "\"a\tb\r\nc\"\td\r\n"
-            << false << QStringList{row("a\tb\r\nc", "d")};
-        QTest::newRow("two doubled quotes in a quoted cell are two quotes")
-            << "\"a\"\"\"\"b\"\tx\n"
-            << false << QStringList{row("a\"\"b", "x")};
+            << true << QStringList{row("a\tb\r\nc", "d")};
+        QTest::newRow("Calc: two doubled quotes in a quoted cell are two quotes")
+            << "\"a\"\"\"\"b\nc\"\tx\n"
+            << true << QStringList{row("a\"\"b\nc", "x")};
         QTest::newRow("quotes inside a cell are its own")
             << "say \"\"hi\"\"\t5\" screen\tsidea:=\"/p.jpg\"\n"
             << false << QStringList{row("say \"\"hi\"\"", "5\" screen", "sidea:=\"/p.jpg\"")};
@@ -198,6 +323,14 @@ private slots:
         QTest::newRow("Calc: quotes of the cells' own")
             << "\"hello\"\t\"open\t\"x\"\"y\nz\"\n\"a\t\"\"b\"\"\"\t\"\"\"q\"\"\n\"\tend\n"
             << true << QStringList{row("\"hello\"", "\"open", "x\"y\nz"), row("a\t\"b\"", "\"q\"\n", "end")};
+        QString many = QStringLiteral("cat\tgato\n");
+        QStringList joined;
+        for (int i = 1; i <= 2000; ++i) {
+            many += QStringLiteral("\tline %1\n").arg(i);
+            joined << QStringLiteral("line %1").arg(i);
+        }
+        QTest::newRow("2,000 continuation lines")
+            << many << false << QStringList{row("cat", "gato\r\n" + joined.join(QLatin1String("\r\n")))};
         QTest::newRow("continuation lines add to side B")
             << "cat\tgato\tx\n\tfelino\ty\n\tmichi\n"
             << false << QStringList{row("cat", "gato\r\nfelino\r\nmichi", "x")};
@@ -259,20 +392,106 @@ private slots:
         QCOMPARE(r.cells, cellCount);
     }
 
-    void clipboard()
+    // Calc's targets, alone and together, as its two plug-ins write them.
+    void clipboardFromCalc_data()
     {
-        // Calc's own target quotes what its plain text turns into blanks.
-        QMimeData both;
-        both.setText(QStringLiteral("one two\tx\n"));
-        both.setData(Tsv, QStringLiteral("\"one\ntwo\"\tکتاب\n").toUtf8());
-        SheetReader::Clipboard c = SheetReader::clipboard(&both);
-        QCOMPARE(c.text, QStringLiteral("\"one\ntwo\"\tکتاب\n"));
-        QCOMPARE(c.source, SheetReader::CalcTsv);
-        QMimeData plain;
-        plain.setText(QStringLiteral("a\tb\r\n"));
-        c = SheetReader::clipboard(&plain);
-        QCOMPARE(c.text, QStringLiteral("a\tb\r\n"));
-        QCOMPARE(c.source, SheetReader::PlainText);
+        QTest::addColumn<QByteArray>("tsv");
+        QTest::addColumn<QByteArray>("utf8");  // text/plain;charset=utf-8
+        QTest::addColumn<QByteArray>("utf16"); // text/plain;charset=utf-16
+        QTest::addColumn<QStringList>("rows");
+        const QStringList sheet{row("apple", "two\nlines", "tagsidea:=\"fruit\""),
+                                row("\"starts", "ends\"\r\nmore"), row(Persian, "say \"hi\"\nthere"),
+                                row("tab\there", "3.50", "2024-01-31"), row("\"quoted\"")};
+        const QStringList sheetAsPlain{row("apple", "two lines", "tagsidea:=\"fruit\""),
+                                       row("\"starts", "ends\"\r\nmore"), row(Persian, "say \"hi\" there"),
+                                       row("tab here", "3.50", "2024-01-31"), row("\"quoted\"")};
+        const QStringList block{row("apple", "two\nlines"), row("\"starts", "ends\"")};
+        const QByteArray none;
+        using namespace calc;
+        QTest::newRow("X11: the sheet") << X11Tsv << X11Utf8 << none << sheet;
+        QTest::newRow("GTK3: the sheet") << Gtk3Tsv << X11Utf8 << Gtk3Utf16 << sheet;
+        QTest::newRow("GTK3: the sheet, UTF-16 targets only") << Gtk3Tsv << none << Gtk3Utf16 << sheet;
+        QTest::newRow("X11: A1:B2") << X11BlockTsv << X11BlockUtf8 << none << block;
+        QTest::newRow("GTK3: A1:B2") << Gtk3BlockTsv << X11BlockUtf8 << Gtk3BlockUtf16 << block;
+        QTest::newRow("X11: one cell with a line break")
+            << X11CellTsv << X11CellUtf8 << none << QStringList{row("two\nlines")};
+        QTest::newRow("GTK3: one cell with a line break")
+            << Gtk3CellTsv << X11CellUtf8 << Gtk3CellUtf16 << QStringList{row("two\nlines")};
+        QTest::newRow("X11: one cell with quotes and a line break")
+            << X11QuoteTsv << X11QuoteUtf8 << none << QStringList{row("say \"hi\"\nthere")};
+        QTest::newRow("GTK3: one cell with quotes and a line break")
+            << Gtk3QuoteTsv << X11QuoteUtf8 << Gtk3QuoteUtf16 << QStringList{row("say \"hi\"\nthere")};
+        QTest::newRow("X11: one cell with a TAB")
+            << X11TabTsv << X11TabUtf8 << none << QStringList{row("tab\there")};
+        QTest::newRow("GTK3: one cell with a TAB")
+            << Gtk3TabTsv << X11TabUtf8 << Gtk3TabUtf16 << QStringList{row("tab\there")};
+        // Without Calc's own target, as another program offers text: the plain text's cells.
+        QTest::newRow("plain UTF-8: the sheet") << none << X11Utf8 << none << sheetAsPlain;
+        QTest::newRow("plain UTF-16: the sheet") << none << none << Gtk3Utf16 << sheetAsPlain;
+        QTest::newRow("plain UTF-16: A1:B2")
+            << none << none << Gtk3BlockUtf16
+            << QStringList{row("apple", "two lines"), row("\"starts", "ends\"")};
+        QTest::newRow("plain UTF-8: one cell")
+            << none << X11CellUtf8 << none << QStringList{row("two\nlines")};
+        QTest::newRow("plain UTF-16: one cell")
+            << none << none << Gtk3QuoteUtf16 << QStringList{row("say \"hi\"\nthere")};
+    }
+
+    void clipboardFromCalc()
+    {
+        QFETCH(QByteArray, tsv);
+        QFETCH(QByteArray, utf8);
+        QFETCH(QByteArray, utf16);
+        QFETCH(QStringList, rows);
+        QMimeData mime;
+        if (!tsv.isEmpty())
+            mime.setData(Tsv, tsv);
+        if (!utf8.isEmpty())
+            mime.setData(QStringLiteral("text/plain;charset=utf-8"), utf8);
+        if (!utf16.isEmpty())
+            mime.setData(QStringLiteral("text/plain;charset=utf-16"), utf16);
+        const SheetReader::Result r = SheetReader::split(SheetReader::clipboard(&mime));
+        QCOMPARE(r.status, SheetReader::Read);
+        QCOMPARE(cells(r.rows), rows);
+    }
+
+    // A target's encoding is told by its bytes.
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const auto utf16 = [](const QString &t) {
+            return QByteArray(reinterpret_cast<const char *>(t.utf16()), t.size() * 2);
+        };
+        const QString te = QStringLiteral("\u062A\u062A"); // in UTF-16LE "*\x06*\x06", valid UTF-8
+        QTest::newRow("UTF-8") << Persian.toUtf8() << Persian;
+        QTest::newRow("UTF-8 of an even length") << QByteArray("abcd") << "abcd";
+        QTest::newRow("UTF-16LE, no mark") << utf16(Persian) << Persian;
+        QTest::newRow("UTF-16LE whose bytes are valid UTF-8") << utf16(te) << te;
+        QTest::newRow("UTF-16LE, Latin") << utf16("a\tb\n") << "a\tb\n";
+        QTest::newRow("UTF-16LE with its mark") << "\xFF\xFE" + utf16("ab") << "ab";
+        QTest::newRow("UTF-16BE with its mark") << QByteArray("\xFE\xFF\0a\0b", 6) << "ab";
+        QTest::newRow("UTF-8 with its mark") << "\xEF\xBB\xBF" + Persian.toUtf8() << Persian;
+        QTest::newRow("UTF-8 ended by a NUL") << QByteArray("abc", 4) << "abc";
+        QTest::newRow("UTF-16LE ended by a NUL") << utf16("ab\n") + QByteArray(2, '\0') << "ab\n";
+        QTest::newRow("nothing") << QByteArray() << "";
+    }
+
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(SheetReader::decode(bytes), text);
+    }
+
+    void clipboardTooBig()
+    {
+        QMimeData mime;
+        mime.setData(Tsv, QByteArray(SheetReader::MaxBytes + 1, 'x'));
+        mime.setText(QStringLiteral("a\tb\n"));
+        const SheetReader::Clipboard c = SheetReader::clipboard(&mime);
+        QVERIFY(c.tooBig);
+        QCOMPARE(SheetReader::split(c).status, SheetReader::TooBig);
         QCOMPARE(SheetReader::clipboard(nullptr).text, QString());
     }
 
@@ -287,7 +506,7 @@ private slots:
         QCOMPARE(rows[0].TextB, QStringLiteral("own"));
         QCOMPARE(rows[0].RtfCells, qint16(2));
         QCOMPARE(lookOf(rows[0].RtfB).bold, std::optional<bool>(true));
-        rows = sheet(QStringLiteral("\"two\nlines\"\t{\\RTF is text}\n"));
+        rows = sheet(QStringLiteral("\"two\nlines\"\t{\\RTF is text}\n"), SheetReader::CalcTsv);
         QCOMPARE(rows[0].TextA, QStringLiteral("two\r\nlines"));
         QCOMPARE(rows[0].TextB, QStringLiteral("{\\RTF is text}"));
         QCOMPARE(rows[0].RtfCells, qint16(0));
@@ -360,6 +579,24 @@ private slots:
         const QList<SheetAttributes::Clip> b = SheetAttributes::clips(text, 1);
         QCOMPARE(b.size(), 1);
         QCOMPARE(b[0].number, 3);
+    }
+
+    // A long cell gives what a short one gives: an item whose path runs to a later item's quote,
+    // and names without ":=" passed over.
+    void clipsInALongCell()
+    {
+        const QString noise = QStringLiteral("TextAudioSideA").repeated(20000);
+        const QString text = noise +
+                             QStringLiteral(" textaudiosidea1:=\"/a.mp3\" textaudiosidea2:=\"/open ") +
+                             noise + QStringLiteral("textaudiosidea3:=\"/c.mp3\"") + noise;
+        const QList<SheetAttributes::Clip> a = SheetAttributes::clips(text, 0);
+        QCOMPARE(a.size(), 3);
+        QCOMPARE(a[0].path, QStringLiteral("/a.mp3"));
+        QCOMPARE(a[1].number, 2);
+        QCOMPARE(a[1].path, QStringLiteral("/open ") + noise + QStringLiteral("textaudiosidea3:="));
+        QCOMPARE(a[2].number, 3);
+        QCOMPARE(a[2].path, QStringLiteral("/c.mp3"));
+        QVERIFY(SheetAttributes::clips(text, 1).isEmpty());
     }
 
     void answers_data()
@@ -442,11 +679,14 @@ private slots:
         QCOMPARE(r.skipped, 0);
         QCOMPARE(r.missingMedia, 2); // the missing sound, and a folder named as a picture
         QCOMPARE(r.notes.size(), 2);
+        // Each path stands isolated left to right, so that a Persian line keeps its leading "/".
         QCOMPARE(r.notes[0],
-                 QStringLiteral("Row 3: %1/snd was not found; the card was added without it.").arg(home));
+                 QStringLiteral("Row 3: \u2066%1/snd\u2069 was not found; the card was added without it.")
+                     .arg(home));
         QCOMPARE(
             r.notes[1],
-            QStringLiteral("Row 3: %1/missing.mp3 was not found; the card was added without it.").arg(home));
+            QStringLiteral("Row 3: \u2066%1/missing.mp3\u2069 was not found; the card was added without it.")
+                .arg(home));
 
         // Row 1: media of both sides, in-text clips, group path under an existing group, tags, answers.
         const QVariantMap cat = card(QStringLiteral("cat"));
@@ -572,8 +812,9 @@ private slots:
         for (const Prompt::Question &q : Prompt::asked()) {
             QCOMPARE(q.kind, Prompt::Modal);
             QCOMPARE(q.text.toLower(),
-                     QStringLiteral("a card with this title is already in the set:\ncat\r\nadd this row "
-                                    "as a new card anyway?"));
+                     QStringLiteral(
+                         "a card with this title is already in the set:\n\u2068cat\u2069\r\nadd this row "
+                         "as a new card anyway?"));
         }
         QSqlQuery q = Database::query(
             QStringLiteral(
@@ -605,13 +846,54 @@ private slots:
             {});
         QCOMPARE(r.added, 1);
         QCOMPARE(r.skipped, 4);
-        QCOMPARE(r.notes,
-                 (QStringList{"Row 1: answers has no closing brace; the row was left out.",
-                              "Row 2: correctanswer has no closing brace; the row was left out.",
-                              "Row 3: more than 100 tags; the row was left out.",
-                              "Row 4: the group path holds more than 101 names; the row was left out."}));
+        QCOMPARE(
+            r.notes,
+            (QStringList{
+                QStringLiteral("Row 1: \u2066answers\u2069 has no closing brace; the row was left out."),
+                QStringLiteral(
+                    "Row 2: \u2066correctanswer\u2069 has no closing brace; the row was left out."),
+                QStringLiteral("Row 3: more than \u2066100\u2069 tags; the row was left out."),
+                QStringLiteral("Row 4: the group path holds more than \u2066101\u2069 names; the row was "
+                               "left out.")}));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM label")), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM [group]")), 0);
+    }
+
+    // Laid out right to left as the Persian message shows it, a note's path reads left to right
+    // with its leading "/" first, and the Persian words stand on either side of it.
+    void persianNotePathsReadWhole()
+    {
+        useShippedLanguage(QStringLiteral("fa"));
+        const QString path = QStringLiteral("/tmp/no such folder/missing.mp3");
+        const SheetInsert::Result r =
+            SheetInsert::insert(sheet(QStringLiteral("bird\t\taudiosidea:=\"%1\"\n").arg(path)), {});
+        useShippedLanguage(QStringLiteral("en"));
+        QCOMPARE(r.notes.size(), 1);
+        const QString note = r.notes.first();
+        const qsizetype start = note.indexOf(path);
+        QVERIFY(start > 0);
+
+        QTextLayout layout(note, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(100000);
+        layout.endLayout();
+        QCOMPARE(layout.lineCount(), 1);
+        // Where a character's glyph stands on the line.
+        const auto x = [&layout](qsizetype i) {
+            const QList<QGlyphRun> runs = layout.glyphRuns(int(i), 1);
+            return runs.isEmpty() || runs.first().positions().isEmpty()
+                       ? -1.0
+                       : runs.first().positions().first().x();
+        };
+        for (qsizetype i = start + 1; i < start + path.size(); ++i)
+            QVERIFY2(x(i - 1) < x(i), qPrintable(QStringLiteral("at %1 of the path").arg(i - start)));
+        // "Row" on the right of the path, "was not found" on its left.
+        QVERIFY(x(0) > x(start + path.size() - 1));
+        QVERIFY(x(note.size() - 2) < x(start));
     }
 
     // A failure in the middle leaves nothing: no card, group, tag or link, and no file.
@@ -722,6 +1004,57 @@ private slots:
                  w.SheetRows[0].RtfB);
     }
 
+    // Through the clipboard itself, every text target Calc offers at once, beside others.
+    void windowReadsWhatCalcOffers_data()
+    {
+        QTest::addColumn<QByteArray>("tsv");
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<QByteArray>("utf16");
+        QTest::addColumn<QStringList>("sideA");
+        QTest::addColumn<QStringList>("sideB");
+        const QStringList sheetA{"apple", "\"starts", Persian, "tab\there", "\"quoted\""};
+        const QStringList sheetB{"two\r\nlines", "ends\"\r\nmore", "say \"hi\"\r\nthere", "3.50", ""};
+        const QStringList blockA{"apple", "\"starts"};
+        const QStringList blockB{"two\r\nlines", "ends\""};
+        using namespace calc;
+        QTest::newRow("X11: the sheet") << X11Tsv << X11Utf8 << QByteArray() << sheetA << sheetB;
+        QTest::newRow("GTK3: the sheet") << Gtk3Tsv << X11Utf8 << Gtk3Utf16 << sheetA << sheetB;
+        QTest::newRow("X11: A1:B2") << X11BlockTsv << X11BlockUtf8 << QByteArray() << blockA << blockB;
+        QTest::newRow("GTK3: A1:B2") << Gtk3BlockTsv << X11BlockUtf8 << Gtk3BlockUtf16 << blockA << blockB;
+        QTest::newRow("GTK3: one cell")
+            << Gtk3CellTsv << X11CellUtf8 << Gtk3CellUtf16 << QStringList{"two\r\nlines"} << QStringList{""};
+    }
+
+    void windowReadsWhatCalcOffers()
+    {
+        QFETCH(QByteArray, tsv);
+        QFETCH(QByteArray, utf8);
+        QFETCH(QByteArray, utf16);
+        QFETCH(QStringList, sideA);
+        QFETCH(QStringList, sideB);
+        auto *mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<table><tr><td>not</td><td>this</td></tr></table>"));
+        mime->setData(QStringLiteral("text/rtf"), "{\\rtf1 not this}");
+        mime->setData(QStringLiteral("text/plain;charset=utf-8"), utf8);
+        if (!utf16.isEmpty())
+            mime->setData(QStringLiteral("text/plain;charset=utf-16"), utf16);
+        mime->setText(QString::fromUtf8(utf8));
+        mime->setData(Tsv, tsv);
+        QApplication::clipboard()->setMimeData(mime);
+
+        FrmAddExcel w;
+        w.Timer1.stop();
+        Prompt::queueAnswers({1});
+        w.Timer1_Timer();
+        QStringList a, b;
+        for (const SheetRow &r : std::as_const(w.SheetRows)) {
+            a << r.TextA;
+            b << r.TextB;
+        }
+        QCOMPARE(a, sideA);
+        QCOMPARE(b, sideB);
+    }
+
     void windowDeclined()
     {
         QApplication::clipboard()->setText(QStringLiteral("a\tb\n"));
@@ -801,6 +1134,77 @@ private slots:
             QCOMPARE(lookOf(r.RtfB).size, std::optional<double>(40));
     }
 
+    // The buttons stay where they are whatever the length of the row's attribute text.
+    void windowButtonsStayPut()
+    {
+        const QString longAttributes =
+            QStringLiteral("imagesidea:=\"/home/sara/pictures/cat.jpg\" ").repeated(300);
+        QApplication::clipboard()->setText(
+            QStringLiteral("one\tuno\ttagsidea:=\"x\"\ntwo\tdos\t%1\nthree\ttres\n").arg(longAttributes));
+        FrmAddExcel w;
+        w.Timer1.stop();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Prompt::queueAnswers({1});
+        w.Timer1_Timer();
+        const auto places = [&w] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QList<QRect> r;
+            for (QPushButton *b : {w.CmdPrev, w.CmdNext, w.CmdApply, w.CmdOk, w.CmdCancel})
+                r << QRect(b->mapTo(&w, QPoint(0, 0)), b->size());
+            return r;
+        };
+        const QList<QRect> first = places();
+        w.CmdNext_Click();
+        QCOMPARE(w.CurrentRow, 2);
+        QCOMPARE(places(), first);
+        // What is shown of a long attribute text is cut; the row keeps all of it.
+        QVERIFY(w.Label2->text().size() < longAttributes.size());
+        QCOMPARE(w.SheetRows[1].Attributes, longAttributes);
+        w.CmdNext_Click();
+        QCOMPARE(places(), first);
+    }
+
+    // In a side box Tab types a TAB; Ctrl+Tab moves on and Ctrl+Shift+Tab back; with no row to
+    // edit, the boxes are read-only and Tab moves on.
+    void windowKeys()
+    {
+        QApplication::clipboard()->setText(QStringLiteral("one\tuno\n"));
+        FrmAddExcel w;
+        w.Timer1.stop();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Prompt::queueAnswers({1});
+        w.Timer1_Timer();
+        w.RT1->setFocus();
+        w.RT1->setSelStart(3);
+        QTest::keyClick(w.RT1, Qt::Key_Tab);
+        QVERIFY(w.RT1->hasFocus());
+        QCOMPARE(w.SheetRows[0].TextA, QStringLiteral("one\t"));
+        QTest::keyClick(w.RT1, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(w.CmbFont2->hasFocus());
+        w.Rt2->setFocus();
+        QTest::keyClick(w.Rt2, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(w.CmbBold2->hasFocus());
+        w.Rt2->setFocus();
+        QTest::keyClick(w.Rt2, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(w.CmdPrev->hasFocus());
+        QCOMPARE(w.SheetRows[0].TextB, QStringLiteral("uno"));
+
+        QApplication::clipboard()->setText(QString());
+        FrmAddExcel empty;
+        empty.Timer1.stop();
+        empty.show();
+        QVERIFY(QTest::qWaitForWindowActive(&empty));
+        Prompt::queueAnswers({1, 1});
+        empty.Timer1_Timer();
+        QVERIFY(empty.RT1->isReadOnly());
+        empty.RT1->setFocus();
+        QTest::keyClick(empty.RT1, Qt::Key_Tab);
+        QVERIFY(empty.CmbFont2->hasFocus());
+        QCOMPARE(empty.RT1->Text(), QString());
+    }
+
     void windowLanguages_data()
     {
         QTest::addColumn<QString>("code");
@@ -816,7 +1220,12 @@ private slots:
         QApplication::clipboard()->setText(
             rtl ? QStringLiteral("کتاب\tbook\ttagsidea:=\"درس یک\"\nقلم\tpen\n")
                 : QStringLiteral("book\tکتاب\ttagsidea:=\"lesson one\"\npen\tقلم\n"));
+        const QStringList fonts = appState().FontList;
+        appState().FontList =
+            QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("D050000L [URW ]"),
+                        QStringLiteral("Tahoma"), QStringLiteral("Noto Sans Arabic UI Condensed")};
         FrmAddExcel w;
+        appState().FontList = fonts;
         w.Timer1.stop();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -824,10 +1233,13 @@ private slots:
         w.Timer1_Timer();
         QCOMPARE(w.layoutDirection() == Qt::RightToLeft, rtl);
         QCOMPARE(w.CmdOk->text(), rtl ? QStringLiteral("افزودن") : QStringLiteral("Add"));
+        entriesWhole(w);
         shot(w, QStringLiteral("addexcel-") + code);
         // The design size is its default, and it may be made smaller still.
         QVERIFY(w.minimumSizeHint().width() <= w.width() && w.minimumSizeHint().height() < w.height());
         w.resize(w.minimumSizeHint());
+        QTest::qWait(10);
+        entriesWhole(w);
         shot(w, QStringLiteral("addexcel-") + code + QStringLiteral("-small"));
         // The question about a title the set has.
         FrmMsgBoxAdd box;

@@ -19,6 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -202,6 +205,81 @@ private slots:
         QCOMPARE(box.CmdCancel->x(), box.width() - twipsToPixels(3900) - box.CmdCancel->width());
         QTest::keyClick(&box, Qt::Key_Return);
         QCOMPARE(FrmMsgBox::MsgBoxResult, 6);
+    }
+
+    // A text beyond the design's area makes the box grow as far as the screen allows and scroll
+    // beyond it; every line can be reached, and the buttons stay under the text at the right.
+    void messageBoxFitsItsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<bool>("taller");
+        QTest::addColumn<int>("wider"); // 1 yes, 0 no, -1 as the screen's size asks
+        QTest::addColumn<bool>("scrolls");
+        QStringList notes{QStringLiteral("Adding from the spreadsheet is finished."),
+                          QStringLiteral("Cards added: 40. Rows left out: 3. Media files not found: 9.")};
+        for (int i = 1; i <= 12; ++i)
+            notes << QStringLiteral("Row %1: /home/sara/pictures/cat%1.jpg was not found; the card was added "
+                                    "without it.")
+                         .arg(i);
+        QStringList many;
+        for (int i = 1; i <= 1000; ++i)
+            many << QStringLiteral("Line %1").arg(i);
+        const QString path = QStringLiteral("/home/sara/") +
+                             QStringLiteral("very-long-folder-name/").repeated(4) + QStringLiteral("cat.jpg");
+        QTest::newRow("short") << "Go on?" << false << false << 0 << false;
+        QTest::newRow("twelve notes") << notes.join(QLatin1Char('\n')) << false << true << -1 << false;
+        QTest::newRow("twelve notes, right to left")
+            << notes.join(QLatin1Char('\n')) << true << true << -1 << false;
+        QTest::newRow("a thousand lines") << many.join(QLatin1Char('\n')) << false << true << -1 << true;
+        QTest::newRow("a path longer than the box") << "Not found: " + path << false << false << 1 << false;
+        QTest::newRow("a path longer than the screen")
+            << "Not found: " + path.repeated(8) << false << false << 1 << false;
+    }
+
+    void messageBoxFitsItsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, rtl);
+        QFETCH(bool, taller);
+        QFETCH(int, wider);
+        QFETCH(bool, scrolls);
+        FrmMsgBox box;
+        box.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        box.Setmsgbo1(text, 1, QStringLiteral("T"));
+        centreOnScreen(&box);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QSize design(twipsToPixels(5340), twipsToPixels(2355));
+        QCOMPARE(box.height() > design.height(), taller);
+        if (wider >= 0)
+            QCOMPARE(box.width() > design.width(), wider == 1);
+        QVERIFY(box.height() >= design.height() && box.width() >= design.width());
+        const QRect screen = box.screen()->availableGeometry();
+        QVERIFY(box.width() <= screen.width() && box.height() <= screen.height());
+        auto *area = box.findChild<QScrollArea *>();
+        QVERIFY(area);
+        QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrolls);
+        // Every line can be read: the text is as tall as it needs at its width, in full or by
+        // scrolling, and no word is cut at the side.
+        QVERIFY(box.LblMsg->height() >= box.LblMsg->heightForWidth(box.LblMsg->width()));
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        const QRect shown(box.LblMsg->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+        QVERIFY(shown.bottom() >= box.LblMsg->height() - 1);
+        QVERIFY(rtl || shown.right() >= box.LblMsg->width() - 1);
+        // The buttons: under the text, inside the box, the right one at the text's right edge (mirrored
+        // from right to left).
+        for (QPushButton *b : {box.CmdOK, box.CmdCancel}) {
+            QVERIFY(b->geometry().top() > area->geometry().bottom());
+            QVERIFY(box.rect().contains(b->geometry()));
+        }
+        if (rtl)
+            QCOMPARE(box.CmdCancel->geometry().left(), area->geometry().left());
+        else
+            QCOMPARE(box.CmdCancel->geometry().right(), area->geometry().right());
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QCOMPARE(FrmMsgBox::MsgBoxResult, 2);
     }
 
     void inputBoxReplacesTheSelectedProposal()
