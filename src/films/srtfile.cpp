@@ -62,18 +62,24 @@ QList<SrtChunk> SrtFile::GetChunk(const QString &text)
 
     QList<SrtChunk> chunks;
     qsizetype i = 0;
+    bool numbered = false; // the cue at hand came after a number line
     while (i < lines.size() && chunks.size() < MaxChunks) {
         const QString &timeLine = lines.at(i++);
         const qsizetype arrow = timeLine.indexOf(QLatin1String("-->"));
-        if (arrow < 0)
+        if (arrow < 0) {
+            numbered = isNumberLine(timeLine);
             continue;
+        }
         QStringList textLines;
         while (i < lines.size() && !lines.at(i).trimmed().isEmpty() && !isTimeLine(lines.at(i)))
             textLines << lines.at(i++);
-        // Without blank lines between cues the next cue's number stands right before its time.
-        if (i < lines.size() && isTimeLine(lines.at(i)) && !textLines.isEmpty() &&
-            isNumberLine(textLines.last()))
+        // Without blank lines between cues the next cue's number stands right before its time;
+        // in a file whose cues carry no numbers a line of digits is text ("1984").
+        const bool nextNumbered = numbered && i < lines.size() && isTimeLine(lines.at(i)) &&
+                                  !textLines.isEmpty() && isNumberLine(textLines.last());
+        if (nextNumbered)
             textLines.removeLast();
+        numbered = nextNumbered;
 
         SrtChunk chunk;
         if (textLines.isEmpty() || !readTime(timeLine.left(arrow), &chunk.StartTime) ||
