@@ -3,11 +3,14 @@
 #include "core/database.h"
 #include "core/frmflash.h"
 #include "core/frmmain.h"
+#include "core/languagefile.h"
+#include "core/languagetext.h"
 #include "core/settingsstore.h"
 #include "core/startup.h"
 #include "platform/prompt.h"
 #include "platform/runningcopy.h"
 #include "support/testdatafolder.h"
+#include "support/testpaths.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -140,6 +143,35 @@ private Q_SLOTS:
         QCOMPARE(GetDataValue("userid"), QString("0"));
         QCOMPARE(GetDataValue("libraryid"), QString("0"));
         QVERIFY(GetDataValue("rectmainwidth").toInt() > 0);
+    }
+
+    // A film on the command line opens the bare player, in the interface language.
+    void filmPlayerInTheInterfaceLanguage()
+    {
+        QTemporaryDir home;
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(); });
+        {
+            FrmFlash splash({});
+            splash.homeFolder = home.path();
+            splash.load();
+            delete splash.timerStep();
+        }
+        Database::OpenDB();
+        SetDataValue("language", "fa");
+        Database::CloseDB(true);
+        QVERIFY(
+            LanguageFile::write(appState().DataFolder + "settings/languages/fa.dat",
+                                LanguageFile::readSource(TestPaths::source() + "/resources/lang/fa.txt")));
+        appState().reset();
+
+        QString shownWith;
+        coreHooks().showMoviePlayer = [&] { shownWith = GetLangText(QStringLiteral("moviepause")); };
+        FrmFlash splash({QStringLiteral("/films/talk.avi")});
+        splash.homeFolder = home.path();
+        QCOMPARE(splash.load(), FrmFlash::Outcome::Movie);
+        QCOMPARE(appState().CommandLineMovie, QStringLiteral("/films/talk.avi"));
+        QCOMPARE(shownWith, QStringLiteral("مکث"));
+        QVERIFY(appState().isRightToLeft());
     }
 
     // The saved place of the main window comes back, with its state from the low bits.
