@@ -423,19 +423,22 @@ void FrmMovie::playFilm(const QString &filename)
 {
     m_film = filename;
     m_pendingSeek = -1;
+    hideUntilSought(false);
     MPlayer->setSource(QUrl::fromLocalFile(filename));
 }
 
-void FrmMovie::seekWhenLoaded(double seconds)
+bool FrmMovie::seekWhenLoaded(double seconds)
 {
     // A seek made while a film is still loading, or before it plays, can be lost: it stays
     // pending until the film reports a position near it.
     m_pendingSeek = qMax(0.0, seconds);
     m_seekTries = 0;
     const QMediaPlayer::MediaStatus status = MPlayer->mediaStatus();
-    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
-        status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::EndOfMedia)
-        seek(m_pendingSeek);
+    if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia &&
+        status != QMediaPlayer::BufferingMedia && status != QMediaPlayer::EndOfMedia)
+        return false;
+    seek(m_pendingSeek);
+    return true;
 }
 
 void FrmMovie::followPosition(qint64 milliseconds)
@@ -443,6 +446,7 @@ void FrmMovie::followPosition(qint64 milliseconds)
     if (m_pendingSeek >= 0) {
         if (qAbs(milliseconds / 1000.0 - m_pendingSeek) < 0.5 || m_seekTries >= SeekTries) {
             m_pendingSeek = -1;
+            hideUntilSought(false);
         } else {
             ++m_seekTries;
             seek(m_pendingSeek);
@@ -487,7 +491,14 @@ double FrmMovie::position() const
 void FrmMovie::setPosition(double seconds)
 {
     m_pendingSeek = -1; // the user's seek wins over one still waiting
+    hideUntilSought(false);
     seek(seconds);
+}
+
+void FrmMovie::hideUntilSought(bool hide)
+{
+    m_video->setVisible(!hide);
+    m_audio->setMuted(hide);
 }
 
 void FrmMovie::seek(double seconds)
@@ -887,7 +898,9 @@ void FrmMovie::ShowChunk()
             playFilm(m.MoviePath);
             GetChunk(m.FilePath);
         }
-        seekWhenLoaded(double(m.StartPos) - 1);
+        // A film that still loads plays a moment from its start before the seek takes: that
+        // moment is neither seen nor heard.
+        hideUntilSought(!seekWhenLoaded(double(m.StartPos) - 1));
         MPlayer->play();
         EndSpeech();
         Timer1.start();

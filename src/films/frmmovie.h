@@ -148,9 +148,12 @@ private:
     void playerMouseUp();
     void timer1Tick();
     void playFilm(const QString &filename);
-    // Seeks once the film plays from there (a seek while it loads can be lost).
-    void seekWhenLoaded(double seconds);
+    // Seeks once the film plays from there (a seek while it loads can be lost); false while the
+    // film still loads and the seek waits for it.
+    bool seekWhenLoaded(double seconds);
     void seek(double seconds);
+    // The picture hidden and the sound muted while a seek waits for the film to load.
+    void hideUntilSought(bool hide);
     void followPosition(qint64 milliseconds);
     void showTime();
     void showCounter();

@@ -13,9 +13,13 @@
 #include "support/testdatafolder.h"
 #include "support_films.h"
 
+#include <QAudioOutput>
 #include <QCheckBox>
-#include <QListWidget>
+#include <QGraphicsScene>
+#include <QGraphicsVideoItem>
+#include <QGraphicsView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QTest>
@@ -430,8 +434,16 @@ private Q_SLOTS:
         FrmMovie::SrtSearchWord = QStringLiteral("cat");
         QPointer<FrmMovie> m = FrmMovie::showPlayer();
         QVERIFY(m);
-        QList<qint64> positions;
-        connect(m->MPlayer, &QMediaPlayer::positionChanged, this, [&](qint64 p) { positions << p; });
+        // Each position the film reports, and whether it was then seen or heard.
+        QList<std::pair<qint64, bool>> positions;
+        QGraphicsItem *picture = nullptr;
+        for (QGraphicsItem *item : m->view()->scene()->items())
+            if (qgraphicsitem_cast<QGraphicsVideoItem *>(item))
+                picture = item;
+        QVERIFY(picture);
+        connect(m->MPlayer, &QMediaPlayer::positionChanged, this, [&](qint64 p) {
+            positions << std::pair{p, picture->isVisible() || !m->MPlayer->audioOutput()->isMuted()};
+        });
         QCOMPARE(m->MatchCount, 2);
         QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("talk.avi")));
         QCOMPARE(m->ChunkList.size(), 2);
@@ -443,9 +455,10 @@ private Q_SLOTS:
         QVERIFY(m->position() < 6.0);
         QTRY_VERIFY_WITH_TIMEOUT(!m->Timer1.isActive(), 15000);
         QVERIFY(!m->isPlaying());
-        // The first match too starts there: the film never played the seconds before it.
-        for (qint64 p : std::as_const(positions))
-            QVERIFY2(p < 500 || p >= 3500, qPrintable(QString::number(p)));
+        // The first match too starts there: the seconds before it were never seen or heard.
+        for (const auto &[p, shown] : std::as_const(positions))
+            QVERIFY2(!shown || p < 500 || p >= 3500, qPrintable(QString::number(p)));
+        QVERIFY(picture->isVisible() && !m->MPlayer->audioOutput()->isMuted());
         QTRY_COMPARE_WITH_TIMEOUT(qRound(m->position()), 6, 5000);
         QCOMPARE(m->subtitle()->RTB->Text(), QStringLiteral("A cat")); // the cue at rest in the band
         shot(*m, QStringLiteral("player-film-match"));
