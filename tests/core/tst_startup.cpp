@@ -19,6 +19,22 @@
 
 using Startup::CommandLine;
 
+namespace {
+// A first start in a fresh home folder, after which the data folder's database is open for a
+// test to change what the next start finds.
+void startOnceAndOpen(const QString &home)
+{
+    Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(); });
+    {
+        FrmFlash splash({});
+        splash.homeFolder = home;
+        splash.load();
+        delete splash.timerStep();
+    }
+    Database::OpenDB();
+}
+} // namespace
+
 class TstStartup : public QObject
 {
     Q_OBJECT
@@ -149,14 +165,7 @@ private Q_SLOTS:
     void filmPlayerInTheInterfaceLanguage()
     {
         QTemporaryDir home;
-        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(); });
-        {
-            FrmFlash splash({});
-            splash.homeFolder = home.path();
-            splash.load();
-            delete splash.timerStep();
-        }
-        Database::OpenDB();
+        startOnceAndOpen(home.path());
         SetDataValue("language", "fa");
         Database::CloseDB(true);
         QVERIFY(
@@ -178,14 +187,7 @@ private Q_SLOTS:
     void placementFromSavedRect()
     {
         QTemporaryDir home;
-        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(); });
-        {
-            FrmFlash splash({});
-            splash.homeFolder = home.path();
-            splash.load();
-            delete splash.timerStep();
-        }
-        Database::OpenDB();
+        startOnceAndOpen(home.path());
         SetDataValue("rectmainleft", packRectValue(0, 1500));
         SetDataValue("rectmaintop", packRectValue(0, 3000));
         SetDataValue("rectmainwidth", packRectValue(0, 9600));

@@ -56,6 +56,20 @@ QString utf16(const QByteArray &bytes)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
                               (bytes.size() - 2) / 2);
 }
+
+// Chromium without a window, a sandbox or anything it would fetch, in its own profile folder.
+QStringList headlessChromium(const QString &profile)
+{
+    return {"--headless",
+            "--no-sandbox",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--user-data-dir=" + profile};
+}
 } // namespace
 
 class TstMp3Export : public QObject
@@ -381,10 +395,9 @@ private Q_SLOTS:
         QTemporaryDir profile;
         const QString pdf = out.filePath("list.pdf");
         QProcess p;
-        p.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                           "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                           "--user-data-dir=" + profile.path(), "--no-pdf-header-footer",
-                           "--print-to-pdf=" + pdf, QUrl::fromLocalFile(path).toString()});
+        p.start(chromium, headlessChromium(profile.path())
+                              << "--no-pdf-header-footer"
+                              << "--print-to-pdf=" + pdf << QUrl::fromLocalFile(path).toString());
         QVERIFY(p.waitForFinished(60000));
         p.start(pdftotext, {"-bbox", pdf, "-"});
         QVERIFY(p.waitForFinished(30000));
@@ -431,10 +444,8 @@ private Q_SLOTS:
         QVERIFY(Mp3Export::write(o, path, QDateTime::currentDateTime()).written);
         QTemporaryDir profile;
         QProcess p;
-        p.start(chromium,
-                {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile.path(), "--dump-dom", QUrl::fromLocalFile(path).toString()});
+        p.start(chromium, headlessChromium(profile.path())
+                              << "--dump-dom" << QUrl::fromLocalFile(path).toString());
         QVERIFY(p.waitForFinished(60000));
         const QString dom = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(dom.contains("a &lt; b &amp; c"), qPrintable(dom.left(2000)));
