@@ -70,6 +70,14 @@ QStringList headlessChromium(const QString &profile)
             "--disable-sync",
             "--user-data-dir=" + profile};
 }
+
+// The HTML list of all cards of the set, without sounds.
+bool writeWholeList(const QString &path)
+{
+    Mp3Export::Options o;
+    o.list = Mp3Export::AllCards;
+    return Mp3Export::write(o, path, QDateTime::currentDateTime()).written;
+}
 } // namespace
 
 class TstMp3Export : public QObject
@@ -389,9 +397,7 @@ private Q_SLOTS:
         addCard(QStringLiteral("کتاب؟"), "book.");
         QTemporaryDir out;
         const QString path = out.filePath("list.htm");
-        Mp3Export::Options o;
-        o.list = Mp3Export::AllCards;
-        QVERIFY(Mp3Export::write(o, path, QDateTime::currentDateTime()).written);
+        QVERIFY(writeWholeList(path));
         QTemporaryDir profile;
         const QString pdf = out.filePath("list.pdf");
         QProcess p;
@@ -439,9 +445,7 @@ private Q_SLOTS:
         addCard(QStringLiteral("کتاب"), QStringLiteral("book"));
         QTemporaryDir out;
         const QString path = out.filePath("list.htm");
-        Mp3Export::Options o;
-        o.list = Mp3Export::AllCards;
-        QVERIFY(Mp3Export::write(o, path, QDateTime::currentDateTime()).written);
+        QVERIFY(writeWholeList(path));
         QTemporaryDir profile;
         QProcess p;
         p.start(chromium, headlessChromium(profile.path())
