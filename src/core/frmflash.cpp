@@ -118,6 +118,9 @@ FrmFlash::Outcome FrmFlash::load()
         // film did not open.
         if (coreHooks().showMoviePlayer) {
             LoadDatavalues();
+            // The bare player speaks the interface language as the whole program does.
+            installLanguageFiles();
+            ApplyLanguage(nullptr, QStringLiteral("prompt"));
             Timer1.stop();
             coreHooks().showMoviePlayer();
             close();

@@ -9,6 +9,7 @@
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "platform/filedialogs.h"
+#include "platform/textdirection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,12 +46,6 @@ int numberIn(const QString &text)
     return text.trimmed().toInt();
 }
 
-// A name or path kept left to right inside a right-to-left text.
-QString isolated(const QString &text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
-}
-
 // What keeps a template from being used, or empty.
 QString templateProblem(bool update, JarFile::TemplateState state)
 {
@@ -58,9 +53,10 @@ QString templateProblem(bool update, JarFile::TemplateState state)
     switch (state) {
     case JarFile::Missing:
         return GetLangText(QStringLiteral("jartemplatemissing"))
-            .arg(isolated(info.fileName()), isolated(QDir::toNativeSeparators(info.absolutePath())));
+            .arg(isolateLeftToRight(info.fileName()),
+                 isolatePath(QDir::toNativeSeparators(info.absolutePath())));
     case JarFile::NotJar:
-        return GetLangText(QStringLiteral("jartemplatebad")).arg(isolated(info.fileName()));
+        return GetLangText(QStringLiteral("jartemplatebad")).arg(isolateLeftToRight(info.fileName()));
     case JarFile::Usable:
         break;
     }

@@ -11,4 +11,13 @@ namespace Mp3Encoder {
 // one after another into one playable file.
 QByteArray fromWave(const QByteArray &wave);
 
+// The format of every clip in a merged file: a player follows one stream to its end only while
+// its frames keep one rate and one channel count.
+constexpr int MergeRate = 44100;
+constexpr int MergeChannels = 1;
+
+// An MP3 clip (MPEG audio of any rate, mono or stereo, tags and all) decoded and encoded again in
+// the merged format, without tags; empty when the bytes hold no frame that can be decoded.
+QByteArray toMergeFormat(const QByteArray &mp3);
+
 } // namespace Mp3Encoder

@@ -1,5 +1,6 @@
 #include "mp3export.h"
 
+#include "mp3encoder.h"
 #include "sidesound.h"
 
 #include "cards/cardfilter.h"
@@ -154,7 +155,9 @@ QString Mp3Export::htmlHead(const QString &setName, const QString &userName, con
 
 QString Mp3Export::htmlEntry(const QString &a, const QString &b)
 {
-    return QStringLiteral("<p><i><font color=\"#000088\">") + htmlText(a) +
+    // Every line of the entry takes the direction of its own first letter and stands at that
+    // side: a Persian meaning right to left beside an English word and its example.
+    return QStringLiteral("<p style=\"unicode-bidi:plaintext\"><i><font color=\"#000088\">") + htmlText(a) +
            QStringLiteral("</font></i><br />") + htmlText(b) + QStringLiteral("</p>");
 }
 
@@ -218,14 +221,18 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
                 f.write(sound.bytes);
             return;
         }
-        // Only MP3 clips can follow one another in one file.
-        if (sound.source == SideSound::OwnRecording &&
-            (sound.extension != QLatin1String(".mp3") || sound.bytes.isEmpty())) {
+        // Only MP3 clips can follow one another in one file, and only in one format: recordings
+        // and spoken clips come in different ones.
+        const QByteArray clip =
+            sound.source == SideSound::OwnRecording && sound.extension != QLatin1String(".mp3")
+                ? QByteArray()
+                : Mp3Encoder::toMergeFormat(sound.bytes);
+        if (clip.isEmpty()) {
             ++result.missingSounds;
             return;
         }
         for (int i = 0; i < repeat; ++i)
-            all.write(sound.bytes);
+            all.write(clip);
     };
     int n = 0;
     for (int id : std::as_const(cards)) {

@@ -7,8 +7,9 @@
 #include <functional>
 
 // The card list of the current set as an HTML or text file, with the sound of each side as MP3
-// files in a folder beside it, one file a side or all of them joined into All.MP3. This is the
-// run of the export window without the window: it only reads cards.
+// files in a folder beside it, one file a side or all of them joined into All.MP3 (each clip made
+// over in one format). This is the run of the export window without the window: it only reads
+// cards.
 class Mp3Export
 {
 public:

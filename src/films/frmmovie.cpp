@@ -20,6 +20,7 @@
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
 #include "platform/shellapp.h"
+#include "platform/textdirection.h"
 #include "platform/virtualkeys.h"
 #include "platform/windowutils.h"
 
@@ -30,14 +31,20 @@
 #include <QGraphicsScene>
 #include <QGraphicsVideoItem>
 #include <QGraphicsView>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QStyle>
 #include <QToolButton>
+
+#include <limits>
 
 namespace {
 
@@ -54,6 +61,32 @@ constexpr int BandLift = 67;   // 1000 twips above the bottom while windowed
 constexpr int MinWidth = 533;  // 8000 twips
 constexpr int MinHeight = 400; // 6000 twips
 constexpr int DoubleClickMs = 600;
+constexpr int VolumeWidth = 60;
+constexpr int SeekTries = 20; // a seek the film does not take at once is made again, this often
+
+// A click on a slider's groove puts the handle there (and starts dragging it), as a film's
+// position bar does, instead of paging towards it.
+class JumpClickStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// A time as the player shows it: m:ss, or h:mm:ss when the film is an hour long or longer.
+QString clockText(qint64 milliseconds, bool hours)
+{
+    const qint64 s = qMax<qint64>(0, milliseconds) / 1000;
+    const QString mmss = QStringLiteral("%1:%2")
+                             .arg(hours ? (s / 60) % 60 : s / 60, hours ? 2 : 1, 10, QLatin1Char('0'))
+                             .arg(s % 60, 2, 10, QLatin1Char('0'));
+    return hours ? QString::number(s / 3600) + QLatin1Char(':') + mmss : mmss;
+}
 
 } // namespace
 
@@ -122,12 +155,46 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
     m_audio = new QAudioOutput(this);
     MPlayer->setAudioOutput(m_audio);
     MPlayer->setVideoOutput(m_video);
-
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAutoFillBackground(true);
-    Picture1->resize(165, ButtonSize);
     QStyle *st = style();
+
+    // The player's own controls under the picture. Media controls and a film's time run left to
+    // right in every language.
+    m_controls = new QWidget(this);
+    m_controls->setObjectName(QStringLiteral("PlayerControls"));
+    m_controls->setAutoFillBackground(true);
+    m_controls->setLayoutDirection(Qt::LeftToRight);
+    auto *bar = new QHBoxLayout(m_controls);
+    bar->setContentsMargins(Margin, Margin, Margin, Margin);
+    bar->setSpacing(Margin);
+    CmdPlay = addButton(m_controls, QStringLiteral("CmdPlay"), st->standardIcon(QStyle::SP_MediaPlay),
+                        GetLangText(QStringLiteral("movieplay")));
+    CmdPlay->setFixedSize(ButtonSize, ButtonSize);
+    SldPosition = new QSlider(Qt::Horizontal, m_controls);
+    SldPosition->setObjectName(QStringLiteral("SldPosition"));
+    SldPosition->setToolTip(QStringLiteral("Position"));
+    SldPosition->setFocusPolicy(Qt::NoFocus);
+    auto *jump = new JumpClickStyle;
+    jump->setParent(SldPosition);
+    SldPosition->setStyle(jump);
+    LblTime = new QLabel(m_controls);
+    LblTime->setObjectName(QStringLiteral("LblTime"));
+    auto *volumeIcon = new QLabel(m_controls);
+    volumeIcon->setObjectName(QStringLiteral("PicVolume"));
+    volumeIcon->setPixmap(st->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
+    SldVolume = new QSlider(Qt::Horizontal, m_controls);
+    SldVolume->setObjectName(QStringLiteral("SldVolume"));
+    SldVolume->setToolTip(QStringLiteral("Volume"));
+    SldVolume->setFocusPolicy(Qt::NoFocus);
+    SldVolume->setRange(0, 100);
+    SldVolume->setValue(100);
+    SldVolume->setFixedWidth(VolumeWidth);
+    LblChunk = new QLabel(m_controls);
+    LblChunk->setObjectName(QStringLiteral("LblChunk"));
+    LblChunk->hide(); // no match counter until a match is shown
+
+    Picture1 = new QWidget(m_controls);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFixedSize(6 * ButtonStep + ButtonSize, ButtonSize);
     CmdOpen = addButton(Picture1, QStringLiteral("CmdOpen"), st->standardIcon(QStyle::SP_DialogOpenButton),
                         QStringLiteral("Open Video file"));
     CmdFullScreen = addButton(Picture1, QStringLiteral("CmdFullScreen"), QIcon(), QStringLiteral("Maximize"));
@@ -150,10 +217,45 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(CmdClose, &QToolButton::clicked, this, &FrmMovie::CmdClose_Click);
     connect(CmdBack, &QToolButton::clicked, this, &FrmMovie::CmdBack_Click);
     connect(CmdNext, &QToolButton::clicked, this, &FrmMovie::CmdNext_Click);
-
-    LblChunk = new QLabel(this);
-    LblChunk->setObjectName(QStringLiteral("LblChunk"));
-    LblChunk->setAutoFillBackground(true); // readable over any picture, like the button bar
+    bar->addWidget(CmdPlay);
+    bar->addWidget(SldPosition, 1);
+    bar->addWidget(LblTime);
+    bar->addWidget(volumeIcon);
+    bar->addWidget(SldVolume);
+    bar->addWidget(LblChunk);
+    bar->addWidget(Picture1);
+    connect(CmdPlay, &QToolButton::clicked, this, [this] { handle(32, 0); });
+    connect(MPlayer, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        const bool playing = state == QMediaPlayer::PlayingState;
+        CmdPlay->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+        const QString tip = GetLangText(playing ? QStringLiteral("moviepause") : QStringLiteral("movieplay"));
+        CmdPlay->setToolTip(tip);
+        CmdPlay->setAccessibleName(tip);
+    });
+    connect(MPlayer, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        SldPosition->setRange(0, int(qMin<qint64>(duration, std::numeric_limits<int>::max())));
+        // Room for the longest time of this film, so that the bar does not shift as it plays.
+        const bool hours = duration >= 3600 * 1000;
+        QString widest = clockText(duration, hours);
+        for (QChar &c : widest)
+            if (c.isDigit())
+                c = QLatin1Char('0');
+        LblTime->setMinimumWidth(
+            LblTime->fontMetrics().horizontalAdvance(widest + QStringLiteral(" / ") + widest));
+        showTime();
+    });
+    connect(MPlayer, &QMediaPlayer::positionChanged, this, &FrmMovie::followPosition);
+    // A drag seeks when the handle is let go; a click on the bar, the wheel, at once.
+    connect(SldPosition, &QSlider::valueChanged, this, [this](int value) {
+        if (!SldPosition->isSliderDown())
+            setPosition(value / 1000.0);
+    });
+    connect(SldPosition, &QSlider::sliderReleased, this,
+            [this] { setPosition(SldPosition->value() / 1000.0); });
+    connect(SldPosition, &QSlider::sliderMoved, this, &FrmMovie::showTime);
+    connect(SldVolume, &QSlider::valueChanged, this,
+            [this](int value) { m_audio->setVolume(value / 100.0); });
+    showTime();
 
     // The text panel: the paragraph of a text-file match over the whole window, with its own
     // match buttons.
@@ -186,11 +288,17 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
     ShowMnu->setToolTipsVisible(true);
     CopyMnu = ShowMnu->addAction(QStringLiteral("&Copy"));
     QMenu *add = ShowMnu->addMenu(QStringLiteral("&Add to Flashcards"));
+    add->setObjectName(QStringLiteral("MnuAdd"));
     add->setToolTipsVisible(true);
     AddMnu = add->addAction(QStringLiteral("&Capture Image"));
     MnuAddTextOnly = add->addAction(QStringLiteral("&Text only"));
     MnuTranslate = ShowMnu->addAction(QStringLiteral("&Google Translate"));
     MnuSpeech = ShowMnu->addAction(QStringLiteral("&Speech"));
+    CopyMnu->setObjectName(QStringLiteral("CopyMnu"));
+    AddMnu->setObjectName(QStringLiteral("AddMnu"));
+    MnuAddTextOnly->setObjectName(QStringLiteral("MnuAddTextOnly"));
+    MnuTranslate->setObjectName(QStringLiteral("MnuTranslate"));
+    MnuSpeech->setObjectName(QStringLiteral("MnuSpeech"));
     connect(CopyMnu, &QAction::triggered, this, &FrmMovie::CopyMnu_Click);
     connect(AddMnu, &QAction::triggered, this, &FrmMovie::AddMnu_Click);
     connect(MnuAddTextOnly, &QAction::triggered, this, &FrmMovie::MnuAddTextOnly_Click);
@@ -204,10 +312,8 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(&Timer1, &QTimer::timeout, this, &FrmMovie::timer1Tick);
     connect(MPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (m_pendingSeek >= 0 &&
-            (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)) {
-            setPosition(m_pendingSeek);
-            m_pendingSeek = -1;
-        }
+            (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia))
+            seek(m_pendingSeek);
     });
     Timer2.setInterval(100);
     Timer3.setInterval(200);
@@ -220,6 +326,7 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(&Timer5, &QTimer::timeout, this, &FrmMovie::timer5Tick);
     Timer5.start();
 
+    ApplyLanguage(this, QStringLiteral("FrmMovie"));
     layoutControls();
 }
 
@@ -235,6 +342,7 @@ QToolButton *FrmMovie::addButton(QWidget *bar, const QString &name, const QIcon 
     b->setObjectName(name);
     b->setIcon(icon);
     b->setToolTip(toolTip);
+    b->setAccessibleName(toolTip);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setGeometry(bar->findChildren<QToolButton *>().size() * ButtonStep - ButtonStep, 0, ButtonSize,
@@ -250,6 +358,7 @@ void FrmMovie::updateFullScreenIcon()
 
 void FrmMovie::load()
 {
+    SldVolume->setValue(100);
     m_audio->setVolume(1.0);
     const AppState &s = appState();
     if (!SrtSearchWord.isEmpty()) {
@@ -307,6 +416,7 @@ void FrmMovie::OpenMovie(const QString &filename)
 
     MPlayer->play();
     LblChunk->clear();
+    LblChunk->hide();
     EndSpeech();
     MainPlayer::stop(); // the main window's player, when it has played anything
 }
@@ -315,20 +425,57 @@ void FrmMovie::playFilm(const QString &filename)
 {
     m_film = filename;
     m_pendingSeek = -1;
+    hideUntilSought(false);
     MPlayer->setSource(QUrl::fromLocalFile(filename));
 }
 
-void FrmMovie::seekWhenLoaded(double seconds)
+bool FrmMovie::seekWhenLoaded(double seconds)
 {
-    // A seek before the film has loaded is lost: it waits for the load.
+    // A seek made while a film is still loading, or before it plays, can be lost: it stays
+    // pending until the film reports a position near it.
+    m_pendingSeek = qMax(0.0, seconds);
+    m_seekTries = 0;
     const QMediaPlayer::MediaStatus status = MPlayer->mediaStatus();
-    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
-        status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::EndOfMedia) {
-        m_pendingSeek = -1;
-        setPosition(seconds);
-    } else {
-        m_pendingSeek = qMax(0.0, seconds);
+    if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia &&
+        status != QMediaPlayer::BufferingMedia && status != QMediaPlayer::EndOfMedia)
+        return false;
+    seek(m_pendingSeek);
+    return true;
+}
+
+void FrmMovie::followPosition(qint64 milliseconds)
+{
+    if (m_pendingSeek >= 0) {
+        if (qAbs(milliseconds / 1000.0 - m_pendingSeek) < 0.5 || m_seekTries >= SeekTries) {
+            m_pendingSeek = -1;
+            hideUntilSought(false);
+        } else {
+            ++m_seekTries;
+            seek(m_pendingSeek);
+            return;
+        }
     }
+    if (!SldPosition->isSliderDown()) {
+        const QSignalBlocker quiet(SldPosition); // the film moved the handle, not the user
+        SldPosition->setValue(int(qMin<qint64>(milliseconds, SldPosition->maximum())));
+    }
+    showTime();
+}
+
+void FrmMovie::showTime()
+{
+    const qint64 total = MPlayer->duration();
+    const qint64 at = SldPosition->isSliderDown() ? SldPosition->sliderPosition() : MPlayer->position();
+    const bool hours = total >= 3600 * 1000;
+    LblTime->setText(
+        isolateLeftToRight(clockText(at, hours) + QStringLiteral(" / ") + clockText(total, hours)));
+}
+
+void FrmMovie::setUiMode(const QString &mode)
+{
+    m_uiMode = mode;
+    m_controls->setVisible(mode == QLatin1String("full"));
+    layoutControls();
 }
 
 void FrmMovie::GetChunk(const QString &filename)
@@ -343,6 +490,19 @@ double FrmMovie::position() const
 }
 
 void FrmMovie::setPosition(double seconds)
+{
+    m_pendingSeek = -1; // the user's seek wins over one still waiting
+    hideUntilSought(false);
+    seek(seconds);
+}
+
+void FrmMovie::hideUntilSought(bool hide)
+{
+    m_video->setVisible(!hide);
+    m_audio->setMuted(hide);
+}
+
+void FrmMovie::seek(double seconds)
 {
     MPlayer->setPosition(qint64(qMax(0.0, seconds) * 1000.0 + 0.5));
 }
@@ -394,13 +554,13 @@ void FrmMovie::CmdFullScreen_Click()
         const QRect normal = isMaximized() ? normalGeometry() : geometry();
         if (normal.isValid())
             m_normalRect = normal;
+        setUiMode(QStringLiteral("none"));
         Picture1->hide();
-        LblChunk->hide();
         showFullScreen();
     } else {
         showNormal();
+        setUiMode(QStringLiteral("full"));
         Picture1->show();
-        LblChunk->show();
         if (m_normalRect.isValid())
             setGeometry(m_normalRect);
     }
@@ -512,7 +672,7 @@ void FrmMovie::pickWord(const QString &word, bool selected, const QString &whole
 {
     pWord = word;
     PronounceWord(word, true);
-    CopyMnu->setText((shortCaption ? word.left(10) : word) + QStringLiteral(" (&Copy)"));
+    CopyMnu->setText((shortCaption ? word.left(10) : word) + GetLangText(QStringLiteral("moviecopy")));
     pSubtitle = wholeText;
     if (!selected && FindLinkWindow(DictionaryTitle))
         CopyMnu->setText(word + QStringLiteral("(Morvik Dictionary)"));
@@ -631,10 +791,11 @@ void FrmMovie::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    // Maximising the window is the way into full screen.
-    if (isMaximized() && !isFullScreen() && !m_switching)
+    // Maximising the window is the way into full screen, while the film shows: a text match
+    // is read in a large window.
+    if (isMaximized() && !isFullScreen() && !m_switching && Picture2->isHidden())
         QTimer::singleShot(0, this, [this] {
-            if (isMaximized() && !isFullScreen())
+            if (isMaximized() && !isFullScreen() && Picture2->isHidden())
                 CmdFullScreen_Click();
         });
     else if (!isMinimized())
@@ -645,25 +806,26 @@ void FrmMovie::layoutControls()
 {
     const int w = width();
     const int h = height();
-    m_view->setGeometry(0, 0, w, h);
-    m_scene->setSceneRect(0, 0, w, h);
-    m_video->setSize(QSizeF(w, h));
+    // The controls take the bottom of the window; the picture has the rest.
+    const int barHeight = m_controls->isHidden() ? 0 : m_controls->sizeHint().height();
+    m_controls->setGeometry(0, h - barHeight, w, barHeight);
+    const int pictureHeight = h - barHeight;
+    m_view->setGeometry(0, 0, w, pictureHeight);
+    m_scene->setSceneRect(0, 0, w, pictureHeight);
+    m_video->setSize(QSizeF(w, pictureHeight));
 
+    // 1000 twips above the window's bottom edge, clear of the controls; at the bottom in full
+    // screen.
     const int bandHeight = FrmSubtitle::heightFor(w);
     m_band->resize(w, bandHeight);
-    m_bandProxy->setPos(0, h - bandHeight - (isFullScreen() ? 0 : BandLift));
+    m_bandProxy->setPos(0,
+                        qMin(h - bandHeight - (isFullScreen() ? 0 : BandLift), pictureHeight - bandHeight));
 
     Picture2->setGeometry(0, 0, w, h);
     Picture3->move(w - Picture3->width() - Margin, h - ButtonSize - Margin);
     RTB->setGeometry(0, 0, w, Picture3->y() - Margin);
     LblChunk1->adjustSize();
     LblChunk1->move(Picture3->x() - LblChunk1->width() - Margin, Picture3->y());
-
-    Picture1->move(w - Picture1->width() - Margin, h - ButtonSize - Margin);
-    Picture1->raise();
-    LblChunk->adjustSize();
-    LblChunk->move(Picture1->x() - LblChunk->width() - Margin, Picture1->y());
-    LblChunk->raise();
     Picture2->raise();
 }
 
@@ -720,8 +882,9 @@ QString FrmMovie::matchCounter() const
 
 void FrmMovie::showCounter()
 {
-    LblChunk->setText(matchCounter());
-    LblChunk1->setText(matchCounter());
+    LblChunk->setText(isolateLeftToRight(matchCounter()));
+    LblChunk->show();
+    LblChunk1->setText(isolateLeftToRight(matchCounter()));
     layoutControls();
 }
 
@@ -736,7 +899,9 @@ void FrmMovie::ShowChunk()
             playFilm(m.MoviePath);
             GetChunk(m.FilePath);
         }
-        seekWhenLoaded(double(m.StartPos) - 1);
+        // A film that still loads plays a moment from its start before the seek takes: that
+        // moment is neither seen nor heard.
+        hideUntilSought(!seekWhenLoaded(double(m.StartPos) - 1));
         MPlayer->play();
         EndSpeech();
         Timer1.start();

@@ -18,6 +18,7 @@ class QGraphicsView;
 class QLabel;
 class QMediaPlayer;
 class QMenu;
+class QSlider;
 class QToolButton;
 class RichTextBox;
 
@@ -79,6 +80,11 @@ public:
     QString film() const { return m_film; }
 
     QMediaPlayer *MPlayer = nullptr;
+    // The player's own controls: "full" shows them below the picture (play and pause, the
+    // position, the time and the volume, with the window's button bar), "none" hides them.
+    QString uiMode() const { return m_uiMode; }
+    void setUiMode(const QString &mode);
+    QWidget *controlBar() const { return m_controls; }
     FrmSubtitle *subtitle() const { return m_band; }
     QGraphicsView *view() const { return m_view; }
     QWidget *buttonBar() const { return Picture1; }
@@ -142,7 +148,14 @@ private:
     void playerMouseUp();
     void timer1Tick();
     void playFilm(const QString &filename);
-    void seekWhenLoaded(double seconds);
+    // Seeks once the film plays from there (a seek while it loads can be lost); false while the
+    // film still loads and the seek waits for it.
+    bool seekWhenLoaded(double seconds);
+    void seek(double seconds);
+    // The picture hidden and the sound muted while a seek waits for the film to load.
+    void hideUntilSought(bool hide);
+    void followPosition(qint64 milliseconds);
+    void showTime();
     void showCounter();
     // Reads the library into the shared index under the progress window.
     void buildIndex(const QString &folders);
@@ -154,6 +167,12 @@ private:
     QGraphicsVideoItem *m_video = nullptr;
     QGraphicsProxyWidget *m_bandProxy = nullptr;
     FrmSubtitle *m_band = nullptr;
+    QWidget *m_controls = nullptr;
+    QToolButton *CmdPlay = nullptr;
+    QSlider *SldPosition = nullptr;
+    QLabel *LblTime = nullptr;
+    QSlider *SldVolume = nullptr;
+    QString m_uiMode = QStringLiteral("full");
     QWidget *Picture1 = nullptr;
     QToolButton *CmdOpen = nullptr;
     QToolButton *CmdFullScreen = nullptr;
@@ -170,7 +189,8 @@ private:
     QToolButton *CmdClose2 = nullptr;
     QLabel *LblChunk1 = nullptr;
     QLabel *PicCapture = nullptr; // the captured picture, never shown
-    double m_pendingSeek = -1;    // a seek waiting for the film to load
+    double m_pendingSeek = -1;    // a seek the film has not yet taken
+    int m_seekTries = 0;
     QString m_film;
     QRect m_normalRect;
     QElapsedTimer t; // since the last left-button release on the picture

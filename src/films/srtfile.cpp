@@ -55,17 +55,23 @@ public:
     {
         if (!m_inCue) {
             if (isTimeLine(line))
-                start(line);
+                start(line, m_afterNumber);
+            else
+                m_afterNumber = isNumberLine(line);
             return !full();
         }
         if (line.trimmed().isEmpty()) {
             finish();
+            m_afterNumber = false;
         } else if (isTimeLine(line)) {
-            // Without blank lines between cues the next cue's number stands right before its time.
-            if (!m_textLines.isEmpty() && isNumberLine(m_textLines.last()))
+            // Without blank lines between cues the next cue's number stands right before its time;
+            // in a file whose cues carry no numbers a line of digits is text ("1984").
+            const bool nextNumbered =
+                m_numbered && !m_textLines.isEmpty() && isNumberLine(m_textLines.last());
+            if (nextNumbered)
                 m_textLines.removeLast();
             finish();
-            start(line);
+            start(line, nextNumbered);
         } else {
             m_textLines << line;
         }
@@ -81,9 +87,10 @@ public:
 private:
     bool full() const { return m_chunks.size() >= SrtFile::MaxChunks; }
 
-    void start(const QString &timeLine)
+    void start(const QString &timeLine, bool numbered)
     {
         m_inCue = true;
+        m_numbered = numbered;
         m_timeLine = timeLine;
         m_textLines.clear();
     }
@@ -108,6 +115,8 @@ private:
     }
 
     bool m_inCue = false;
+    bool m_numbered = false;    // the cue at hand came after a number line
+    bool m_afterNumber = false; // outside a cue: the last line was a number
     QString m_timeLine;
     QStringList m_textLines;
     QList<SrtChunk> m_chunks;

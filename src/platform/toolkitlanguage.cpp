@@ -1,12 +1,14 @@
 #include "toolkitlanguage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QStyleOption>
 #include <QTranslator>
 
@@ -14,9 +16,10 @@ namespace {
 QPointer<QTranslator> g_translator;
 bool g_rightToLeft = false; // the toolkit's translation reads right to left
 
-// A menu draws its items' texts with the painter's direction, which is the application's, so a
-// right-to-left menu of a left-to-right application would still align its texts to the left.
-class MenuDirectionStyle : public QProxyStyle
+// A menu or a box draws its texts with the painter's direction, which is the application's, so a
+// right-to-left menu of a left-to-right application would still align its texts to the left, and
+// a check box's text that ends in Latin ("... MP3") would read left to right.
+class OwnDirectionStyle : public QProxyStyle
 {
 public:
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
@@ -39,6 +42,12 @@ public:
         // Polished before its first popup works out its size and place.
         if (event->type() != QEvent::Polish)
             return false;
+        if (qobject_cast<QCheckBox *>(watched) || qobject_cast<QRadioButton *>(watched)) {
+            auto *box = static_cast<QWidget *>(watched);
+            if (box->layoutDirection() == Qt::RightToLeft && box->style() != m_style)
+                box->setStyle(ownDirectionStyle());
+            return false;
+        }
         auto *menu = qobject_cast<QMenu *>(watched);
         auto *dialog = qobject_cast<QDialog *>(watched);
         if (!menu && !dialog)
@@ -50,18 +59,22 @@ public:
         if (!window->testAttribute(Qt::WA_SetLayoutDirection) &&
             (ownerRightToLeft || (dialog && g_rightToLeft)))
             window->setLayoutDirection(Qt::RightToLeft);
-        if (menu && menu->layoutDirection() == Qt::RightToLeft && menu->style() != m_style) {
-            if (!m_style) {
-                m_style = new MenuDirectionStyle;
-                m_style->setParent(this);
-            }
-            menu->setStyle(m_style);
-        }
+        if (menu && menu->layoutDirection() == Qt::RightToLeft && menu->style() != m_style)
+            menu->setStyle(ownDirectionStyle());
         return false;
     }
 
 private:
-    QPointer<MenuDirectionStyle> m_style;
+    OwnDirectionStyle *ownDirectionStyle()
+    {
+        if (!m_style) {
+            m_style = new OwnDirectionStyle;
+            m_style->setParent(this);
+        }
+        return m_style;
+    }
+
+    QPointer<OwnDirectionStyle> m_style;
 };
 } // namespace
 

@@ -10,6 +10,7 @@ void UseToolkitLanguage(const QString &code);
 // Pop-up menus open in the direction of the widget they belong to, the toolkit's dialogs (file,
 // colour, font) also right to left when its translation reads so: each is a window of its own and
 // would take the application's direction, left to right, even when opened from a right-to-left
-// window. A right-to-left menu also draws its item texts right-aligned. Installed once, on the
+// window. A right-to-left menu also draws its item texts right-aligned, and a right-to-left check
+// box or option button reads its text right to left, Latin words and all. Installed once, on the
 // application.
 void FollowWidgetDirectionInPopups();

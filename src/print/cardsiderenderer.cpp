@@ -157,6 +157,7 @@ QImage CardSideRenderer::renderText(const QString &rtf, QSize size, int cardNumb
         AddLabelLines(*doc, cardNumber, settings.groupSize, settings.addEnters);
     if (settings.black)
         makeBlack(*doc);
+    lastTwoTakeRunSize(*doc);
     m_lastText = doc->toPlainText();
 
     const int painted = qBound(1, int(std::ceil(doc->size().height() * q)) + 1, size.height());
@@ -194,6 +195,38 @@ void CardSideRenderer::roundFontSizes(QTextDocument &doc)
     }
 }
 
+void CardSideRenderer::lastTwoTakeRunSize(QTextDocument &doc)
+{
+    const QString raw = doc.toRawText();
+    const auto isBreak = [](QChar c) {
+        return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QLatin1Char('\n');
+    };
+    // The document positions from which on the last two characters of the plain text stand.
+    int from = int(raw.size());
+    for (int left = 2; left > 0 && from > 0;)
+        left -= isBreak(raw.at(--from)) ? 2 : 1;
+    int source = from - 1;
+    while (source >= 0 && isBreak(raw.at(source)))
+        --source;
+    if (source < 0) {
+        source = from;
+        while (source < raw.size() && isBreak(raw.at(source)))
+            ++source;
+        if (source >= raw.size())
+            return;
+    }
+    QTextCursor cursor(&doc);
+    cursor.setPosition(source);
+    cursor.setPosition(source + 1, QTextCursor::KeepAnchor);
+    const QTextCharFormat before = cursor.charFormat();
+    QTextCharFormat size;
+    size.setFontPointSize(before.hasProperty(QTextFormat::FontPointSize) ? before.fontPointSize()
+                                                                         : doc.defaultFont().pointSizeF());
+    cursor.setPosition(from);
+    cursor.setPosition(int(raw.size()), QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(size);
+}
+
 int CardSideRenderer::fittedHeight(double textHeight)
 {
     return qMax(MinFittedHeight, int(std::ceil(textHeight)) + FitMargin);
@@ -205,6 +238,7 @@ QImage CardSideRenderer::renderFitted(const QString &rtf, int width, int quality
     m_lastText.clear();
     std::unique_ptr<QTextDocument> doc = layOut(rtf, width, false);
     roundFontSizes(*doc);
+    lastTwoTakeRunSize(*doc);
     m_lastText = doc->toPlainText();
     QImage image = bitmap(QSize(int(width * q), fittedHeight(doc->size().height() * q)));
     paint(*doc, image, q);

@@ -87,6 +87,10 @@ public:
     static int fittedHeight(double textHeight);
     // Every run of the document at a whole number of points.
     static void roundFontSizes(QTextDocument &doc);
+    // A box's walk over the font sizes stops short of the text's last two characters (a line
+    // break counting two): they take the size of the character before them, the first character's
+    // in a text of two.
+    static void lastTwoTakeRunSize(QTextDocument &doc);
 
     // The bitmaps' sizes: 400 q s / 100 wide; the base height times q s / 100 split by the share.
     static Sizes sizes(int quality, double scale, int baseHeight, bool hasPicture, int share);

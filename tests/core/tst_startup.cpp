@@ -3,11 +3,14 @@
 #include "core/database.h"
 #include "core/frmflash.h"
 #include "core/frmmain.h"
+#include "core/languagefile.h"
+#include "core/languagetext.h"
 #include "core/settingsstore.h"
 #include "core/startup.h"
 #include "platform/prompt.h"
 #include "platform/runningcopy.h"
 #include "support/testdatafolder.h"
+#include "support/testpaths.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -15,6 +18,22 @@
 #include <QtTest>
 
 using Startup::CommandLine;
+
+namespace {
+// A first start in a fresh home folder, after which the data folder's database is open for a
+// test to change what the next start finds.
+void startOnceAndOpen(const QString &home)
+{
+    Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(); });
+    {
+        FrmFlash splash({});
+        splash.homeFolder = home;
+        splash.load();
+        delete splash.timerStep();
+    }
+    Database::OpenDB();
+}
+} // namespace
 
 class TstStartup : public QObject
 {
@@ -142,18 +161,33 @@ private Q_SLOTS:
         QVERIFY(GetDataValue("rectmainwidth").toInt() > 0);
     }
 
+    // A film on the command line opens the bare player, in the interface language.
+    void filmPlayerInTheInterfaceLanguage()
+    {
+        QTemporaryDir home;
+        startOnceAndOpen(home.path());
+        SetDataValue("language", "fa");
+        Database::CloseDB(true);
+        QVERIFY(
+            LanguageFile::write(appState().DataFolder + "settings/languages/fa.dat",
+                                LanguageFile::readSource(TestPaths::source() + "/resources/lang/fa.txt")));
+        appState().reset();
+
+        QString shownWith;
+        coreHooks().showMoviePlayer = [&] { shownWith = GetLangText(QStringLiteral("moviepause")); };
+        FrmFlash splash({QStringLiteral("/films/talk.avi")});
+        splash.homeFolder = home.path();
+        QCOMPARE(splash.load(), FrmFlash::Outcome::Movie);
+        QCOMPARE(appState().CommandLineMovie, QStringLiteral("/films/talk.avi"));
+        QCOMPARE(shownWith, QStringLiteral("مکث"));
+        QVERIFY(appState().isRightToLeft());
+    }
+
     // The saved place of the main window comes back, with its state from the low bits.
     void placementFromSavedRect()
     {
         QTemporaryDir home;
-        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(); });
-        {
-            FrmFlash splash({});
-            splash.homeFolder = home.path();
-            splash.load();
-            delete splash.timerStep();
-        }
-        Database::OpenDB();
+        startOnceAndOpen(home.path());
         SetDataValue("rectmainleft", packRectValue(0, 1500));
         SetDataValue("rectmaintop", packRectValue(0, 3000));
         SetDataValue("rectmainwidth", packRectValue(0, 9600));

@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <archive.h>
@@ -83,4 +87,38 @@ ZipEntries readZip(const QString &path)
     if (!ok || status != ARCHIVE_EOF)
         out.clear();
     return out;
+}
+
+Mp3Decoding decodeMp3(const QString &path)
+{
+    Mp3Decoding d;
+    const QString mpg123 = QStandardPaths::findExecutable(QStringLiteral("mpg123"));
+    if (mpg123.isEmpty())
+        return d;
+    QProcess test;
+    test.start(mpg123, {QStringLiteral("-v"), QStringLiteral("-t"), path});
+    if (!test.waitForFinished(60000) || test.exitCode() != 0)
+        return d;
+    const QString log = QString::fromUtf8(test.readAllStandardError() + test.readAllStandardOutput());
+    static const QRegularExpression format(QStringLiteral("MPEG \\d\\.\\d L I+ \\S+ (\\d+) (\\S+)"));
+    for (auto it = format.globalMatch(log); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        d.formats << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+    }
+    d.patchedTogether = log.contains(QLatin1String("Frankenstein"));
+
+    QTemporaryDir dir;
+    const QString wave = dir.filePath(QStringLiteral("out.wav"));
+    QProcess decode;
+    decode.start(mpg123, {QStringLiteral("-q"), QStringLiteral("-w"), wave, path});
+    if (!decode.waitForFinished(60000) || decode.exitCode() != 0)
+        return d;
+    const QByteArray bytes = readFile(wave);
+    if (bytes.size() <= 44)
+        return d;
+    d.decoded = true;
+    d.channels = qFromLittleEndian<quint16>(bytes.constData() + 22);
+    d.rate = int(qFromLittleEndian<quint32>(bytes.constData() + 24));
+    d.seconds = double(bytes.size() - 44) / qFromLittleEndian<quint32>(bytes.constData() + 28);
+    return d;
 }

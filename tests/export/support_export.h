@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A voice file of the pronunciation store whose chunk k holds the clip of word k.
@@ -19,3 +20,17 @@ void writeZip(const QString &path, const ZipEntries &entries);
 // Empty when the file cannot be read as a zip file to its end.
 ZipEntries readZip(const QString &path);
 QByteArray readFile(const QString &path);
+
+// What mpg123 makes of an MP3 file: the formats it announces, one for the start and one at each
+// change ("44100 mono"), whether it found the stream patched together from different ones, and
+// the decoded wave. decoded is false when mpg123 is missing or cannot read the file.
+struct Mp3Decoding
+{
+    bool decoded = false;
+    QStringList formats;
+    bool patchedTogether = false;
+    int rate = 0;
+    int channels = 0;
+    double seconds = 0;
+};
+Mp3Decoding decodeMp3(const QString &path);

@@ -638,6 +638,43 @@ private slots:
                  QSize(300, CardSideRenderer::MinFittedHeight));
     }
 
+    // The last two characters of a text take the size of the run before them, as a box's walk
+    // over the sizes leaves them: two larger ones at the end neither show larger nor make the
+    // picture higher.
+    void lastTwoCharacters_data()
+    {
+        QTest::addColumn<QString>("text");    // the RTF body
+        QTest::addColumn<QString>("drawnAs"); // the same text with the sizes it is drawn at
+        QTest::addColumn<int>("height");      // of the picture at quality 1, 0 for "as drawnAs"
+        QTest::newRow("two larger at the end") << "\\fs20 word\\fs96 XY"
+                                               << "\\fs20 wordXY" << CardSideRenderer::MinFittedHeight;
+        QTest::newRow("two smaller at the end") << "\\fs48 WORD\\fs20 xy"
+                                                << "\\fs48 WORDxy" << 0;
+        QTest::newRow("the last of a larger run of three") << "\\fs20 word\\fs48 XYZ\\fs20 ab"
+                                                           << "\\fs20 word\\fs48 XYZab" << 0;
+        QTest::newRow("a text of two") << "\\fs20 a\\fs96 B"
+                                       << "\\fs20 aB" << CardSideRenderer::MinFittedHeight;
+        QTest::newRow("after a line break") << "\\fs20 word\\par\\fs96 XY"
+                                            << "\\fs20 word\\par XY" << 0;
+    }
+
+    void lastTwoCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, drawnAs);
+        QFETCH(int, height);
+        const auto rtf = [](const QString &body) {
+            return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\ltrpar\\f0 %1\\par}")
+                .arg(body);
+        };
+        CardSideRenderer renderer;
+        const QImage drawn = renderer.renderFitted(rtf(text), 300, 1);
+        QCOMPARE(drawn, renderer.renderFitted(rtf(drawnAs), 300, 1));
+        if (height > 0)
+            QCOMPARE(drawn.height(), height);
+        QCOMPARE(renderer.renderFitted(rtf(text), 300, 2), renderer.renderFitted(rtf(drawnAs), 300, 2));
+    }
+
 private:
     std::unique_ptr<TestDataFolder> m_data;
 };

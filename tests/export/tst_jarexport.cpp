@@ -22,8 +22,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -693,6 +695,27 @@ private Q_SLOTS:
         QVERIFY(w.LblTemplate->text().contains("dd3.dat"));
         QCOMPARE(w.CmbOrder->itemText(2), QStringLiteral("تصادفی"));
         shot(w, "jar-fa");
+
+        // The data folder's path wraps whole onto a line of the note, with its leading "/".
+        const QString folder = QDir::cleanPath(data.path());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTextLayout layout(w.LblTemplate->text(), w.LblTemplate->font());
+        QTextOption option(Qt::AlignRight);
+        option.setWrapMode(QTextOption::WordWrap);
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(w.LblTemplate->contentsRect().width());
+            lines << layout.text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060));
+        }
+        layout.endLayout();
+        QVERIFY2(lines.size() > 1, "the note fits one line: nothing to wrap");
+        QVERIFY2(
+            std::any_of(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.contains(folder); }),
+            qPrintable(lines.join(QLatin1Char('|'))));
     }
 
     // The question options enable one another: each row clicks boxes in turn.

@@ -1,6 +1,7 @@
 #include "support_export.h"
 
 #include "export/frmmp3.h"
+#include "export/mp3encoder.h"
 #include "export/mp3export.h"
 
 #include "cards/flashcardrecord.h"
@@ -10,6 +11,9 @@
 #include "core/database.h"
 #include "core/serialdate.h"
 #include "platform/prompt.h"
+#include "platform/toolkitlanguage.h"
+#include "support/screenshot.h"
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
 #include <QCheckBox>
@@ -17,6 +21,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -51,6 +56,28 @@ QString utf16(const QByteArray &bytes)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
                               (bytes.size() - 2) / 2);
 }
+
+// Chromium without a window, a sandbox or anything it would fetch, in its own profile folder.
+QStringList headlessChromium(const QString &profile)
+{
+    return {"--headless",
+            "--no-sandbox",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--user-data-dir=" + profile};
+}
+
+// The HTML list of all cards of the set, without sounds.
+bool writeWholeList(const QString &path)
+{
+    Mp3Export::Options o;
+    o.list = Mp3Export::AllCards;
+    return Mp3Export::write(o, path, QDateTime::currentDateTime()).written;
+}
 } // namespace
 
 class TstMp3Export : public QObject
@@ -74,17 +101,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("plain") << "house"
                                << "a building"
-                               << "<p><i><font color=\"#000088\">house</font></i><br />a building</p>"
+                               << "<p style=\"unicode-bidi:plaintext\"><i><font "
+                                  "color=\"#000088\">house</font></i><br />a building</p>"
                                << "\r\nhouse\r\n--\r\na building\r\n~~";
         QTest::newRow("empty line taken as one break")
             << "x"
             << "one\r\n\r\ntwo"
-            << "<p><i><font color=\"#000088\">x</font></i><br />one<br />two</p>"
+            << "<p style=\"unicode-bidi:plaintext\"><i><font color=\"#000088\">x</font></i><br />one<br "
+               "/>two</p>"
             << "\r\nx\r\n--\r\none\r\n\r\ntwo\r\n~~";
         QTest::newRow("card text is text, never markup")
             << "a<b"
             << "x & <script>y</script>"
-            << "<p><i><font color=\"#000088\">a&lt;b</font></i><br />x &amp; "
+            << "<p style=\"unicode-bidi:plaintext\"><i><font color=\"#000088\">a&lt;b</font></i><br />x "
+               "&amp; "
                "&lt;script&gt;y&lt;/script&gt;</p>"
             << "\r\na<b\r\n--\r\nx & <script>y</script>\r\n~~";
     }
@@ -223,19 +253,26 @@ private Q_SLOTS:
     }
 
     // Merged: side A's clip as often as asked, then side B's, card after card, in one file; an own
-    // recording that is no MP3 is left out and counted. A later export keeps the user's files.
+    // recording that is no MP3, or holds no sound, is left out and counted. Mono recordings of
+    // one rate and stereo clips of another are made over alike, so the file plays to its end. A
+    // later export keeps the user's files.
     void mergedClips()
     {
         TestDataFolder data;
         const int set = data.addUserAndSet();
         appState().Lang = 2;
         MediaStore::makeSetFolders(set);
-        writeFile(MediaStore::filePath(set, MediaStore::Audio, "qnaudioAAAAAAAAAAAAAAAA.mp3"), "A1");
-        writeFile(MediaStore::filePath(set, MediaStore::Audio, "ansaudioAAAAAAAAAAAAAAAA.mp3"), "B1");
-        writeFile(MediaStore::filePath(set, MediaStore::Audio, "qnaudioBBBBBBBBBBBBBBBB.mp3"), "A2");
+        const QByteArray a1 = Mp3Encoder::fromWave(toneWave(400, 22050, 1));
+        const QByteArray b1 = Mp3Encoder::fromWave(toneWave(600, 44100, 2));
+        const QByteArray a2 = Mp3Encoder::fromWave(toneWave(300, 16000, 1));
+        writeFile(MediaStore::filePath(set, MediaStore::Audio, "qnaudioAAAAAAAAAAAAAAAA.mp3"), a1);
+        writeFile(MediaStore::filePath(set, MediaStore::Audio, "ansaudioAAAAAAAAAAAAAAAA.mp3"), b1);
+        writeFile(MediaStore::filePath(set, MediaStore::Audio, "qnaudioBBBBBBBBBBBBBBBB.mp3"), a2);
         writeFile(MediaStore::filePath(set, MediaStore::Audio, "ansaudioBBBBBBBBBBBBBBBB.wav"), "B2");
+        writeFile(MediaStore::filePath(set, MediaStore::Audio, "qnaudioCCCCCCCCCCCCCCCC.mp3"), "no sound");
         addCard("one", "first", 1, "qnaudioAAAAAAAAAAAAAAAA.mp3", "ansaudioAAAAAAAAAAAAAAAA.mp3");
         addCard("two", "second", 1, "qnaudioBBBBBBBBBBBBBBBB.mp3", "ansaudioBBBBBBBBBBBBBBBB.wav");
+        addCard("three", "third", 1, "qnaudioCCCCCCCCCCCCCCCC.mp3");
         QTemporaryDir out;
         const QString path = out.filePath("list.htm");
         Mp3Export::Options o;
@@ -245,8 +282,10 @@ private Q_SLOTS:
         o.repeatB = 1;
         const Mp3Export::Result r = Mp3Export::write(o, path, QDateTime::currentDateTime());
         QVERIFY(r.written);
-        QCOMPARE(r.missingSounds, 1);
-        QCOMPARE(readFile(out.filePath("list_Files/All.MP3")), QByteArray("A1A1A1B1A2A2A2"));
+        QCOMPARE(r.missingSounds, 3); // the wave, the recording without sound, card three's side B
+        const QByteArray all = readFile(out.filePath("list_Files/All.MP3"));
+        const auto made = [](const QByteArray &clip) { return Mp3Encoder::toMergeFormat(clip); };
+        QCOMPARE(all, made(a1).repeated(3) + made(b1) + made(a2).repeated(3));
         QCOMPARE(QDir(out.filePath("list_Files")).entryList(QDir::Files), QStringList{"All.MP3"});
 
         // Exported again after the user put a file into the folder: All.MP3 is made anew, the
@@ -254,11 +293,24 @@ private Q_SLOTS:
         writeFile(out.filePath("list_Files/notes.txt"), "the user's");
         writeFile(out.filePath("list_Files/All.MP3"), "played with");
         QVERIFY(Mp3Export::write(o, path, QDateTime::currentDateTime()).written);
-        QCOMPARE(readFile(out.filePath("list_Files/All.MP3")), QByteArray("A1A1A1B1A2A2A2"));
+        QCOMPARE(readFile(out.filePath("list_Files/All.MP3")), all);
         QCOMPARE(readFile(out.filePath("list_Files/notes.txt")), QByteArray("the user's"));
         QCOMPARE(QDir(out.filePath("list_Files"))
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  (QStringList{"All.MP3", "notes.txt"}));
+
+        if (QStandardPaths::findExecutable(QStringLiteral("mpg123")).isEmpty())
+            QSKIP("mpg123 is not installed");
+        const Mp3Decoding decoded = decodeMp3(out.filePath("list_Files/All.MP3"));
+        QVERIFY(decoded.decoded);
+        QCOMPARE(decoded.formats, QStringList{QStringLiteral("44100 mono")});
+        QVERIFY(!decoded.patchedTogether);
+        QCOMPARE(decoded.channels, 1);
+        QCOMPARE(decoded.rate, 44100);
+        // 3 x 0.4 + 0.6 + 3 x 0.3 seconds, and twice the encoders' delay and padding (up to 0.15
+        // seconds) for each of the seven clips.
+        QVERIFY2(decoded.seconds > 2.65 && decoded.seconds < 3.8,
+                 qPrintable(QString::number(decoded.seconds)));
     }
 
     // 250 cards: the first 200 in the order go, the rest is counted; a stop leaves the earlier
@@ -326,6 +378,73 @@ private Q_SLOTS:
         QCOMPARE(w.result(), int(QDialog::Accepted));
     }
 
+    // In Persian every box reads right to left, its box at the right, "MP3" and all.
+    void windowPersian()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        useShippedLanguage(QStringLiteral("fa"));
+        FollowWidgetDirectionInPopups(); // as the program does from its start
+        FrmMP3 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.ChkMerge->text(), QStringLiteral("پیوستن پرونده‌های MP3"));
+        QCOMPARE(w.ChkMerge->layoutDirection(), Qt::RightToLeft);
+        shot(w, QStringLiteral("mp3-fa"));
+        useShippedLanguage(QStringLiteral("en"));
+    }
+
+    // Each line of the HTML list stands at the side of its own direction, as a browser prints it:
+    // a Persian meaning at the right beside an English word and its example at the left, and the
+    // other way round.
+    void htmlLinesTakeTheirDirection()
+    {
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (chromium.isEmpty() || pdftotext.isEmpty())
+            QSKIP("Chromium and pdftotext are needed");
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard("apple?", QStringLiteral("سیب سرخ؟\r\nAn apple a day."));
+        addCard(QStringLiteral("کتاب؟"), "book.");
+        QTemporaryDir out;
+        const QString path = out.filePath("list.htm");
+        QVERIFY(writeWholeList(path));
+        QTemporaryDir profile;
+        const QString pdf = out.filePath("list.pdf");
+        QProcess p;
+        p.start(chromium, headlessChromium(profile.path())
+                              << "--no-pdf-header-footer"
+                              << "--print-to-pdf=" + pdf << QUrl::fromLocalFile(path).toString());
+        QVERIFY(p.waitForFinished(60000));
+        p.start(pdftotext, {"-bbox", pdf, "-"});
+        QVERIFY(p.waitForFinished(30000));
+        const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\""));
+        const double middle = page.match(boxes).captured(1).toDouble() / 2;
+        QVERIFY2(middle > 0, qPrintable(boxes));
+        const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+        const QRegularExpression persian(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+        int persianWords = 0;
+        int entryWords = 0;
+        for (auto it = word.globalMatch(boxes); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString text = m.captured(3);
+            const double left = m.captured(1).toDouble();
+            const double right = m.captured(2).toDouble();
+            if (text.contains(persian)) {
+                ++persianWords;
+                QVERIFY2(left > middle, qPrintable(text));
+            } else if (QStringList{"apple?", "An", "apple", "a", "day.", "book."}.contains(text)) {
+                ++entryWords;
+                QVERIFY2(right < middle, qPrintable(text));
+            }
+        }
+        QCOMPARE(persianWords, 3);
+        QCOMPARE(entryWords, 6);
+    }
+
     // The HTML list as a browser shows it: every card's two texts as written, Persian and all.
     void htmlInBrowser()
     {
@@ -338,15 +457,11 @@ private Q_SLOTS:
         addCard(QStringLiteral("کتاب"), QStringLiteral("book"));
         QTemporaryDir out;
         const QString path = out.filePath("list.htm");
-        Mp3Export::Options o;
-        o.list = Mp3Export::AllCards;
-        QVERIFY(Mp3Export::write(o, path, QDateTime::currentDateTime()).written);
+        QVERIFY(writeWholeList(path));
         QTemporaryDir profile;
         QProcess p;
-        p.start(chromium,
-                {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile.path(), "--dump-dom", QUrl::fromLocalFile(path).toString()});
+        p.start(chromium, headlessChromium(profile.path())
+                              << "--dump-dom" << QUrl::fromLocalFile(path).toString());
         QVERIFY(p.waitForFinished(60000));
         const QString dom = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(dom.contains("a &lt; b &amp; c"), qPrintable(dom.left(2000)));

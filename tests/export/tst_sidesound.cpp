@@ -8,7 +8,6 @@
 #include "core/appstate.h"
 #include "support/testdatafolder.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <QtTest>
@@ -156,23 +155,56 @@ private Q_SLOTS:
         QVERIFY(!mp3.startsWith("ID3"));
         QCOMPARE(Mp3Encoder::fromWave("RIFF nonsense"), QByteArray());
         QCOMPARE(Mp3Encoder::fromWave(toneWave(0, rate, channels)), QByteArray());
-        const QString mpg123 = QStandardPaths::findExecutable(QStringLiteral("mpg123"));
-        if (mpg123.isEmpty())
+        if (QStandardPaths::findExecutable(QStringLiteral("mpg123")).isEmpty())
             QSKIP("mpg123 is not installed");
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("two.mp3")), mp3 + mp3);
-        QProcess p;
-        p.start(mpg123, {QStringLiteral("-q"), QStringLiteral("-w"), dir.filePath(QStringLiteral("out.wav")),
-                         dir.filePath(QStringLiteral("two.mp3"))});
-        QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 0);
-        const QByteArray decoded = readFile(dir.filePath(QStringLiteral("out.wav")));
+        const Mp3Decoding decoded = decodeMp3(dir.filePath(QStringLiteral("two.mp3")));
+        QVERIFY(decoded.decoded);
         // Two seconds of decoded sound, give or take the encoder's padding, at the wave's rate.
-        QVERIFY(decoded.size() > 44);
-        QCOMPARE(int(qFromLittleEndian<quint32>(decoded.constData() + 24)), rate);
-        const double seconds =
-            double(decoded.size() - 44) / qFromLittleEndian<quint32>(decoded.constData() + 28);
-        QVERIFY2(seconds > 1.9 && seconds < 2.2, qPrintable(QString::number(seconds)));
+        QCOMPARE(decoded.rate, rate);
+        QVERIFY2(decoded.seconds > 1.9 && decoded.seconds < 2.2,
+                 qPrintable(QString::number(decoded.seconds)));
+    }
+
+    // Clips of any rate and channel count, tagged or not, come out in the one format of a merged
+    // file, each about as long as it was; bytes that hold no sound give nothing.
+    void mergeFormat_data()
+    {
+        QTest::addColumn<QByteArray>("clip");
+        QTest::addColumn<double>("seconds");
+        const QByteArray mono22 = Mp3Encoder::fromWave(toneWave(700, 22050, 1));
+        QTest::newRow("speech program's stereo") << Mp3Encoder::fromWave(toneWave(1000, 44100, 2)) << 1.0;
+        QTest::newRow("mono 22 kHz") << mono22 << 0.7;
+        QTest::newRow("mono 16 kHz") << Mp3Encoder::fromWave(toneWave(500, 16000, 1)) << 0.5;
+        // A tag before the sound (ID3 version 2, 20 bytes of frames) and one after it (version 1).
+        const QByteArray front = QByteArray("ID3\x03\x00\x00\x00\x00\x00\x14", 10) + QByteArray(20, '\xFF');
+        const QByteArray back = "TAG" + QByteArray(125, 'x');
+        QTest::newRow("tagged recording") << front + mono22 + back << 0.7;
+        QTest::newRow("no sound") << QByteArray("A1") << 0.0;
+    }
+    void mergeFormat()
+    {
+        QFETCH(QByteArray, clip);
+        QFETCH(double, seconds);
+        const QByteArray merged = Mp3Encoder::toMergeFormat(clip);
+        if (seconds == 0) {
+            QCOMPARE(merged, QByteArray());
+            return;
+        }
+        QVERIFY(!merged.startsWith("ID3"));
+        if (QStandardPaths::findExecutable(QStringLiteral("mpg123")).isEmpty())
+            QSKIP("mpg123 is not installed");
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("merged.mp3")), merged);
+        const Mp3Decoding decoded = decodeMp3(dir.filePath(QStringLiteral("merged.mp3")));
+        QVERIFY(decoded.decoded);
+        QCOMPARE(decoded.formats, QStringList{QStringLiteral("44100 mono")});
+        QCOMPARE(decoded.rate, Mp3Encoder::MergeRate);
+        QCOMPARE(decoded.channels, Mp3Encoder::MergeChannels);
+        // The encoders' delay and padding add a little.
+        QVERIFY2(decoded.seconds > seconds - 0.05 && decoded.seconds < seconds + 0.15,
+                 qPrintable(QString::number(decoded.seconds)));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
 #include "support/fakehttpserver.h"
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_films.h"
 
@@ -56,6 +57,7 @@ private Q_SLOTS:
     {
         m_data = std::make_unique<TestDataFolder>();
         QVERIFY(m_data->isValid());
+        useShippedLanguage(QStringLiteral("en")); // the word menu's captions
         coreHooks().showAddCard = [this](const AddCardOpening &o) { m_opened << o; };
     }
 

@@ -9,13 +9,18 @@
 #include "support/testdatafolder.h"
 #include "support_films.h"
 
+#include <QAudioOutput>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -40,6 +45,22 @@ void shotOf(QWidget &w, const QString &name)
 QString bandText(FrmMovie *m)
 {
     return m->subtitle()->RTB->Text();
+}
+
+// The interface languages the player is looked at in.
+void addLanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+template <typename T> T *control(FrmMovie *m, const char *name)
+{
+    T *c = m->findChild<T *>(QLatin1String(name));
+    if (!c)
+        qWarning("no control %s", name);
+    return c;
 }
 
 } // namespace
@@ -77,6 +98,7 @@ private Q_SLOTS:
             QSKIP("gst-launch-1.0 with the test sources and encoders is needed to make a clip");
         writeFile(m_films.filePath(QStringLiteral("talk-en.srt")), EnglishCues);
         writeFile(m_films.filePath(QStringLiteral("talk.srt")), OtherCues);
+        useShippedLanguage(QStringLiteral("en"));
     }
 
     void cleanup()
@@ -84,6 +106,7 @@ private Q_SLOTS:
         delete m_movie;
         Prompt::setAnswerer({});
         Prompt::clear();
+        useShippedLanguage(QStringLiteral("en"));
     }
 
     void opensTheFilmWithItsEnglishSubtitles()
@@ -273,7 +296,7 @@ private Q_SLOTS:
         const auto check = [&](int lift) {
             QGraphicsProxyWidget *band = m->subtitle()->graphicsProxyWidget();
             const int w = m->view()->viewport()->width();
-            const int h = m->view()->viewport()->height();
+            const int h = m->height(); // the band stands so high above the window's bottom edge
             QCOMPARE(m->subtitle()->width(), w);
             QCOMPARE(m->subtitle()->height(), w / 11);
             QCOMPARE(band->pos(), QPointF(0, h - w / 11 - lift));
@@ -288,6 +311,122 @@ private Q_SLOTS:
         QTRY_VERIFY(m->isFullScreen());
         check(0);
         shotOf(*m, QStringLiteral("player-fullscreen"));
+    }
+
+    // The player's own controls lie under the picture while windowed ("full") and are gone in
+    // full screen ("none"); at the smallest size every control keeps its room, in either language.
+    void controlBarFollowsUiMode_data() { addLanguageRows(); }
+
+    void controlBarFollowsUiMode()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(language);
+        FrmMovie *m = openClip();
+        waitPlaying(m);
+        m->resize(1, 1); // the smallest the window gets
+        QTRY_COMPARE(m->size(), QSize(533, 400));
+        QWidget *bar = m->controlBar();
+        QCOMPARE(m->uiMode(), QStringLiteral("full"));
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->geometry(), QRect(0, m->height() - bar->height(), m->width(), bar->height()));
+        QCOMPARE(m->view()->geometry(), QRect(0, 0, m->width(), m->height() - bar->height()));
+        const QRectF band = m->subtitle()->graphicsProxyWidget()->geometry();
+        QVERIFY(band.bottom() <= m->view()->height());
+
+        // Each control whole inside the bar, side by side, left to right in either language: the
+        // play button first, the button bar last, the match counter hidden while there is none.
+        QVERIFY(!control<QLabel>(m, "LblChunk")->isVisible());
+        QList<QWidget *> order;
+        for (const char *name : {"CmdPlay", "SldPosition", "LblTime", "SldVolume", "Picture1"})
+            order << control<QWidget>(m, name);
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            QWidget *w = order.at(i);
+            QVERIFY2(w->isVisible() && bar->rect().contains(w->geometry()), qPrintable(w->objectName()));
+            if (i > 0)
+                QVERIFY2(order.at(i - 1)->geometry().right() < w->geometry().left(),
+                         qPrintable(w->objectName()));
+        }
+        QVERIFY(control<QSlider>(m, "SldPosition")->width() >= 100);
+        auto *time = control<QLabel>(m, "LblTime");
+        QVERIFY2(time->width() >= time->sizeHint().width(), qPrintable(time->text()));
+        QVERIFY(time->text().contains(QStringLiteral(" / 0:20")));
+        shotOf(*m, QStringLiteral("player-smallest-") + language);
+
+        m->CmdFullScreen_Click();
+        QTRY_VERIFY(m->isFullScreen());
+        QCOMPARE(m->uiMode(), QStringLiteral("none"));
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(m->view()->geometry(), m->rect());
+        m->CmdFullScreen_Click();
+        QTRY_VERIFY(!m->isFullScreen());
+        QCOMPARE(m->uiMode(), QStringLiteral("full"));
+        QVERIFY(bar->isVisible());
+        QCOMPARE(m->view()->height(), m->height() - bar->height());
+    }
+
+    // Play and pause, a click on the position bar, the time and the volume.
+    void controlBarPlaysAndSeeks()
+    {
+        FrmMovie *m = openClip();
+        waitPlaying(m);
+        auto *play = control<QToolButton>(m, "CmdPlay");
+        QCOMPARE(play->toolTip(), QStringLiteral("Pause"));
+        play->click();
+        QTRY_VERIFY(!m->isPlaying());
+        QCOMPARE(play->toolTip(), QStringLiteral("Play"));
+        QTest::qWait(500); // gstreamer drops a seek made while the pause still settles
+
+        auto *position = control<QSlider>(m, "SldPosition");
+        QCOMPARE(position->maximum(), int(m->MPlayer->duration()));
+        QTest::mouseClick(position, Qt::LeftButton, {},
+                          QPoint(position->width() * 3 / 4, position->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(m->MPlayer->position() - 15000) < 1500, 5000);
+        QTRY_COMPARE(control<QLabel>(m, "LblTime")->text(),
+                     QChar(0x2066) + QStringLiteral("0:%1 / 0:20").arg(m->MPlayer->position() / 1000) +
+                         QChar(0x2069));
+        play->click();
+        QTRY_VERIFY(m->isPlaying());
+
+        auto *volume = control<QSlider>(m, "SldVolume");
+        QCOMPARE(volume->value(), 100);
+        volume->setValue(40);
+        QCOMPARE(m->MPlayer->audioOutput()->volume(), 0.4f);
+    }
+
+    // Caption, tooltips and the word menu come from the language file.
+    void textsFromTheLanguageFile()
+    {
+        useShippedLanguage(QStringLiteral("fa"));
+        FrmMovie m;
+        QCOMPARE(m.windowTitle(), QStringLiteral("ویدیو"));
+        QCOMPARE(control<QToolButton>(&m, "CmdOpen")->toolTip(), QStringLiteral("باز کردن پروندهٔ ویدیو"));
+        QCOMPARE(m.MnuAddTextOnly->text(), QStringLiteral("&تنها متن"));
+        // Nothing English is left: no tooltip, accessible name or menu entry holds a Latin letter.
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        for (QWidget *w : m.findChildren<QWidget *>()) {
+            QVERIFY2(!w->toolTip().contains(latin), qPrintable(w->objectName() + ": " + w->toolTip()));
+            QVERIFY2(!w->accessibleName().contains(latin),
+                     qPrintable(w->objectName() + ": " + w->accessibleName()));
+        }
+        for (QAction *a : m.ShowMnu->findChildren<QAction *>())
+            QVERIFY2(!a->text().contains(latin), qPrintable(a->text()));
+        for (QMenu *menu : m.ShowMnu->findChildren<QMenu *>())
+            QVERIFY2(!menu->title().contains(latin), qPrintable(menu->title()));
+
+        // The Copy entry of a picked word.
+        m.resize(600, 450);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.ChunkList = {SrtChunk{1, 5, QStringLiteral("سلام دنیا")}};
+        m.showCueAt(2);
+        RichTextBox *rtb = m.subtitle()->RTB;
+        rtb->setSelStart(2);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1),
+                            rtb->viewport()->mapToGlobal(QPointF(1, 1)), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(rtb->viewport(), &release);
+        QCOMPARE(m.CopyMnu->text(), QStringLiteral("سلام (&رونوشت)"));
+        m.ShowMnu->hide();
     }
 
     void fullScreenAndBack()

@@ -13,9 +13,14 @@
 #include "support/testdatafolder.h"
 #include "support_films.h"
 
+#include <QAudioOutput>
 #include <QCheckBox>
-#include <QListWidget>
+#include <QGraphicsScene>
+#include <QGraphicsVideoItem>
+#include <QGraphicsView>
 #include <QLabel>
+#include <QListWidget>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QTest>
 
@@ -408,6 +413,12 @@ private Q_SLOTS:
         m->CmdBack_Click();
         QCOMPARE(m->CurrentMatch, 1);
         shot(*m, QStringLiteral("player-text-match"));
+        // A text is read in a large window: maximising does not go to full screen.
+        m->showMaximized();
+        QTRY_VERIFY(m->isMaximized());
+        QTest::qWait(200);
+        QVERIFY(!m->isFullScreen());
+        QVERIFY(m->textPanel()->isVisible());
         delete m;
     }
 
@@ -423,16 +434,31 @@ private Q_SLOTS:
         FrmMovie::SrtSearchWord = QStringLiteral("cat");
         QPointer<FrmMovie> m = FrmMovie::showPlayer();
         QVERIFY(m);
+        // Each position the film reports, and whether it was then seen or heard.
+        QList<std::pair<qint64, bool>> positions;
+        QGraphicsItem *picture = nullptr;
+        for (QGraphicsItem *item : m->view()->scene()->items())
+            if (qgraphicsitem_cast<QGraphicsVideoItem *>(item))
+                picture = item;
+        QVERIFY(picture);
+        connect(m->MPlayer, &QMediaPlayer::positionChanged, this, [&](qint64 p) {
+            positions << std::pair{p, picture->isVisible() || !m->MPlayer->audioOutput()->isMuted()};
+        });
         QCOMPARE(m->MatchCount, 2);
         QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("talk.avi")));
         QCOMPARE(m->ChunkList.size(), 2);
         QVERIFY(!m->textPanel()->isVisible());
         QVERIFY(m->subtitle()->isVisible());
+        QVERIFY(m->findChild<QLabel *>(QStringLiteral("LblChunk"))->isVisible());
         // From a second before the cue; paused once past the second after its end, in the middle.
         QTRY_VERIFY_WITH_TIMEOUT(m->isPlaying() && m->position() >= 4.0, 15000);
         QVERIFY(m->position() < 6.0);
         QTRY_VERIFY_WITH_TIMEOUT(!m->Timer1.isActive(), 15000);
         QVERIFY(!m->isPlaying());
+        // The first match too starts there: the seconds before it were never seen or heard.
+        for (const auto &[p, shown] : std::as_const(positions))
+            QVERIFY2(!shown || p < 500 || p >= 3500, qPrintable(QString::number(p)));
+        QVERIFY(picture->isVisible() && !m->MPlayer->audioOutput()->isMuted());
         QTRY_COMPARE_WITH_TIMEOUT(qRound(m->position()), 6, 5000);
         QCOMPARE(m->subtitle()->RTB->Text(), QStringLiteral("A cat")); // the cue at rest in the band
         shot(*m, QStringLiteral("player-film-match"));

@@ -71,6 +71,18 @@ private Q_SLOTS:
         QTest::newRow("no blank lines") << lines({"1", "00:00:01,000 --> 00:00:02,000", "One", "2",
                                                   "00:00:03,000 --> 00:00:04,000", "Two"})
                                         << QStringList{"1.00|3.00|One", "3.00|5.00|Two"};
+        // A line of digits right before a time line is the next cue's number only where the cues
+        // are numbered.
+        QTest::newRow("no blank lines, digits as the text")
+            << lines({"1", "00:00:01,000 --> 00:00:02,000", "1984", "2", "00:00:03,000 --> 00:00:04,000",
+                      "Two"})
+            << QStringList{"1.00|3.00|1984", "3.00|5.00|Two"};
+        QTest::newRow("neither blank nor number lines, digits as the text")
+            << lines({"00:00:01,000 --> 00:00:02,000", "1984", "00:00:03,000 --> 00:00:04,000", "Two"})
+            << QStringList{"1.00|3.00|1984", "3.00|5.00|Two"};
+        QTest::newRow("neither blank nor number lines, digits ending the text")
+            << lines({"00:00:01,000 --> 00:00:02,000", "Room", "101", "00:00:03,000 --> 00:00:04,000", "Two"})
+            << QStringList{"1.00|3.00|Room/101", "3.00|5.00|Two"};
         QTest::newRow("no number lines")
             << lines({"00:00:01,000 --> 00:00:02,000", "One", "", "00:00:03,000 --> 00:00:04,000", "Two"})
             << QStringList{"1.00|3.00|One", "3.00|5.00|Two"};

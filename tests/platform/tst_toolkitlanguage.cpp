@@ -1,9 +1,11 @@
 #include "platform/toolkitlanguage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QImage>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTest>
 
 namespace {
@@ -93,6 +95,34 @@ private slots:
             dialog.ensurePolished();
             QCOMPARE(dialog.layoutDirection(), qstrcmp(code, "fa") == 0 ? Qt::RightToLeft : Qt::LeftToRight);
         }
+    }
+
+    void boxDirection_data()
+    {
+        QTest::addColumn<bool>("radio");
+        QTest::newRow("check box") << false;
+        QTest::newRow("option button") << true;
+    }
+
+    // A right-to-left box reads its text right to left whatever script it ends in: "MP3" stands
+    // at the left end, as it does in a text kept right to left by an isolate.
+    void boxDirection()
+    {
+        QFETCH(bool, radio);
+        const QString text = QStringLiteral("پیوستن پرونده‌های MP3");
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        const auto box = [&](const QString &caption) -> QAbstractButton * {
+            QAbstractButton *b = radio ? static_cast<QAbstractButton *>(new QRadioButton(caption, &window))
+                                       : new QCheckBox(caption, &window);
+            b->ensurePolished();
+            b->resize(300, 30);
+            return b;
+        };
+        QAbstractButton *plain = box(text);
+        QAbstractButton *isolated = box(QChar(0x2067) + text + QChar(0x2069));
+        QCOMPARE(plain->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(plain->grab().toImage(), isolated->grab().toImage());
     }
 
     // The toolkit's texts follow the interface language and go back to English; the translation

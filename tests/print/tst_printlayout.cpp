@@ -517,6 +517,28 @@ private slots:
         renderer.render(rtf, QString(), 0, 12, 0, s);
         QCOMPARE(renderer.lastPlainText(), QStringLiteral("Unit 3 #2\n\nHello <01) world"));
     }
+
+    // The last two characters of a side print at the size of the run before them, on side A
+    // after its label lines too.
+    void lastTwoCharacters()
+    {
+        CardSideRenderer renderer;
+        CardSideRenderer::Settings s;
+        s.baseHeight = 282;
+        s.quality = 2;
+        const auto rtf = [](const QString &body) {
+            return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\ltrpar\\f0 %1\\par}")
+                .arg(body);
+        };
+        const QString larger = rtf(QStringLiteral("\\fs20 word\\fs96 XY"));
+        const QString alike = rtf(QStringLiteral("\\fs20 wordXY"));
+        QCOMPARE(renderer.render(larger, QString(), 0, 12, 0, s).text,
+                 renderer.render(alike, QString(), 0, 12, 0, s).text);
+        s.labels = true;
+        s.groupSize = 5;
+        QCOMPARE(renderer.render(larger, QString(), 0, 12, 0, s).text,
+                 renderer.render(alike, QString(), 0, 12, 0, s).text);
+    }
 };
 
 QTEST_MAIN(TestPrintLayout)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// A path, a time or a number kept left to right wherever it stands, also inside a right-to-left
+// line (a Unicode isolate): its "/", colons and brackets stay in place.
+inline QString isolateLeftToRight(const QString &text)
+{
+    return QChar(0x2066) + text + QChar(0x2069); // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
+}
+
+// A path kept left to right and on one line: inside it a line breaks at no "/" or "-", so that
+// a wrapped right-to-left note never leaves a piece of it, its leading "/", at the far end of the
+// line before. Only a space in the path still lets the line break.
+inline QString isolatePath(const QString &path)
+{
+    constexpr QChar WordJoiner(0x2060);
+    QString joined;
+    joined.reserve(path.size() * 2);
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        joined += c;
+        if (i + 1 < path.size() && !c.isSpace() && !c.isHighSurrogate() && !path.at(i + 1).isSpace())
+            joined += WordJoiner;
+    }
+    return isolateLeftToRight(joined);
+}
