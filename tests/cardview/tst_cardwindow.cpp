@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(window.a->PicCover->isHidden() && window.b->PicCover->isHidden());
         QCOMPARE(mediaLog.count(QStringLiteral("main 0 ")), 2);
         QVERIFY(!window.a->Picture1->isHidden() && !window.a->Image1->isHidden());
-        QVERIFY(window.a->Image1->width() > 100);
+        QTRY_VERIFY(window.a->Image1->width() > 100); // placed by the layout timer
         QVERIFY(!window.b->MPlayer->isHidden());
         shoot(window, QStringLiteral("2-revealed"));
 

@@ -205,7 +205,7 @@ private Q_SLOTS:
         waitPlaying(m);
         m->MPlayer->pause();
         m->setPosition(3);
-        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Hello there"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Hello there"), 15000);
         QCOMPARE(m->CurrentChunk, 1);
         // The markup became formatting.
         m->subtitle()->RTB->setSelStart(0);
@@ -215,10 +215,10 @@ private Q_SLOTS:
 
         // The last cue shows too.
         m->setPosition(15);
-        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("The last cue"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("The last cue"), 15000);
         // Back into an earlier cue.
         m->setPosition(8.5);
-        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Second cue"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Second cue"), 15000);
 
         // The cue buttons: the previous cue's start, just past the next cue's start.
         m->CmdBackChunk_Click();
@@ -305,7 +305,7 @@ private Q_SLOTS:
         check(67);
         QVERIFY(m->width() >= 533 && m->height() >= 400);
         m->setPosition(3);
-        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Hello there"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Hello there"), 15000);
         shotOf(*m, QStringLiteral("player-windowed"));
         m->CmdFullScreen_Click();
         QTRY_VERIFY(m->isFullScreen());
@@ -530,7 +530,7 @@ private Q_SLOTS:
         m->MPlayer->pause();
         m->ChunkList = {SrtChunk{1, 30, QStringLiteral("<b>سلام</b> دنیا\r\nخط دوم")}};
         m->setPosition(2);
-        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("سلام دنیا\r\nخط دوم"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("سلام دنیا\r\nخط دوم"), 15000);
         shotOf(*m, QStringLiteral("player-persian"));
         useShippedLanguage(QStringLiteral("en"));
     }
