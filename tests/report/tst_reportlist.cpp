@@ -805,6 +805,28 @@ private slots:
         SetSpeechProgramPath(QString());
     }
 
+    void insertSpeechCancelledWhileRendering()
+    {
+        // A rendering of twenty seconds, cancelled once it has begun: the cancel is seen while it
+        // runs, not after it.
+        FakeWaveSpeech speech;
+        speech.setRenderTime(200);
+        SetSpeechProgramPath(speech.path());
+        QElapsedTimer clock;
+        clock.start();
+        TickedMedia::Result result;
+        QCOMPARE(TickedMedia::insertSpeech(m_f.cards(QStringLiteral("ae")), m_f.set, 0, &result,
+                                           [&](int) { return !IsSpeechRunning() || clock.elapsed() < 1000; }),
+                 TickedCards::Cancelled);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(speech.starts(), 1);
+        QVERIFY(!IsSpeechRunning());
+        QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE QnAudio<>''")).toInt(),
+                 0);
+        QVERIFY(QDir(MediaStore::folderPath(m_f.set, MediaStore::Audio)).entryList(QDir::Files).isEmpty());
+        SetSpeechProgramPath(QString());
+    }
+
     void upAndDown_data()
     {
         QTest::addColumn<bool>("descending");
