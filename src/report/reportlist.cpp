@@ -1,7 +1,9 @@
 #include "reportlist.h"
 
 #include "core/database.h"
+#include "core/languagetext.h"
 #include "core/serialdate.h"
+#include "platform/windowutils.h"
 
 #include <QColor>
 #include <QHash>
@@ -159,11 +161,12 @@ ReportList::Loaded ReportList::read(int setId, const CardFilter &filter, bool by
 QString ReportList::cdate1(double serial)
 {
     const QDateTime moment = SerialDate::toDateTime(serial);
-    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    // The interface language's clock (a Persian interface writes no "AM"), in the date's digits.
+    QString format = interfaceLocale().timeFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1Char('s')))
         format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
     return moment.date().toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char(' ') +
-           QLocale().toString(moment.time(), format);
+           QLocale::c().toString(moment.time(), format);
 }
 
 ReportList::ReportList(QObject *parent) : QAbstractTableModel(parent)

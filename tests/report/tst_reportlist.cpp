@@ -238,6 +238,25 @@ private slots:
         QCOMPARE(titles(list), QStringLiteral("Bravo"));
     }
 
+    // The last-answer column writes the clock of the interface language, in the date's digits.
+    void answerTimeInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void answerTimeInTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(language);
+        const QString shown =
+            ReportList::cdate1(SerialDate::fromDateTime(QDateTime(QDate(2025, 1, 7), QTime(21, 5))));
+        QVERIFY2(shown.contains(QRegularExpression(QStringLiteral("^2025/01/07 (9:05:00 PM|21:05:00)$"))),
+                 qPrintable(shown));
+        if (language == QLatin1String("fa"))
+            QCOMPARE(shown, QStringLiteral("2025/01/07 21:05:00"));
+    }
+
     void sorting_data()
     {
         QTest::addColumn<int>("column");

@@ -1,3 +1,4 @@
+#include "study/frmaddnew.h"
 #include "study/frmtestdelays.h"
 #include "study/quendal.h"
 
@@ -11,12 +12,14 @@
 #include "platform/acpribbon.h"
 #include "platform/prompt.h"
 #include "platform/windowutils.h"
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -803,6 +806,26 @@ private Q_SLOTS:
         dialog.TxtDays->setText(typed);
         QCOMPARE(dialog.TxtDays->text(), kept);
         QCOMPARE(FrmTestDelays::filterDays(typed), kept);
+    }
+
+    // The question asked when no card is left speaks the interface language.
+    void noMoreCardsInPersian()
+    {
+        TestDataFolder data;
+        const QString before = appState().Language();
+        const LanguageText beforeTexts = appState().languageText;
+        useShippedLanguage(QStringLiteral("fa"));
+        FrmAddNew dialog;
+        appState().setLanguageMember(before);
+        appState().languageText = beforeTexts;
+        const QRegularExpression persian(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{dialog.Label1, dialog.Label2, dialog.Label3, dialog.OptOrder,
+                                              dialog.OptRandom, dialog.CmdOK, dialog.CmdCancel}) {
+            const QString text = w->property("text").toString();
+            QVERIFY2(text.contains(persian), qPrintable(w->objectName() + QLatin1Char(' ') + text));
+        }
+        QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
     }
 
     void delayTyping()
