@@ -114,6 +114,8 @@ FrmChart::FrmChart(QWidget *parent) : QWidget(parent, Qt::Window)
     CmdSetting = new QPushButton(this);
     CmdSetting->setObjectName(QStringLiteral("CmdSetting"));
     CmdSetting->setText(QStringLiteral("\u2630"));
+    CmdSetting->setToolTip(QStringLiteral("Tag filter"));
+    CmdSetting->setAccessibleName(CmdSetting->toolTip()); // a symbol alone
     CmdSetting->hide();
     LblPrompt = new QLabel(this);
     LblPrompt->setObjectName(QStringLiteral("LblPrompt"));
@@ -339,7 +341,8 @@ void FrmChart::MnuSelectLabel_Click()
         prompt = Database::GetLabelNames(SelectedLabels);
     } catch (const DbError &) {
     }
-    LblPrompt->setText(prompt.isEmpty() ? QString() : QLatin1Char('{') + prompt + QLatin1Char('}'));
+    LblPrompt->setText(prompt.isEmpty() ? QString()
+                                        : isolateDirection(QLatin1Char('{') + prompt + QLatin1Char('}')));
     CmbChart_Click();
 }
 

@@ -97,10 +97,12 @@ void FrmChart::makeList()
     CmdUp->setObjectName(QStringLiteral("CmdUp"));
     CmdUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     CmdUp->setToolTip(QStringLiteral("Move marked Up"));
+    CmdUp->setAccessibleName(CmdUp->toolTip()); // arrows alone; the names follow the tooltips
     CmdDown = new QPushButton(Picture4);
     CmdDown->setObjectName(QStringLiteral("CmdDown"));
     CmdDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     CmdDown->setToolTip(QStringLiteral("Move marked Down"));
+    CmdDown->setAccessibleName(CmdDown->toolTip());
     CmdUp->hide();
     CmdDown->hide();
     LblSelected = new QLabel(Picture4);

@@ -264,7 +264,12 @@ bool FrmList::showList(const QString &listKey, const QString &order, int flags)
     if (order == CardListQuery::DefaultOrder && kind != Kind::List && !((flags & Relisting) && sameKey))
         m_history.record(listKey);
     m_cardIds = rows.ids;
-    m_entries->setStringList(rows.texts);
+    // Each title keeps its own direction: an English one in a Persian window too.
+    QStringList shown;
+    shown.reserve(rows.texts.size());
+    for (const QString &text : std::as_const(rows.texts))
+        shown << isolateDirection(text);
+    m_entries->setStringList(shown);
     setWindowTitle(listKey);
     selectEntry(0);
     return true;

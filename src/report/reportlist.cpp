@@ -250,6 +250,9 @@ QVariant ReportList::data(const QModelIndex &index, int role) const
         // A date keeps its left-to-right order in a right-to-left list.
         if (index.column() == LastAsk || index.column() == NextAsk)
             return QChar(0x200E) + cellText(index.row(), index.column()) + QChar(0x200E);
+        // A title or tag name keeps its own direction: an English one in a Persian list too.
+        if (index.column() == Title || index.column() == Label)
+            return isolateDirection(cellText(index.row(), index.column()));
         return cellText(index.row(), index.column());
     case Qt::CheckStateRole:
         return index.column() == Title ? QVariant(row.ticked ? Qt::Checked : Qt::Unchecked) : QVariant();

@@ -8,6 +8,7 @@
 #include "core/frmflash.h"
 #include "core/serialdate.h"
 #include "platform/prompt.h"
+#include "platform/windowutils.h"
 #include "support/selectionfixture.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
@@ -383,7 +384,7 @@ private slots:
         w->CmbChart_Click();
         QVERIFY(w->CmdSetting->isVisibleTo(w) && !w->CmbBox->isVisibleTo(w));
         w->MnuSelectLabel_Click();
-        QCOMPARE(w->LblPrompt->text(), QStringLiteral("{t}"));
+        QCOMPARE(w->LblPrompt->text(), isolateDirection(QStringLiteral("{t}")));
         CardFilter tagged = CardFilter::group(m_fixture.groupA);
         tagged += CardFilter::labels(QString::number(m_fixture.tag));
         QCOMPARE(w->Diagram1->AllCount, countRows(m_fixture.set, idsOf(m_fixture.set, tagged), 0).all);
@@ -391,7 +392,7 @@ private slots:
         SetLabelChooser([](const QString &, int) { return std::optional<QString>(); });
         w->MnuSelectLabel_Click();
         QCOMPARE(w->SelectedLabels, QString::number(m_fixture.tag));
-        QCOMPARE(w->LblPrompt->text(), QStringLiteral("{t}"));
+        QCOMPARE(w->LblPrompt->text(), isolateDirection(QStringLiteral("{t}")));
 
         w->CmbChart->setCurrentIndex(1);
         w->CmbChart_Click();

@@ -421,7 +421,7 @@ private:
     {
         QStringList texts;
         for (int i = 0; i < w->CmbList->count(); ++i)
-            texts << w->CmbList->itemText(i);
+            texts << w->CmbList->itemText(i).remove(QChar(0x2068)).remove(QChar(0x2069));
         return texts.join(QLatin1Char('|'));
     }
     QString shownCard(FrmList *w) const { return m_fixture.ids.key(w->FlashCard1->id()); }

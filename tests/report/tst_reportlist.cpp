@@ -18,8 +18,10 @@
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeView>
 #include <QtTest>
@@ -218,6 +220,12 @@ private slots:
                  QColor(170, 0, 0));
         QVERIFY(!list.data(list.index(a, ReportList::Title), Qt::ForegroundRole).isValid());
         QVERIFY(!list.data(list.index(b, ReportList::Box), Qt::ForegroundRole).isValid());
+        // Titles and tag names keep their own direction in a right-to-left list: an English
+        // title's closing "?" stays at its end.
+        QCOMPARE(list.data(list.index(a, ReportList::Title), Qt::DisplayRole).toString(),
+                 QStringLiteral("\u2068Bravo\u2069"));
+        QCOMPARE(list.data(list.index(a, ReportList::Label), Qt::DisplayRole).toString(),
+                 QStringLiteral("\u2068A|B\u2069"));
 
         // A set without counted answers shows nothing in the three columns.
         Database::exec(QStringLiteral("DELETE FROM flashcardhistory WHERE answer<2"));
@@ -1088,6 +1096,14 @@ private slots:
         QVERIFY(w->findChild<QAction *>(QStringLiteral("MnuDeleteImageB")));
         QCOMPARE(w->MnuDelete->text().contains(QStringLiteral("Delete")), language == QLatin1String("en"));
         QCOMPARE(w->CmdCheckAll->text().contains(QStringLiteral("Mark")), language == QLatin1String("en"));
+        // Every button, a picture or a symbol alone included, has a name for assistive technology.
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (!b->isVisibleTo(w))
+                continue;
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), qPrintable(b->objectName()));
+        }
+        QCOMPARE(w->CmdUp->accessibleName(), w->CmdUp->toolTip());
         const QSize full = w->size();
         for (const QSize size : {full, w->minimumSize()}) {
             w->resize(size);
