@@ -494,7 +494,7 @@ void FrmAdd::MnuSetDefault_Click()
 
 void FrmAdd::MnuDefaultTest_Click()
 {
-    ChangeDefaultDelayList();
+    ChangeDefaultDelayList(this);
 }
 
 // --- Timers and layout ----------------------------------------------------------------------------

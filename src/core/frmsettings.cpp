@@ -321,7 +321,7 @@ void FrmSettings::CmdPaint_Click()
 
 void FrmSettings::CmdDelays_Click()
 {
-    if (ChangeDefaultDelayList())
+    if (ChangeDefaultDelayList(this))
         TxtDelays->setText(appState().DefaultDelayList);
 }
 

@@ -335,7 +335,7 @@ void FrmChart::CmbBox_Click()
 
 void FrmChart::MnuSelectLabel_Click()
 {
-    SelectedLabels = ChooseLabels(SelectedLabels, 0);
+    SelectedLabels = ChooseLabels(SelectedLabels, 0, this);
     QString prompt;
     try {
         prompt = Database::GetLabelNames(SelectedLabels);

@@ -375,7 +375,7 @@ void FrmChart::MnuTestDelay_Click()
     const QList<qint64> ids = tickedOrSay();
     if (ids.isEmpty() || !coreHooks().showTestDelays)
         return;
-    const QString delays = coreHooks().showTestDelays(QStringLiteral("Day{0.083,2,4,8,16,32}"));
+    const QString delays = coreHooks().showTestDelays(QStringLiteral("Day{0.083,2,4,8,16,32}"), this);
     if (delays.isEmpty() || !ask(text("%30%") + QLatin1Char('\n') + delays))
         return;
     if (!withProgress(QStringLiteral("%60%"), 1000, int(ids.size()),
@@ -400,7 +400,7 @@ void FrmChart::changeTickedTags(bool add)
     const QList<qint64> ids = tickedOrSay();
     if (ids.isEmpty())
         return;
-    const QList<qint64> tags = Database::parseIdList(ChooseLabels(QString(), 0));
+    const QList<qint64> tags = Database::parseIdList(ChooseLabels(QString(), 0, this));
     if (tags.isEmpty() || !ask(text(add ? "%26%" : "%42%")))
         return;
     GetSort();

@@ -225,7 +225,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, expected);
         QString shown;
-        coreHooks().showTestDelays = [&](const QString &list) {
+        coreHooks().showTestDelays = [&](const QString &list, QWidget *) {
             shown = list;
             return answer;
         };

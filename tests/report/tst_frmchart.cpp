@@ -378,8 +378,9 @@ private slots:
         QCOMPARE(w->Diagram1->AllCount, a.all);
 
         // The tag filter lives in view 2 only; the bar counts the tagged cards of the group.
-        SetLabelChooser(
-            [this](const QString &, int) { return std::optional<QString>(QString::number(m_fixture.tag)); });
+        SetLabelChooser([this](const QString &, int, QWidget *) {
+            return std::optional<QString>(QString::number(m_fixture.tag));
+        });
         w->CmbChart->setCurrentIndex(2);
         w->CmbChart_Click();
         QVERIFY(w->CmdSetting->isVisibleTo(w) && !w->CmbBox->isVisibleTo(w));
@@ -389,7 +390,7 @@ private slots:
         tagged += CardFilter::labels(QString::number(m_fixture.tag));
         QCOMPARE(w->Diagram1->AllCount, countRows(m_fixture.set, idsOf(m_fixture.set, tagged), 0).all);
         // Cancel keeps the tags.
-        SetLabelChooser([](const QString &, int) { return std::optional<QString>(); });
+        SetLabelChooser([](const QString &, int, QWidget *) { return std::optional<QString>(); });
         w->MnuSelectLabel_Click();
         QCOMPARE(w->SelectedLabels, QString::number(m_fixture.tag));
         QCOMPARE(w->LblPrompt->text(), isolateDirection(QStringLiteral("{t}")));

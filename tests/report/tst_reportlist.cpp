@@ -946,9 +946,10 @@ private slots:
         QCOMPARE(w->list()->tickedCount(), 2);
 
         // Test delays through the delay dialog.
-        coreHooks().showTestDelays = [](const QString &list) {
-            return list == QLatin1String("Day{0.083,2,4,8,16,32}") ? QStringLiteral("0.083,2,4,8,16,32")
-                                                                   : QString();
+        coreHooks().showTestDelays = [w](const QString &list, QWidget *parent) {
+            return list == QLatin1String("Day{0.083,2,4,8,16,32}") && parent == w
+                       ? QStringLiteral("0.083,2,4,8,16,32")
+                       : QString();
         };
         Prompt::clear();
         Prompt::queueAnswers({6, 1});
@@ -1031,8 +1032,9 @@ private slots:
         };
         // Tags added and removed; the list reloads and keeps its ticks.
         tick(w, QStringLiteral("ac"));
-        SetLabelChooser(
-            [&](const QString &, int) { return std::optional<QString>(QString::number(m_f.tagB)); });
+        SetLabelChooser([&](const QString &, int, QWidget *) {
+            return std::optional<QString>(QString::number(m_f.tagB));
+        });
         w->MnuAddLabel_Click();
         QCOMPARE(tagsOf(QStringLiteral("c")), QStringLiteral("%1,%2").arg(m_f.tagA).arg(m_f.tagB));
         QCOMPARE(w->list()->cellText(rowOf(w, QStringLiteral("c")), ReportList::Label),
