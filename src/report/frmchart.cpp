@@ -551,7 +551,8 @@ void FrmChart::showBox(int box)
 bool FrmChart::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == LstFlashCard && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
+        (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter)) { // Enter: the keypad's
         openCard(LstFlashCard->currentIndex().row());
         return true;
     }
@@ -589,6 +590,15 @@ void FrmChart::Timer1_Timer()
         SerialDate::now() <= m_nextDue)
         return;
     CmbChart_Click();
+}
+
+void FrmChart::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close(); // as every dialog and tool window
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FrmChart::resizeEvent(QResizeEvent *event)

@@ -187,14 +187,16 @@ void FrmChart::showOptions(const QPoint &at)
 void FrmChart::LoadFlashCard(const QString &order)
 {
     showPanel(Picture3);
-    const bool byNumber = order.contains(QLatin1String("flashcardnumber"), Qt::CaseInsensitive);
+    // No order: a reload after a change to the listed cards keeps the order the list shows.
+    const bool keepShown = order.isEmpty();
+    const bool byNumber = keepShown || order.contains(QLatin1String("flashcardnumber"), Qt::CaseInsensitive);
     ReportList::Loaded loaded;
     try {
         loaded = ReportList::read(appState().LibraryId(), cardFilter(), byNumber);
     } catch (const DbError &) {
         // An empty list rather than stale rows that may no longer exist.
     }
-    m_list->setRows(std::move(loaded));
+    m_list->setRows(std::move(loaded), keepShown);
     const bool byNumberColumn = m_list->sortColumn() == ReportList::Number;
     CmdUp->setVisible(byNumberColumn);
     CmdDown->setVisible(byNumberColumn);
@@ -460,7 +462,7 @@ void FrmChart::MnuResetNumber_Click()
 {
     const QList<qint64> listed = m_list->listedIds();
     if (listed.isEmpty()) {
-        ShowMsgBox(text("reportnoneticked"), 0, QString());
+        ShowMsgBox(text("reportnonelisted"), 0, QString());
         return;
     }
     GetSort();

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMediaPlayer>
@@ -644,6 +645,17 @@ bool FrmList::eventFilter(QObject *watched, QEvent *event)
 }
 
 // --- Unload ---------------------------------------------------------------------------------------
+
+void FrmList::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the window wherever the focus is (a card view's Esc comes through ClickAnswer2).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!m_unloaded)
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void FrmList::closeEvent(QCloseEvent *event)
 {

@@ -136,7 +136,7 @@ ReportList::Loaded ReportList::read(int setId, const CardFilter &filter, bool by
         QStringLiteral("SELECT id, title, boxnumber, lastaskdate, nextaskdate, flashcardnumber, "
                        "testmod, disabled FROM flashcard WHERE ") +
         filter.sql + QStringLiteral("libraryid=?") +
-        (byNumber ? QStringLiteral(" ORDER BY flashcardnumber") : QString());
+        (byNumber ? QStringLiteral(" ORDER BY flashcardnumber, id") : QString());
     Database::eachRow(sql, filter.params + QVariantList{setId}, [&](sqlite3_stmt *row) {
         ReportRow r;
         r.id = sqlite3_column_int64(row, 0);
@@ -186,9 +186,17 @@ void ReportList::setHeaderTexts(const QStringList &texts)
     emit headerDataChanged(Qt::Horizontal, 0, Columns - 1);
 }
 
-void ReportList::setRows(Loaded loaded)
+void ReportList::setRows(Loaded loaded, bool keepShownOrder)
 {
     beginResetModel();
+    if (keepShownOrder && m_sortColumn < 0) {
+        QHash<qint64, qsizetype> shown;
+        for (qsizetype r = 0; r < m_rows.size(); ++r)
+            shown.insert(m_rows.at(r).id, r);
+        const auto place = [&](const ReportRow &row) { return shown.value(row.id, m_rows.size()); };
+        std::stable_sort(loaded.rows.begin(), loaded.rows.end(),
+                         [&](const ReportRow &a, const ReportRow &b) { return place(a) < place(b); });
+    }
     m_rows = std::move(loaded.rows);
     m_anyStats = loaded.anyStats;
     if (m_sortColumn >= 0)

@@ -205,6 +205,12 @@ private slots:
         QPointer<FrmList> gone(w);
         w->ClickAnswer2(key, shift);
         QTRY_VERIFY(!gone);
+
+        // Esc with the focus outside the card views closes it as well.
+        w = open(QStringLiteral("Tree"));
+        gone = w;
+        QTest::keyClick(w->CmbList, Qt::Key_Escape);
+        QTRY_VERIFY(!gone);
     }
 
     void fullScreen()

@@ -348,8 +348,63 @@ private slots:
         };
         w->LstFlashCard->setCurrentIndex(w->list()->index(rowOf(w, QStringLiteral("a")), 0));
         QTest::keyClick(w->LstFlashCard, Qt::Key_Return);
-        QCOMPARE(opened,
-                 QStringList{QStringLiteral("#%1| order by flashcardnumber  ").arg(m_f.ids.value("a"))});
+        QTest::keyClick(w->LstFlashCard, Qt::Key_Enter, Qt::KeypadModifier);
+        const QString a = QStringLiteral("#%1| order by flashcardnumber  ").arg(m_f.ids.value("a"));
+        QCOMPARE(opened, QStringList({a, a}));
+
+        // Esc closes the window, as it closes every dialog.
+        QPointer<FrmChart> gone(w);
+        QTest::keyClick(w->LstFlashCard, Qt::Key_Escape);
+        QTRY_VERIFY(!gone);
+    }
+
+    void reloadKeepsOrderShown()
+    {
+        useShippedLanguage(QStringLiteral("en"));
+        FrmChart *w = openList();
+        const auto shown = [&] {
+            QString order;
+            for (const ReportRow &r : w->list()->rows())
+                order += m_f.letter(r.id);
+            return order;
+        };
+        QCOMPARE(shown(), QStringLiteral("cadefb")); // by card number, not by title or id
+        // The tags window belongs to the report window.
+        QList<QWidget *> owners;
+        SetLabelChooser([&](const QString &, int, QWidget *parent) {
+            owners << parent;
+            return std::optional<QString>(QString::number(m_f.tagB));
+        });
+        tick(w, QStringLiteral("ef"));
+        w->MnuAddLabel_Click();
+        QCOMPARE(shown(), QStringLiteral("cadefb"));
+        w->MnuRemoveLabel_Click();
+        QCOMPARE(shown(), QStringLiteral("cadefb"));
+        QCOMPARE(owners, QList<QWidget *>({w, w}));
+        w->MnuResetNumber_Click();
+        QCOMPARE(shown(), QStringLiteral("cadefb"));
+        for (int r = 0; r < 6; ++r)
+            QCOMPARE(w->list()->row(r).number, r + 1);
+        Prompt::setAnswerer([&](const Prompt::Question &question) -> QVariant {
+            if (question.kind == Prompt::Modal)
+                return QVariantMap{{QStringLiteral("user"), m_f.user},
+                                   {QStringLiteral("set"), m_f.otherSet},
+                                   {QStringLiteral("move"), false}};
+            return 6;
+        });
+        w->MnuMove_Click(); // copies: the rows stay, in their places
+        QCOMPARE(shown(), QStringLiteral("cadefb"));
+        QCOMPARE(w->list()->tickedCount(), 2);
+
+        // Reset # on an empty list says that there is nothing to number.
+        w->CmdCheckAll_Click();
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(6); });
+        w->MnuDelete_Click();
+        QCOMPARE(w->list()->rowCount(), 0);
+        Prompt::clear();
+        w->MnuResetNumber_Click();
+        QCOMPARE(Prompt::asked().size(), 1);
+        QVERIFY(Prompt::asked().constFirst().text.contains(QStringLiteral("no card was numbered")));
     }
 
     void operations_data()
