@@ -587,7 +587,11 @@ void FrmList::TmrResize_Timer()
     const bool sideB = !FlashCard2->isHidden();
     if (s.FlashCardPosition != 0) {
         const double W = innerW - 240;
-        const double h1 = sideB ? H * s.FlashCardPositionPercentH / 100.0 : H;
+        const double h1 = sideB
+                              ? CardPairLayout::firstLength(H * s.FlashCardPositionPercentH / 100.0, H - 120,
+                                                            CardPairLayout::minimumHeight(FlashCard1),
+                                                            CardPairLayout::minimumHeight(FlashCard2))
+                              : H;
         place(FlashCard1, 120, T, W, h1);
         const QRect a = twipsRect(FlashCard1);
         const double h2 = H - a.height() - 120;
@@ -597,7 +601,10 @@ void FrmList::TmrResize_Timer()
         place(PicHorizontal, a.left(), a.top() + a.height(), a.width(), 100);
     } else {
         const double W = innerW - 360;
-        const double w1 = sideB ? W * s.FlashCardPositionPercentV / 100.0 : W + 120;
+        const double w1 = sideB ? CardPairLayout::firstLength(W * s.FlashCardPositionPercentV / 100.0, W,
+                                                              CardPairLayout::minimumWidth(FlashCard1),
+                                                              CardPairLayout::minimumWidth(FlashCard2))
+                                : W + 120;
         place(FlashCard1, 120, T, w1, H);
         const QRect a = twipsRect(FlashCard1);
         const double w2 = W - a.width();

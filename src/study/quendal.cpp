@@ -1101,7 +1101,9 @@ void Quendal::TmrResize_Timer()
     } else if (s.FlashCardPosition != 0) {
         const double B = std::round(W - 120 - G);
         const double A = std::round(H - R - S - 240);
-        const double h1 = A * s.FlashCardPositionPercentH / 100.0;
+        const double h1 = CardPairLayout::firstLength(A * s.FlashCardPositionPercentH / 100.0, A,
+                                                      CardPairLayout::minimumHeight(FlashCard1),
+                                                      CardPairLayout::minimumHeight(FlashCard2));
         place(FlashCard1, G, R + 120, B, h1);
         const QRect a = twipsRect(FlashCard1);
         const double h2 = A - a.height();
@@ -1112,7 +1114,9 @@ void Quendal::TmrResize_Timer()
     } else {
         const double B = std::round(W - 240 - G);
         const double A = std::round(H - R - S - 120);
-        const double w1 = B * s.FlashCardPositionPercentV / 100.0;
+        const double w1 = CardPairLayout::firstLength(B * s.FlashCardPositionPercentV / 100.0, B,
+                                                      CardPairLayout::minimumWidth(FlashCard1),
+                                                      CardPairLayout::minimumWidth(FlashCard2));
         place(FlashCard1, G, R + 120, w1, A);
         const QRect a = twipsRect(FlashCard1);
         const double w2 = B - a.width();

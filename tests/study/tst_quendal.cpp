@@ -706,10 +706,15 @@ private Q_SLOTS:
         q->TmrResize_Timer();
         const int R = q->twipsRect(q->FlashCard1).top() - 120;
         QCOMPARE(R, pixelsToTwips(q->ACPRibbon1->height()));
-        QCOMPARE(q->twipsRect(q->FlashCard1), QRect(3000, R + 120, 12000 - 120 - 3000, 1200));
-        QCOMPARE(q->twipsRect(q->FlashCard2).height(), 4800);
-        QCOMPARE(q->twipsRect(q->FlashCard2).top(), R + 120 + 1200 + 120);
-        QCOMPARE(q->twipsRect(q->PicHorizontal).top(), R + 120 + 1200);
+        // 20 % would give the first view 1200: it keeps its minimum (about 1900, the room of its
+        // header and a line of text), so that the two never lie over each other.
+        const int least = pixelsToTwips(q->FlashCard1->minimumHeight());
+        QVERIFY(least >= 1900 && least > 1200);
+        QCOMPARE(q->twipsRect(q->FlashCard1), QRect(3000, R + 120, 12000 - 120 - 3000, least));
+        QCOMPARE(q->twipsRect(q->FlashCard2).height(), 6000 - least);
+        QCOMPARE(q->twipsRect(q->FlashCard2).top(), R + 120 + least + 120);
+        QCOMPARE(q->twipsRect(q->PicHorizontal).top(), R + 120 + least);
+        QVERIFY(!q->FlashCard1->geometry().intersects(q->FlashCard2->geometry()));
         QVERIFY(!q->PicHorizontal->isHidden());
         QVERIFY(q->PicVertical->isHidden());
         QCOMPARE(q->twipsRect(q->CTLesson1).top(), R + 120);
