@@ -28,5 +28,6 @@ void setFixedSizeTwips(QWidget *window, int width, int height);
 // right-to-left layout of the lines around it).
 QString labelText(QString text);
 
-// Centres the window on its screen.
+// Centres the window on its screen, at the size it will be shown at (a window not shown yet is
+// sized by its layout first).
 void centreOnScreen(QWidget *window);
