@@ -55,8 +55,8 @@ void wireProgram()
         return nullptr;
     };
     hooks.setLibrarySettingsTag = SetLibrarySettingsTag;
-    hooks.showTestDelays = [](const QString &delayList) {
-        return FrmTestDelays::ask(delayList, FrmMain::instance());
+    hooks.showTestDelays = [](const QString &delayList, QWidget *parent) {
+        return FrmTestDelays::ask(delayList, parent ? parent : FrmMain::instance());
     };
     hooks.applyLibrarySettingsTag = ApplyLibrarySettingsTag;
     hooks.showRepairWindow = [] {

@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -494,7 +495,7 @@ void FrmAdd::MnuSetDefault_Click()
 
 void FrmAdd::MnuDefaultTest_Click()
 {
-    ChangeDefaultDelayList();
+    ChangeDefaultDelayList(this);
 }
 
 // --- Timers and layout ----------------------------------------------------------------------------
@@ -572,6 +573,17 @@ void FrmAdd::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_loaded)
         TmrResize.start();
+}
+
+void FrmAdd::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the window as it closes every dialog; in a side being edited it only leaves
+    // the editing, and the side keeps the key.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FrmAdd::closeEvent(QCloseEvent *event)

@@ -102,12 +102,12 @@ void SetLabelChooser(LabelChooser chooser)
     labelChooser() = std::move(chooser);
 }
 
-QString ChooseLabels(const QString &tagList, int cardId)
+QString ChooseLabels(const QString &tagList, int cardId, QWidget *parent)
 {
     const LabelChooser &chooser = labelChooser();
     if (!chooser)
         return tagList;
-    const std::optional<QString> chosen = chooser(tagList, cardId);
+    const std::optional<QString> chosen = chooser(tagList, cardId, parent);
     if (!chosen)
         return tagList;
     // Only whole ids leave here, so the list can go into a filter as it stands.

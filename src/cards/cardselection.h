@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 // Card id lists as texts for callers that show or keep them: "(12,40,41)", "(0)" when empty.
 // Queries never splice them: they narrow by CardFilter, whose values are bound.
 
@@ -15,10 +17,12 @@ QString GetLabelFlashcards(const QString &tagList);
 
 // The tags window, registered by the program's wiring: the ticked tag ids joined by ",", or
 // nothing when the user cancels. For a card above 0 the window links and unlinks while ticking.
-using LabelChooser = std::function<std::optional<QString>(const QString &tagList, int cardId)>;
+// It belongs to parent, the window it is opened from (none: the main window).
+using LabelChooser =
+    std::function<std::optional<QString>(const QString &tagList, int cardId, QWidget *parent)>;
 void SetLabelChooser(LabelChooser chooser);
 // The tags chosen in the tags window; the given list when cancelled or when there is no window.
-QString ChooseLabels(const QString &tagList, int cardId);
+QString ChooseLabels(const QString &tagList, int cardId, QWidget *parent = nullptr);
 
 // The cards of a set due now, narrowed by that set's own group and tags.
 int CountDueCards(int setId);

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -102,15 +103,33 @@ void EndSpeech()
     delete p;
 }
 
-bool RunSpeech(bool wave, int timeoutSeconds)
+bool RunSpeech(bool wave, int timeoutSeconds, const std::function<bool()> &keepGoing)
 {
     EndSpeech();
     if (wave) {
-        QProcess *p = startSpeechProgram(QStringLiteral("wave"));
+        QPointer<QProcess> p = startSpeechProgram(QStringLiteral("wave"));
         if (!p)
             return false;
-        const bool ended = p->waitForFinished(timeoutSeconds > 0 ? timeoutSeconds * 1000 : -1);
-        EndSpeech(); // after a time-out the rendering is ended, by its own id
+        const int timeout = timeoutSeconds > 0 ? timeoutSeconds * 1000 : -1;
+        bool ended = false;
+        if (!keepGoing) {
+            ended = p->waitForFinished(timeout);
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            // Window events may run in keepGoing: a request made there ends this rendering, and
+            // the program may have ended while they ran.
+            while (p && child() == p) {
+                if (p->state() == QProcess::NotRunning || p->waitForFinished(KeepGoingPollMs)) {
+                    ended = true;
+                    break;
+                }
+                if ((timeout >= 0 && clock.elapsed() >= timeout) || !keepGoing())
+                    break;
+            }
+        }
+        if (child() == p)
+            EndSpeech(); // after a time-out or a stop the rendering is ended, by its own id
         return ended;
     }
     const bool started = startSpeechProgram(QStringLiteral("speech")) != nullptr;

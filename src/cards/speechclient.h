@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The main program's side of the speech program: the prepared text goes into temp.txt in the data
 // folder, and the speech program, which lies beside the main program, speaks it aloud or renders
 // it into tempr.wav there. It is started with an argument list (the mode, then the data folder)
@@ -19,9 +21,13 @@ void SpeakText(const QString &text);
 
 // Ends any speech program, then starts one on the current temp.txt. Wave mode waits until the
 // program has ended (at most timeoutSeconds; a program still running then is ended) and returns
-// true when it ended by itself, so tempr.wav holds the rendering. Speech mode returns at once,
-// true when the program started, and stops the main window's player.
-bool RunSpeech(bool wave, int timeoutSeconds = WaveTimeoutSeconds);
+// true when it ended by itself, so tempr.wav holds the rendering. With keepGoing, the wait asks it
+// every KeepGoingPollMs (it may let window events run) and ends the rendering at once when it
+// answers false. Speech mode returns at once, true when the program started, and stops the main
+// window's player.
+bool RunSpeech(bool wave, int timeoutSeconds = WaveTimeoutSeconds,
+               const std::function<bool()> &keepGoing = {});
+constexpr int KeepGoingPollMs = 50;
 
 // Stops the main window's player and ends any speech program.
 void StopPlayback();

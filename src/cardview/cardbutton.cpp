@@ -2,9 +2,12 @@
 
 #include <QMouseEvent>
 
-CardButton::CardButton(QWidget *parent, const QString &name, const QIcon &icon) : QToolButton(parent)
+CardButton::CardButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &tip)
+    : QToolButton(parent)
 {
     setObjectName(name);
+    setToolTip(tip);
+    setAccessibleName(tip);
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus); // the commands give the focus back to the text
     setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -16,7 +16,10 @@ public:
     static constexpr int OnStyle = 2;
     static constexpr int OffStyle = 9;
 
-    CardButton(QWidget *parent, const QString &name, const QIcon &icon = QIcon());
+    // The tooltip also names the button for assistive technology (a picture alone says nothing
+    // there); the name follows the tooltip into the interface language.
+    CardButton(QWidget *parent, const QString &name, const QIcon &icon = QIcon(),
+               const QString &tip = QString());
 
     int Style() const { return m_style; }
     void setStyle(int style);

@@ -29,8 +29,7 @@ CardFormatBar::CardFormatBar(QWidget *parent) : QWidget(parent)
     constexpr int Row1 = 2;
     constexpr int Row2 = 26;
     auto button = [this](const char *name, const char *icon, const QString &tip, int x, int y, int w = Side) {
-        auto *b = new CardButton(this, QLatin1String(name), cardIcon(QLatin1String(icon)));
-        b->setToolTip(tip);
+        auto *b = new CardButton(this, QLatin1String(name), cardIcon(QLatin1String(icon)), tip);
         b->setIconSize(QSize(w >= Side ? 16 : 8, 16));
         b->setGeometry(x, y, w, Side);
         return b;
@@ -44,17 +43,17 @@ CardFormatBar::CardFormatBar(QWidget *parent) : QWidget(parent)
     CmbFontSize->setObjectName(QStringLiteral("CmbFontSize"));
     CmbFontSize->setGeometry(98, Row1, 54, Side);
     CmbFontSize->setFocusPolicy(Qt::NoFocus);
-    CmdFormulla = button("CmdFormulla", "formula", QString(), 152, Row1);
+    CmdFormulla = button("CmdFormulla", "formula", QStringLiteral("Formula"), 152, Row1);
     CmdSave = button("CmdSave", "save", QStringLiteral("Save Changes"), 180, Row1);
     CmdCloseFont = button("CmdCloseFont", "close", QStringLiteral("Close"), 202, Row1);
 
     int x = 0;
-    CmdFontLeft = button("CmdFontLeft", "alignleft", QString(), x, Row2);
-    CmdFontCenter = button("CmdFontCenter", "aligncenter", QString(), x += Side, Row2);
-    CmdFontRight = button("CmdFontRight", "alignright", QString(), x += Side, Row2);
-    CmdFontBold = button("CmdFontBold", "bold", QString(), x += Side + 2, Row2);
-    CmdFontItalic = button("CmdFontItalic", "italic", QString(), x += Side, Row2);
-    CmdFontUnderline = button("CmdFontUnderline", "underline", QString(), x += Side, Row2);
+    CmdFontLeft = button("CmdFontLeft", "alignleft", QStringLiteral("Align Left"), x, Row2);
+    CmdFontCenter = button("CmdFontCenter", "aligncenter", QStringLiteral("Center"), x += Side, Row2);
+    CmdFontRight = button("CmdFontRight", "alignright", QStringLiteral("Align Right"), x += Side, Row2);
+    CmdFontBold = button("CmdFontBold", "bold", QStringLiteral("Bold"), x += Side + 2, Row2);
+    CmdFontItalic = button("CmdFontItalic", "italic", QStringLiteral("Italic"), x += Side, Row2);
+    CmdFontUnderline = button("CmdFontUnderline", "underline", QStringLiteral("Underline"), x += Side, Row2);
     CmdLeftDir = button("CmdLeftDir", "ltr", QStringLiteral("Left Direction"), x += Side + 2, Row2);
     CmdRightDir = button("CmdRightDir", "rtl", QStringLiteral("Right Direction"), x += Side, Row2);
     CmdColor = button("CmdColor", "", QString(), x += Side + 2, Row2);
@@ -67,10 +66,11 @@ CardFormatBar::CardFormatBar(QWidget *parent) : QWidget(parent)
     PicFontColor->setObjectName(QStringLiteral("PicFontColor"));
     PicFontColor->setAutoFillBackground(true);
     PicFontColor->setGeometry(x + 3, Row2 + Side - 4, Side - 6, 3);
-    CmdCooseColor = button("CmdCooseColor", "more", QString(), x += Side, Row2, 10);
+    CmdCooseColor = button("CmdCooseColor", "more", QStringLiteral("Text Color"), x += Side, Row2, 10);
     CmdHighLight =
         button("CmdHighLight", "highlight", QStringLiteral("HighLight Text(Ctrl+Shift+H)"), x += 12, Row2);
-    CmdHighLightColor = button("CmdHighLightColor", "more", QString(), x += Side, Row2, 10);
+    CmdHighLightColor =
+        button("CmdHighLightColor", "more", QStringLiteral("Highlight Color"), x += Side, Row2, 10);
     resize(x + 10, Row2 + Side);
 
     for (CardButton *b :

@@ -732,9 +732,12 @@ bool CardTextEditor::eventFilter(QObject *watched, QEvent *event)
         const qint16 original = qint16(VirtualKeyCode(key));
         qint16 code = original;
         qint16 shift = qint16(KeyShiftState(key->modifiers()));
+        const bool editing = !RTB->Locked();
         RTB_KeyDown(code, shift);
         if (original != 0 && code == 0)
             return true; // handled
+        if (original == 27 && editing)
+            return true; // Esc left the editing; the window does not take it as well
         if (!key->text().isEmpty()) {
             qint16 ascii = qint16(key->text().at(0).unicode());
             m_owner.answerKey(ascii);

@@ -282,7 +282,7 @@ void FlashCard::knowRowValues(const QString &testMod, int flashMod, int percent,
 
 void FlashCard::showGroupPath()
 {
-    LblGroup->setText(m_id > 0 ? CardSideStore::groupPath(m_id) : QString());
+    LblGroup->setText(m_id > 0 ? isolateDirection(CardSideStore::groupPath(m_id)) : QString());
 }
 
 void FlashCard::setBoxNumber(int value)
@@ -335,7 +335,8 @@ void FlashCard::setTitle(const QString &value)
     if (m_qnAns == 1)
         return;
     const QString shown = value.size() > 15 ? value.left(13) + QStringLiteral("...") : value;
-    LblTitle->setText(shown.contains(QLatin1String("??")) ? QStringLiteral("[unicode]") : shown);
+    LblTitle->setText(
+        isolateDirection(shown.contains(QLatin1String("??")) ? QStringLiteral("[unicode]") : shown));
 }
 
 void FlashCard::setShow(int value)
@@ -642,7 +643,7 @@ void FlashCard::askForTitle()
         showSaveFailure();
         return;
     }
-    LblTitle->setText(answer);
+    LblTitle->setText(isolateDirection(answer));
 }
 
 void FlashCard::showSaveFailure()

@@ -75,7 +75,7 @@ void FlashCard::MnuLabel_Click()
     if (m_id > 0) {
         // The tags window writes every tick of the card at once.
         try {
-            ChooseLabels(QString(), m_id);
+            ChooseLabels(QString(), m_id, window());
         } catch (...) {
         }
         return;
@@ -87,7 +87,7 @@ void FlashCard::MnuLabel_Click()
     });
     QString chosen;
     try {
-        chosen = ChooseLabels(ids, 0);
+        chosen = ChooseLabels(ids, 0, window());
     } catch (...) {
         chosen = ids;
     }

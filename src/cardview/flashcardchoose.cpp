@@ -121,7 +121,7 @@ void FlashCard::ChangeTestMnu_Click()
 {
     const auto &ask = coreHooks().showTestDelays;
     if (ask) {
-        const QString chosen = ask(m_testMod);
+        const QString chosen = ask(m_testMod, window());
         if (!chosen.isEmpty()) {
             try {
                 setTestMod(QStringLiteral("Day{") + chosen + QStringLiteral("}"));

@@ -113,8 +113,7 @@ void FlashCard::buildCommandStrip()
     PicCommands->setAutoFillBackground(true);
 
     auto button = [this](const char *name, const char *icon, const QString &tip, double left, double width) {
-        auto *b = new CardButton(PicCommands, QLatin1String(name), cardIcon(QLatin1String(icon)));
-        b->setToolTip(tip);
+        auto *b = new CardButton(PicCommands, QLatin1String(name), cardIcon(QLatin1String(icon)), tip);
         b->setIconSize(QSize(width >= 500 ? 24 : 12, 24));
         placeTwips(b, left, 0, width, 555);
         return b;

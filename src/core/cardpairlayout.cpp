@@ -83,6 +83,23 @@ bool CardPairLayout::viewEvent(QWidget *sideA, QWidget *sideB, const QWidget *se
     return false;
 }
 
+double CardPairLayout::firstLength(double wanted, double room, double minFirst, double minSecond)
+{
+    if (room < minFirst + minSecond)
+        return wanted; // a window below its own minimum: nothing fits
+    return std::clamp(wanted, minFirst, room - minSecond);
+}
+
+double CardPairLayout::minimumHeight(const QWidget *view)
+{
+    return pixelsToTwips(view->minimumHeight());
+}
+
+double CardPairLayout::minimumWidth(const QWidget *view)
+{
+    return pixelsToTwips(view->minimumWidth());
+}
+
 int CardPairLayout::share(double position, double span)
 {
     if (span <= 0)

@@ -43,6 +43,14 @@ public:
                      int y) const;
     bool dragSideBySide(Qt::MouseButtons buttons, const QWidget *bar, int x, const QWidget *window) const;
 
+    // Side A's length (twips) when the two views share `room` (both lengths, no gap) and side A
+    // asks for `wanted`: each view keeps at least its minimum (its header and a line of text)
+    // while the room allows, so that neither lies over the other.
+    static double firstLength(double wanted, double room, double minFirst, double minSecond);
+    // A view's minimum height or width in twips.
+    static double minimumHeight(const QWidget *view);
+    static double minimumWidth(const QWidget *view);
+
 private:
     static int share(double position, double span);
     QHash<const QWidget *, QRect> m_twips;

@@ -50,8 +50,9 @@ struct CoreHooks
     std::function<void(QWidget *splash)> loadSplashPicture;
 
     // The study view's delay-list dialog: shown with a delay list ("Day{...}"), returns the list
-    // chosen without "Day{" and "}", or "" when it was cancelled. Used by the settings dialog.
-    std::function<QString(const QString &delayList)> showTestDelays;
+    // chosen without "Day{" and "}", or "" when it was cancelled. Used by the settings dialog. It
+    // belongs to parent, the window it is opened from (none: the main window).
+    std::function<QString(const QString &delayList, QWidget *parent)> showTestDelays;
 
     // The dictionary program sent a word and its meaning: the add-card window shows them on its
     // two sides (side A's whole text, side B's selection).

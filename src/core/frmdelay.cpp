@@ -8,7 +8,7 @@ FrmDelay::FrmDelay(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::FramelessWi
     setFixedSizeTwips(this, 210, 210);
     move(-33, 0); // off the screen
     Timer1.setSingleShot(true);
-    Timer1.setInterval(150);
+    Timer1.setInterval(PauseMs);
     connect(&Timer1, &QTimer::timeout, this, &QDialog::accept);
 }
 

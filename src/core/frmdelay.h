@@ -11,6 +11,8 @@ class FrmDelay : public QDialog
 public:
     explicit FrmDelay(QWidget *parent = nullptr);
 
+    static constexpr int PauseMs = 150;
+
     QTimer Timer1;
 
 protected:

@@ -13,6 +13,7 @@
 #include "settingsstore.h"
 #include "startup.h"
 #include "windowlook.h"
+#include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "platform/shellapp.h"
@@ -300,7 +301,7 @@ void FrmSettings::CmdPaint_Click()
     QString current = appState().EditImageProgram;
     if (current.isEmpty())
         current = Startup::findPictureEditor();
-    const QString filter = QStringLiteral("Application (*)");
+    const QString filter = FileDialogs::qtFilter(QStringLiteral("Application|*"));
     QVariant answer;
     QString path;
     if (Prompt::intercept({Prompt::OpenFile, current, QString(), 0, filter}, &answer))
@@ -320,7 +321,7 @@ void FrmSettings::CmdPaint_Click()
 
 void FrmSettings::CmdDelays_Click()
 {
-    if (ChangeDefaultDelayList())
+    if (ChangeDefaultDelayList(this))
         TxtDelays->setText(appState().DefaultDelayList);
 }
 

@@ -3,6 +3,7 @@
 #include "appstate.h"
 #include "frmmsgbox.h"
 #include "languagefile.h"
+#include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 #include "platform/windowutils.h"
 
@@ -48,6 +49,16 @@ void LanguageText::clear()
 QString GetLangText(const QString &key)
 {
     return appState().languageText.value(key);
+}
+
+QLocale interfaceLocale()
+{
+    const QString code = appState().Language();
+    const QLocale system;
+    if (code.isEmpty() || QLocale::languageToCode(system.language()) == code)
+        return system;
+    const QLocale chosen(code);
+    return chosen.language() == QLocale::C ? system : chosen;
 }
 
 namespace {
@@ -229,6 +240,8 @@ void ApplyLanguage(QWidget *window, const QString &windowName)
 {
     if (window)
         window->setProperty(LanguageWindowProperty, windowName);
+    else
+        FileDialogs::setNameTranslator(GetLangText); // the filter names come from the table too
     const QString path = languageFilePath();
     if (path.isEmpty())
         return;

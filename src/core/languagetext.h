@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 class QObject;
@@ -23,6 +24,9 @@ private:
 
 // The text of a key in the loaded table.
 QString GetLangText(const QString &key);
+// The locale that dates, times and numbers are written in: the interface language's (the system's
+// own when it speaks that language), so that a Persian interface shows no English month name.
+QLocale interfaceLocale();
 // The tooltip of an entry point whose window the program lacks: what it will do, and that it is
 // not there yet.
 QString unavailableToolTip(const QString &whatItDoes = QString());
@@ -30,7 +34,8 @@ QString unavailableToolTip(const QString &whatItDoes = QString());
 void setAvailable(class QAction *item, bool available, const QString &whatItDoes = QString());
 
 // With no window: fills the text table from the "prompt" rows of the language file
-// (DataFolder + "settings/languages/" + Language + ".dat"). With a window: sets the captions and
+// (DataFolder + "settings/languages/" + Language + ".dat"); the file dialogs' filter names are
+// looked up in it by their English text. With a window: sets the captions and
 // tooltips of its controls from the rows of windowName (compared without regard to case), the
 // window's title from a key beginning with "frm", and for "fa" and "ar" lays the window out right
 // to left. A missing or too short file changes nothing.

@@ -217,12 +217,12 @@ bool MakeFolder(const QString &path)
     return QDir().mkdir(path);
 }
 
-bool ChangeDefaultDelayList()
+bool ChangeDefaultDelayList(QWidget *parent)
 {
     if (!coreHooks().showTestDelays)
         return false;
     AppState &s = appState();
-    const QString result = coreHooks().showTestDelays(s.DefaultDelayList);
+    const QString result = coreHooks().showTestDelays(s.DefaultDelayList, parent);
     if (result.isEmpty())
         return false;
     const QString list = QStringLiteral("Day{") + result + QLatin1Char('}');

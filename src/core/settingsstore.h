@@ -35,8 +35,9 @@ void AddDefaultSettings(int userId);
 int AddLibrary(const QString &setName, int userId, const QString &delayList, const QString &detail);
 void AddDefaultLibrarySettings(int setId);
 // Asks the delay list that new cards of the open set get and stores it with the set; false when
-// nothing changed (no dialog, Cancel, or the row could not be written).
-bool ChangeDefaultDelayList();
+// nothing changed (no dialog, Cancel, or the row could not be written). The dialog belongs to
+// parent (none: the main window).
+bool ChangeDefaultDelayList(QWidget *parent = nullptr);
 
 // Window rectangles with the window state packed into the two low bits.
 int packRectValue(int state, double twips);

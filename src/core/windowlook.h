@@ -34,5 +34,6 @@ QString labelText(QString text);
 QScrollArea *textScrollArea(QWidget *parent, const QString &name, QWidget *label,
                             Qt::ScrollBarPolicy horizontal = Qt::ScrollBarAlwaysOff);
 
-// Centres the window on its screen.
+// Centres the window on its screen, at the size it will be shown at (a window not shown yet is
+// sized by its layout first).
 void centreOnScreen(QWidget *window);

@@ -10,8 +10,10 @@
 #include "platform/pathutils.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 QByteArray readWhole(const QString &path, bool *ok)
@@ -20,18 +22,29 @@ QByteArray readWhole(const QString &path, bool *ok)
     *ok = f.open(QIODevice::ReadOnly);
     return *ok ? f.readAll() : QByteArray();
 }
+} // namespace
 
-SideSound spoken(const QString &speechText, int speechLimit)
+SideSound SpeechSound(const QString &speechText, int speechLimit, const std::function<bool()> &keepGoing)
 {
     const QString wave = appState().DataFolder + QStringLiteral("tempr.wav");
     // A rendering left by an earlier side can never become this side's sound.
     QFile::remove(wave);
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    if (keepGoing) {
+        // The pause lets window events run without a modal window of its own, which would keep
+        // the clicks of the caller's progress window from it.
+        QElapsedTimer pause;
+        pause.start();
+        for (qint64 left = FrmDelay::PauseMs; left > 0; left = FrmDelay::PauseMs - pause.elapsed()) {
+            if (!keepGoing())
+                return {};
+            QThread::msleep(qMin<qint64>(left, KeepGoingPollMs));
+        }
+    } else if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         FrmDelay pause;
         pause.exec();
     }
     const QString text = speechText.left(qMax(0, speechLimit));
-    if (text.isEmpty() || !WriteSpeechText(text) || !RunSpeech(true))
+    if (text.isEmpty() || !WriteSpeechText(text) || !RunSpeech(true, WaveTimeoutSeconds, keepGoing))
         return {};
     bool ok = false;
     const QByteArray mp3 = Mp3Encoder::fromWave(readWhole(wave, &ok));
@@ -40,7 +53,6 @@ SideSound spoken(const QString &speechText, int speechLimit)
         return {};
     return {SideSound::SpeechSynthesis, mp3, QStringLiteral(".mp3")};
 }
-} // namespace
 
 QString OwnRecordingFile(int setId, const QString &column, const QString &prefix, const QString &guid,
                          qint64 minBytes, qint64 maxBytes)
@@ -77,6 +89,6 @@ SideSound GetSideSound(const QString &recordingFile, const QString &lookupText, 
         }
     }
     if (speechAllowed)
-        return spoken(speechText, speechLimit);
+        return SpeechSound(speechText, speechLimit);
     return {};
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // The sound of one card side for an export.
 struct SideSound
 {
@@ -28,3 +30,10 @@ QString OwnRecordingFile(int setId, const QString &column, const QString &prefix
 
 SideSound GetSideSound(const QString &recordingFile, const QString &lookupText, const QString &speechText,
                        bool speechAllowed, int speechLimit);
+
+// The speech program's rendering of the first speechLimit characters of a text, made an MP3 here;
+// no sound for an empty text or a failed rendering. With keepGoing, the pause before the rendering
+// and the rendering ask it at short intervals (it may let window events run) and stop with no
+// sound when it answers false.
+SideSound SpeechSound(const QString &speechText, int speechLimit,
+                      const std::function<bool()> &keepGoing = {});

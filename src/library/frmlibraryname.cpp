@@ -100,7 +100,7 @@ void FrmLibraryName::editDelays(QLabel *days)
 {
     if (!coreHooks().showTestDelays)
         return;
-    const QString list = coreHooks().showTestDelays(days->text());
+    const QString list = coreHooks().showTestDelays(days->text(), days->window());
     if (!list.isEmpty())
         days->setText(QStringLiteral("Day{") + list + QLatin1Char('}'));
 }

@@ -29,7 +29,7 @@ void registerGroupWindows()
         FrmMove::ListCardIds = listCardIds;
         FrmMove::ask(parent);
     };
-    SetLabelChooser([](const QString &tagList, int cardId) {
-        return FrmLabel::choose(tagList, cardId, FrmMain::instance());
+    SetLabelChooser([](const QString &tagList, int cardId, QWidget *parent) {
+        return FrmLabel::choose(tagList, cardId, parent ? parent : FrmMain::instance());
     });
 }

@@ -2,6 +2,7 @@
 
 #include "cardview/frmcapture.h"
 #include "core/appstate.h"
+#include "platform/filedialogs.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
 
@@ -11,7 +12,8 @@
 
 QString PicturePicker::askFile(QWidget *parent, const QString &title)
 {
-    const QString filter = QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp)");
+    const QString filter =
+        FileDialogs::qtFilter(QStringLiteral("Pictures|*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.webp"));
     QVariant answer;
     if (Prompt::intercept({Prompt::OpenFile, title, title, 0, filter}, &answer))
         return answer.toString();

@@ -6,6 +6,19 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+namespace {
+std::function<QString(const QString &)> &nameTranslator()
+{
+    static std::function<QString(const QString &)> translator;
+    return translator;
+}
+} // namespace
+
+void FileDialogs::setNameTranslator(std::function<QString(const QString &name)> translator)
+{
+    nameTranslator() = std::move(translator);
+}
+
 QString FileDialogs::qtFilter(const QString &filter)
 {
     static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
@@ -14,6 +27,8 @@ QString FileDialogs::qtFilter(const QString &filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString name = parts.at(i);
         name.remove(trailingPatterns);
+        if (nameTranslator())
+            name = nameTranslator()(name);
         QString patterns = parts.at(i + 1);
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         out << name + QStringLiteral(" (") + patterns + QLatin1Char(')');

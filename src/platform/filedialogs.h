@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The open and save dialogs of the file commands. Each question passes the Prompt seam first
@@ -10,8 +12,12 @@ class QWidget;
 class FileDialogs
 {
 public:
-    // A filter written "Name|*.a;*.b|Name|*.*" as Qt writes it: "Name (*.a *.b);;Name (*.*)".
+    // A filter written "Name|*.a;*.b|Name|*.*" as Qt writes it: "Name (*.a *.b);;Name (*.*)",
+    // each name in the interface language.
     static QString qtFilter(const QString &filter);
+    // Gives a filter's name (its English text, without patterns) in the interface language;
+    // registered by the interface texts when they load.
+    static void setNameTranslator(std::function<QString(const QString &name)> translator);
 
     // The chosen path; empty on Cancel.
     static QString askOpen(QWidget *parent, const QString &filter, const QString &startFolder = QString());

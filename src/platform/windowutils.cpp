@@ -1,6 +1,8 @@
 #include "windowutils.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 void SetTopMost(QWidget *window, bool onTop)
@@ -34,6 +36,48 @@ void SetRtlLayout(QWidget *control)
         return;
     control->setLayoutDirection(Qt::RightToLeft);
     control->update();
+}
+
+namespace {
+class StandIn : public QObject
+{
+public:
+    StandIn(QWidget *standIn, QWidget *button) : QObject(button), m_standIn(standIn)
+    {
+        button->installEventFilter(this);
+        m_standIn->setVisible(hiddenByHand(button));
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+            if (m_standIn)
+                m_standIn->setVisible(hiddenByHand(static_cast<QWidget *>(watched)));
+        }
+        return false;
+    }
+
+private:
+    // Hidden by a call, not merely not shown yet (a control's window not shown so far).
+    static bool hiddenByHand(const QWidget *w)
+    {
+        return w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    }
+
+    QPointer<QWidget> m_standIn;
+};
+} // namespace
+
+void standInFor(QWidget *standIn, QWidget *button)
+{
+    if (standIn && button)
+        new StandIn(standIn, button);
+}
+
+QString isolateDirection(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return QChar(0x2068) + text + QChar(0x2069); // first strong isolate ... pop directional isolate
 }
 
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,

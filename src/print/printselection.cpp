@@ -59,7 +59,7 @@ int PrintSelection::pictureShare(int type, int stored)
 {
     int share = stored > 0 ? stored : -100 - stored;
     if (!(type & TextBit))
-        share = share > 0 ? 100 : -100;
+        share = share > 0 ? 100 : share < 0 ? -100 : 0; // the sign alone, times 100
     return share;
 }
 

@@ -22,7 +22,8 @@ public:
     static QList<PrintCard> gather(const PrintOptions &options, int userId, int setId, double today);
 
     // The printed share of a side with a picture from its type bits and stored share: positive
-    // kept, others turned into the picture's share at the bottom, ±100 for a side without text.
+    // kept, others turned into the picture's share at the bottom; a side without text takes its
+    // sign times 100 (a stored -100 gives 0 there: no room for the picture).
     static int pictureShare(int type, int stored);
 
     // The rich text without the line breaks at its start; a text without any comes back as it is.

@@ -14,10 +14,12 @@
 #include "platform/windowutils.h"
 
 #include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
@@ -30,6 +32,7 @@
 #include <QTreeView>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -114,6 +117,8 @@ FrmChart::FrmChart(QWidget *parent) : QWidget(parent, Qt::Window)
     CmdSetting = new QPushButton(this);
     CmdSetting->setObjectName(QStringLiteral("CmdSetting"));
     CmdSetting->setText(QStringLiteral("\u2630"));
+    CmdSetting->setToolTip(QStringLiteral("Tag filter"));
+    CmdSetting->setAccessibleName(CmdSetting->toolTip()); // a symbol alone
     CmdSetting->hide();
     LblPrompt = new QLabel(this);
     LblPrompt->setObjectName(QStringLiteral("LblPrompt"));
@@ -156,6 +161,7 @@ FrmChart::FrmChart(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(MnuSelectLabel, &QAction::triggered, this, &FrmChart::MnuSelectLabel_Click);
     connect(MnuDisableSelect, &QAction::triggered, this, &FrmChart::MnuDisableSelect_Click);
     connect(MSChart1->chart(), &QChart::plotAreaChanged, this, &FrmChart::placeBoxLabels);
+    connect(MSChart2->chart(), &QChart::plotAreaChanged, this, &FrmChart::labelDays);
 
     Form_Load();
     Timer1.start();
@@ -333,13 +339,14 @@ void FrmChart::CmbBox_Click()
 
 void FrmChart::MnuSelectLabel_Click()
 {
-    SelectedLabels = ChooseLabels(SelectedLabels, 0);
+    SelectedLabels = ChooseLabels(SelectedLabels, 0, this);
     QString prompt;
     try {
         prompt = Database::GetLabelNames(SelectedLabels);
     } catch (const DbError &) {
     }
-    LblPrompt->setText(prompt.isEmpty() ? QString() : QLatin1Char('{') + prompt + QLatin1Char('}'));
+    LblPrompt->setText(prompt.isEmpty() ? QString()
+                                        : isolateDirection(QLatin1Char('{') + prompt + QLatin1Char('}')));
     CmbChart_Click();
 }
 
@@ -373,8 +380,11 @@ void FrmChart::LoadChart1()
         top = qMax(top, total);
     }
     auto *y = static_cast<QValueAxis *>(MSChart1->chart()->axes(Qt::Vertical).constFirst());
-    y->setRange(0, qMax(top, 1));
-    y->applyNiceNumbers();
+    // Whole steps: small counts would otherwise be labelled 0, 0, 1, 1, 2.
+    const BoxCounts::Axis axis = BoxCounts::axisFor(top);
+    y->setRange(0, axis.top);
+    y->setTickCount(axis.top / axis.step + 1);
+    y->setMinorTickCount(0);
 }
 
 void FrmChart::LoadChart2(int days)
@@ -397,21 +407,17 @@ void FrmChart::LoadChart2(int days)
     }
 
     const bool rtl = appState().isRightToLeft();
-    const QLocale locale = rtl ? QLocale(QLocale::Persian) : QLocale(QLocale::English);
-    const QDate today = SerialDate::toDate(SerialDate::today());
-    QStringList dates;
     const int shown = qBound(0, days, ProgressCounts::Days);
-    for (int r = 1; r <= shown; ++r) {
-        const QString date = locale.toString(today.addDays(r - ProgressCounts::Days), QStringLiteral("d/M"));
-        if (rtl)
-            dates.prepend(date);
-        else
-            dates << date;
-    }
-    auto *x = new QBarCategoryAxis;
-    x->append(dates);
+    m_shownDays = shown;
+    m_labelledDays.clear();
+    // A date under a day, as many as the plot's width has room for (labelDays).
+    auto *x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setRange(-0.5, shown - 0.5);
+    x->setStartValue(-0.5);
     x->setLabelsAngle(-90);
     x->setTruncateLabels(false);
+    x->setGridLineVisible(false);
     auto *y = new QValueAxis;
     y->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(x, Qt::AlignBottom);
@@ -424,7 +430,7 @@ void FrmChart::LoadChart2(int days)
         line->setPen(QPen(chartColor(k), 2.5));
         for (int r = 1; r <= shown; ++r) {
             const int n = m_progress[size_t(r)][size_t(k)];
-            line->append(rtl ? shown - r : r - 1, n);
+            line->append(dayPosition(r), n);
             top = qMax(top, n);
         }
         chart->addSeries(line);
@@ -436,7 +442,43 @@ void FrmChart::LoadChart2(int days)
     y->setRange(0, max);
     y->setTickCount(6);
     y->setMinorTickCount(0);
+    labelDays();
     MSChart2->setUpdatesEnabled(true);
+}
+
+QString FrmChart::dayText(int row)
+{
+    const QDate today = SerialDate::toDate(SerialDate::today());
+    return interfaceLocale().toString(today.addDays(row - ProgressCounts::Days), QStringLiteral("d/M"));
+}
+
+double FrmChart::dayPosition(int row) const
+{
+    return appState().isRightToLeft() ? m_shownDays - row : row - 1;
+}
+
+void FrmChart::labelDays()
+{
+    QChart *chart = MSChart2->chart();
+    const QList<QAbstractAxis *> axes = chart->axes(Qt::Horizontal);
+    auto *x = axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis *>(axes.constFirst());
+    if (!x || m_shownDays < 1)
+        return;
+    // A label turned upright takes a line's height along the axis, and a little room each side.
+    const double labelWidth = QFontMetricsF(x->labelsFont()).height() * 1.5;
+    const QList<int> days =
+        ProgressCounts::labelledDays(m_shownDays, chart->plotArea().width() / m_shownDays, labelWidth);
+    if (days == m_labelledDays)
+        return;
+    m_labelledDays = days;
+    for (const QString &label : x->categoriesLabels())
+        x->remove(label);
+    // The labels go in along the axis, left to right.
+    QList<int> along = days;
+    if (appState().isRightToLeft())
+        std::reverse(along.begin(), along.end());
+    for (int row : std::as_const(along))
+        x->append(dayText(row), dayPosition(row));
 }
 
 void FrmChart::setactiveflashcards()
@@ -509,7 +551,8 @@ void FrmChart::showBox(int box)
 bool FrmChart::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == LstFlashCard && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
+        (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter)) { // Enter: the keypad's
         openCard(LstFlashCard->currentIndex().row());
         return true;
     }
@@ -547,6 +590,15 @@ void FrmChart::Timer1_Timer()
         SerialDate::now() <= m_nextDue)
         return;
     CmbChart_Click();
+}
+
+void FrmChart::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close(); // as every dialog and tool window
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FrmChart::resizeEvent(QResizeEvent *event)

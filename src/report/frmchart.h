@@ -64,6 +64,9 @@ public:
     // The box chart's numbers as last loaded; the progress table as last loaded.
     const BoxCounts &chartCounts() const { return m_chartCounts; }
     const ProgressCounts::Table &progressTable() const { return m_progress; }
+    // The progress chart's date under a day (row 1..30), and where the day stands on its axis.
+    static QString dayText(int row);
+    double dayPosition(int row) const;
 
     // The card report list: its rows and ticks, the ticked count text, the tick snapshot kept
     // across a reload, the column click and the opening of a row's card.
@@ -155,6 +158,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -163,6 +167,7 @@ private:
     void showPanel(QWidget *panel);
     void placeControls();
     void placeBoxLabels();
+    void labelDays(); // the progress chart's dates, as many as its width has room for
     int selectedGroup() const;
     // What a refresh would read: the choice, the day, the database's changes; a timer refresh
     // with an equal key and no card come due since is skipped.
@@ -195,6 +200,8 @@ private:
     BoxCounts m_chartCounts;
     ProgressCounts m_progressCounts;
     ProgressCounts::Table m_progress{};
+    int m_shownDays = 0;
+    QList<int> m_labelledDays;
     std::optional<RefreshKey> m_lastRefresh;
     double m_nextDue = 0;
     ReportList *m_list = nullptr;

@@ -97,10 +97,12 @@ void FrmChart::makeList()
     CmdUp->setObjectName(QStringLiteral("CmdUp"));
     CmdUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     CmdUp->setToolTip(QStringLiteral("Move marked Up"));
+    CmdUp->setAccessibleName(CmdUp->toolTip()); // arrows alone; the names follow the tooltips
     CmdDown = new QPushButton(Picture4);
     CmdDown->setObjectName(QStringLiteral("CmdDown"));
     CmdDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     CmdDown->setToolTip(QStringLiteral("Move marked Down"));
+    CmdDown->setAccessibleName(CmdDown->toolTip());
     CmdUp->hide();
     CmdDown->hide();
     LblSelected = new QLabel(Picture4);
@@ -185,14 +187,16 @@ void FrmChart::showOptions(const QPoint &at)
 void FrmChart::LoadFlashCard(const QString &order)
 {
     showPanel(Picture3);
-    const bool byNumber = order.contains(QLatin1String("flashcardnumber"), Qt::CaseInsensitive);
+    // No order: a reload after a change to the listed cards keeps the order the list shows.
+    const bool keepShown = order.isEmpty();
+    const bool byNumber = keepShown || order.contains(QLatin1String("flashcardnumber"), Qt::CaseInsensitive);
     ReportList::Loaded loaded;
     try {
         loaded = ReportList::read(appState().LibraryId(), cardFilter(), byNumber);
     } catch (const DbError &) {
         // An empty list rather than stale rows that may no longer exist.
     }
-    m_list->setRows(std::move(loaded));
+    m_list->setRows(std::move(loaded), keepShown);
     const bool byNumberColumn = m_list->sortColumn() == ReportList::Number;
     CmdUp->setVisible(byNumberColumn);
     CmdDown->setVisible(byNumberColumn);
@@ -373,7 +377,7 @@ void FrmChart::MnuTestDelay_Click()
     const QList<qint64> ids = tickedOrSay();
     if (ids.isEmpty() || !coreHooks().showTestDelays)
         return;
-    const QString delays = coreHooks().showTestDelays(QStringLiteral("Day{0.083,2,4,8,16,32}"));
+    const QString delays = coreHooks().showTestDelays(QStringLiteral("Day{0.083,2,4,8,16,32}"), this);
     if (delays.isEmpty() || !ask(text("%30%") + QLatin1Char('\n') + delays))
         return;
     if (!withProgress(QStringLiteral("%60%"), 1000, int(ids.size()),
@@ -398,7 +402,7 @@ void FrmChart::changeTickedTags(bool add)
     const QList<qint64> ids = tickedOrSay();
     if (ids.isEmpty())
         return;
-    const QList<qint64> tags = Database::parseIdList(ChooseLabels(QString(), 0));
+    const QList<qint64> tags = Database::parseIdList(ChooseLabels(QString(), 0, this));
     if (tags.isEmpty() || !ask(text(add ? "%26%" : "%42%")))
         return;
     GetSort();
@@ -458,7 +462,7 @@ void FrmChart::MnuResetNumber_Click()
 {
     const QList<qint64> listed = m_list->listedIds();
     if (listed.isEmpty()) {
-        ShowMsgBox(text("reportnoneticked"), 0, QString());
+        ShowMsgBox(text("reportnonelisted"), 0, QString());
         return;
     }
     GetSort();

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMediaPlayer>
@@ -264,7 +265,12 @@ bool FrmList::showList(const QString &listKey, const QString &order, int flags)
     if (order == CardListQuery::DefaultOrder && kind != Kind::List && !((flags & Relisting) && sameKey))
         m_history.record(listKey);
     m_cardIds = rows.ids;
-    m_entries->setStringList(rows.texts);
+    // Each title keeps its own direction: an English one in a Persian window too.
+    QStringList shown;
+    shown.reserve(rows.texts.size());
+    for (const QString &text : std::as_const(rows.texts))
+        shown << isolateDirection(text);
+    m_entries->setStringList(shown);
     setWindowTitle(listKey);
     selectEntry(0);
     return true;
@@ -581,7 +587,11 @@ void FrmList::TmrResize_Timer()
     const bool sideB = !FlashCard2->isHidden();
     if (s.FlashCardPosition != 0) {
         const double W = innerW - 240;
-        const double h1 = sideB ? H * s.FlashCardPositionPercentH / 100.0 : H;
+        const double h1 = sideB
+                              ? CardPairLayout::firstLength(H * s.FlashCardPositionPercentH / 100.0, H - 120,
+                                                            CardPairLayout::minimumHeight(FlashCard1),
+                                                            CardPairLayout::minimumHeight(FlashCard2))
+                              : H;
         place(FlashCard1, 120, T, W, h1);
         const QRect a = twipsRect(FlashCard1);
         const double h2 = H - a.height() - 120;
@@ -591,7 +601,10 @@ void FrmList::TmrResize_Timer()
         place(PicHorizontal, a.left(), a.top() + a.height(), a.width(), 100);
     } else {
         const double W = innerW - 360;
-        const double w1 = sideB ? W * s.FlashCardPositionPercentV / 100.0 : W + 120;
+        const double w1 = sideB ? CardPairLayout::firstLength(W * s.FlashCardPositionPercentV / 100.0, W,
+                                                              CardPairLayout::minimumWidth(FlashCard1),
+                                                              CardPairLayout::minimumWidth(FlashCard2))
+                                : W + 120;
         place(FlashCard1, 120, T, w1, H);
         const QRect a = twipsRect(FlashCard1);
         const double w2 = W - a.width();
@@ -639,6 +652,17 @@ bool FrmList::eventFilter(QObject *watched, QEvent *event)
 }
 
 // --- Unload ---------------------------------------------------------------------------------------
+
+void FrmList::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the window wherever the focus is (a card view's Esc comes through ClickAnswer2).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!m_unloaded)
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void FrmList::closeEvent(QCloseEvent *event)
 {

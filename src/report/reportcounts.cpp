@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -139,6 +140,34 @@ QHash<int, ProgressCounts::Latest> ProgressCounts::readBase(int setId, const std
                           l.reached = reachedLevel(sqlite3_column_int(row, 2), sqlite3_column_int(row, 3));
                       });
     return latest;
+}
+
+BoxCounts::Axis BoxCounts::axisFor(int top)
+{
+    top = std::max(top, 1);
+    constexpr int MaxSteps = 8;
+    for (int power = 1;; power *= 10) {
+        for (int factor : {1, 2, 5}) {
+            const int step = factor * power;
+            const int steps = (top + step - 1) / step;
+            if (steps <= MaxSteps)
+                return {steps * step, step};
+        }
+    }
+}
+
+QList<int> ProgressCounts::labelledDays(int days, double dayWidth, double labelWidth)
+{
+    QList<int> out;
+    if (days < 1)
+        return out;
+    const int step = dayWidth > 0 ? std::max(1, int(std::ceil(labelWidth / dayWidth))) : days;
+    for (int r = 1; r < days; r += step) {
+        if (r == 1 || days - r >= step)
+            out << r;
+    }
+    out << days;
+    return out;
 }
 
 ProgressCounts::Table ProgressCounts::read(int setId, int groupId, double today)

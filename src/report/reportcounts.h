@@ -3,6 +3,7 @@
 #include "cards/cardfilter.h"
 
 #include <QHash>
+#include <QList>
 #include <array>
 #include <optional>
 #include <vector>
@@ -25,6 +26,16 @@ struct BoxCounts
     bool operator==(const BoxCounts &) const = default;
 
     static BoxCounts read(int setId, const CardFilter &filter, double now);
+
+    // A count axis up to at least `top`: its top and its step, whole numbers (1, 2 or 5 times a
+    // power of ten) and at most eight steps, so that no two labels read the same.
+    struct Axis
+    {
+        int top = 1;
+        int step = 1;
+        bool operator==(const Axis &) const = default;
+    };
+    static Axis axisFor(int top);
 };
 
 // For each of the last 30 days (row 1 is 29 days ago, row 30 today) and each column k = 1..9:
@@ -41,6 +52,11 @@ public:
     // than the thirty days are summed up once and kept while nothing older changes: a refresh
     // then reads only the answers of the thirty days.
     Table read(int setId, int groupId, double today);
+
+    // The days (rows 1..days) whose dates the chart writes under a plot where a day takes
+    // dayWidth and a date label labelWidth: the first day and today always, the days between
+    // at steps wide enough for their labels not to meet, none closer to today than a step.
+    static QList<int> labelledDays(int days, double dayWidth, double labelWidth);
 
     // Forgets the kept summary (tests and benchmarks measure a first load with it).
     void clear() { m_base.reset(); }

@@ -1,7 +1,9 @@
 #include "reportlist.h"
 
 #include "core/database.h"
+#include "core/languagetext.h"
 #include "core/serialdate.h"
+#include "platform/windowutils.h"
 
 #include <QColor>
 #include <QHash>
@@ -134,7 +136,7 @@ ReportList::Loaded ReportList::read(int setId, const CardFilter &filter, bool by
         QStringLiteral("SELECT id, title, boxnumber, lastaskdate, nextaskdate, flashcardnumber, "
                        "testmod, disabled FROM flashcard WHERE ") +
         filter.sql + QStringLiteral("libraryid=?") +
-        (byNumber ? QStringLiteral(" ORDER BY flashcardnumber") : QString());
+        (byNumber ? QStringLiteral(" ORDER BY flashcardnumber, id") : QString());
     Database::eachRow(sql, filter.params + QVariantList{setId}, [&](sqlite3_stmt *row) {
         ReportRow r;
         r.id = sqlite3_column_int64(row, 0);
@@ -159,11 +161,12 @@ ReportList::Loaded ReportList::read(int setId, const CardFilter &filter, bool by
 QString ReportList::cdate1(double serial)
 {
     const QDateTime moment = SerialDate::toDateTime(serial);
-    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    // The interface language's clock (a Persian interface writes no "AM"), in the date's digits.
+    QString format = interfaceLocale().timeFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1Char('s')))
         format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
     return moment.date().toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char(' ') +
-           QLocale().toString(moment.time(), format);
+           QLocale::c().toString(moment.time(), format);
 }
 
 ReportList::ReportList(QObject *parent) : QAbstractTableModel(parent)
@@ -183,9 +186,17 @@ void ReportList::setHeaderTexts(const QStringList &texts)
     emit headerDataChanged(Qt::Horizontal, 0, Columns - 1);
 }
 
-void ReportList::setRows(Loaded loaded)
+void ReportList::setRows(Loaded loaded, bool keepShownOrder)
 {
     beginResetModel();
+    if (keepShownOrder && m_sortColumn < 0) {
+        QHash<qint64, qsizetype> shown;
+        for (qsizetype r = 0; r < m_rows.size(); ++r)
+            shown.insert(m_rows.at(r).id, r);
+        const auto place = [&](const ReportRow &row) { return shown.value(row.id, m_rows.size()); };
+        std::stable_sort(loaded.rows.begin(), loaded.rows.end(),
+                         [&](const ReportRow &a, const ReportRow &b) { return place(a) < place(b); });
+    }
     m_rows = std::move(loaded.rows);
     m_anyStats = loaded.anyStats;
     if (m_sortColumn >= 0)
@@ -247,6 +258,9 @@ QVariant ReportList::data(const QModelIndex &index, int role) const
         // A date keeps its left-to-right order in a right-to-left list.
         if (index.column() == LastAsk || index.column() == NextAsk)
             return QChar(0x200E) + cellText(index.row(), index.column()) + QChar(0x200E);
+        // A title or tag name keeps its own direction: an English one in a Persian list too.
+        if (index.column() == Title || index.column() == Label)
+            return isolateDirection(cellText(index.row(), index.column()));
         return cellText(index.row(), index.column());
     case Qt::CheckStateRole:
         return index.column() == Title ? QVariant(row.ticked ? Qt::Checked : Qt::Unchecked) : QVariant();

@@ -55,8 +55,10 @@ public:
     explicit ReportList(QObject *parent = nullptr);
 
     void setHeaderTexts(const QStringList &texts);
-    // Replaces the rows; the ticks go, the sort is kept and applied again.
-    void setRows(Loaded loaded);
+    // Replaces the rows; the ticks go, the sort is kept and applied again. Unsorted, keepShownOrder
+    // keeps the order the list showed: the cards it held stay in their places, new ones follow
+    // in the order read.
+    void setRows(Loaded loaded, bool keepShownOrder = false);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

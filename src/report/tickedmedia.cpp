@@ -135,9 +135,9 @@ TickedCards::Outcome deleteMedia(const QList<qint64> &ids, int setId, int side, 
     return TickedCards::Done;
 }
 
-QByteArray spokenMp3(const QString &plainText)
+QByteArray spokenMp3(const QString &plainText, const std::function<bool()> &keepGoing)
 {
-    return GetSideSound(QString(), QString(), plainText, true, SpeechTextLimit).bytes;
+    return SpeechSound(plainText, SpeechTextLimit, keepGoing).bytes;
 }
 
 TickedCards::Outcome insertSpeech(const QList<qint64> &ids, int setId, int side, Result *result,
@@ -195,7 +195,13 @@ TickedCards::Outcome insertSpeech(const QList<qint64> &ids, int setId, int side,
                     plain = box.Text().trimmed();
                 }
                 if (!plain.isEmpty() && !path.isEmpty()) {
-                    const QByteArray mp3 = speak(plain.left(SpeechTextLimit));
+                    bool stopped = false;
+                    const QByteArray mp3 = speak(plain.left(SpeechTextLimit), [&] {
+                        stopped = stopped || (progress && !progress(done));
+                        return !stopped;
+                    });
+                    if (stopped)
+                        throw Stop();
                     QFile out(path + staged);
                     if (!mp3.isEmpty() && MediaStore::makeSetFolders(setId) &&
                         out.open(QIODevice::WriteOnly) && out.write(mp3) == mp3.size() && out.flush()) {

@@ -27,16 +27,18 @@ struct Result
 TickedCards::Outcome deleteMedia(const QList<qint64> &ids, int setId, int side, Kind kind, Result *result,
                                  const TickedCards::Progress &progress = {});
 
-// Renders a plain text into MP3 bytes; empty when nothing could be made.
-using Speaker = std::function<QByteArray(const QString &plainText)>;
+// Renders a plain text into MP3 bytes; empty when nothing could be made. It asks keepGoing at
+// short intervals while it works and gives up at once when that answers false.
+using Speaker = std::function<QByteArray(const QString &plainText, const std::function<bool()> &keepGoing)>;
 // The speech program's rendering of the text made an MP3 here (at most SpeechTextLimit characters).
-QByteArray spokenMp3(const QString &plainText);
+QByteArray spokenMp3(const QString &plainText, const std::function<bool()> &keepGoing);
 
 // Gives each ticked card whose side has no audio a recording of the side's plain text, under the
 // side's own audio name ("qnaudio"/"ansaudio" + guid + ".mp3"). Every recording is made first into
 // a file of its own; only when all are made do they go into place and the rows change, in one
-// transaction. A cancel leaves nothing; a card whose text is empty or whose recording fails is
-// left as it was.
+// transaction. The progress is also asked while a recording is made, so a cancel takes effect
+// within a fraction of a second, and leaves nothing; a card whose text is empty or whose
+// recording fails is left as it was.
 TickedCards::Outcome insertSpeech(const QList<qint64> &ids, int setId, int side, Result *result,
                                   const TickedCards::Progress &progress = {},
                                   const Speaker &speak = spokenMp3);

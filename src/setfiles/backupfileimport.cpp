@@ -361,7 +361,7 @@ void storeHistory(sqlite3 *db, const QList<BackupFileV2::Answer> &history, int s
 
 QString dateText(const std::optional<double> &day, const std::optional<double> &time)
 {
-    const QLocale locale;
+    const QLocale locale = interfaceLocale();
     QString text;
     if (day)
         text = locale.toString(SerialDate::toDate(*day), QLocale::ShortFormat);
@@ -404,7 +404,7 @@ std::optional<BackupFileImport::Target> BackupFileImport::ask(const BackupFileV2
     const QString confirmation =
         GetLangText(QStringLiteral("%110%")) + f.setName + (t.setId < 1 ? made : QString()) + lf +
         GetLangText(QStringLiteral("%207%")) + f.userName + (t.userId < 1 ? made : QString()) + lf +
-        QStringLiteral("Time: ") + dateText(f.exportDate, f.exportTime) + lf +
+        GetLangText(QStringLiteral("backuptime")) + dateText(f.exportDate, f.exportTime) + lf +
         GetLangText(QStringLiteral("%82%"));
     if (ShowMsgBox(confirmation, 4, QString()) != 6)
         return std::nullopt;

@@ -201,6 +201,7 @@ void Quendal::buildControls()
     CmdOkMore = answerButton(PicButtons, "CmdOkMore", QStringLiteral("..."), QStringLiteral("Other Options"));
     CmdBack = answerButton(PicButtons, "CmdBack", QStringLiteral("Undo"), QStringLiteral("Undo(Back Space)"));
     CmdIKnow->raise(); // lies over CmdIknow1, which shows while it is hidden
+    standInFor(CmdIknow1, CmdIKnow);
     CmdUserName = answerButton(PicStatus, "CmdUserName", appState().UserName,
                                QStringLiteral("Change User / FlashCard set"));
     Label1 = new QLabel(PicStatus);

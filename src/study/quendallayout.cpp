@@ -92,6 +92,10 @@ void Quendal::TmrResize_Timer()
     sizes.stacked = s.FlashCardPosition != 0;
     sizes.shareStacked = s.FlashCardPositionPercentH;
     sizes.shareSideBySide = s.FlashCardPositionPercentV;
+    sizes.minHeightA = CardPairLayout::minimumHeight(FlashCard1);
+    sizes.minHeightB = CardPairLayout::minimumHeight(FlashCard2);
+    sizes.minWidthA = CardPairLayout::minimumWidth(FlashCard1);
+    sizes.minWidthB = CardPairLayout::minimumWidth(FlashCard2);
     sizes.picture = pixelsToTwips(PicUserPixels);
     sizes.sideAKept = twipsRect(FlashCard1);
     const StudyLayout::Places p = StudyLayout::places(sizes);

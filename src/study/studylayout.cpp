@@ -1,5 +1,7 @@
 #include "studylayout.h"
 
+#include "core/cardpairlayout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,7 +33,8 @@ StudyLayout::Places StudyLayout::places(const Sizes &s)
     } else if (s.stacked) {
         const double B = std::round(W - Gap - G);
         const double A = std::round(H - R - S - 2 * Gap);
-        p.sideA = Box{G, R + Gap, B, A * s.shareStacked / 100.0};
+        p.sideA = Box{G, R + Gap, B,
+                      CardPairLayout::firstLength(A * s.shareStacked / 100.0, A, s.minHeightA, s.minHeightB)};
         const QRect a = keptSideA();
         const double h2 = A - a.height();
         p.sideB = Box{G, R + A - h2 + 2 * Gap, B, h2};
@@ -40,7 +43,9 @@ StudyLayout::Places StudyLayout::places(const Sizes &s)
     } else {
         const double B = std::round(W - 2 * Gap - G);
         const double A = std::round(H - R - S - Gap);
-        p.sideA = Box{G, R + Gap, B * s.shareSideBySide / 100.0, A};
+        p.sideA =
+            Box{G, R + Gap,
+                CardPairLayout::firstLength(B * s.shareSideBySide / 100.0, B, s.minWidthA, s.minWidthB), A};
         const QRect a = keptSideA();
         const double w2 = B - a.width();
         p.sideB = Box{G + B - w2 + Gap, R + Gap, w2, double(a.height())};

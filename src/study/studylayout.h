@@ -41,8 +41,10 @@ public:
         bool stacked = false;         // side B below side A, else beside it
         int shareStacked = 50;        // side A's share of the height, per cent, when stacked
         int shareSideBySide = 50;     // and of the width, when side by side
-        double picture = 0;           // the user picture's side
-        QRect sideAKept;              // where side A stands now, kept for a step that is skipped
+        // The least each view needs (its header and a line of text), kept whatever the share.
+        double minHeightA = 0, minHeightB = 0, minWidthA = 0, minWidthB = 0;
+        double picture = 0; // the user picture's side
+        QRect sideAKept;    // where side A stands now, kept for a step that is skipped
     };
 
     struct Places

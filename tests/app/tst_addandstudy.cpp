@@ -307,7 +307,7 @@ private Q_SLOTS:
         view->ribbonCommand(QStringLiteral("Group"));
         QCOMPARE(tree->findItems(QStringLiteral("Fruits"), Qt::MatchRecursive).size(), 1);
 
-        SetLabelChooser([view](const QString &list, int) {
+        SetLabelChooser([view](const QString &list, int, QWidget *) {
             view->FlashCard1->RTBHwnd()->setFocus(); // the dialog leaves the keys elsewhere
             return list;
         });

@@ -225,7 +225,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, expected);
         QString shown;
-        coreHooks().showTestDelays = [&](const QString &list) {
+        coreHooks().showTestDelays = [&](const QString &list, QWidget *) {
             shown = list;
             return answer;
         };
@@ -346,6 +346,22 @@ private slots:
         QCOMPARE(cards(), stored);
         if (open && typed == QLatin1String("a"))
             QCOMPARE(w->flashCard(1)->text(), QStringLiteral("book")); // nothing typed is lost
+    }
+
+    // Esc in a side being edited only leaves the editing; anywhere else it closes the window.
+    void escape()
+    {
+        QPointer<FrmAdd> w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        FlashCard *a = w->flashCard(1);
+        QVERIFY(!a->Locked());
+        QTest::keyClick(a->RTBHwnd(), Qt::Key_Escape);
+        QVERIFY(a->Locked());
+        QCoreApplication::processEvents();
+        QVERIFY(w && w->isVisible());
+        QTest::keyClick(w->TxtTitle, Qt::Key_Escape);
+        QTRY_VERIFY(!w);
     }
 
     // A card just added closes the window without a question.

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         int askedCard = -1;
         if (window)
-            SetLabelChooser([&](const QString &list, int card) -> std::optional<QString> {
+            SetLabelChooser([&](const QString &list, int card, QWidget *) -> std::optional<QString> {
                 askedCard = card;
                 if (list != "3,4" || answer == "cancel")
                     return std::nullopt;

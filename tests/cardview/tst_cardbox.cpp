@@ -222,7 +222,7 @@ private Q_SLOTS:
     void tags()
     {
         QStringList chooser;
-        SetLabelChooser([&](const QString &list, int card) -> std::optional<QString> {
+        SetLabelChooser([&](const QString &list, int card, QWidget *) -> std::optional<QString> {
             chooser << QStringLiteral("%1|%2").arg(list).arg(card);
             return QStringLiteral("7,9");
         });

@@ -244,7 +244,7 @@ private Q_SLOTS:
         const QString before = cardValue(id, QStringLiteral("testmod")).toString();
         QString shown;
         QString answer;
-        coreHooks().showTestDelays = [&](const QString &list) {
+        coreHooks().showTestDelays = [&](const QString &list, QWidget *) {
             shown = list;
             return answer;
         };

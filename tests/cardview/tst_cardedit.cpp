@@ -12,6 +12,7 @@
 #include "core/settingsstore.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "platform/windowutils.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 
@@ -514,7 +515,7 @@ private Q_SLOTS:
         }
         QCOMPARE(cardValue(id, QStringLiteral("title")).toString(), title);
         if (title != QLatin1String("old"))
-            QCOMPARE(view.LblTitle->text(), title); // shown whole
+            QCOMPARE(view.LblTitle->text(), isolateDirection(title)); // shown whole
     }
 
     // Change Title proposes the stored title; the label shows the new one cut to 13 characters.
@@ -527,7 +528,7 @@ private Q_SLOTS:
         QTest::mouseDClick(view.LblTitle, Qt::LeftButton);
         QCOMPARE(Prompt::asked().at(0).extra.toString(), QStringLiteral("short"));
         QCOMPARE(cardValue(id, QStringLiteral("title")).toString(), QStringLiteral("a much longer title"));
-        QCOMPARE(view.LblTitle->text(), QStringLiteral("a much longer..."));
+        QCOMPARE(view.LblTitle->text(), isolateDirection(QStringLiteral("a much longer...")));
         QVERIFY(cardValue(id, QStringLiteral("lastedit")).toDouble() > 0);
         // A card without a row asks nothing.
         view.setId(0);

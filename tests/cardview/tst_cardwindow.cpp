@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "platform/windowutils.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
@@ -176,7 +177,7 @@ private Q_SLOTS:
                  MediaStore::filePath(card.libraryid, MediaStore::Video, card.ansvideo));
         QVERIFY(mediaLog.contains(QStringLiteral("video 0 ") + card.ansvideo));
         QVERIFY(!window.a->CmdAudio1->isHidden());
-        QCOMPARE(window.a->LblTitle->text(), QStringLiteral("Apple"));
+        QCOMPARE(window.a->LblTitle->text(), isolateDirection(QStringLiteral("Apple")));
 
         // A click on the cover stops other sound and reveals the side.
         mediaLog.clear();

@@ -10,6 +10,8 @@
 #include "core/database.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "platform/windowutils.h"
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 
@@ -317,6 +319,38 @@ private Q_SLOTS:
         QVERIFY(!exposed().contains(QLatin1String("secret answer")));
     }
 
+    // The command strip's and the format bar's buttons show pictures alone: assistive technology
+    // names each by its tooltip, in the interface language.
+    void iconButtonsAreNamed_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void iconButtonsAreNamed()
+    {
+        QFETCH(QString, language);
+        const QString before = appState().Language();
+        const LanguageText beforeTexts = appState().languageText;
+        useShippedLanguage(language);
+        FlashCard view;
+        appState().setLanguageMember(before);
+        appState().languageText = beforeTexts;
+        int named = 0;
+        for (CardButton *b : view.findChildren<CardButton *>()) {
+            if (!b->text().isEmpty())
+                continue; // a caption names it
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY(a);
+            QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(b->objectName()));
+            QCOMPARE(a->text(QAccessible::Name), b->toolTip());
+            ++named;
+        }
+        QVERIFY(named >= 20); // the command strip's and the format bar's
+        QCOMPARE(view.CmdFullScreen->accessibleName() == QLatin1String("Show this side"),
+                 language == QLatin1String("en"));
+    }
+
     void show_data()
     {
         QTest::addColumn<bool>("revealedBefore");
@@ -597,6 +631,8 @@ private Q_SLOTS:
                                          << "[unicode]";
         QTest::newRow("Persian title") << 0 << "سلام دنیا"
                                        << "سلام دنیا";
+        QTest::newRow("English title, question") << 0 << "Iran's capital?"
+                                                 << "Iran's capital?";
         QTest::newRow("side B leaves the label") << 1 << "title"
                                                  << "before";
     }
@@ -610,7 +646,8 @@ private Q_SLOTS:
         view.LblTitle->setText(QStringLiteral("before"));
         view.setQnAns(side);
         view.setTitle(title);
-        QCOMPARE(view.LblTitle->text(), shown);
+        // Side A's title keeps its own direction in a line of the other.
+        QCOMPARE(view.LblTitle->text(), side == 0 ? isolateDirection(shown) : shown);
     }
 
     // Side B shows the card's group path from the top group down.
@@ -625,11 +662,11 @@ private Q_SLOTS:
         FlashCard b;
         b.setQnAns(1);
         b.setId(id);
-        QCOMPARE(b.LblGroup->text(), QStringLiteral("Top\\Middle\\Leaf\\"));
+        QCOMPARE(b.LblGroup->text(), isolateDirection(QStringLiteral("Top\\Middle\\Leaf\\")));
         // A damaged tree whose parents loop ends the walk instead of hanging.
         Database::exec(QStringLiteral("UPDATE [group] SET parentgroup=3 WHERE id=1"));
         b.setId(id);
-        QCOMPARE(b.LblGroup->text(), QStringLiteral("Top\\Middle\\Leaf\\"));
+        QCOMPARE(b.LblGroup->text(), isolateDirection(QStringLiteral("Top\\Middle\\Leaf\\")));
         FlashCard a;
         a.LblGroup->setText(QStringLiteral("kept"));
         a.setId(id);

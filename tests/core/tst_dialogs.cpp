@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 // Types text as key presses that carry it (keyClicks cannot send Persian text).
@@ -379,6 +380,28 @@ private slots:
         QVERIFY(clock.elapsed() >= 140);
         QVERIFY(clock.elapsed() < 2000);
         QVERIFY(timerFired);
+    }
+
+    void centredAtTheSizeItIsShown()
+    {
+        // A dialog over a window, sized by its layout only when shown (as the font setting and
+        // the same-title question are): its middle, not its corner, stands in the screen's middle.
+        QWidget owner;
+        QDialog dialog(&owner);
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(QString(80, QLatin1Char('x')), &dialog));
+        layout->addWidget(new QPushButton(QStringLiteral("OK"), &dialog));
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        centreOnScreen(&dialog);
+        QCOMPARE(dialog.size(), layout->totalSizeHint());
+        const QPoint middle = dialog.screen()->availableGeometry().center();
+        QVERIFY2((dialog.geometry().center() - middle).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(dialog.x()).arg(dialog.y())));
+        // A window given its size keeps it.
+        QDialog sized(&owner);
+        sized.resize(300, 200);
+        centreOnScreen(&sized);
+        QCOMPARE(sized.size(), QSize(300, 200));
     }
 
     void languageWindow_data()

@@ -216,7 +216,7 @@ private Q_SLOTS:
         s.DefaultDelayList = QStringLiteral("Day{0.083,2,4,8,16}");
         QString delaysShown;
         QString delaysAnswer = QStringLiteral("1,3,9");
-        coreHooks().showTestDelays = [&](const QString &list) {
+        coreHooks().showTestDelays = [&](const QString &list, QWidget *) {
             delaysShown = list;
             return delaysAnswer;
         };

@@ -2,6 +2,7 @@
 #include "core/languagefile.h"
 #include "core/languagetext.h"
 #include "core/support_languagefolder.h"
+#include "platform/filedialogs.h"
 #include "support/testpaths.h"
 
 #include <QAction>
@@ -435,6 +436,25 @@ private slots:
                          qPrintable(m.captured(1) + QStringLiteral(" used in ") + file.fileName()));
             }
         }
+    }
+
+    // In the Persian interface the file dialogs name their filters, and dates their months, in
+    // Persian; a filter name the language file lacks stays as it is.
+    void filterNamesAndDatesInTheInterfaceLanguage()
+    {
+        LanguageFolder folder;
+        folder.install(QStringLiteral("fa"), LanguageFile::readSource(sourcePath(QStringLiteral("fa"))));
+        ApplyLanguage(nullptr, QStringLiteral("prompt"));
+        const QString filter = QStringLiteral("Image Files(*.gif,*.png)|*.gif;*.png|All File(*.*)|*.*|"
+                                              "users.txt|users.txt");
+        const QString persian =
+            QStringLiteral("فایل‌های تصویر (*.gif *.png);;همهٔ فایل‌ها (*.*);;") +
+            QStringLiteral("users.txt (users.txt)");
+        QCOMPARE(FileDialogs::qtFilter(filter), persian);
+        QCOMPARE(interfaceLocale().language(), QLocale::Persian);
+        const QString month = interfaceLocale().toString(QDate(2026, 12, 14), QStringLiteral("MMMM"));
+        QVERIFY2(month.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]"))),
+                 qPrintable(month));
     }
 
     void builtFilesMatchSources_data()

@@ -636,7 +636,7 @@ private Q_SLOTS:
         QVERIFY(!FrmLibraryName::ask(nullptr, QStringLiteral("Preset"), QStringLiteral("Me"), false));
         QCOMPARE(FrmLibraryName::NewSetName, QString());
         QString delaysGiven;
-        coreHooks().showTestDelays = [&](const QString &delays) {
+        coreHooks().showTestDelays = [&](const QString &delays, QWidget *) {
             delaysGiven = delays;
             return QStringLiteral("1,3,9");
         };

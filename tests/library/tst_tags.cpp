@@ -75,7 +75,8 @@ private Q_SLOTS:
     void init()
     {
         noQuestions();
-        SetLabelChooser([](const QString &list, int card) { return FrmLabel::choose(list, card); });
+        SetLabelChooser(
+            [](const QString &list, int card, QWidget *) { return FrmLabel::choose(list, card); });
     }
 
     void filterMode_data()

@@ -2,6 +2,7 @@
 #include "platform/pathutils.h"
 #include "platform/shellapp.h"
 #include "platform/valueutils.h"
+#include "platform/windowutils.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -256,6 +257,25 @@ private Q_SLOTS:
         QVERIFY(EndProcess(pid, "sleep"));
         QTRY_VERIFY(!IsProcessAlive(pid));
         QVERIFY(!IsProcessRunning("no-such-program-here"));
+    }
+
+    // A stand-in shows exactly while the control it stands for is hidden, from the start on.
+    void standIn()
+    {
+        QWidget window;
+        auto *button = new QWidget(&window);
+        auto *standIn = new QWidget(&window);
+        standInFor(standIn, button);
+        window.show();
+        QVERIFY(button->isVisible() && !standIn->isVisible());
+        button->hide();
+        QVERIFY(standIn->isVisible());
+        button->show();
+        QVERIFY(!standIn->isVisible());
+        button->setVisible(false);
+        window.hide();
+        window.show();
+        QVERIFY(!button->isVisible() && standIn->isVisible());
     }
 };
 

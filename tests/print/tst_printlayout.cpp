@@ -137,6 +137,9 @@ private slots:
         QTest::newRow("no text, on top") << 4 << 70 << 100;
         QTest::newRow("no text, below") << 4 << -30 << -100;
         QTest::newRow("no text, default") << 4 << 0 << -100;
+        QTest::newRow("no text, stored -100") << 4 << -100 << 0;
+        QTest::newRow("text, stored -100") << 5 << -100 << 0;
+        QTest::newRow("no text, stored 100") << 4 << 100 << 100;
     }
 
     void pictureShare()

@@ -8,16 +8,21 @@
 #include "core/frmflash.h"
 #include "core/serialdate.h"
 #include "platform/prompt.h"
+#include "platform/windowutils.h"
 #include "support/selectionfixture.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QValueAxis>
 #include <QtTest>
+
+#include <numeric>
 
 namespace {
 // A set with known history: cards in every box (10 and 11 among them), disabled, new and due
@@ -377,21 +382,22 @@ private slots:
         QCOMPARE(w->Diagram1->AllCount, a.all);
 
         // The tag filter lives in view 2 only; the bar counts the tagged cards of the group.
-        SetLabelChooser(
-            [this](const QString &, int) { return std::optional<QString>(QString::number(m_fixture.tag)); });
+        SetLabelChooser([this](const QString &, int, QWidget *) {
+            return std::optional<QString>(QString::number(m_fixture.tag));
+        });
         w->CmbChart->setCurrentIndex(2);
         w->CmbChart_Click();
         QVERIFY(w->CmdSetting->isVisibleTo(w) && !w->CmbBox->isVisibleTo(w));
         w->MnuSelectLabel_Click();
-        QCOMPARE(w->LblPrompt->text(), QStringLiteral("{t}"));
+        QCOMPARE(w->LblPrompt->text(), isolateDirection(QStringLiteral("{t}")));
         CardFilter tagged = CardFilter::group(m_fixture.groupA);
         tagged += CardFilter::labels(QString::number(m_fixture.tag));
         QCOMPARE(w->Diagram1->AllCount, countRows(m_fixture.set, idsOf(m_fixture.set, tagged), 0).all);
         // Cancel keeps the tags.
-        SetLabelChooser([](const QString &, int) { return std::optional<QString>(); });
+        SetLabelChooser([](const QString &, int, QWidget *) { return std::optional<QString>(); });
         w->MnuSelectLabel_Click();
         QCOMPARE(w->SelectedLabels, QString::number(m_fixture.tag));
-        QCOMPARE(w->LblPrompt->text(), QStringLiteral("{t}"));
+        QCOMPARE(w->LblPrompt->text(), isolateDirection(QStringLiteral("{t}")));
 
         w->CmbChart->setCurrentIndex(1);
         w->CmbChart_Click();
@@ -558,6 +564,93 @@ private slots:
         QCOMPARE(d.CmdBox[0]->text(), QStringLiteral("50"));
         d.setLayoutDirection(Qt::RightToLeft);
         QCOMPARE(d.CmdBox[10]->geometry(), QRect(900, 0, 200, 20));
+    }
+
+    // The box chart's count axis steps by whole numbers: no label repeats (0, 0, 1, 1, 2).
+    void countAxis_data()
+    {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("axisTop");
+        QTest::addColumn<int>("step");
+        QTest::newRow("no card") << 0 << 1 << 1;
+        QTest::newRow("two") << 2 << 2 << 1;
+        QTest::newRow("eight") << 8 << 8 << 1;
+        QTest::newRow("nine") << 9 << 10 << 2;
+        QTest::newRow("seventeen") << 17 << 20 << 5;
+        QTest::newRow("forty-one") << 41 << 50 << 10;
+        QTest::newRow("hundreds") << 730 << 800 << 100;
+    }
+    void countAxis()
+    {
+        QFETCH(int, top);
+        QFETCH(int, axisTop);
+        QFETCH(int, step);
+        QCOMPARE(BoxCounts::axisFor(top), (BoxCounts::Axis{axisTop, step}));
+    }
+
+    // The days whose dates stand under the progress chart: the first and today always, the
+    // others as far apart as their labels need.
+    void labelledDays_data()
+    {
+        QTest::addColumn<double>("dayWidth");
+        QTest::addColumn<double>("labelWidth");
+        QTest::addColumn<QList<int>>("days");
+        QList<int> all(30);
+        std::iota(all.begin(), all.end(), 1);
+        QTest::newRow("room for all") << 30.0 << 20.0 << all;
+        QTest::newRow("every fourth") << 10.0 << 35.0 << QList<int>{1, 5, 9, 13, 17, 21, 25, 30};
+        QTest::newRow("none too close to today")
+            << 10.0 << 30.0 << QList<int>{1, 4, 7, 10, 13, 16, 19, 22, 25, 30};
+        QTest::newRow("room for two") << 1.0 << 100.0 << QList<int>{1, 30};
+    }
+    void labelledDays()
+    {
+        QFETCH(double, dayWidth);
+        QFETCH(double, labelWidth);
+        QFETCH(QList<int>, days);
+        QCOMPARE(ProgressCounts::labelledDays(30, dayWidth, labelWidth), days);
+    }
+
+    // At every size, in both languages, the progress chart dates its first day and today, and
+    // no two of its date labels meet; the box chart's count labels do not repeat.
+    void axesAtEverySize_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void axesAtEverySize()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(language);
+        FrmChart *w = FrmChart::open(nullptr);
+        w->Timer1.stop();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QSize full = w->size();
+        for (const QSize size : {full, w->minimumSize()}) {
+            w->resize(size);
+            w->CmbChart->setCurrentIndex(0);
+            w->CmbChart_Click();
+            auto *count = qobject_cast<QValueAxis *>(w->MSChart1->chart()->axes(Qt::Vertical).constFirst());
+            QVERIFY(count && count->tickCount() >= 2);
+            const double step = count->max() / (count->tickCount() - 1);
+            QVERIFY2(step >= 1 && step == std::floor(step), qPrintable(QString::number(step)));
+
+            w->CmbChart->setCurrentIndex(1);
+            w->CmbChart_Click();
+            QCoreApplication::processEvents(); // the plot takes its size
+            auto *x = qobject_cast<QCategoryAxis *>(w->MSChart2->chart()->axes(Qt::Horizontal).constFirst());
+            QVERIFY(x);
+            const QStringList labels = x->categoriesLabels();
+            QVERIFY2(labels.contains(FrmChart::dayText(1)), qPrintable(labels.join(' ')));
+            QVERIFY2(labels.contains(FrmChart::dayText(ProgressCounts::Days)), qPrintable(labels.join(' ')));
+            const double dayWidth = w->MSChart2->chart()->plotArea().width() / ProgressCounts::Days;
+            const double lineHeight = QFontMetricsF(x->labelsFont()).height();
+            for (qsizetype i = 1; i < labels.size(); ++i) {
+                const double apart = (x->endValue(labels.at(i)) - x->endValue(labels.at(i - 1))) * dayWidth;
+                QVERIFY2(apart >= lineHeight, qPrintable(labels.at(i)));
+            }
+        }
     }
 
     void screenshots_data()

@@ -13,6 +13,8 @@
 #include "core/database.h"
 #include "core/languagetext.h"
 #include "platform/prompt.h"
+#include "platform/richtextbox.h"
+#include "platform/windowutils.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
@@ -205,6 +207,12 @@ private slots:
         QPointer<FrmList> gone(w);
         w->ClickAnswer2(key, shift);
         QTRY_VERIFY(!gone);
+
+        // Esc with the focus outside the card views closes it as well.
+        w = open(QStringLiteral("Tree"));
+        gone = w;
+        QTest::keyClick(w->CmbList, Qt::Key_Escape);
+        QTRY_VERIFY(!gone);
     }
 
     void fullScreen()
@@ -266,12 +274,57 @@ private slots:
         const QRect b = w->twipsRect(w->FlashCard2);
         const double share = stacked ? double(a.height()) / (a.height() + b.height() + 120)
                                      : double(a.width()) / (a.width() + b.width());
-        QVERIFY2(std::abs(share * 100 - percent) < 2, qPrintable(QString::number(share)));
+        // The share, unless a view would get less than its minimum (see viewsKeepTheirRoom).
+        const auto least = [&](FlashCard *v, const QRect &r) {
+            return stacked ? r.height() <= pixelsToTwips(v->minimumHeight())
+                           : r.width() <= pixelsToTwips(v->minimumWidth());
+        };
+        QVERIFY2(std::abs(share * 100 - percent) < 2 || least(w->FlashCard1, a) || least(w->FlashCard2, b),
+                 qPrintable(QString::number(share)));
         // The window never stores the share.
         QCOMPARE(Database::scalar(QStringLiteral("SELECT FlashCardPositionPercentH || ',' || "
                                                  "FlashCardPositionPercentV FROM libraries WHERE id=?"),
                                   {m_fixture.set}),
                  stored);
+    }
+
+    // At the splitter's limits, in the smallest window, each view keeps the room of its header
+    // and a line of text: the two never lie over each other.
+    void viewsKeepTheirRoom_data()
+    {
+        QTest::addColumn<int>("stacked");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("stacked, 20 %") << 1 << 20;
+        QTest::newRow("stacked, 70 %") << 1 << 70;
+        QTest::newRow("side by side, 20 %") << 0 << 20;
+        QTest::newRow("side by side, 70 %") << 0 << 70;
+    }
+    void viewsKeepTheirRoom()
+    {
+        QFETCH(int, stacked);
+        QFETCH(int, percent);
+        appState().FlashCardPosition = stacked;
+        appState().FlashCardPositionPercentH = percent;
+        appState().FlashCardPositionPercentV = percent;
+        FrmList *w = open(QStringLiteral("Tree"));
+        w->resize(w->minimumSize());
+        w->TmrResize_Timer();
+        FlashCard *a = w->FlashCard1;
+        FlashCard *b = w->FlashCard2;
+        QVERIFY(!b->isHidden());
+        QVERIFY2(!a->geometry().intersects(b->geometry()),
+                 qPrintable(QStringLiteral("%1 %2").arg(a->geometry().bottom()).arg(b->geometry().top())));
+        for (FlashCard *v : {a, b}) {
+            // Placed as laid out, not stretched over its neighbour by its own minimum.
+            const QRect placed = w->twipsRect(v);
+            QVERIFY(std::abs(v->height() * 15 - placed.height()) <= 15);
+            QVERIFY(std::abs(v->width() * 15 - placed.width()) <= 15);
+            QVERIFY(w->rect().contains(v->geometry()));
+            // Its text box, below its header, holds a line.
+            v->layoutNow();
+            if (!v->RTBHwnd()->isHidden())
+                QVERIFY(v->RTBHwnd()->height() >= v->RTBHwnd()->fontMetrics().lineSpacing());
+        }
     }
 
     void moveHandOff_data()
@@ -421,7 +474,7 @@ private:
     {
         QStringList texts;
         for (int i = 0; i < w->CmbList->count(); ++i)
-            texts << w->CmbList->itemText(i);
+            texts << w->CmbList->itemText(i).remove(QChar(0x2068)).remove(QChar(0x2069));
         return texts.join(QLatin1Char('|'));
     }
     QString shownCard(FrmList *w) const { return m_fixture.ids.key(w->FlashCard1->id()); }

@@ -18,8 +18,10 @@
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeView>
 #include <QtTest>
@@ -218,6 +220,12 @@ private slots:
                  QColor(170, 0, 0));
         QVERIFY(!list.data(list.index(a, ReportList::Title), Qt::ForegroundRole).isValid());
         QVERIFY(!list.data(list.index(b, ReportList::Box), Qt::ForegroundRole).isValid());
+        // Titles and tag names keep their own direction in a right-to-left list: an English
+        // title's closing "?" stays at its end.
+        QCOMPARE(list.data(list.index(a, ReportList::Title), Qt::DisplayRole).toString(),
+                 QStringLiteral("\u2068Bravo\u2069"));
+        QCOMPARE(list.data(list.index(a, ReportList::Label), Qt::DisplayRole).toString(),
+                 QStringLiteral("\u2068A|B\u2069"));
 
         // A set without counted answers shows nothing in the three columns.
         Database::exec(QStringLiteral("DELETE FROM flashcardhistory WHERE answer<2"));
@@ -236,6 +244,25 @@ private slots:
         f += CardFilter::labels(QString::number(m_f.tagA));
         list.setRows(ReportList::read(m_f.set, f, true));
         QCOMPARE(titles(list), QStringLiteral("Bravo"));
+    }
+
+    // The last-answer column writes the clock of the interface language, in the date's digits.
+    void answerTimeInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void answerTimeInTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(language);
+        const QString shown =
+            ReportList::cdate1(SerialDate::fromDateTime(QDateTime(QDate(2025, 1, 7), QTime(21, 5))));
+        QVERIFY2(shown.contains(QRegularExpression(QStringLiteral("^2025/01/07 (9:05:00 PM|21:05:00)$"))),
+                 qPrintable(shown));
+        if (language == QLatin1String("fa"))
+            QCOMPARE(shown, QStringLiteral("2025/01/07 21:05:00"));
     }
 
     void sorting_data()
@@ -321,8 +348,63 @@ private slots:
         };
         w->LstFlashCard->setCurrentIndex(w->list()->index(rowOf(w, QStringLiteral("a")), 0));
         QTest::keyClick(w->LstFlashCard, Qt::Key_Return);
-        QCOMPARE(opened,
-                 QStringList{QStringLiteral("#%1| order by flashcardnumber  ").arg(m_f.ids.value("a"))});
+        QTest::keyClick(w->LstFlashCard, Qt::Key_Enter, Qt::KeypadModifier);
+        const QString a = QStringLiteral("#%1| order by flashcardnumber  ").arg(m_f.ids.value("a"));
+        QCOMPARE(opened, QStringList({a, a}));
+
+        // Esc closes the window, as it closes every dialog.
+        QPointer<FrmChart> gone(w);
+        QTest::keyClick(w->LstFlashCard, Qt::Key_Escape);
+        QTRY_VERIFY(!gone);
+    }
+
+    void reloadKeepsOrderShown()
+    {
+        useShippedLanguage(QStringLiteral("en"));
+        FrmChart *w = openList();
+        const auto shown = [&] {
+            QString order;
+            for (const ReportRow &r : w->list()->rows())
+                order += m_f.letter(r.id);
+            return order;
+        };
+        QCOMPARE(shown(), QStringLiteral("cadefb")); // by card number, not by title or id
+        // The tags window belongs to the report window.
+        QList<QWidget *> owners;
+        SetLabelChooser([&](const QString &, int, QWidget *parent) {
+            owners << parent;
+            return std::optional<QString>(QString::number(m_f.tagB));
+        });
+        tick(w, QStringLiteral("ef"));
+        w->MnuAddLabel_Click();
+        QCOMPARE(shown(), QStringLiteral("cadefb"));
+        w->MnuRemoveLabel_Click();
+        QCOMPARE(shown(), QStringLiteral("cadefb"));
+        QCOMPARE(owners, QList<QWidget *>({w, w}));
+        w->MnuResetNumber_Click();
+        QCOMPARE(shown(), QStringLiteral("cadefb"));
+        for (int r = 0; r < 6; ++r)
+            QCOMPARE(w->list()->row(r).number, r + 1);
+        Prompt::setAnswerer([&](const Prompt::Question &question) -> QVariant {
+            if (question.kind == Prompt::Modal)
+                return QVariantMap{{QStringLiteral("user"), m_f.user},
+                                   {QStringLiteral("set"), m_f.otherSet},
+                                   {QStringLiteral("move"), false}};
+            return 6;
+        });
+        w->MnuMove_Click(); // copies: the rows stay, in their places
+        QCOMPARE(shown(), QStringLiteral("cadefb"));
+        QCOMPARE(w->list()->tickedCount(), 2);
+
+        // Reset # on an empty list says that there is nothing to number.
+        w->CmdCheckAll_Click();
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(6); });
+        w->MnuDelete_Click();
+        QCOMPARE(w->list()->rowCount(), 0);
+        Prompt::clear();
+        w->MnuResetNumber_Click();
+        QCOMPARE(Prompt::asked().size(), 1);
+        QVERIFY(Prompt::asked().constFirst().text.contains(QStringLiteral("no card was numbered")));
     }
 
     void operations_data()
@@ -805,6 +887,28 @@ private slots:
         SetSpeechProgramPath(QString());
     }
 
+    void insertSpeechCancelledWhileRendering()
+    {
+        // A rendering of twenty seconds, cancelled once it has begun: the cancel is seen while it
+        // runs, not after it.
+        FakeWaveSpeech speech;
+        speech.setRenderTime(200);
+        SetSpeechProgramPath(speech.path());
+        QElapsedTimer clock;
+        clock.start();
+        TickedMedia::Result result;
+        QCOMPARE(TickedMedia::insertSpeech(m_f.cards(QStringLiteral("ae")), m_f.set, 0, &result,
+                                           [&](int) { return !IsSpeechRunning() || clock.elapsed() < 1000; }),
+                 TickedCards::Cancelled);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(speech.starts(), 1);
+        QVERIFY(!IsSpeechRunning());
+        QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE QnAudio<>''")).toInt(),
+                 0);
+        QVERIFY(QDir(MediaStore::folderPath(m_f.set, MediaStore::Audio)).entryList(QDir::Files).isEmpty());
+        SetSpeechProgramPath(QString());
+    }
+
     void upAndDown_data()
     {
         QTest::addColumn<bool>("descending");
@@ -897,9 +1001,10 @@ private slots:
         QCOMPARE(w->list()->tickedCount(), 2);
 
         // Test delays through the delay dialog.
-        coreHooks().showTestDelays = [](const QString &list) {
-            return list == QLatin1String("Day{0.083,2,4,8,16,32}") ? QStringLiteral("0.083,2,4,8,16,32")
-                                                                   : QString();
+        coreHooks().showTestDelays = [w](const QString &list, QWidget *parent) {
+            return list == QLatin1String("Day{0.083,2,4,8,16,32}") && parent == w
+                       ? QStringLiteral("0.083,2,4,8,16,32")
+                       : QString();
         };
         Prompt::clear();
         Prompt::queueAnswers({6, 1});
@@ -982,8 +1087,9 @@ private slots:
         };
         // Tags added and removed; the list reloads and keeps its ticks.
         tick(w, QStringLiteral("ac"));
-        SetLabelChooser(
-            [&](const QString &, int) { return std::optional<QString>(QString::number(m_f.tagB)); });
+        SetLabelChooser([&](const QString &, int, QWidget *) {
+            return std::optional<QString>(QString::number(m_f.tagB));
+        });
         w->MnuAddLabel_Click();
         QCOMPARE(tagsOf(QStringLiteral("c")), QStringLiteral("%1,%2").arg(m_f.tagA).arg(m_f.tagB));
         QCOMPARE(w->list()->cellText(rowOf(w, QStringLiteral("c")), ReportList::Label),
@@ -1047,6 +1153,14 @@ private slots:
         QVERIFY(w->findChild<QAction *>(QStringLiteral("MnuDeleteImageB")));
         QCOMPARE(w->MnuDelete->text().contains(QStringLiteral("Delete")), language == QLatin1String("en"));
         QCOMPARE(w->CmdCheckAll->text().contains(QStringLiteral("Mark")), language == QLatin1String("en"));
+        // Every button, a picture or a symbol alone included, has a name for assistive technology.
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (!b->isVisibleTo(w))
+                continue;
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), qPrintable(b->objectName()));
+        }
+        QCOMPARE(w->CmdUp->accessibleName(), w->CmdUp->toolTip());
         const QSize full = w->size();
         for (const QSize size : {full, w->minimumSize()}) {
             w->resize(size);

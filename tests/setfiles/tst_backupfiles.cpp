@@ -6,6 +6,7 @@
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
+#include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
 #include "library/userstore.h"
@@ -633,10 +634,11 @@ void TstBackupFiles::questions()
     const QString confirmation = messages().last();
     QCOMPARE(confirmation.contains(QLatin1String("Small backupnew")), !setHere);
     QCOMPARE(confirmation.contains(QLatin1String("Sara backupnew")), !userHere);
-    QVERIFY2(confirmation.contains(QLatin1String("Time: ") +
-                                   QLocale().toString(SerialDate::toDate(46000), QLocale::ShortFormat) +
+    const QLocale locale = interfaceLocale();
+    QVERIFY2(confirmation.contains(QLatin1String("backuptime") +
+                                   locale.toString(SerialDate::toDate(46000), QLocale::ShortFormat) +
                                    QStringLiteral("  ") +
-                                   QLocale().toString(QTime(12, 0), QLocale::ShortFormat)),
+                                   locale.toString(QTime(12, 0), QLocale::ShortFormat)),
              qPrintable(confirmation));
     sara = userNamed(QStringLiteral("Sara"));
     const int set =

@@ -645,7 +645,7 @@ void TstV1Files::oldFolder()
     const OldFolder old = writeOldFolder(out);
     const QStringList before = tree(old.root);
     appState().OldVersionFolder = old.root;
-    coreHooks().showTestDelays = [](const QString &) { return QStringLiteral("1,2"); };
+    coreHooks().showTestDelays = [](const QString &, QWidget *) { return QStringLiteral("1,2"); };
 
     FrmOldVer window;
     QCOMPARE(window.CmbUsers->count(), 2);

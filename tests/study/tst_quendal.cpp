@@ -1,3 +1,4 @@
+#include "study/frmaddnew.h"
 #include "study/frmtestdelays.h"
 #include "study/quendal.h"
 
@@ -11,12 +12,14 @@
 #include "platform/acpribbon.h"
 #include "platform/prompt.h"
 #include "platform/windowutils.h"
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -703,10 +706,15 @@ private Q_SLOTS:
         q->TmrResize_Timer();
         const int R = q->twipsRect(q->FlashCard1).top() - 120;
         QCOMPARE(R, pixelsToTwips(q->ACPRibbon1->height()));
-        QCOMPARE(q->twipsRect(q->FlashCard1), QRect(3000, R + 120, 12000 - 120 - 3000, 1200));
-        QCOMPARE(q->twipsRect(q->FlashCard2).height(), 4800);
-        QCOMPARE(q->twipsRect(q->FlashCard2).top(), R + 120 + 1200 + 120);
-        QCOMPARE(q->twipsRect(q->PicHorizontal).top(), R + 120 + 1200);
+        // 20 % would give the first view 1200: it keeps its minimum (about 1900, the room of its
+        // header and a line of text), so that the two never lie over each other.
+        const int least = pixelsToTwips(q->FlashCard1->minimumHeight());
+        QVERIFY(least >= 1900 && least > 1200);
+        QCOMPARE(q->twipsRect(q->FlashCard1), QRect(3000, R + 120, 12000 - 120 - 3000, least));
+        QCOMPARE(q->twipsRect(q->FlashCard2).height(), 6000 - least);
+        QCOMPARE(q->twipsRect(q->FlashCard2).top(), R + 120 + least + 120);
+        QCOMPARE(q->twipsRect(q->PicHorizontal).top(), R + 120 + least);
+        QVERIFY(!q->FlashCard1->geometry().intersects(q->FlashCard2->geometry()));
         QVERIFY(!q->PicHorizontal->isHidden());
         QVERIFY(q->PicVertical->isHidden());
         QCOMPARE(q->twipsRect(q->CTLesson1).top(), R + 120);
@@ -803,6 +811,26 @@ private Q_SLOTS:
         dialog.TxtDays->setText(typed);
         QCOMPARE(dialog.TxtDays->text(), kept);
         QCOMPARE(FrmTestDelays::filterDays(typed), kept);
+    }
+
+    // The question asked when no card is left speaks the interface language.
+    void noMoreCardsInPersian()
+    {
+        TestDataFolder data;
+        const QString before = appState().Language();
+        const LanguageText beforeTexts = appState().languageText;
+        useShippedLanguage(QStringLiteral("fa"));
+        FrmAddNew dialog;
+        appState().setLanguageMember(before);
+        appState().languageText = beforeTexts;
+        const QRegularExpression persian(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{dialog.Label1, dialog.Label2, dialog.Label3, dialog.OptOrder,
+                                              dialog.OptRandom, dialog.CmdOK, dialog.CmdCancel}) {
+            const QString text = w->property("text").toString();
+            QVERIFY2(text.contains(persian), qPrintable(w->objectName() + QLatin1Char(' ') + text));
+        }
+        QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
     }
 
     void delayTyping()

@@ -328,6 +328,26 @@ private Q_SLOTS:
         }
         QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(q->FlashCard1);
         QVERIFY(shown && !shown->state().invisible && shown->childCount() > 0);
+        // One "I Know" button: its stand-in under it shows only while it is hidden.
+        const auto iKnowButtons = [&] {
+            int n = 0;
+            std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *i, int depth) {
+                if (!i || depth > 30 || i->state().invisible)
+                    return;
+                if (i->role() == QAccessible::Button && i->text(QAccessible::Name) == QLatin1String("I Know"))
+                    ++n;
+                for (int c = 0; c < i->childCount(); ++c)
+                    walk(i->child(c), depth + 1);
+            };
+            walk(QAccessible::queryAccessibleInterface(q.get()), 0);
+            return n;
+        };
+        QCOMPARE(iKnowButtons(), 1);
+        q->SetIKnow(FlashCard::ModeChooseAnswer); // a card answered by picking: the stand-in shows
+        QVERIFY(q->CmdIKnow->isHidden() && !q->CmdIknow1->isHidden());
+        QCOMPARE(iKnowButtons(), 1);
+        q->SetIKnow(0);
+        QVERIFY(!q->CmdIKnow->isHidden() && q->CmdIknow1->isHidden());
         // Only the card on show has stored its split shares; the card filled ahead waits.
         const QStringList after = storedLayout();
         QVERIFY(after[0] != before[0]);

@@ -114,7 +114,7 @@ void installRecordingHooks()
     c.moveCards = [](QWidget *, const QString &scope, int card, const QString &ids) {
         calls() << QStringLiteral("move %1 card=%2 list=%3").arg(scope).arg(card).arg(ids);
     };
-    SetLabelChooser([](const QString &tags, int card) -> std::optional<QString> {
+    SetLabelChooser([](const QString &tags, int card, QWidget *) -> std::optional<QString> {
         calls() << QStringLiteral("tags %1 card=%2").arg(tags).arg(card);
         return std::nullopt; // cancelled
     });
@@ -389,7 +389,7 @@ private Q_SLOTS:
         appState().SetActiveLabel(QString::number(tag));
         QVERIFY(commands.run(QStringLiteral("Label"))); // cancelled: the filter stays
         QCOMPARE(appState().ActiveLabel(), QString::number(tag));
-        SetLabelChooser([](const QString &, int) -> std::optional<QString> { return QString(); });
+        SetLabelChooser([](const QString &, int, QWidget *) -> std::optional<QString> { return QString(); });
         QVERIFY(commands.run(QStringLiteral("Label")));
         QCOMPARE(appState().ActiveLabel(), QString());
     }

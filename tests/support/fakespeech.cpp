@@ -62,6 +62,8 @@ FakeWaveSpeech::FakeWaveSpeech()
                            "echo run >> \"$log/starts.log\"\n"
                            "if [ -f \"$2/temp.txt\" ]; then cat \"$2/temp.txt\" >> \"$log/texts.log\"; fi\n"
                            "[ -f \"$log/fail\" ] && exit 0\n"
+                           "n=0; [ -f \"$log/slow\" ] && n=$(cat \"$log/slow\")\n"
+                           "while [ \"$n\" -gt 0 ]; do sleep 0.1; n=$((n-1)); done\n"
                            "cp \"$log/tone.wav\" \"$2/tempr.wav\"\n")
                 .arg(m_dir.path())
                 .toUtf8());
@@ -80,6 +82,15 @@ void FakeWaveSpeech::setFailing(bool failing)
     const QString marker = m_dir.filePath(QStringLiteral("fail"));
     if (failing)
         writeBytes(marker, "1");
+    else
+        QFile::remove(marker);
+}
+
+void FakeWaveSpeech::setRenderTime(int tenths)
+{
+    const QString marker = m_dir.filePath(QStringLiteral("slow"));
+    if (tenths > 0)
+        writeBytes(marker, QByteArray::number(tenths));
     else
         QFile::remove(marker);
 }

@@ -15,6 +15,8 @@ public:
     FakeWaveSpeech();
     QString path() const;
     void setFailing(bool failing);
+    // Renders for this many tenths of a second (0: at once).
+    void setRenderTime(int tenths);
     int starts() const;    // how many times it ran
     QString texts() const; // every temp.txt taken, one after another
 
