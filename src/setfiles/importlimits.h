@@ -38,7 +38,7 @@ struct ImportLimits
     int converterOverrunMs = 1000;
 
     // The one message of an archive names at most this many files, each cut to maxNameLength
-    // characters, and no more than its box shows (about five lines); it counts the rest.
+    // characters; it counts the rest.
     int maxNamedFiles = 20;
     int maxNameLength = 40;
 

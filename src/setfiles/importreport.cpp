@@ -2,14 +2,10 @@
 
 #include "importlimits.h"
 
-#include "core/frmmsgbox.h"
 #include "core/languagetext.h"
-
-#include <QApplication>
-#include <QLabel>
+#include "core/frmmsgbox.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 ImportReport *&open()
@@ -57,18 +53,6 @@ void ImportReport::add(const QString &reason, const QStringList &fileNames)
 QString ImportReport::text() const
 {
     const ImportLimits &limits = ImportLimits::active();
-    // The message box does not grow: names go in while it holds the whole text.
-    std::unique_ptr<FrmMsgBox> box;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        box = std::make_unique<FrmMsgBox>();
-        box->ensurePolished();
-    }
-    const auto fits = [&box](const QString &text) {
-        if (!box)
-            return true;
-        box->LblMsg->setText(text);
-        return box->LblMsg->heightForWidth(box->LblMsg->width()) <= box->LblMsg->height();
-    };
     qsizetype total = 0;
     for (const Reason &r : m_reasons)
         total += r.files.size();
@@ -80,8 +64,8 @@ QString ImportReport::text() const
         return all.join(QLatin1Char('\n'));
     };
 
-    // The box holds a few lines: the reason that concerns the most files goes first, so that a
-    // short one met before it does not take its place.
+    // The reason that concerns the most files goes first, so that a short one met before it does
+    // not push it out of the names given.
     QList<const Reason *> order;
     for (const Reason &r : m_reasons)
         order << &r;
@@ -98,15 +82,7 @@ QString ImportReport::text() const
         for (const QString &file : r.files) {
             if (named >= limits.maxNamedFiles)
                 break;
-            QStringList tried = names;
-            tried << shortName(file, limits.maxNameLength);
-            // The first name is always given, whatever the box holds.
-            if (named > 0 &&
-                !fits(compose(lines + QStringList{reason, tried.join(QStringLiteral(", "))}, named + 1)))
-                return compose(
-                    names.isEmpty() ? lines : lines + QStringList{reason, names.join(QStringLiteral(", "))},
-                    named);
-            names = tried;
+            names << shortName(file, limits.maxNameLength);
             ++named;
         }
         if (names.isEmpty())

@@ -8,8 +8,8 @@
 // message each. While a report is open, a reader's notice (tell()) goes into it under the file
 // being read. The message gives each reason once with the files it concerns, the reason with the
 // most files first, and counts the files it does not name: it names at most
-// ImportLimits::maxNamedFiles, each cut to maxNameLength characters, and no more than the message
-// box shows.
+// ImportLimits::maxNamedFiles, each cut to maxNameLength characters (the message box grows with
+// its text and scrolls beyond the screen).
 class ImportReport
 {
 public:

@@ -322,8 +322,8 @@ void TstImportEntry::tarOfAFolder()
 }
 
 // Many damaged files in an archive give one message, not one each: the reason once, the first
-// files by name (a long name cut in its middle) and the number of the others. It fits the
-// message box, and a reason met before, for fewer files, does not take the damaged files' place.
+// files by name (a long name cut in its middle) and the number of the others, which the message
+// box shows whole; a reason met before, for fewer files, does not take the damaged files' place.
 void TstImportEntry::manyDamagedFiles()
 {
     QTemporaryDir out;
@@ -342,6 +342,7 @@ void TstImportEntry::manyDamagedFiles()
     appState().SetUserId(AddUser(QStringLiteral("Reza")));
     ScopedLimits limits;
     limits->maxNameLength = 21;
+    limits->maxNamedFiles = 5;
     const QStringList before = databaseState();
     auto flow = std::make_shared<Flow>();
     answerFlow(flow);
@@ -356,9 +357,8 @@ void TstImportEntry::manyDamagedFiles()
     QCOMPARE(report.reasons,
              QStringList{QStringLiteral("This file cannot be read as a flashcard set file. "
                                         "The file is damaged or incomplete. Nothing was imported.")});
-    QVERIFY(!report.named.isEmpty());
-    QCOMPARE(report.named, order.mid(0, report.named.size()));
-    QCOMPARE(report.more, order.size() + 1 - report.named.size()); // and the entry passed over
+    QCOMPARE(report.named, order.mid(0, 5));
+    QCOMPARE(report.more, order.size() + 1 - 5); // and the entry passed over
     QVERIFY(notices().first().endsWith(QStringLiteral("\nand %1 more.").arg(report.more)));
     QCOMPARE(databaseState(), before);
 
