@@ -4,6 +4,7 @@
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "platform/prompt.h"
+#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 
 #include <QHBoxLayout>
@@ -56,8 +57,8 @@ FrmMsgBoxAdd::FrmMsgBoxAdd(QWidget *parent)
 int FrmMsgBoxAdd::ask(const QString &title, QWidget *parent)
 {
     // The title keeps its own direction inside a line of the other: "What?" stays so in Persian.
-    const QString text = GetLangText(QStringLiteral("%15%")) + QLatin1Char('\n') + QChar(0x2068) + title +
-                         QChar(0x2069) + QStringLiteral("\r\n") + GetLangText(QStringLiteral("%2%"));
+    const QString text = GetLangText(QStringLiteral("%15%")) + QLatin1Char('\n') + isolateDirection(title) +
+                         QStringLiteral("\r\n") + GetLangText(QStringLiteral("%2%"));
     QVariant answer;
     if (Prompt::intercept(
             {Prompt::Modal, text, QStringLiteral("Add flashcards"), 0, QStringLiteral("FrmMsgBoxAdd")},

@@ -14,6 +14,7 @@
 #include "core/serialdate.h"
 #include "library/groupstore.h"
 #include "platform/pathutils.h"
+#include "platform/textdirection.h"
 #include "setfiles/mediacopy.h"
 
 #include <QFileInfo>
@@ -37,7 +38,7 @@ QString folded(const QString &title)
 // within a Persian line, so it stands isolated in that direction: a path keeps its leading "/".
 QString note(const char *key, int row, const QString &detail)
 {
-    return GetLangText(QLatin1String(key)).arg(row).arg(QChar(0x2066) + detail + QChar(0x2069));
+    return GetLangText(QLatin1String(key)).arg(row).arg(isolateLeftToRight(detail));
 }
 
 // Why a row cannot become a card as written; empty when it can.

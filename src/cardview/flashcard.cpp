@@ -23,6 +23,7 @@
 #include "core/windowlook.h"
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
+#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 
 #include <QAccessible>

@@ -9,6 +9,15 @@ inline QString isolateLeftToRight(const QString &text)
     return QChar(0x2066) + text + QChar(0x2069); // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
 }
 
+// A title, tag or group path kept in its own direction (that of its first strong character) inside
+// a line of the other: "What?" keeps its "?" at its end in a Persian line.
+inline QString isolateDirection(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return QChar(0x2068) + text + QChar(0x2069); // FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE
+}
+
 // A path kept left to right and on one line: inside it a line breaks at no "/" or "-", so that
 // a wrapped right-to-left note never leaves a piece of it, its leading "/", at the far end of the
 // line before. Only a space in the path still lets the line break.

@@ -73,13 +73,6 @@ void standInFor(QWidget *standIn, QWidget *button)
         new StandIn(standIn, button);
 }
 
-QString isolateDirection(const QString &text)
-{
-    if (text.isEmpty())
-        return text;
-    return QChar(0x2068) + text + QChar(0x2069); // first strong isolate ... pop directional isolate
-}
-
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,
                     bool maxButton, bool minButton, bool showInTaskbar, bool whatsThisButton)
 {

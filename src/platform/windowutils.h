@@ -13,10 +13,6 @@ void SetRtlLayout(QWidget *control);
 // Shows standIn exactly while button is hidden: a stand-in lying under the button it stands for
 // is then one control, to the eye and to assistive technology alike.
 void standInFor(QWidget *standIn, QWidget *button);
-// A text that keeps its own direction inside a line of the other direction (an English title or a
-// path in a Persian line): its first strong letter decides, and its neutral ends (a closing "?",
-// a path's "/") stay on its own side.
-QString isolateDirection(const QString &text);
 // Rebuilds a shown window's frame for another border style (0 none, 1 fixed single, 2 sizable,
 // 3 fixed dialog, 4 fixed tool window, 5 sizable tool window).
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,

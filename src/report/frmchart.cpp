@@ -11,6 +11,7 @@
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
+#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 
 #include <QBarCategoryAxis>

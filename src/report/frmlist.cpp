@@ -19,6 +19,7 @@
 #include "core/settingsstore.h"
 #include "core/windowlook.h"
 #include "platform/imagelist.h"
+#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 
 #include <QAction>

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
+#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 
 #include <QColor>

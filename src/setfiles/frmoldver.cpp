@@ -19,6 +19,7 @@
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
+#include "platform/textdirection.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -30,12 +31,6 @@
 #include <cmath>
 
 namespace {
-// A path kept left to right inside a right-to-left message.
-QString isolated(const QString &text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
-}
-
 QByteArray readSmallFile(const QString &path)
 {
     QByteArray bytes;
@@ -242,7 +237,8 @@ bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, co
     if (data.isEmpty())
         return false;
     const auto refuse = [](const QString &path) {
-        ShowMsgBox(GetLangText(QStringLiteral("oldverdamaged")).arg(isolated(QDir::toNativeSeparators(path))),
+        ShowMsgBox(GetLangText(QStringLiteral("oldverdamaged"))
+                       .arg(isolateLeftToRight(QDir::toNativeSeparators(path))),
                    0, QString());
         return false;
     };

@@ -12,6 +12,7 @@
 #include "core/settingsstore.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"

@@ -10,6 +10,7 @@
 #include "core/database.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"

@@ -8,6 +8,7 @@
 #include "core/frmflash.h"
 #include "core/serialdate.h"
 #include "platform/prompt.h"
+#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 #include "support/selectionfixture.h"
 #include "support/shippedlanguage.h"
