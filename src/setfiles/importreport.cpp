@@ -41,12 +41,13 @@ void ImportReport::add(const QString &reason, const QString &fileName)
 
 void ImportReport::add(const QString &reason, const QStringList &fileNames)
 {
-    for (Reason &r : m_reasons) {
-        if (r.text == reason) {
-            r.files << fileNames;
-            return;
-        }
+    // An archive of thousands of files may give as many reasons (a refused header names itself).
+    const auto at = m_reasonAt.constFind(reason);
+    if (at != m_reasonAt.cend()) {
+        m_reasons[at.value()].files << fileNames;
+        return;
     }
+    m_reasonAt.insert(reason, m_reasons.size());
     m_reasons.append({reason, fileNames});
 }
 

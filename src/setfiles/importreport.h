@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,7 @@ private:
         QStringList files;
     };
     QList<Reason> m_reasons;
+    QHash<QString, qsizetype> m_reasonAt; // a reason's place in m_reasons
     QString m_file;
     ImportReport *m_outer = nullptr;
 };
