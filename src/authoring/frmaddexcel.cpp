@@ -33,11 +33,6 @@ constexpr int MaxNotesShown = 12;
 // The attribute text shown under the boxes is cut here; the row keeps all of it.
 constexpr int MaxAttributesShown = 4000;
 
-QString text(const char *key)
-{
-    return GetLangText(QLatin1String(key));
-}
-
 // Font and size boxes take a typed text too; the others only their entries.
 QComboBox *formatBox(QWidget *parent, const char *name, const QStringList &entries, bool editable = false)
 {
@@ -89,7 +84,7 @@ QStringList texts(std::initializer_list<const char *> keys)
 {
     QStringList list;
     for (const char *key : keys)
-        list << text(key);
+        list << GetLangText(key);
     return list;
 }
 
@@ -106,7 +101,7 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
     const QStringList aligns = texts({"%128%", "%163%", "%50%", "%23%"});
     const QStringList bolds = texts({"%159%", "%46%", "%228%"});
     const QStringList directions = texts({"%133%", "%164%", "%134%", "%45%"});
-    CmbFont1 = formatBox(this, "CmbFont1", QStringList{text("%115%")} + appState().FontList, true);
+    CmbFont1 = formatBox(this, "CmbFont1", QStringList{GetLangText("%115%")} + appState().FontList, true);
     CmbFontSize1 = formatBox(this, "CmbFontSize1", sizes(), true);
     CmbTextAlign1 = formatBox(this, "CmbTextAlign1", aligns);
     CmbTextDir1 = formatBox(this, "CmbTextDir1", directions);
@@ -117,9 +112,9 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
     CmbTextDir2 = formatBox(this, "CmbTextDir2", directions);
     CmbBold2 = formatBox(this, "CmbBold2", bolds);
     for (QComboBox *font : {CmbFont1, CmbFont2})
-        fitEntries(font, {text("%115%"), QStringLiteral("Tahoma")}, true);
+        fitEntries(font, {GetLangText("%115%"), QStringLiteral("Tahoma")}, true);
     for (QComboBox *size : {CmbFontSize1, CmbFontSize2})
-        fitEntries(size, {text("%176%")});
+        fitEntries(size, {GetLangText("%176%")});
     for (QComboBox *box : {CmbTextAlign1, CmbTextDir1, CmbBold1, CmbTextAlign2, CmbTextDir2, CmbBold2})
         fitEntries(box, {});
 
@@ -297,8 +292,8 @@ void FrmAddExcel::reject()
 
 void FrmAddExcel::showCount(const QString &key, int n)
 {
-    Label1->setText(GetLangText(key) + QString::number(n) + text("%11%") + QString::number(RowCount()) +
-                    text("%12%"));
+    Label1->setText(GetLangText(key) + QString::number(n) + GetLangText("%11%") + QString::number(RowCount()) +
+                    GetLangText("%12%"));
 }
 
 void FrmAddExcel::Timer1_Timer()
@@ -315,7 +310,7 @@ void FrmAddExcel::Timer1_Timer()
 
 bool FrmAddExcel::AddExcel()
 {
-    if (ShowMsgBox(text("%155%"), 1, QString()) != 1) {
+    if (ShowMsgBox(GetLangText("%155%"), 1, QString()) != 1) {
         reject();
         return false;
     }
@@ -323,17 +318,17 @@ bool FrmAddExcel::AddExcel()
     SheetRows.clear();
     const SheetReader::Clipboard clip = SheetReader::clipboard(QApplication::clipboard()->mimeData());
     const SheetReader::Result read = SheetReader::split(clip, [this](int lines) {
-        Label1->setText(text("%131%") + QStringLiteral(".......").left((lines / 100) % 5 + 1));
+        Label1->setText(GetLangText("%131%") + QStringLiteral(".......").left((lines / 100) % 5 + 1));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     if (read.status == SheetReader::TooBig)
-        ShowMsgBox(text("sheettoobig").arg(SheetReader::MaxBytes / (1024 * 1024)), 0, QString());
+        ShowMsgBox(GetLangText("sheettoobig").arg(SheetReader::MaxBytes / (1024 * 1024)), 0, QString());
     else if (read.status == SheetReader::TooManyLines)
-        ShowMsgBox(text("sheettoomanylines").arg(SheetReader::MaxLines), 0, QString());
+        ShowMsgBox(GetLangText("sheettoomanylines").arg(SheetReader::MaxLines), 0, QString());
     else if (read.status == SheetReader::TooManyCells)
-        ShowMsgBox(text("sheettoomanycells").arg(read.line).arg(read.cells), 0, QString());
+        ShowMsgBox(GetLangText("sheettoomanycells").arg(read.line).arg(read.cells), 0, QString());
     else if (read.rows.isEmpty())
-        ShowMsgBox(text("sheetnocells"), 0, QString());
+        ShowMsgBox(GetLangText("sheetnocells"), 0, QString());
     SheetRows = read.rows;
 
     // The boxes' first choices go on with the rich text, which spares every row a second pass.
@@ -361,7 +356,7 @@ TextFormats FrmAddExcel::sideFormat(int side) const
     QComboBox *align = side == 0 ? CmbTextAlign1 : CmbTextAlign2;
     QComboBox *direction = side == 0 ? CmbTextDir1 : CmbTextDir2;
     TextFormats f;
-    if (!font->currentText().isEmpty() && font->currentText() != text("%115%"))
+    if (!font->currentText().isEmpty() && font->currentText() != GetLangText("%115%"))
         f.font = font->currentText();
     bool ok = false;
     const double points = size->currentText().toDouble(&ok);
@@ -390,13 +385,13 @@ TextFormats FrmAddExcel::sideFormat(int side) const
 
 void FrmAddExcel::noChange()
 {
-    CmbFont1->setCurrentText(text("%115%"));
-    CmbFontSize1->setCurrentText(text("%176%"));
+    CmbFont1->setCurrentText(GetLangText("%115%"));
+    CmbFontSize1->setCurrentText(GetLangText("%176%"));
     CmbTextAlign1->setCurrentIndex(3);
     CmbBold1->setCurrentIndex(2);
     CmbTextDir1->setCurrentIndex(2);
-    CmbFont2->setCurrentText(text("%115%"));
-    CmbFontSize2->setCurrentText(text("%176%"));
+    CmbFont2->setCurrentText(GetLangText("%115%"));
+    CmbFontSize2->setCurrentText(GetLangText("%176%"));
     CmbTextAlign2->setCurrentIndex(3);
     CmbTextDir2->setCurrentIndex(2);
     CmbBold2->setCurrentIndex(2);
@@ -480,7 +475,7 @@ void FrmAddExcel::CmdPrev_Click()
 
 void FrmAddExcel::CmdApply_Click()
 {
-    if (ShowMsgBox(text("%1%"), 4, QString()) == 6) {
+    if (ShowMsgBox(GetLangText("%1%"), 4, QString()) == 6) {
         setBusy(true);
         SetRTBall();
         setBusy(false);
@@ -505,13 +500,13 @@ void FrmAddExcel::CmdOK_Click()
     setBusy(false);
     if (!r.outcome.stored) {
         // The rows stay, to be added again once the cause is mended.
-        ShowMsgBox(text("sheetinsertfailed").arg(StagedStore::failureText(r.outcome)), 0, QString());
+        ShowMsgBox(GetLangText("sheetinsertfailed").arg(StagedStore::failureText(r.outcome)), 0, QString());
         return;
     }
-    QStringList lines{text("%243%"), text("sheetsummary").arg(r.added).arg(r.skipped).arg(r.missingMedia)};
+    QStringList lines{GetLangText("%243%"), GetLangText("sheetsummary").arg(r.added).arg(r.skipped).arg(r.missingMedia)};
     lines += r.notes.mid(0, MaxNotesShown);
     if (r.notes.size() > MaxNotesShown)
-        lines << text("sheetmorenotes").arg(r.notes.size() - MaxNotesShown);
+        lines << GetLangText("sheetmorenotes").arg(r.notes.size() - MaxNotesShown);
     ShowMsgBox(lines.join(QLatin1Char('\n')), 0, QString());
     accept();
 }

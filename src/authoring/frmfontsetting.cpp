@@ -22,11 +22,6 @@
 namespace {
 const QString NoColor = QStringLiteral("...");
 
-QString text(const char *key)
-{
-    return GetLangText(QLatin1String(key));
-}
-
 QComboBox *choiceBox(QWidget *parent, const char *name, std::initializer_list<const char *> keys,
                      bool editable)
 {
@@ -34,7 +29,7 @@ QComboBox *choiceBox(QWidget *parent, const char *name, std::initializer_list<co
     box->setObjectName(QLatin1String(name));
     box->setEditable(editable);
     for (const char *key : keys)
-        box->addItem(text(key));
+        box->addItem(GetLangText(key));
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(9);
     box->setMinimumWidth(twipsToPixels(1335));
@@ -152,8 +147,8 @@ FrmFontSetting::FrmFontSetting(QWidget *parent)
     applyFormBackColor(this);
     ApplyLanguage(this, QStringLiteral("FrmFontSetting"));
 
-    RTB->setTextRTF(text("%281%"));
-    RTA->setTextRTF(text("%296%"));
+    RTB->setTextRTF(GetLangText("%281%"));
+    RTA->setTextRTF(GetLangText("%296%"));
     m_sampleB = RTB->TextRTF();
     m_sampleA = RTA->TextRTF();
 
@@ -238,7 +233,7 @@ void FrmFontSetting::ChkB_Click()
 void FrmFontSetting::setColor(QPushButton *button, QColor &slot, const QColor &color, bool back)
 {
     slot = color;
-    button->setText(color.isValid() ? text("colorchosen") : NoColor);
+    button->setText(color.isValid() ? GetLangText("colorchosen") : NoColor);
     if (!color.isValid())
         button->setStyleSheet(QString());
     else
@@ -279,7 +274,7 @@ void FrmFontSetting::CmdReset_Click()
 
 void FrmFontSetting::CmdApply_Click()
 {
-    if (m_running || ShowMsgBox(text("%29%"), 4, QString()) != 6)
+    if (m_running || ShowMsgBox(GetLangText("%29%"), 4, QString()) != 6)
         return;
     m_running = true;
     for (QPushButton *b : {CmdReset, CmdApply, CmdCancel, CmdForColor, CmdBackColor})
@@ -295,12 +290,12 @@ void FrmFontSetting::CmdApply_Click()
         b->setEnabled(true);
     m_running = false;
     if (!r.outcome.stored) {
-        ShowMsgBox(text("fontsettingfailed").arg(StagedStore::failureText(r.outcome)), 0, QString());
+        ShowMsgBox(GetLangText("fontsettingfailed").arg(StagedStore::failureText(r.outcome)), 0, QString());
         return;
     }
-    QString done = text("%291%");
+    QString done = GetLangText("%291%");
     if (r.missingSides > 0)
-        done += QLatin1Char('\n') + text("fontsettingmissing").arg(r.missingSides);
+        done += QLatin1Char('\n') + GetLangText("fontsettingmissing").arg(r.missingSides);
     Prompt::systemMessage(done, windowTitle());
     CmdReset_Click();
 }

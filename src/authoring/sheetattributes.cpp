@@ -3,7 +3,7 @@
 #include "platform/pathutils.h"
 
 namespace {
-constexpr QChar Quote = QLatin1Char('"');
+constexpr QChar AttributeQuote = QLatin1Char('"');
 const QLatin1String TextAudio("textaudioside");
 
 QString sideWord(int qnAns)
@@ -63,7 +63,7 @@ SheetAttributes::Item SheetAttributes::item(const QString &text, Key key, int qn
     if (p < 0)
         return item;
     const qsizetype start = p + n.size() + 3;
-    const qsizetype end = start <= text.size() ? text.indexOf(Quote, start) : -1;
+    const qsizetype end = start <= text.size() ? text.indexOf(AttributeQuote, start) : -1;
     if (end < 0) {
         item.unclosed = true;
         return item;
@@ -87,7 +87,7 @@ QList<SheetAttributes::Clip> SheetAttributes::clips(const QString &text, int qnA
     qsizetype quote = -1;
     const auto quoteFrom = [&](qsizetype from) {
         if (searchedFrom < 0 || from < searchedFrom || (quote >= 0 && quote < from)) {
-            quote = text.indexOf(Quote, from);
+            quote = text.indexOf(AttributeQuote, from);
             searchedFrom = from;
         }
         return quote;

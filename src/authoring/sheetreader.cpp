@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 
 namespace {
-constexpr QChar Quote = QLatin1Char('"');
+constexpr QChar CellQuote = QLatin1Char('"');
 constexpr QChar Tab = QLatin1Char('\t');
 constexpr QChar Lf = QLatin1Char('\n');
 constexpr QChar Cr = QLatin1Char('\r');
@@ -59,7 +59,7 @@ public:
     QString cell()
     {
         QString quoted;
-        if (m_quotes && !atEnd() && m_t.at(m_i) == Quote && readQuoted(quoted))
+        if (m_quotes && !atEnd() && m_t.at(m_i) == CellQuote && readQuoted(quoted))
             return quoted;
         const qsizetype start = m_i;
         while (!atEnd() && !separatorAt(m_i))
@@ -76,7 +76,7 @@ public:
             m_i += plain.size();
             return true;
         }
-        return !atEnd() && m_t.at(m_i) == Quote && readQuoted(cell);
+        return !atEnd() && m_t.at(m_i) == CellQuote && readQuoted(cell);
     }
 
     // Steps over a TAB after a cell; false at a line end or the end of the text.
@@ -112,10 +112,10 @@ private:
         qsizetype j = m_i + 1;
         bool closed = false;
         while (j < m_t.size()) {
-            if (m_t.at(j) != Quote) {
+            if (m_t.at(j) != CellQuote) {
                 inner += m_t.at(j++);
-            } else if (j + 1 < m_t.size() && m_t.at(j + 1) == Quote) {
-                inner += Quote;
+            } else if (j + 1 < m_t.size() && m_t.at(j + 1) == CellQuote) {
+                inner += CellQuote;
                 j += 2;
             } else {
                 closed = true;

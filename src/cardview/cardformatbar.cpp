@@ -1,6 +1,7 @@
 #include "cardformatbar.h"
 
 #include "cardbutton.h"
+#include "fontsizetext.h"
 #include "cardgeometry.h"
 #include "cardicons.h"
 
@@ -11,11 +12,6 @@
 #include <QFontInfo>
 
 namespace {
-
-QString sizeText(double points)
-{
-    return QString::number(points, 'g', 4);
-}
 
 } // namespace
 
@@ -104,7 +100,7 @@ void CardFormatBar::mirror(const RichTextBox &box)
     CmdFontCenter->setStyle(alignment == 2 ? CardButton::OnStyle : CardButton::OffStyle);
     CmdFontRight->setStyle(alignment == 1 ? CardButton::OnStyle : CardButton::OffStyle);
     if (const auto size = box.SelFontSize()) {
-        const int i = CmbFontSize->findText(sizeText(*size));
+        const int i = CmbFontSize->findText(fontSizeText(*size));
         if (i >= 0)
             CmbFontSize->setCurrentIndex(i);
     }

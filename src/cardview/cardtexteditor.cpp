@@ -1,6 +1,7 @@
 #include "cardtexteditor.h"
 
 #include "cardbutton.h"
+#include "fontsizetext.h"
 #include "cardformatbar.h"
 #include "cardgeometry.h"
 #include "cardicons.h"
@@ -34,11 +35,6 @@
 #include <QTextDocument>
 
 namespace {
-
-QString sizeText(double points)
-{
-    return QString::number(points, 'g', 4);
-}
 
 // The plain-text position range of a whole box, for selecting all of it.
 void selectWhole(RichTextBox *box)
@@ -431,7 +427,7 @@ void CardTextEditor::SetEdit(const QString &command, const QString &value)
             if (ok && size > 0)
                 RTB->setSelFontSize(size);
             const std::optional<double> now = RTB->SelFontSize();
-            m_owner.reportToRibbon(command, now ? sizeText(*now) : QString(), -1);
+            m_owner.reportToRibbon(command, now ? fontSizeText(*now) : QString(), -1);
         } else if (command == QLatin1String("Font Name")) {
             RTB->setSelFontName(value);
             m_owner.reportToRibbon(command, RTB->SelFontName().value_or(QString()), -1);

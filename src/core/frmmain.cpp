@@ -20,7 +20,7 @@
 #include <QTextStream>
 
 namespace {
-QPointer<FrmMain> &current()
+QPointer<FrmMain> &openMain()
 {
     static QPointer<FrmMain> main;
     return main;
@@ -40,18 +40,18 @@ FrmMain::FrmMain(QWidget *parent)
     TimerHook.setInterval(1000);
     TimerHook.setSingleShot(true);
     connect(&TimerHook, &QTimer::timeout, this, &FrmMain::hookTick);
-    current() = this;
+    openMain() = this;
 }
 
 FrmMain::~FrmMain()
 {
-    if (current() == this)
-        current() = nullptr;
+    if (openMain() == this)
+        openMain() = nullptr;
 }
 
 FrmMain *FrmMain::instance()
 {
-    return current();
+    return openMain();
 }
 
 void FrmMain::load()

@@ -8,7 +8,7 @@
 #include <QPointer>
 
 namespace {
-QPointer<FrmMorvikDictionary> &current()
+QPointer<FrmMorvikDictionary> &openDictionary()
 {
     static QPointer<FrmMorvikDictionary> window;
     return window;
@@ -30,20 +30,20 @@ FrmMorvikDictionary::~FrmMorvikDictionary()
 
 FrmMorvikDictionary *FrmMorvikDictionary::instance()
 {
-    return current();
+    return openDictionary();
 }
 
 FrmMorvikDictionary *FrmMorvikDictionary::showLinkWindow()
 {
-    if (!current()) {
+    if (!openDictionary()) {
         auto *window = new FrmMorvikDictionary;
-        current() = window;
+        openDictionary() = window;
         // Its socket goes with the run, whatever closes the windows.
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window,
                          [window] { UnhookWindow(window); });
         window->load();
     }
-    return current();
+    return openDictionary();
 }
 
 void FrmMorvikDictionary::load()

@@ -241,7 +241,8 @@ void ApplyLanguage(QWidget *window, const QString &windowName)
     if (window)
         window->setProperty(LanguageWindowProperty, windowName);
     else
-        FileDialogs::setNameTranslator(GetLangText); // the filter names come from the table too
+        // the filter names come from the table too
+        FileDialogs::setNameTranslator(qOverload<const QString &>(&GetLangText));
     const QString path = languageFilePath();
     if (path.isEmpty())
         return;

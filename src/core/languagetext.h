@@ -24,6 +24,11 @@ private:
 
 // The text of a key in the loaded table.
 QString GetLangText(const QString &key);
+// The same for a key written in the code (keys are ASCII).
+inline QString GetLangText(const char *key)
+{
+    return GetLangText(QString::fromLatin1(key));
+}
 // The locale that dates, times and numbers are written in: the interface language's (the system's
 // own when it speaks that language), so that a Persian interface shows no English month name.
 QLocale interfaceLocale();

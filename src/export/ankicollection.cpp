@@ -107,7 +107,7 @@ QJsonObject deckOptions()
                                                   {QStringLiteral("mult"), 0.0}}}};
 }
 
-QJsonObject field(const QString &name, int ord)
+QJsonObject noteField(const QString &name, int ord)
 {
     return {{QStringLiteral("name"), name},
             {QStringLiteral("ord"), ord},
@@ -137,7 +137,7 @@ QJsonObject noteType(qint64 id, qint64 deckId, qint64 modified)
             {QStringLiteral("did"), deckId},
             {QStringLiteral("tmpls"), QJsonArray{card}},
             {QStringLiteral("flds"),
-             QJsonArray{field(QStringLiteral("Front"), 0), field(QStringLiteral("Back"), 1)}},
+             QJsonArray{noteField(QStringLiteral("Front"), 0), noteField(QStringLiteral("Back"), 1)}},
             {QStringLiteral("css"), QStringLiteral(".card {\n font-family: arial;\n font-size: 20px;\n"
                                                    " text-align: center;\n color: black;\n"
                                                    " background-color: white;\n}\n")},

@@ -1,6 +1,7 @@
 #include "jarexport.h"
 
 #include "jarfile.h"
+#include "crlf.h"
 #include "phonecardindex.h"
 #include "phonequestions.h"
 #include "phonesounds.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 
 QString collapsed(const QString &text)
 {
@@ -33,7 +33,7 @@ QString withCommas(QString text)
     return text.replace(QLatin1Char(';'), QLatin1Char(','));
 }
 
-QString orderClause(int order)
+QString jarOrderClause(int order)
 {
     switch (order) {
     case JarExport::BoxDescending:
@@ -58,7 +58,7 @@ QString sideRtf(const QString &column, const QString &guid, const QString &prefi
 }
 
 // The plain text of a rich text, without its sound markers.
-QString plainOf(RichTextBox &box, const QString &rtf)
+QString plainWithoutMarkers(RichTextBox &box, const QString &rtf)
 {
     box.setTextRTF(rtf);
     RemoveMarkers(box);
@@ -203,7 +203,7 @@ JarExport::Result JarExport::MakeJar(const Options &o, const QDateTime &now,
     PhoneQuestions questions(random);
     RichTextBox box;
 
-    const QString order = orderClause(o.order);
+    const QString order = jarOrderClause(o.order);
     QList<std::pair<QString, QVariantList>> phases;
     if (o.update)
         phases.append(
@@ -246,8 +246,8 @@ JarExport::Result JarExport::MakeJar(const Options &o, const QDateTime &now,
                 ++taken;
                 const QString sideA = sideRtf(c->qnrtext, c->guid, QStringLiteral("qn"));
                 const QString sideB = sideRtf(c->ansrtext, c->guid, QStringLiteral("ans"));
-                const QString a = plainOf(box, sideA);
-                const QString b = plainOf(box, sideB);
+                const QString a = plainWithoutMarkers(box, sideA);
+                const QString b = plainWithoutMarkers(box, sideB);
                 QString question;
                 if (o.switchSides) {
                     QString rtf;
@@ -255,7 +255,7 @@ JarExport::Result JarExport::MakeJar(const Options &o, const QDateTime &now,
                     if (count < 1)
                         count = questions.GetMeaning(id, sideB, sideA, o.suggestions, rtf);
                     if (count > 0)
-                        question = plainOf(box, rtf);
+                        question = plainWithoutMarkers(box, rtf);
                 }
                 const CardTexts t = cardTexts(a, b, question, o.switchSides, o.merge);
                 const QByteArray front = utf16le(t.front);

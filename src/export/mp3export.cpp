@@ -1,6 +1,7 @@
 #include "mp3export.h"
 
 #include "mp3encoder.h"
+#include "crlf.h"
 #include "sidesound.h"
 
 #include "cards/cardfilter.h"
@@ -19,9 +20,8 @@
 #include <QSqlQuery>
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
 
-QString orderClause(int sort)
+QString listOrderClause(int sort)
 {
     switch (sort) {
     case Mp3Export::LastAskedFirst:
@@ -37,7 +37,7 @@ QString orderClause(int sort)
     }
 }
 
-QString plainOf(RichTextBox &box, const QString &rtf)
+QString plainText(RichTextBox &box, const QString &rtf)
 {
     box.setTextRTF(rtf);
     return box.Text();
@@ -121,7 +121,7 @@ QList<int> Mp3Export::selectCards(const Options &o, const QDateTime &now)
     default:
         return {};
     }
-    QSqlQuery q = Database::query(sql + orderClause(o.sort), params);
+    QSqlQuery q = Database::query(sql + listOrderClause(o.sort), params);
     QList<int> cards;
     while (q.next())
         cards << q.value(0).toInt();
@@ -243,9 +243,9 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
         }
         const CardSides c = loadSides(id);
         const QString a =
-            withoutLeadingBreaks(plainOf(box, ReadSideRtf(c.qnrtext, c.guid, QStringLiteral("qn"))));
+            withoutLeadingBreaks(plainText(box, ReadSideRtf(c.qnrtext, c.guid, QStringLiteral("qn"))));
         QString b =
-            withoutLeadingBreaks(plainOf(box, ReadSideRtf(c.ansrtext, c.guid, QStringLiteral("ans"))));
+            withoutLeadingBreaks(plainText(box, ReadSideRtf(c.ansrtext, c.guid, QStringLiteral("ans"))));
         if (o.removeExample)
             b = removeExample(a, b);
         list += o.html ? htmlEntry(a, b) : textEntry(a, b);

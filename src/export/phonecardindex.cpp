@@ -5,30 +5,30 @@
 #include <cmath>
 
 namespace {
-QString field(qint64 value)
+QString indexField(qint64 value)
 {
     return QString::number(value) + QLatin1Char('@');
 }
 } // namespace
 
 PhoneCardIndex::PhoneCardIndex(const QString &header, int today)
-    : m_head(header + QLatin1Char('@') + field(today))
+    : m_head(header + QLatin1Char('@') + indexField(today))
 {}
 
 void PhoneCardIndex::addCard(int id, qint64 frontOffset, qint64 frontLength, qint64 backOffset,
                              qint64 backLength, int nextAskDay, int box)
 {
-    m_cards += field(id) + field(frontOffset) + field(frontLength) + field(backOffset) + field(backLength) +
-               field(nextAskDay) + field(box);
+    m_cards += indexField(id) + indexField(frontOffset) + indexField(frontLength) + indexField(backOffset) + indexField(backLength) +
+               indexField(nextAskDay) + indexField(box);
     ++m_count;
 }
 
 QString PhoneCardIndex::line(std::optional<int> checkSumModulus) const
 {
-    const QString rest = m_head + field(m_count) + m_cards;
+    const QString rest = m_head + indexField(m_count) + m_cards;
     if (!checkSumModulus)
         return rest;
-    return field(checkSum(rest, *checkSumModulus)) + rest;
+    return indexField(checkSum(rest, *checkSumModulus)) + rest;
 }
 
 quint32 PhoneCardIndex::checkSum(const QString &text, int modulus)

@@ -1,6 +1,7 @@
 #include "phonequestions.h"
 
 #include "cards/cardselection.h"
+#include "crlf.h"
 #include "cards/flashcardside.h"
 #include "cards/mediastore.h"
 #include "cards/richtexthelpers.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 constexpr int Red = 255;
 constexpr int DarkRed = 170;
 

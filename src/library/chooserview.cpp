@@ -18,7 +18,7 @@
 
 namespace {
 constexpr int PanelTopPixels = 104;
-constexpr double ButtonHeight = 420;
+constexpr double ChooserButtonHeight = 420;
 constexpr double CornerWidth = 1935;
 } // namespace
 
@@ -133,7 +133,7 @@ void ChooserView::layoutView()
     const double labelWidth = w - picture - 400;
     placeTwips(Label1, 120, 120, labelWidth, 405);
     placeTwips(Label2, 120, m_design.hintTop, labelWidth, panelTop - m_design.hintTop);
-    const double panelHeight = h - panelTop - 240 - ButtonHeight;
+    const double panelHeight = h - panelTop - 240 - ChooserButtonHeight;
     placeTwips(Picture1, 0, panelTop, w, panelHeight);
     const double left = w - m_design.columnWidth - 120;
     for (const Design::Slot &slot : std::as_const(m_design.column))
@@ -141,7 +141,7 @@ void ChooserView::layoutView()
     placeTwips(ListUsers, 120, 120, left - 240, panelHeight - 240);
     const double bottom = panelTop + panelHeight + 120;
     if (m_design.open)
-        placeTwips(m_design.open, left, bottom, m_design.columnWidth, ButtonHeight);
+        placeTwips(m_design.open, left, bottom, m_design.columnWidth, ChooserButtonHeight);
     if (m_design.corner)
-        placeTwips(m_design.corner, 120, bottom, CornerWidth, ButtonHeight);
+        placeTwips(m_design.corner, 120, bottom, CornerWidth, ChooserButtonHeight);
 }

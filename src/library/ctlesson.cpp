@@ -48,12 +48,8 @@ int twips(int pixels)
     return pixelsToTwips(pixels);
 }
 
-int px(double twips)
-{
-    return twipsToPixels(twips);
-}
 
-qint64 idOf(const QTreeWidgetItem *item)
+qint64 groupIdOf(const QTreeWidgetItem *item)
 {
     return item ? item->data(0, GroupStore::IdRole).toLongLong() : -1;
 }
@@ -70,7 +66,7 @@ void guarded(const std::function<void()> &command)
 void preOrder(const QTreeWidgetItem *node, QList<qint64> &ids)
 {
     for (int i = 0; i < node->childCount(); ++i) {
-        ids << idOf(node->child(i));
+        ids << groupIdOf(node->child(i));
         preOrder(node->child(i), ids);
     }
 }
@@ -188,7 +184,7 @@ CTLesson::CTLesson(QWidget *parent) : QWidget(parent)
     connect(CmdExpand, &QPushButton::clicked, this, run(&CTLesson::CmdExpand_Click));
 
     const auto nodeClick = [this](QTreeWidgetItem *item) {
-        if (item && QStringLiteral("p%1").arg(idOf(item)) != m_lastKey)
+        if (item && QStringLiteral("p%1").arg(groupIdOf(item)) != m_lastKey)
             guarded([this] { TreGroupNodeClick(); });
     };
     connect(TreGroup, &QTreeWidget::currentItemChanged, this, nodeClick);
@@ -214,7 +210,7 @@ CTLesson::CTLesson(QWidget *parent) : QWidget(parent)
     setBackColor(appState().FormBackColor);
     ApplyLanguage(this, QStringLiteral("CTLesson"));
     setEditable(false);
-    resize(px(9000), px(5000));
+    resize(twipsToPixels(9000), twipsToPixels(5000));
 }
 
 void CTLesson::setBackColor(const QColor &color)
@@ -241,7 +237,7 @@ void CTLesson::setJustTree(bool on)
     CmdExpand->show();
     // The side panel starts closed.
     CmdExpand->setText(expandArrow(this, false));
-    setFixedWidth(px(ClosedPanel));
+    setFixedWidth(twipsToPixels(ClosedPanel));
     if (!isVisible())
         layoutControls();
 }
@@ -304,7 +300,7 @@ void CTLesson::SetPic()
         pending << TreGroup->topLevelItem(i);
     while (!pending.isEmpty()) {
         QTreeWidgetItem *item = pending.takeLast();
-        auto icon = redrawn.constFind(idOf(item));
+        auto icon = redrawn.constFind(groupIdOf(item));
         if (icon != redrawn.cend())
             item->setIcon(0, *icon);
         for (int i = 0; i < item->childCount(); ++i)
@@ -324,7 +320,7 @@ QTreeWidgetItem *CTLesson::node(qint64 groupId) const
 
 qint64 CTLesson::selectedGroupId() const
 {
-    return idOf(TreGroup->currentItem());
+    return groupIdOf(TreGroup->currentItem());
 }
 
 QString CTLesson::fullPath(const QTreeWidgetItem *node)
@@ -347,7 +343,7 @@ void CTLesson::TreGroupNodeClick()
     QTreeWidgetItem *n = TreGroup->currentItem();
     if (!n)
         return;
-    const qint64 id = idOf(n);
+    const qint64 id = groupIdOf(n);
     if (!m_justTree)
         GroupStore::ListGroupFlashcards(LstFlashCard, int(id), 0);
     TxtGroup->setText(fullPath(n));
@@ -405,7 +401,7 @@ void CTLesson::MnuNewGroup_Click()
 
 void CTLesson::TreGroup_AfterLabelEdit(QTreeWidgetItem *node, const QString &text)
 {
-    const qint64 id = idOf(node);
+    const qint64 id = groupIdOf(node);
     if (m_editable && id > 0) {
         if (text.isEmpty()) {
             ShowMsgBox(GetLangText(QStringLiteral("%87%")), 0, QString());
@@ -429,7 +425,7 @@ void CTLesson::afterLabelEditClosed()
 bool CTLesson::canDeleteSelected() const
 {
     const QTreeWidgetItem *n = TreGroup->currentItem();
-    return n && idOf(n) > 0 && n->childCount() == 0 && LstFlashCard->topLevelItemCount() == 0;
+    return n && groupIdOf(n) > 0 && n->childCount() == 0 && LstFlashCard->topLevelItemCount() == 0;
 }
 
 void CTLesson::MnuDeleteGroup_Click()
@@ -481,7 +477,7 @@ void CTLesson::MnuMoveFlashCard_Click()
     QList<qint64> ids;
     for (int i = 0; i < LstFlashCard->topLevelItemCount(); ++i) {
         if (LstFlashCard->topLevelItem(i)->isSelected())
-            ids << idOf(LstFlashCard->topLevelItem(i));
+            ids << groupIdOf(LstFlashCard->topLevelItem(i));
     }
     m_cardClipboard = GroupStore::cardIdList(ids);
 }
@@ -500,20 +496,20 @@ void CTLesson::LstFlashCard_MouseDown(QTreeWidgetItem *row)
 {
     m_pressedNode.clear();
     if (row && !row->isSelected()) {
-        m_draggedCards = GroupStore::cardIdList({idOf(row)});
+        m_draggedCards = GroupStore::cardIdList({groupIdOf(row)});
         return;
     }
     QList<qint64> ids;
     for (int i = 0; i < LstFlashCard->topLevelItemCount(); ++i) {
         if (LstFlashCard->topLevelItem(i)->isSelected())
-            ids << idOf(LstFlashCard->topLevelItem(i));
+            ids << groupIdOf(LstFlashCard->topLevelItem(i));
     }
     m_draggedCards = GroupStore::cardIdList(ids);
 }
 
 void CTLesson::TreGroup_MouseDown(QTreeWidgetItem *node)
 {
-    m_pressedNode = node ? QStringLiteral("p%1").arg(idOf(node)) : QStringLiteral("0");
+    m_pressedNode = node ? QStringLiteral("p%1").arg(groupIdOf(node)) : QStringLiteral("0");
     m_draggedCards.clear();
 }
 
@@ -521,7 +517,7 @@ void CTLesson::TreGroup_OLEDragDrop(QTreeWidgetItem *target)
 {
     if (!target)
         return;
-    const qint64 targetId = idOf(target);
+    const qint64 targetId = groupIdOf(target);
     // A drop that fails ends without a word.
     try {
         if (!m_draggedCards.isEmpty()) {
@@ -560,7 +556,7 @@ void CTLesson::MnuShowList_Click()
     if (!n || !groupHooks().showCardList)
         return;
     // The node and every node below it, by the tree itself.
-    QList<qint64> groups{idOf(n)};
+    QList<qint64> groups{groupIdOf(n)};
     preOrder(n, groups);
     QVariantList params;
     for (qint64 id : groups)
@@ -594,11 +590,11 @@ void CTLesson::CmdOption_Click()
 void CTLesson::CmdExpand_Click()
 {
     if (twips(width()) > 300) {
-        setFixedWidth(px(ClosedPanel));
+        setFixedWidth(twipsToPixels(ClosedPanel));
         CmdExpand->setText(expandArrow(this, false));
         placeTwips(TreGroup, ClosedPanel, 0, twips(TreGroup->width()), twips(TreGroup->height()));
     } else {
-        setFixedWidth(px(OpenPanel));
+        setFixedWidth(twipsToPixels(OpenPanel));
         CmdExpand->setText(expandArrow(this, true));
     }
     // A shown control has been laid out by the resize already.
@@ -670,10 +666,10 @@ void CTLesson::layoutControls()
         // A right-to-left window mirrors these places: the list on the left, the tree on the right.
         placeTwips(TreGroup, 120, 600, half, listHeight);
         placeTwips(LstFlashCard, half + 240, 600, half, listHeight);
-        LstFlashCard->setColumnWidth(ColBox, px(BoxColumn));
-        LstFlashCard->setColumnWidth(ColNumber, px(NumberColumn));
+        LstFlashCard->setColumnWidth(ColBox, twipsToPixels(BoxColumn));
+        LstFlashCard->setColumnWidth(ColNumber, twipsToPixels(NumberColumn));
         const int title = half - NumberColumn - BoxColumn - 400;
-        LstFlashCard->setColumnWidth(ColTitle, px(title <= 1500 ? 1500 : title));
+        LstFlashCard->setColumnWidth(ColTitle, twipsToPixels(title <= 1500 ? 1500 : title));
         placeTwips(CmdExpand, 0, 0, ExpandWidth, h);
     }
     emit Resize();
@@ -750,11 +746,11 @@ bool CTLesson::eventFilter(QObject *watched, QEvent *event)
                 guarded([&] { ShiftNode(key->key() == Qt::Key_PageDown); });
                 return true;
             case Qt::Key_F2:
-                if (idOf(n) > 0)
+                if (groupIdOf(n) > 0)
                     TreGroup->editItem(n);
                 return true;
             case Qt::Key_Delete:
-                if (idOf(n) > 0)
+                if (groupIdOf(n) > 0)
                     guarded([this] { MnuDeleteGroup_Click(); });
                 return true;
             default:

@@ -12,10 +12,6 @@
 #include <cmath>
 
 namespace {
-int px(double twips)
-{
-    return twipsToPixels(twips);
-}
 } // namespace
 
 FrmGroup::FrmGroup(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
@@ -39,10 +35,10 @@ FrmGroup::FrmGroup(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowMin
             accept();
     });
 
-    resize(px(9600), px(6600));
+    resize(twipsToPixels(9600), twipsToPixels(6600));
     const AppState &s = appState();
     if (s.GroupWidth > 100) {
-        setGeometry(px(s.GroupLeft), px(s.GroupTop), px(s.GroupWidth), px(s.GroupHeight));
+        setGeometry(twipsToPixels(s.GroupLeft), twipsToPixels(s.GroupTop), twipsToPixels(s.GroupWidth), twipsToPixels(s.GroupHeight));
         // The state sits in the low bits of the left position; a negative one never restores it.
         if (s.GroupLeft % 4 == 2)
             setWindowState(Qt::WindowMaximized);

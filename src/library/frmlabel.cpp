@@ -20,7 +20,7 @@ namespace {
 constexpr int IdRole = Qt::UserRole;
 constexpr int TickedRole = Qt::UserRole + 1; // the tick as last written
 
-qint64 idOf(const QListWidgetItem *item)
+qint64 labelIdOf(const QListWidgetItem *item)
 {
     return item ? item->data(IdRole).toLongLong() : 0;
 }
@@ -108,7 +108,7 @@ FrmLabel::FrmLabel(QWidget *parent)
 QListWidgetItem *FrmLabel::item(qint64 tagId) const
 {
     for (int i = 0; i < LstLabel->count(); ++i) {
-        if (idOf(LstLabel->item(i)) == tagId)
+        if (labelIdOf(LstLabel->item(i)) == tagId)
             return LstLabel->item(i);
     }
     return nullptr;
@@ -151,7 +151,7 @@ void FrmLabel::itemChanged(QListWidgetItem *item)
     const bool ticked = item->checkState() == Qt::Checked;
     if (ticked == item->data(TickedRole).toBool())
         return; // its text changed, not its tick
-    const qint64 id = idOf(item);
+    const qint64 id = labelIdOf(item);
     if (cardMode() && id > 0) {
         try {
             if (ticked)
@@ -202,7 +202,7 @@ void FrmLabel::CmdDelete_Click()
             chosen = LstLabel->item(i);
     }
     if (chosen) {
-        const qint64 id = idOf(chosen);
+        const qint64 id = labelIdOf(chosen);
         // A tag on any card, in any set, stays.
         if (!inUse(id)) {
             Database::exec(QStringLiteral("DELETE FROM label WHERE id=? AND libraryid=?"),
@@ -219,7 +219,7 @@ void FrmLabel::updateDeleteButton()
     for (int i = 0; i < LstLabel->count(); ++i) {
         QListWidgetItem *it = LstLabel->item(i);
         if (it->isSelected()) {
-            CmdDelete->setEnabled(!inUse(idOf(it)));
+            CmdDelete->setEnabled(!inUse(labelIdOf(it)));
             return;
         }
     }
@@ -232,7 +232,7 @@ void FrmLabel::LstLabel_AfterLabelEdit(QListWidgetItem *item, QString text)
     if (text.size() > MaxRenamedLength)
         text = text.left(MaxRenamedLength);
     item->setText(text);
-    const qint64 id = idOf(item);
+    const qint64 id = labelIdOf(item);
     if (id <= 0)
         return;
     Database::exec(QStringLiteral("UPDATE label SET labelname=? WHERE id=?"), {text, id});
@@ -243,7 +243,7 @@ QString FrmLabel::tickedIds() const
     QStringList ids;
     for (int i = 0; i < LstLabel->count(); ++i) {
         if (LstLabel->item(i)->checkState() == Qt::Checked)
-            ids << QString::number(idOf(LstLabel->item(i)));
+            ids << QString::number(labelIdOf(LstLabel->item(i)));
     }
     return ids.join(QLatin1Char(','));
 }
@@ -284,7 +284,7 @@ std::optional<QString> FrmLabel::choose(const QString &tagList, int cardId, QWid
             const QList<qint64> wanted = Database::parseIdList(answer.toString());
             for (int i = 0; i < window.LstLabel->count(); ++i) {
                 QListWidgetItem *it = window.LstLabel->item(i);
-                it->setCheckState(wanted.contains(idOf(it)) ? Qt::Checked : Qt::Unchecked);
+                it->setCheckState(wanted.contains(labelIdOf(it)) ? Qt::Checked : Qt::Unchecked);
             }
             window.CmdOK_Click();
         } else {

@@ -29,8 +29,8 @@
 #include <QPushButton>
 
 namespace {
-constexpr int ButtonWidth = 1575;
-constexpr int ButtonHeight = 420;
+constexpr int LibraryButtonWidth = 1575;
+constexpr int LibraryButtonHeight = 420;
 constexpr int StatusWidth = 1575;
 constexpr int StatusHeight = 2355;
 
@@ -169,12 +169,12 @@ Library::Library(QWidget *parent)
     Label2->setText(designText(QStringLiteral("%165%"), QString()));
     CmdUser->setText(appState().UserName);
     setDesign({540,
-               ButtonWidth,
-               {{CmdNewLibrary, 120, ButtonHeight},
-                {CmdAdd, 600, ButtonHeight},
-                {CmdOptions, 1080, ButtonHeight},
+               LibraryButtonWidth,
+               {{CmdNewLibrary, 120, LibraryButtonHeight},
+                {CmdAdd, 600, LibraryButtonHeight},
+                {CmdOptions, 1080, LibraryButtonHeight},
                 {PicLibraryStatus, 1560, StatusHeight},
-                {CmdDelete, 1560 + StatusHeight + 120, ButtonHeight}},
+                {CmdDelete, 1560 + StatusHeight + 120, LibraryButtonHeight}},
                CmdContinue,
                CmdUser});
     layoutView();

@@ -27,8 +27,8 @@
 #include <QPushButton>
 
 namespace {
-constexpr int ButtonWidth = 1935;
-constexpr int ButtonHeight = 420;
+constexpr int LoginButtonWidth = 1935;
+constexpr int LoginButtonHeight = 420;
 } // namespace
 
 UserLogin::UserLogin(QWidget *parent)
@@ -95,11 +95,11 @@ UserLogin::UserLogin(QWidget *parent)
     CmdDelete->setText(designText(QStringLiteral("%73%"), CmdDelete->text()));
     CmdContinue->setText(designText(QStringLiteral("%64%"), CmdContinue->text()));
     setDesign({585,
-               ButtonWidth,
-               {{CmdNewUser, 120, ButtonHeight},
-                {CmdAddPicture, 600, ButtonHeight},
-                {CmdSetPassword, 1080, ButtonHeight},
-                {CmdDelete, 1560, ButtonHeight}},
+               LoginButtonWidth,
+               {{CmdNewUser, 120, LoginButtonHeight},
+                {CmdAddPicture, 600, LoginButtonHeight},
+                {CmdSetPassword, 1080, LoginButtonHeight},
+                {CmdDelete, 1560, LoginButtonHeight}},
                CmdContinue,
                CmdUserOptions});
     layoutView();

@@ -1,6 +1,7 @@
 #include "richtextbox.h"
 
 #include "richtextformat.h"
+#include "twips.h"
 #include "rtfreader.h"
 #include "rtfwriter.h"
 
@@ -17,18 +18,12 @@
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
 
 const char *const kRtfMimeTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
 
 bool isBreak(QChar c)
 {
     return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-}
-
-int twips(double pixels)
-{
-    return int(std::lround(pixels * kTwipsPerPixel));
 }
 
 // The first-line indent of a paragraph in pixels (negative: a hanging indent).

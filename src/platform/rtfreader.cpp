@@ -1,6 +1,7 @@
 #include "rtfreader.h"
 
 #include "rtfcodepage.h"
+#include "twips.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -22,7 +23,6 @@ namespace {
 constexpr int kMaxDepth = 256;     // deeper groups share the state of the deepest one
 constexpr int kMaxWordLength = 32; // longer control words are read over and ignored
 constexpr int kMaxIndent = 31680;  // 22 inches, in twips
-constexpr double kTwipsPerPixel = 15.0;
 
 enum class Dest : quint8 { Body, Skip, FontTable, ColorTable, Pict, ListTable, ListOverrideTable, Pn };
 

@@ -1,6 +1,7 @@
 #include "rtfwriter.h"
 
 #include "richtextformat.h"
+#include "twips.h"
 #include "rtfreader.h"
 
 #include <QBuffer>
@@ -16,9 +17,8 @@
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
 
-struct CharState
+struct WriterState
 {
     int font = -1;
     int halfPoints = -1;
@@ -52,14 +52,14 @@ private:
     void unicode(char16_t c);
     int fontIndex(const QString &family);
     int colorIndex(const QColor &color);
-    CharState resolve(const QTextCharFormat &format);
+    WriterState resolve(const QTextCharFormat &format);
 
     const QTextDocument *m_doc;
     QFont m_docFont;
     QString m_body;
     bool m_pendingSpace = false;
-    CharState m_cur;
-    QHash<int, CharState> m_resolved; // by format index
+    WriterState m_cur;
+    QHash<int, WriterState> m_resolved; // by format index
     QStringList m_fonts;
     QHash<QString, int> m_fontIndex;
     QList<QRgb> m_colors;
@@ -87,11 +87,6 @@ void appendNumber(QString &out, int n)
 {
     char buf[16];
     out.append(QLatin1StringView(buf, formatNumber(buf, n)));
-}
-
-int twips(double pixels)
-{
-    return int(std::lround(pixels * kTwipsPerPixel));
 }
 
 void Writer::word(QLatin1StringView w)
@@ -142,10 +137,10 @@ int Writer::colorIndex(const QColor &color)
     return i;
 }
 
-CharState Writer::resolve(const QTextCharFormat &format)
+WriterState Writer::resolve(const QTextCharFormat &format)
 {
     const QFont font = RichTextFormat::effectiveFont(format, m_docFont);
-    CharState s;
+    WriterState s;
     s.font = fontIndex(font.family());
     s.halfPoints = std::max(1, int(std::lround(RichTextFormat::pointSize(font) * 2)));
     s.bold = font.bold();
@@ -176,7 +171,7 @@ void Writer::charState(const QTextCharFormat &format, int formatIndex)
     auto it = m_resolved.constFind(formatIndex);
     if (it == m_resolved.cend())
         it = m_resolved.insert(formatIndex, resolve(format));
-    const CharState &s = *it;
+    const WriterState &s = *it;
     if (s.font != m_cur.font)
         word(QLatin1StringView("f"), s.font);
     if (s.halfPoints != m_cur.halfPoints)

@@ -1,6 +1,7 @@
 #include "diagram.h"
 
 #include "core/appstate.h"
+#include "chartcolor.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 
@@ -9,11 +10,6 @@
 #include <QStyle>
 
 namespace {
-QColor chartColor(int entry)
-{
-    const QList<qint64> &colors = appState().ChartColors;
-    return entry < colors.size() ? colorFromWin(colors.at(entry)) : QColor(Qt::gray);
-}
 
 QPushButton *segment(QWidget *parent, const QString &name, int index, const QColor &back, const QColor &text)
 {

@@ -1,6 +1,7 @@
 #include "frmchart.h"
 
 #include "diagram.h"
+#include "chartcolor.h"
 #include "reportlist.h"
 
 #include "cards/cardselection.h"
@@ -50,11 +51,6 @@ int px(double twips)
     return twipsToPixels(twips);
 }
 
-QColor chartColor(int entry)
-{
-    const QList<qint64> &colors = appState().ChartColors;
-    return entry < colors.size() ? colorFromWin(colors.at(entry)) : QColor(Qt::gray);
-}
 
 QChartView *chartView(QWidget *panel, const QString &name)
 {

@@ -35,11 +35,6 @@ namespace {
 // Design widths of the columns in twips; the ID column starts hidden.
 constexpr int ColumnTwips[ReportList::Columns] = {2400, 500, 1300, 1300, 1000, 1000, 800, 800, 1440, 2100, 0};
 
-QString text(const char *key)
-{
-    return GetLangText(QLatin1String(key));
-}
-
 QPushButton *button(QWidget *parent, const char *name, const char *caption)
 {
     auto *b = new QPushButton(QLatin1String(caption), parent);
@@ -179,7 +174,7 @@ void FrmChart::makeOptionsMenu()
 void FrmChart::showOptions(const QPoint &at)
 {
     // Entries whose window the program lacks stay visible, disabled, and say so.
-    setAvailable(MnuList, bool(cardListOpener()), text("reportlisthint"));
+    setAvailable(MnuList, bool(cardListOpener()), GetLangText("reportlisthint"));
     setAvailable(MnuTestDelay, bool(coreHooks().showTestDelays));
     MnuOption->popup(at);
 }
@@ -205,7 +200,7 @@ void FrmChart::LoadFlashCard(const QString &order)
 
 QString FrmChart::NumSelected() const
 {
-    return QString::number(m_list->tickedCount()) + text("%231%");
+    return QString::number(m_list->tickedCount()) + GetLangText("%231%");
 }
 
 void FrmChart::showTicked()
@@ -237,7 +232,7 @@ void FrmChart::openCard(int row)
         return;
     const CardListOpener &opener = cardListOpener();
     if (!opener) {
-        ShowMsgBox(text("reportnocardlist"), 0, QString());
+        ShowMsgBox(GetLangText("reportnocardlist"), 0, QString());
         return;
     }
     opener(QStringLiteral("#") + QString::number(m_list->row(row).id),
@@ -268,7 +263,7 @@ QList<qint64> FrmChart::tickedOrSay()
 {
     const QList<qint64> ids = m_list->tickedIds();
     if (ids.isEmpty())
-        ShowMsgBox(text("reportnoneticked"), 0, QString());
+        ShowMsgBox(GetLangText("reportnoneticked"), 0, QString());
     return ids;
 }
 
@@ -291,7 +286,7 @@ bool FrmChart::withProgress(const QString &key, int every, int total,
     total = qMax(1, total);
     const auto step = [&](int done) {
         if (done % every == 0) {
-            LblPrompt->setText(GetLangText(key) + QString::number(done) + text("%12%"));
+            LblPrompt->setText(GetLangText(key) + QString::number(done) + GetLangText("%12%"));
             progress->Label1->setText(LblPrompt->text());
             progress->setPValue(int(std::lround(100.0 * qMin(done, total) / total)));
             QCoreApplication::processEvents();
@@ -309,11 +304,11 @@ bool FrmChart::withProgress(const QString &key, int every, int total,
     LblPrompt->clear();
     m_busy = false;
     if (!failure.isEmpty()) {
-        ShowMsgBox(text("reportfailed") + failure, 0, QString());
+        ShowMsgBox(GetLangText("reportfailed") + failure, 0, QString());
         return false;
     }
     if (outcome == TickedCards::Cancelled) {
-        ShowMsgBox(text("reportcancelled"), 0, QString());
+        ShowMsgBox(GetLangText("reportcancelled"), 0, QString());
         return false;
     }
     return true;
@@ -332,13 +327,13 @@ void FrmChart::MnuDisable_Click()
 void FrmChart::setTickedDisabled(bool disabled)
 {
     const QList<qint64> ids = tickedOrSay();
-    if (ids.isEmpty() || !ask(text(disabled ? "%39%" : "%40%")))
+    if (ids.isEmpty() || !ask(GetLangText(disabled ? "%39%" : "%40%")))
         return;
     if (!withProgress(QStringLiteral("%60%"), 1000, int(ids.size()),
                       [&](const auto &p) { return TickedCards::setDisabled(ids, disabled, p); }))
         return;
     m_list->changeRows(toSet(ids), [&](ReportRow &r) { r.disabled = disabled; });
-    ShowMsgBox(text("%60%"), 0, QString());
+    ShowMsgBox(GetLangText("%60%"), 0, QString());
 }
 
 void FrmChart::MnuSetBox_Click()
@@ -347,7 +342,7 @@ void FrmChart::MnuSetBox_Click()
         tickedOrSay();
         return;
     }
-    const QString answer = ShowInputBox(text("%88%"), text("%47%"), QStringLiteral("1"));
+    const QString answer = ShowInputBox(GetLangText("%88%"), GetLangText("%47%"), QStringLiteral("1"));
     bool ok = false;
     const double value = answer.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
@@ -356,7 +351,7 @@ void FrmChart::MnuSetBox_Click()
     if (rounded < 0 || rounded > 9)
         return;
     const int box = int(rounded);
-    if (!ask(text("%43%") + QString::number(box) + text("%13%")))
+    if (!ask(GetLangText("%43%") + QString::number(box) + GetLangText("%13%")))
         return;
     const QList<qint64> ids = m_list->tickedIds();
     const double now = SerialDate::now();
@@ -369,7 +364,7 @@ void FrmChart::MnuSetBox_Click()
         r.nextAsk = now;
         r.disabled = false;
     });
-    ShowMsgBox(text("%60%"), 0, QString());
+    ShowMsgBox(GetLangText("%60%"), 0, QString());
 }
 
 void FrmChart::MnuTestDelay_Click()
@@ -378,13 +373,13 @@ void FrmChart::MnuTestDelay_Click()
     if (ids.isEmpty() || !coreHooks().showTestDelays)
         return;
     const QString delays = coreHooks().showTestDelays(QStringLiteral("Day{0.083,2,4,8,16,32}"), this);
-    if (delays.isEmpty() || !ask(text("%30%") + QLatin1Char('\n') + delays))
+    if (delays.isEmpty() || !ask(GetLangText("%30%") + QLatin1Char('\n') + delays))
         return;
     if (!withProgress(QStringLiteral("%60%"), 1000, int(ids.size()),
                       [&](const auto &p) { return TickedCards::setTestDelays(ids, delays, p); }))
         return;
     m_list->changeRows(toSet(ids), [&](ReportRow &r) { r.delays = delays.toLower(); });
-    ShowMsgBox(text("%60%"), 0, QString());
+    ShowMsgBox(GetLangText("%60%"), 0, QString());
 }
 
 void FrmChart::MnuAddLabel_Click()
@@ -403,7 +398,7 @@ void FrmChart::changeTickedTags(bool add)
     if (ids.isEmpty())
         return;
     const QList<qint64> tags = Database::parseIdList(ChooseLabels(QString(), 0, this));
-    if (tags.isEmpty() || !ask(text(add ? "%26%" : "%42%")))
+    if (tags.isEmpty() || !ask(GetLangText(add ? "%26%" : "%42%")))
         return;
     GetSort();
     if (!withProgress(QStringLiteral("%60%"), 500, int(ids.size()), [&](const auto &p) {
@@ -412,7 +407,7 @@ void FrmChart::changeTickedTags(bool add)
         }))
         return;
     if (!add)
-        ShowMsgBox(text("%60%"), 0, QString());
+        ShowMsgBox(GetLangText("%60%"), 0, QString());
     LoadFlashCard(QString());
     SetSort();
 }
@@ -429,10 +424,10 @@ void FrmChart::MnuMove_Click()
     if (target.setId == 0 || target.userId == 0)
         return;
     if (target.setId == appState().LibraryId()) {
-        ShowMsgBox(text("reportsameset"), 0, QString());
+        ShowMsgBox(GetLangText("reportsameset"), 0, QString());
         return;
     }
-    if (!ask(text("%41%")))
+    if (!ask(GetLangText("%41%")))
         return;
     GetSort();
     int moved = 0;
@@ -440,7 +435,7 @@ void FrmChart::MnuMove_Click()
             return TickedCards::moveOrCopy(ids, target.setId, target.userId, target.move, &moved, p);
         }))
         return;
-    ShowMsgBox(moved == 0 ? text("reportsameset") : text("%60%"), 0, QString());
+    ShowMsgBox(moved == 0 ? GetLangText("reportsameset") : GetLangText("%60%"), 0, QString());
     LoadFlashCard(QString());
     SetSort();
 }
@@ -448,13 +443,13 @@ void FrmChart::MnuMove_Click()
 void FrmChart::MnuDelete_Click()
 {
     const QList<qint64> ids = tickedOrSay();
-    if (ids.isEmpty() || !ask(text("%34%")))
+    if (ids.isEmpty() || !ask(GetLangText("%34%")))
         return;
     if (!withProgress(QStringLiteral("%74%"), 100, int(ids.size()), [&](const auto &p) {
             return TickedCards::deleteCards(ids, appState().LibraryId(), p);
         }))
         return;
-    ShowMsgBox(text("%184%"), 0, QString());
+    ShowMsgBox(GetLangText("%184%"), 0, QString());
     LoadFlashCard(QStringLiteral(" order by flashcardnumber "));
 }
 
@@ -462,7 +457,7 @@ void FrmChart::MnuResetNumber_Click()
 {
     const QList<qint64> listed = m_list->listedIds();
     if (listed.isEmpty()) {
-        ShowMsgBox(text("reportnonelisted"), 0, QString());
+        ShowMsgBox(GetLangText("reportnonelisted"), 0, QString());
         return;
     }
     GetSort();
@@ -543,8 +538,8 @@ void FrmChart::DeleteMedia(int side, TickedMedia::Kind kind)
     if (ids.isEmpty())
         return;
     const char *const kinds[] = {"image", "audio", "video"};
-    if (!ask(text("%38%") + QLatin1Char('\n') + text(kinds[kind]) + text("%4%") +
-             text(side == 0 ? "%169%" : "%172%") + text("%6%")))
+    if (!ask(GetLangText("%38%") + QLatin1Char('\n') + GetLangText(kinds[kind]) + GetLangText("%4%") +
+             GetLangText(side == 0 ? "%169%" : "%172%") + GetLangText("%6%")))
         return;
     TickedMedia::Result result;
     if (!withProgress(QStringLiteral("%75%"), 1, int(ids.size()), [&](const auto &p) {
@@ -552,13 +547,13 @@ void FrmChart::DeleteMedia(int side, TickedMedia::Kind kind)
         }))
         return;
     if (result.failed > 0)
-        ShowMsgBox(text("reportmedialeft") + QString::number(result.failed), 0, QString());
+        ShowMsgBox(GetLangText("reportmedialeft") + QString::number(result.failed), 0, QString());
 }
 
 void FrmChart::InsertSpeech(int side)
 {
     const QList<qint64> ids = tickedOrSay();
-    if (ids.isEmpty() || !ask(text("%27%") + text(side == 0 ? "%169%" : "%172%") + text("%3%")))
+    if (ids.isEmpty() || !ask(GetLangText("%27%") + GetLangText(side == 0 ? "%169%" : "%172%") + GetLangText("%3%")))
         return;
     TickedMedia::Result result;
     if (!withProgress(QStringLiteral("%124%"), 1, int(ids.size()), [&](const auto &p) {
@@ -566,5 +561,5 @@ void FrmChart::InsertSpeech(int side)
         }))
         return;
     if (result.failed > 0)
-        ShowMsgBox(text("reportmedialeft") + QString::number(result.failed), 0, QString());
+        ShowMsgBox(GetLangText("reportmedialeft") + QString::number(result.failed), 0, QString());
 }

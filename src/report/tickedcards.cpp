@@ -10,7 +10,7 @@
 namespace TickedCards {
 namespace {
 // Thrown inside a transaction to roll it back when the user cancels.
-struct Stop
+struct CardStop
 {
 };
 
@@ -19,11 +19,11 @@ template <typename Fn> Outcome run(const Progress &progress, Fn &&fn)
 {
     const auto step = [&](int done) {
         if (progress && !progress(done))
-            throw Stop();
+            throw CardStop();
     };
     try {
         Database::transact([&] { fn(step); });
-    } catch (const Stop &) {
+    } catch (const CardStop &) {
         return Cancelled;
     }
     return Done;

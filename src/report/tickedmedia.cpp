@@ -15,7 +15,7 @@
 
 namespace TickedMedia {
 namespace {
-struct Stop
+struct MediaStop
 {
 };
 
@@ -47,7 +47,7 @@ bool renameOver(const QString &from, const QString &to)
 void step(const TickedCards::Progress &progress, int done)
 {
     if (progress && !progress(done))
-        throw Stop();
+        throw MediaStop();
 }
 } // namespace
 
@@ -116,7 +116,7 @@ TickedCards::Outcome deleteMedia(const QList<qint64> &ids, int setId, int side, 
                 st.run();
             }
         });
-    } catch (const Stop &) {
+    } catch (const MediaStop &) {
         putBack();
         if (result)
             *result = {};
@@ -201,7 +201,7 @@ TickedCards::Outcome insertSpeech(const QList<qint64> &ids, int setId, int side,
                         return !stopped;
                     });
                     if (stopped)
-                        throw Stop();
+                        throw MediaStop();
                     QFile out(path + staged);
                     if (!mp3.isEmpty() && MediaStore::makeSetFolders(setId) &&
                         out.open(QIODevice::WriteOnly) && out.write(mp3) == mp3.size() && out.flush()) {
@@ -230,7 +230,7 @@ TickedCards::Outcome insertSpeech(const QList<qint64> &ids, int setId, int side,
                 st.run();
             }
         });
-    } catch (const Stop &) {
+    } catch (const MediaStop &) {
         dropAll();
         if (result)
             *result = {};

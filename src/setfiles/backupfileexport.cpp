@@ -54,7 +54,7 @@ void writeSections(RecordWriter &out, int setId)
                               setId, "WW");
 }
 
-bool writeContent(QIODevice &file, int setId, bool withTagsAndGroups, FrmProgress *progress)
+bool writeBackupContent(QIODevice &file, int setId, bool withTagsAndGroups, FrmProgress *progress)
 {
     RecordWriter out(file);
     {
@@ -142,7 +142,7 @@ bool BackupFileExport::write(int setId, const QString &path, bool withTagsAndGro
     return ExportFiles::writeWhole(
         path, MediaFolder::besideFile(path),
         [&](QIODevice &file) {
-            const bool ok = writeContent(file, setId, withTagsAndGroups, progress);
+            const bool ok = writeBackupContent(file, setId, withTagsAndGroups, progress);
             if (progress)
                 progress->hide(); // the window goes before the media are copied
             return ok;

@@ -25,7 +25,7 @@
 #include <memory>
 
 namespace {
-bool writeContent(QIODevice &file, int setId, bool includeProgress, bool includeHistory,
+bool writeSetContent(QIODevice &file, int setId, bool includeProgress, bool includeHistory,
                   FrmProgress *progress)
 {
     if (file.write(SetFileV2::Header207, SetFileV2::HeaderSize) != SetFileV2::HeaderSize)
@@ -96,7 +96,7 @@ bool SetFileExport::write(int setId, const QString &path, bool includeProgress, 
     return ExportFiles::writeWhole(
         path, MediaFolder::besideFile(path),
         [&](QIODevice &file) {
-            const bool ok = writeContent(file, setId, includeProgress, includeHistory, progress);
+            const bool ok = writeSetContent(file, setId, includeProgress, includeHistory, progress);
             if (progress)
                 progress->hide(); // the window goes before the media are copied
             return ok;
