@@ -1,9 +1,9 @@
 #include "richtextbox.h"
 
 #include "richtextformat.h"
-#include "twips.h"
 #include "rtfreader.h"
 #include "rtfwriter.h"
+#include "windowutils.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -431,7 +431,7 @@ void RichTextBox::setSelBullet(bool on)
                 lf.setIndent(0);
                 QTextCursor(b).createList(lf);
             }
-            const double hang = m_bulletIndent / kTwipsPerPixel;
+            const double hang = twipsToLength(m_bulletIndent);
             setIndents(b, left + first + hang, -hang);
         } else if (!on && b.textList()) {
             b.textList()->remove(b);
@@ -444,7 +444,7 @@ void RichTextBox::setSelBullet(bool on)
 std::optional<int> RichTextBox::SelIndent() const
 {
     return RichTextFormat::commonBlock(textCursor(), [](const QTextBlock &b) {
-        return twips(b.blockFormat().leftMargin() + firstIndent(b));
+        return roundedTwips(b.blockFormat().leftMargin() + firstIndent(b));
     });
 }
 
@@ -454,7 +454,7 @@ void RichTextBox::setSelIndent(int twipsValue)
     c.beginEditBlock();
     for (const QTextBlock &b : RichTextFormat::blocks(c)) {
         const double first = firstIndent(b);
-        setIndents(b, twipsValue / kTwipsPerPixel - first, first);
+        setIndents(b, twipsToLength(twipsValue) - first, first);
     }
     c.endEditBlock();
 }
@@ -462,7 +462,7 @@ void RichTextBox::setSelIndent(int twipsValue)
 std::optional<int> RichTextBox::SelHangingIndent() const
 {
     return RichTextFormat::commonBlock(textCursor(),
-                                       [](const QTextBlock &b) { return -twips(firstIndent(b)); });
+                                       [](const QTextBlock &b) { return -roundedTwips(firstIndent(b)); });
 }
 
 void RichTextBox::setSelHangingIndent(int twipsValue)
@@ -471,7 +471,7 @@ void RichTextBox::setSelHangingIndent(int twipsValue)
     c.beginEditBlock();
     for (const QTextBlock &b : RichTextFormat::blocks(c)) {
         const double start = b.blockFormat().leftMargin() + firstIndent(b);
-        const double hang = twipsValue / kTwipsPerPixel;
+        const double hang = twipsToLength(twipsValue);
         setIndents(b, start + hang, -hang);
     }
     c.endEditBlock();
@@ -480,14 +480,14 @@ void RichTextBox::setSelHangingIndent(int twipsValue)
 std::optional<int> RichTextBox::SelRightIndent() const
 {
     return RichTextFormat::commonBlock(
-        textCursor(), [](const QTextBlock &b) { return twips(b.blockFormat().rightMargin()); });
+        textCursor(), [](const QTextBlock &b) { return roundedTwips(b.blockFormat().rightMargin()); });
 }
 
 void RichTextBox::setSelRightIndent(int twipsValue)
 {
     QTextCursor c = textCursor();
     QTextBlockFormat f;
-    f.setRightMargin(twipsValue / kTwipsPerPixel);
+    f.setRightMargin(twipsToLength(twipsValue));
     c.beginEditBlock();
     for (const QTextBlock &b : RichTextFormat::blocks(c))
         QTextCursor(b).mergeBlockFormat(f);
@@ -499,8 +499,8 @@ void RichTextBox::setWholeIndents(int leftTwips, int rightTwips)
     QTextDocument *doc = document();
     bool same = true;
     for (QTextBlock b = doc->begin(); b.isValid() && same; b = b.next()) {
-        same = twips(b.blockFormat().leftMargin() + firstIndent(b)) == leftTwips &&
-               twips(b.blockFormat().rightMargin()) == rightTwips;
+        same = roundedTwips(b.blockFormat().leftMargin() + firstIndent(b)) == leftTwips &&
+               roundedTwips(b.blockFormat().rightMargin()) == rightTwips;
     }
     if (same)
         return;
@@ -508,9 +508,9 @@ void RichTextBox::setWholeIndents(int leftTwips, int rightTwips)
     c.beginEditBlock();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const double first = firstIndent(b);
-        setIndents(b, leftTwips / kTwipsPerPixel - first, first);
+        setIndents(b, twipsToLength(leftTwips) - first, first);
         QTextBlockFormat f;
-        f.setRightMargin(rightTwips / kTwipsPerPixel);
+        f.setRightMargin(twipsToLength(rightTwips));
         QTextCursor(b).mergeBlockFormat(f);
     }
     c.endEditBlock();

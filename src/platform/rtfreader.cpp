@@ -1,7 +1,7 @@
 #include "rtfreader.h"
 
 #include "rtfcodepage.h"
-#include "twips.h"
+#include "windowutils.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -1378,14 +1378,14 @@ void Parser::applyParagraph(const ParaState &para)
         break;
     }
     if (para.li)
-        f.setLeftMargin(para.li / kTwipsPerPixel);
+        f.setLeftMargin(twipsToLength(para.li));
     if (para.ri)
-        f.setRightMargin(para.ri / kTwipsPerPixel);
+        f.setRightMargin(twipsToLength(para.ri));
     const bool list = para.ls > 0 || para.pn != PnNone;
     if (list && para.fi < 0)
-        f.setProperty(RtfReader::ListFirstIndentProperty, para.fi / kTwipsPerPixel);
+        f.setProperty(RtfReader::ListFirstIndentProperty, twipsToLength(para.fi));
     else if (para.fi)
-        f.setTextIndent(para.fi / kTwipsPerPixel);
+        f.setTextIndent(twipsToLength(para.fi));
     m_cursor.setBlockFormat(f);
     if (list) {
         attachList(para);
@@ -1433,7 +1433,7 @@ void Parser::finishPicture()
     if (!image.loadFromData(data, blip == Blip::Png ? "PNG" : "JPEG") || image.isNull())
         return;
     auto scaled = [](int goal, int scale, int natural) {
-        double px = goal > 0 ? goal / kTwipsPerPixel : natural;
+        double px = goal > 0 ? twipsToLength(goal) : natural;
         if (scale > 0 && scale != 100)
             px = px * scale / 100.0;
         return std::clamp(px, 1.0, 10000.0);

@@ -1,7 +1,7 @@
 #include "rtfwriter.h"
 
 #include "richtextformat.h"
-#include "twips.h"
+#include "windowutils.h"
 #include "rtfreader.h"
 
 #include <QBuffer>
@@ -263,8 +263,8 @@ void Writer::picture(const QTextImageFormat &format)
     m_body.append(QLatin1String("{\\pict\\pngblip"));
     word(QLatin1StringView("picw"), image.width());
     word(QLatin1StringView("pich"), image.height());
-    word(QLatin1StringView("picwgoal"), twips(w));
-    word(QLatin1StringView("pichgoal"), twips(h));
+    word(QLatin1StringView("picwgoal"), roundedTwips(w));
+    word(QLatin1StringView("pichgoal"), roundedTwips(h));
     static const char hex[] = "0123456789abcdef";
     QByteArray digits(png.size() * 2 + png.size() / 64 + 2, Qt::Uninitialized);
     char *d = digits.data();
@@ -289,10 +289,10 @@ void Writer::paragraphStart(const QTextBlock &block)
     static const char *const align[] = {"ql", "qr", "qc", "qj"};
     word(QLatin1StringView(align[RichTextFormat::alignment(block)]));
     const QTextList *list = block.textList();
-    const int li = twips(bf.leftMargin());
-    const int ri = twips(bf.rightMargin());
+    const int li = roundedTwips(bf.leftMargin());
+    const int ri = roundedTwips(bf.rightMargin());
     const QVariant listFi = bf.property(RtfReader::ListFirstIndentProperty);
-    const int fi = twips(list && listFi.isValid() ? listFi.toDouble() : bf.textIndent());
+    const int fi = roundedTwips(list && listFi.isValid() ? listFi.toDouble() : bf.textIndent());
     if (fi)
         word(QLatin1StringView("fi"), fi);
     if (li)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 class QWidget;
 
 // Window helpers the shell's windows call.
@@ -22,3 +24,6 @@ void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool co
 constexpr int TwipsPerPixel = 15;
 inline int twipsToPixels(double twips) { return int(twips / TwipsPerPixel + (twips >= 0 ? 0.5 : -0.5)); }
 inline int pixelsToTwips(int pixels) { return pixels * TwipsPerPixel; }
+// A laid-out length in (fractional) pixels to the nearest twip, and twips back to such a length.
+inline int roundedTwips(double pixels) { return int(std::lround(pixels * TwipsPerPixel)); }
+inline double twipsToLength(double twips) { return twips / TwipsPerPixel; }

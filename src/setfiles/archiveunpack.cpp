@@ -274,26 +274,25 @@ ArchiveUnpack::Result ArchiveUnpack::unpack(const QString &archivePath, const QS
 QString ArchiveUnpack::message(Failure failure)
 {
     const ImportLimits &limits = ImportLimits::active();
-    const auto text = [](const char *key) { return GetLangText(QLatin1String(key)); };
     switch (failure) {
     case Failure::None:
         return QString();
     case Failure::Unreadable:
-        return text("%101%");
+        return GetLangText("%101%");
     case Failure::TooLarge:
-        return text("archivetoolarge")
+        return GetLangText("archivetoolarge")
             .replace(QLatin1String("%1"), ImportLimits::sizeText(limits.maxUnpackedBytes));
     case Failure::TooCompressed:
-        return text("archiveratio")
+        return GetLangText("archiveratio")
             .replace(QLatin1String("%1"), QString::number(limits.maxRatio))
             .replace(QLatin1String("%2"), ImportLimits::sizeText(limits.ratioFreeBytes));
     case Failure::TooManyEntries:
-        return text("archiveentries").replace(QLatin1String("%1"), QString::number(limits.maxEntries));
+        return GetLangText("archiveentries").replace(QLatin1String("%1"), QString::number(limits.maxEntries));
     case Failure::NoSpace:
-        return text("archivenospace")
+        return GetLangText("archivenospace")
             .replace(QLatin1String("%1"), ImportLimits::sizeText(limits.freeSpaceReserve));
     case Failure::WriteFailed:
-        return text("archivewritefailed");
+        return GetLangText("archivewritefailed");
     }
     return QString();
 }
