@@ -24,7 +24,8 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# QUENDAL_JOBS caps the parallel compiles (a machine shared with other builds).
+jobs=${QUENDAL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 if [[ ! -f "$build/build.ninja" ]]; then
   if [[ "$sanitize" == 1 ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DQUENDAL_SANITIZE=ON -DCMAKE_BUILD_TYPE="${QUENDAL_BUILD_TYPE:-Sanitize}"
