@@ -15,6 +15,7 @@
 #include "core/ribbonicons.h"
 #include "core/settingsstore.h"
 #include "core/windowlook.h"
+#include "core/writefailuretext.h"
 #include "library/frmchooselibrary.h"
 #include "library/setstore.h"
 #include "platform/imagelist.h"
@@ -22,6 +23,7 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/windowutils.h"
+#include "platform/writewatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -404,11 +406,12 @@ bool FrmAdd::addCard()
     card.labelIds = m_labelIds;
 
     CardAdder::Stored stored;
+    const WriteWatch watch;
     try {
         stored = CardAdder::store(card);
     } catch (const DbError &) {
         // Nothing was stored; the card stays in the window to be added again.
-        ShowMsgBox(GetLangText(QStringLiteral("cardaddfailed")), 0, QString());
+        ShowMsgBox(WithWriteFailure(GetLangText(QStringLiteral("cardaddfailed")), watch), 0, QString());
         return false;
     }
     if (stored.flashMod != m_sideA->flashMod())

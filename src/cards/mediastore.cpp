@@ -5,6 +5,7 @@
 #include "platform/anycasefolder.h"
 #include "platform/pathutils.h"
 #include "platform/richtextbox.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 QString MediaStore::folderName(Folder folder)
 {
@@ -272,14 +272,7 @@ bool MediaStore::writeTextFile(const QString &path, const QString &text)
         bytes[2 * i + 1] = char(u >> 8);
     }
     // Written whole or not at all: a reader never meets half a text.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return WholeFile::writeFile(path, bytes);
 }
 
 QString MediaStore::storeSideRtf(int setId, int qnAns, const QString &guid, const QString &rtf, bool *ok)
@@ -302,26 +295,8 @@ QString MediaStore::storeSideRtf(int setId, int qnAns, const QString &guid, cons
 
 bool CopyMediaFile(const QString &sourcePath, const QString &targetPath)
 {
-    QFile source(sourcePath);
-    if (sourcePath.isEmpty() || targetPath.isEmpty() || !source.open(QIODevice::ReadOnly))
-        return false;
     // The target is replaced only once the whole copy is written.
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk;
-    while (!source.atEnd()) {
-        chunk = source.read(1 << 20);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
-            target.cancelWriting();
-            return false;
-        }
-        if (target.write(chunk) != chunk.size()) {
-            target.cancelWriting();
-            return false;
-        }
-    }
-    return target.commit();
+    return !sourcePath.isEmpty() && !targetPath.isEmpty() && WholeFile::copyFile(sourcePath, targetPath);
 }
 
 int NextMarkerNumber(const QString &text)

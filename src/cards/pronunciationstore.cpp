@@ -5,6 +5,7 @@
 #include "mainplayer.h"
 #include "platform/anycasefolder.h"
 #include "platform/pathutils.h"
+#include "platform/wholefile.h"
 #include "speechclient.h"
 
 #include <QCoreApplication>
@@ -281,10 +282,7 @@ bool PronounceWord(const QString &text, bool fallback)
 
     const QString clip = clipPath(l.clipCounter);
     QDir().mkpath(GetParentFolder(clip));
-    QFile out(clip);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(recording);
-    out.close();
+    WholeFile::writeFile(clip, recording);
     MainPlayer::play(clip);
     EndSpeech();
     return true;

@@ -5,6 +5,7 @@
 #include "core/appstate.h"
 #include "mainplayer.h"
 #include "richtexthelpers.h"
+#include "platform/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -177,11 +178,8 @@ QString PrepareSpeechText(const QString &text)
 
 bool WriteSpeechText(const QString &text)
 {
-    QFile file(appState().DataFolder + QStringLiteral("temp.txt"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray line = PrepareSpeechText(text).toUtf8() + "\r\n";
-    return file.write(line) == line.size();
+    return WholeFile::writeFile(appState().DataFolder + QStringLiteral("temp.txt"),
+                                PrepareSpeechText(text).toUtf8() + "\r\n");
 }
 
 void SpeakText(const QString &text)

@@ -15,11 +15,13 @@
 #include "core/corehooks.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
+#include "core/writefailuretext.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
 #include "platform/shellapp.h"
+#include "platform/writewatch.h"
 
 #include <QClipboard>
 #include <QDropEvent>
@@ -58,6 +60,17 @@ bool ask(const char *key)
 void tell(const char *key)
 {
     ShowMsgBox(GetLangText(QLatin1String(key)), 0, QString());
+}
+
+// Says that a picked file did not reach the card, and why; a file written under a passing name is
+// named by the place it was meant for.
+void tellWriteFailure(const WriteWatch &watch, const QString &target)
+{
+    QString message = GetLangText("cardmediafailed");
+    if (watch.failed())
+        message += QLatin1Char('\n') +
+                   WriteFailureText(watch.path().startsWith(target) ? target : watch.path(), watch.error());
+    ShowMsgBox(message, 0, QString());
 }
 
 // Puts a staged file in the place of its target, replacing a file of that name.
@@ -290,8 +303,10 @@ bool CardMediaCommands::storeSideMedia(int kind, const QString &source, const QS
     // The copy waits beside its place until the row names it: a row that cannot be written
     // leaves the old file (which may have the same name) and the row as they were.
     const QString staged = target + QStringLiteral(".storing");
+    const WriteWatch watch;
     if (!CopyMediaFile(source, staged)) {
         QFile::remove(staged);
+        tellWriteFailure(watch, target);
         return false;
     }
     try {
@@ -585,8 +600,13 @@ void CardMediaCommands::insertMarkerClip(const QString &source)
         return;
     MediaStore::makeSetFolders(m_side.setId());
     const QString target = MediaStore::filePath(m_side.setId(), MediaStore::Audio, name);
-    if (target.isEmpty() || !CopyMediaFile(source, target))
+    const WriteWatch watch;
+    if (target.isEmpty())
         return;
+    if (!CopyMediaFile(source, target)) {
+        tellWriteFailure(watch, target);
+        return;
+    }
     if (!m_side.insertMarkerIntoText(QStringLiteral("<") + (n < 10 ? QStringLiteral("0") : QString()) +
                                      QString::number(n) + QStringLiteral(")")))
         QFile::remove(target);

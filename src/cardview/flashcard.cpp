@@ -21,10 +21,12 @@
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
+#include "core/writefailuretext.h"
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
 #include "platform/textdirection.h"
 #include "platform/windowutils.h"
+#include "platform/writewatch.h"
 
 #include <QAccessible>
 #include <utility>
@@ -613,10 +615,11 @@ bool FlashCard::textChangeable() const
 bool FlashCard::storeText(const QString &rtf)
 {
     if (m_id > 0 && textChangeable()) {
+        const WriteWatch watch;
         try {
             CardSideStore::instance().saveRichText(m_id, m_qnAns, m_libraryId, m_guid, rtf, MaxColumnRtf);
         } catch (const std::exception &) {
-            showSaveFailure();
+            ShowMsgBox(WithWriteFailure(GetLangText(QStringLiteral("cardsavefailed")), watch), 0, QString());
             return false;
         }
         if (m_qnAns == 0)

@@ -5,6 +5,7 @@
 #include "frmmsgbox.h"
 #include "languagetext.h"
 #include "windowlook.h"
+#include "platform/wholefile.h"
 #include "platform/windowutils.h"
 
 #include <QCoreApplication>
@@ -223,7 +224,7 @@ QString FrmRepair::compact(const QString &databasePath)
     // The old file keeps a second name until the new one has taken its place.
     QFile::remove(backup);
     if (::link(QFile::encodeName(databasePath).constData(), QFile::encodeName(backup).constData()) != 0 &&
-        !QFile::copy(databasePath, backup))
+        !WholeFile::copyFile(databasePath, backup))
         return fail(QStringLiteral("cannot keep a copy of the database as %1").arg(backup));
     if (std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(databasePath).constData()) !=
         0) {
@@ -232,6 +233,7 @@ QString FrmRepair::compact(const QString &databasePath)
                               "The database file was left as it was; the compacted copy is %1.")
             .arg(scratch);
     }
+    WholeFile::syncFolder(QFileInfo(databasePath).path());
     QFile::remove(backup);
     return QString();
 }

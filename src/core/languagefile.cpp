@@ -2,10 +2,11 @@
 
 #include "codedrecord.h"
 
+#include "platform/wholefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 QString unescape(const QString &text, bool *ok)
@@ -109,7 +110,7 @@ bool LanguageFile::write(QIODevice &file, const QList<Row> &rows)
 bool LanguageFile::write(const QString &path, const QList<Row> &rows)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
+    WholeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (!write(file, rows)) {

@@ -5,6 +5,7 @@
 #include "languagefile.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
+#include "platform/wholefile.h"
 #include "platform/windowutils.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMetaMethod>
-#include <QSaveFile>
 
 QString LanguageText::value(const QString &key) const
 {
@@ -348,8 +348,7 @@ int installLanguageFiles(const QString &fromFolder, const QString &toFolder)
             continue;
         existing.close();
         // Replaced whole or not at all, so a failed copy never leaves half a file.
-        QSaveFile out(target);
-        if (out.open(QIODevice::WriteOnly) && out.write(shipped) == shipped.size() && out.commit())
+        if (WholeFile::writeFile(target, shipped))
             ++copied;
     }
     return copied;

@@ -8,9 +8,9 @@
 #include "platform/picture.h"
 #include "platform/urldownloader.h"
 #include "platform/valueutils.h"
+#include "platform/wholefile.h"
 
 #include <QLocale>
-#include <QSaveFile>
 #include <QTime>
 #include <QUrl>
 
@@ -144,11 +144,8 @@ void UpdateCheck::storeSplash(const QString &url, const QByteArray &data)
     // fetched again at the next start.
     if (PictureFromBytes(data).isNull())
         return;
-    QSaveFile file(appState().DataFolder + QStringLiteral("conv.dll"));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(Startup::scrambleSplash(data));
-    if (!file.commit())
+    if (!WholeFile::writeFile(appState().DataFolder + QStringLiteral("conv.dll"),
+                              Startup::scrambleSplash(data)))
         return;
     SetDataValue(QStringLiteral("splashform"), url);
 }

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/rowstatement.h"
+#include "platform/writewatch.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -12,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -276,6 +278,9 @@ bool AnkiCollection::write(const QString &path, const QString &deckName, const Q
         fill(db.get(), deckName, notes, now);
         run(db.get(), "COMMIT");
     } catch (const DbError &) {
+        // A full disk shows as the system's error of the write that failed.
+        const int full = sqlite3_errcode(db.get()) == SQLITE_FULL ? ENOSPC : 0;
+        WriteWatch::report(path, sqlite3_system_errno(db.get()) ? sqlite3_system_errno(db.get()) : full);
         sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         db.reset();
         QFile::remove(path);

@@ -6,6 +6,7 @@
 #include "cards/mediastore.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
+#include "platform/wholefile.h"
 #include "print/cardsiderenderer.h"
 
 #include <QDir>
@@ -173,8 +174,7 @@ bool AnkiExport::sideSound(int position, PrintSide side)
     if (sound.source == SideSound::NoSound)
         return true;
     const QString name = prefixOf(side) + card.guid + QStringLiteral(".mp3");
-    QFile file(QDir(m_folder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(sound.bytes) != sound.bytes.size())
+    if (!WholeFile::writeFile(QDir(m_folder).filePath(name), sound.bytes))
         return false;
     addToMap(name);
     (a ? m_flags[position - m_start].a : m_flags[position - m_start].b) |= SoundWritten;
@@ -262,9 +262,7 @@ bool AnkiExport::writeCollection(const QString &deckName, const QDateTime &now) 
     QFile::remove(collection);
     if (!AnkiCollection::write(collection, deckName, notes(), now))
         return false;
-    QFile map(folder.filePath(QStringLiteral("media")));
-    const QByteArray text = mediaFile(m_media);
-    return map.open(QIODevice::WriteOnly) && map.write(text) == text.size();
+    return WholeFile::writeFile(folder.filePath(QStringLiteral("media")), mediaFile(m_media));
 }
 
 bool AnkiExport::writePackage(const QString &path) const

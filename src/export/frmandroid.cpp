@@ -11,7 +11,9 @@
 #include "core/namedcontrols.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
+#include "core/writefailuretext.h"
 #include "platform/filedialogs.h"
+#include "platform/writewatch.h"
 #include "print/printrun.h"
 #include "print/printselection.h"
 
@@ -173,6 +175,11 @@ void FrmAndroid::CmdPrint_Click()
 
 void FrmAndroid::exportRun()
 {
+    // A write that fails names its file and what happened.
+    const WriteWatch watch;
+    const auto notWritten = [&watch] {
+        ShowMsgBox(WithWriteFailure(GetLangText(QStringLiteral("ankinotwritten")), watch), 0, QString());
+    };
     const int width = AnkiExport::heldWidth(TxtWidth->text());
     TxtWidth->setText(QString::number(width));
     showProgress(GetLangText(QStringLiteral("ankilisting")));
@@ -184,7 +191,7 @@ void FrmAndroid::exportRun()
     if (selection.outcome != Selection::Ready) {
         Label1->clear();
         if (selection.outcome == Selection::ReadFailed)
-            ShowMsgBox(GetLangText(QStringLiteral("ankinotwritten")), 0, QString());
+            notWritten();
         else if (selection.outcome != Selection::NoList)
             ShowMsgBox(GetLangText(QStringLiteral("ankilistempty")), 0, QString());
         return;
@@ -195,7 +202,7 @@ void FrmAndroid::exportRun()
     QTemporaryDir scratch(appState().DataFolder + QStringLiteral("tempand-XXXXXX"));
     if (!scratch.isValid()) {
         Label1->clear();
-        ShowMsgBox(GetLangText(QStringLiteral("ankinotwritten")), 0, QString());
+        notWritten();
         return;
     }
     AnkiExport::Options options;
@@ -221,7 +228,7 @@ void FrmAndroid::exportRun()
     }
     if (outcome == AnkiExport::Failed) {
         Label1->clear();
-        ShowMsgBox(GetLangText(QStringLiteral("ankinotwritten")), 0, QString());
+        notWritten();
         return;
     }
 
@@ -231,7 +238,7 @@ void FrmAndroid::exportRun()
         deck = defaultDeckName(appState().LibraryName, QDate::currentDate());
     if (!run.writeCollection(deck, QDateTime::currentDateTime())) {
         Label1->clear();
-        ShowMsgBox(GetLangText(QStringLiteral("ankinotwritten")), 0, QString());
+        notWritten();
         return;
     }
     showProgress(GetLangText(QStringLiteral("ankiarchiving")));
@@ -251,7 +258,7 @@ void FrmAndroid::exportRun()
     if (!path.endsWith(QLatin1String(".apkg"), Qt::CaseInsensitive))
         path += QStringLiteral(".apkg");
     if (!run.writePackage(path)) {
-        ShowMsgBox(GetLangText(QStringLiteral("ankinotwritten")), 0, QString());
+        notWritten();
         return;
     }
     m_closeAfter = true;

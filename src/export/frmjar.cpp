@@ -8,7 +8,9 @@
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
+#include "core/writefailuretext.h"
 #include "platform/filedialogs.h"
+#include "platform/writewatch.h"
 #include "platform/textdirection.h"
 
 #include <QCheckBox>
@@ -277,6 +279,7 @@ void FrmJar::CmdExport_Click()
     m_stop = false;
     m_body->setEnabled(false);
     const QDateTime now = QDateTime::currentDateTime();
+    const WriteWatch watch;
     const JarExport::Result r = JarExport::MakeJar(
         o, now, [] { return QRandomGenerator::global()->generateDouble(); },
         [this, now] {
@@ -301,7 +304,7 @@ void FrmJar::CmdExport_Click()
         ShowMsgBox(templateProblem(o.update, JarFile::NotJar), 0, QString());
         break;
     case JarExport::Failed:
-        ShowMsgBox(GetLangText(QStringLiteral("jarnotwritten")), 0, QString());
+        ShowMsgBox(WithWriteFailure(GetLangText(QStringLiteral("jarnotwritten")), watch), 0, QString());
         break;
     case JarExport::Written:
     case JarExport::Stopped:

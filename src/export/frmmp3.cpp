@@ -7,11 +7,15 @@
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
+#include "core/writefailuretext.h"
 #include "platform/filedialogs.h"
+#include "platform/textdirection.h"
+#include "platform/writewatch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,6 +149,7 @@ void FrmMP3::CmdExport_Click()
     CmdExport->setEnabled(false);
     Mp3Export::Result r;
     bool failed = false;
+    const WriteWatch watch;
     try {
         r = Mp3Export::write(o, path, QDateTime::currentDateTime(), [this](int n) {
             LblPrompt->setText(QString::number(n));
@@ -161,10 +166,23 @@ void FrmMP3::CmdExport_Click()
         return;
     }
     if (failed || !r.written) {
-        ShowMsgBox(GetLangText(QStringLiteral("mp3exportfailed")), 0, QString());
+        ShowMsgBox(WithWriteFailure(GetLangText(QStringLiteral("mp3exportfailed")), watch), 0, QString());
         return;
     }
     QStringList notes;
+    if (!r.unplaced.isEmpty()) {
+        // A few names say which clips are meant; the count says how many.
+        constexpr int NamesShown = 10;
+        QString names = r.unplaced.mid(0, NamesShown).join(QStringLiteral(", "));
+        if (r.unplaced.size() > NamesShown)
+            names += QStringLiteral(", ...");
+        notes << WithWriteFailure(
+            GetLangText(QStringLiteral("mp3unplaced"))
+                    .arg(r.unplaced.size())
+                    .arg(isolatePath(QDir::toNativeSeparators(Mp3Export::mediaFolderOf(path)))) +
+                QLatin1Char('\n') + isolateLeftToRight(names),
+            watch);
+    }
     if (r.leftOut > 0)
         notes << GetLangText(QStringLiteral("mp3leftout")).arg(r.leftOut).arg(Mp3Export::MaxCards);
     if (r.missingSounds > 0)

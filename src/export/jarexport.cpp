@@ -12,15 +12,14 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "platform/richtextbox.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 namespace {
-
 
 QString collapsed(const QString &text)
 {
@@ -189,7 +188,7 @@ JarExport::Result JarExport::MakeJar(const Options &o, const QDateTime &now,
     QTemporaryDir scratch;
     const QString dataFolder = scratch.filePath(QStringLiteral("Data"));
     const QString soundFolder = dataFolder + QStringLiteral("/sound");
-    QFile data(dataFolder + QStringLiteral("/data"));
+    WholeFile data(dataFolder + QStringLiteral("/data"));
     if (!scratch.isValid() || !QDir().mkpath(soundFolder) || !data.open(QIODevice::WriteOnly))
         return result;
 
@@ -274,16 +273,15 @@ JarExport::Result JarExport::MakeJar(const Options &o, const QDateTime &now,
     } catch (const DbError &) {
         return result;
     }
-    data.close();
+    if (!data.commit() || sounds.writeFailed())
+        return result;
 
     const QString infoPath = dataFolder + QStringLiteral("/datainfo");
-    QFile info(infoPath);
     const QByteArray line =
         index.line(o.update ? std::nullopt : std::optional<int>(PhoneCardIndex::checkSumModulus()))
             .toLatin1();
-    if (!info.open(QIODevice::WriteOnly) || info.write(line) != line.size())
+    if (!WholeFile::writeFile(infoPath, line))
         return result;
-    info.close();
 
     const QString path = askPath ? askPath() : QString();
     if (path.isEmpty()) {

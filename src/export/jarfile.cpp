@@ -1,8 +1,9 @@
 #include "jarfile.h"
 
+#include "platform/wholefile.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <archive.h>
@@ -38,7 +39,7 @@ Reader openZip(const QString &path)
 
 la_ssize_t writeTo(archive *, void *device, const void *buffer, size_t length)
 {
-    auto *file = static_cast<QSaveFile *>(device);
+    auto *file = static_cast<WholeFile *>(device);
     const qint64 n = file->write(static_cast<const char *>(buffer), qint64(length));
     return n == qint64(length) ? la_ssize_t(n) : -1;
 }
@@ -90,7 +91,7 @@ bool addEntry(archive *to, const JarFile::Entry &e, time_t now)
     return true;
 }
 
-bool writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries, QSaveFile &out)
+bool writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries, WholeFile &out)
 {
     Reader in = templatePath.isEmpty() ? nullptr : openZip(templatePath);
     if (!templatePath.isEmpty() && !in)
@@ -140,7 +141,7 @@ JarFile::TemplateState JarFile::checkTemplate(const QString &path)
 
 bool JarFile::write(const QString &templatePath, const QList<Entry> &entries, const QString &path)
 {
-    QSaveFile out(path);
+    WholeFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     if (!writeJar(templatePath, entries, out)) {

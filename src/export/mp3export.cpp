@@ -12,11 +12,10 @@
 #include "core/serialdate.h"
 #include "platform/exportfolder.h"
 #include "platform/richtextbox.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSqlQuery>
 
 namespace {
@@ -198,14 +197,16 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
     cards = cards.mid(0, MaxCards);
 
     // The clips are made apart and put over their own names in the folder only once the list is
-    // whole too; whatever else the folder holds stays.
+    // whole too; whatever else the folder holds stays. The list is written also when the folder
+    // cannot be had (a file stands at its name): its clips are then only named.
     ExportFolder folder(mediaFolderOf(path));
-    if (!folder.open())
-        return result;
+    const bool placeable = folder.open();
     const QString fresh = folder.staging();
-    QFile all(fresh + QStringLiteral("All.MP3"));
-    if (o.merge && !all.open(QIODevice::WriteOnly))
+    const QString allName = QStringLiteral("All.MP3");
+    WholeFile all(fresh + allName);
+    if (o.merge && placeable && !all.open(QIODevice::WriteOnly))
         return result;
+    bool clipsWritten = true;
 
     QString list = o.html ? htmlHead(s.LibraryName, s.UserName, now) : QString();
     RichTextBox box; // the sides' plain texts come from their rich texts
@@ -216,9 +217,12 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
             return;
         }
         if (!o.merge) {
-            QFile f(fresh + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) + side + sound.extension);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(sound.bytes);
+            const QString name =
+                QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) + side + sound.extension;
+            if (placeable)
+                clipsWritten = clipsWritten && WholeFile::writeFile(fresh + name, sound.bytes);
+            else
+                result.unplaced << name;
             return;
         }
         // Only MP3 clips can follow one another in one file, and only in one format: recordings
@@ -231,12 +235,19 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
             ++result.missingSounds;
             return;
         }
-        for (int i = 0; i < repeat; ++i)
-            all.write(clip);
+        if (!placeable) {
+            if (result.unplaced.isEmpty())
+                result.unplaced << allName;
+            return;
+        }
+        for (int i = 0; i < repeat && clipsWritten; ++i)
+            clipsWritten = all.write(clip) == clip.size();
     };
     int n = 0;
     for (int id : std::as_const(cards)) {
         ++n;
+        if (!clipsWritten)
+            break;
         if (progress && !progress(n)) {
             stopped = true;
             break;
@@ -255,13 +266,14 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
             keep(soundOf(setId, o.speechOnlyB ? QString() : c.ansaudio, QString(), b, o.speech), n,
                  QStringLiteral("b"), o.repeatB);
     }
-    all.close();
+    if (o.merge && placeable)
+        clipsWritten = clipsWritten && all.commit();
     if (o.html)
         list += QStringLiteral("</Table></body></Html>");
 
     // The list as UTF-16LE after its byte-order mark, in place only together with its folder.
-    QSaveFile file(path);
-    bool ok = !stopped && file.open(QIODevice::WriteOnly);
+    WholeFile file(path);
+    bool ok = !stopped && clipsWritten && file.open(QIODevice::WriteOnly);
     if (ok) {
         QByteArray bytes("\xFF\xFE", 2);
         bytes.reserve(2 + list.size() * 2);
@@ -271,7 +283,7 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
         }
         ok = file.write(bytes) == bytes.size();
     }
-    if (!folder.install(ok, file))
+    if (placeable ? !folder.install(ok, file) : !(ok && file.commit()))
         return result;
     result.written = true;
     result.cards = n;

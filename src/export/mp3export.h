@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -46,6 +47,7 @@ public:
         int cards = 0;         // cards in the list
         int leftOut = 0;       // cards of the selection beyond MaxCards
         int missingSounds = 0; // sides asked for whose sound could not be made
+        QStringList unplaced;  // clips not written as their folder could not be had
     };
 
     // The cards of the current set that the options select, in their order (all of them; the
@@ -55,8 +57,9 @@ public:
     // Writes the list at path and its clips in the media folder. The list replaces an earlier one,
     // and each clip an earlier file of its name, only once all are whole; whatever else the folder
     // holds stays. A failure or a stop (progress returning false; it is called with each card's
-    // running number) leaves earlier files as they were and nothing that looks finished. Throws
-    // DbError.
+    // running number) leaves earlier files as they were and nothing that looks finished. When the
+    // folder cannot be had (a file stands at its name) the list is written alone and its clips
+    // are named in unplaced. Throws DbError.
     static Result write(const Options &options, const QString &path, const QDateTime &now,
                         const std::function<bool(int n)> &progress = {});
 

@@ -4,9 +4,9 @@
 #include "sidesound.h"
 
 #include "core/appstate.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
-#include <QFile>
 
 PhoneSounds::PhoneSounds(const Settings &settings, const QString &folder)
     : m_settings(settings), m_folder(folder)
@@ -20,9 +20,10 @@ QString PhoneSounds::recording(const QString &column, const QString &prefix, con
 
 bool PhoneSounds::write(const QString &name, const QByteArray &bytes)
 {
-    QFile f(QDir(m_folder).filePath(name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+    if (!WholeFile::writeFile(QDir(m_folder).filePath(name), bytes)) {
+        m_writeFailed = true;
         return false;
+    }
     if (!m_files.contains(name))
         m_files << name;
     return true;

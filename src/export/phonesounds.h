@@ -40,8 +40,10 @@ public:
     PhoneSounds(const Settings &settings, const QString &folder);
 
     // Writes the card's sounds into the folder, a later one replacing an earlier one of the same
-    // name. A sound that cannot be made or written is left out.
+    // name. A sound that cannot be made is left out; one that cannot be written is left out and
+    // marks the run as failed.
     void make(const Card &card);
+    bool writeFailed() const { return m_writeFailed; }
     qint64 total() const { return m_total; }
     // The files written so far, by name, in the order they were first written.
     const QStringList &files() const { return m_files; }
@@ -55,4 +57,5 @@ private:
     QString m_folder;
     qint64 m_total = 0;
     QStringList m_files;
+    bool m_writeFailed = false;
 };

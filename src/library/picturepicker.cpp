@@ -5,10 +5,11 @@
 #include "platform/filedialogs.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QSaveFile>
+#include <QBuffer>
 
 QString PicturePicker::askFile(QWidget *parent, const QString &title)
 {
@@ -43,12 +44,10 @@ bool PicturePicker::saveBmp(const QImage &picture, const QString &path)
     if (picture.isNull())
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!picture.save(&file, "BMP"))
-        return false;
-    return file.commit();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "BMP") &&
+           WholeFile::writeFile(path, bytes);
 }
 
 QString PicturePicker::folder()

@@ -1,24 +1,28 @@
 #include "exportfolder.h"
 
+#include "lockedfolder.h"
+#include "wholefile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryDir>
+#include <QSet>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 // A rename that also moves a link itself (QFile::rename will not take a dangling one) and never
-// copies.
+// copies; a failure reaches the write watch.
 bool renameEntry(const QString &from, const QString &to)
 {
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), error);
-    return !error;
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (errno != EXDEV) // the caller copies instead
+        WriteWatch::report(to, errno);
+    return false;
 }
 
 bool standsThere(const QFileInfo &info)
@@ -46,7 +50,18 @@ ExportFolder::ExportFolder(const QString &target) : m_target(target)
 
 ExportFolder::~ExportFolder()
 {
+    passOnFailure();
     discard();
+}
+
+void ExportFolder::passOnFailure()
+{
+    // A file of the private folder is named by its place in the target.
+    QString path = m_watch.path();
+    const QString staged = staging();
+    if (!staged.isEmpty() && path.startsWith(staged))
+        path = m_target + path.mid(staged.size());
+    m_watch.passOn(path);
 }
 
 bool ExportFolder::makeFolder(const QString &path)
@@ -61,11 +76,16 @@ bool ExportFolder::makeFolder(const QString &path)
             break;
     }
     for (const QString &p : std::as_const(missing)) {
-        if (!QDir().mkdir(p))
+        if (::mkdir(QFile::encodeName(p).constData(), 0777) != 0) {
+            WriteWatch::report(p, errno);
             return false;
+        }
         m_madeFolders << p;
     }
-    return QFileInfo(path).isDir();
+    if (QFileInfo(path).isDir())
+        return true;
+    WriteWatch::report(QDir::cleanPath(path), ENOTDIR); // a file stands where the folder must be
+    return false;
 }
 
 bool ExportFolder::open()
@@ -74,9 +94,12 @@ bool ExportFolder::open()
         return true;
     if (!makeFolder(m_target))
         return false;
-    auto staging = std::make_unique<QTemporaryDir>(m_target + QStringLiteral(".exporting-XXXXXX"));
-    if (!staging->isValid())
+    LockedFolder::sweep(m_target, QLatin1String(StagingPrefix));
+    auto staging = std::make_unique<LockedFolder>(m_target, QLatin1String(StagingPrefix));
+    if (!staging->isValid()) {
+        WriteWatch::report(m_target, errno ? errno : EIO);
         return false;
+    }
     m_staging = std::move(staging);
     return true;
 }
@@ -94,10 +117,13 @@ void ExportFolder::discard()
     m_madeFolders.clear();
 }
 
-bool ExportFolder::install(bool ready, QSaveFile &file)
+bool ExportFolder::install(bool ready, WholeFile &file)
 {
-    if (!ready || !m_staging) {
+    // The export's own file is synced first: a disk too full for it fails the export before
+    // anything in the folder moves.
+    if (!ready || !m_staging || !file.finish()) {
         file.cancelWriting();
+        passOnFailure();
         discard();
         return false;
     }
@@ -105,8 +131,11 @@ bool ExportFolder::install(bool ready, QSaveFile &file)
     const QDir stagedDir(staged);
     QStringList names; // relative to the private folder
     QDirIterator it(staged, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << stagedDir.relativeFilePath(it.next());
+    while (it.hasNext()) {
+        const QString name = stagedDir.relativeFilePath(it.next());
+        if (name != QLatin1String(LockedFolder::LockName))
+            names << name;
+    }
     std::sort(names.begin(), names.end());
 
     struct Placed
@@ -115,6 +144,7 @@ bool ExportFolder::install(bool ready, QSaveFile &file)
         QString aside; // the file it replaced, until the export stands
     };
     QList<Placed> placed;
+    QSet<QString> folders; // those that got new names
     bool ok = true;
     for (const QString &name : std::as_const(names)) {
         Placed p{m_target + name, QString()};
@@ -126,6 +156,7 @@ bool ExportFolder::install(bool ready, QSaveFile &file)
         if (standsThere(old)) {
             // A folder of that name is not the export's to replace.
             if (old.isDir() && !old.isSymLink()) {
+                WriteWatch::report(p.target, EISDIR);
                 ok = false;
                 break;
             }
@@ -137,14 +168,17 @@ bool ExportFolder::install(bool ready, QSaveFile &file)
         }
         // Across file systems (a folder inside the target that is a mount or a link) the rename
         // becomes a copy.
-        if (!renameEntry(staged + name, p.target) && !QFile::copy(staged + name, p.target)) {
+        if (!renameEntry(staged + name, p.target) && !WholeFile::copyFile(staged + name, p.target)) {
             if (!p.aside.isEmpty())
                 renameEntry(p.aside, p.target);
             ok = false;
             break;
         }
+        folders.insert(QFileInfo(p.target).path());
         placed << p;
     }
+    for (const QString &folder : std::as_const(folders))
+        WholeFile::syncFolder(folder);
     if (ok && file.commit()) {
         for (const Placed &p : std::as_const(placed)) {
             if (!p.aside.isEmpty())
@@ -160,6 +194,7 @@ bool ExportFolder::install(bool ready, QSaveFile &file)
         if (!p->aside.isEmpty())
             renameEntry(p->aside, p->target);
     }
+    passOnFailure();
     discard();
     return false;
 }

@@ -1,23 +1,31 @@
 #pragma once
 
+#include "writewatch.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class QSaveFile;
-class QTemporaryDir;
+class LockedFolder;
+class WholeFile;
 
 // The folder an export writes beside its file (a card list's or a set file's "_Files" folder). One
 // may stand there already: an earlier export's, holding files the user has put into it since, or a
 // link to a folder elsewhere. The export builds its files in a private folder inside it
-// (staging(), under the names they are to have); install() then renames each over its own name
-// only, together with committing the export's own file. Nothing else in the folder, and nothing a
-// link leads to, is ever removed. A failure at any step, or an export that ends without
-// install(), puts back every file that was replaced and takes away what the run wrote.
+// (staging(), under the names they are to have, each written as a WholeFile); install() then
+// renames each over its own name only, together with committing the export's own file. Nothing
+// else in the folder, and nothing a link leads to, is ever removed. A failure at any step, or an
+// export that ends without install(), puts back every file that was replaced and takes away what
+// the run wrote. A write that fails inside the private folder reaches the WriteWatch around the
+// export under the name the file was to have in the folder.
 class ExportFolder
 {
 public:
+    // The private folder's name: this and a random part. One left by an export that was killed
+    // goes at the next export into the same folder.
+    static constexpr const char *StagingPrefix = ".exporting-";
+
     explicit ExportFolder(const QString &target);
     ~ExportFolder();
     ExportFolder(const ExportFolder &) = delete;
@@ -32,13 +40,16 @@ public:
     // files that were replaced go once both stand. When not ready, or when a step fails, the
     // target and the file stay as they were and the file's writing is cancelled. True when
     // everything is in place.
-    bool install(bool ready, QSaveFile &file);
+    bool install(bool ready, WholeFile &file);
 
 private:
     void discard();
     bool makeFolder(const QString &path);
+    // Hands a failure met while the export ran to the watch around it.
+    void passOnFailure();
 
+    WriteWatch m_watch;
     QString m_target;          // ends with "/"
     QStringList m_madeFolders; // the folders this run made, outermost first
-    std::unique_ptr<QTemporaryDir> m_staging;
+    std::unique_ptr<LockedFolder> m_staging;
 };

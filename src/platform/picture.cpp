@@ -1,5 +1,7 @@
 #include "picture.h"
 
+#include "wholefile.h"
+
 #include <FreeImage.h>
 #include <QFile>
 #include <QFileInfo>
@@ -87,9 +89,19 @@ bool SavePicture(const QImage &image, const QString &path, int jpegQuality)
         if (!out)
             return false;
     }
-    const QByteArray native = QFile::encodeName(path);
-    const BOOL ok = FreeImage_Save(jpeg ? FIF_JPEG : (bmp ? FIF_BMP : FIF_PNG), out, native.constData(),
-                                   jpeg ? jpegQuality : (bmp ? BMP_DEFAULT : PNG_DEFAULT));
+    // Made in memory and written as a whole file: the library's own file writing never says when
+    // the disk took only part of it.
+    FIMEMORY *memory = FreeImage_OpenMemory();
+    BOOL ok = memory && FreeImage_SaveToMemory(jpeg ? FIF_JPEG : (bmp ? FIF_BMP : FIF_PNG), out, memory,
+                                               jpeg ? jpegQuality : (bmp ? BMP_DEFAULT : PNG_DEFAULT));
     FreeImage_Unload(out);
-    return ok != FALSE;
+    BYTE *bytes = nullptr;
+    DWORD size = 0;
+    ok = ok && FreeImage_AcquireMemory(memory, &bytes, &size);
+    QByteArray encoded;
+    if (ok)
+        encoded = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    if (memory)
+        FreeImage_CloseMemory(memory);
+    return ok && WholeFile::writeFile(path, encoded);
 }

@@ -11,8 +11,7 @@ PdfPageTarget::~PdfPageTarget()
     if (m_painter.isActive())
         m_painter.end();
     m_writer.reset();
-    if (m_file.isOpen())
-        m_file.cancelWriting();
+    m_file.cancelWriting();
 }
 
 bool PdfPageTarget::beginJob()
@@ -50,7 +49,6 @@ bool PdfPageTarget::endJob(bool complete)
     m_writer.reset();
     if (!complete || !ended) {
         m_file.cancelWriting();
-        m_file.commit(); // closes the file without touching the target
         return !complete;
     }
     return m_file.commit();

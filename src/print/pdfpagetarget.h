@@ -4,7 +4,7 @@
 
 #include <QPageSize>
 #include <QPainter>
-#include <QSaveFile>
+#include "platform/wholefile.h"
 #include <QString>
 
 #include <memory>
@@ -30,7 +30,7 @@ public:
     QString path() const { return m_file.fileName(); }
 
 private:
-    QSaveFile m_file;
+    WholeFile m_file;
     QPageSize m_pageSize;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;

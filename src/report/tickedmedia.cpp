@@ -8,6 +8,7 @@
 #include "export/sidesound.h"
 #include "platform/pathutils.h"
 #include "platform/richtextbox.h"
+#include "platform/wholefile.h"
 
 #include <QFile>
 
@@ -202,14 +203,10 @@ TickedCards::Outcome insertSpeech(const QList<qint64> &ids, int setId, int side,
                     });
                     if (stopped)
                         throw MediaStop();
-                    QFile out(path + staged);
                     if (!mp3.isEmpty() && MediaStore::makeSetFolders(setId) &&
-                        out.open(QIODevice::WriteOnly) && out.write(mp3) == mp3.size() && out.flush()) {
-                        out.close();
+                        WholeFile::writeFile(path + staged, mp3)) {
                         made.append({id, name, path});
                     } else {
-                        out.close();
-                        QFile::remove(path + staged);
                         ++counts.failed;
                     }
                 } else if (!plain.isEmpty() || rtf == QLatin1String(MediaStore::FileMarker)) {

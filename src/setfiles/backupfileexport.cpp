@@ -12,13 +12,15 @@
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
+#include "core/writefailuretext.h"
 #include "platform/pathutils.h"
+#include "platform/wholefile.h"
+#include "platform/writewatch.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QLabel>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSqlQuery>
 
 #include <memory>
@@ -104,7 +106,7 @@ bool writeHistory(int setId, const QString &folder)
     if (!Database::scalar(QStringLiteral("SELECT 1 FROM flashcardhistory WHERE libraryid=? LIMIT 1"), {setId})
              .isValid())
         return true;
-    QSaveFile file(folder + QLatin1Char('/') + QLatin1String(BackupFileV2::HistoryFile));
+    WholeFile file(folder + QLatin1Char('/') + QLatin1String(BackupFileV2::HistoryFile));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     {
@@ -171,10 +173,11 @@ void BackupFileExport::ExportBackupFile(int &setId)
     const bool withMedia = ShowMsgBox(GetLangText(QStringLiteral("%79%")), 4, QString()) == 6;
 
     bool ok = false;
+    const WriteWatch watch;
     {
         const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%103%")));
         ok = write(setId, path, withTagsAndGroups, withMedia, progress.get());
     }
     if (!ok)
-        ShowMsgBox(GetLangText(QStringLiteral("backupexportfailed")), 0, QString());
+        ShowMsgBox(WithWriteFailure(GetLangText(QStringLiteral("backupexportfailed")), watch), 0, QString());
 }

@@ -9,12 +9,12 @@
 #include "core/frmmain.h"
 #include "platform/filedialogs.h"
 #include "platform/exportfolder.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -46,7 +46,7 @@ QString ExportFiles::askPath(const QString &filter, const QString &proposal, con
 bool ExportFiles::writeWhole(const QString &path, const QString &mediaFolder, const FileWriter &writeFile,
                              const FolderFiller &fillFolder)
 {
-    QSaveFile file(path);
+    WholeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     bool ok = false;
@@ -87,7 +87,7 @@ bool ExportFiles::copySetMedia(int setId, const QString &to)
         while (it.hasNext()) {
             const QString file = it.next();
             const QString copy = target + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-            if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
+            if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !WholeFile::copyFile(file, copy))
                 return false;
         }
     }

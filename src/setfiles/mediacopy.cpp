@@ -8,12 +8,12 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "platform/pathutils.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 MediaCopy::MediaCopy(int setId) : m_setId(setId), m_staging(MediaStore::stagingFolder(setId))
 {
@@ -68,10 +68,9 @@ QString MediaCopy::stagedPath(MediaStore::Folder folder, const QString &name)
     if (m_token.isEmpty() && !m_staging.isEmpty()) {
         // The token goes first: a staging folder without one is never moved into the store.
         QDir(m_staging).removeRecursively();
-        QSaveFile token(m_staging + QStringLiteral("token"));
         const QString t = NewGuid();
-        if (QDir().mkpath(m_staging) && token.open(QIODevice::WriteOnly) &&
-            token.write(t.toLatin1()) == t.size() && token.commit())
+        if (QDir().mkpath(m_staging) &&
+            WholeFile::writeFile(m_staging + QStringLiteral("token"), t.toLatin1()))
             m_token = t;
     }
     const QString dir = m_staging + MediaStore::folderName(folder) + QLatin1Char('/');

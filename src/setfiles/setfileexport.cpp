@@ -12,9 +12,12 @@
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
+#include "core/writefailuretext.h"
 #include "library/userstore.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
+#include "platform/wholefile.h"
+#include "platform/writewatch.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,7 +29,7 @@
 
 namespace {
 bool writeSetContent(QIODevice &file, int setId, bool includeProgress, bool includeHistory,
-                  FrmProgress *progress)
+                     FrmProgress *progress)
 {
     if (file.write(SetFileV2::Header207, SetFileV2::HeaderSize) != SetFileV2::HeaderSize)
         return false;
@@ -107,7 +110,7 @@ bool SetFileExport::write(int setId, const QString &path, bool includeProgress, 
             // The exporter's picture; nothing reads it back.
             const QString picture = UserStore::picturePath(appState().UserId());
             return QFileInfo(picture).size() <= 1 ||
-                   QFile::copy(picture, folder + QStringLiteral("/usericon.bmp"));
+                   WholeFile::copyFile(picture, folder + QStringLiteral("/usericon.bmp"));
         });
 }
 
@@ -126,9 +129,11 @@ void SetFileExport::ExportSetFile(int &setId, bool IncludeProgress, bool Include
         return;
 
     bool ok = false;
+    const WriteWatch watch;
     {
         const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%103%")));
         ok = write(setId, path, IncludeProgress, IncludeHistory, progress.get());
     }
-    ShowMsgBox(ok ? GetLangText(QStringLiteral("%130%")) : QStringLiteral("Error!"), 0, QString());
+    ShowMsgBox(ok ? GetLangText(QStringLiteral("%130%")) : WithWriteFailure(QStringLiteral("Error!"), watch),
+               0, QString());
 }

@@ -65,7 +65,8 @@ bool WaveFile::appendMono(const std::vector<int16_t> &samples)
 
 bool WaveFile::finish()
 {
-    const bool ok = writeHeader(m_dataBytes);
+    // The last buffered bytes reach the disk only here: a full disk shows in the flush.
+    const bool ok = writeHeader(m_dataBytes) && m_file.flush();
     m_file.close();
-    return ok;
+    return ok && m_file.error() == QFileDevice::NoError;
 }

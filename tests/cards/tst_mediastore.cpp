@@ -2,16 +2,23 @@
 #include "core/appstate.h"
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
+#include "platform/writewatch.h"
+#include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support_cards.h"
 
 #include <QtTest>
+
+#include <cerrno>
 
 class TstMediaStore : public QObject
 {
     Q_OBJECT
 
     static constexpr const char *Guid = "ABCDEFGHIJKLMNOP";
+
+public:
+    static void initMain() { SmallDisk::enter(); }
 
 private Q_SLOTS:
     void names_data()
@@ -139,6 +146,84 @@ private Q_SLOTS:
         QVERIFY(!CopyMediaFile(source, data.path() + "no/such/folder/x.png"));
     }
 
+    // What the store writes over an earlier file (a picked medium, a picture, a side's long text)
+    // on a disk that fills at any point of it: the new file whole, or a failure that leaves the
+    // earlier one byte for byte and nothing else, and names the file and the full disk.
+    void fullDisk_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<int>("point");
+        for (const char *writer : {"medium", "long medium", "picture", "side text"}) {
+            for (const auto &[name, point] : SmallDisk::points())
+                QTest::addRow("%s, %s", writer, name) << QString::fromLatin1(writer) << int(point);
+        }
+    }
+
+    void fullDisk()
+    {
+        QFETCH(QString, writer);
+        QFETCH(int, point);
+        if (!SmallDisk::refusal().isEmpty())
+            QSKIP(qPrintable(SmallDisk::refusal()));
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        QByteArray bytes(writer == "long medium" ? 100000 : 10030, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919 + i / 251) % 251);
+        const QString source = data.path() + "picked.mp3";
+        QVERIFY(writeBytes(source, bytes));
+        QImage picture(120, 90, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 71) % 256));
+        const QString rtf(6000, QChar(0x633));
+        // The store of set 4 on the small disk: one write there, its file by name.
+        const auto write = [&](const QString &dataFolder) {
+            const QString saved = appState().DataFolder;
+            appState().DataFolder = dataFolder + QLatin1Char('/');
+            QString name;
+            bool ok = false;
+            if (writer == "picture") {
+                name = "data/(4)/image/qnImage" + QString(Guid) + ".png";
+                ok = SavePicture(picture, dataFolder + QLatin1Char('/') + name);
+            } else if (writer == "side text") {
+                name = "data/(4)/text/qn" + QString(Guid) + ".dat";
+                ok = MediaStore::storeSideRtf(4, 0, Guid, rtf, &ok) == "File" && ok;
+            } else {
+                name = "data/(4)/audio/QnAudio" + QString(Guid) + ".mp3";
+                ok = CopyMediaFile(source, dataFolder + QLatin1Char('/') + name);
+            }
+            appState().DataFolder = saved;
+            return std::pair{ok, name};
+        };
+        QTemporaryDir elsewhere;
+        QVERIFY(MediaStore::makeSetFolders(4));
+        QDir().mkpath(elsewhere.filePath("data/(4)/audio"));
+        QDir().mkpath(elsewhere.filePath("data/(4)/image"));
+        QDir().mkpath(elsewhere.filePath("data/(4)/text"));
+        const auto [made, name] = write(elsewhere.path());
+        QVERIFY(made);
+        const QMap<QString, QByteArray> reference{{name, readBytes(elsewhere.filePath(name))}};
+
+        QTemporaryDir dir;
+        SmallDisk::Mount disk(dir.path(), 1 << 20);
+        QVERIFY(disk.isMounted());
+        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+        QVERIFY(writeBytes(dir.filePath(name), "the earlier file"));
+        const QMap<QString, QByteArray> before = SmallDisk::tree(dir.path());
+        QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::treeBytes(reference))));
+        const WriteWatch watch;
+        const bool done = write(dir.path()).first;
+        QCOMPARE(done, point == SmallDisk::Enough);
+        const QString problem =
+            SmallDisk::outcomeProblem(done, true, before, reference, SmallDisk::tree(dir.path()));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        if (!done) {
+            QCOMPARE(watch.path(), dir.filePath(name));
+            QCOMPARE(watch.error(), ENOSPC);
+        }
+    }
+
     void markerClips()
     {
         TestDataFolder data;
@@ -185,8 +270,10 @@ private Q_SLOTS:
                                                       << "";
         QTest::newRow("first ) too near") << "<)x)"
                                           << "<)x)";
-        QTest::newRow("across paragraphs") << "one <01)\r\ntwo <02)" << "one \r\ntwo ";
-        QTest::newRow("around a line break") << "a<\r\n)b" << "ab";
+        QTest::newRow("across paragraphs") << "one <01)\r\ntwo <02)"
+                                           << "one \r\ntwo ";
+        QTest::newRow("around a line break") << "a<\r\n)b"
+                                             << "ab";
     }
     void removeMarkers()
     {

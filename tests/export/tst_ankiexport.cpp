@@ -4,12 +4,14 @@
 #include "support_export.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
+#include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 
 #include "cards/flashcardrecord.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "export/ankicollection.h"
 #include "export/ankiexport.h"
@@ -198,6 +200,9 @@ class TestAnkiExport : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { SmallDisk::enter(); }
+
 private slots:
     void init()
     {
@@ -215,6 +220,64 @@ private slots:
         Prompt::setAnswerer({});
         Prompt::clear();
         m_data.reset();
+    }
+
+    // The package over an earlier one on a disk that fills at any point of it: either the whole
+    // new package stands and the window says nothing, or the earlier one stands byte for byte,
+    // nothing else is left, and the message says the disk is full and names the package.
+    void fullDisk_data()
+    {
+        QTest::addColumn<int>("point");
+        for (const auto &[name, point] : SmallDisk::points())
+            QTest::newRow(name) << int(point);
+    }
+
+    void fullDisk()
+    {
+        QFETCH(int, point);
+        if (!SmallDisk::refusal().isEmpty())
+            QSKIP(qPrintable(SmallDisk::refusal()));
+        const auto exportTo = [](const QString &path) {
+            answerSave(path);
+            FrmAndroid *w = window();
+            w->ChkAudioA->setChecked(true);
+            w->CmdPrint_Click();
+            delete FrmAndroid::instance();
+            return messages();
+        };
+        for (int k = 1; k <= 3; ++k)
+            addAnkiCard(QStringLiteral("word %1").arg(k), QStringLiteral("meaning %1").arg(k), {}, {},
+                        9000 * k);
+        QTemporaryDir dir;
+        SmallDisk::Mount disk(dir.path(), 4 << 20);
+        QVERIFY(disk.isMounted());
+        const QString path = dir.filePath(QStringLiteral("words.apkg"));
+        QCOMPARE(exportTo(path), QStringList());
+        addAnkiCard(QStringLiteral("word 4"), QStringLiteral("meaning 4"), {}, {}, 20000);
+        QTemporaryDir elsewhere;
+        QCOMPARE(exportTo(elsewhere.filePath(QStringLiteral("words.apkg"))), QStringList());
+        const QMap<QString, QByteArray> reference = SmallDisk::tree(elsewhere.path());
+        const QMap<QString, QByteArray> before = SmallDisk::tree(dir.path());
+        QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::treeBytes(reference))));
+
+        const QStringList said = exportTo(path);
+        const bool done = said.isEmpty();
+        // The collection holds the moment of the export, so the package's length may differ by a
+        // little from the one measured.
+        if (point == SmallDisk::Enough)
+            QVERIFY(done);
+        else if (point != SmallDisk::InsideLastChunk)
+            QVERIFY(!done);
+        const QString problem =
+            SmallDisk::outcomeProblem(done, false, before, reference, SmallDisk::tree(dir.path()));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        if (done)
+            return;
+        const QString full = GetLangText(QStringLiteral("writenospace"));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().startsWith(GetLangText(QStringLiteral("ankinotwritten")) + QLatin1Char('\n') +
+                                         full.section(QStringLiteral("%1"), 0, 0)),
+                 qPrintable(said.first()));
     }
 
     void defaults_data()

@@ -11,8 +11,12 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/languagetext.h"
+#include "core/writefailuretext.h"
 #include "platform/prompt.h"
+#include "platform/textdirection.h"
+#include "platform/writewatch.h"
 #include "support/shippedlanguage.h"
+#include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 
 #include <QCheckBox>
@@ -138,6 +142,10 @@ class TstJarExport : public QObject
     Q_OBJECT
     FakeWaveSpeech m_speech;
 
+public:
+    static void initMain() { SmallDisk::enter(); }
+
+private:
     // Runs the export into a file of out and gives the jar's entries (none when nothing was
     // written).
     ZipEntries run(const JarExport::Options &o, const QTemporaryDir &out,
@@ -632,6 +640,68 @@ private Q_SLOTS:
                  (QStringList{"META-INF/ 0", "META-INF/MANIFEST.MF 51", "Cards.class 512", "Data/ 0",
                               "Data/datainfo " + QString::number(entry(readZip(jar), "Data/datainfo").size()),
                               "Data/data 22", "Data/sound/ 0", "Data/sound/q1.mp3 5000", "Cards, , Cards"}));
+    }
+
+    // The jar, with the cards' recordings, over an earlier one on a disk that fills at any point
+    // of it: either the whole new jar stands, or the earlier one byte for byte and nothing else,
+    // and the failure names the jar and the full disk. Never a cut jar that no longer opens.
+    void fullDisk_data()
+    {
+        QTest::addColumn<int>("point");
+        for (const auto &[name, point] : SmallDisk::points())
+            QTest::newRow(name) << int(point);
+    }
+
+    void fullDisk()
+    {
+        QFETCH(int, point);
+        if (!SmallDisk::refusal().isEmpty())
+            QSKIP(qPrintable(SmallDisk::refusal()));
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        useShippedLanguage("en");
+        writeZip(data.path() + "dd3.dat", templateEntries());
+        MediaStore::makeSetFolders(set);
+        const auto addCardWithRecording = [&](const QString &a, int size) {
+            const int card = addCard(a, a + " meaning", 1, today(), "r.mp3");
+            QByteArray clip(size, Qt::Uninitialized);
+            for (int i = 0; i < size; ++i)
+                clip[i] = char((i * 7919 + card * 31 + i / 251) % 251); // compresses poorly
+            writeFile(MediaStore::filePath(set, MediaStore::Audio, "qnaudio" + guidOf(card) + ".mp3"), clip);
+        };
+        addCardWithRecording("one", 9000);
+        addCardWithRecording("two", 14000);
+        JarExport::Options o;
+        o.boxedCards = 10;
+        o.audioA = true;
+        const auto makeJar = [&](const QString &path) {
+            return JarExport::MakeJar(o, kNow, scripted({}), [&] { return path; }).outcome;
+        };
+        QTemporaryDir dir;
+        SmallDisk::Mount disk(dir.path(), 4 << 20);
+        QVERIFY(disk.isMounted());
+        const QString path = dir.filePath("cards.jar");
+        QCOMPARE(makeJar(path), JarExport::Written);
+        addCardWithRecording("three", 20000);
+        QTemporaryDir elsewhere;
+        QCOMPARE(makeJar(elsewhere.filePath("cards.jar")), JarExport::Written);
+        const QMap<QString, QByteArray> reference = SmallDisk::tree(elsewhere.path());
+        const QMap<QString, QByteArray> before = SmallDisk::tree(dir.path());
+        QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::treeBytes(reference))));
+
+        const WriteWatch watch;
+        const JarExport::Outcome outcome = makeJar(path);
+        QCOMPARE(outcome == JarExport::Written, point == SmallDisk::Enough);
+        // Its entries' times are the moment of writing: as many bytes, not the same.
+        const QString problem = SmallDisk::outcomeProblem(outcome == JarExport::Written, false, before,
+                                                          reference, SmallDisk::tree(dir.path()));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        if (outcome == JarExport::Written) {
+            QCOMPARE(cardIds(entry(readZip(path), "Data/datainfo")).size(), 3);
+            return;
+        }
+        QCOMPARE(outcome, JarExport::Failed);
+        QCOMPARE(WriteFailureText(watch), GetLangText("writenospace").arg(isolatePath(path)));
     }
 
     void proposedName()

@@ -9,11 +9,15 @@
 #include "cards/speechclient.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/languagetext.h"
 #include "core/serialdate.h"
+#include "platform/pathutils.h"
 #include "platform/prompt.h"
+#include "platform/textdirection.h"
 #include "platform/toolkitlanguage.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
+#include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 
 #include <QCheckBox>
@@ -71,6 +75,52 @@ QStringList headlessChromium(const QString &profile)
             "--user-data-dir=" + profile};
 }
 
+// An export through the window of every card as a text list with both sides' clips, to path;
+// what it says. The save dialog gets path, a message box its OK.
+QStringList exportThroughWindow(const QString &path, bool merge)
+{
+    Prompt::clear();
+    Prompt::setAnswerer([path](const Prompt::Question &q) {
+        return q.kind == Prompt::SaveFile ? QVariant(path) : QVariant(1);
+    });
+    FrmMP3 w;
+    w.CmbList->setCurrentIndex(3);
+    w.OptText->setChecked(true);
+    w.ChkMp3A->setChecked(true);
+    w.ChkMp3B->setChecked(true);
+    w.ChkMerge->setChecked(merge);
+    w.CmdExport_Click();
+    Prompt::setAnswerer({});
+    QStringList said;
+    for (const Prompt::Question &q : Prompt::asked()) {
+        if (q.kind == Prompt::MessageBox)
+            said << q.text;
+    }
+    return said;
+}
+
+// A card of the open set whose sides have recordings of different lengths.
+void addCardWithClips(const QString &a, const QString &b, int milliseconds)
+{
+    const int set = appState().LibraryId();
+    MediaStore::makeSetFolders(set);
+    const QString guid = NewGuid();
+    for (const QString &side : {QStringLiteral("qnaudio"), QStringLiteral("ansaudio")})
+        writeFile(MediaStore::filePath(set, MediaStore::Audio, side + guid + ".mp3"),
+                  Mp3Encoder::fromWave(toneWave(milliseconds += 150, 22050, 1)));
+    FlashCardRecord c;
+    c.libraryid = set;
+    c.userid = appState().UserId();
+    c.guid = guid;
+    c.qnrtext = a;
+    c.ansrtext = b;
+    c.boxnumber = 1;
+    c.qnaudio = "qnaudio" + guid + ".mp3";
+    c.ansaudio = "ansaudio" + guid + ".mp3";
+    c.title = a;
+    c.insert();
+}
+
 // The HTML list of all cards of the set, without sounds.
 bool writeWholeList(const QString &path)
 {
@@ -84,6 +134,9 @@ class TstMp3Export : public QObject
 {
     Q_OBJECT
     FakeWaveSpeech m_speech;
+
+public:
+    static void initMain() { SmallDisk::enter(); }
 
 private Q_SLOTS:
     void init()
@@ -311,6 +364,80 @@ private Q_SLOTS:
         // seconds) for each of the seven clips.
         QVERIFY2(decoded.seconds > 2.65 && decoded.seconds < 3.8,
                  qPrintable(QString::number(decoded.seconds)));
+    }
+
+    // The list with a clip a side, or with all clips in All.MP3, over an earlier export on a disk
+    // that fills at any point of its files: either all new files stand whole and the window
+    // closes, or the earlier list and folder stand byte for byte, nothing of the work is left, and
+    // the message says the disk is full and names the file. Never a cut list or clip.
+    void fullDisk_data()
+    {
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<int>("point");
+        for (const bool merge : {false, true}) {
+            for (const auto &[name, point] : SmallDisk::points())
+                QTest::addRow("%s, %s", merge ? "All.MP3" : "a clip a side", name) << merge << int(point);
+        }
+    }
+
+    void fullDisk()
+    {
+        QFETCH(bool, merge);
+        QFETCH(int, point);
+        if (!SmallDisk::refusal().isEmpty())
+            QSKIP(qPrintable(SmallDisk::refusal()));
+        TestDataFolder data;
+        data.addUserAndSet();
+        useShippedLanguage(QStringLiteral("en"));
+        addCardWithClips("one", "first", 300);
+        addCardWithClips("two", "second", 600);
+        QTemporaryDir dir;
+        SmallDisk::Mount disk(dir.path(), 4 << 20);
+        QVERIFY(disk.isMounted());
+        const QString path = dir.filePath("list.txt");
+        QCOMPARE(exportThroughWindow(path, merge), QStringList());
+        addCardWithClips("three", "third", 900);
+        QTemporaryDir elsewhere;
+        QCOMPARE(exportThroughWindow(elsewhere.filePath("list.txt"), merge), QStringList());
+        const QMap<QString, QByteArray> reference = SmallDisk::tree(elsewhere.path());
+        const QMap<QString, QByteArray> before = SmallDisk::tree(dir.path());
+        QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::treeBytes(reference))));
+
+        const QStringList said = exportThroughWindow(path, merge);
+        const bool done = said.isEmpty();
+        QCOMPARE(done, point == SmallDisk::Enough);
+        const QString problem =
+            SmallDisk::outcomeProblem(done, true, before, reference, SmallDisk::tree(dir.path()));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        if (done)
+            return;
+        QCOMPARE(said.size(), 1);
+        const QString full = GetLangText("writenospace");
+        QVERIFY2(said.first().startsWith(GetLangText("mp3exportfailed") + '\n' + full.section("%1", 0, 0)),
+                 qPrintable(said.first()));
+    }
+
+    // A file where the clips' folder must be: the list is written all the same, the message names
+    // the clips that could not be placed and why, and the file stays as it was.
+    void fileWhereFolderMustBe()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        useShippedLanguage(QStringLiteral("en"));
+        addCardWithClips("one", "first", 300);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("list_Files"), "the user's file");
+        writeFile(dir.filePath("list.txt"), "earlier list");
+        const QStringList said = exportThroughWindow(dir.filePath("list.txt"), false);
+        QCOMPARE(said.size(), 1);
+        const QString folder = dir.filePath("list_Files");
+        QCOMPARE(said.first(), GetLangText("mp3unplaced").arg(2).arg(isolatePath(folder)) + '\n' +
+                                   isolateLeftToRight("0001a.mp3, 0001b.mp3") + '\n' +
+                                   GetLangText("writenotfolder").arg(isolatePath(folder)));
+        QVERIFY(utf16(readFile(dir.filePath("list.txt"))).contains("first"));
+        QCOMPARE(readFile(folder), QByteArray("the user's file"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{"list.txt", "list_Files"}));
     }
 
     // 250 cards: the first 200 in the order go, the rest is counted; a stop leaves the earlier

@@ -1,3 +1,5 @@
+#include "support/shippedlanguage.h"
+#include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support_setfiles.h"
 
@@ -5,12 +7,15 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
+#include "core/writefailuretext.h"
 #include "library/setstore.h"
 #include "library/userstore.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
+#include "setfiles/backupfileexport.h"
 #include "setfiles/hexbytes.h"
 #include "setfiles/importtarget.h"
 #include "setfiles/mediacopy.h"
@@ -26,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 using namespace SetFileTest;
@@ -33,6 +39,9 @@ using namespace SetFileTest;
 class TstSetFiles : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { SmallDisk::enter(); }
 
 private slots:
     void cleanup()
@@ -56,6 +65,8 @@ private slots:
     void killedImportIsSettled();
     void newSetStartsEmpty();
     void exportOverOldFile();
+    void fullDisk_data();
+    void fullDisk();
     void exportLayout_data();
     void exportLayout();
     void version200();
@@ -174,7 +185,8 @@ void TstSetFiles::everyTextColumn()
         const QStringList a = after.at(i).split(u'|'), b = before.at(i).split(u'|');
         QCOMPARE(a.size(), b.size());
         for (int c = 0; c < a.size(); ++c)
-            QVERIFY2(a.at(c) == b.at(c), qPrintable(QStringLiteral("card %1, column %2: %3").arg(i).arg(c).arg(a.at(c))));
+            QVERIFY2(a.at(c) == b.at(c),
+                     qPrintable(QStringLiteral("card %1, column %2: %3").arg(i).arg(c).arg(a.at(c))));
     }
 }
 
@@ -622,14 +634,14 @@ void TstSetFiles::exportOverOldFile()
     QCOMPARE(readAll(media + QStringLiteral("/image/stray.png")), QByteArray("the user's"));
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), besides);
 
-    // A copy that fails (here the user's picture is a folder) fails the export; the earlier file
-    // and folder stay whole and nothing of the work is left beside them.
+    // A copy that fails (here the user's picture is a folder) fails the export, saying which file
+    // failed; the earlier file and folder stay whole and nothing of the work is left beside them.
     const QString picture = UserStore::picturePath(appState().UserId());
     QFile::remove(picture);
     QVERIFY(QDir().mkpath(picture + QStringLiteral("/in the way")));
     answer({file, {}, {}, {}});
     SetFileExport::ExportSetFile(id, true, true);
-    QCOMPARE(messages(), QStringList{QStringLiteral("Error!")});
+    QCOMPARE(messages(), QStringList{QStringLiteral("Error!\n") + WriteFailureText(picture, EISDIR)});
     QCOMPARE(readAll(file), second);
     QCOMPARE(QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), firstMedia);
     QCOMPARE(readAll(media + QStringLiteral("/image/stray.png")), QByteArray("the user's"));
@@ -642,6 +654,80 @@ void TstSetFiles::exportOverOldFile()
     SetFileExport::ExportSetFile(gone, true, true);
     QCOMPARE(kinds(), QList<Prompt::Kind>{Prompt::MessageBox});
     QCOMPARE(messages(), QStringList{QStringLiteral("Error!")});
+}
+
+// The set file and the backup (with its media folder and History.dat) on a disk that fills at any
+// point of their files, over an earlier export: either every new file stands whole and the export
+// says it is done, or the earlier file and folder stand byte for byte, nothing of the work is
+// left, and the message says that the disk is full and names the file. Never a success with a
+// cut or empty file.
+void TstSetFiles::fullDisk_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<int>("point");
+    for (const bool backup : {false, true}) {
+        for (const auto &[name, point] : SmallDisk::points())
+            QTest::addRow("%s, %s", backup ? "backup" : "set file", name) << backup << int(point);
+    }
+}
+
+void TstSetFiles::fullDisk()
+{
+    QFETCH(bool, backup);
+    QFETCH(int, point);
+    if (!SmallDisk::refusal().isEmpty())
+        QSKIP(qPrintable(SmallDisk::refusal()));
+    TestDataFolder data;
+    useShippedLanguage(QStringLiteral("en"));
+    const Fixture fx = makeFixtureSet();
+    int id = fx.setId;
+    const QString name = backup ? QStringLiteral("verbs.qdt2") : QStringLiteral("verbs.qdp2");
+    // The export as the user runs it, with its media; what it says after its questions.
+    const auto exportInto = [&](const QString &folder) {
+        Prompt::clear();
+        answer({QDir(folder).filePath(name), {}, backup ? QList<int>{6, 6} : QList<int>{}, {}});
+        if (backup)
+            BackupFileExport::ExportBackupFile(id);
+        else
+            SetFileExport::ExportSetFile(id, true, true);
+        return messages().mid(backup ? 2 : 0);
+    };
+    const QStringList done = backup ? QStringList() : QStringList{GetLangText(QStringLiteral("%130%"))};
+
+    QTemporaryDir dir;
+    SmallDisk::Mount disk(dir.path(), 8 << 20);
+    QVERIFY(disk.isMounted());
+    QCOMPARE(exportInto(dir.path()), done);
+    Database::insert(
+        QStringLiteral("INSERT INTO flashcard(libraryid,flashcardnumber,guid,title) VALUES(?,6,?,'six')"),
+        {fx.setId, NewGuid()});
+    QTemporaryDir elsewhere;
+    QCOMPARE(exportInto(elsewhere.path()), done);
+    const QMap<QString, QByteArray> reference = SmallDisk::tree(elsewhere.path());
+    const QMap<QString, QByteArray> before = SmallDisk::tree(dir.path());
+    QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::treeBytes(reference))));
+
+    const QStringList said = exportInto(dir.path());
+    const bool succeeded = said == done;
+    if (point == SmallDisk::Enough)
+        QVERIFY(succeeded);
+    else if (point != SmallDisk::InsideLastChunk || !backup) // a backup's time varies its length
+        QVERIFY2(!succeeded, qPrintable(said.join(QLatin1Char('|'))));
+    const QString problem =
+        SmallDisk::outcomeProblem(succeeded, !backup, before, reference, SmallDisk::tree(dir.path()));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    if (succeeded)
+        return;
+    QCOMPARE(said.size(), 1);
+    const QString full = GetLangText(QStringLiteral("writenospace"));
+    const QString head =
+        backup ? GetLangText(QStringLiteral("backupexportfailed")) : QStringLiteral("Error!");
+    QVERIFY2(said.first().startsWith(head + QLatin1Char('\n') + full.section(QStringLiteral("%1"), 0, 0)),
+             qPrintable(said.first()));
+    // The file is named in full, kept left to right.
+    QString named = said.first().mid(head.size() + 1 + full.indexOf(QStringLiteral("%1")));
+    named.remove(QChar(0x2060)).remove(QChar(0x2066)).remove(QChar(0x2069));
+    QVERIFY2(named.startsWith(dir.path() + QStringLiteral("/verbs")), qPrintable(named));
 }
 
 // The file as written, field by field: the header, the eight set values, the cards in number
