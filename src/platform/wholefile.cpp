@@ -75,6 +75,12 @@ bool WholeFile::fail(int error)
         setErrorString(QString::fromLocal8Bit(strerror(m_error)));
         WriteWatch::report(m_target, m_error);
     }
+    dropHidden();
+    return false;
+}
+
+void WholeFile::dropHidden()
+{
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -82,7 +88,6 @@ bool WholeFile::fail(int error)
         ::unlink(m_hidden.constData());
     m_hidden.clear();
     m_finished = false;
-    return false;
 }
 
 qint64 WholeFile::readData(char *, qint64)
@@ -154,13 +159,7 @@ bool WholeFile::commit()
 
 void WholeFile::cancelWriting()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    if (!m_hidden.isEmpty())
-        ::unlink(m_hidden.constData());
-    m_hidden.clear();
-    m_finished = false;
+    dropHidden();
     if (isOpen())
         QIODevice::close();
 }

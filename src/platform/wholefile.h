@@ -59,6 +59,8 @@ protected:
 
 private:
     bool fail(int error);
+    // Closes and removes the hidden file, if any.
+    void dropHidden();
 
     QString m_target;    // after links
     QByteArray m_hidden; // the hidden file's native path while it exists

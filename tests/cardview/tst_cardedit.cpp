@@ -10,10 +10,12 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/settingsstore.h"
+#include "core/writefailuretext.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/textdirection.h"
 #include "platform/windowutils.h"
+#include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 
@@ -23,6 +25,8 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace {
 // Loads a stored side into a view through the filler, revealed.
@@ -76,6 +80,9 @@ class TstCardEdit : public QObject
     // for every row would cost more than the tests.
     std::unique_ptr<TestDataFolder> m_data;
     int m_set = 0;
+
+public:
+    static void initMain() { SmallDisk::enter(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -565,6 +572,37 @@ private Q_SLOTS:
         QVERIFY(!view.Locked());
         QCOMPARE(view.RTB->Text(), QString(4000, 'n'));
         QCOMPARE(storedSide(id, 1), old);
+    }
+
+    // A long side saved onto a full disk: the message says the disk is full and names the side's
+    // text file, which stays as it was, and the edits stay in the box.
+    void saveOnFullDisk()
+    {
+        if (!SmallDisk::refusal().isEmpty())
+            QSKIP(qPrintable(SmallDisk::refusal()));
+        MediaStore::makeSetFolders(appState().LibraryId());
+        const QString folder = MediaStore::folderPath(appState().LibraryId(), MediaStore::Text);
+        SmallDisk::Mount disk(folder, 1 << 20);
+        QVERIFY(disk.isMounted());
+        const int id =
+            storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("a")), rtfOf(QString(5000, 'o')));
+        const QString file =
+            MediaStore::textFilePath(appState().LibraryId(), 1, cardValue(id, "guid").toString());
+        const QMap<QString, QByteArray> before = SmallDisk::tree(folder);
+        QCOMPARE(before.keys(), QStringList{QFileInfo(file).fileName()});
+        FlashCard view;
+        loadSide(view, id, 1);
+        view.setLocked(false);
+        view.RTB->setText(QString(4000, 'n'));
+        QVERIFY(disk.leaveRoom(0));
+        Prompt::queueAnswers({1});
+        view.CmdSave_Click();
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().at(0).text,
+                 GetLangText(QStringLiteral("cardsavefailed")) + '\n' + WriteFailureText(file, ENOSPC));
+        QCOMPARE(SmallDisk::tree(folder), before);
+        QVERIFY(!view.Locked());
+        QCOMPARE(view.RTB->Text(), QString(4000, 'n'));
     }
 
     // A side in both directions: a Persian paragraph typed and turned right to left with the

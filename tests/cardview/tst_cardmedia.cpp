@@ -11,10 +11,12 @@
 #include "core/corehooks.h"
 #include "core/database.h"
 #include "core/languagetext.h"
+#include "core/writefailuretext.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 
@@ -25,6 +27,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace {
 void loadSide(FlashCard &view, int id, int qnAns)
@@ -111,6 +115,9 @@ class TstCardMedia : public QObject
     }
 
     QString outside(const QString &name) const { return m_files.filePath(name); }
+
+public:
+    static void initMain() { SmallDisk::enter(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -447,6 +454,39 @@ private Q_SLOTS:
         m_answers->onWindow = [&](const QString &, const QVariant &) { ++windows; };
         view.RecAudioMnu_Click();
         QCOMPARE(windows, 0);
+    }
+
+    // A clip added onto a disk that fills before it or inside its last part: the card keeps no
+    // clip, nothing is left in the store, and the message says the disk is full and names the
+    // clip's file.
+    void audioFileOnFullDisk_data()
+    {
+        QTest::addColumn<int>("point");
+        QTest::newRow("no room") << int(SmallDisk::NoRoom);
+        QTest::newRow("inside the last chunk") << int(SmallDisk::InsideLastChunk);
+    }
+
+    void audioFileOnFullDisk()
+    {
+        QFETCH(int, point);
+        if (!SmallDisk::refusal().isEmpty())
+            QSKIP(qPrintable(SmallDisk::refusal()));
+        const int id = newCard();
+        const QString folder = MediaStore::folderPath(m_set, MediaStore::Audio);
+        SmallDisk::Mount disk(folder, 1 << 20);
+        QVERIFY(disk.isMounted());
+        QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::pages(10030))));
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        m_answers->modal.insert(QStringLiteral("AAudioMnu"), QStringLiteral("AddAudioMnu"));
+        m_answers->files << writeFile(outside(QStringLiteral("said.mp3")), 10030);
+        view.CmdAddAudio->click();
+        const QString name = QStringLiteral("QnAudio") + guidOf(id) + ".mp3";
+        QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("cardmediafailed")) + '\n' +
+                                               WriteFailureText(folder + name, ENOSPC)});
+        QCOMPARE(cardValue(id, QStringLiteral("qnaudio")).toString(), QString());
+        QCOMPARE(SmallDisk::tree(folder).keys(), QStringList());
     }
 
     void markerClips_data()

@@ -225,12 +225,7 @@ private slots:
     // The package over an earlier one on a disk that fills at any point of it: either the whole
     // new package stands and the window says nothing, or the earlier one stands byte for byte,
     // nothing else is left, and the message says the disk is full and names the package.
-    void fullDisk_data()
-    {
-        QTest::addColumn<int>("point");
-        for (const auto &[name, point] : SmallDisk::points())
-            QTest::newRow(name) << int(point);
-    }
+    void fullDisk_data() { SmallDisk::pointRows(); }
 
     void fullDisk()
     {

@@ -645,12 +645,7 @@ private Q_SLOTS:
     // The jar, with the cards' recordings, over an earlier one on a disk that fills at any point
     // of it: either the whole new jar stands, or the earlier one byte for byte and nothing else,
     // and the failure names the jar and the full disk. Never a cut jar that no longer opens.
-    void fullDisk_data()
-    {
-        QTest::addColumn<int>("point");
-        for (const auto &[name, point] : SmallDisk::points())
-            QTest::newRow(name) << int(point);
-    }
+    void fullDisk_data() { SmallDisk::pointRows(); }
 
     void fullDisk()
     {

@@ -172,12 +172,7 @@ private slots:
     // On a disk that fills at any point of the export's files (the list last), either every
     // file stands whole, or the list and the folder are as they were, nothing of the work is
     // left, and the failure names the file by its place in the folder, not in the private one.
-    void fullDisk_data()
-    {
-        QTest::addColumn<int>("point");
-        for (const auto &[name, point] : SmallDisk::points())
-            QTest::newRow(name) << int(point);
-    }
+    void fullDisk_data() { SmallDisk::pointRows(); }
 
     void fullDisk()
     {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QTest>
 
 #include <utility>
 
@@ -172,6 +173,14 @@ inline QList<std::pair<const char *, Point>> points()
             {"before the last chunk", BeforeLastChunk},
             {"inside the last chunk", InsideLastChunk},
             {"enough", Enough}};
+}
+
+// The rows of a test over the points alone, in a column "point".
+inline void pointRows()
+{
+    QTest::addColumn<int>("point");
+    for (const auto &[name, point] : points())
+        QTest::newRow(name) << int(point);
 }
 
 // The room to leave for a write of needed bytes (whole pages) to meet the disk's end at point.
