@@ -3,6 +3,7 @@
 #include "core/languagetext.h"
 #include "core/support_languagefolder.h"
 #include "platform/filedialogs.h"
+#include "support/smalldisk.h"
 #include "support/testpaths.h"
 
 #include <QAction>
@@ -110,6 +111,9 @@ struct TestWindow
 class TestLanguageText : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { SmallDisk::enter(); }
 
 private:
     static QList<Row> windowRows()
@@ -390,6 +394,36 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("x.dat"));
         QVERIFY(LanguageFile::write(path, rows));
         QCOMPARE(LanguageFile::read(path), rows);
+    }
+
+    // A language file written over an earlier one on a disk that fills at any point of it: the
+    // whole new file, or a failure with the earlier file byte for byte and nothing else.
+    void fileOnFullDisk_data() { SmallDisk::pointRows(); }
+
+    void fileOnFullDisk()
+    {
+        QFETCH(int, point);
+        if (!SmallDisk::refusal().isEmpty())
+            QSKIP(qPrintable(SmallDisk::refusal()));
+        QList<Row> rows;
+        for (int k = 0; k < 600; ++k)
+            rows.append(
+                {QStringLiteral("prompt"), QStringLiteral("%%1%").arg(k), QStringLiteral("متن %1").arg(k)});
+        QTemporaryDir elsewhere;
+        QVERIFY(LanguageFile::write(elsewhere.filePath(QStringLiteral("fa.dat")), rows));
+        const QMap<QString, QByteArray> reference = SmallDisk::tree(elsewhere.path());
+        QTemporaryDir dir;
+        SmallDisk::Mount disk(dir.path(), 1 << 20);
+        QVERIFY(disk.isMounted());
+        const QString path = dir.filePath(QStringLiteral("fa.dat"));
+        QVERIFY(LanguageFile::write(path, rows.mid(0, 3)));
+        const QMap<QString, QByteArray> before = SmallDisk::tree(dir.path());
+        QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::treeBytes(reference))));
+        const bool done = LanguageFile::write(path, rows);
+        QCOMPARE(done, point == SmallDisk::Enough);
+        const QString problem =
+            SmallDisk::outcomeProblem(done, true, before, reference, SmallDisk::tree(dir.path()));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // The shipped sources: both languages carry the same rows, every key the code looks up has a

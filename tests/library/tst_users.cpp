@@ -15,6 +15,7 @@
 #include "library/usersettings.h"
 #include "library/userstore.h"
 #include "platform/prompt.h"
+#include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support_library.h"
 
@@ -56,6 +57,10 @@ QStringList askedTexts()
 class TstUsers : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { SmallDisk::enter(); }
+
 private Q_SLOTS:
     void init()
     {
@@ -308,6 +313,42 @@ private Q_SLOTS:
         view.ListUsers_AfterLabelEdit(0, QStringLiteral("Chris O'Neil"));
         QCOMPARE(UserStore::user(id)->name, QStringLiteral("Chris O'Neil"));
         QCOMPARE(view.ListUsers->item(0)->text(), QStringLiteral("Chris O..."));
+    }
+
+    // A user's picture saved over an earlier one on a disk that fills at any point of it: the
+    // whole new picture, or a failure with the earlier one byte for byte and nothing else.
+    void pictureOnFullDisk_data() { SmallDisk::pointRows(); }
+
+    void pictureOnFullDisk()
+    {
+        QFETCH(int, point);
+        if (!SmallDisk::refusal().isEmpty())
+            QSKIP(qPrintable(SmallDisk::refusal()));
+        TestDataFolder data;
+        const int id = UserStore::addUser(QStringLiteral("Sara"));
+        QImage picture(200, 150, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 71) % 256));
+        const QString folder = QFileInfo(UserStore::picturePath(id)).path();
+        QVERIFY(QDir().mkpath(folder));
+        QMap<QString, QByteArray> reference;
+        {
+            SmallDisk::Mount disk(folder, 1 << 20);
+            QVERIFY(disk.isMounted());
+            QVERIFY(UserStore::savePicture(id, picture));
+            reference = SmallDisk::tree(folder);
+        }
+        SmallDisk::Mount disk(folder, 1 << 20);
+        QVERIFY(disk.isMounted());
+        QVERIFY(UserStore::savePicture(id, QImage(10, 10, QImage::Format_RGB32)));
+        const QMap<QString, QByteArray> before = SmallDisk::tree(folder);
+        QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::treeBytes(reference))));
+        const bool done = UserStore::savePicture(id, picture);
+        QCOMPARE(done, point == SmallDisk::Enough);
+        const QString problem =
+            SmallDisk::outcomeProblem(done, true, before, reference, SmallDisk::tree(folder));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void deleteUser()

@@ -10,6 +10,7 @@
 #include "print/printerpagetarget.h"
 #include "print/printrun.h"
 #include "print/printselection.h"
+#include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 
 #include <QDir>
@@ -112,6 +113,9 @@ int darkPixels(const QImage &page, const QRectF &units, const QSizeF &pageUnits)
 class TestPrintRun : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { SmallDisk::enter(); }
 
 private slots:
     void init()
@@ -404,6 +408,45 @@ private slots:
             QVERIFY(!QFile::exists(other));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"cards.pdf"});
+    }
+
+    // A PDF file on a disk that fills at any point of it: either the whole new file, or a failed
+    // print with the earlier file byte for byte and nothing else beside it.
+    void pdfFileOnFullDisk_data() { SmallDisk::pointRows(); }
+
+    void pdfFileOnFullDisk()
+    {
+        QFETCH(int, point);
+        if (!SmallDisk::refusal().isEmpty())
+            QSKIP(qPrintable(SmallDisk::refusal()));
+        for (int k = 1; k <= 9; ++k)
+            addColouredCard(k);
+        QTemporaryDir elsewhere;
+        {
+            PrintRun run = makeRun(options(8, 9));
+            PdfPageTarget pdf(elsewhere.filePath(QStringLiteral("cards.pdf")));
+            QCOMPARE(run.run(pdf), PrintRun::Printed);
+        }
+        const QMap<QString, QByteArray> reference = SmallDisk::tree(elsewhere.path());
+        QTemporaryDir dir;
+        SmallDisk::Mount disk(dir.path(), 8 << 20);
+        QVERIFY(disk.isMounted());
+        QFile earlier(dir.filePath(QStringLiteral("cards.pdf")));
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("an earlier print") > 0);
+        earlier.close();
+        const QMap<QString, QByteArray> before = SmallDisk::tree(dir.path());
+        QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::treeBytes(reference))));
+        PrintRun run = makeRun(options(8, 9));
+        PdfPageTarget pdf(dir.filePath(QStringLiteral("cards.pdf")));
+        const PrintRun::Result result = run.run(pdf);
+        // The file holds the moment it was made: as many bytes, not the same ones.
+        if (point == SmallDisk::Enough)
+            QCOMPARE(result, PrintRun::Printed);
+        else if (point != SmallDisk::InsideLastChunk)
+            QCOMPARE(result, PrintRun::Failed);
+        const QString problem = SmallDisk::outcomeProblem(result == PrintRun::Printed, false, before,
+                                                          reference, SmallDisk::tree(dir.path()));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // A printer takes the side B job, then the side A job on the same printer after the pause.
