@@ -37,11 +37,13 @@ Reader openZip(const QString &path)
     return r;
 }
 
+// A write the disk refuses is kept by the file, whose commit then fails, and the jar stops at the
+// next entry; libarchive hears of no failure, as it cannot free an archive whose writes failed
+// without leaking its buffers.
 la_ssize_t writeTo(archive *, void *device, const void *buffer, size_t length)
 {
-    auto *file = static_cast<WholeFile *>(device);
-    const qint64 n = file->write(static_cast<const char *>(buffer), qint64(length));
-    return n == qint64(length) ? la_ssize_t(n) : -1;
+    static_cast<WholeFile *>(device)->write(static_cast<const char *>(buffer), qint64(length));
+    return la_ssize_t(length);
 }
 
 QString nameOf(archive_entry *entry)
@@ -113,17 +115,18 @@ bool writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries,
     while (in && (status = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK) {
         if (added.contains(nameOf(entry)))
             continue; // the export's own entry takes its place
-        if (archive_write_header(jar.get(), entry) != ARCHIVE_OK || !copyData(in.get(), jar.get()))
+        if (archive_write_header(jar.get(), entry) != ARCHIVE_OK || !copyData(in.get(), jar.get()) ||
+            out.failure())
             return false;
     }
     if (status != ARCHIVE_EOF)
         return false;
     const time_t now = time_t(QDateTime::currentSecsSinceEpoch());
     for (const JarFile::Entry &e : entries) {
-        if (!addEntry(jar.get(), e, now))
+        if (!addEntry(jar.get(), e, now) || out.failure())
             return false;
     }
-    return archive_write_close(jar.get()) == ARCHIVE_OK;
+    return archive_write_close(jar.get()) == ARCHIVE_OK && !out.failure();
 }
 
 } // namespace
