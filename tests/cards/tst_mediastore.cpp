@@ -167,15 +167,10 @@ private Q_SLOTS:
             QSKIP(qPrintable(SmallDisk::refusal()));
         TestDataFolder data;
         QVERIFY(data.isValid());
-        QByteArray bytes(writer == "long medium" ? 100000 : 10030, Qt::Uninitialized);
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            bytes[i] = char((i * 7919 + i / 251) % 251);
+        const QByteArray bytes = SmallDisk::unevenBytes(writer == "long medium" ? 100000 : 10030);
         const QString source = data.path() + "picked.mp3";
         QVERIFY(writeBytes(source, bytes));
-        QImage picture(120, 90, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 71) % 256));
+        const QImage picture = SmallDisk::unevenPicture(120, 90);
         const QString rtf(6000, QChar(0x633));
         // The store of set 4 on the small disk: one write there, its file by name.
         const auto write = [&](const QString &dataFolder) {

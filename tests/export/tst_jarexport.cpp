@@ -659,10 +659,8 @@ private Q_SLOTS:
         MediaStore::makeSetFolders(set);
         const auto addCardWithRecording = [&](const QString &a, int size) {
             const int card = addCard(a, a + " meaning", 1, today(), "r.mp3");
-            QByteArray clip(size, Qt::Uninitialized);
-            for (int i = 0; i < size; ++i)
-                clip[i] = char((i * 7919 + card * 31 + i / 251) % 251); // compresses poorly
-            writeFile(MediaStore::filePath(set, MediaStore::Audio, "qnaudio" + guidOf(card) + ".mp3"), clip);
+            writeFile(MediaStore::filePath(set, MediaStore::Audio, "qnaudio" + guidOf(card) + ".mp3"),
+                      SmallDisk::unevenBytes(size, card));
         };
         addCardWithRecording("one", 9000);
         addCardWithRecording("two", 14000);

@@ -326,10 +326,7 @@ private Q_SLOTS:
             QSKIP(qPrintable(SmallDisk::refusal()));
         TestDataFolder data;
         const int id = UserStore::addUser(QStringLiteral("Sara"));
-        QImage picture(200, 150, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 71) % 256));
+        const QImage picture = SmallDisk::unevenPicture(200, 150);
         const QString folder = QFileInfo(UserStore::picturePath(id)).path();
         QVERIFY(QDir().mkpath(folder));
         QMap<QString, QByteArray> reference;

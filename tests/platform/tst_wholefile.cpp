@@ -24,15 +24,6 @@ void put(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
 }
-
-// Bytes that differ from place to place, as a real file's do.
-QByteArray content(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char((i * 7919 + i / 251) % 251);
-    return bytes;
-}
 } // namespace
 
 class TstWholeFile : public QObject
@@ -71,7 +62,7 @@ private slots:
         const QMap<QString, QByteArray> before = SmallDisk::tree(dir.path());
         QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::pages(size))));
 
-        const QByteArray bytes = content(size);
+        const QByteArray bytes = SmallDisk::unevenBytes(size);
         const WriteWatch watch;
         WholeFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -109,7 +100,7 @@ private slots:
         if (!SmallDisk::refusal().isEmpty())
             QSKIP(qPrintable(SmallDisk::refusal()));
         QTemporaryDir source;
-        const QByteArray bytes = content(10030);
+        const QByteArray bytes = SmallDisk::unevenBytes(10030);
         const QString from = source.filePath(QStringLiteral("picked.mp3"));
         put(from, bytes);
         QTemporaryDir dir;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -121,6 +122,28 @@ private:
     QString m_folder;
     bool m_mounted = false;
 };
+
+// Bytes that differ from place to place and compress poorly, as a recording's do; seed makes
+// another such run.
+inline QByteArray unevenBytes(qsizetype size, int seed = 0)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 7919 + seed * 31 + i / 251) % 251);
+    return bytes;
+}
+
+// A picture of that size whose pixels all differ from their neighbours, as a photo's do: its
+// file is about as large as its pixels.
+inline QImage unevenPicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 71) % 256));
+    }
+    return picture;
+}
 
 // Bytes a file of size bytes takes on the small file system.
 inline qint64 pages(qint64 bytes)
