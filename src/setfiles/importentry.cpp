@@ -3,11 +3,11 @@
 #include "archiveunpack.h"
 #include "backupfileimport.h"
 #include "backupfilev1import.h"
+#include "cancellableprogress.h"
 #include "frmimportuser.h"
 #include "importfolder.h"
 #include "importreport.h"
 #include "outsideconverter.h"
-#include "progresspaint.h"
 #include "setfileimport.h"
 #include "setfilev1import.h"
 

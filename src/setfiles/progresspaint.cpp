@@ -7,18 +7,16 @@
 
 #include <cmath>
 
-namespace {
-int shareOf(qint64 done, qint64 total)
+int ProgressShare(qint64 done, qint64 total)
 {
     return total <= 0 ? 100 : int(std::lrint(double(done) * 100.0 / double(total)));
 }
-} // namespace
 
 void PaintProgress(FrmProgress *progress, qint64 done, qint64 total)
 {
     if (!progress)
         return;
-    const int value = shareOf(done, total);
+    const int value = ProgressShare(done, total);
     if (progress->PValue() == value)
         return;
     progress->setPValue(value);
@@ -33,29 +31,4 @@ std::unique_ptr<FrmProgress> ShowProgress(const QString &text)
     progress->setPValue(0);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return progress;
-}
-
-CancellableProgress::CancellableProgress(const QString &text) : m_progress(ShowProgress(text))
-{
-    m_sinceEvents.start();
-}
-
-CancellableProgress::~CancellableProgress() = default;
-
-bool CancellableProgress::keepGoing(qint64 done, qint64 total)
-{
-    const int value = shareOf(done, total);
-    if (m_progress->PValue() != value)
-        m_progress->setPValue(value);
-    return !cancelled();
-}
-
-bool CancellableProgress::cancelled()
-{
-    if (m_sinceEvents.hasExpired(EventsMs)) {
-        // Clicks too: only this window takes them while the others are locked.
-        QCoreApplication::processEvents();
-        m_sinceEvents.restart();
-    }
-    return FrmProgress::ProgressCancelled;
 }
