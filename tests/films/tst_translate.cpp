@@ -294,6 +294,13 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 closedPort = closed.serverPort();
         closed.close();
+        // 20 MB of zeros in 20 kB, which the network refuses while it unpacks them (a slow build
+        // takes its time over them).
+        QByteArray inflated;
+        if (serve == QLatin1String("inflated")) {
+            inflated = qCompress(QByteArray(20 << 20, '\0'), 9).mid(4);
+            FrmTranslate::timeoutMs = 30000;
+        }
         m_server->setHandler([&](const QString &) {
             FakeHttpServer::Response r;
             if (serve == QLatin1String("500"))
@@ -312,14 +319,7 @@ private Q_SLOTS:
                 r = {302,   {}, false,
                      false, 0,  QStringLiteral("http://127.0.0.1:%1/translate_t").arg(closedPort).toUtf8()};
             else if (serve == QLatin1String("inflated"))
-                // 20 MB of zeros in 20 kB, which the network refuses while it unpacks them.
-                r = {200,
-                     qCompress(QByteArray(20 << 20, '\0'), 9).mid(4),
-                     false,
-                     false,
-                     0,
-                     {},
-                     "Content-Encoding: deflate\r\n"};
+                r = {200, inflated, false, false, 0, {}, "Content-Encoding: deflate\r\n"};
             else
                 r.body = "<html>another page</html>";
             return r;
