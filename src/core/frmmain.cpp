@@ -74,7 +74,11 @@ void FrmMain::load()
         s.CommandLineMovie.clear();
     }
     const QString file = s.CommandLineFile;
-    switch (Startup::fileAction(file)) {
+    Startup::FileAction action = Startup::fileAction(file);
+    // A pipe would hold the reader in open() for good, a device never end.
+    if (action != Startup::FileAction::Nothing && RefuseSpecialFile(file))
+        action = Startup::FileAction::Nothing;
+    switch (action) {
     case Startup::FileAction::ImportBackup:
         if (coreHooks().importBackupFile)
             coreHooks().importBackupFile(file);

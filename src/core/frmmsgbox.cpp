@@ -1,6 +1,7 @@
 #include "frmmsgbox.h"
 
 #include "languagetext.h"
+#include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "platform/windowutils.h"
 #include "windowlook.h"
@@ -196,4 +197,12 @@ int ShowMsgBox(const QString &prompt, int buttons, const QString &title)
     if (!box.answered())
         FrmMsgBox::MsgBoxResult = box.cancelAnswer();
     return FrmMsgBox::MsgBoxResult;
+}
+
+bool RefuseSpecialFile(const QString &path)
+{
+    if (!IsSpecialFile(path))
+        return false;
+    ShowMsgBox(GetLangText(QStringLiteral("notafile")) + QLatin1Char('\n') + GetFilename(path), 0, QString());
+    return true;
 }

@@ -50,3 +50,8 @@ private:
 // Shows the message box modal and returns its answer (1 OK, 2 Cancel, 6 Yes, 7 No). Closing it
 // without a button gives the answer of its cancel button, never an earlier box's answer.
 int ShowMsgBox(const QString &prompt, int buttons = 0, const QString &title = QString());
+
+// A file named from outside (on the command line, dropped, chosen) that is there but is no
+// regular file, a folder, a device or a pipe, is refused before it is opened, in a message that
+// names it. True when it was refused.
+bool RefuseSpecialFile(const QString &path);

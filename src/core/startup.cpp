@@ -13,6 +13,13 @@ namespace Startup {
 namespace {
 constexpr int SplashPeriod = 7;
 constexpr int SplashOffset = 29;
+
+// A path from the command line, relative to the folder the program was started in: the program
+// and the programs it starts work in other folders.
+QString absolutePath(const QString &path)
+{
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
 } // namespace
 
 bool isVideoExtension(const QString &extension)
@@ -35,7 +42,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     unquoted.remove(QLatin1Char('"'));
     if (isVideoExtension(GetExtension(unquoted))) {
         cl.kind = CommandLine::Movie;
-        cl.path = unquoted;
+        cl.path = absolutePath(unquoted);
         return cl;
     }
 
@@ -55,7 +62,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return cl;
     }
     cl.kind = file.isEmpty() ? CommandLine::None : CommandLine::File;
-    cl.path = file;
+    cl.path = absolutePath(file);
     return cl;
 }
 

@@ -13,8 +13,9 @@ struct CommandLine
     QString path;
 };
 
-// Reads the program's arguments: a film, "Repair", or a file to import. The marker "/App" of a
-// restarted copy is dropped as a separate argument (never out of the middle of a path).
+// Reads the program's arguments: a film, "Repair", or a file to import, whose path is made
+// absolute from the current folder. The marker "/App" of a restarted copy is dropped as a separate
+// argument (never out of the middle of a path).
 CommandLine parseCommandLine(const QStringList &arguments);
 
 bool isVideoExtension(const QString &extension);

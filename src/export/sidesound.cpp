@@ -59,9 +59,12 @@ QString OwnRecordingFile(int setId, const QString &column, const QString &prefix
 {
     if (column.isEmpty())
         return {};
-    // The card view stores "QnAudio" + guid: the fixed name is found whatever its capitals.
-    const QString path =
-        MediaStore::findFile(setId, MediaStore::Audio, prefix + guid + QStringLiteral(".mp3"));
+    // The card view stores "QnAudio" + guid: the fixed name is found whatever its capitals. The
+    // spelling the column holds comes first, so a stale file of another spelling beside it is
+    // taken only when the column's file is missing.
+    const QString fixed = prefix + guid + QStringLiteral(".mp3");
+    const QString path = MediaStore::findFile(
+        setId, MediaStore::Audio, column.compare(fixed, Qt::CaseInsensitive) == 0 ? column : fixed);
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || info.size() < minBytes || info.size() >= maxBytes)
         return {};

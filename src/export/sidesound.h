@@ -23,8 +23,8 @@ struct SideSound
 //   program into a wave of its own and made an MP3 here; an empty text starts no program.
 // The side's own recording for an export: the file the column's side keeps under its fixed name
 // (prefix "qnaudio" or "ansaudio", the guid, ".mp3", in whatever capitals it was written),
-// whatever name the column holds; empty when the column is empty, the file is missing, or it holds
-// fewer than minBytes or maxBytes or more.
+// whatever name the column holds; of two spellings, the one the column holds. Empty when the
+// column is empty, the file is missing, or it holds fewer than minBytes or maxBytes or more.
 QString OwnRecordingFile(int setId, const QString &column, const QString &prefix, const QString &guid,
                          qint64 minBytes, qint64 maxBytes);
 

@@ -74,12 +74,39 @@ bool mayFollow(const QUrl &from, const QUrl &to)
     return to.host().compare(from.host(), Qt::CaseInsensitive) == 0;
 }
 
-// What went wrong, without the request's address: that holds the text being translated.
-QString failureDetail(QNetworkReply *reply)
+QString tooLarge()
 {
+    return GetLangText(QStringLiteral("translatetoolarge")).arg(FrmTranslate::maxReplyBytes / 1024);
+}
+
+// What went wrong, without the request's address: that holds the text being translated. The
+// network's own error comes first: a status kept from an earlier answer (a redirect, or a reply
+// refused while it was unpacked) says nothing of it.
+QString failureText(QNetworkReply *reply)
+{
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+        return GetLangText(QStringLiteral("translatenoconnect")).arg(reply->url().host());
+    case QNetworkReply::UnknownContentError:
+        // A compressed reply that unpacks beyond the network's own bound.
+        if (reply->hasRawHeader("Content-Encoding"))
+            return tooLarge();
+        break;
+    default:
+        break;
+    }
+    const QString failed = GetLangText(QStringLiteral("translatefailed"));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status > 0)
-        return QStringLiteral("HTTP %1").arg(status);
+    if (status >= 400)
+        return failed + QStringLiteral("HTTP %1").arg(status);
     QString detail = reply->errorString();
     for (const QUrl &url : {reply->url(), reply->request().url()}) {
         for (const QString &form : {url.toString(QUrl::FullyEncoded), url.toString(), url.toDisplayString()})
@@ -87,13 +114,8 @@ QString failureDetail(QNetworkReply *reply)
                 detail.replace(form, url.host());
     }
     if (detail.contains(QLatin1String("text=")) || detail.contains(QLatin1String("translate_t")))
-        return QString::number(int(reply->error()));
-    return detail;
-}
-
-QString tooLarge()
-{
-    return GetLangText(QStringLiteral("translatetoolarge")).arg(FrmTranslate::maxReplyBytes / 1024);
+        return failed + QString::number(int(reply->error()));
+    return failed + detail;
 }
 
 } // namespace
@@ -337,7 +359,7 @@ void FrmTranslate::replyFinished(QNetworkReply *reply)
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        fail(GetLangText(QStringLiteral("translatefailed")) + failureDetail(reply));
+        fail(failureText(reply));
         return;
     }
     const std::optional<QString> translation = parseReply(page);

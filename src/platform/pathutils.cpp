@@ -1,8 +1,13 @@
 #include "pathutils.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString GetExtension(const QString &fileName)
 {
@@ -81,6 +86,32 @@ bool FileExists(const QString &path)
         return false;
     const QFileInfo fi(path);
     return fi.exists() && !fi.isDir();
+}
+
+bool IsSpecialFile(const QString &path)
+{
+    const QFileInfo fi(path);
+    return !path.isEmpty() && fi.exists() && !fi.isFile();
+}
+
+bool OpenRegularFile(QFile &file, QIODevice::OpenMode extra)
+{
+    const QByteArray name = QFile::encodeName(file.fileName());
+    struct stat st = {};
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // Without O_NONBLOCK a pipe that took the file's place would hold open() until a writer came.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 bool IsBareFileName(const QString &name)

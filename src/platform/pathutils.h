@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QIODevice>
 #include <QString>
+
+class QFile;
 
 // Path and file-name helpers shared by the whole program. Paths use "/"; a "\" coming from an
 // older file or a command line is read as "/" where noted.
@@ -26,6 +29,15 @@ QString GetTempFolder();
 
 // True when the path is not empty, exists and is no folder.
 bool FileExists(const QString &path);
+
+// Whether something is at path, links followed, that is no regular file: a folder, a device, a
+// pipe or a socket. Such a thing is never read as a file that came from outside: a pipe holds
+// open() for good, and a device may never end.
+bool IsSpecialFile(const QString &path);
+// Opens a file from outside for reading (extra adds modes such as Unbuffered), only when it is a
+// regular file: it is checked before it is opened and again once it is open, so a pipe put in its
+// place meanwhile cannot hold the open. False for anything else and when it cannot be opened.
+bool OpenRegularFile(QFile &file, QIODevice::OpenMode extra = {});
 
 // A bare file name as stored in a row or a file: no separator, no "..", not empty, no NUL.
 // Every name read from outside is checked with it before a path is built from it.

@@ -3,16 +3,17 @@
 #include "importlimits.h"
 
 #include "core/languagetext.h"
+#include "platform/pathutils.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStorageInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
@@ -25,6 +26,27 @@ struct ReadFree
 {
     void operator()(archive *a) const { archive_read_free(a); }
 };
+using ArchiveReader = std::unique_ptr<archive, ReadFree>;
+
+// A reader of the archive open on fd, from its start; none when it is no archive of these kinds.
+ArchiveReader openReader(int fd)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return nullptr;
+    ArchiveReader in(archive_read_new());
+    archive_read_support_filter_all(in.get());
+    // The kinds an archive of sets comes in. Not mtree, among others: its entries name files of
+    // this computer, which it would read.
+    archive_read_support_format_zip(in.get());
+    archive_read_support_format_7zip(in.get());
+    archive_read_support_format_rar(in.get());
+    archive_read_support_format_rar5(in.get());
+    archive_read_support_format_tar(in.get());
+    archive_read_support_format_empty(in.get());
+    if (archive_read_open_fd(in.get(), fd, 64 * 1024) != ARCHIVE_OK)
+        return nullptr;
+    return in;
+}
 
 QString nameOf(archive_entry *entry)
 {
@@ -43,6 +65,22 @@ QStringList stepsOf(const QString &name)
     QStringList steps = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     steps.removeAll(QStringLiteral("."));
     return steps;
+}
+
+// Reads the next header into entry and counts it: Failure::None, or why the unpacking stops. After
+// the last entry, entry is null.
+Failure nextHeader(archive *in, archive_entry *&entry, int &entries)
+{
+    const int r = archive_read_next_header(in, &entry);
+    if (r == ARCHIVE_EOF) {
+        entry = nullptr;
+        return Failure::None;
+    }
+    if (r < ARCHIVE_WARN)
+        return Failure::Unreadable;
+    if (++entries > ImportLimits::active().maxEntries)
+        return Failure::TooManyEntries;
+    return Failure::None;
 }
 
 // A failure of the entry's own, such as a name too long for the file system or a file where the
@@ -138,11 +176,14 @@ bool writeAt(int fd, const char *data, size_t size, off_t offset)
     return true;
 }
 
-// Copies the data of the entry just read into fd, holes of a sparse entry kept as holes.
-Failure copyData(archive *in, int fd, Budget &budget)
+// Copies the data of the entry just read into fd, holes of a sparse entry kept as holes; asks
+// goOn after each block.
+Failure copyData(archive *in, int fd, Budget &budget, const std::function<bool(archive *)> &goOn)
 {
     qint64 length = 0; // the file's length so far
     for (;;) {
+        if (!goOn(in))
+            return Failure::Cancelled;
         const void *block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
@@ -183,40 +224,64 @@ bool ArchiveUnpack::isSafeName(const QString &name)
     return !steps.isEmpty() && !steps.contains(QLatin1String(".."));
 }
 
-ArchiveUnpack::Result ArchiveUnpack::unpack(const QString &archivePath, const QString &folder)
+ArchiveUnpack::Result ArchiveUnpack::unpack(const QString &archivePath, const QString &folder,
+                                            const Progress &progress)
 {
     Result result;
-    std::unique_ptr<archive, ReadFree> in(archive_read_new());
-    archive_read_support_filter_all(in.get());
-    // The kinds an archive of sets comes in. Not mtree, among others: its entries name files of
-    // this computer, which it would read.
-    archive_read_support_format_zip(in.get());
-    archive_read_support_format_7zip(in.get());
-    archive_read_support_format_rar(in.get());
-    archive_read_support_format_rar5(in.get());
-    archive_read_support_format_tar(in.get());
-    archive_read_support_format_empty(in.get());
-    if (archive_read_open_filename(in.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) !=
-        ARCHIVE_OK)
-        return result;
-
-    const ImportLimits &limits = ImportLimits::active();
-    Budget budget(QFileInfo(archivePath).size(), folder);
-    const QByteArray root = QFile::encodeName(QDir(folder).absolutePath());
-    int entries = 0;
     const auto stop = [&](Failure failure) {
         result.failure = failure;
         return result;
     };
+    // A pipe would hold the open, a device never end.
+    QFile archiveFile(archivePath);
+    if (!OpenRegularFile(archiveFile))
+        return result;
+    const qint64 archiveSize = archiveFile.size();
+    const auto goOn = [&](archive *in) {
+        return !progress || progress(qMin(archive_filter_bytes(in, -1), archiveSize), archiveSize);
+    };
+
+    Budget budget(archiveSize, folder);
+    // The entries are counted, and the sizes their headers give added up, before a file is
+    // written: an archive of too many or too large entries writes nothing.
+    {
+        const ArchiveReader in = openReader(archiveFile.handle());
+        if (!in)
+            return result;
+        Budget declared = budget;
+        int entries = 0;
+        archive_entry *entry = nullptr;
+        for (;;) {
+            const Failure f = nextHeader(in.get(), entry, entries);
+            if (f != Failure::None)
+                return stop(f);
+            if (!entry)
+                break;
+            if (archive_entry_filetype(entry) == AE_IFREG && archive_entry_size_is_set(entry)) {
+                const Failure fits = declared.take(archive_entry_size(entry));
+                if (fits != Failure::None)
+                    return stop(fits);
+            }
+            // Not a fraction of the bar: counting is quick beside unpacking, but it answers.
+            if (progress && !progress(0, archiveSize))
+                return stop(Failure::Cancelled);
+        }
+    }
+
+    const ArchiveReader in = openReader(archiveFile.handle());
+    if (!in)
+        return result;
+    const QByteArray root = QFile::encodeName(QDir(folder).absolutePath());
+    int entries = 0;
     archive_entry *entry = nullptr;
     for (;;) {
-        const int r = archive_read_next_header(in.get(), &entry);
-        if (r == ARCHIVE_EOF)
+        const Failure header = nextHeader(in.get(), entry, entries);
+        if (header != Failure::None)
+            return stop(header);
+        if (!entry)
             break;
-        if (r < ARCHIVE_WARN)
-            return stop(Failure::Unreadable);
-        if (++entries > limits.maxEntries)
-            return stop(Failure::TooManyEntries);
+        if (!goOn(in.get()))
+            return stop(Failure::Cancelled);
         const QString name = nameOf(entry);
         const mode_t type = archive_entry_filetype(entry);
         const bool link = archive_entry_hardlink(entry) != nullptr || archive_entry_symlink(entry) != nullptr;
@@ -261,7 +326,7 @@ ArchiveUnpack::Result ArchiveUnpack::unpack(const QString &archivePath, const QS
             result.refused << name;
             continue;
         }
-        Failure copied = copyData(in.get(), fd, budget);
+        Failure copied = copyData(in.get(), fd, budget, goOn);
         if (::close(fd) != 0 && copied == Failure::None)
             copied = Failure::WriteFailed;
         if (copied != Failure::None)
@@ -293,6 +358,8 @@ QString ArchiveUnpack::message(Failure failure)
             .replace(QLatin1String("%1"), ImportLimits::sizeText(limits.freeSpaceReserve));
     case Failure::WriteFailed:
         return GetLangText("archivewritefailed");
+    case Failure::Cancelled:
+        break; // as the user asked
     }
     return QString();
 }

@@ -16,9 +16,8 @@
 
 #include <QLocale>
 
-BackupFileV1Import::Content BackupFileV1Import::parse(const QByteArray &bytes)
+BackupFileV1Import::Content BackupFileV1Import::parse(RecordReader &r)
 {
-    RecordReader r(bytes);
     Content c;
     QString tag;
     try {
@@ -54,24 +53,13 @@ void BackupFileV1Import::ReadBackupFileV1(const QString &path)
     if (Database::OpenDB() != 0)
         return;
     Content content;
-    {
-        if (!RecordReader::withinLimit(path)) {
-            ImportReport::tell(SetFileImport::refusalText(SetFileError::TooLarge, QString()));
-            return;
-        }
-        QByteArray bytes;
-        if (!RecordReader::readFile(path, bytes)) {
-            ImportReport::tell(GetLangText(QStringLiteral("%193%")));
-            return;
-        }
-        try {
-            content = parse(bytes);
-        } catch (const SetFileError &e) {
-            ImportReport::tell(e.kind() == SetFileError::Header
-                                   ? GetLangText(QStringLiteral("%193%"))
-                                   : SetFileImport::refusalText(e.kind(), QString()));
-            return;
-        }
+    try {
+        content = RecordReader::parseFile(path, [](RecordReader &in) { return parse(in); });
+    } catch (const SetFileError &e) {
+        ImportReport::tell(e.kind() == SetFileError::Header
+                               ? GetLangText(QStringLiteral("%193%"))
+                               : SetFileImport::refusalText(e.kind(), QString()));
+        return;
     }
     if (appState().LibraryId() <= 0) {
         const QString lf(QLatin1Char('\n'));

@@ -2,9 +2,10 @@
 
 #include "v1cards.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
+
+class RecordReader;
 
 // Reads a backup file of the program's first version (".qdt": the set's name, its owner's name
 // and each card's texts, title, next ask date and box) with its media folder "<name>_files".
@@ -28,6 +29,6 @@ public:
     // failure stores nothing and says so.
     static void ReadBackupFileV1(const QString &path);
 
-    // Throws SetFileError (Header, Damaged).
-    static Content parse(const QByteArray &bytes);
+    // The content of a file, read from its start. Throws SetFileError (Header, Damaged).
+    static Content parse(RecordReader &in);
 };

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -233,37 +234,51 @@ bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, co
     const MediaFolder set(libs.exists() ? libs.path() + setName : QString());
     const MediaFolder usersData(root + QStringLiteral("usersdata"));
     const QString dataPath = set.file(QStringLiteral("data1.txt"));
-    const QByteArray data = readSmallFile(dataPath);
-    if (data.isEmpty())
-        return false;
-    const auto refuse = [](const QString &path) {
-        ShowMsgBox(GetLangText(QStringLiteral("oldverdamaged"))
-                       .arg(isolateLeftToRight(QDir::toNativeSeparators(path))),
-                   0, QString());
+    QFile dataFile(dataPath);
+    try {
+        RecordReader::openFile(dataFile);
+    } catch (const SetFileError &) {
+        return false; // a card file that cannot be read imports nothing
+    }
+    const auto shown = [](const QString &path) { return isolateLeftToRight(QDir::toNativeSeparators(path)); };
+    const auto refuse = [&shown](const QString &path) {
+        ShowMsgBox(GetLangText(QStringLiteral("oldverdamaged")).arg(shown(path)), 0, QString());
         return false;
     };
 
     QList<V1Card> cards;
-    try {
-        RecordReader cardsIn(data);
+    int count = 0;
+    {
+        RecordReader cardsIn(dataFile);
+        if (cardsIn.atEnd())
+            return false;
         // A count that is no number greater than 0 imports nothing.
         bool ok = false;
-        const int count = cardsIn.text().toInt(&ok);
+        try {
+            count = cardsIn.text().toInt(&ok);
+        } catch (const SetFileError &) {
+            return refuse(dataPath);
+        }
         if (!ok || count < 1)
             return false;
-        if (qint64(count) * 3 * 2 > cardsIn.remaining())
-            return refuse(dataPath);
-        cards.reserve(count);
-        for (int i = 0; i < count; ++i) {
+        // The count is not trusted: the cards the file holds whole are taken, and those it lacks
+        // are told.
+        cards.reserve(qMin<qsizetype>(count, cardsIn.remaining() / 6));
+        while (cards.size() < count && !cardsIn.atEnd()) {
             V1Card c;
-            c.qnrtf = cardsIn.text().trimmed();
-            c.ansrtf = cardsIn.text().trimmed();
-            c.title = cardsIn.text().trimmed();
+            try {
+                c.qnrtf = cardsIn.text().trimmed();
+                c.ansrtf = cardsIn.text().trimmed();
+                c.title = cardsIn.text().trimmed();
+            } catch (const SetFileError &) {
+                break; // a card cut short is missing too
+            }
             cards << c;
         }
-    } catch (const SetFileError &) {
-        return refuse(dataPath);
     }
+    dataFile.close();
+    if (cards.isEmpty())
+        return refuse(dataPath);
 
     // The chosen user's progress: a leading record, then a day and a box for each card in order.
     // The file may end before the set does (the user never reached the later cards): those cards
@@ -309,8 +324,12 @@ bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, co
         done = false;
     }
     LblPrompt->clear();
-    ShowMsgBox(done ? GetLangText(QStringLiteral("%112%"))
-                    : SetFileImport::refusalText(SetFileError::Store, QString()),
-               0);
+    QString said = done ? GetLangText(QStringLiteral("%112%"))
+                        : SetFileImport::refusalText(SetFileError::Store, QString());
+    if (done && cards.size() < count)
+        said += QLatin1Char('\n') +
+                GetLangText(QStringLiteral("oldvermissing"))
+                    .arg(QString::number(count - cards.size()), shown(dataPath), QString::number(count));
+    ShowMsgBox(said, 0);
     return done;
 }

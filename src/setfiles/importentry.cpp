@@ -3,18 +3,17 @@
 #include "archiveunpack.h"
 #include "backupfileimport.h"
 #include "backupfilev1import.h"
+#include "cancellableprogress.h"
 #include "frmimportuser.h"
 #include "importfolder.h"
 #include "importreport.h"
 #include "outsideconverter.h"
-#include "progresspaint.h"
 #include "setfileimport.h"
 #include "setfilev1import.h"
 
 #include "core/appstate.h"
 #include "core/frmmain.h"
 #include "core/frmmsgbox.h"
-#include "core/frmprogress.h"
 #include "core/languagetext.h"
 #include "library/userstore.h"
 #include "platform/filedialogs.h"
@@ -31,9 +30,8 @@ namespace {
 // windows shown before take no input meanwhile.
 OutsideConverter::Result convert(const QString &path)
 {
-    const WindowsLocked locked;
-    const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%65%")));
-    return OutsideConverter::convert(path, [] { return FrmProgress::ProgressCancelled; });
+    CancellableProgress progress(GetLangText(QStringLiteral("%65%")));
+    return OutsideConverter::convert(path, [&progress] { return progress.cancelled(); });
 }
 } // namespace
 
@@ -85,6 +83,8 @@ void ImportEntry::ImportSetFile(QString &path)
         if (path.isEmpty())
             return;
     }
+    if (RefuseSpecialFile(path))
+        return;
     const Reader reader = readerFor(path);
     if (reader == Reader::Archive) {
         importArchive(path);
@@ -115,13 +115,16 @@ void ImportEntry::importArchive(const QString &path)
     }
     ArchiveUnpack::Result unpacked;
     {
-        std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%104%")));
-        unpacked = ArchiveUnpack::unpack(path, folder->path());
+        CancellableProgress progress(GetLangText(QStringLiteral("%104%")));
+        unpacked = ArchiveUnpack::unpack(path, folder->path(), [&progress](qint64 done, qint64 total) {
+            return progress.keepGoing(done, total);
+        });
     }
     if (!unpacked.unpacked()) {
         folder.reset(); // what was unpacked goes before the user is told
-        ShowMsgBox(ArchiveUnpack::message(unpacked.failure) + QLatin1Char('\n') + GetFilename(path), 0,
-                   QString());
+        if (unpacked.failure != ArchiveUnpack::Failure::Cancelled)
+            ShowMsgBox(ArchiveUnpack::message(unpacked.failure) + QLatin1Char('\n') + GetFilename(path), 0,
+                       QString());
         return;
     }
 
@@ -129,33 +132,64 @@ void ImportEntry::importArchive(const QString &path)
     ImportReport report;
     if (!unpacked.refused.isEmpty())
         report.add(GetLangText(QStringLiteral("archiverefused")), unpacked.refused);
-    // The files directly in the folder when the loop begins: a set file the converter leaves
+    // The files directly in the folder when the import begins: a set file the converter leaves
     // there is read as its output, not visited again.
     const QFileInfoList files =
         QDir(folder->path()).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     if (files.isEmpty())
         report.add(GetLangText(QStringLiteral("archiveempty")), GetFilename(path));
+    // What is read for each file: itself, or the set file the converter made of it.
+    QStringList toRead;
+    QList<qsizetype> foreign;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString inner = files.at(i).absoluteFilePath();
-        report.setFile(files.at(i).fileName());
-        const Reader reader = readerFor(inner, true);
-        if (reader != Reader::Converter) {
-            readOwnFile(reader, inner);
+        const bool own = readerFor(inner, true) != Reader::Converter;
+        toRead << (own ? inner : QString());
+        if (!own)
+            foreign << i;
+    }
+    const auto namesFrom = [&](qsizetype k) {
+        QStringList names;
+        for (; k < foreign.size(); ++k)
+            names << files.at(foreign.at(k)).fileName();
+        return names;
+    };
+    // The foreign files are converted first, under one progress window; the sets are read after.
+    if (!foreign.isEmpty() && OutsideConverter::program().isEmpty()) {
+        // Known once: without a converter there is nothing to try for each file.
+        report.add(OutsideConverter::reason(OutsideConverter::Outcome::NotConfigured), namesFrom(0));
+    } else if (!foreign.isEmpty()) {
+        CancellableProgress progress(GetLangText(QStringLiteral("%65%")));
+        for (qsizetype k = 0; k < foreign.size(); ++k) {
+            const qsizetype i = foreign.at(k);
+            OutsideConverter::Result converted;
+            if (progress.keepGoing(k, foreign.size()))
+                converted = OutsideConverter::convert(files.at(i).absoluteFilePath(),
+                                                      [&progress] { return progress.cancelled(); });
+            else
+                converted.outcome = OutsideConverter::Outcome::Cancelled;
+            if (converted.outcome == OutsideConverter::Outcome::Cancelled) {
+                // A Cancel ends the archive's import: nothing of it is read.
+                QStringList left = namesFrom(k);
+                for (qsizetype j = 0; j < files.size(); ++j) {
+                    if (!toRead.at(j).isEmpty())
+                        left << files.at(j).fileName();
+                }
+                report.add(OutsideConverter::reason(converted.outcome), left);
+                toRead.fill(QString());
+                break;
+            }
+            if (converted.outcome == OutsideConverter::Outcome::Converted)
+                toRead[i] = converted.setFile;
+            else
+                report.add(OutsideConverter::reason(converted.outcome), files.at(i).fileName());
+        }
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (toRead.at(i).isEmpty())
             continue;
-        }
-        const OutsideConverter::Result converted = convert(inner);
-        if (converted.outcome == OutsideConverter::Outcome::Converted) {
-            readOwnFile(readerFor(converted.setFile, true), converted.setFile);
-        } else if (converted.outcome == OutsideConverter::Outcome::Cancelled) {
-            // A Cancel ends the archive's import: this file and those after it are named.
-            QStringList left;
-            for (qsizetype j = i; j < files.size(); ++j)
-                left << files.at(j).fileName();
-            report.add(OutsideConverter::reason(converted.outcome), left);
-            break;
-        } else {
-            report.add(OutsideConverter::reason(converted.outcome), files.at(i).fileName());
-        }
+        report.setFile(files.at(i).fileName());
+        readOwnFile(readerFor(toRead.at(i), true), toRead.at(i));
     }
     folder.reset();
     report.show();

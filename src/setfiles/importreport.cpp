@@ -5,6 +5,8 @@
 #include "core/languagetext.h"
 #include "core/frmmsgbox.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -14,13 +16,64 @@ ImportReport *&open()
     return report;
 }
 
-// A name cut in its middle, so that its start and its extension both show.
-QString shortName(const QString &name, int length)
+// A name cut in its middle, so that its start and its extension both show; with from, the
+// cut ends there and the rest of the name shows whole.
+QString shortName(const QString &name, int length, qsizetype from = -1)
 {
     if (name.size() <= length || length < 3)
         return name;
     const int tail = (length - 1) / 2;
-    return name.left(length - 1 - tail) + QChar(0x2026) + name.right(tail);
+    const qsizetype head = length - 1 - tail;
+    if (from >= 0)
+        return from <= head ? name : name.left(head) + QChar(0x2026) + name.mid(from);
+    return name.left(head) + QChar(0x2026) + name.right(tail);
+}
+
+// The names cut to length, no two different names alike: names whose cuts meet keep everything
+// from the first character where they differ, and any still alike show whole.
+QStringList shortNames(const QStringList &names, int length)
+{
+    QStringList shown;
+    for (const QString &name : names)
+        shown << shortName(name, length);
+    // The different names behind each text shown.
+    const auto groups = [&] {
+        QHash<QString, QSet<QString>> byShown;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            byShown[shown.at(i)].insert(names.at(i));
+        return byShown;
+    };
+    QHash<QString, qsizetype> differsAt; // shown -> the length of its names' common start
+    for (const auto &[text, group] : groups().asKeyValueRange()) {
+        if (group.size() < 2)
+            continue;
+        const QString &first = *group.cbegin();
+        qsizetype common = first.size();
+        for (const QString &other : group) {
+            qsizetype k = 0;
+            while (k < common && k < other.size() && other.at(k) == first.at(k))
+                ++k;
+            common = k;
+        }
+        differsAt.insert(text, common);
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const auto at = differsAt.constFind(shown.at(i));
+        if (at != differsAt.cend())
+            shown[i] = shortName(names.at(i), length, at.value());
+    }
+    // Each round shows more names whole, and whole names differ.
+    for (bool again = true; again;) {
+        again = false;
+        const auto byShown = groups();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (byShown.value(shown.at(i)).size() > 1 && shown.at(i) != names.at(i)) {
+                shown[i] = names.at(i);
+                again = true;
+            }
+        }
+    }
+    return shown;
 }
 } // namespace
 
@@ -73,24 +126,26 @@ QString ImportReport::text() const
     std::stable_sort(order.begin(), order.end(),
                      [](const Reason *a, const Reason *b) { return a->files.size() > b->files.size(); });
 
-    QStringList lines; // each reason, then the files it names
-    qsizetype named = 0;
-    for (const Reason *reasonOf : std::as_const(order)) {
-        const Reason &r = *reasonOf;
-        // A reader's reason of several lines reads as one here.
-        const QString reason = QString(r.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        QStringList names;
-        for (const QString &file : r.files) {
-            if (named >= limits.maxNamedFiles)
+    // The names given, each reason's in turn, cut together so that no two look alike.
+    QStringList names;
+    QList<qsizetype> ends; // of each reason's names in names
+    for (const Reason *r : std::as_const(order)) {
+        for (const QString &file : r->files) {
+            if (names.size() >= limits.maxNamedFiles)
                 break;
-            names << shortName(file, limits.maxNameLength);
-            ++named;
+            names << file;
         }
-        if (names.isEmpty())
-            break;
-        lines << reason << names.join(QStringLiteral(", "));
+        ends << names.size();
     }
-    return compose(lines, named);
+    const QStringList shown = shortNames(names, limits.maxNameLength);
+
+    QStringList lines; // each reason, then the files it names
+    for (qsizetype k = 0, from = 0; k < order.size() && ends.at(k) > from; from = ends.at(k++)) {
+        // A reader's reason of several lines reads as one here.
+        lines << QString(order.at(k)->text).replace(QLatin1Char('\n'), QLatin1Char(' '))
+              << shown.mid(from, ends.at(k) - from).join(QStringLiteral(", "));
+    }
+    return compose(lines, names.size());
 }
 
 void ImportReport::show() const

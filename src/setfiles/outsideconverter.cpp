@@ -118,11 +118,19 @@ OutsideConverter::Result OutsideConverter::convert(const QString &input,
     }
     for (const QString &path : spelledOutputs()) {
         const auto was = before.constFind(path);
-        if (was == before.cend() || QFileInfo(path).lastModified() != was.value()) {
-            result.outcome = Outcome::Converted;
-            result.setFile = QFileInfo(path).absoluteFilePath();
+        const QFileInfo written(path);
+        if (was != before.cend() && written.lastModified() == was.value())
+            continue;
+        // A set file too large to be read is the converter's: it goes rather than stay beside the
+        // user's input.
+        if (written.size() > limits.maxSetFileBytes) {
+            QFile::remove(path);
+            result.outcome = Outcome::OutputTooLarge;
             return result;
         }
+        result.outcome = Outcome::Converted;
+        result.setFile = written.absoluteFilePath();
+        return result;
     }
     result.outcome = Outcome::NoOutput;
     return result;
@@ -141,7 +149,9 @@ QString OutsideConverter::reason(Outcome outcome)
     case Outcome::Cancelled:
         return GetLangText(QStringLiteral("convertercancelled"));
     case Outcome::TooLarge:
-        return GetLangText(QStringLiteral("convertertoolarge"))
+    case Outcome::OutputTooLarge:
+        return GetLangText(outcome == Outcome::TooLarge ? QStringLiteral("convertertoolarge")
+                                                        : QStringLiteral("converteroutputlarge"))
             .replace(QLatin1String("%1"), ImportLimits::sizeText(ImportLimits::active().maxSetFileBytes));
     case Outcome::Failed:
         return GetLangText(QStringLiteral("converterfailed"));

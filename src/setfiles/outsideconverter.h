@@ -21,7 +21,8 @@ public:
         NotStarted,
         TimedOut,
         Cancelled,
-        TooLarge,
+        TooLarge,       // its set file grew past the limit while it ran: it was stopped
+        OutputTooLarge, // it ended with a set file past the limit, which was removed
         Failed,
         NoOutput
     };
@@ -39,7 +40,8 @@ public:
     // converter starts, ends when the converter ends, when the time-out passes, when cancelled()
     // (asked every 50 ms) says so, when its set file grows past the largest set file read, and
     // when this program ends. Only a set file it wrote during this run counts: one left by an
-    // earlier run is not taken for its work; one this run left unfinished is removed.
+    // earlier run is not taken for its work; one this run left unfinished, or too large to be
+    // read, is removed.
     static Result convert(const QString &input, const std::function<bool()> &cancelled = {});
 
     // The set file names the converter may leave for an input: the path up to its last "."

@@ -130,7 +130,7 @@ void PhoneProgressImport::ImportPhoneProgress(const QString &path)
                    0, QString());
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenRegularFile(file)) {
         refuse(GetLangText(QStringLiteral("phoneprogressunread")));
         return;
     }

@@ -7,11 +7,16 @@
 
 #include <cmath>
 
+int ProgressShare(qint64 done, qint64 total)
+{
+    return total <= 0 ? 100 : int(std::lrint(double(done) * 100.0 / double(total)));
+}
+
 void PaintProgress(FrmProgress *progress, qint64 done, qint64 total)
 {
     if (!progress)
         return;
-    const int value = total <= 0 ? 100 : int(std::lrint(double(done) * 100.0 / double(total)));
+    const int value = ProgressShare(done, total);
     if (progress->PValue() == value)
         return;
     progress->setPValue(value);

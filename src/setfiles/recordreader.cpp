@@ -5,9 +5,9 @@
 
 #include "core/codedrecord.h"
 #include "core/serialdate.h"
+#include "platform/pathutils.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -23,7 +23,9 @@ RecordReader::RecordReader(const QByteArray &bytes, qsizetype position)
     : m_bytes(bytes), m_pos(position), m_have(bytes.size()), m_size(bytes.size())
 {}
 
-RecordReader::RecordReader(QIODevice &device) : m_size(device.size()), m_device(&device)
+RecordReader::RecordReader(QIODevice &device)
+    // A file that grows after it passed the limit is still read no further than the limit.
+    : m_size(qMin(device.size(), ImportLimits::active().maxSetFileBytes)), m_device(&device)
 {
     m_bytes.resize(Window + 65536 + 2);
 }
@@ -31,8 +33,9 @@ RecordReader::RecordReader(QIODevice &device) : m_size(device.size()), m_device(
 void RecordReader::openFile(QFile &file)
 {
     // The reader keeps its own window, so the file needs no buffer of its own.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw SetFileError(SetFileError::Damaged, QStringLiteral("The file cannot be opened"));
+    if (!OpenRegularFile(file, QIODevice::Unbuffered))
+        throw SetFileError(SetFileError::Damaged,
+                           QStringLiteral("The file cannot be opened as a plain file"));
     const qint64 limit = ImportLimits::active().maxSetFileBytes;
     if (file.size() > limit)
         throw SetFileError(SetFileError::TooLarge,
@@ -47,13 +50,9 @@ bool RecordReader::readFile(const QString &path, QByteArray &bytes)
     } catch (const SetFileError &) {
         return false;
     }
-    bytes = file.readAll();
+    // No more than the size the file had when it was opened, which the limit bounds.
+    bytes = file.read(file.size());
     return file.error() == QFileDevice::NoError;
-}
-
-bool RecordReader::withinLimit(const QString &path)
-{
-    return QFileInfo(path).size() <= ImportLimits::active().maxSetFileBytes;
 }
 
 void RecordReader::fill(qsizetype n)

@@ -14,12 +14,13 @@ class RecordReader
 public:
     explicit RecordReader(const QByteArray &bytes, qsizetype position = 0);
     // Reads an open file from its start through a window of about a megabyte, so that the file
-    // is never held whole beside what is read from it.
+    // is never held whole beside what is read from it; never more than the size it has now, nor
+    // than ImportLimits::maxSetFileBytes.
     explicit RecordReader(QIODevice &device);
 
     // Opens a set or backup file for reading. Throws SetFileError: TooLarge for a file larger
     // than ImportLimits::maxSetFileBytes, which is refused before it is read, and Damaged for one
-    // that cannot be opened.
+    // that cannot be opened or is no regular file (a device, a pipe).
     static void openFile(QFile &file);
     // Opens a file as openFile() does and reads it with parse (given a RecordReader &).
     template <typename Parse> static auto parseFile(const QString &path, Parse parse)
@@ -29,10 +30,9 @@ public:
         RecordReader in(file);
         return parse(in);
     }
-    // Reads a whole file, within the limit; false when it cannot be opened or read, or is larger.
+    // Reads a whole small file as openFile() opens it; false when it cannot be opened or read,
+    // or is larger than the limit. Set and backup files are read with parseFile().
     static bool readFile(const QString &path, QByteArray &bytes);
-    // Whether a file is within the limit (a file that cannot be read is left to its reader).
-    static bool withinLimit(const QString &path);
 
     bool atEnd() const { return remaining() <= 0; }
     qsizetype position() const { return m_base + m_pos; }

@@ -39,11 +39,12 @@ QString TwoDigitNumber(int n)
     return QString::number(n).rightJustified(2, QLatin1Char('0'));
 }
 
-QList<V1Card> SetFileV1Import::parse(const QByteArray &bytes)
+QList<V1Card> SetFileV1Import::parse(RecordReader &r)
 {
-    if (!bytes.startsWith(Header))
-        throw SetFileError(SetFileError::Header, QString::fromLatin1(bytes.left(8)));
-    RecordReader r(bytes, qsizetype(qstrlen(Header)));
+    const qsizetype headerSize = qsizetype(qstrlen(Header));
+    const QByteArray header = r.raw(qMin(headerSize, r.remaining()));
+    if (header != Header)
+        throw SetFileError(SetFileError::Header, QString::fromLatin1(header));
     const int n = r.count(3);
     QList<V1Card> cards;
     cards.reserve(n);
@@ -61,9 +62,11 @@ QList<V1Card> SetFileV1Import::parse(const QByteArray &bytes)
     return cards;
 }
 
-QList<SetFileV1Import::MapEntry> SetFileV1Import::parseMap(const QByteArray &bytes)
+QList<SetFileV1Import::MapEntry> SetFileV1Import::parseMap(RecordReader &r)
 {
-    RecordReader r(bytes);
+    // An empty map holds no entries.
+    if (r.atEnd())
+        return {};
     const int m = r.count(4);
     QList<MapEntry> entries;
     entries.reserve(m);
@@ -116,34 +119,22 @@ void SetFileV1Import::ReadSetFileV1(const QString &path)
 {
     if (Database::OpenDB() != 0)
         return;
-    if (!RecordReader::withinLimit(path)) {
-        ImportReport::tell(SetFileImport::refusalText(SetFileError::TooLarge, QString()));
-        return;
-    }
-    QByteArray bytes;
-    if (!RecordReader::readFile(path, bytes) || !bytes.startsWith(Header)) {
-        ImportReport::tell(GetLangText(QStringLiteral("%193%")));
-        return;
-    }
     QList<V1Card> cards;
     QList<MapEntry> map;
     QList<V1MediaFile> media;
     const MediaFolder folder(V1Files::mediaFolderBeside(path));
     try {
-        cards = parse(bytes);
-        bytes.clear();
+        cards = RecordReader::parseFile(path, [](RecordReader &in) { return parse(in); });
         // Without a map the media files stay where they are.
         const QString log = folder.file(QStringLiteral("log.bin"));
         if (!log.isEmpty()) {
-            QByteArray logBytes;
-            if (!RecordReader::readFile(log, logBytes))
-                throw SetFileError(SetFileError::Damaged, log);
-            if (!logBytes.isEmpty())
-                map = parseMap(logBytes);
+            map = RecordReader::parseFile(log, [](RecordReader &in) { return parseMap(in); });
             media = V1Files::listMedia(folder, V1Files::SetFile, int(cards.size()));
         }
     } catch (const SetFileError &e) {
-        ImportReport::tell(SetFileImport::refusalText(e.kind(), QString()));
+        ImportReport::tell(e.kind() == SetFileError::Header
+                               ? GetLangText(QStringLiteral("%193%"))
+                               : SetFileImport::refusalText(e.kind(), QString()));
         return;
     }
 

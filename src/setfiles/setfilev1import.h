@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class RecordReader;
 class RichTextBox;
 
 // Reads a set file of the program's first version (".qdp": a title and the rich texts of both
@@ -34,10 +35,10 @@ public:
     // nothing and says so.
     static void ReadSetFileV1(const QString &path);
 
-    // The cards of a file. Throws SetFileError (Header, Damaged).
-    static QList<V1Card> parse(const QByteArray &bytes);
-    // The entries of log.bin. Throws SetFileError (Damaged, MediaName).
-    static QList<MapEntry> parseMap(const QByteArray &bytes);
+    // The cards of a file, read from its start. Throws SetFileError (Header, Damaged).
+    static QList<V1Card> parse(RecordReader &in);
+    // The entries of log.bin; none when it is empty. Throws SetFileError (Damaged, MediaName).
+    static QList<MapEntry> parseMap(RecordReader &in);
 
     struct Clip
     {

@@ -4,8 +4,10 @@
 #include "core/frmmain.h"
 #include "core/languagetext.h"
 #include "platform/prompt.h"
+#include "support/specialfile.h"
 #include "support/testdatafolder.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -108,6 +110,41 @@ private Q_SLOTS:
             QCOMPARE(Prompt::asked().first().buttons, 4);
             QVERIFY(Prompt::asked().first().text.endsWith("File: s.qdp"));
         }
+    }
+
+    // A pipe, a link to a device or a folder named on the command line as a file to import is
+    // refused by name before anything opens it, whichever reader its name would choose.
+    void commandLineSpecialFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"b.qdt2", "p.qdj", "s.qdp", "s.qdp2", "s.qdt", "w.zip"}) {
+            QTest::addRow("pipe %s", name) << "pipe" << name;
+            QTest::addRow("device %s", name) << "device" << name;
+        }
+        QTest::newRow("folder") << "folder"
+                                << "f.qdp2";
+    }
+    void commandLineSpecialFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        TestDataFolder data;
+        QTemporaryDir out;
+        const QString path = out.filePath(name);
+        QVERIFY(makeSpecialFile(kind, path));
+        QString got;
+        coreHooks().importBackupFile = [&](const QString &p) { got = "backup:" + p; };
+        coreHooks().importPhoneProgress = [&](const QString &p) { got = "phone:" + p; };
+        coreHooks().importFromCommandLine = [&](const QString &p) { got = "ask:" + p; };
+        appState().CommandLineFile = path;
+        Prompt::setAnswerer({});
+        Prompt::queueAnswers({1});
+        FrmMain main;
+        main.load();
+        QCOMPARE(got, QString());
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().first().text, GetLangText("notafile") + "\n" + name);
     }
 
     // A film, backup or phone progress file named on the command line whose window the program

@@ -57,9 +57,19 @@ private Q_SLOTS:
         QTest::newRow("film") << QStringList{"/films/a.MP4"} << int(CommandLine::Movie) << "/films/a.MP4";
         QTest::newRow("quoted film") << QStringList{"\"/films/a.MP4\""} << int(CommandLine::Movie) << "/films/a.MP4";
         QTest::newRow("film with blanks") << QStringList{"/my films/b.avi"} << int(CommandLine::Movie) << "/my films/b.avi";
-        QTest::newRow("something after the film") << QStringList{"a.mp4", "/App"} << int(CommandLine::File) << "a.mp4";
+        // A path relative to the folder the program was started in is made whole at once.
+        const QString here = QDir::currentPath() + QLatin1Char('/');
+        QTest::newRow("something after the film")
+            << QStringList{"a.mp4", "/App"} << int(CommandLine::File) << here + "a.mp4";
+        QTest::newRow("relative film")
+            << QStringList{"films/a.mp4"} << int(CommandLine::Movie) << here + "films/a.mp4";
+        QTest::newRow("relative file")
+            << QStringList{"lesson.apkg"} << int(CommandLine::File) << here + "lesson.apkg";
+        QTest::newRow("relative quoted file") << QStringList{"\"my sets/lesson.apkg\""}
+                                              << int(CommandLine::File) << here + "my sets/lesson.apkg";
         QTest::newRow("repair") << QStringList{"Repair"} << int(CommandLine::Repair) << QString();
-        QTest::newRow("repair lower case") << QStringList{"repair"} << int(CommandLine::File) << "repair";
+        QTest::newRow("repair lower case")
+            << QStringList{"repair"} << int(CommandLine::File) << here + "repair";
         QTest::newRow("quoted path then marker") << QStringList{"\"/sets/x.qdp\"/App"} << int(CommandLine::File) << "/sets/x.qdp";
         QTest::newRow("marker alone") << QStringList{"/App"} << int(CommandLine::None) << QString();
         QTest::newRow("folder named App kept") << QStringList{"/Apps/words.qdp2"} << int(CommandLine::File) << "/Apps/words.qdp2";

@@ -120,6 +120,14 @@ private slots:
         const FlashCardRecord stored = *FlashCardRecord::load(id);
         QCOMPARE(stored.qnaudio, MediaStore::mediaFileName(0, MediaStore::AudioClip, c.guid, ".mp3"));
         QCOMPARE(stored.ansaudio, MediaStore::mediaFileName(1, MediaStore::AudioClip, c.guid, ".mp3"));
+        // Stale recordings of the exports' spelling beside them are not taken: the name the column
+        // holds wins.
+        for (const char *stale : {"qnaudio", "ansaudio"}) {
+            const QString name = QLatin1String(stale) + c.guid + QStringLiteral(".mp3");
+            QVERIFY(name != stored.qnaudio && name != stored.ansaudio);
+            writeFile(MediaStore::folderPath(stored.libraryid, MediaStore::Audio) + name,
+                      QByteArray(500, 'S'));
+        }
 
         // The Anki package.
         FrmAndroid *anki = FrmAndroid::open(nullptr);

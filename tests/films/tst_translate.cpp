@@ -249,8 +249,11 @@ private Q_SLOTS:
                                << "translatefailed"
                                << "HTTP 500";
         QTest::newRow("nobody listens") << "closed"
-                                        << "translatefailed"
-                                        << "";
+                                        << "translatenoconnect"
+                                        << "127.0.0.1";
+        QTest::newRow("redirect to a closed port") << "closedredirect"
+                                                   << "translatenoconnect"
+                                                   << "127.0.0.1";
         QTest::newRow("no answer") << "hang"
                                    << "translatetimeout"
                                    << "1.5";
@@ -263,6 +266,9 @@ private Q_SLOTS:
         QTest::newRow("too large, its length said") << "large"
                                                     << "translatetoolarge"
                                                     << "64";
+        QTest::newRow("too large unpacked") << "inflated"
+                                            << "translatetoolarge"
+                                            << "64";
         QTest::newRow("redirect to another host") << "elsewhere"
                                                   << "translateredirect"
                                                   << "127.0.0.2";
@@ -284,6 +290,17 @@ private Q_SLOTS:
             },
             QHostAddress(QStringLiteral("127.0.0.2")));
         QVERIFY(elsewhere.isListening());
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = closed.serverPort();
+        closed.close();
+        // 20 MB of zeros in 20 kB, which the network refuses while it unpacks them (a slow build
+        // takes its time over them).
+        QByteArray inflated;
+        if (serve == QLatin1String("inflated")) {
+            inflated = qCompress(QByteArray(20 << 20, '\0'), 9).mid(4);
+            FrmTranslate::timeoutMs = 30000;
+        }
         m_server->setHandler([&](const QString &) {
             FakeHttpServer::Response r;
             if (serve == QLatin1String("500"))
@@ -298,18 +315,18 @@ private Q_SLOTS:
                 r.body = QByteArray(80 * 1024, 'x') + page("BIG");
             else if (serve == QLatin1String("elsewhere"))
                 r = {302, {}, false, false, 0, (elsewhere.base() + QStringLiteral("/translate_t")).toUtf8()};
+            else if (serve == QLatin1String("closedredirect"))
+                r = {302,   {}, false,
+                     false, 0,  QStringLiteral("http://127.0.0.1:%1/translate_t").arg(closedPort).toUtf8()};
+            else if (serve == QLatin1String("inflated"))
+                r = {200, inflated, false, false, 0, {}, "Content-Encoding: deflate\r\n"};
             else
                 r.body = "<html>another page</html>";
             return r;
         });
-        if (serve == QLatin1String("closed")) {
-            QTcpServer closed;
-            QVERIFY(closed.listen(QHostAddress::LocalHost));
-            const quint16 port = closed.serverPort();
-            closed.close();
+        if (serve == QLatin1String("closed"))
             SetDataValue(QLatin1String(FrmTranslate::ServiceKey),
-                         QStringLiteral("http://127.0.0.1:%1").arg(port));
-        }
+                         QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
         const QString text = QStringLiteral("secretword");
         TranslateText(text, QString(), QString(), QStringLiteral("http"));
         FrmTranslate *w = window();

@@ -1,4 +1,5 @@
 #include "support/shippedlanguage.h"
+#include "support/specialfile.h"
 #include "support/testdatafolder.h"
 #include "support_imports.h"
 #include "support_setfiles.h"
@@ -9,10 +10,16 @@
 #include "core/settingsstore.h"
 #include "library/userstore.h"
 #include "platform/shellapp.h"
+#include "setfiles/archiveunpack.h"
+#include "setfiles/backupfileimport.h"
+#include "setfiles/backupfilev1import.h"
 #include "setfiles/importentry.h"
 #include "setfiles/importfolder.h"
 #include "setfiles/importlimits.h"
 #include "setfiles/outsideconverter.h"
+#include "setfiles/phoneprogressimport.h"
+#include "setfiles/setfileimport.h"
+#include "setfiles/setfilev1import.h"
 #include "setfiles/setfilev2.h"
 
 #include <QApplication>
@@ -147,8 +154,12 @@ private slots:
 
     void oversizedFiles_data();
     void oversizedFiles();
+    void notPlainFiles_data();
+    void notPlainFiles();
     void archiveBounds_data();
     void archiveBounds();
+    void refusedBeforeWriting_data();
+    void refusedBeforeWriting();
     void fullDisk();
     void converterOutput_data();
     void converterOutput();
@@ -159,7 +170,7 @@ private slots:
 };
 
 // A set or backup file larger than the limit is refused before it is read, whichever reader it
-// goes to and wherever it comes from, and the message says the limit.
+// goes to and wherever it comes from, and the message says the limit; the converter's is removed.
 void TstImportBounds::oversizedFiles_data()
 {
     QTest::addColumn<QString>("name");
@@ -207,12 +218,92 @@ void TstImportBounds::oversizedFiles()
     answerFlow(flow);
     importFile(path);
 
-    const QString said =
-        QStringLiteral("The file is larger than %1, the largest set or backup file this program "
-                       "reads. Nothing was imported.")
-            .arg(ImportLimits::sizeText(bytes.size() - 1));
-    QCOMPARE(messages(),
-             QStringList{from == QLatin1String("archive") ? said + QLatin1Char('\n') + name : said});
+    QString said = QStringLiteral("The file is larger than %1, the largest set or backup file this program "
+                                  "reads. Nothing was imported.")
+                       .arg(ImportLimits::sizeText(bytes.size() - 1));
+    if (from == QLatin1String("archive"))
+        said += QLatin1Char('\n') + name;
+    // The converter's set file goes, and the message names the converter's input.
+    if (from == QLatin1String("converter"))
+        said = QStringLiteral("The converter wrote a set file larger than %1, the most this program reads; "
+                              "that file was removed, and nothing was imported from:\n")
+                   .arg(ImportLimits::sizeText(bytes.size() - 1)) +
+               name;
+    QCOMPARE(messages(), QStringList{said});
+    QCOMPARE(databaseState(), before);
+    QCOMPARE(flow->setsNamed, 0);
+}
+
+// A pipe, a link to a device or a folder chosen as a file to import is refused by name before it
+// is opened, whichever reader or the converter it would go to: a pipe would hold the program in
+// open() for good, a device be read without end. Each reader, too, takes nothing but a plain file,
+// wherever the path comes from (a converter may leave a pipe or a link for its set file).
+void TstImportBounds::notPlainFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("toReader"); // straight to its reader, not through the import entry
+    QTest::addColumn<QString>("said");
+    for (const char *kind : {"pipe", "device"}) {
+        for (const char *name : {"s.qdp", "s.qdp2", "s.qdt", "b.qdt2", "w.zip", "n.ldf"})
+            QTest::addRow("%s %s", kind, name)
+                << kind << name << false << QStringLiteral("notafile\n") + name;
+        const QString damaged = QStringLiteral("??\nsetfiledamaged"); // "%192%"
+        QTest::addRow("%s version-1 set file to its reader", kind) << kind << "s.qdp" << true << damaged;
+        QTest::addRow("%s set file to its reader", kind) << kind << "s.qdp2" << true << damaged;
+        QTest::addRow("%s version-1 backup to its reader", kind) << kind << "s.qdt" << true << damaged;
+        QTest::addRow("%s backup to its reader", kind) << kind << "b.qdt2" << true << "setfiledamaged";
+        QTest::addRow("%s phone progress to its reader", kind)
+            << kind << "p.qdj" << true << "??\nphoneprogressunread\np.qdj"; // "%100%"
+        QTest::addRow("%s archive to its reader", kind) << kind << "w.zip" << true << "archive";
+    }
+    QTest::newRow("folder") << "folder"
+                            << "s.qdp" << false << "notafile\ns.qdp";
+}
+
+void TstImportBounds::notPlainFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(bool, toReader);
+    QFETCH(QString, said);
+    QTemporaryDir out;
+    const QString path = out.filePath(name);
+    QVERIFY(makeSpecialFile(kind, path));
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Reza")));
+    // A converter that would take anything.
+    SetDataValue(QLatin1String(OutsideConverter::PathSetting), writeConverter(out.path(), "cat \"$1\""));
+    const QStringList before = databaseState();
+    auto flow = std::make_shared<Flow>();
+    answerFlow(flow);
+    if (!toReader) {
+        importFile(path);
+    } else if (said == QLatin1String("archive")) {
+        QTemporaryDir folder;
+        QCOMPARE(int(ArchiveUnpack::unpack(path, folder.path()).failure),
+                 int(ArchiveUnpack::Failure::Unreadable));
+        return;
+    } else if (name.endsWith(QLatin1String(".qdj"))) {
+        PhoneProgressImport::ImportPhoneProgress(path);
+    } else {
+        using Reader = ImportEntry::Reader;
+        switch (ImportEntry::readerFor(path)) {
+        case Reader::SetFileV1:
+            SetFileV1Import::ReadSetFileV1(path);
+            break;
+        case Reader::SetFileV2:
+            SetFileImport::ReadSetFileV2(path);
+            break;
+        case Reader::BackupFileV1:
+            BackupFileV1Import::ReadBackupFileV1(path);
+            break;
+        default:
+            BackupFileImport::ImportBackupFile(path);
+            break;
+        }
+    }
+    QCOMPARE(messages(), QStringList{said});
     QCOMPARE(databaseState(), before);
     QCOMPARE(flow->setsNamed, 0);
 }
@@ -290,6 +381,39 @@ void TstImportBounds::archiveBounds()
     QCOMPARE(databaseState(), before);
 }
 
+// An archive of too many entries, or whose headers give too many bytes, is refused before a file
+// is written, however far in the last entry stands.
+void TstImportBounds::refusedBeforeWriting_data()
+{
+    QTest::addColumn<QString>("bound");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("entries") << "entries" << int(ArchiveUnpack::Failure::TooManyEntries);
+    QTest::newRow("total") << "total" << int(ArchiveUnpack::Failure::TooLarge);
+}
+
+void TstImportBounds::refusedBeforeWriting()
+{
+    QFETCH(QString, bound);
+    QFETCH(int, failure);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("sets.zip"));
+    QList<Entry> entries;
+    for (const char *name : {"a.qdp2", "b.qdp2", "c.qdp2", "d.qdp2"})
+        entries << Entry{QString::fromLatin1(name), smallSetFile()};
+    entries << Entry{QStringLiteral("last.bin"),
+                     QByteArray(bound == QLatin1String("total") ? 2 << 20 : 10, 'x')};
+    QVERIFY(writeArchive(path, "zip", entries));
+    ScopedLimits limits;
+    limits->maxEntries = 4;
+    if (bound == QLatin1String("total")) {
+        limits->maxEntries = 10;
+        limits->maxUnpackedBytes = ImportLimits::MiB;
+    }
+    QTemporaryDir folder;
+    QCOMPARE(int(ArchiveUnpack::unpack(path, folder.path()).failure), failure);
+    QCOMPARE(tree(folder.path()), QStringList());
+}
+
 // A full disk while unpacking (a write the system takes only in part) fails the import with a
 // message, stores nothing and leaves nothing. The temporary folder is a small file system of its
 // own, mounted for a process of this test in a namespace of its own where the system allows one.
@@ -329,14 +453,19 @@ void TstImportBounds::fullDisk()
                           QStringLiteral("stored: nothing"), QStringLiteral("left: nothing")}));
 }
 
-// The converter's set file is bounded too: one it writes whole but too large is refused by the
-// reader; one that keeps growing stops the converter and is removed.
+// The converter's set file is bounded too: one it writes whole but too large, also a sparse one of
+// 100 GB, is refused and removed, the input named; one that keeps growing stops the converter and
+// is removed.
 void TstImportBounds::converterOutput_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("said");
     QTest::newRow("written whole") << QByteArray("head -c 3000 /dev/zero > \"${1%.*}.qdp2\"")
-                                   << "setfiletoolarge";
+                                   << "converteroutputlarge\nnotes.ldf";
+    QTest::newRow("a byte too large")
+        << QByteArray("head -c 2001 /dev/zero > \"${1%.*}.QDP\"") << "converteroutputlarge\nnotes.ldf";
+    QTest::newRow("sparse, 100 GB") << QByteArray("truncate -s 100G \"${1%.*}.qdp2\"")
+                                    << "converteroutputlarge\nnotes.ldf";
     QTest::newRow("growing")
         << QByteArray("while :; do head -c 1000 /dev/zero >> \"${1%.*}.qdp2\"; sleep 0.01; done")
         << "convertertoolarge\nnotes.ldf";
@@ -364,9 +493,9 @@ void TstImportBounds::converterOutput()
     QVERIFY(clock.elapsed() < 30000);
     QCOMPARE(messages(), QStringList{said});
     QCOMPARE(databaseState(), before);
-    // A set file the converter left unfinished goes; a whole one stays beside its input.
-    QCOMPARE(QFileInfo::exists(out.filePath(QStringLiteral("notes.qdp2"))),
-             said == QLatin1String("setfiletoolarge"));
+    // Nothing the converter wrote stays beside its input.
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("convert flashcards"), QStringLiteral("notes.ldf")}));
 }
 
 // Nothing the converter started outlives the conversion: not a background child of a converter

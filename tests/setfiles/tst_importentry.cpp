@@ -20,6 +20,7 @@
 #include "setfiles/progresspaint.h"
 #include "setfiles/importentry.h"
 #include "setfiles/importlimits.h"
+#include "setfiles/importreport.h"
 #include "setfiles/outsideconverter.h"
 #include "setfiles/setfilev2.h"
 
@@ -35,12 +36,39 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <functional>
 #include <memory>
 
 using namespace SetFileTest;
 
 namespace {
 const QString Picture = QStringLiteral("qnImageAAAAAAAAAAAAAAAA.png");
+
+// The progress windows shown while it lives, by their text; onShow runs as each is shown.
+class ProgressWatch : public QObject
+{
+public:
+    explicit ProgressWatch(std::function<void(FrmProgress *)> onShow = {}) : m_onShow(std::move(onShow))
+    {
+        qApp->installEventFilter(this);
+    }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *progress = qobject_cast<FrmProgress *>(watched);
+        if (progress && event->type() == QEvent::Show) {
+            shown << progress->Label1->text();
+            if (m_onShow)
+                m_onShow(progress);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(FrmProgress *)> m_onShow;
+};
 } // namespace
 
 class TstImportEntry : public QObject
@@ -74,6 +102,9 @@ private slots:
     void tarOfAFolder();
     void manyDamagedFiles();
     void damagedArchive();
+    void foreignFilesWithoutConverter();
+    void cancelUnpacking();
+    void namesAlikeButInTheMiddle();
     void converter_data();
     void converter();
     void commandLine_data();
@@ -388,6 +419,91 @@ void TstImportEntry::damagedArchive()
     importFile(archivePath);
     QCOMPARE(messages(), QStringList{QStringLiteral("??\nbroken.zip")}); // "%101%"
     QCOMPARE(databaseState(), before);
+}
+
+// An archive of many foreign files with no converter set up learns that once: no progress window
+// comes and goes for each file, the set file in it is read, and one message names the files.
+void TstImportEntry::foreignFilesWithoutConverter()
+{
+    QTemporaryDir out;
+    const QString archivePath = out.filePath(QStringLiteral("many.zip"));
+    QList<Entry> entries{{QStringLiteral("words.qdp2"), smallSetFile()}};
+    for (int i = 1; i <= 300; ++i)
+        entries << Entry{QStringLiteral("n%1.ldf").arg(i, 3, 10, QLatin1Char('0')), QByteArray()};
+    QVERIFY(writeArchive(archivePath, "zip", entries));
+
+    TestDataFolder data;
+    useShippedLanguage(QStringLiteral("en"));
+    appState().SetUserId(AddUser(QStringLiteral("Reza")));
+    auto flow = std::make_shared<Flow>();
+    answerFlow(flow);
+    ProgressWatch watch;
+    importFile(archivePath);
+
+    QCOMPARE(watch.shown,
+             (QStringList{GetLangText(QStringLiteral("%104%")), GetLangText(QStringLiteral("%123%"))}));
+    QCOMPARE(cardsOf(setNamed(QStringLiteral("Set 1"))), 2);
+    QCOMPARE(notices().size(), 1);
+    const ReportLines report = reportLines(notices().first());
+    QCOMPARE(report.reasons, QStringList{OutsideConverter::reason(OutsideConverter::Outcome::NotConfigured)});
+    QCOMPARE(report.named.size(), ImportLimits::active().maxNamedFiles);
+    QCOMPARE(report.named.first(), QStringLiteral("n001.ldf"));
+    QCOMPARE(report.more, 300 - report.named.size());
+}
+
+// Cancel in the progress window of unpacking stops it: nothing is imported, nothing is said,
+// nothing is left.
+void TstImportEntry::cancelUnpacking()
+{
+    QTemporaryDir out;
+    const QString archivePath = out.filePath(QStringLiteral("sets.zip"));
+    QVERIFY(writeArchive(
+        archivePath, "zip",
+        {{QStringLiteral("a.qdp2"), smallSetFile()}, {QStringLiteral("b.qdp2"), smallSetFile()}}));
+    TestDataFolder data;
+    useShippedLanguage(QStringLiteral("en"));
+    appState().SetUserId(AddUser(QStringLiteral("Reza")));
+    const QStringList before = databaseState();
+    auto flow = std::make_shared<Flow>();
+    answerFlow(flow);
+    ProgressWatch watch([](FrmProgress *progress) {
+        if (progress->Label1->text() == GetLangText(QStringLiteral("%104%")))
+            progress->CmdCancel->click();
+    });
+    importFile(archivePath);
+    QCOMPARE(watch.shown, QStringList{GetLangText(QStringLiteral("%104%"))});
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(flow->setsNamed, 0);
+    QCOMPARE(databaseState(), before);
+}
+
+// Names that differ only in their middle, cut for the archive's message, still differ: each keeps
+// its start and everything from where it differs from the others on.
+void TstImportEntry::namesAlikeButInTheMiddle()
+{
+    ScopedLimits limits;
+    QStringList names;
+    for (int i = 1; i <= limits->maxNamedFiles; ++i)
+        names << QStringLiteral("lesson-") + QString(30, QLatin1Char('a')) +
+                     QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) + QString(30, QLatin1Char('b')) +
+                     QStringLiteral(".qdp2");
+    const QString other = QStringLiteral("another long name that is cut in its middle as always.qdp2");
+    ImportReport report;
+    report.add(QStringLiteral("damaged"), names);
+    report.add(QStringLiteral("too large"), other);
+    limits->maxNamedFiles += 1;
+    const QString text = report.text();
+    const ReportLines lines = reportLines(text);
+    QCOMPARE(lines.reasons, (QStringList{QStringLiteral("damaged"), QStringLiteral("too large")}));
+    QCOMPARE(lines.named.size(), names.size() + 1);
+    QCOMPARE(QSet<QString>(lines.named.cbegin(), lines.named.cend()).size(), lines.named.size());
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const QString &shown = lines.named.at(k);
+        QVERIFY2(shown.size() < names.at(k).size() && shown.startsWith(names.at(k).left(15)) &&
+                     shown.endsWith(names.at(k).mid(37)),
+                 qPrintable(shown));
+    }
+    QCOMPARE(lines.named.last().size(), limits->maxNameLength);
 }
 
 // The converter gets the input's full path as its one argument (blanks and all) and its set file

@@ -10,6 +10,7 @@
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
 #include "platform/richtextbox.h"
+#include "platform/textdirection.h"
 #include "setfiles/backupfilev1import.h"
 #include "setfiles/frmoldver.h"
 #include "setfiles/mediafolder.h"
@@ -196,6 +197,8 @@ private slots:
     void oldFolderProgress_data();
     void oldFolderProgress();
     void oldFolderRefusals();
+    void oldFolderMissingCards_data();
+    void oldFolderMissingCards();
     void windowTexts_data();
     void windowTexts();
 };
@@ -791,6 +794,49 @@ void TstV1Files::oldFolderRefusals()
     QVERIFY2(messages().value(0).contains(old.root + QStringLiteral("/libs/Colours/data1.txt")),
              qPrintable(messages().value(0)));
     QCOMPARE(databaseState(), before);
+}
+
+// A card file that holds fewer cards than it counts, or ends inside a card, gives the cards it
+// holds whole and says how many were missing.
+void TstV1Files::oldFolderMissingCards_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("chop"); // bytes cut off the end of the file
+    QTest::addColumn<int>("taken");
+    QTest::newRow("two cards fewer") << 9 << 0 << 7;
+    QTest::newRow("a card cut short") << 7 << 3 << 6;
+    QTest::newRow("a count far beyond") << 2000000000 << 0 << 7;
+}
+
+void TstV1Files::oldFolderMissingCards()
+{
+    QFETCH(int, count);
+    QFETCH(int, chop);
+    QFETCH(int, taken);
+    TestDataFolder data;
+    addCurrentUser();
+    useShippedLanguage(QStringLiteral("en"));
+    QTemporaryDir out;
+    const OldFolder old = writeOldFolder(out);
+    const QString dataPath = old.root + QStringLiteral("/libs/Nouns, irregular/data1.txt");
+    QStringList fields{QString::number(count)};
+    for (int i = 1; i <= 7; ++i)
+        fields += QStringList{QStringLiteral("{\\rtf1 front %1}").arg(i),
+                              QStringLiteral("{\\rtf1 back %1}").arg(i), QStringLiteral("title %1").arg(i)};
+    writeFile(dataPath, fileBytes(QByteArray(), fields).chopped(chop));
+    answer({});
+    FrmOldVer window;
+    QVERIFY(window.InsertLibrary(old.root, QStringLiteral("Ali"), QStringLiteral("Nouns, irregular")));
+    QCOMPARE(messages(), QStringList{GetLangText(QStringLiteral("%112%")) + QLatin1Char('\n') +
+                                     GetLangText(QStringLiteral("oldvermissing"))
+                                         .arg(QString::number(count - taken), isolateLeftToRight(dataPath),
+                                              QString::number(count))});
+    const int set = setNamed(QStringLiteral("Nouns, irregular"));
+    QCOMPARE(
+        Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {set}).toInt(),
+        taken);
+    QCOMPARE(card(set, taken).value(QStringLiteral("title")).toString(),
+             QStringLiteral("title %1").arg(taken));
 }
 
 // The window takes its texts from the interface language, lays out right to left in Persian, and

@@ -15,7 +15,8 @@
 // A small web server on 127.0.0.1 (or another address of this machine) for tests of the online
 // services: each GET is answered by the handler. A response marked hang is never answered; one
 // marked endless sends its body over and over without end; one with trickleMs sends its body a
-// byte at a time, one byte every trickleMs, over and over; one with a location redirects there.
+// byte at a time, one byte every trickleMs, over and over; one with a location redirects there;
+// headers are more header lines, each ended by CR LF.
 class FakeHttpServer
 {
 public:
@@ -27,6 +28,7 @@ public:
         bool endless = false;
         int trickleMs = 0;
         QByteArray location;
+        QByteArray headers;
     };
     using Handler = std::function<Response(const QString &pathAndQuery)>;
 
@@ -73,6 +75,7 @@ private:
                               "\r\nContent-Type: application/octet-stream\r\n";
             if (!r.location.isEmpty())
                 head += "Location: " + r.location + "\r\n";
+            head += r.headers;
             const bool unending = r.endless || r.trickleMs > 0;
             // Without a length the body runs until the connection closes.
             if (!unending)

@@ -1,0 +1,15 @@
+#include "specialfile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+bool makeSpecialFile(const QString &kind, const QString &path)
+{
+    if (kind == QLatin1String("pipe"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("device"))
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    return kind == QLatin1String("folder") && QDir().mkdir(path);
+}
