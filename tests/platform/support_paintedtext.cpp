@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <climits>
+
 namespace {
 // Keeps the text items a painting draws and ignores everything else.
 class RunRecorder : public QPaintEngine
