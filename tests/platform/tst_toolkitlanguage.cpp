@@ -1,39 +1,31 @@
+#include "platform/textdirection.h"
 #include "platform/toolkitlanguage.h"
+#include "support_fontset.h"
+#include "support_paintedtext.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QImage>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
-
-namespace {
-// Where the item's text is drawn in the menu's first row: the leftmost and rightmost columns
-// holding dark pixels, as shares of the menu's width.
-std::pair<double, double> inkSpan(QMenu &menu)
-{
-    const QImage image = menu.grab().toImage();
-    const QRect row = menu.actionGeometry(menu.actions().constFirst());
-    int left = image.width(), right = -1;
-    for (int y = row.top(); y <= row.bottom(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) < 100) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-        }
-    }
-    return {double(left) / image.width(), double(right) / image.width()};
-}
-} // namespace
 
 class TstToolkitLanguage : public QObject
 {
     Q_OBJECT
 
+public:
+    // Run again under a desktop's fallback fonts by QUENDAL_TEST_FONTS (see support_fontset.h).
+    static void initMain() { useTestFontSet(); }
+
 private slots:
-    void initTestCase() { FollowWidgetDirectionInPopups(); }
+    void initTestCase()
+    {
+        const QString problem = fontSetProblem();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        FollowWidgetDirectionInPopups();
+    }
 
     void menuDirection_data()
     {
@@ -67,12 +59,14 @@ private slots:
         QCOMPARE(sub->layoutDirection(), expected);
 
         menu->adjustSize();
-        const auto [left, right] = inkSpan(*menu);
-        QVERIFY2(right > left, "the first item drew no text");
+        const QList<PaintedRun> runs = paintedRuns(*menu);
+        const PaintedRun *first = runHolding(runs, QStringLiteral("Ab"));
+        QVERIFY2(first, "the first item drew no text");
+        const double half = menu->width() / 2.0;
         if (expected == Qt::RightToLeft)
-            QVERIFY2(left > 0.5, qPrintable(QString::number(left)));
+            QVERIFY2(first->left > half, qPrintable(QString::number(first->left)));
         else
-            QVERIFY2(right < 0.5, qPrintable(QString::number(right)));
+            QVERIFY2(first->left + first->width < half, qPrintable(QString::number(first->left)));
     }
 
     // A dialog of the toolkit opened from a right-to-left window is right to left too.
@@ -97,32 +91,68 @@ private slots:
         }
     }
 
-    void boxDirection_data()
+    void readingOrder_data()
     {
-        QTest::addColumn<bool>("radio");
-        QTest::newRow("check box") << false;
-        QTest::newRow("option button") << true;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        for (const char *kind : {"check box", "option button", "menu"}) {
+            QTest::addRow("%s, right to left", kind) << QString::fromLatin1(kind) << Qt::RightToLeft;
+            QTest::addRow("%s, left to right", kind) << QString::fromLatin1(kind) << Qt::LeftToRight;
+        }
     }
 
-    // A right-to-left box reads its text right to left whatever script it ends in: "MP3" stands
-    // at the left end, as it does in a text kept right to left by an isolate.
-    void boxDirection()
+    // A right-to-left box or menu reads its text right to left whatever script it ends in: "MP3"
+    // stands left of the Persian words; in a left-to-right one it stands right of them.
+    void readingOrder()
     {
-        QFETCH(bool, radio);
+        QFETCH(QString, kind);
+        QFETCH(Qt::LayoutDirection, direction);
         const QString text = QStringLiteral("پیوستن پرونده‌های MP3");
         QWidget window;
-        window.setLayoutDirection(Qt::RightToLeft);
-        const auto box = [&](const QString &caption) -> QAbstractButton * {
-            QAbstractButton *b = radio ? static_cast<QAbstractButton *>(new QRadioButton(caption, &window))
-                                       : new QCheckBox(caption, &window);
-            b->ensurePolished();
-            b->resize(300, 30);
-            return b;
-        };
-        QAbstractButton *plain = box(text);
-        QAbstractButton *isolated = box(QChar(0x2067) + text + QChar(0x2069));
-        QCOMPARE(plain->layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(plain->grab().toImage(), isolated->grab().toImage());
+        window.setLayoutDirection(direction);
+        QWidget *shown = nullptr;
+        if (kind == QLatin1String("menu")) {
+            auto *menu = new QMenu(&window);
+            menu->addAction(text);
+            menu->ensurePolished();
+            menu->adjustSize();
+            shown = menu;
+        } else {
+            shown = kind == QLatin1String("check box") ? static_cast<QWidget *>(new QCheckBox(text, &window))
+                                                       : new QRadioButton(text, &window);
+            shown->ensurePolished();
+            shown->resize(300, 30);
+        }
+        QCOMPARE(shown->layoutDirection(), direction);
+        const QList<PaintedRun> runs = paintedRuns(*shown);
+        const PaintedRun *latin = runHolding(runs, QStringLiteral("MP3"));
+        const PaintedRun *persian = runHolding(runs, QStringLiteral("پیوستن"));
+        QVERIFY2(latin && persian, "the text was not painted");
+        QVERIFY2((latin->left < persian->left) == (direction == Qt::RightToLeft),
+                 qPrintable(QStringLiteral("MP3 at %1, Persian at %2").arg(latin->left).arg(persian->left)));
+    }
+
+    void isolatesTakeNoRoom_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("isolated");
+        const QString persian = QStringLiteral("کارت‌های تازه؟");
+        const QString path = QStringLiteral("/home/user/quendal 2/jar-files");
+        QTest::newRow("title") << QStringLiteral("What?") << isolateDirection(QStringLiteral("What?"));
+        QTest::newRow("Persian title") << persian << isolateDirection(persian);
+        QTest::newRow("time") << QStringLiteral("0:05 / 1:20")
+                              << isolateLeftToRight(QStringLiteral("0:05 / 1:20"));
+        QTest::newRow("path") << path << isolatePath(path);
+    }
+
+    // Titles, times and paths kept in their direction by isolates take the room of their text
+    // alone, whichever font draws the isolates, so a line that holds them keeps its places.
+    void isolatesTakeNoRoom()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, isolated);
+        const QFontMetricsF metrics(QGuiApplication::font());
+        QCOMPARE(metrics.horizontalAdvance(isolated), metrics.horizontalAdvance(text));
     }
 
     // The toolkit's texts follow the interface language and go back to English; the translation
