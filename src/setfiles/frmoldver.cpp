@@ -222,6 +222,52 @@ void FrmOldVer::CmdOK_Click()
     InsertLibrary(TxtPath->text(), CmbUsers->currentText(), CmbLibraries->currentText());
 }
 
+bool FrmOldVer::readCards(const QByteArray &data, QList<V1Card> &cards)
+{
+    RecordReader in(data);
+    // A count that is no number greater than 0 imports nothing.
+    bool ok = false;
+    const int count = in.text().toInt(&ok);
+    if (!ok || count < 1)
+        return false;
+    if (qint64(count) * 3 * 2 > in.remaining())
+        throw SetFileError(SetFileError::Damaged,
+                           QStringLiteral("The count %1 is more than the file holds").arg(count));
+    cards.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        V1Card c;
+        c.qnrtf = in.text().trimmed();
+        c.ansrtf = in.text().trimmed();
+        c.title = in.text().trimmed();
+        cards << c;
+    }
+    return true;
+}
+
+void FrmOldVer::readProgress(const QByteArray &bytes, QList<V1Card> &cards)
+{
+    // A leading record, then a day and a box for each card in order. The file may end before the
+    // set does (the user never reached the later cards): those cards stay new. Only a record cut
+    // short, or a day that is a number but no date, is damage.
+    RecordReader in(bytes);
+    if (!in.atEnd())
+        in.text();
+    const double unread = SerialDate::fromDate(QDate(2001, 1, 1));
+    for (V1Card &c : cards) {
+        if (in.atEnd())
+            break;
+        const QString day = in.text().trimmed();
+        if (in.atEnd())
+            break; // a day without its box: the card was not studied
+        bool ok = false;
+        const double serial = day.toDouble(&ok);
+        if (ok && !SerialDate::isValid(serial))
+            throw SetFileError(SetFileError::Damaged, QStringLiteral("The day %1").arg(day.left(40)));
+        c.nextAsk = ok ? std::floor(serial) : unread;
+        c.box = qMax(0, in.text().trimmed().toInt());
+    }
+}
+
 bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, const QString &setName)
 {
     const QString progressName = userName + QLatin1Char('_') + setName + QStringLiteral(".txt");
@@ -245,47 +291,15 @@ bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, co
 
     QList<V1Card> cards;
     try {
-        RecordReader cardsIn(data);
-        // A count that is no number greater than 0 imports nothing.
-        bool ok = false;
-        const int count = cardsIn.text().toInt(&ok);
-        if (!ok || count < 1)
+        if (!readCards(data, cards))
             return false;
-        if (qint64(count) * 3 * 2 > cardsIn.remaining())
-            return refuse(dataPath);
-        cards.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            V1Card c;
-            c.qnrtf = cardsIn.text().trimmed();
-            c.ansrtf = cardsIn.text().trimmed();
-            c.title = cardsIn.text().trimmed();
-            cards << c;
-        }
     } catch (const SetFileError &) {
         return refuse(dataPath);
     }
-
-    // The chosen user's progress: a leading record, then a day and a box for each card in order.
-    // The file may end before the set does (the user never reached the later cards): those cards
-    // stay new. Only a record cut short is damage.
     const QString progressPath = usersData.file(progressName);
     if (!progressPath.isEmpty()) {
         try {
-            RecordReader progressIn(readSmallFile(progressPath));
-            if (!progressIn.atEnd())
-                progressIn.text();
-            const double unread = SerialDate::fromDate(QDate(2001, 1, 1));
-            for (V1Card &c : cards) {
-                if (progressIn.atEnd())
-                    break;
-                const QString day = progressIn.text().trimmed();
-                if (progressIn.atEnd())
-                    break; // a day without its box: the card was not studied
-                bool ok = false;
-                const double serial = day.toDouble(&ok);
-                c.nextAsk = ok ? std::floor(serial) : unread;
-                c.box = qMax(0, progressIn.text().trimmed().toInt());
-            }
+            readProgress(readSmallFile(progressPath), cards);
         } catch (const SetFileError &) {
             return refuse(progressPath);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "v1cards.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QStringList>
@@ -26,6 +28,13 @@ public:
     // may hold commas, blanks before an item are dropped; the first item is the count of the
     // names that follow. Names that are no bare names (a separator, "..") are left out.
     static QStringList readListFile(const QByteArray &bytes);
+    // The cards of a set's data1.txt: a count, then side A, side B and title of each card. False
+    // when the count is no number greater than 0. Throws SetFileError (Damaged) for a file that
+    // ends early.
+    static bool readCards(const QByteArray &data, QList<V1Card> &cards);
+    // A user's progress in a set: each card's next ask date and box. Throws SetFileError
+    // (Damaged) for a record cut short or a day that is a number but no date.
+    static void readProgress(const QByteArray &bytes, QList<V1Card> &cards);
 
     void CmdPath_Click();
     void SetUsers();
