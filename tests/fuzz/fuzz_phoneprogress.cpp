@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     PhoneProgressImport::Refusal why = PhoneProgressImport::Refusal::None;
-    const std::optional<PhoneProgressImport::Progress> p = PhoneProgressImport::parse(Fuzz::bytes(data, size), &why);
+    const std::optional<PhoneProgressImport::Progress> p =
+        PhoneProgressImport::parse(Fuzz::bytes(data, size), &why);
     if (!p)
         return 0;
     for (const PhoneProgressImport::Entry &e : p->entries)
