@@ -70,7 +70,8 @@ void BM_V1Markers(benchmark::State &state)
     }
 }
 
-// A cue of the given length: italic, bold and coloured words.
+// A cue of the given length, italic, bold and coloured words, in a box shown as the subtitle
+// band is (a shown box lays out what changes).
 void BM_HtmlCue(benchmark::State &state)
 {
     QString cue;
@@ -79,6 +80,8 @@ void BM_HtmlCue(benchmark::State &state)
     cue.truncate(state.range(0));
     for (auto _ : state) {
         RichTextBox box;
+        box.resize(1000, 160);
+        box.show();
         box.setText(cue);
         box.selectAll();
         box.setSelColor(0xFFFFFF);

@@ -258,7 +258,11 @@ bool linkStage(Conversion &c, Searches &find, qsizetype from)
     const qsizetype a = g < 0 ? -1 : c.find(find.linkEnd, g);
     if (g < 0 || a < 0)
         return false;
-    c.replace(g - 1, a + 4 - (g - 1), QStringLiteral("^*"));
+    // The stage counts a line break as CR LF: one before the ">" starts the piece at its CR and
+    // so ends it a character before the end of "</a>".
+    const QChar before = c.text().at(g - 1);
+    const bool breakBefore = before == QChar::ParagraphSeparator || before == QChar::LineSeparator;
+    c.replace(g - 1, a + (breakBefore ? 3 : 4) - (g - 1), QStringLiteral("^*"));
     c.replace(p, 17, QStringLiteral("*^"));
     return true;
 }

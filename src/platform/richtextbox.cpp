@@ -274,13 +274,14 @@ void RichTextBox::setSelText(const QString &text)
     QTextCursor c = editCursor();
     QTextCharFormat format = c.charFormat();
     if (c.hasSelection()) {
+        // The format of the character at the start, unless that is a paragraph's end; found
+        // without a walk along the paragraph, which thousands of edits of a long one would repeat.
         const int start = c.selectionStart();
         const QTextBlock block = document()->findBlock(start);
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().contains(start)) {
-                format = it.fragment().charFormat();
-                break;
-            }
+        if (start < block.position() + block.length() - 1) {
+            QTextCursor probe(document());
+            probe.setPosition(start + 1);
+            format = probe.charFormat();
         }
     }
     if (format.isImageFormat()) {

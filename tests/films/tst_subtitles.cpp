@@ -273,8 +273,7 @@ private Q_SLOTS:
         const QList<SrtChunk> chunks =
             SrtFile::GetChunk(lines({"1", "00:00:01,000 --> 00:00:02,000", longLine, ""}));
         QCOMPARE(chunks.size(), 1);
-        QCOMPARE(chunks.first().Text, longLine.left(SrtFile::MaxCueChars));
-        QCOMPARE(SrtFile::MaxCueChars, 1000);
+        QCOMPARE(chunks.first().Text, longLine.left(1000));
     }
 
     // A name that is no plain file gives no cues, at once: a pipe would never open, a device never

@@ -70,7 +70,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, size);
         const QImage picture = PictureFromBytes(bytes);
-        QCOMPARE(picture.size(), size.isEmpty() ? QSize() : size);
+        if (size.isEmpty())
+            QVERIFY(picture.isNull());
+        else
+            QCOMPARE(picture.size(), size);
     }
 };
 
