@@ -13,28 +13,12 @@
 
 namespace {
 
-// A GIF of one frame whose screen and frame claim width by height pixels, with almost no data.
-QByteArray claimedGif(int width, int height)
-{
-    QByteArray gif("GIF89a");
-    const auto word = [&](int v) {
-        gif += char(v & 0xFF);
-        gif += char((v >> 8) & 0xFF);
-    };
-    word(width);
-    word(height);
-    gif += QByteArray("\x80\x00\x00", 3);             // a table of two colours
-    gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6); // black, white
-    gif += QByteArray("\x2C\x00\x00\x00\x00", 5);     // the frame at 0, 0
-    word(width);
-    word(height);
-    gif += QByteArray("\x00\x02\x02\x4C\x01\x00\x3B", 7); // its data: clear, 0, end
-    return gif;
-}
-
 void BM_Picture_ClaimedHuge(benchmark::State &state)
 {
-    const QByteArray gif = claimedGif(48896, 16448);
+    // A GIF of 35 bytes whose screen and frame claim 48,896 by 16,448 pixels.
+    const QByteArray gif("GIF89a\x00\xBF\x40\x40\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
+                         "\x2C\x00\x00\x00\x00\x00\xBF\x40\x40\x00\x02\x02\x4C\x01\x00\x3B",
+                         35);
     for (auto _ : state)
         benchmark::DoNotOptimize(PictureFromBytes(gif));
 }
