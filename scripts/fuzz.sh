@@ -7,8 +7,9 @@
 # (all of them when none is: setfile backup v1files phoneprogress archive subtitle html reply sheet
 # richtext picture) for N seconds (600 by default), one after the other, one job each. What the
 # fuzzer learns goes to build-fuzz/work/<target>; the corpus in the tree is only read. An input
-# that crashes a reader, leaks, takes more than 10 seconds or more than 2 GB is written to
-# build-fuzz/findings/<target>/ and the script ends with status 1 once all targets ran.
+# that crashes a reader, leaks (where the target lays out no text), takes more than 10 seconds
+# or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
+# once all targets ran.
 #   --seconds N  how long each target is fuzzed
 #   --merge      then minimises the tree's corpus with what was learnt (libFuzzer's -merge=1):
 #                the smallest set of inputs that reaches as far; inputs named fault-* (inputs
@@ -53,12 +54,19 @@ declare -A readers=(
   [richtext]="src/platform/rtfreader.cpp src/platform/rtfwriter.cpp"
   [picture]="src/platform/picture.cpp"
 )
+# Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
+# check after each input takes it for a leak. Their leaks are looked for when the suite replays
+# their corpus in the sanitizer build, at the end of the process.
+declare -A textLayout=([v1files]=1 [html]=1 [sheet]=1 [richtext]=1)
 for t in "${targets[@]}"; do
   [[ -n "${readers[$t]:-}" ]] || { echo "No fuzz target $t (one of: ${all[*]})" >&2; exit 2; }
 done
 
 command -v clang++ >/dev/null || { echo "clang++ is needed (Debian: clang, libclang-rt-dev)" >&2; exit 2; }
 export QT_QPA_PLATFORM=offscreen
+# The suite's list of reports from libraries outside the project holds here too.
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/leaks.supp:print_suppressions=0"
+export UBSAN_OPTIONS="suppressions=$root/tests/sanitizer/undefined.supp:print_stacktrace=1:halt_on_error=1"
 jobs=${QUENDAL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 if ((fuzz)); then
   if [[ ! -f "$build/build.ninja" ]]; then
@@ -77,9 +85,12 @@ for t in "${targets[@]}"; do
   if ((fuzz)); then
     echo "== fuzz_$t for $seconds s"
     # The profile of the fuzzing itself is not wanted; the coverage pass makes its own.
-    if ! LLVM_PROFILE_FILE="$build/work/$t.fuzz.profraw" "$bin" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$corpora/$t" \
-        2>"$build/work/$t.log"; then
+    leaks=1
+    [[ -n "${textLayout[$t]:-}" ]] && leaks=0
+    if ! ASAN_OPTIONS="detect_leaks=$leaks" LLVM_PROFILE_FILE="$build/work/$t.fuzz.profraw" \
+        "$bin" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -detect_leaks=$leaks -print_final_stats=1 -artifact_prefix="$findings/" \
+        "$work" "$corpora/$t" 2>"$build/work/$t.log"; then
       status=1
     fi
     grep -E '^(stat::|INFO: Done|==[0-9]+==|SUMMARY|artifact_prefix)' "$build/work/$t.log" | grep -v 'artifact_prefix' || true
