@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdlib>
+
 namespace {
 struct FreeImageInit
 {
@@ -51,11 +53,43 @@ bool gifWithinBound(const QByteArray &bytes)
     return false;
 }
 
+quint32 littleEndian32(const uchar *p)
+{
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+quint32 bigEndian32(const uchar *p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+// FreeImage reads an icon's size from its directory but decodes the first icon at the size its
+// own bitmap or PNG header gives: that header is the one read here. False when it lies outside
+// the bytes.
+bool iconWithinBound(const QByteArray &bytes)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 22)
+        return false;
+    const qint64 at = littleEndian32(b + 18); // where the first icon's image starts
+    if (at + 24 > n)
+        return false;
+    if (bytes.mid(at, 8) == QByteArray("\x89PNG\r\n\x1A\n", 8))
+        return withinBound(bigEndian32(b + at + 16), bigEndian32(b + at + 20));
+    // A bitmap header: the height counts the picture and its mask.
+    const auto width = qint64(qint32(littleEndian32(b + at + 4)));
+    const auto height = qint64(qint32(littleEndian32(b + at + 8)));
+    return withinBound(std::abs(width), std::abs(height));
+}
+
 // Whether the picture's header gives a size within the bound, read without decoding the pixels.
 bool headerWithinBound(FREE_IMAGE_FORMAT fif, FIMEMORY *mem, const QByteArray &bytes)
 {
     if (fif == FIF_GIF)
         return gifWithinBound(bytes);
+    if (fif == FIF_ICO && !iconWithinBound(bytes))
+        return false;
     if (fif == FIF_KOALA) // always 320 by 200
         return true;
     if (!FreeImage_FIFSupportsNoPixels(fif))

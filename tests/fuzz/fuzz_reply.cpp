@@ -1,12 +1,12 @@
-// The replies of the online services: the update check's items, the translation page and the
-// splash picture, all as the program reads them.
+// The replies of the online services as the program reads them: the update check's items, the
+// translation page and the splash picture's bytes (the picture itself is the picture target's:
+// telling a picture's format costs FreeImage milliseconds an input, which would starve this one).
 
 #include "fuzzsupport.h"
 
 #include "core/startup.h"
 #include "core/updatecheck.h"
 #include "films/frmtranslate.h"
-#include "platform/picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (reply.hasUpdateLink)
         UpdateCheck::isWebAddress(reply.updateLink);
     FrmTranslate::parseReply(bytes);
-    PictureFromBytes(Startup::unscrambleSplash(bytes));
+    Startup::unscrambleSplash(bytes);
     return 0;
 }

@@ -43,6 +43,24 @@ QByteArray bmpClaiming(int width, int height)
     return bmp;
 }
 
+// An icon of one 32-bit picture whose directory says 1 by 1 pixel and whose bitmap header says
+// width by height (the height of picture and mask together), with the pixels of 1 by 1.
+QByteArray iconClaiming(int width, int height)
+{
+    QByteArray ico;
+    const auto put = [&](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            ico += char((v >> (8 * i)) & 0xFF);
+    };
+    put(0, 2), put(1, 2), put(1, 2);                             // an icon file of one picture
+    put(1, 1), put(1, 1), put(0, 2), put(1, 2), put(32, 2);      // 1 by 1, 32 bits
+    put(48, 4), put(22, 4);                                      // its bytes and where they start
+    put(40, 4), put(quint32(width), 4), put(quint32(height), 4); // the bitmap header
+    put(1, 2), put(32, 2), put(0, 4), put(8, 4), put(0, 16);
+    put(0xFF0000FF, 4), put(0, 4); // the pixel and the mask's row
+    return ico;
+}
+
 } // namespace
 
 class TstPicture : public QObject
@@ -62,6 +80,11 @@ private Q_SLOTS:
         QTest::newRow("GIF as wide as the bound") << gifClaiming(16384, 2) << QSize(16384, 2);
         QTest::newRow("GIF cut inside its header") << gifClaiming(3, 2).left(11) << QSize();
         QTest::newRow("BMP one pixel taller than the bound") << bmpClaiming(1, 16385) << QSize();
+        QTest::newRow("icon") << iconClaiming(1, 2) << QSize(1, 1);
+        // FreeImage decodes an icon at the size of its bitmap, not that of its directory.
+        QTest::newRow("icon whose bitmap claims 20,000 by 20,000") << iconClaiming(20000, 40000) << QSize();
+        QTest::newRow("icon whose bitmap lies past its end")
+            << QByteArray::fromBase64("AAABAAEAEBAAAAAQAAAoARsAFgAAAF8oAAAAEAAA") << QSize();
         QTest::newRow("BMP claiming 20,000 by 20,000") << bmpClaiming(20000, 20000) << QSize();
     }
 
