@@ -10,7 +10,8 @@
 # that crashes a reader, leaks (where the target lays out no text), takes more than 10 seconds
 # or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
 # once all targets ran.
-#   --seconds N  how long each target is fuzzed
+#   --seconds N  how long each target is fuzzed (inputs of up to 8 KB; a larger input in the
+#                corpus is tried in its first 8 KB)
 #   --merge      then minimises the tree's corpus with what was learnt (libFuzzer's -merge=1):
 #                the smallest set of inputs that reaches as far; inputs named fault-* (inputs
 #                that once found a fault) always stay
@@ -88,7 +89,7 @@ for t in "${targets[@]}"; do
     leaks=1
     [[ -n "${textLayout[$t]:-}" ]] && leaks=0
     if ! ASAN_OPTIONS="detect_leaks=$leaks" LLVM_PROFILE_FILE="$build/work/$t.fuzz.profraw" \
-        "$bin" -max_total_time="$seconds" -timeout=10 \
+        "$bin" -max_total_time="$seconds" -timeout=10 -max_len=8192 \
         -rss_limit_mb=2048 -detect_leaks=$leaks -print_final_stats=1 -artifact_prefix="$findings/" \
         "$work" "$corpora/$t" 2>"$build/work/$t.log"; then
       status=1
