@@ -101,8 +101,13 @@ for t in "${targets[@]}"; do
   fi
   if ((merge)); then
     fresh=$(mktemp -d)
-    "$bin" -merge=1 -timeout=10 -rss_limit_mb=2048 "$fresh" "$corpora/$t" "$work" 2>"$build/work/$t.merge.log"
+    ASAN_OPTIONS=detect_leaks=0 "$bin" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=8192 "$fresh" \
+      "$corpora/$t" "$work" 2>"$build/work/$t.merge.log"
     find "$corpora/$t" -maxdepth 1 -type f ! -name 'fault-*' -delete
+    # The fault-* inputs stay under their names, not twice.
+    for f in "$corpora/$t"/fault-*; do
+      [[ -f "$f" ]] && rm -f "$fresh/$(sha1sum "$f" | cut -d' ' -f1)"
+    done
     cp -n "$fresh"/* "$corpora/$t"/ 2>/dev/null || true
     rm -rf "$fresh"
     echo "corpus of fuzz_$t: $(ls "$corpora/$t" | wc -l) inputs"
@@ -118,6 +123,13 @@ for t in "${targets[@]}"; do
     echo "== lines of fuzz_$t's reader reached"
     llvm-cov-14 report "$bin" -instr-profile="$profiles/merged.profdata" "${sources[@]}" |
       sed "s|$root/||"
+    # The files also hold what no reader of bytes does (the windows, the database): the lines of
+    # the functions the inputs entered, and the functions they never entered.
+    llvm-cov-14 report "$bin" -instr-profile="$profiles/merged.profdata" -show-functions "${sources[@]}" |
+      awk 'NF == 10 && $1 != "Name" && $1 != "TOTAL" {
+             if ($5 > $6) { total += $5; missed += $6 } else if ($5 > 0) { idle = idle " " $1 } }
+           END { if (total) printf "lines of the functions entered: %d of %d (%.1f%%)\nnever entered:%s\n",
+                   total - missed, total, 100 * (total - missed) / total, idle }' | c++filt
   fi
 done
 exit $status
