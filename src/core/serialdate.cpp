@@ -21,6 +21,8 @@ double SerialDate::fromDateTime(const QDateTime &moment)
 
 QDateTime SerialDate::toDateTime(double serial)
 {
+    if (!isValid(serial))
+        return QDateTime();
     const double whole = std::floor(serial);
     const QDate date = epoch().addDays(qint64(whole));
     qint64 ms = qint64(std::llround((serial - whole) * 86400000.0));
@@ -31,6 +33,8 @@ QDateTime SerialDate::toDateTime(double serial)
 
 QDate SerialDate::toDate(double serial)
 {
+    if (!isValid(serial))
+        return QDate();
     return epoch().addDays(qint64(std::floor(serial)));
 }
 

@@ -27,6 +27,33 @@ QString SrtFile::decode(const QByteArray &bytes)
     return QString::fromUtf8(bytes);
 }
 
+bool SrtFile::endsInsideCharacter(QByteArrayView head, QByteArrayView tail, qint64 size)
+{
+    if (tail.isEmpty())
+        return false;
+    const auto byte = [&](qsizetype fromEnd) {
+        return static_cast<unsigned char>(tail[tail.size() - fromEnd]);
+    };
+    const bool little = head.startsWith("\xFF\xFE");
+    if (little || head.startsWith("\xFE\xFF")) {
+        if (size % 2 != 0)
+            return true;
+        if (tail.size() < 2)
+            return false;
+        const unsigned char high = little ? byte(1) : byte(2);
+        return high >= 0xD8 && high <= 0xDB; // the first unit of a surrogate pair
+    }
+    // UTF-8: the last lead byte, and whether the bytes after it complete its sequence.
+    for (qsizetype back = 1; back <= std::min<qsizetype>(4, tail.size()); ++back) {
+        const unsigned char b = byte(back);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return b >= 0xC0 && b < 0xF8 && length > back;
+    }
+    return false;
+}
+
 namespace {
 
 bool isTimeLine(const QString &line)
@@ -78,9 +105,12 @@ public:
         return !full();
     }
 
-    QList<SrtChunk> end()
+    // cutShort: the text stopped inside its last cue (a bound, a cut character), which is then
+    // left out.
+    QList<SrtChunk> end(bool cutShort = false)
     {
-        finish();
+        if (!cutShort)
+            finish();
         return std::move(m_chunks);
     }
 
@@ -111,6 +141,10 @@ private:
             m_textLines.removeAt(2);
         }
         chunk.Text = m_textLines.join(QLatin1String("\r\n"));
+        if (chunk.Text.size() > SrtFile::MaxCueChars)
+            chunk.Text.truncate(chunk.Text.at(SrtFile::MaxCueChars).isLowSurrogate()
+                                    ? SrtFile::MaxCueChars - 1
+                                    : SrtFile::MaxCueChars);
         m_chunks << chunk;
     }
 
@@ -190,6 +224,8 @@ QList<SrtChunk> SrtFile::ReadChunks(const QString &filename, qint64 maxBytes)
     constexpr qint64 Block = 64 * 1024;
     QByteArray block = file.read(std::min(Block, maxBytes));
     qint64 read = block.size();
+    const QByteArray head = block.left(3);
+    QByteArray tail;
     // The decoder drops the byte-order mark it starts with.
     QStringDecoder decoder(block.startsWith("\xFF\xFE")   ? QStringConverter::Utf16LE
                            : block.startsWith("\xFE\xFF") ? QStringConverter::Utf16BE
@@ -199,6 +235,7 @@ QList<SrtChunk> SrtFile::ReadChunks(const QString &filename, qint64 maxBytes)
     const auto take = [&](const QString &l) { return cutter.line(l); };
     bool more = true;
     while (!block.isEmpty()) {
+        tail = (tail + block.right(4)).right(4);
         const QString text = decoder.decode(block);
         more = lines.feed(text, take);
         if (!more || read >= maxBytes)
@@ -206,9 +243,13 @@ QList<SrtChunk> SrtFile::ReadChunks(const QString &filename, qint64 maxBytes)
         block = file.read(std::min(Block, maxBytes - read));
         read += block.size();
     }
-    // At the end of the file its last line counts; a line cut off by the bound does not.
-    if (more && file.atEnd())
-        cutter.line(lines.rest());
+    if (!more)
+        return cutter.end(); // the cue table is full
+    // At the end of the file its last line counts; a line cut off by the bound or by a character
+    // the file ends inside does not, nor does the cue it belongs to.
+    if (!file.atEnd() || endsInsideCharacter(head, tail, read))
+        return cutter.end(true);
+    cutter.line(lines.rest());
     return cutter.end();
 }
 

@@ -22,20 +22,27 @@ public:
     // 4,000 cues of a film take about 0.3 MB in UTF-8, 0.6 MB in UTF-16, so even cues of long
     // lines fit many times over, while a huge or endless file costs no more than this.
     static constexpr qint64 MaxReadBytes = 8 * 1024 * 1024;
+    // A cue's text is cut after this many characters: the band shows two lines, and the markup
+    // of a cue is turned into formatting while the film plays.
+    static constexpr int MaxCueChars = 1000;
 
     // The cues of a subtitle file, read only as far as they are used: up to MaxChunks cues, and
-    // no more than maxBytes bytes (a cue cut off by that bound is left out). UTF-16 with either
-    // byte-order mark, else UTF-8. Nothing when the file is missing or is no plain file (a pipe
-    // or a device would never end).
+    // no more than maxBytes bytes. A cue cut off by that bound, or by a file that ends inside a
+    // character, is left out. UTF-16 with either byte-order mark, else UTF-8. Nothing when the
+    // file is missing or is no plain file (a pipe or a device would never end).
     static QList<SrtChunk> ReadChunks(const QString &filename, qint64 maxBytes = MaxReadBytes);
     // UTF-16 with either byte-order mark, else UTF-8 (its own mark dropped).
     static QString decode(const QByteArray &bytes);
+    // Whether a file whose first bytes are head (for its encoding) and whose last bytes are tail
+    // ends inside a character: a UTF-8 sequence or a UTF-16 unit or surrogate pair cut short.
+    // size is the file's whole size; tail holds at least its last four bytes, or all of them.
+    static bool endsInsideCharacter(QByteArrayView head, QByteArrayView tail, qint64 size);
 
     // The cues of a subtitle text in file order, at most MaxChunks. The text is taken line by
     // line (CR LF, LF or CR): a time line, then its text lines up to a blank line or the next
     // time line. Number lines and blank lines may be missing; a cue without text or with a time
     // that cannot be read is passed over. A cue of three lines or more keeps two lines: the
-    // second and third are joined by a blank.
+    // second and third are joined by a blank. A cue's text keeps at most MaxCueChars characters.
     static QList<SrtChunk> GetChunk(const QString &text);
 
     // A time stamp (hh:mm:ss,mmm; a full stop also separates the fraction) in seconds, to the

@@ -274,14 +274,35 @@ void SrtIndex::addSubtitle(const QString &path, const QString &film)
     if (!file.open(QIODevice::ReadOnly))
         return;
     QByteArray bytes = file.readAll();
+    const bool cut = SrtFile::endsInsideCharacter(bytes, bytes, bytes.size());
     // UTF-8, the common case, is lower-cased where it stands; UTF-16 goes through a string.
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     if (utf16 || !lowerUtf8InPlace(bytes))
         bytes = lowerUtf8(SrtFile::decode(file.seek(0) ? file.readAll() : QByteArray()));
+    // As the player reads the file: the cue a cut character ends is left out.
+    if (cut)
+        dropOpenCue(bytes);
     bytes.squeeze();
     m_entries << SrtEntry{path, film, std::move(bytes)};
+}
+
+void SrtIndex::dropOpenCue(QByteArray &text)
+{
+    const qsizetype arrow = QByteArrayView(text).lastIndexOf(QByteArrayView("-->"));
+    if (arrow < 0)
+        return;
+    // A blank line after the last time line ended its cue; the text after it belongs to none.
+    qsizetype at = lineEnd(text, arrow);
+    while (at < text.size()) {
+        at += text.at(at) == '\r' && at + 1 < text.size() && text.at(at + 1) == '\n' ? 2 : 1;
+        const qsizetype end = lineEnd(text, at);
+        if (QByteArrayView(text).sliced(at, end - at).trimmed().isEmpty() && end < text.size())
+            return;
+        at = end;
+    }
+    text.truncate(lineStart(text, arrow));
 }
 
 bool SrtIndex::lowerUtf8InPlace(QByteArray &bytes)

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdlib>
+
 namespace {
 struct FreeImageInit
 {
@@ -16,6 +18,91 @@ struct FreeImageInit
 void ensureInit()
 {
     static FreeImageInit init;
+}
+
+bool withinBound(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= MaxPictureSide && height <= MaxPictureSide &&
+           width * height <= MaxPicturePixels;
+}
+
+quint16 littleEndian16(const uchar *p)
+{
+    return quint16(p[0] | (p[1] << 8));
+}
+
+// FreeImage cannot read a GIF's size without decoding it: the logical screen and the first frame
+// (the picture FreeImage gives) are read here. False for a header that ends early.
+bool gifWithinBound(const QByteArray &bytes)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 13 || !withinBound(littleEndian16(b + 6), littleEndian16(b + 8)))
+        return false;
+    qsizetype at = 13;
+    if (b[10] & 0x80)
+        at += 3 * (qsizetype(2) << (b[10] & 7)); // the global colour table
+    while (at < n) {
+        if (b[at] == 0x2C) // an image descriptor: left, top, width, height
+            return at + 9 <= n && withinBound(littleEndian16(b + at + 5), littleEndian16(b + at + 7));
+        if (b[at] != 0x21 || at + 2 > n) // neither an extension: no frame
+            return false;
+        at += 2; // the introducer and the label, then sub-blocks up to an empty one
+        while (at < n && b[at] != 0)
+            at += 1 + b[at];
+        ++at;
+    }
+    return false;
+}
+
+quint32 littleEndian32(const uchar *p)
+{
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+quint32 bigEndian32(const uchar *p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+// FreeImage reads an icon's size from its directory but decodes the first icon at the size its
+// own bitmap or PNG header gives: that header is the one read here. False when it lies outside
+// the bytes.
+bool iconWithinBound(const QByteArray &bytes)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 22)
+        return false;
+    const qint64 at = littleEndian32(b + 18); // where the first icon's image starts
+    if (at + 24 > n)
+        return false;
+    if (bytes.mid(at, 8) == QByteArray("\x89PNG\r\n\x1A\n", 8))
+        return withinBound(bigEndian32(b + at + 16), bigEndian32(b + at + 20));
+    // A bitmap header: the height counts the picture and its mask.
+    const auto width = qint64(qint32(littleEndian32(b + at + 4)));
+    const auto height = qint64(qint32(littleEndian32(b + at + 8)));
+    return withinBound(std::abs(width), std::abs(height));
+}
+
+// Whether the picture's header gives a size within the bound, read without decoding the pixels.
+bool headerWithinBound(FREE_IMAGE_FORMAT fif, FIMEMORY *mem, const QByteArray &bytes)
+{
+    if (fif == FIF_GIF)
+        return gifWithinBound(bytes);
+    if (fif == FIF_ICO && !iconWithinBound(bytes))
+        return false;
+    if (fif == FIF_KOALA) // always 320 by 200
+        return true;
+    if (!FreeImage_FIFSupportsNoPixels(fif))
+        return false;
+    FIBITMAP *header = FreeImage_LoadFromMemory(fif, mem, FIF_LOAD_NOPIXELS);
+    if (!header)
+        return false;
+    const bool within = withinBound(FreeImage_GetWidth(header), FreeImage_GetHeight(header));
+    FreeImage_Unload(header);
+    FreeImage_SeekMemory(mem, 0, SEEK_SET);
+    return within;
 }
 
 QImage toQImage(FIBITMAP *bitmap)
@@ -47,7 +134,7 @@ QImage PictureFromBytes(const QByteArray &bytes)
         return QImage();
     QImage result;
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(mem, 0);
-    if (fif != FIF_UNKNOWN && FreeImage_FIFSupportsReading(fif)) {
+    if (fif != FIF_UNKNOWN && FreeImage_FIFSupportsReading(fif) && headerWithinBound(fif, mem, bytes)) {
         if (FIBITMAP *bitmap = FreeImage_LoadFromMemory(fif, mem, 0)) {
             result = toQImage(bitmap);
             FreeImage_Unload(bitmap);
@@ -60,7 +147,8 @@ QImage PictureFromBytes(const QByteArray &bytes)
 QImage LoadImageFile(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly) || f.size() == 0 ||
+        f.size() > MaxPictureFileBytes)
         return QImage();
     return PictureFromBytes(f.readAll());
 }

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 const char *const kRtfMimeTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
 
 bool isBreak(QChar c)
@@ -188,37 +187,77 @@ int RichTextBox::toDocumentPosition(int textPosition, bool roundUp) const
     return last;
 }
 
+QTextCursor RichTextBox::editCursor() const
+{
+    return m_edits ? *m_edits : textCursor();
+}
+
+void RichTextBox::setEditCursor(const QTextCursor &cursor)
+{
+    if (m_edits)
+        *m_edits = cursor;
+    else
+        setTextCursor(cursor);
+}
+
+void RichTextBox::beginEdits()
+{
+    if (m_editDepth++ > 0)
+        return;
+    m_edits = textCursor();
+    m_edits->beginEditBlock();
+}
+
+void RichTextBox::endEdits()
+{
+    if (m_editDepth == 0 || --m_editDepth > 0)
+        return;
+    QTextCursor c = *m_edits;
+    m_edits.reset();
+    c.endEditBlock();
+    setTextCursor(c);
+}
+
+void RichTextBox::selectDocumentRange(int from, int to)
+{
+    QTextCursor c = editCursor();
+    const int last = std::max(document()->characterCount() - 1, 0);
+    c.setPosition(std::clamp(from, 0, last));
+    c.setPosition(std::clamp(to, 0, last), QTextCursor::KeepAnchor);
+    setEditCursor(c);
+}
+
 int RichTextBox::SelStart() const
 {
-    return toTextPosition(textCursor().selectionStart());
+    return toTextPosition(editCursor().selectionStart());
 }
 
 void RichTextBox::setSelStart(int start)
 {
-    QTextCursor c = textCursor();
+    QTextCursor c = editCursor();
     c.setPosition(toDocumentPosition(std::max(start, 0)));
-    setTextCursor(c);
+    setEditCursor(c);
 }
 
 int RichTextBox::SelLength() const
 {
-    const QTextCursor c = textCursor();
+    const QTextCursor c = editCursor();
     return toTextPosition(c.selectionEnd()) - toTextPosition(c.selectionStart());
 }
 
 void RichTextBox::setSelLength(int length)
 {
-    QTextCursor c = textCursor();
+    QTextCursor c = editCursor();
     const int start = c.selectionStart();
     const int end = toDocumentPosition(toTextPosition(start) + std::max(length, 0), true);
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
-    setTextCursor(c);
+    setEditCursor(c);
 }
 
 QString RichTextBox::SelText() const
 {
-    QString text = textCursor().selectedText();
+    QString text = editCursor().selectedText();
     QString out;
     out.reserve(text.size());
     for (const QChar c : std::as_const(text)) {
@@ -232,16 +271,17 @@ QString RichTextBox::SelText() const
 
 void RichTextBox::setSelText(const QString &text)
 {
-    QTextCursor c = textCursor();
+    QTextCursor c = editCursor();
     QTextCharFormat format = c.charFormat();
     if (c.hasSelection()) {
+        // The format of the character at the start, unless that is a paragraph's end; found
+        // without a walk along the paragraph, which thousands of edits of a long one would repeat.
         const int start = c.selectionStart();
         const QTextBlock block = document()->findBlock(start);
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().contains(start)) {
-                format = it.fragment().charFormat();
-                break;
-            }
+        if (start < block.position() + block.length() - 1) {
+            QTextCursor probe(document());
+            probe.setPosition(start + 1);
+            format = probe.charFormat();
         }
     }
     if (format.isImageFormat()) {
@@ -254,32 +294,32 @@ void RichTextBox::setSelText(const QString &text)
     c.removeSelectedText();
     RtfReader::insertPlain(c, text, format);
     c.endEditBlock();
-    setTextCursor(c);
+    setEditCursor(c);
 }
 
 QString RichTextBox::SelRTF() const
 {
-    const QTextCursor c = textCursor();
+    const QTextCursor c = editCursor();
     return RtfWriter::write(document(), c.selectionStart(), c.selectionEnd());
 }
 
 void RichTextBox::setSelRTF(const QString &rtf)
 {
-    QTextCursor c = textCursor();
+    QTextCursor c = editCursor();
     RtfReader::insert(QStringView(rtf), c);
-    setTextCursor(c);
+    setEditCursor(c);
 }
 
 void RichTextBox::mergeSelection(const QTextCharFormat &modifier)
 {
-    QTextCursor c = textCursor();
+    QTextCursor c = editCursor();
     RichTextFormat::mergeChar(c, modifier);
-    setTextCursor(c);
+    setEditCursor(c);
 }
 
 std::optional<bool> RichTextBox::SelBold() const
 {
-    return RichTextFormat::commonChar(textCursor(),
+    return RichTextFormat::commonChar(editCursor(),
                                       [](const QTextCharFormat &, const QFont &f) { return f.bold(); });
 }
 
@@ -292,7 +332,7 @@ void RichTextBox::setSelBold(bool on)
 
 std::optional<bool> RichTextBox::SelItalic() const
 {
-    return RichTextFormat::commonChar(textCursor(),
+    return RichTextFormat::commonChar(editCursor(),
                                       [](const QTextCharFormat &, const QFont &f) { return f.italic(); });
 }
 
@@ -305,7 +345,7 @@ void RichTextBox::setSelItalic(bool on)
 
 std::optional<bool> RichTextBox::SelUnderline() const
 {
-    return RichTextFormat::commonChar(textCursor(),
+    return RichTextFormat::commonChar(editCursor(),
                                       [](const QTextCharFormat &, const QFont &f) { return f.underline(); });
 }
 
@@ -318,7 +358,7 @@ void RichTextBox::setSelUnderline(bool on)
 
 std::optional<bool> RichTextBox::SelStrikeThru() const
 {
-    return RichTextFormat::commonChar(textCursor(),
+    return RichTextFormat::commonChar(editCursor(),
                                       [](const QTextCharFormat &, const QFont &f) { return f.strikeOut(); });
 }
 
@@ -331,7 +371,7 @@ void RichTextBox::setSelStrikeThru(bool on)
 
 std::optional<int> RichTextBox::SelColor() const
 {
-    return RichTextFormat::commonChar(textCursor(), [](const QTextCharFormat &f, const QFont &) {
+    return RichTextFormat::commonChar(editCursor(), [](const QTextCharFormat &f, const QFont &) {
         const QBrush b = f.foreground();
         return f.hasProperty(QTextFormat::ForegroundBrush) && b.style() != Qt::NoBrush
                    ? RichTextFormat::valueFromColor(b.color())
@@ -348,7 +388,7 @@ void RichTextBox::setSelColor(int color)
 
 int RichTextBox::SelBackColor() const
 {
-    return RichTextFormat::commonChar(textCursor(),
+    return RichTextFormat::commonChar(editCursor(),
                                       [](const QTextCharFormat &f, const QFont &) {
                                           const QBrush b = f.background();
                                           return f.hasProperty(QTextFormat::BackgroundBrush) &&
@@ -368,7 +408,7 @@ void RichTextBox::setSelBackColor(int color)
 
 std::optional<QString> RichTextBox::SelFontName() const
 {
-    return RichTextFormat::commonChar(textCursor(),
+    return RichTextFormat::commonChar(editCursor(),
                                       [](const QTextCharFormat &, const QFont &f) { return f.family(); });
 }
 
@@ -384,7 +424,7 @@ void RichTextBox::setSelFontName(const QString &name)
 std::optional<double> RichTextBox::SelFontSize() const
 {
     return RichTextFormat::commonChar(
-        textCursor(), [](const QTextCharFormat &, const QFont &f) { return RichTextFormat::pointSize(f); });
+        editCursor(), [](const QTextCharFormat &, const QFont &f) { return RichTextFormat::pointSize(f); });
 }
 
 void RichTextBox::setSelFontSize(double points)
@@ -398,24 +438,24 @@ void RichTextBox::setSelFontSize(double points)
 
 std::optional<int> RichTextBox::SelAlignment() const
 {
-    return RichTextFormat::commonBlock(textCursor(), &RichTextFormat::alignment);
+    return RichTextFormat::commonBlock(editCursor(), &RichTextFormat::alignment);
 }
 
 void RichTextBox::setSelAlignment(int alignment)
 {
-    QTextCursor c = textCursor();
+    QTextCursor c = editCursor();
     RichTextFormat::setAlignment(c, alignment);
 }
 
 std::optional<bool> RichTextBox::SelBullet() const
 {
-    return RichTextFormat::commonBlock(textCursor(),
+    return RichTextFormat::commonBlock(editCursor(),
                                        [](const QTextBlock &b) { return b.textList() != nullptr; });
 }
 
 void RichTextBox::setSelBullet(bool on)
 {
-    QTextCursor c = textCursor();
+    QTextCursor c = editCursor();
     c.beginEditBlock();
     for (const QTextBlock &b : RichTextFormat::blocks(c)) {
         const double left = b.blockFormat().leftMargin();
@@ -443,14 +483,14 @@ void RichTextBox::setSelBullet(bool on)
 
 std::optional<int> RichTextBox::SelIndent() const
 {
-    return RichTextFormat::commonBlock(textCursor(), [](const QTextBlock &b) {
+    return RichTextFormat::commonBlock(editCursor(), [](const QTextBlock &b) {
         return roundedTwips(b.blockFormat().leftMargin() + firstIndent(b));
     });
 }
 
 void RichTextBox::setSelIndent(int twipsValue)
 {
-    QTextCursor c = textCursor();
+    QTextCursor c = editCursor();
     c.beginEditBlock();
     for (const QTextBlock &b : RichTextFormat::blocks(c)) {
         const double first = firstIndent(b);
@@ -461,13 +501,13 @@ void RichTextBox::setSelIndent(int twipsValue)
 
 std::optional<int> RichTextBox::SelHangingIndent() const
 {
-    return RichTextFormat::commonBlock(textCursor(),
+    return RichTextFormat::commonBlock(editCursor(),
                                        [](const QTextBlock &b) { return -roundedTwips(firstIndent(b)); });
 }
 
 void RichTextBox::setSelHangingIndent(int twipsValue)
 {
-    QTextCursor c = textCursor();
+    QTextCursor c = editCursor();
     c.beginEditBlock();
     for (const QTextBlock &b : RichTextFormat::blocks(c)) {
         const double start = b.blockFormat().leftMargin() + firstIndent(b);
@@ -480,12 +520,12 @@ void RichTextBox::setSelHangingIndent(int twipsValue)
 std::optional<int> RichTextBox::SelRightIndent() const
 {
     return RichTextFormat::commonBlock(
-        textCursor(), [](const QTextBlock &b) { return roundedTwips(b.blockFormat().rightMargin()); });
+        editCursor(), [](const QTextBlock &b) { return roundedTwips(b.blockFormat().rightMargin()); });
 }
 
 void RichTextBox::setSelRightIndent(int twipsValue)
 {
-    QTextCursor c = textCursor();
+    QTextCursor c = editCursor();
     QTextBlockFormat f;
     f.setRightMargin(twipsToLength(twipsValue));
     c.beginEditBlock();
@@ -529,12 +569,12 @@ void RichTextBox::setBulletIndent(int twipsValue)
 std::optional<bool> RichTextBox::selRightToLeft() const
 {
     return RichTextFormat::commonBlock(
-        textCursor(), [](const QTextBlock &b) { return RichTextFormat::direction(b) == Qt::RightToLeft; });
+        editCursor(), [](const QTextBlock &b) { return RichTextFormat::direction(b) == Qt::RightToLeft; });
 }
 
 void RichTextBox::setSelRightToLeft(bool rightToLeft)
 {
-    QTextCursor c = textCursor();
+    QTextCursor c = editCursor();
     RichTextFormat::setDirection(c, rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
@@ -560,10 +600,10 @@ int RichTextBox::Find(const QString &text, int start, int end, int options)
             }
         }
         if (!(options & FindNoHighlight)) {
-            QTextCursor c = textCursor();
+            QTextCursor c = editCursor();
             c.setPosition(toDocumentPosition(int(at)));
             c.setPosition(toDocumentPosition(int(at + text.size()), true), QTextCursor::KeepAnchor);
-            setTextCursor(c);
+            setEditCursor(c);
         }
         return int(at);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <optional>
@@ -109,6 +110,17 @@ public:
     int toTextPosition(int documentPosition) const;
     int toDocumentPosition(int textPosition, bool roundUp = false) const;
 
+    // Many selections and edits in a row, as a conversion of thousands of pieces of one long
+    // paragraph makes them: between beginEdits() and endEdits() the selection members work on a
+    // cursor of their own in one edit block, so that no edit or selection lays the paragraph out
+    // again (each would cost its whole length); endEdits() gives the box that cursor and lays the
+    // text out once. Calls nest.
+    void beginEdits();
+    void endEdits();
+    // Selects from one position of document() to another (a line break is one character there),
+    // without a pass over the text.
+    void selectDocumentRange(int from, int to);
+
 Q_SIGNALS:
     // The content changed (text or formats), by the user or by code.
     void Change();
@@ -121,11 +133,16 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    // The cursor the selection members work on: the box's own, or that of beginEdits().
+    QTextCursor editCursor() const;
+    void setEditCursor(const QTextCursor &cursor);
     void mergeSelection(const QTextCharFormat &modifier);
     void beginLoad();
     void endLoad();
     void checkSelection();
 
+    std::optional<QTextCursor> m_edits;
+    int m_editDepth = 0;
     int m_quiet = 0;
     int m_bulletIndent = 360;
     int m_lastAnchor = -1;

@@ -29,6 +29,8 @@ BackupFileV1Import::Content BackupFileV1Import::parse(RecordReader &r)
         throw SetFileError(SetFileError::Header, tag.left(40));
     const qint64 day = r.whole();
     c.created = double(day) + r.real(0);
+    if (!SerialDate::isValid(c.created))
+        throw SetFileError(SetFileError::Damaged, QStringLiteral("The backup's date %1").arg(c.created));
     c.setName = r.text();
     c.userName = r.text();
     const int n = r.count(5);

@@ -223,6 +223,56 @@ void FrmOldVer::CmdOK_Click()
     InsertLibrary(TxtPath->text(), CmbUsers->currentText(), CmbLibraries->currentText());
 }
 
+int FrmOldVer::readCards(RecordReader &in, QList<V1Card> &cards)
+{
+    if (in.atEnd())
+        return 0;
+    // A count that is no number greater than 0 imports nothing.
+    bool ok = false;
+    const int count = in.text().toInt(&ok);
+    if (!ok || count < 1)
+        return 0;
+    // The count is not trusted: the cards the file holds whole are taken, and the caller tells
+    // those it lacks.
+    cards.reserve(qMin<qsizetype>(count, in.remaining() / 6));
+    while (cards.size() < count && !in.atEnd()) {
+        V1Card c;
+        try {
+            c.qnrtf = in.text().trimmed();
+            c.ansrtf = in.text().trimmed();
+            c.title = in.text().trimmed();
+        } catch (const SetFileError &) {
+            break; // a card cut short is missing too
+        }
+        cards << c;
+    }
+    return count;
+}
+
+void FrmOldVer::readProgress(const QByteArray &bytes, QList<V1Card> &cards)
+{
+    // A leading record, then a day and a box for each card in order. The file may end before the
+    // set does (the user never reached the later cards): those cards stay new. Only a record cut
+    // short, or a day that is a number but no date, is damage.
+    RecordReader in(bytes);
+    if (!in.atEnd())
+        in.text();
+    const double unread = SerialDate::fromDate(QDate(2001, 1, 1));
+    for (V1Card &c : cards) {
+        if (in.atEnd())
+            break;
+        const QString day = in.text().trimmed();
+        if (in.atEnd())
+            break; // a day without its box: the card was not studied
+        bool ok = false;
+        const double serial = day.toDouble(&ok);
+        if (ok && !SerialDate::isValid(serial))
+            throw SetFileError(SetFileError::Damaged, QStringLiteral("The day %1").arg(day.left(40)));
+        c.nextAsk = ok ? std::floor(serial) : unread;
+        c.box = qMax(0, in.text().trimmed().toInt());
+    }
+}
+
 bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, const QString &setName)
 {
     const QString progressName = userName + QLatin1Char('_') + setName + QStringLiteral(".txt");
@@ -250,57 +300,21 @@ bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, co
     int count = 0;
     {
         RecordReader cardsIn(dataFile);
-        if (cardsIn.atEnd())
-            return false;
-        // A count that is no number greater than 0 imports nothing.
-        bool ok = false;
         try {
-            count = cardsIn.text().toInt(&ok);
+            count = readCards(cardsIn, cards);
         } catch (const SetFileError &) {
             return refuse(dataPath);
         }
-        if (!ok || count < 1)
-            return false;
-        // The count is not trusted: the cards the file holds whole are taken, and those it lacks
-        // are told.
-        cards.reserve(qMin<qsizetype>(count, cardsIn.remaining() / 6));
-        while (cards.size() < count && !cardsIn.atEnd()) {
-            V1Card c;
-            try {
-                c.qnrtf = cardsIn.text().trimmed();
-                c.ansrtf = cardsIn.text().trimmed();
-                c.title = cardsIn.text().trimmed();
-            } catch (const SetFileError &) {
-                break; // a card cut short is missing too
-            }
-            cards << c;
-        }
     }
     dataFile.close();
+    if (count < 1)
+        return false;
     if (cards.isEmpty())
         return refuse(dataPath);
-
-    // The chosen user's progress: a leading record, then a day and a box for each card in order.
-    // The file may end before the set does (the user never reached the later cards): those cards
-    // stay new. Only a record cut short is damage.
     const QString progressPath = usersData.file(progressName);
     if (!progressPath.isEmpty()) {
         try {
-            RecordReader progressIn(readSmallFile(progressPath));
-            if (!progressIn.atEnd())
-                progressIn.text();
-            const double unread = SerialDate::fromDate(QDate(2001, 1, 1));
-            for (V1Card &c : cards) {
-                if (progressIn.atEnd())
-                    break;
-                const QString day = progressIn.text().trimmed();
-                if (progressIn.atEnd())
-                    break; // a day without its box: the card was not studied
-                bool ok = false;
-                const double serial = day.toDouble(&ok);
-                c.nextAsk = ok ? std::floor(serial) : unread;
-                c.box = qMax(0, progressIn.text().trimmed().toInt());
-            }
+            readProgress(readSmallFile(progressPath), cards);
         } catch (const SetFileError &) {
             return refuse(progressPath);
         }

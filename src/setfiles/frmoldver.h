@@ -1,10 +1,13 @@
 #pragma once
 
+#include "v1cards.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QStringList>
 
 class QComboBox;
+class RecordReader;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +29,13 @@ public:
     // may hold commas, blanks before an item are dropped; the first item is the count of the
     // names that follow. Names that are no bare names (a separator, "..") are left out.
     static QStringList readListFile(const QByteArray &bytes);
+    // The cards of a set's data1.txt: a count, then side A, side B and title of each card. Returns
+    // the count, 0 when it is no number greater than 0; takes the cards the file holds whole,
+    // which may be fewer. Throws SetFileError (Damaged) for a count record cut short.
+    static int readCards(RecordReader &in, QList<V1Card> &cards);
+    // A user's progress in a set: each card's next ask date and box. Throws SetFileError
+    // (Damaged) for a record cut short or a day that is a number but no date.
+    static void readProgress(const QByteArray &bytes, QList<V1Card> &cards);
 
     void CmdPath_Click();
     void SetUsers();

@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
+#include "core/serialdate.h"
 #include "library/passwordbox.h"
 #include "library/userlogin.h"
 #include "library/userstore.h"
@@ -82,6 +83,11 @@ std::optional<PhoneProgressImport::Progress> PhoneProgressImport::parse(const QB
                 *why = Refusal::Box;
             return std::nullopt;
         }
+        if (!SerialDate::isValid(double(*day))) {
+            if (why)
+                *why = Refusal::Date;
+            return std::nullopt;
+        }
         progress.entries.append({*id, *day, *box});
     }
     if (why)
@@ -145,6 +151,8 @@ void PhoneProgressImport::ImportPhoneProgress(const QString &path)
     if (!progress) {
         if (why == Refusal::Box)
             refuse(GetLangText(QStringLiteral("phoneprogressbox")).arg(HighestBox));
+        else if (why == Refusal::Date)
+            refuse(GetLangText(QStringLiteral("phoneprogressdate")));
         else
             refuse(GetLangText(QStringLiteral("phoneprogressform")));
         return;
@@ -171,6 +179,7 @@ void PhoneProgressImport::ImportPhoneProgress(const QString &path)
             return;
         case Refusal::Form:
         case Refusal::Box:
+        case Refusal::Date:
             break;
         }
     } catch (const DbError &) {

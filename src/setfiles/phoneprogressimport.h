@@ -25,11 +25,12 @@ public:
         int userId = 0;
         QList<Entry> entries;
     };
-    enum class Refusal { None, Form, Box, Set, Cards };
+    enum class Refusal { None, Form, Box, Date, Set, Cards };
 
     // The file's content; none when a field is missing or cut short (no closing "@"), a number is
     // not a whole number of its width (the box 16 bits, the others 32), the head is not one, or
-    // the count is below 0 (Form), or when a box lies outside 0 to HighestBox (Box).
+    // the count is below 0 (Form), when a box lies outside 0 to HighestBox (Box), or when a day
+    // is no date SerialDate::isValid takes (Date).
     static std::optional<Progress> parse(const QByteArray &bytes, Refusal *why = nullptr);
     // Whether the database takes it: the set exists and is the user's, and every card is the set's.
     static Refusal check(const Progress &progress);

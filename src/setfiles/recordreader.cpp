@@ -231,22 +231,47 @@ std::optional<double> RecordReader::date()
         return std::nullopt;
     bool ok = false;
     const double d = m_field.toDouble(&ok);
-    if (ok)
-        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    if (ok) {
+        if (!SerialDate::isValid(d))
+            failDate(d);
+        return d;
+    }
     const QString text = QString::fromUtf8(m_field).trimmed();
     const QLocale system; // the program's locale, the system's
+    std::optional<double> serial;
     for (const QLocale::FormatType form : {QLocale::ShortFormat, QLocale::LongFormat}) {
         const QDateTime moment = system.toDateTime(text, form);
-        if (moment.isValid())
-            return SerialDate::fromDateTime(moment);
+        if (moment.isValid()) {
+            serial = SerialDate::fromDateTime(moment);
+            break;
+        }
         const QDate day = system.toDate(text, form);
-        if (day.isValid())
-            return SerialDate::fromDate(day);
+        if (day.isValid()) {
+            serial = SerialDate::fromDate(day);
+            break;
+        }
     }
-    const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
-    if (iso.isValid())
-        return SerialDate::fromDateTime(iso);
-    return std::nullopt;
+    if (!serial) {
+        const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
+        if (iso.isValid())
+            serial = SerialDate::fromDateTime(iso);
+    }
+    if (serial && !SerialDate::isValid(*serial))
+        failDate(*serial);
+    return serial;
+}
+
+std::optional<double> RecordReader::serialDate()
+{
+    const std::optional<double> d = real();
+    if (d && !SerialDate::isValid(*d))
+        failDate(*d);
+    return d;
+}
+
+void RecordReader::failDate(double serial) const
+{
+    fail(QStringLiteral("The date %1 is outside the years 100 to 9999").arg(serial));
 }
 
 std::optional<bool> RecordReader::yesNo()

@@ -57,8 +57,11 @@ public:
     double real(double emptyValue);
     // A date: a number is a date serial (days since 30 December 1899, the time of day as the
     // fraction); another text is read as a date in the system's date forms. The empty text, and
-    // a text that is no date, read as no value.
+    // a text that is no date, read as no value; a date outside SerialDate::isValid is refused.
     std::optional<double> date();
+    // A date written only as its serial; the empty text reads as no value, anything but a
+    // serial that SerialDate::isValid takes is refused.
+    std::optional<double> serialDate();
     // "True" or "False" (any case) or a number, non-zero for yes; the empty text reads as no value.
     std::optional<bool> yesNo();
     // The number of rows of a section whose rows have fieldsPerRow fields: a whole number that
@@ -67,6 +70,7 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &what) const;
+    [[noreturn]] void failDate(double serial) const;
     // Makes sure the window holds n bytes from the position on (n no more than remaining()).
     void fill(qsizetype n);
     // Decodes the next record into m_field (reused, so a field costs no allocation of its own).

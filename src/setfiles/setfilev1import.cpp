@@ -86,11 +86,25 @@ QList<SetFileV1Import::MapEntry> SetFileV1Import::parseMap(RecordReader &r)
 QString SetFileV1Import::convertMarkers(RichTextBox &box, QString rtf, const QList<MapEntry> &entries,
                                         QList<Clip> &clips)
 {
+    // The rich text is read once and written once, and the markers go in as one edit: its plain
+    // text is kept in step with each marker put in, so that thousands of entries against a long
+    // side cost one pass.
+    bool loaded = false;
+    bool changed = false;
+    QString plain;
+    // A position of the plain text (a line break there is CR LF) in the document (one character).
+    const auto documentPosition = [&](int at) {
+        return at - int(QStringView(plain).first(at).count(QLatin1Char('\n')));
+    };
     for (const MapEntry &e : entries) {
         if (e.type != ClipType || e.marker.isEmpty())
             continue;
-        box.setTextRTF(rtf);
-        const QString plain = box.Text();
+        if (!loaded) {
+            box.setTextRTF(rtf);
+            plain = box.Text();
+            box.beginEdits();
+            loaded = true;
+        }
         const int at = int(plain.indexOf(e.marker, 0, Qt::CaseInsensitive));
         if (at < 0)
             continue;
@@ -100,19 +114,26 @@ QString SetFileV1Import::convertMarkers(RichTextBox &box, QString rtf, const QLi
         if (number > 99)
             continue;
         const QString marker = QLatin1Char('<') + TwoDigitNumber(number) + QLatin1Char(')');
-        if (n >= 1) {
-            box.setSelStart(at);
-            box.setSelLength(int(e.marker.size()));
-        } else {
-            // Another text is kept; the marker goes one character past its end.
-            box.setSelStart(int(qMin<qsizetype>(at + 1 + e.marker.size(), plain.size())));
-            box.setSelLength(0);
+        // Another text is kept; the marker goes one character past its end, before a line break
+        // that this would split.
+        int start = at;
+        int length = int(e.marker.size());
+        if (n < 1) {
+            start = int(qMin<qsizetype>(at + 1 + e.marker.size(), plain.size()));
+            if (start > 0 && start < plain.size() && plain.at(start - 1) == QLatin1Char('\r') &&
+                plain.at(start) == QLatin1Char('\n'))
+                --start;
+            length = 0;
         }
+        box.selectDocumentRange(documentPosition(start), documentPosition(start + length));
         box.setSelText(marker);
-        rtf = box.TextRTF();
+        plain.replace(start, length, marker);
+        changed = true;
         clips << Clip{number, e.file};
     }
-    return rtf;
+    if (loaded)
+        box.endEdits();
+    return changed ? box.TextRTF() : rtf;
 }
 
 void SetFileV1Import::ReadSetFileV1(const QString &path)

@@ -43,7 +43,7 @@ FlashCardRecord SetFileV2::readCard(RecordReader &in, Version version)
     c.guid = in.text();
     c.flashcardnumber = in.whole32();
     if (version == V207) {
-        c.nextaskdate = in.real(0);
+        c.nextaskdate = in.serialDate().value_or(0);
         c.boxnumber = in.whole32();
     } else {
         c.nextaskdate = 0;
@@ -154,7 +154,7 @@ SetFileV2 SetFileV2::parse(RecordReader &in)
         Answer a;
         a.card = in.whole();
         a.box = in.whole32();
-        a.askDate = in.real();
+        a.askDate = in.serialDate();
         a.answer = in.whole32();
         a.guid = in.text();
         f.history.append(a);

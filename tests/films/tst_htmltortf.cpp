@@ -2,6 +2,7 @@
 #include "platform/richtextbox.h"
 
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -112,6 +113,14 @@ private Q_SLOTS:
                                      << "text" << QStringList{};
         QTest::newRow("list items") << "<li>one</li><li>two"
                                     << "one\r\ntwo" << QStringList{"one|bullet|1", "two|bullet|1"};
+        QTest::newRow("tags over a line break") << "<i>one\r\ntwo</i> x"
+                                                << "one\r\ntwo x" << QStringList{"two|i|1", "x|i|0"};
+        QTest::newRow("list items in other capitals") << "<LI>a<Li>b"
+                                                      << "ab" << QStringList{"ab|bullet|1"};
+        // Taking out a font element can make a link of what stood around it.
+        QTest::newRow("a link that a font element broke")
+            << "<b>x</b> <a hr<font></font>ef='bword://cat'>z</a>"
+            << "x cat" << QStringList{"x|b|1", "cat|u|1"};
         QTest::newRow("Persian") << "<i>سلام</i> دنیا"
                                  << "سلام دنیا" << QStringList{"سلام|i|1", "دنیا|i|0"};
     }
@@ -132,6 +141,23 @@ private Q_SLOTS:
                          formatOf(box, parts.at(0), parts.at(1)),
                      f);
         }
+    }
+
+    // A cue's tags are taken out in one edit of the box: its text is laid out once, not once a
+    // tag (a cue of 36,000 characters took 25 seconds).
+    void oneEdit()
+    {
+        RichTextBox box;
+        QString cue;
+        for (int i = 0; i < 300; ++i)
+            cue += QStringLiteral("<i>so</i> <b>we</b> <font color=\"#ff0000\">meet</font> ");
+        prepare(box, cue);
+        int changes = 0;
+        connect(box.document(), &QTextDocument::contentsChange, this, [&] { ++changes; });
+        HtmlToRtf(box);
+        QCOMPARE(changes, 1);
+        QCOMPARE(box.Text(), QStringLiteral("so we meet ").repeated(300));
+        QCOMPARE(formatOf(box, QStringLiteral("meet"), QStringLiteral("color")), QString::number(Red));
     }
 
     // Nothing named in the markup is loaded: the box holds no picture or link afterwards.

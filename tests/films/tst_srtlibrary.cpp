@@ -1,6 +1,7 @@
 #include "films/frmmovie.h"
 #include "films/frmsrt.h"
 #include "films/frmsubtitle.h"
+#include "films/srtfile.h"
 #include "films/srtindex.h"
 
 #include "core/appstate.h"
@@ -204,6 +205,22 @@ private Q_SLOTS:
         QVERIFY(m.at(1).isSubtitle());
         QCOMPARE(index.search(QStringLiteral("second")).size(), 1);
         QCOMPARE(index.search(QStringLiteral("note")).size(), 0);
+    }
+
+    // A file that ends inside a character lost the end of its last cue: the player and the index
+    // both leave that cue out, and the cues before it stay.
+    void cutCueLeftOutAlike()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("talk.srt"));
+        writeFile(path, QByteArray("1\n00:00:01,000 --> 00:00:02,000\nthe cat\n\n"
+                                   "2\n00:00:03,000 --> 00:00:04,000\na dog in a caf\xC3"));
+        writeFile(dir.filePath(QStringLiteral("talk.avi")), "film");
+        QCOMPARE(SrtFile::ReadChunks(path).size(), 1);
+        SrtIndex index;
+        index.build({dir.path()});
+        QCOMPARE(index.search(QStringLiteral("cat")).size(), 1);
+        QCOMPARE(index.search(QStringLiteral("dog")).size(), 0);
     }
 
     void partnerFilms_data()

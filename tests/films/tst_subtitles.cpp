@@ -229,6 +229,51 @@ private Q_SLOTS:
         QCOMPARE(describe(SrtFile::ReadChunks(three, bytes.indexOf("The last") + 3)),
                  ThreeCuesDescribed.mid(0, 2));
         QCOMPARE(describe(SrtFile::ReadChunks(three, bytes.size())), ThreeCuesDescribed);
+        // Inside the second line of the first cue: no half of it is kept.
+        QCOMPARE(SrtFile::ReadChunks(three, bytes.indexOf("World") + 2).size(), 0);
+    }
+
+    // A file that ends inside a character was cut: its last cue is left out, as the bound leaves
+    // out a cue it cuts.
+    void cutCharacterAtTheEnd_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("cues");
+        const QString text = lines(ThreeCues).chopped(2) + QStringLiteral("é😀");
+        const auto encoded = [&](QStringConverter::Encoding e) {
+            QStringEncoder encoder(e, QStringConverter::Flag::WriteBom);
+            return QByteArray(encoder.encode(text));
+        };
+        const QStringList two = ThreeCuesDescribed.mid(0, 2);
+        QTest::newRow("whole, UTF-8")
+            << encoded(QStringConverter::Utf8)
+            << ThreeCuesDescribed.mid(0, 2) + QStringList{"62.34|64.00|The last oneé😀"};
+        QTest::newRow("UTF-8 without its last byte") << encoded(QStringConverter::Utf8).chopped(1) << two;
+        QTest::newRow("UTF-8 with one byte of two") << encoded(QStringConverter::Utf8).chopped(5) << two;
+        QTest::newRow("UTF-16 LE without its last byte")
+            << encoded(QStringConverter::Utf16LE).chopped(1) << two;
+        QTest::newRow("UTF-16 LE with half a pair") << encoded(QStringConverter::Utf16LE).chopped(2) << two;
+        QTest::newRow("UTF-16 BE with half a pair") << encoded(QStringConverter::Utf16BE).chopped(2) << two;
+    }
+
+    void cutCharacterAtTheEnd()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, cues);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("film.srt"));
+        writeFile(path, bytes);
+        QCOMPARE(describe(SrtFile::ReadChunks(path)), cues);
+    }
+
+    // A cue keeps its first thousand characters, whatever a file holds.
+    void longCueIsCut()
+    {
+        const QString longLine(5000, QLatin1Char('w'));
+        const QList<SrtChunk> chunks =
+            SrtFile::GetChunk(lines({"1", "00:00:01,000 --> 00:00:02,000", longLine, ""}));
+        QCOMPARE(chunks.size(), 1);
+        QCOMPARE(chunks.first().Text, longLine.left(1000));
     }
 
     // A name that is no plain file gives no cues, at once: a pipe would never open, a device never

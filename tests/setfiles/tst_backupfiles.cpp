@@ -518,6 +518,17 @@ void TstBackupFiles::damagedFiles_data()
         << with(At::Card1 + 10, QStringLiteral("../../escape.png")) << goodHistory << media;
     QTest::newRow("media name with a folder")
         << with(At::Card2 + 14, QStringLiteral("/tmp/escape.mp4")) << goodHistory << media;
+    // A date is a finite day of the years 100 to 9999, in any of its forms.
+    QTest::newRow("an export date of 1e308") << with(1, QStringLiteral("1e308")) << goodHistory << damaged;
+    QTest::newRow("an export date of -1e308") << with(1, QStringLiteral("-1e308")) << goodHistory << damaged;
+    QTest::newRow("an export date of inf") << with(1, QStringLiteral("inf")) << goodHistory << damaged;
+    QTest::newRow("a next ask date of nan")
+        << with(At::Card1 + 17, QStringLiteral("nan")) << goodHistory << damaged;
+    QTest::newRow("a next ask date in the year 10000")
+        << with(At::Card2 + 17, QStringLiteral("2958466")) << goodHistory << damaged;
+    QStringList farAnswer = historyFields();
+    farAnswer[3] = QStringLiteral("-1e308");
+    QTest::newRow("an answer dated -1e308") << backupBytes(ok) << backupBytes(farAnswer) << damaged;
     QStringList badAnswer = historyFields();
     badAnswer[1] = QStringLiteral("AAAAAAAA'AAAAAAA");
     QTest::newRow("history with a bad guid") << backupBytes(ok) << backupBytes(badAnswer) << damaged;

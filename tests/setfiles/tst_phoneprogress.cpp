@@ -168,6 +168,12 @@ private slots:
         QTest::newRow("box above the highest") << ok << with(7, QStringLiteral("12")) << box;
         QTest::newRow("largest 16-bit box") << ok << with(4, QStringLiteral("32767")) << box;
         QTest::newRow("negative box") << ok << with(7, QStringLiteral("-2")) << box;
+        // A day is a date of the years 100 to 9999.
+        const QString date = QStringLiteral("phoneprogressdate");
+        QTest::newRow("day of the lowest 32-bit number")
+            << ok << with(3, QStringLiteral("-2147483648")) << date;
+        QTest::newRow("day in the year 10000") << ok << with(6, QStringLiteral("2958466")) << date;
+        QTest::newRow("day before the year 100") << ok << with(3, QStringLiteral("-657435")) << date;
         // Every field is ended by "@", the last one too.
         QTest::newRow("last field cut short") << ok << two + QStringList{QStringLiteral("<cut>")} << form;
         QTest::newRow("cut inside the last box")

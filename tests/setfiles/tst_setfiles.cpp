@@ -373,6 +373,14 @@ void TstSetFiles::damagedFiles_data()
         << with(Card1 + 22, QStringLiteral("9223372036854775807")) << damaged;
     QTest::newRow("a box beyond 32 bits") << with(Card2 + 24, QStringLiteral("4294967298")) << damaged;
     QTest::newRow("a sort number of 1e308") << with(GroupCount + 4, QStringLiteral("1e308")) << damaged;
+    // A date is a finite day of the years 100 to 9999.
+    QTest::newRow("a next ask date of 1e308") << with(Card1 + 23, QStringLiteral("1e308")) << damaged;
+    QTest::newRow("a next ask date of -1e308") << with(Card2 + 23, QStringLiteral("-1e308")) << damaged;
+    QTest::newRow("a next ask date in the year 10000")
+        << with(Card1 + 23, QStringLiteral("2958466")) << damaged;
+    QTest::newRow("a next ask date before the year 100")
+        << with(Card1 + 23, QStringLiteral("-657435")) << damaged;
+    QTest::newRow("an answer dated 1e308") << with(HistoryCount + 3, QStringLiteral("1e308")) << damaged;
     QTest::newRow("data after the history")
         << fileBytes(v207, ok + QStringList{QStringLiteral("more")}) << damaged;
     QTest::newRow("media name climbing out") << with(Card1 + 6, QStringLiteral("../../escape.png")) << media;

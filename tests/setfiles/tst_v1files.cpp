@@ -189,6 +189,7 @@ private slots:
     void failedStoreLeavesNothing();
     void markerNumbers_data();
     void markerNumbers();
+    void markersInOnePass();
     void mediaNames_data();
     void mediaNames();
     void listFile_data();
@@ -446,6 +447,19 @@ void TstV1Files::refusedFiles_data()
     QTest::newRow("backup cut short") << "qdt" << qdt.chopped(1) << QByteArray() << damaged;
     QTest::newRow("backup tag") << "qdt" << fileBytes({}, {"Quendal time", "1"}) << QByteArray() << "%193%";
     QTest::newRow("empty backup") << "qdt" << QByteArray() << QByteArray() << "%193%";
+    // A date is a finite day of the years 100 to 9999.
+    QStringList made = QStringList{QLatin1String(BackupFileV1Import::Tag),
+                                   QStringLiteral("40000"),
+                                   QStringLiteral("1e308"),
+                                   QStringLiteral("S"),
+                                   QStringLiteral("U"),
+                                   QStringLiteral("1")} +
+                       cards.first();
+    QTest::newRow("backup made in 1e308") << "qdt" << fileBytes({}, made) << QByteArray() << damaged;
+    for (const char *date : {"1e308", "-1e308", "inf", "2958466"})
+        QTest::addRow("backup card date %s", date)
+            << "qdt" << qdtBytes("S", "U", {{rtf("1"), rtf("2"), "a", QLatin1String(date), "1"}})
+            << QByteArray() << damaged;
     QTest::newRow("backup box no number")
         << "qdt" << qdtBytes("S", "U", {{rtf("1"), rtf("2"), "a", "46000", "many"}}) << QByteArray()
         << damaged;
@@ -544,6 +558,32 @@ void TstV1Files::markerNumbers()
     QCOMPARE(TwoDigitNumber(-3), QStringLiteral("00"));
     QCOMPARE(V1Files::GetFileTitle(QStringLiteral("C:\\Sets\\My words.qdp")), QStringLiteral("My words"));
     QCOMPARE(V1Files::GetFileTitle(QStringLiteral("C:\\old.sets\\readme")), QString());
+}
+
+// Side B is read once and written once however many entries the map has (2,000 entries against
+// a long side once took half a minute): the markers go in as one edit.
+void TstV1Files::markersInOnePass()
+{
+    RichTextBox box;
+    QString body;
+    QList<SetFileV1Import::MapEntry> entries;
+    for (int i = 1; i <= 120; ++i) {
+        const QString marker = QStringLiteral("<s%1>").arg(i, 3, 10, QLatin1Char('0'));
+        body += QStringLiteral("word {\\b bold} ") + marker + QLatin1Char(' ');
+        entries << SetFileV1Import::MapEntry{1, marker, QStringLiteral("c%1.mp3").arg(i),
+                                             SetFileV1Import::ClipType};
+    }
+    int changes = 0;
+    connect(&box, &RichTextBox::Change, this, [&] { ++changes; });
+    QList<SetFileV1Import::Clip> clips;
+    const QString out = SetFileV1Import::convertMarkers(box, rtf(body), entries, clips);
+    QCOMPARE(changes, 2);       // the side read, the markers put in
+    QCOMPARE(clips.size(), 99); // beyond 99 no number is free
+    QCOMPARE(clips.last().number, 99);
+    box.setTextRTF(out);
+    const QString text = box.Text();
+    QVERIFY2(text.startsWith(QLatin1String("word bold <01) word bold <02) ")), qPrintable(text.left(80)));
+    QVERIFY(text.contains(QLatin1String("word bold <99) word bold <s100> ")));
 }
 
 // Media files are taken by their prefix, the card's number and a safe ending; picture and video
@@ -730,6 +770,17 @@ void TstV1Files::oldFolderProgress_data()
     QTest::newRow("its leading record alone") << pairs(0) << "0 0 0 0 0 0 0";
     QTest::newRow("an empty file") << QByteArray() << "0 0 0 0 0 0 0";
     QTest::newRow("a record cut short") << pairs(7).chopped(1) << "";
+    // A day that does not read as a number leaves its card unread; one that reads as a number is
+    // a date of the years 100 to 9999.
+    const auto day = [](const QString &text) {
+        return fileBytes(QByteArray(), {QStringLiteral("lead"), text, QStringLiteral("2")});
+    };
+    QTest::newRow("a day that is a word") << day(QStringLiteral("soon")) << "2 0 0 0 0 0 0";
+    QTest::newRow("a day of nan") << day(QStringLiteral("nan")) << "";
+    QTest::newRow("a day of inf") << day(QStringLiteral("inf")) << "";
+    QTest::newRow("a day of -inf") << day(QStringLiteral("-inf")) << "";
+    QTest::newRow("a day of 1e308") << day(QStringLiteral("1e308")) << "";
+    QTest::newRow("a day in the year 10000") << day(QStringLiteral("2958466")) << "";
     QTest::newRow("a length without its record") << pairs(3) + QByteArray("\x05", 1) << "";
 }
 

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Fuzzes the readers of outside bytes with libFuzzer, AddressSanitizer and UBSan (clang).
+#
+#   scripts/fuzz.sh [--seconds N] [--merge] [--coverage] [target ...]
+#
+# Builds the fuzz targets in build-fuzz/ (QUENDAL_FUZZ_BUILD_DIR), then fuzzes each target named
+# (all of them when none is: setfile backup v1files phoneprogress archive subtitle html reply sheet
+# richtext picture) for N seconds (600 by default), one after the other, one job each. What the
+# fuzzer learns goes to build-fuzz/work/<target>; the corpus in the tree is only read. An input
+# that crashes a reader, leaks (where the target lays out no text), takes more than 10 seconds
+# or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
+# once all targets ran.
+#   --seconds N  how long each target is fuzzed (inputs of up to 8 KB; a larger input in the
+#                corpus is tried in its first 8 KB)
+#   --merge      then minimises the tree's corpus with what was learnt (libFuzzer's -merge=1):
+#                the smallest set of inputs that reaches as far; inputs named fault-* (inputs
+#                that once found a fault) always stay
+#   --coverage   then replays each target's corpus and work and prints the lines of its reader
+#                that were reached (llvm-cov)
+#   --runs-only  neither builds nor fuzzes: only --merge and --coverage
+# Several copies may run at once for different targets (a shared machine: two at most).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${QUENDAL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+corpora="$root/tests/fuzz/corpus"
+seconds=600
+merge=0
+coverage=0
+fuzz=1
+targets=()
+while (($#)); do
+  case "$1" in
+    --seconds) seconds="$2"; shift 2 ;;
+    --merge) merge=1; shift ;;
+    --coverage) coverage=1; shift ;;
+    --runs-only) fuzz=0; shift ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d'; exit 0 ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+all=(setfile backup v1files phoneprogress archive subtitle html reply sheet richtext picture)
+((${#targets[@]})) || targets=("${all[@]}")
+
+# The source files of each target's reader, for the coverage report.
+declare -A readers=(
+  [setfile]="src/setfiles/setfilev2.cpp src/setfiles/recordreader.cpp src/setfiles/hexbytes.cpp"
+  [backup]="src/setfiles/backupfilev2.cpp src/setfiles/recordreader.cpp"
+  [v1files]="src/setfiles/setfilev1import.cpp src/setfiles/backupfilev1import.cpp src/setfiles/frmoldver.cpp"
+  [phoneprogress]="src/setfiles/phoneprogressimport.cpp src/cards/phoneheader.cpp"
+  [archive]="src/setfiles/archiveunpack.cpp"
+  [subtitle]="src/films/srtfile.cpp src/films/srtindex.cpp"
+  [html]="src/films/htmltortf.cpp"
+  [reply]="src/core/updatecheck.cpp src/films/frmtranslate.cpp src/core/startup.cpp"
+  [sheet]="src/authoring/sheetreader.cpp"
+  [richtext]="src/platform/rtfreader.cpp src/platform/rtfwriter.cpp"
+  [picture]="src/platform/picture.cpp"
+)
+# Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
+# check after each input takes it for a leak. Their leaks are looked for when the suite replays
+# their corpus in the sanitizer build, at the end of the process.
+declare -A textLayout=([v1files]=1 [html]=1 [sheet]=1 [richtext]=1)
+for t in "${targets[@]}"; do
+  [[ -n "${readers[$t]:-}" ]] || { echo "No fuzz target $t (one of: ${all[*]})" >&2; exit 2; }
+done
+
+command -v clang++ >/dev/null || { echo "clang++ is needed (Debian: clang, libclang-rt-dev)" >&2; exit 2; }
+export QT_QPA_PLATFORM=offscreen
+# The suite's list of reports from libraries outside the project holds here too.
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/leaks.supp:print_suppressions=0"
+export UBSAN_OPTIONS="suppressions=$root/tests/sanitizer/undefined.supp:print_stacktrace=1:halt_on_error=1"
+jobs=${QUENDAL_JOBS:-$(nproc 2>/dev/null || echo 2)}
+if ((fuzz)); then
+  if [[ ! -f "$build/build.ninja" ]]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DQUENDAL_FUZZ=ON \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$build" -j "$jobs" --target $(printf 'fuzz_%s ' "${targets[@]}")
+fi
+
+status=0
+for t in "${targets[@]}"; do
+  bin="$build/tests/fuzz/fuzz_$t"
+  work="$build/work/$t"
+  findings="$build/findings/$t"
+  mkdir -p "$work" "$findings"
+  if ((fuzz)); then
+    echo "== fuzz_$t for $seconds s"
+    # The profile of the fuzzing itself is not wanted; the coverage pass makes its own.
+    leaks=1
+    [[ -n "${textLayout[$t]:-}" ]] && leaks=0
+    if ! ASAN_OPTIONS="detect_leaks=$leaks" LLVM_PROFILE_FILE="$build/work/$t.fuzz.profraw" \
+        "$bin" -max_total_time="$seconds" -timeout=10 -max_len=8192 \
+        -rss_limit_mb=2048 -detect_leaks=$leaks -print_final_stats=1 -artifact_prefix="$findings/" \
+        "$work" "$corpora/$t" 2>"$build/work/$t.log"; then
+      status=1
+    fi
+    grep -E '^(stat::|INFO: Done|==[0-9]+==|SUMMARY|artifact_prefix)' "$build/work/$t.log" | grep -v 'artifact_prefix' || true
+    if compgen -G "$findings/*" >/dev/null; then
+      echo "findings of fuzz_$t:"; ls "$findings"; status=1
+    fi
+  fi
+  if ((merge)); then
+    fresh=$(mktemp -d)
+    ASAN_OPTIONS=detect_leaks=0 "$bin" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=8192 "$fresh" \
+      "$corpora/$t" "$work" 2>"$build/work/$t.merge.log"
+    find "$corpora/$t" -maxdepth 1 -type f ! -name 'fault-*' -delete
+    # The fault-* inputs stay under their names, not twice.
+    for f in "$corpora/$t"/fault-*; do
+      [[ -f "$f" ]] && rm -f "$fresh/$(sha1sum "$f" | cut -d' ' -f1)"
+    done
+    cp -n "$fresh"/* "$corpora/$t"/ 2>/dev/null || true
+    rm -rf "$fresh"
+    echo "corpus of fuzz_$t: $(ls "$corpora/$t" | wc -l) inputs"
+  fi
+  if ((coverage)); then
+    profiles="$build/coverage/$t"
+    rm -rf "$profiles"; mkdir -p "$profiles"
+    LLVM_PROFILE_FILE="$profiles/%p.profraw" "$bin" -runs=0 -timeout=10 -rss_limit_mb=2048 \
+      "$corpora/$t" "$work" >/dev/null 2>&1 || true
+    llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$profiles/merged.profdata"
+    sources=()
+    for s in ${readers[$t]}; do sources+=("$root/$s"); done
+    echo "== lines of fuzz_$t's reader reached"
+    llvm-cov-14 report "$bin" -instr-profile="$profiles/merged.profdata" "${sources[@]}" |
+      sed "s|$root/||"
+    # The files also hold what no reader of bytes does (the windows, the database): the lines of
+    # the functions the inputs entered, and the functions they never entered.
+    llvm-cov-14 report "$bin" -instr-profile="$profiles/merged.profdata" -show-functions "${sources[@]}" |
+      awk 'NF == 10 && $1 != "Name" && $1 != "TOTAL" {
+             if ($5 > $6) { total += $5; missed += $6 } else if ($5 > 0) { idle = idle " " $1 } }
+           END { if (total) printf "lines of the functions entered: %d of %d (%.1f%%)\nnever entered:%s\n",
+                   total - missed, total, 100 * (total - missed) / total, idle }' | c++filt
+  fi
+done
+exit $status
