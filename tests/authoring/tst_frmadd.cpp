@@ -348,20 +348,59 @@ private slots:
             QCOMPARE(w->flashCard(1)->text(), QStringLiteral("book")); // nothing typed is lost
     }
 
-    // Esc in a side being edited only leaves the editing; anywhere else it closes the window.
-    void escape()
+    // Esc closes the window from a side being edited too, and never drops what was typed there:
+    // the window asks once about the card with both sides as typed, and Yes adds them whole.
+    void escapeKeepsTypedText_data()
     {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer"); // 6 Yes, 7 No, 2 Cancel
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("nothing typed") << false << 0 << 0 << false;
+        QTest::newRow("yes") << true << 6 << 1 << false;
+        QTest::newRow("no") << true << 7 << 0 << false;
+        QTest::newRow("cancel") << true << 2 << 0 << true;
+    }
+
+    void escapeKeepsTypedText()
+    {
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(int, stored);
+        QFETCH(bool, open);
+        useShippedLanguage(QStringLiteral("en"));
         QPointer<FrmAdd> w = FrmAdd::load();
         QVERIFY(w);
         w->show();
         FlashCard *a = w->flashCard(1);
-        QVERIFY(!a->Locked());
-        QTest::keyClick(a->RTBHwnd(), Qt::Key_Escape);
-        QVERIFY(a->Locked());
+        FlashCard *b = w->flashCard(2);
+        if (typed) {
+            w->TxtTitle->setText(QStringLiteral("lemon"));
+            type(a, QStringLiteral("lemon"));
+            type(b, QStringLiteral("a sour fruit"));
+            Prompt::queueAnswers({answer});
+        }
+        QVERIFY(!b->Locked());
+        QTest::keyClick(b->RTBHwnd(), Qt::Key_Escape);
         QCoreApplication::processEvents();
-        QVERIFY(w && w->isVisible());
-        QTest::keyClick(w->TxtTitle, Qt::Key_Escape);
-        QTRY_VERIFY(!w);
+
+        QCOMPARE(Prompt::asked().size(), typed ? 1 : 0);
+        if (typed)
+            QCOMPARE(Prompt::asked().at(0).text, GetLangText(QStringLiteral("addunsaved")));
+        QCOMPARE(cards(), stored);
+        if (stored) {
+            const QVariantMap card = lastCard();
+            QCOMPARE(card.value("qntext").toString(), QStringLiteral("lemon"));
+            QVERIFY(card.value("ansrtext").toString().contains(QLatin1String("a sour fruit")));
+        }
+        if (open) {
+            QVERIFY(w && w->isVisible());
+            QVERIFY(!b->Locked());
+            QCOMPARE(b->text(), QStringLiteral("a sour fruit"));
+            QCOMPARE(a->text(), QStringLiteral("lemon"));
+        } else {
+            QTRY_VERIFY(!w);
+        }
     }
 
     // A card just added closes the window without a question.
