@@ -17,6 +17,7 @@
 #include "study/quendal.h"
 #include "support/testdatafolder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -314,6 +315,46 @@ private Q_SLOTS:
         view->ribbonCommand(QStringLiteral("Label"));
         QCOMPARE(main.focusWidget(), view->TxtKeyPress);
         wireProgram();
+    }
+
+    // What a screen reader is told in the study view: the card's title as its words, without the
+    // marks that keep its direction, and nothing at all of the key sink that holds the focus.
+    void screenReadersHearWords()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        wireProgram();
+        UserSettings::load();
+        FrmAdd::KeepAddFormOpen = 0;
+        FrmAdd *w = FrmAdd::load();
+        w->show();
+        w->flashCard(1)->RTBHwnd()->insertPlainText(QStringLiteral("What?"));
+        w->TxtTitle->setText(QStringLiteral("What?"));
+        w->CmdAdd_Click();
+
+        QWidget main;
+        auto *view = new Quendal(&main);
+        appState().hostedView = view;
+        main.resize(900, 640);
+        view->resize(900, 640);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        QTRY_VERIFY_WITH_TIMEOUT(view->CardShown(), 3000);
+        QTRY_COMPARE(main.focusWidget(), view->TxtKeyPress);
+
+        FlashCard *shown = view->FlashCard1->isVisible() ? view->FlashCard1 : view->FlashCard2;
+        QAccessibleInterface *title = QAccessible::queryAccessibleInterface(shown->LblTitle);
+        QVERIFY(title);
+        QVERIFY(shown->LblTitle->text() != QStringLiteral("What?")); // the marks are on show
+        QCOMPARE(title->text(QAccessible::Name), QStringLiteral("What?"));
+
+        QAccessibleInterface *sink = QAccessible::queryAccessibleInterface(view->TxtKeyPress);
+        QVERIFY(sink);
+        QVERIFY(sink->state().invisible);
+        QVERIFY(!sink->state().focused);
+        QVERIFY(!sink->textInterface());
+        QCOMPARE(sink->text(QAccessible::Name), QString());
+        QCOMPARE(sink->text(QAccessible::Value), QString());
     }
 };
 

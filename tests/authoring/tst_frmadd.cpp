@@ -3,6 +3,8 @@
 
 #include "cards/mainplayer.h"
 #include "cardview/cardformatbar.h"
+#include "cardview/cardbutton.h"
+#include "cardview/cardtexteditor.h"
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
@@ -401,6 +403,58 @@ private slots:
         } else {
             QTRY_VERIFY(!w);
         }
+    }
+
+    // Tab types a TAB into a side; Ctrl+Tab leaves it and Ctrl+Shift+Tab goes back, and each side's
+    // format bar stands in the keyboard's order before its text.
+    void keyboardOrder()
+    {
+        QPointer<FrmAdd> w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        FlashCard *a = w->flashCard(1);
+        FlashCard *b = w->flashCard(2);
+        a->RTBHwnd()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(a->RTBHwnd()));
+        QTest::keyClick(a->RTBHwnd(), Qt::Key_Tab);
+        QCOMPARE(a->text(), QStringLiteral("\t"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(a->RTBHwnd()));
+
+        QTest::keyClick(a->RTBHwnd(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->textEditor()->PicFont->CmbFont));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(a->RTBHwnd()));
+        QTest::keyClick(a->RTBHwnd(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget *>(a->textEditor()->PicFont->CmdHighLightColor));
+
+        b->RTBHwnd()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->RTBHwnd()));
+        QTest::keyClick(b->RTBHwnd(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->CmdAdd));
+        QCOMPARE(b->text(), QString());
+    }
+
+    // The setting button shows a picture alone: its tooltip and its name for screen readers say
+    // what it opens, in the interface language.
+    void settingButtonIsNamed_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+
+    void settingButtonIsNamed()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(language);
+        QPointer<FrmAdd> w = FrmAdd::load();
+        QVERIFY(w);
+        QVERIFY(!w->CmdSetting->toolTip().isEmpty());
+        QCOMPARE(w->CmdSetting->toolTip(), w->MnuSetting->title());
+        QCOMPARE(w->CmdSetting->accessibleName(), w->CmdSetting->toolTip());
+        useShippedLanguage(QStringLiteral("en"));
     }
 
     // A card just added closes the window without a question.
