@@ -23,8 +23,8 @@ void SpeakText(const QString &text);
 // program has ended (at most timeoutSeconds; a program still running then is ended) and returns
 // true when it ended by itself, so tempr.wav holds the rendering. With keepGoing, the window events
 // run the whole time, keepGoing is asked every KeepGoingPollMs (it may let window events run too)
-// and the rendering ends at once when it answers false. Speech mode returns at once, true when the program started, and stops the main
-// window's player.
+// and the rendering ends at once when it answers false. Speech mode returns at once, true when the
+// program started, and stops the main window's player.
 bool RunSpeech(bool wave, int timeoutSeconds = WaveTimeoutSeconds,
                const std::function<bool()> &keepGoing = {});
 constexpr int KeepGoingPollMs = 50;

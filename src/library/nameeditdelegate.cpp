@@ -10,7 +10,7 @@ NameEditDelegate::NameEditDelegate(Renamed renamed, QObject *parent)
 {}
 
 QWidget *NameEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                       const QModelIndex &) const
+                                        const QModelIndex &) const
 {
     auto *line = new QLineEdit(parent);
     line->setFrame(true);
@@ -20,7 +20,7 @@ QWidget *NameEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
 }
 
 void NameEditDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                                           const QModelIndex &index) const
+                                            const QModelIndex &index) const
 {
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);
     // As wide as the item and as high as a framed box needs, centred on the name's line.

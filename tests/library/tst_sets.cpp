@@ -253,7 +253,8 @@ private Q_SLOTS:
         QCOMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(),
                  QStringLiteral("Big Mixed"));
         QTest::keyClick(editor, Qt::Key(confirm));
-        QTRY_COMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(), stored);
+        QTRY_COMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(),
+                     stored);
         QTRY_COMPARE(view->ListUsers->item(0)->text(), stored);
     }
 

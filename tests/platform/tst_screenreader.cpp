@@ -20,17 +20,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("spoken");
-        QTest::newRow("title in its own direction")
-            << isolateDirection(QStringLiteral("What?")) << "What?";
+        QTest::newRow("title in its own direction") << isolateDirection(QStringLiteral("What?")) << "What?";
         QTest::newRow("path kept on one line")
-            << QStringLiteral("Put dd3.dat in ") + isolatePath(QStringLiteral("/opt/quendal/lib")) + QStringLiteral(".")
+            << QStringLiteral("Put dd3.dat in ") + isolatePath(QStringLiteral("/opt/quendal/lib")) +
+                   QStringLiteral(".")
             << "Put dd3.dat in /opt/quendal/lib.";
         QTest::newRow("time left to right")
             << isolateLeftToRight(QStringLiteral("0:05 / 1:10")) << "0:05 / 1:10";
         QTest::newRow("Persian with an English word")
             << QStringLiteral("کارت ") + isolateDirection(QStringLiteral("apple")) << "کارت apple";
-        QTest::newRow("mnemonic") << "&Title && date" << "Title & date";
-        QTest::newRow("rich text") << "<b>Bold</b> \u2066x\u2069" << "Bold x";
+        QTest::newRow("mnemonic") << "&Title && date"
+                                  << "Title & date";
+        QTest::newRow("rich text") << "<b>Bold</b> \u2066x\u2069"
+                                   << "Bold x";
     }
 
     void labelsAreReadAsTheirWords()
