@@ -57,6 +57,25 @@ int scalarInt(const QString &sql, const QVariantList &params = {})
     return Database::scalar(sql, params).toInt();
 }
 
+
+// Adds one card through the add-card window and shows the study view on it, hosted in main as in
+// the main window.
+Quendal *studyOneCard(QWidget &main, const QString &title)
+{
+    FrmAdd::KeepAddFormOpen = 0;
+    FrmAdd *w = FrmAdd::load();
+    w->show();
+    w->flashCard(1)->RTBHwnd()->insertPlainText(title);
+    w->TxtTitle->setText(title);
+    w->CmdAdd_Click();
+    auto *view = new Quendal(&main);
+    appState().hostedView = view;
+    main.resize(900, 640);
+    view->resize(900, 640);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    return view;
+}
 } // namespace
 
 class TstAddAndStudy : public QObject
@@ -281,20 +300,8 @@ private Q_SLOTS:
         wireProgram();
         UserSettings::load();
         const int set = appState().LibraryId();
-        FrmAdd::KeepAddFormOpen = 0;
-        FrmAdd *w = FrmAdd::load();
-        w->show();
-        w->flashCard(1)->RTBHwnd()->insertPlainText(QStringLiteral("apple"));
-        w->TxtTitle->setText(QStringLiteral("apple"));
-        w->CmdAdd_Click();
-
         QWidget main; // the view is hosted, as in the main window
-        auto *view = new Quendal(&main);
-        appState().hostedView = view;
-        main.resize(900, 640);
-        view->resize(900, 640);
-        main.show();
-        QApplication::setActiveWindow(&main);
+        Quendal *view = studyOneCard(main, QStringLiteral("apple"));
         QTRY_VERIFY_WITH_TIMEOUT(view->CardShown(), 3000);
         QVERIFY(view->CTLesson1);
         auto *tree = view->CTLesson1->findChild<QTreeWidget *>(QStringLiteral("TreGroup"));
@@ -325,20 +332,8 @@ private Q_SLOTS:
         data.addUserAndSet();
         wireProgram();
         UserSettings::load();
-        FrmAdd::KeepAddFormOpen = 0;
-        FrmAdd *w = FrmAdd::load();
-        w->show();
-        w->flashCard(1)->RTBHwnd()->insertPlainText(QStringLiteral("What?"));
-        w->TxtTitle->setText(QStringLiteral("What?"));
-        w->CmdAdd_Click();
-
         QWidget main;
-        auto *view = new Quendal(&main);
-        appState().hostedView = view;
-        main.resize(900, 640);
-        view->resize(900, 640);
-        main.show();
-        QApplication::setActiveWindow(&main);
+        Quendal *view = studyOneCard(main, QStringLiteral("What?"));
         QTRY_VERIFY_WITH_TIMEOUT(view->CardShown(), 3000);
         QTRY_COMPARE(main.focusWidget(), view->TxtKeyPress);
 
