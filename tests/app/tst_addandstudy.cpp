@@ -57,7 +57,6 @@ int scalarInt(const QString &sql, const QVariantList &params = {})
     return Database::scalar(sql, params).toInt();
 }
 
-
 // Adds one card through the add-card window and shows the study view on it, hosted in main as in
 // the main window.
 Quendal *studyOneCard(QWidget &main, const QString &title)
