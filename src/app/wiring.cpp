@@ -26,6 +26,7 @@
 #include "library/library.h"
 #include "library/libraryhooks.h"
 #include "library/userlogin.h"
+#include "platform/screenreader.h"
 #include "platform/shellapp.h"
 #include "print/frmprintsettings.h"
 #include "report/cardlistquery.h"
@@ -44,6 +45,7 @@
 
 void wireProgram()
 {
+    InstallScreenReaderText();
     CoreHooks &hooks = coreHooks();
     hooks.createView = [](const QString &className, QWidget *parent) -> QWidget * {
         if (className == QLatin1String(FrmMain::UserLoginClass))

@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QEventLoop>
 #include <QLabel>
@@ -169,6 +168,8 @@ FrmAdd::FrmAdd(QWidget *parent) : QWidget(parent, Qt::Window)
     CmdSetting->setObjectName(QStringLiteral("CmdSetting"));
     CmdSetting->setIcon(ribbonImageList().picture(QStringLiteral("I22")));
     CmdSetting->setIconSize(QSize(16, 16));
+    CmdSetting->setToolTip(QStringLiteral("Setting"));
+    CmdSetting->setAccessibleName(CmdSetting->toolTip()); // a picture alone; the name follows the tooltip
     connect(CmdSetting, &QPushButton::clicked, this, &FrmAdd::CmdSetting_Click);
 
     LblGroup = new QLabel(this);
@@ -480,7 +481,7 @@ void FrmAdd::CmdExit_Click()
 
 void FrmAdd::CmdSetting_Click()
 {
-    MnuSetting->popup(QCursor::pos());
+    MnuSetting->popup(menuPlaceBelow(MnuSetting, CmdSetting));
 }
 
 void FrmAdd::MnuSetDefault_Click()
@@ -580,8 +581,8 @@ void FrmAdd::resizeEvent(QResizeEvent *event)
 
 void FrmAdd::keyPressEvent(QKeyEvent *event)
 {
-    // Esc closes the window as it closes every dialog; in a side being edited it only leaves
-    // the editing, and the side keeps the key.
+    // Esc closes the window as it closes every dialog, also from a side being edited: what the
+    // sides hold is asked about whole, never dropped by the key.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
         return;

@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -206,11 +205,9 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
                         CmdPrev,  CmdNext,      CmdApply,      CmdOk,       CmdCancel};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    for (RichTextBox *box : {RT1, Rt2}) {
-        box->installEventFilter(this);
-        // Nothing to edit until a row is shown.
+    // Nothing to edit until a row is shown.
+    for (RichTextBox *box : {RT1, Rt2})
         box->setReadOnly(true);
-    }
 
     applyFormBackColor(this);
     ApplyLanguage(this, QStringLiteral("FrmAddExcel"));
@@ -258,20 +255,6 @@ void FrmAddExcel::setBusy(bool busy)
         b->setEnabled(!busy);
     for (RichTextBox *box : {RT1, Rt2})
         box->setReadOnly(busy || RowCount() == 0);
-}
-
-bool FrmAddExcel::eventFilter(QObject *watched, QEvent *event)
-{
-    // In a side box Tab types a TAB into the row; Ctrl+Tab (Ctrl+Shift+Tab) moves on (back).
-    if (event->type() == QEvent::KeyPress && (watched == RT1 || watched == Rt2)) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-            (key->modifiers() & Qt::ControlModifier)) {
-            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void FrmAddExcel::closeEvent(QCloseEvent *event)

@@ -10,9 +10,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 
 namespace {
 QString &programOverride()
@@ -71,7 +73,46 @@ QProcess *startSpeechProgram(const QString &mode)
     child() = process;
     return process;
 }
+// Runs the event loop until the process has ended (true), or until the time is up, keepGoing
+// answers false or another request has ended the process (false). The window events run the whole
+// time, so the program answers the user and a screen reader at once; keepGoing is asked every
+// KeepGoingPollMs. Without a process it only waits.
+bool waitWithEvents(int timeoutMs, const std::function<bool()> &keepGoing, const QPointer<QProcess> &p)
+{
+    if (p && p->state() == QProcess::NotRunning)
+        return true;
+    QEventLoop loop;
+    bool ended = false;
+    QElapsedTimer clock;
+    clock.start();
+    if (p) {
+        QObject::connect(p, &QProcess::finished, &loop, [&] {
+            ended = true;
+            loop.quit();
+        });
+        QObject::connect(p, &QObject::destroyed, &loop, &QEventLoop::quit);
+    }
+    bool stopped = false;
+    QTimer tick;
+    tick.setInterval(KeepGoingPollMs);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        // Window events may run in keepGoing: a request made there ends this rendering.
+        stopped = !keepGoing() || (p && child() != p);
+        if (stopped || (timeoutMs >= 0 && clock.elapsed() >= timeoutMs))
+            loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    if (!p)
+        return !stopped;
+    return ended || (p && p->state() == QProcess::NotRunning);
+}
 } // namespace
+
+bool PauseWithEvents(int ms, const std::function<bool()> &keepGoing)
+{
+    return waitWithEvents(ms, keepGoing, nullptr);
+}
 
 QString SpeechProgramPath()
 {
@@ -113,22 +154,10 @@ bool RunSpeech(bool wave, int timeoutSeconds, const std::function<bool()> &keepG
             return false;
         const int timeout = timeoutSeconds > 0 ? timeoutSeconds * 1000 : -1;
         bool ended = false;
-        if (!keepGoing) {
+        if (!keepGoing)
             ended = p->waitForFinished(timeout);
-        } else {
-            QElapsedTimer clock;
-            clock.start();
-            // Window events may run in keepGoing: a request made there ends this rendering, and
-            // the program may have ended while they ran.
-            while (p && child() == p) {
-                if (p->state() == QProcess::NotRunning || p->waitForFinished(KeepGoingPollMs)) {
-                    ended = true;
-                    break;
-                }
-                if ((timeout >= 0 && clock.elapsed() >= timeout) || !keepGoing())
-                    break;
-            }
-        }
+        else
+            ended = waitWithEvents(timeout, keepGoing, p);
         if (child() == p)
             EndSpeech(); // after a time-out or a stop the rendering is ended, by its own id
         return ended;

@@ -21,13 +21,16 @@ void SpeakText(const QString &text);
 
 // Ends any speech program, then starts one on the current temp.txt. Wave mode waits until the
 // program has ended (at most timeoutSeconds; a program still running then is ended) and returns
-// true when it ended by itself, so tempr.wav holds the rendering. With keepGoing, the wait asks it
-// every KeepGoingPollMs (it may let window events run) and ends the rendering at once when it
-// answers false. Speech mode returns at once, true when the program started, and stops the main
-// window's player.
+// true when it ended by itself, so tempr.wav holds the rendering. With keepGoing, the window events
+// run the whole time, keepGoing is asked every KeepGoingPollMs (it may let window events run too)
+// and the rendering ends at once when it answers false. Speech mode returns at once, true when the
+// program started, and stops the main window's player.
 bool RunSpeech(bool wave, int timeoutSeconds = WaveTimeoutSeconds,
                const std::function<bool()> &keepGoing = {});
 constexpr int KeepGoingPollMs = 50;
+// Lets the window events run for ms milliseconds, asking keepGoing every KeepGoingPollMs: false as
+// soon as it answers false.
+bool PauseWithEvents(int ms, const std::function<bool()> &keepGoing);
 
 // Stops the main window's player and ends any speech program.
 void StopPlayback();

@@ -34,11 +34,9 @@ CardFormatBar::CardFormatBar(QWidget *parent) : QWidget(parent)
     CmbFont = new QComboBox(this);
     CmbFont->setObjectName(QStringLiteral("CmbFont"));
     CmbFont->setGeometry(0, Row1, 96, Side);
-    CmbFont->setFocusPolicy(Qt::NoFocus);
     CmbFontSize = new QComboBox(this);
     CmbFontSize->setObjectName(QStringLiteral("CmbFontSize"));
     CmbFontSize->setGeometry(98, Row1, 54, Side);
-    CmbFontSize->setFocusPolicy(Qt::NoFocus);
     CmdFormulla = button("CmdFormulla", "formula", QStringLiteral("Formula"), 152, Row1);
     CmdSave = button("CmdSave", "save", QStringLiteral("Save Changes"), 180, Row1);
     CmdCloseFont = button("CmdCloseFont", "close", QStringLiteral("Close"), 202, Row1);
@@ -72,6 +70,13 @@ CardFormatBar::CardFormatBar(QWidget *parent) : QWidget(parent)
     for (CardButton *b :
          {CmdFontLeft, CmdFontCenter, CmdFontRight, CmdFontBold, CmdFontItalic, CmdFontUnderline})
         b->setStyle(CardButton::OffStyle);
+
+    // The keyboard reaches every command of the bar with Tab, in the order they stand; a click
+    // leaves the focus in the text.
+    CmbFont->setFocusPolicy(Qt::TabFocus);
+    CmbFontSize->setFocusPolicy(Qt::TabFocus);
+    for (CardButton *b : findChildren<CardButton *>(Qt::FindDirectChildrenOnly))
+        b->setFocusPolicy(Qt::TabFocus);
 }
 
 void CardFormatBar::fillFontLists()

@@ -78,6 +78,8 @@ void CardTextEditor::buildFormatBar()
 {
     PicFont = new CardFormatBar(m_view);
     CardFormatBar *bar = PicFont;
+    // The bar stands above the text and comes before it in the keyboard's order.
+    QWidget::setTabOrder(bar->CmdHighLightColor, RTB);
     connect(bar->CmdFontLeft, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(0); });
     connect(bar->CmdFontCenter, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(2); });
     connect(bar->CmdFontRight, &QAbstractButton::clicked, this, [this] { setAlignmentCommand(1); });
@@ -568,7 +570,7 @@ void CardTextEditor::RTB_KeyDown(qint16 &keyCode, qint16 &shift)
         } catch (...) {
         }
     }
-    if (keyCode == 27 && !RTB->Locked())
+    if (keyCode == 27 && !RTB->Locked() && m_owner.escDropsEdits())
         setLocked(true); // leaves edit mode without saving
     if (RTB->Locked())
         m_owner.keyToHost(keyCode, shift);
@@ -732,8 +734,10 @@ bool CardTextEditor::eventFilter(QObject *watched, QEvent *event)
         RTB_KeyDown(code, shift);
         if (original != 0 && code == 0)
             return true; // handled
-        if (original == 27 && editing)
-            return true; // Esc left the editing; the window does not take it as well
+        if (original == 27 && editing) {
+            // Esc that left the editing is not the window's as well; one that kept the text is.
+            return RTB->Locked();
+        }
         if (!key->text().isEmpty()) {
             qint16 ascii = qint16(key->text().at(0).unicode());
             m_owner.answerKey(ascii);

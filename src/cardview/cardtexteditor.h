@@ -39,6 +39,9 @@ public:
         virtual bool textChangeable() const = 0;
         // Stores the side's rich text; false (after saying why) when it could not: the edits stay.
         virtual bool storeText(const QString &rtf) = 0;
+        // Esc drops the edits of a side that has a stored text to go back to; a card not stored
+        // yet keeps what was typed, and the key goes on to the window.
+        virtual bool escDropsEdits() const = 0;
         // Read mode marks other cards' titles in the text (a stored or new card).
         virtual bool marksCardLinks() const = 0;
         // The side's own title, never marked as a link.

@@ -293,6 +293,7 @@ private:
     bool textEditable() const override { return Editable(); }
     bool textChangeable() const override;
     bool storeText(const QString &rtf) override;
+    bool escDropsEdits() const override { return m_id > 0; }
     bool marksCardLinks() const override { return m_id >= 0; }
     QString ownTitle() const override { return title(); }
     bool chooseAnswerMode() const override { return m_flashMod & ModeChooseAnswer; }

@@ -18,6 +18,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QTextStream>
+#include <QThread>
 
 namespace {
 QPointer<FrmMain> &openMain()
@@ -40,6 +41,10 @@ FrmMain::FrmMain(QWidget *parent)
     TimerHook.setInterval(1000);
     TimerHook.setSingleShot(true);
     connect(&TimerHook, &QTimer::timeout, this, &FrmMain::hookTick);
+    m_baseLoopLevel = QThread::currentThread()->loopLevel();
+    m_waitingViewTimer.setInterval(100);
+    m_waitingViewTimer.setSingleShot(true);
+    connect(&m_waitingViewTimer, &QTimer::timeout, this, [this] { hostView(m_waitingView); });
     openMain() = this;
 }
 
@@ -160,10 +165,23 @@ void FrmMain::requestView(const QString &className)
     QMetaObject::invokeMethod(this, [this, className] { hostView(className); }, Qt::QueuedConnection);
 }
 
+bool FrmMain::nestedLoopRuns() const
+{
+    return QThread::currentThread()->loopLevel() > m_baseLoopLevel || QApplication::activeModalWidget() ||
+           QApplication::activePopupWidget();
+}
+
 void FrmMain::hostView(const QString &className)
 {
     if (m_unloaded)
         return;
+    if (nestedLoopRuns()) {
+        // The last view asked for is the one shown once the loops have returned.
+        m_waitingView = className;
+        m_waitingViewTimer.start();
+        return;
+    }
+    m_waitingViewTimer.stop();
     if (m_view) {
         // The old view goes once control is back in the event loop; it may be the caller.
         QWidget *old = m_view;

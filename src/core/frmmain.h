@@ -25,7 +25,10 @@ public:
     // The load step: command-line file, fonts, user view, word list, registry, update check.
     void load();
 
-    // View changes run from the event loop, so a view may ask for one from its own handler.
+    // View changes run from the event loop, so a view may ask for one from its own handler. While
+    // a nested event loop runs (a message, a modal window, a menu), the change waits until it has
+    // returned: a screen reader's press behind a modal window must not delete the view whose
+    // message is open.
     void LoadUserLogin();
     void LoadLibrary();
     void LoadQuendal();
@@ -49,10 +52,14 @@ protected:
 private:
     void requestView(const QString &className);
     void hostView(const QString &className);
+    bool nestedLoopRuns() const;
     void resizeTick();
     void hookTick();
     void unload();
 
     QPointer<QWidget> m_view;
     bool m_unloaded = false;
+    int m_baseLoopLevel = 0;   // the event loop level the window was made in
+    QString m_waitingView;     // the view asked for while a nested loop ran
+    QTimer m_waitingViewTimer; // tries the waiting view again
 };

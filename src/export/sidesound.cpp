@@ -10,10 +10,8 @@
 #include "platform/pathutils.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 QByteArray readWhole(const QString &path, bool *ok)
@@ -32,13 +30,8 @@ SideSound SpeechSound(const QString &speechText, int speechLimit, const std::fun
     if (keepGoing) {
         // The pause lets window events run without a modal window of its own, which would keep
         // the clicks of the caller's progress window from it.
-        QElapsedTimer pause;
-        pause.start();
-        for (qint64 left = FrmDelay::PauseMs; left > 0; left = FrmDelay::PauseMs - pause.elapsed()) {
-            if (!keepGoing())
-                return {};
-            QThread::msleep(qMin<qint64>(left, KeepGoingPollMs));
-        }
+        if (!PauseWithEvents(FrmDelay::PauseMs, keepGoing))
+            return {};
     } else if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         FrmDelay pause;
         pause.exec();

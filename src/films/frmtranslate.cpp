@@ -220,11 +220,9 @@ FrmTranslate::FrmTranslate(QWidget *parent) : QWidget(parent, Qt::Window)
     RTB1->setObjectName(QStringLiteral("RTB1"));
     RTB2 = new RichTextBox(this);
     RTB2->setObjectName(QStringLiteral("RTB2"));
-    // Tab and Ctrl+Tab move on, as in the card view, rather than type a TAB.
-    for (RichTextBox *box : {RTB1, RTB2}) {
+    // Tab moves on too, rather than type a TAB.
+    for (RichTextBox *box : {RTB1, RTB2})
         box->setTabChangesFocus(true);
-        box->installEventFilter(this);
-    }
     LblStatus = new QLabel(this);
     LblStatus->setObjectName(QStringLiteral("LblStatus"));
     LblStatus->setWordWrap(true);
@@ -458,21 +456,6 @@ void FrmTranslate::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-bool FrmTranslate::eventFilter(QObject *watched, QEvent *event)
-{
-    // Ctrl+Tab leaves a text box as Tab does; Ctrl+Shift+Tab goes back.
-    if (event->type() == QEvent::KeyPress && (watched == RTB1 || watched == RTB2)) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-            key->modifiers().testFlag(Qt::ControlModifier)) {
-            const bool back = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
-            focusNextPrevChild(!back);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void FrmTranslate::closeEvent(QCloseEvent *event)

@@ -6,6 +6,7 @@
 #include "core/appstate.h"
 #include "core/frmmsgbox.h"
 #include "core/windowlook.h"
+#include "platform/windowutils.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,6 +66,8 @@ ChooserView::ChooserView(const QString &name, const QString &title, const ListLo
                                     const QString &text) { ListUsers_AfterLabelEdit(index.row(), text); },
                              ListUsers));
     ListUsers->installEventFilter(this);
+    // The keys of the list (the digits, Home, F2) work as soon as the view is on show.
+    ListUsers->setFocus();
 }
 
 QPushButton *ChooserView::commandButton(QWidget *parent, const char *name, const QString &caption,
@@ -88,8 +91,7 @@ void ChooserView::guarded(const std::function<void()> &command)
 
 void ChooserView::popupBelow(QMenu *menu, QWidget *button)
 {
-    const int x = button->isRightToLeft() ? button->width() - menu->sizeHint().width() : 0;
-    menu->exec(button->mapToGlobal(QPoint(x, button->height())));
+    menu->exec(menuPlaceBelow(menu, button));
 }
 
 bool ChooserView::listKey(QKeyEvent *)

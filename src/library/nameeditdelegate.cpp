@@ -3,9 +3,35 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 NameEditDelegate::NameEditDelegate(Renamed renamed, QObject *parent)
     : QStyledItemDelegate(parent), m_renamed(std::move(renamed))
 {}
+
+QWidget *NameEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                        const QModelIndex &) const
+{
+    auto *line = new QLineEdit(parent);
+    line->setFrame(true);
+    line->setAutoFillBackground(true); // the base colour, not the selected item's
+    line->setAlignment(Qt::AlignCenter);
+    return line;
+}
+
+void NameEditDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                            const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    // As wide as the item and as high as a framed box needs, centred on the name's line.
+    QRect r = editor->geometry();
+    const int height = std::max(r.height(), editor->sizeHint().height());
+    r.setTop(r.center().y() - height / 2);
+    r.setHeight(height);
+    r.setLeft(std::min(r.left(), option.rect.left()));
+    r.setRight(std::max(r.right(), option.rect.right()));
+    editor->setGeometry(r);
+}
 
 void NameEditDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {

@@ -4,7 +4,9 @@
 #include <functional>
 
 // Edits an item's name in place starting from its full name (the shown text may be shortened)
-// and hands the result to the view instead of writing it into the item.
+// and hands the result to the view instead of writing it into the item. The editor looks like one
+// (a framed box with its caret), so that a key typed into it is not taken for a key of the list;
+// the name changes only when the edit is confirmed (Enter, or the focus leaving the box).
 class NameEditDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -14,6 +16,10 @@ public:
     using Renamed = std::function<void(const QModelIndex &index, const QString &text)>;
     NameEditDelegate(Renamed renamed, QObject *parent);
 
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 

@@ -73,7 +73,7 @@ UserLogin::UserLogin(QWidget *parent)
             [this] { guarded([this] { ChangeImageFromCaptureMnu_Click(); }); });
     connect(ChangeImageFromFileMnu, &QAction::triggered, this,
             [this] { guarded([this] { ChangeImageFromFileMnu_Click(); }); });
-    connect(CmdUserOptions, &QPushButton::clicked, this, [this] { MnuOption->exec(QCursor::pos()); });
+    connect(CmdUserOptions, &QPushButton::clicked, this, [this] { popupBelow(MnuOption, CmdUserOptions); });
     connect(MnuEnglish, &QAction::triggered, this, [this] { guarded([this] { MnuEnglish_Click(); }); });
     connect(MnuPersian, &QAction::triggered, this, [this] { guarded([this] { MnuPersian_Click(); }); });
     connect(MnuSend, &QAction::triggered, this, &UserLogin::MnuSend_Click);
@@ -103,7 +103,6 @@ UserLogin::UserLogin(QWidget *parent)
                CmdContinue,
                CmdUserOptions});
     layoutView();
-    ListUsers->setFocus();
 }
 
 QString UserLogin::shownName(const QString &name)

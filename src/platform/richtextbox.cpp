@@ -8,6 +8,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -59,6 +60,19 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     });
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::checkSelection);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::checkSelection);
+}
+
+void RichTextBox::keyPressEvent(QKeyEvent *event)
+{
+    // Tab types a TAB into the text; Ctrl+Tab leaves the box for the next control and
+    // Ctrl+Shift+Tab for the one before, also while the box is being edited.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && event->modifiers().testFlag(Qt::ControlModifier)) {
+        const bool back = event->key() == Qt::Key_Backtab || event->modifiers().testFlag(Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(!back); // QTextEdit's own keeps the focus in an editable box
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
 }
 
 void RichTextBox::checkSelection()

@@ -9,7 +9,7 @@
 // the way the program's windows use them. Positions (SelStart, SelLength, Find, charFromPos) count
 // the characters of Text, in which every line break is the two characters CR LF. Colours are
 // values red + 256 * green + 65536 * blue; indents are in twips. A format getter answers nullopt
-// when the selection mixes several values.
+// when the selection mixes several values. Tab types a TAB; Ctrl+Tab and Ctrl+Shift+Tab leave the box.
 class RichTextBox : public QTextEdit
 {
     Q_OBJECT
@@ -128,6 +128,7 @@ Q_SIGNALS:
     void SelChange();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;

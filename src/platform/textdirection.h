@@ -34,3 +34,15 @@ inline QString isolatePath(const QString &path)
     }
     return isolateLeftToRight(joined);
 }
+
+// The text without the invisible marks that keep its pieces in their direction or on one line
+// (isolates, embeddings, direction marks, word joiners): what a screen reader is given to read.
+inline QString spokenText(QString text)
+{
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || u == 0x2060 ||
+               (u >= 0x2066 && u <= 0x2069);
+    });
+    return text;
+}

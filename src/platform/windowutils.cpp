@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -71,6 +72,12 @@ void standInFor(QWidget *standIn, QWidget *button)
 {
     if (standIn && button)
         new StandIn(standIn, button);
+}
+
+QPoint menuPlaceBelow(const QMenu *menu, const QWidget *button)
+{
+    const int x = button->isRightToLeft() ? button->width() - menu->sizeHint().width() : 0;
+    return button->mapToGlobal(QPoint(x, button->height()));
 }
 
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+class QMenu;
+class QPoint;
 class QWidget;
 
 // Window helpers the shell's windows call.
@@ -15,6 +17,9 @@ void SetRtlLayout(QWidget *control);
 // Shows standIn exactly while button is hidden: a stand-in lying under the button it stands for
 // is then one control, to the eye and to assistive technology alike.
 void standInFor(QWidget *standIn, QWidget *button);
+// Where a button's menu opens, however the button was pressed (the mouse, a key or a screen
+// reader): under the button, flush with its leading edge.
+QPoint menuPlaceBelow(const QMenu *menu, const QWidget *button);
 // Rebuilds a shown window's frame for another border style (0 none, 1 fixed single, 2 sizable,
 // 3 fixed dialog, 4 fixed tool window, 5 sizable tool window).
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,

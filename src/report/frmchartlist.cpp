@@ -110,7 +110,8 @@ void FrmChart::makeList()
     connect(m_list, &ReportList::ticksChanged, this, &FrmChart::showTicked);
     connect(CmdCheckAll, &QPushButton::clicked, this, &FrmChart::CmdCheckAll_Click);
     connect(CmdCheckSelected, &QPushButton::clicked, this, &FrmChart::CmdCheckSelected_Click);
-    connect(CmdAction, &QPushButton::clicked, this, [this] { showOptions(QCursor::pos()); });
+    connect(CmdAction, &QPushButton::clicked, this,
+            [this] { showOptions(menuPlaceBelow(MnuOption, CmdAction)); });
     connect(CmdUp, &QPushButton::clicked, this, &FrmChart::CmdUp_Click);
     connect(CmdDown, &QPushButton::clicked, this, &FrmChart::CmdDown_Click);
 }

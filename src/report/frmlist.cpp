@@ -382,7 +382,7 @@ void FrmList::CmdMove_Click()
 
 void FrmList::CmdSort_Click()
 {
-    MnuSort->popup(CmdSort->mapToGlobal(QPoint(0, CmdSort->height())));
+    MnuSort->popup(menuPlaceBelow(MnuSort, CmdSort));
 }
 
 void FrmList::sortBy(const QString &order)

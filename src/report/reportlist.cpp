@@ -263,6 +263,8 @@ QVariant ReportList::data(const QModelIndex &index, int role) const
         if (index.column() == Title || index.column() == Label)
             return isolateDirection(cellText(index.row(), index.column()));
         return cellText(index.row(), index.column());
+    case Qt::AccessibleTextRole:
+        return spokenText(data(index, Qt::DisplayRole).toString());
     case Qt::CheckStateRole:
         return index.column() == Title ? QVariant(row.ticked ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::ForegroundRole:

@@ -19,6 +19,7 @@
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "platform/acpribbon.h"
+#include "platform/screenreader.h"
 #include "platform/windowutils.h"
 
 #include <QAction>
@@ -216,6 +217,7 @@ void Quendal::buildControls()
     TxtKeyPress = new QLineEdit(QStringLiteral("Text1"), this);
     TxtKeyPress->setObjectName(QStringLiteral("TxtKeyPress"));
     TxtKeyPress->setReadOnly(true);
+    hideFromScreenReaders(TxtKeyPress); // it only takes the keys; the views and buttons are read
 
     PicHorizontal = CardPairLayout::newSplitter(this, QStringLiteral("PicHorizontal"), Qt::Horizontal);
     PicVertical = CardPairLayout::newSplitter(this, QStringLiteral("PicVertical"), Qt::Vertical);
@@ -568,7 +570,7 @@ void Quendal::MnuAskTomorrow_Click()
 
 void Quendal::CmdOkMore_Click()
 {
-    OkMoreMnu->popup(CmdOkMore->mapToGlobal(QPoint(0, CmdOkMore->height())));
+    OkMoreMnu->popup(menuPlaceBelow(OkMoreMnu, CmdOkMore));
 }
 
 void Quendal::CmdIknow1_Click()

@@ -146,7 +146,7 @@ void Quendal::ribbonCommand(const QString &id)
 
 void Quendal::CmdUserName_Click()
 {
-    StudyMenus::popup(studyCommandsOf(*this).menus().UserMnu);
+    StudyMenus::popup(studyCommandsOf(*this).menus().UserMnu, nullptr, CmdUserName);
 }
 
 // Tried again at each tick until the list shows.

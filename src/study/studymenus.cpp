@@ -14,6 +14,7 @@
 #include "platform/acpribbon.h"
 #include "platform/prompt.h"
 #include "platform/shellapp.h"
+#include "platform/windowutils.h"
 
 #include <QAction>
 #include <QCursor>
@@ -104,7 +105,7 @@ QAction *StudyMenus::addItem(QMenu *menu, const char *name, const QString &capti
     return item;
 }
 
-void StudyMenus::popup(QMenu *menu, QAction *defaultAction)
+void StudyMenus::popup(QMenu *menu, QAction *defaultAction, const QWidget *button)
 {
     if (!menu)
         return;
@@ -120,7 +121,7 @@ void StudyMenus::popup(QMenu *menu, QAction *defaultAction)
         }
         return;
     }
-    menu->exec(QCursor::pos());
+    menu->exec(button ? menuPlaceBelow(menu, button) : QCursor::pos());
 }
 
 void StudyMenus::setAccentMarks()

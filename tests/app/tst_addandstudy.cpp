@@ -17,6 +17,7 @@
 #include "study/quendal.h"
 #include "support/testdatafolder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -56,6 +57,24 @@ int scalarInt(const QString &sql, const QVariantList &params = {})
     return Database::scalar(sql, params).toInt();
 }
 
+// Adds one card through the add-card window and shows the study view on it, hosted in main as in
+// the main window.
+Quendal *studyOneCard(QWidget &main, const QString &title)
+{
+    FrmAdd::KeepAddFormOpen = 0;
+    FrmAdd *w = FrmAdd::load();
+    w->show();
+    w->flashCard(1)->RTBHwnd()->insertPlainText(title);
+    w->TxtTitle->setText(title);
+    w->CmdAdd_Click();
+    auto *view = new Quendal(&main);
+    appState().hostedView = view;
+    main.resize(900, 640);
+    view->resize(900, 640);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    return view;
+}
 } // namespace
 
 class TstAddAndStudy : public QObject
@@ -280,20 +299,8 @@ private Q_SLOTS:
         wireProgram();
         UserSettings::load();
         const int set = appState().LibraryId();
-        FrmAdd::KeepAddFormOpen = 0;
-        FrmAdd *w = FrmAdd::load();
-        w->show();
-        w->flashCard(1)->RTBHwnd()->insertPlainText(QStringLiteral("apple"));
-        w->TxtTitle->setText(QStringLiteral("apple"));
-        w->CmdAdd_Click();
-
         QWidget main; // the view is hosted, as in the main window
-        auto *view = new Quendal(&main);
-        appState().hostedView = view;
-        main.resize(900, 640);
-        view->resize(900, 640);
-        main.show();
-        QApplication::setActiveWindow(&main);
+        Quendal *view = studyOneCard(main, QStringLiteral("apple"));
         QTRY_VERIFY_WITH_TIMEOUT(view->CardShown(), 3000);
         QVERIFY(view->CTLesson1);
         auto *tree = view->CTLesson1->findChild<QTreeWidget *>(QStringLiteral("TreGroup"));
@@ -314,6 +321,34 @@ private Q_SLOTS:
         view->ribbonCommand(QStringLiteral("Label"));
         QCOMPARE(main.focusWidget(), view->TxtKeyPress);
         wireProgram();
+    }
+
+    // What a screen reader is told in the study view: the card's title as its words, without the
+    // marks that keep its direction, and nothing at all of the key sink that holds the focus.
+    void screenReadersHearWords()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        wireProgram();
+        UserSettings::load();
+        QWidget main;
+        Quendal *view = studyOneCard(main, QStringLiteral("What?"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->CardShown(), 3000);
+        QTRY_COMPARE(main.focusWidget(), view->TxtKeyPress);
+
+        FlashCard *shown = view->FlashCard1->isVisible() ? view->FlashCard1 : view->FlashCard2;
+        QAccessibleInterface *title = QAccessible::queryAccessibleInterface(shown->LblTitle);
+        QVERIFY(title);
+        QVERIFY(shown->LblTitle->text() != QStringLiteral("What?")); // the marks are on show
+        QCOMPARE(title->text(QAccessible::Name), QStringLiteral("What?"));
+
+        QAccessibleInterface *sink = QAccessible::queryAccessibleInterface(view->TxtKeyPress);
+        QVERIFY(sink);
+        QVERIFY(sink->state().invisible);
+        QVERIFY(!sink->state().focused);
+        QVERIFY(!sink->textInterface());
+        QCOMPARE(sink->text(QAccessible::Name), QString());
+        QCOMPARE(sink->text(QAccessible::Value), QString());
     }
 };
 

@@ -3,6 +3,8 @@
 
 #include "cards/mainplayer.h"
 #include "cardview/cardformatbar.h"
+#include "cardview/cardbutton.h"
+#include "cardview/cardtexteditor.h"
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
@@ -348,20 +350,111 @@ private slots:
             QCOMPARE(w->flashCard(1)->text(), QStringLiteral("book")); // nothing typed is lost
     }
 
-    // Esc in a side being edited only leaves the editing; anywhere else it closes the window.
-    void escape()
+    // Esc closes the window from a side being edited too, and never drops what was typed there:
+    // the window asks once about the card with both sides as typed, and Yes adds them whole.
+    void escapeKeepsTypedText_data()
     {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer"); // 6 Yes, 7 No, 2 Cancel
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("nothing typed") << false << 0 << 0 << false;
+        QTest::newRow("yes") << true << 6 << 1 << false;
+        QTest::newRow("no") << true << 7 << 0 << false;
+        QTest::newRow("cancel") << true << 2 << 0 << true;
+    }
+
+    void escapeKeepsTypedText()
+    {
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(int, stored);
+        QFETCH(bool, open);
+        useShippedLanguage(QStringLiteral("en"));
         QPointer<FrmAdd> w = FrmAdd::load();
         QVERIFY(w);
         w->show();
         FlashCard *a = w->flashCard(1);
-        QVERIFY(!a->Locked());
-        QTest::keyClick(a->RTBHwnd(), Qt::Key_Escape);
-        QVERIFY(a->Locked());
+        FlashCard *b = w->flashCard(2);
+        if (typed) {
+            w->TxtTitle->setText(QStringLiteral("lemon"));
+            type(a, QStringLiteral("lemon"));
+            type(b, QStringLiteral("a sour fruit"));
+            Prompt::queueAnswers({answer});
+        }
+        QVERIFY(!b->Locked());
+        QTest::keyClick(b->RTBHwnd(), Qt::Key_Escape);
         QCoreApplication::processEvents();
-        QVERIFY(w && w->isVisible());
-        QTest::keyClick(w->TxtTitle, Qt::Key_Escape);
-        QTRY_VERIFY(!w);
+
+        QCOMPARE(Prompt::asked().size(), typed ? 1 : 0);
+        if (typed)
+            QCOMPARE(Prompt::asked().at(0).text, GetLangText(QStringLiteral("addunsaved")));
+        QCOMPARE(cards(), stored);
+        if (stored) {
+            const QVariantMap card = lastCard();
+            QCOMPARE(card.value("qntext").toString(), QStringLiteral("lemon"));
+            QVERIFY(card.value("ansrtext").toString().contains(QLatin1String("a sour fruit")));
+        }
+        if (open) {
+            QVERIFY(w && w->isVisible());
+            QVERIFY(!b->Locked());
+            QCOMPARE(b->text(), QStringLiteral("a sour fruit"));
+            QCOMPARE(a->text(), QStringLiteral("lemon"));
+        } else {
+            QTRY_VERIFY(!w);
+        }
+    }
+
+    // Tab types a TAB into a side; Ctrl+Tab leaves it and Ctrl+Shift+Tab goes back, and each side's
+    // format bar stands in the keyboard's order before its text.
+    void keyboardOrder()
+    {
+        QPointer<FrmAdd> w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        FlashCard *a = w->flashCard(1);
+        FlashCard *b = w->flashCard(2);
+        a->RTBHwnd()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(a->RTBHwnd()));
+        QTest::keyClick(a->RTBHwnd(), Qt::Key_Tab);
+        QCOMPARE(a->text(), QStringLiteral("\t"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(a->RTBHwnd()));
+
+        QTest::keyClick(a->RTBHwnd(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->textEditor()->PicFont->CmbFont));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(a->RTBHwnd()));
+        QTest::keyClick(a->RTBHwnd(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget *>(a->textEditor()->PicFont->CmdHighLightColor));
+
+        b->RTBHwnd()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->RTBHwnd()));
+        QTest::keyClick(b->RTBHwnd(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->CmdAdd));
+        QCOMPARE(b->text(), QString());
+    }
+
+    // The setting button shows a picture alone: its tooltip and its name for screen readers say
+    // what it opens, in the interface language.
+    void settingButtonIsNamed_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+
+    void settingButtonIsNamed()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(language);
+        QPointer<FrmAdd> w = FrmAdd::load();
+        QVERIFY(w);
+        QVERIFY(!w->CmdSetting->toolTip().isEmpty());
+        QCOMPARE(w->CmdSetting->toolTip(), w->MnuSetting->title());
+        QCOMPARE(w->CmdSetting->accessibleName(), w->CmdSetting->toolTip());
+        useShippedLanguage(QStringLiteral("en"));
     }
 
     // A card just added closes the window without a question.

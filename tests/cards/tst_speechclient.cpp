@@ -7,6 +7,7 @@
 #include "support/testpaths.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -171,6 +172,41 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(fake.calls().size(), 1);
         QVERIFY(!IsProcessAlive(fake.calls().at(0).pid));
+    }
+
+    // While a rendering runs the window events run too, not only when keepGoing is asked: a
+    // Cancel pressed meanwhile (here a zero timer, which keepGoing does not run) ends it at the
+    // next question.
+    void renderingLeavesTheEventLoopFree()
+    {
+        TestDataFolder data;
+        FakeSpeechProgram fake;
+        fake.setHang(true);
+        SetSpeechProgramPath(fake.path());
+        QVERIFY(WriteSpeechText(QStringLiteral("card")));
+        bool cancelled = false;
+        int asked = 0;
+        QTimer::singleShot(0, [&] { cancelled = true; });
+        QVERIFY(!RunSpeech(true, 2, [&] {
+            ++asked;
+            return !cancelled;
+        }));
+        QCOMPARE(asked, 1);
+        QCOMPARE(fake.calls().size(), 1);
+        QVERIFY(!IsProcessAlive(fake.calls().at(0).pid));
+    }
+
+    // The pause before a rendering as well.
+    void pauseLeavesTheEventLoopFree()
+    {
+        bool cancelled = false;
+        int asked = 0;
+        QTimer::singleShot(0, [&] { cancelled = true; });
+        QVERIFY(!PauseWithEvents(2000, [&] {
+            ++asked;
+            return !cancelled;
+        }));
+        QCOMPARE(asked, 1);
     }
 
     void missingProgramIsQuiet()

@@ -23,6 +23,7 @@ public:
     bool editable = true;
     bool changeable = true;
     bool storeSucceeds = true;
+    bool storedCard = true;
     bool links = false;
     bool choose = false;
     bool first = true;
@@ -40,6 +41,7 @@ public:
         stored << rtf;
         return storeSucceeds;
     }
+    bool escDropsEdits() const override { return storedCard; }
     bool marksCardLinks() const override { return links; }
     QString ownTitle() const override { return title; }
     bool chooseAnswerMode() const override { return choose; }

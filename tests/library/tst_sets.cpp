@@ -21,6 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QApplication>
 #include <QtTest>
 
 using namespace LibraryTest;
@@ -212,6 +216,92 @@ private Q_SLOTS:
         QCOMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(),
                  QStringLiteral("Ann's verbs"));
         QCOMPARE(view.ListUsers->item(0)->text(), QStringLiteral("Ann's verbs"));
+    }
+
+    // The set name editor opens on a click on the selected set or F2 and looks like an editor; a
+    // digit typed into it renames the set only when the edit is confirmed, Esc keeps the name.
+    void renameInPlace_data()
+    {
+        QTest::addColumn<int>("confirm");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << "Big Mixed";
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "1";
+    }
+
+    void renameInPlace()
+    {
+        QFETCH(int, confirm);
+        QFETCH(QString, stored);
+        TestDataFolder data;
+        const int set = data.addUserAndSet(QStringLiteral("ann"), QStringLiteral("Big Mixed"));
+        FrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        Library *view = hostedLibrary(main);
+        QTRY_COMPARE(view->ListUsers->count(), 1);
+        QTest::keyClick(view->ListUsers, Qt::Key_F2);
+        auto *editor = view->ListUsers->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        QVERIFY(editor->hasFrame());
+        QCOMPARE(editor->text(), QStringLiteral("Big Mixed"));
+        QVERIFY(editor->height() >= editor->sizeHint().height());
+
+        QTest::keyClick(editor, Qt::Key_1);
+        QCOMPARE(main.hostedClass(), QString(FrmMain::LibraryClass)); // the digit opened nothing
+        QCoreApplication::processEvents();
+        QCOMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(),
+                 QStringLiteral("Big Mixed"));
+        QTest::keyClick(editor, Qt::Key(confirm));
+        QTRY_COMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(),
+                     stored);
+        QTRY_COMPARE(view->ListUsers->item(0)->text(), stored);
+    }
+
+    // The list has the focus as soon as the view appears, so its keys work at once.
+    void listHasTheFocus()
+    {
+        TestDataFolder data;
+        data.addUserAndSet(QStringLiteral("ann"), QStringLiteral("Verbs"));
+        FrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.LoadUserLogin();
+        QTRY_VERIFY(main.a() && main.hostedClass() == QLatin1String(FrmMain::UserLoginClass));
+        Library *view = hostedLibrary(main);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->ListUsers));
+        QTRY_COMPARE(view->ListUsers->count(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+        QTRY_COMPARE(main.hostedClass(), QString(FrmMain::QuendalClass));
+    }
+
+    // A screen reader may press Continue while a command's message is open, which modality does
+    // not stop: the set view stays under its message until that has been answered, and the set
+    // opens afterwards.
+    void openingWaitsForAnOpenMessage()
+    {
+        TestDataFolder data;
+        loadMessageTexts();
+        data.addUserAndSet();
+        FrmMain main;
+        main.show();
+        Library *view = hostedLibrary(main);
+        QTRY_COMPARE(view->ListUsers->count(), 1);
+        QPointer<Library> alive(view);
+        bool keptUnderMessage = false;
+        libraryHooks().exportSetFile = [&](int, bool) {
+            // The message that the set was exported runs a loop of its own, as a modal one does.
+            QEventLoop message;
+            QTimer::singleShot(0, view->CmdContinue, &QAbstractButton::click);
+            QTimer::singleShot(300, &message, &QEventLoop::quit);
+            message.exec();
+            keptUnderMessage = alive && main.hostedClass() == QLatin1String(FrmMain::LibraryClass);
+        };
+        Prompt::queueAnswers({7});
+        view->MnuExportQDP_Click();
+        QVERIFY(keptUnderMessage);
+        QTRY_COMPARE(main.hostedClass(), QString(FrmMain::QuendalClass));
+        QTRY_VERIFY(!alive);
     }
 
     void deleteSetLeavesNothing()

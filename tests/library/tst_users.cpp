@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QCursor>
 #include <QtTest>
 
 using namespace LibraryTest;
@@ -574,6 +576,42 @@ private Q_SLOTS:
         QTRY_VERIFY(old.isNull() && qobject_cast<UserLogin *>(main.a()));
         QCOMPARE(main.a()->layoutDirection(), Qt::RightToLeft);
         qunsetenv("QUENDAL_DEVELOPMENT_RUN");
+    }
+
+    // The Options menu opens under its button, flush with its leading edge, also when the button
+    // is pressed from the keyboard with the pointer far away.
+    void optionsMenuOpensUnderItsButton_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+
+    void optionsMenuOpensUnderItsButton()
+    {
+        QFETCH(QString, language);
+        TestDataFolder data;
+        appState().setLanguageMember(language);
+        UserLogin view;
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCursor::setPos(view.mapToGlobal(QPoint(view.width() - 5, 5)));
+        QRect shown;
+        QTimer::singleShot(0, &view, [&] {
+            shown = view.MnuOption->geometry();
+            view.MnuOption->close();
+        });
+        view.CmdUserOptions->setFocus();
+        QTest::keyClick(view.CmdUserOptions, Qt::Key_Space);
+        const QRect button(view.CmdUserOptions->mapToGlobal(QPoint(0, 0)), view.CmdUserOptions->size());
+        QVERIFY(shown.isValid());
+        QCOMPARE(shown.top(), button.bottom() + 1);
+        if (language == QLatin1String("fa"))
+            QCOMPARE(shown.right(), button.right());
+        else
+            QCOMPARE(shown.left(), button.left());
+        appState().setLanguageMember(QStringLiteral("en"));
     }
 
     void persianLiesRightToLeft()

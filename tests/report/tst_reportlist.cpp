@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeView>
+#include <QCursor>
 #include <QtTest>
 
 namespace {
@@ -226,6 +227,12 @@ private slots:
                  QStringLiteral("\u2068Bravo\u2069"));
         QCOMPARE(list.data(list.index(a, ReportList::Label), Qt::DisplayRole).toString(),
                  QStringLiteral("\u2068A|B\u2069"));
+        // A screen reader reads the words alone.
+        QCOMPARE(list.data(list.index(a, ReportList::Title), Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Bravo"));
+        QVERIFY(!list.data(list.index(a, ReportList::LastAsk), Qt::AccessibleTextRole)
+                     .toString()
+                     .contains(QChar(0x200E)));
 
         // A set without counted answers shows nothing in the three columns.
         Database::exec(QStringLiteral("DELETE FROM flashcardhistory WHERE answer<2"));
@@ -1072,6 +1079,23 @@ private slots:
         w->MnuDelete_Click();
         QCOMPARE(w->list()->rowCount(), 3);
         QCOMPARE(w->LblSelected->text(), QStringLiteral("0 ticked"));
+    }
+
+    // The Option button's menu opens at the button, flush with its leading edge, also when it is
+    // pressed from the keyboard with the pointer far away.
+    void optionMenuOpensAtItsButton()
+    {
+        FrmChart *w = openList();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCursor::setPos(w->mapToGlobal(QPoint(w->width() - 5, 5)));
+        w->CmdAction->setFocus();
+        QTest::keyClick(w->CmdAction, Qt::Key_Space);
+        QTRY_VERIFY(w->MnuOption->isVisible());
+        const QRect shown = w->MnuOption->geometry();
+        w->MnuOption->hide();
+        QCOMPARE(shown.left(), w->CmdAction->mapToGlobal(QPoint(0, 0)).x());
+        QVERIFY(shown.bottom() >= w->CmdAction->mapToGlobal(QPoint(0, 0)).y());
     }
 
     void menuTagsNumbersMedia()

@@ -1,0 +1,102 @@
+#include "platform/screenreader.h"
+#include "platform/textdirection.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <QtTest>
+
+// What screen readers are told: labels by their words, without the invisible marks that keep
+// pieces of a text in their direction or on one line; a key sink not at all.
+class TstScreenReader : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { InstallScreenReaderText(); }
+
+    void labelsAreReadAsTheirWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("title in its own direction") << isolateDirection(QStringLiteral("What?")) << "What?";
+        QTest::newRow("path kept on one line")
+            << QStringLiteral("Put dd3.dat in ") + isolatePath(QStringLiteral("/opt/quendal/lib")) +
+                   QStringLiteral(".")
+            << "Put dd3.dat in /opt/quendal/lib.";
+        QTest::newRow("time left to right")
+            << isolateLeftToRight(QStringLiteral("0:05 / 1:10")) << "0:05 / 1:10";
+        QTest::newRow("Persian with an English word")
+            << QStringLiteral("کارت ") + isolateDirection(QStringLiteral("apple")) << "کارت apple";
+        QTest::newRow("mnemonic") << "&Title && date"
+                                  << "Title & date";
+        QTest::newRow("rich text") << "<b>Bold</b> \u2066x\u2069"
+                                   << "Bold x";
+    }
+
+    void labelsAreReadAsTheirWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, spoken);
+        QWidget window;
+        auto *label = new QLabel(&window);
+        auto *box = new QLineEdit(&window);
+        label->setBuddy(box);
+        label->setText(text);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::StaticText);
+        QCOMPARE(iface->text(QAccessible::Name), spoken);
+        // The text changes after the first question: the name follows.
+        label->setText(text + QStringLiteral(" ") + isolateDirection(QStringLiteral("2")));
+        QCOMPARE(iface->text(QAccessible::Name), spoken + QStringLiteral(" 2"));
+        // The box it names still hears of it.
+        const auto named = iface->relations(QAccessible::Labelled);
+        QCOMPARE(named.size(), 1);
+        QCOMPARE(named.at(0).first->object(), box);
+    }
+
+    // A name or a tooltip given to a label is read without the marks too; a picture stays one.
+    void namesTooltipsAndPictures()
+    {
+        QLabel label;
+        label.setAccessibleName(isolateDirection(QStringLiteral("Card title")));
+        label.setToolTip(isolatePath(QStringLiteral("/a/b")));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&label);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Card title"));
+        QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("/a/b"));
+
+        QLabel picture;
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::red);
+        picture.setPixmap(pixmap);
+        QAccessibleInterface *image = QAccessible::queryAccessibleInterface(&picture);
+        QCOMPARE(image->role(), QAccessible::Graphic);
+        QVERIFY(image->imageInterface());
+        QCOMPARE(image->imageInterface()->imageSize(), QSize(16, 16));
+    }
+
+    // A key sink is nothing to a screen reader, also when it was asked about before it was hidden.
+    void keySinkIsHidden()
+    {
+        QWidget window;
+        auto *sink = new QLineEdit(QStringLiteral("Text1"), &window);
+        QVERIFY(QAccessible::queryAccessibleInterface(sink)->textInterface());
+        hideFromScreenReaders(sink);
+        window.show();
+        sink->setFocus();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(sink);
+        QVERIFY(iface);
+        QVERIFY(iface->state().invisible);
+        QVERIFY(!iface->state().focused);
+        QVERIFY(!iface->textInterface());
+        QVERIFY(!iface->actionInterface());
+        QCOMPARE(iface->text(QAccessible::Name), QString());
+        QCOMPARE(iface->text(QAccessible::Value), QString());
+        QCOMPARE(iface->childCount(), 0);
+    }
+};
+
+QTEST_MAIN(TstScreenReader)
+#include "tst_screenreader.moc"
