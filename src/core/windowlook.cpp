@@ -48,6 +48,14 @@ QPushButton *kitButton(QWidget *parent, const QString &name, const QString &capt
     return button;
 }
 
+QPushButton *kitIconButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &toolTip)
+{
+    QPushButton *button = kitButton(parent, name, QString());
+    button->setIcon(icon);
+    nameByToolTip(button, toolTip);
+    return button;
+}
+
 void placeTwips(QWidget *control, double left, double top, double width, double height)
 {
     if (!control)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QFont;
+class QIcon;
 class QPushButton;
 class QScrollArea;
 class QWidget;
@@ -17,6 +18,8 @@ QFont tahomaFont(double points);
 
 // A push button standing for the button kit's: named, captioned, 1335 x 375 twips, Tahoma 9.75.
 QPushButton *kitButton(QWidget *parent, const QString &name, const QString &caption);
+// The same showing a picture alone, named by its tooltip for assistive technology.
+QPushButton *kitIconButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &toolTip);
 
 // Places a control by its design rectangle in twips. In a right-to-left parent the rectangle is
 // mirrored, so the window lies right to left; the parent's width must be final.

@@ -73,6 +73,14 @@ void standInFor(QWidget *standIn, QWidget *button)
         new StandIn(standIn, button);
 }
 
+void nameByToolTip(QWidget *control, const QString &tip)
+{
+    if (!control)
+        return;
+    control->setToolTip(tip);
+    control->setAccessibleName(tip);
+}
+
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,
                     bool maxButton, bool minButton, bool showInTaskbar, bool whatsThisButton)
 {

@@ -15,6 +15,9 @@ void SetRtlLayout(QWidget *control);
 // Shows standIn exactly while button is hidden: a stand-in lying under the button it stands for
 // is then one control, to the eye and to assistive technology alike.
 void standInFor(QWidget *standIn, QWidget *button);
+// A control that shows a picture or a symbol instead of words is named by its tooltip for
+// assistive technology; the interface texts keep the name with the tooltip.
+void nameByToolTip(QWidget *control, const QString &tip);
 // Rebuilds a shown window's frame for another border style (0 none, 1 fixed single, 2 sizable,
 // 3 fixed dialog, 4 fixed tool window, 5 sizable tool window).
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,

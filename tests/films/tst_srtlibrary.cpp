@@ -355,9 +355,9 @@ private Q_SLOTS:
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<FrmProgress *>(w));
         QCOMPARE(m->MatchCount, 2);
-        QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("t00.txt")));
+        QCOMPARE(m->windowTitle(), QStringLiteral("t00.txt")); // the name alone, as from the open dialog
         m->CmdNext_Click();
-        QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("t20.txt")));
+        QCOMPARE(m->windowTitle(), QStringLiteral("t20.txt"));
         // Built once: the next search under the same folders does not read them again.
         QTimer::singleShot(0, this, [&] { looked = false; });
         m->LoadSRT(QStringLiteral("dog"));
@@ -405,7 +405,7 @@ private Q_SLOTS:
         m->RTB->setSelLength(3);
         QCOMPARE(m->RTB->SelColor(), std::optional<int>(255));
         QCOMPARE(m->RTB->SelBold(), std::optional<bool>(true));
-        QCOMPARE(m->windowTitle(), dir.filePath("a.txt"));
+        QCOMPARE(m->windowTitle(), QStringLiteral("a.txt"));
         m->CmdNext_Click();
         QCOMPARE(m->RTB->Text(), QString(600, QLatin1Char('x')) + QStringLiteral("\r\nthe Cat again"));
         m->CmdNext_Click(); // at the end: nothing changes
@@ -445,7 +445,7 @@ private Q_SLOTS:
             positions << std::pair{p, picture->isVisible() || !m->MPlayer->audioOutput()->isMuted()};
         });
         QCOMPARE(m->MatchCount, 2);
-        QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("talk.avi")));
+        QCOMPARE(m->windowTitle(), QStringLiteral("talk.avi")); // as the open dialog's film shows it
         QCOMPARE(m->ChunkList.size(), 2);
         QVERIFY(!m->textPanel()->isVisible());
         QVERIFY(m->subtitle()->isVisible());
