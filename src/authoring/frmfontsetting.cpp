@@ -15,9 +15,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 const QString NoColor = QStringLiteral("...");
@@ -70,6 +72,11 @@ FrmFontSetting::FrmFontSetting(QWidget *parent)
     CmbFont = choiceBox(this, "CmbFont", {}, true);
     CmbFont->addItems(appState().FontList);
     CmbFont->setCurrentIndex(-1);
+    // The chosen name shows whole, a very long one as far as a third of the screen; the list shows
+    // every name whole.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    fitComboEntries(CmbFont, appState().FontList, true,
+                    screen ? screen->availableGeometry().width() / 3 : std::numeric_limits<int>::max());
     CmbSize = choiceBox(this, "CmbSize", {}, true);
     for (int n = 6; n <= 28; n += 2)
         CmbSize->addItem(QString::number(n));
