@@ -540,6 +540,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.CmdOK->text().isEmpty(), false);
         QCOMPARE(d.layoutDirection(), language == QLatin1String("fa") ? Qt::RightToLeft : Qt::LeftToRight);
+        // The arrow buttons are named for screen readers, in the interface language.
+        for (QPushButton *b : {d.CmdAdd, d.CmdDelete}) {
+            QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+            QCOMPARE(b->accessibleName(), b->toolTip());
+        }
+        QCOMPARE(d.CmdAdd->accessibleName(),
+                 language == QLatin1String("fa") ? QStringLiteral("افزودن پوشه") : QStringLiteral("Add folder"));
         shot(d, QStringLiteral("frmsrt-") + language);
         useShippedLanguage(QStringLiteral("en"));
     }

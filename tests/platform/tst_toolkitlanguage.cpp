@@ -1,7 +1,9 @@
 #include "platform/toolkitlanguage.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QMenu>
@@ -123,6 +125,54 @@ private slots:
         QAbstractButton *isolated = box(QChar(0x2067) + text + QChar(0x2069));
         QCOMPARE(plain->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(plain->grab().toImage(), isolated->grab().toImage());
+    }
+
+    void listDirection_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("right to left") << Qt::RightToLeft << false;
+        QTest::newRow("right to left, editable") << Qt::RightToLeft << true;
+        QTest::newRow("left to right") << Qt::LeftToRight << false;
+    }
+
+    // A box's drop-down list is a window of its own: it reads in its box's direction, its entries
+    // at the leading edge, and is as wide as its box and entries need.
+    void listDirection()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, editable);
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.resize(400, 100);
+        auto *box = new QComboBox(&window);
+        box->setEditable(editable);
+        box->addItems({QStringLiteral("Ab"), QStringLiteral("Cd"), QStringLiteral("Ef")});
+        box->setGeometry(50, 10, 300, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(list->window()->layoutDirection(), direction);
+        QVERIFY2(list->window()->width() <= box->width() + 40, qPrintable(QString::number(list->window()->width())));
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect row = list->visualRect(box->model()->index(1, 0));
+        int left = image.width(), right = -1;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        box->hidePopup();
+        QVERIFY2(right > left, "the entry drew no text");
+        if (direction == Qt::RightToLeft)
+            QVERIFY2(left > image.width() / 2, qPrintable(QString::number(left)));
+        else
+            QVERIFY2(right < image.width() / 2, qPrintable(QString::number(right)));
     }
 
     // The toolkit's texts follow the interface language and go back to English; the translation
