@@ -212,12 +212,13 @@ FrmTranslate::FrmTranslate(QWidget *parent) : QWidget(parent, Qt::Window)
         FillLanguageList(box);
     }
     QStyle *st = style();
-    CmdReplaceLang = kitIconButton(Picture1, QStringLiteral("CmdReplaceLang"),
-                                   glyphIcon(QStringLiteral("⇄"), font), QStringLiteral("Swap the languages"));
+    CmdReplaceLang =
+        kitIconButton(Picture1, QStringLiteral("CmdReplaceLang"), glyphIcon(QStringLiteral("⇄"), font),
+                      QStringLiteral("Swap the languages"));
     CmdPlay = kitIconButton(Picture1, QStringLiteral("CmdPlay"), st->standardIcon(QStyle::SP_MediaVolume),
-                         QStringLiteral("Listen"));
+                            QStringLiteral("Listen"));
     CmdReplace = kitIconButton(Picture1, QStringLiteral("CmdReplace"), glyphIcon(QStringLiteral("⇆"), font),
-                            QStringLiteral("Swap the texts"));
+                               QStringLiteral("Swap the texts"));
     Ch1Https = new QCheckBox(QStringLiteral("Https"), Picture1);
     Ch1Https->setObjectName(QStringLiteral("Ch1Https"));
     CmdTranslate = kitButton(Picture1, QStringLiteral("CmdTranslate"), QStringLiteral("&Translate"));

@@ -12,9 +12,10 @@ bool boxShowsWhole(QComboBox *box, const QString &text)
     option.editable = box->isEditable();
     option.frame = true;
     // The label is drawn a pixel in from each side of the field.
-    const int room =
-        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width() -
-        2;
+    const int room = box->style()
+                         ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                         .width() -
+                     2;
     return box->fontMetrics().horizontalAdvance(text) <= room;
 }
 

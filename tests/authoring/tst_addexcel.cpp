@@ -990,7 +990,8 @@ private slots:
     void closingNoteNamesTheMissingFiles()
     {
         const int rows = SheetInsert::MaxNotesNamed + 2;
-        const QString longPath = QStringLiteral("/nowhere/") + QString(5000, QLatin1Char('p')) + QStringLiteral(".jpg");
+        const QString longPath =
+            QStringLiteral("/nowhere/") + QString(5000, QLatin1Char('p')) + QStringLiteral(".jpg");
         QString cells;
         for (int i = 1; i <= rows; ++i)
             cells += QStringLiteral("w%1\tx\timagesidea:=\"%2\"\n")

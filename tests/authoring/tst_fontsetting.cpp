@@ -370,13 +370,14 @@ private slots:
         for (int i = 0; i < w.CmbFont->count(); ++i)
             QVERIFY2(boxShowsWhole(w.CmbFont, w.CmbFont->itemText(i)), qPrintable(w.CmbFont->itemText(i)));
         // Each label names its box or button for assistive technology.
-        for (QWidget *box : std::initializer_list<QWidget *>{w.CmbFont, w.CmbSize, w.CmbBold, w.CmbItalic,
-                                                             w.CmbDirection, w.CmbAlign, w.CmdForColor,
-                                                             w.CmdBackColor}) {
+        for (QWidget *box :
+             std::initializer_list<QWidget *>{w.CmbFont, w.CmbSize, w.CmbBold, w.CmbItalic, w.CmbDirection,
+                                              w.CmbAlign, w.CmdForColor, w.CmdBackColor}) {
             const auto labels = w.findChildren<QLabel *>();
-            QVERIFY2(std::any_of(labels.cbegin(), labels.cend(),
-                                 [box](const QLabel *l) { return l->buddy() == box && !l->text().isEmpty(); }),
-                     qPrintable(box->objectName()));
+            QVERIFY2(
+                std::any_of(labels.cbegin(), labels.cend(),
+                            [box](const QLabel *l) { return l->buddy() == box && !l->text().isEmpty(); }),
+                qPrintable(box->objectName()));
         }
         shot(w, QStringLiteral("fontsetting-") + code);
         // A fixed window: its smallest size is the one it has.

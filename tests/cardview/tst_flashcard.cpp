@@ -527,10 +527,10 @@ private Q_SLOTS:
             const QRect r = w->geometry();
             return QRect(w->parentWidget()->width() - r.x() - r.width(), r.y(), r.width(), r.height());
         };
-        QList<QWidget *> left{ltr.LblType, ltr.LblTitle, ltr.LblGroup, ltr.CmdBoxNumber, ltr.LblAnswer,
-                              ltr.PicCommands};
-        QList<QWidget *> right{rtl.LblType, rtl.LblTitle, rtl.LblGroup, rtl.CmdBoxNumber, rtl.LblAnswer,
-                               rtl.PicCommands};
+        QList<QWidget *> left{ltr.LblType,      ltr.LblTitle,  ltr.LblGroup,
+                              ltr.CmdBoxNumber, ltr.LblAnswer, ltr.PicCommands};
+        QList<QWidget *> right{rtl.LblType,      rtl.LblTitle,  rtl.LblGroup,
+                               rtl.CmdBoxNumber, rtl.LblAnswer, rtl.PicCommands};
         for (QWidget *b : ltr.PicCommands->findChildren<QAbstractButton *>())
             left << b;
         for (QWidget *b : rtl.PicCommands->findChildren<QAbstractButton *>())

@@ -541,8 +541,8 @@ private Q_SLOTS:
         QTest::keyClick(play, Qt::Key_Tab);
         auto *position = control<QSlider>(m, "SldPosition");
         QCOMPARE(QApplication::focusWidget(), position);
-        for (const char *name : {"CmdOpen", "CmdFullScreen", "CmdBackChunk", "CmdNextChunk", "CmdBack", "CmdNext",
-                                 "CmdClose"})
+        for (const char *name :
+             {"CmdOpen", "CmdFullScreen", "CmdBackChunk", "CmdNextChunk", "CmdBack", "CmdNext", "CmdClose"})
             QVERIFY2(control<QToolButton>(m, name)->focusPolicy() & Qt::TabFocus, name);
 
         auto *volume = control<QSlider>(m, "SldVolume");

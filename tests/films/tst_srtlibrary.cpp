@@ -545,8 +545,8 @@ private Q_SLOTS:
             QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
             QCOMPARE(b->accessibleName(), b->toolTip());
         }
-        QCOMPARE(d.CmdAdd->accessibleName(),
-                 language == QLatin1String("fa") ? QStringLiteral("افزودن پوشه") : QStringLiteral("Add folder"));
+        QCOMPARE(d.CmdAdd->accessibleName(), language == QLatin1String("fa") ? QStringLiteral("افزودن پوشه")
+                                                                             : QStringLiteral("Add folder"));
         shot(d, QStringLiteral("frmsrt-") + language);
         useShippedLanguage(QStringLiteral("en"));
     }

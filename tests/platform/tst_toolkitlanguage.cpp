@@ -155,7 +155,8 @@ private slots:
         QAbstractItemView *list = box->view();
         QTRY_VERIFY(list->isVisible());
         QCOMPARE(list->window()->layoutDirection(), direction);
-        QVERIFY2(list->window()->width() <= box->width() + 40, qPrintable(QString::number(list->window()->width())));
+        QVERIFY2(list->window()->width() <= box->width() + 40,
+                 qPrintable(QString::number(list->window()->width())));
         const QImage image = list->viewport()->grab().toImage();
         const QRect row = list->visualRect(box->model()->index(1, 0));
         int left = image.width(), right = -1;
