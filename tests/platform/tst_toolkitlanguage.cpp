@@ -11,12 +11,10 @@
 #include <QTest>
 
 namespace {
-// Where the item's text is drawn in the menu's first row: the leftmost and rightmost columns
-// holding dark pixels, as shares of the menu's width.
-std::pair<double, double> inkSpan(QMenu &menu)
+// Where a row of a picture holds text: its leftmost and rightmost columns of dark pixels, as
+// shares of the picture's width.
+std::pair<double, double> inkSpan(const QImage &image, const QRect &row)
 {
-    const QImage image = menu.grab().toImage();
-    const QRect row = menu.actionGeometry(menu.actions().constFirst());
     int left = image.width(), right = -1;
     for (int y = row.top(); y <= row.bottom(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -27,6 +25,12 @@ std::pair<double, double> inkSpan(QMenu &menu)
         }
     }
     return {double(left) / image.width(), double(right) / image.width()};
+}
+
+// Where the item's text is drawn in the menu's first row.
+std::pair<double, double> inkSpan(QMenu &menu)
+{
+    return inkSpan(menu.grab().toImage(), menu.actionGeometry(menu.actions().constFirst()));
 }
 } // namespace
 
@@ -157,23 +161,14 @@ private slots:
         QCOMPARE(list->window()->layoutDirection(), direction);
         QVERIFY2(list->window()->width() <= box->width() + 40,
                  qPrintable(QString::number(list->window()->width())));
-        const QImage image = list->viewport()->grab().toImage();
-        const QRect row = list->visualRect(box->model()->index(1, 0));
-        int left = image.width(), right = -1;
-        for (int y = row.top(); y <= row.bottom(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if (qGray(image.pixel(x, y)) < 100) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
-            }
-        }
+        const auto [left, right] =
+            inkSpan(list->viewport()->grab().toImage(), list->visualRect(box->model()->index(1, 0)));
         box->hidePopup();
         QVERIFY2(right > left, "the entry drew no text");
         if (direction == Qt::RightToLeft)
-            QVERIFY2(left > image.width() / 2, qPrintable(QString::number(left)));
+            QVERIFY2(left > 0.5, qPrintable(QString::number(left)));
         else
-            QVERIFY2(right < image.width() / 2, qPrintable(QString::number(right)));
+            QVERIFY2(right < 0.5, qPrintable(QString::number(right)));
     }
 
     // The toolkit's texts follow the interface language and go back to English; the translation
