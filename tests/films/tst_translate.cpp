@@ -443,7 +443,7 @@ private Q_SLOTS:
             for (int i = 0; i < box->count(); ++i)
                 QVERIFY2(!box->itemText(i).contains(latin), qPrintable(box->itemText(i)));
         }
-        QCOMPARE(w->CmbFrom->currentText(), QStringLiteral("تشخیص خودکار")); // "detect"
+        QCOMPARE(w->CmbFrom->currentText(), QStringLiteral("خودکار")); // "detect"
         QCOMPARE(w->CmbTo->currentText(), QStringLiteral("آلمانی"));
         for (QPushButton *b : {w->CmdReplaceLang, w->CmdPlay, w->CmdReplace}) {
             QVERIFY2(!b->accessibleName().isEmpty() && !b->accessibleName().contains(latin),
