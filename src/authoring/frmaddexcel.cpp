@@ -28,7 +28,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int MaxNotesShown = 12;
 // The attribute text shown under the boxes is cut here; the row keeps all of it.
 constexpr int MaxAttributesShown = 4000;
 
@@ -41,34 +40,7 @@ QComboBox *formatBox(QWidget *parent, const char *name, const QStringList &entri
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setFont(tahomaFont(8.25));
     box->addItems(entries);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    // The list shows every entry whole, however narrow the box.
-    box->view()->setTextElideMode(Qt::ElideNone);
     return box;
-}
-
-// A box as wide as its widest entry and the texts it shows beside them (its no-change text). Font
-// names can be of any length: a font box is only as wide as those texts, and its list shows the
-// names whole.
-void fitEntries(QComboBox *box, const QStringList &alsoShown, bool fontNames = false)
-{
-    const QFontMetrics metrics(box->font());
-    int entries = 0;
-    for (int i = 0; i < box->count(); ++i)
-        entries = std::max(entries, metrics.horizontalAdvance(box->itemText(i)));
-    int shown = 0;
-    for (const QString &t : alsoShown)
-        shown = std::max(shown, metrics.horizontalAdvance(t));
-    // The frame and the arrow: what the box adds to its text.
-    const int chrome = box->count() > 0 ? box->sizeHint().width() - entries : 0;
-    if (fontNames) {
-        box->view()->setMinimumWidth(entries + chrome +
-                                     box->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(1);
-        entries = 0;
-    }
-    box->setMinimumWidth(chrome + std::max(entries, shown));
 }
 
 QStringList sizes()
@@ -111,11 +83,11 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
     CmbTextDir2 = formatBox(this, "CmbTextDir2", directions);
     CmbBold2 = formatBox(this, "CmbBold2", bolds);
     for (QComboBox *font : {CmbFont1, CmbFont2})
-        fitEntries(font, {GetLangText("%115%"), QStringLiteral("Tahoma")}, true);
+        fitComboEntries(font, {GetLangText("%115%"), QStringLiteral("Tahoma")}, true);
     for (QComboBox *size : {CmbFontSize1, CmbFontSize2})
-        fitEntries(size, {GetLangText("%176%")});
+        fitComboEntries(size, {GetLangText("%176%")});
     for (QComboBox *box : {CmbTextAlign1, CmbTextDir1, CmbBold1, CmbTextAlign2, CmbTextDir2, CmbBold2})
-        fitEntries(box, {});
+        fitComboEntries(box, {});
 
     // The first formatting of every row: side A Tahoma 18 bold centred, side B Tahoma 14 regular
     // left-aligned, no direction.
@@ -487,9 +459,10 @@ void FrmAddExcel::CmdOK_Click()
         return;
     }
     QStringList lines{GetLangText("%243%"), GetLangText("sheetsummary").arg(r.added).arg(r.skipped).arg(r.missingMedia)};
-    lines += r.notes.mid(0, MaxNotesShown);
-    if (r.notes.size() > MaxNotesShown)
-        lines << GetLangText("sheetmorenotes").arg(r.notes.size() - MaxNotesShown);
+    // The message scrolls: every note is named, as far as a box can show in good time.
+    lines += r.notes.mid(0, SheetInsert::MaxNotesNamed);
+    if (r.notes.size() > SheetInsert::MaxNotesNamed)
+        lines << GetLangText("sheetmorenotes").arg(r.notes.size() - SheetInsert::MaxNotesNamed);
     ShowMsgBox(lines.join(QLatin1Char('\n')), 0, QString());
     accept();
 }

@@ -15,9 +15,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 const QString NoColor = QStringLiteral("...");
@@ -37,10 +39,12 @@ QComboBox *choiceBox(QWidget *parent, const char *name, std::initializer_list<co
     return box;
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &caption)
+// A label and the control it names, linked for assistive technology.
+QLabel *label(QWidget *parent, const char *name, const QString &caption, QWidget *buddy)
 {
     auto *l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
+    l->setBuddy(buddy);
     l->setFont(tahomaFont(9.75));
     l->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     return l;
@@ -68,6 +72,11 @@ FrmFontSetting::FrmFontSetting(QWidget *parent)
     CmbFont = choiceBox(this, "CmbFont", {}, true);
     CmbFont->addItems(appState().FontList);
     CmbFont->setCurrentIndex(-1);
+    // The chosen name shows whole, a very long one as far as a third of the screen; the list shows
+    // every name whole.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    fitComboEntries(CmbFont, appState().FontList, true,
+                    screen ? screen->availableGeometry().width() / 3 : std::numeric_limits<int>::max());
     CmbSize = choiceBox(this, "CmbSize", {}, true);
     for (int n = 6; n <= 28; n += 2)
         CmbSize->addItem(QString::number(n));
@@ -112,22 +121,22 @@ FrmFontSetting::FrmFontSetting(QWidget *parent)
         b->setAutoDefault(false);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(label(this, "Label3", QStringLiteral("Font:")), 0, 0);
+    grid->addWidget(label(this, "Label3", QStringLiteral("Font:"), CmbFont), 0, 0);
     grid->addWidget(CmbFont, 0, 1);
-    grid->addWidget(label(this, "Label6", QStringLiteral("Italic:")), 0, 2);
+    grid->addWidget(label(this, "Label6", QStringLiteral("Italic:"), CmbItalic), 0, 2);
     grid->addWidget(CmbItalic, 0, 3);
-    grid->addWidget(label(this, "Label4", QStringLiteral("Bold:")), 0, 4);
+    grid->addWidget(label(this, "Label4", QStringLiteral("Bold:"), CmbBold), 0, 4);
     grid->addWidget(CmbBold, 0, 5);
-    grid->addWidget(label(this, "Label2", QStringLiteral("Size:")), 1, 0);
+    grid->addWidget(label(this, "Label2", QStringLiteral("Size:"), CmbSize), 1, 0);
     grid->addWidget(CmbSize, 1, 1);
-    grid->addWidget(label(this, "Label5", QStringLiteral("Direction:")), 1, 2);
+    grid->addWidget(label(this, "Label5", QStringLiteral("Direction:"), CmbDirection), 1, 2);
     grid->addWidget(CmbDirection, 1, 3);
-    grid->addWidget(label(this, "Label7", QStringLiteral("Align:")), 1, 4);
+    grid->addWidget(label(this, "Label7", QStringLiteral("Align:"), CmbAlign), 1, 4);
     grid->addWidget(CmbAlign, 1, 5);
     grid->addWidget(CmbState, 2, 1);
-    grid->addWidget(label(this, "Label8", QStringLiteral("For Color:")), 2, 2);
+    grid->addWidget(label(this, "Label8", QStringLiteral("For Color:"), CmdForColor), 2, 2);
     grid->addWidget(CmdForColor, 2, 3);
-    grid->addWidget(label(this, "Label9", QStringLiteral("Back Color")), 2, 4);
+    grid->addWidget(label(this, "Label9", QStringLiteral("Back Color"), CmdBackColor), 2, 4);
     grid->addWidget(CmdBackColor, 2, 5);
     grid->addWidget(ChkA, 3, 0, 1, 3);
     grid->addWidget(ChkB, 3, 3, 1, 3);

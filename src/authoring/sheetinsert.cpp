@@ -38,7 +38,18 @@ QString folded(const QString &title)
 // within a Persian line, so it stands isolated in that direction: a path keeps its leading "/".
 QString note(const char *key, int row, const QString &detail)
 {
-    return GetLangText(QLatin1String(key)).arg(row).arg(isolateLeftToRight(detail));
+    QString shown = detail;
+    if (detail.size() > SheetInsert::MaxNoteDetail) {
+        // Cut between letters, never inside one written as two UTF-16 units.
+        qsizetype left = SheetInsert::MaxNoteDetail / 2;
+        qsizetype right = SheetInsert::MaxNoteDetail - left - 1;
+        if (detail.at(left - 1).isHighSurrogate())
+            --left;
+        if (detail.at(detail.size() - right).isLowSurrogate())
+            --right;
+        shown = detail.left(left) + QChar(0x2026) + detail.right(right);
+    }
+    return GetLangText(QLatin1String(key)).arg(row).arg(isolateLeftToRight(shown));
 }
 
 // Why a row cannot become a card as written; empty when it can.

@@ -18,6 +18,10 @@ class SheetInsert
 public:
     static constexpr int MaxGroupNames = 101;
     static constexpr int MaxTagNames = 100;
+    // The closing note names at most this many notes, and counts the rest; a path or name in a
+    // note is cut in its middle to MaxNoteDetail characters.
+    static constexpr int MaxNotesNamed = 1000;
+    static constexpr int MaxNoteDetail = 260;
 
     // The answers of the same-title question (FrmMsgBoxAdd).
     enum Answer { No = 0, Yes = 1, NoToAll = 2, YesToAll = 3 };

@@ -255,9 +255,13 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildHeader();
+    // The type, title and group labels up to labelsEnd (twips), the type label to the edge when
+    // typeToEdge, the box button and the answer prompt at their places.
+    void placeHeader(double labelsEnd, bool typeToEdge);
     void buildCommandStrip();
     void buildPanes();
     void buildMenus();

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 
 #include <cmath>
 
@@ -99,10 +100,21 @@ void FlashCard::buildHeader()
     CmdBoxNumber->setFocusPolicy(Qt::NoFocus);
     connect(CmdBoxNumber, &QPushButton::clicked, this, &FlashCard::CmdBoxNumber_Click);
 
-    placeTwips(LblType, 120, 0, 3000, 285);
+    placeHeader(4215, false);
+}
+
+void FlashCard::placeHeader(double labelsEnd, bool typeStepsDown)
+{
+    // The labels reach from their places to the end given; the type label to the view's edge when
+    // it lies above the command strip.
+    const double W = double(width()) * TwipsPerPixel;
+    const auto label = [&](QLabel *l, double left, double top, double height, bool toEdge) {
+        placeTwips(l, left, top, std::abs((toEdge ? W - CardGeometry::Margin : labelsEnd) - left), height);
+    };
+    label(LblType, 120, 0, 285, typeStepsDown);
     placeTwips(CmdBoxNumber, 120, 300, 915, 375);
-    placeTwips(LblGroup, 120, 420, 3000, 240);
-    placeTwips(LblTitle, 1140, 420, 3000, 240);
+    label(LblGroup, 120, 420, 240, false);
+    label(LblTitle, 1140, 420, 240, false);
     placeTwips(LblAnswer, 1620, 300, 2595, 435);
 }
 
@@ -189,6 +201,13 @@ void FlashCard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     resizeStep();
+}
+
+void FlashCard::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        TmrResize.start(); // laid out again, mirrored or not
 }
 
 void FlashCard::resizeStep()
@@ -281,7 +300,12 @@ void FlashCard::stopAndClearVideo()
 
 void FlashCard::placeTwips(QWidget *w, double left, double top, double width, double height)
 {
-    w->setGeometry(CardGeometry::toPixels(left, top, width, height));
+    QRect r = CardGeometry::toPixels(left, top, width, height);
+    // Right to left the view is laid out mirrored: the command strip at the left, the labels
+    // from the right.
+    if (w->parentWidget() == this)
+        r = QStyle::visualRect(layoutDirection(), rect(), r);
+    w->setGeometry(r);
 }
 
 QRect FlashCard::twipsRect(const QWidget *w) const
@@ -332,13 +356,8 @@ void FlashCard::layoutNow()
 
     fitPicture();
 
-    for (QLabel *l : {LblType, LblTitle, LblGroup}) {
-        const double left = double(l->x()) * TwipsPerPixel;
-        const bool besideStrip = header.stripBeside && (l != LblType || !header.labelStepsDown);
-        QRect g = l->geometry();
-        g.setWidth(twipsToPixels(std::abs((besideStrip ? header.labelsEnd : W - Margin) - left)));
-        l->setGeometry(g);
-    }
+    placeHeader(header.stripBeside ? header.labelsEnd : W - Margin,
+                !header.stripBeside || header.labelStepsDown);
 }
 
 void FlashCard::flowCommandStrip(double widthTwips)
@@ -353,10 +372,13 @@ void FlashCard::flowCommandStrip(double widthTwips)
         {{CmdRtb1, 0}, {CmdRtb2, 0}, {CmdEdit, 525}},
     };
     const CardGeometry::StripPlaces flow = CardGeometry::stripPlaces(widthTwips);
+    const bool mirrored = isRightToLeft();
     for (int place = 0; place < places.size(); ++place) {
         const QPointF at = flow.origins.at(place);
-        for (const auto &part : places.at(place))
-            part.first->move(twipsToPixels(at.x() + part.second), twipsToPixels(at.y()));
+        for (const auto &[button, offset] : places.at(place)) {
+            const int x = twipsToPixels(at.x() + offset);
+            button->move(mirrored ? PicCommands->width() - x - button->width() : x, twipsToPixels(at.y()));
+        }
     }
 }
 

@@ -30,7 +30,7 @@ FrmLanguage::FrmLanguage(QWidget *parent)
     CmdCancel = kitButton(this, QStringLiteral("CmdCancel"), QStringLiteral("&Cancel"));
     CmdOK->setDefault(true);
     connect(CmdOK, &QPushButton::clicked, this, [this] {
-        appState().ChosenLanguage = CmbLang->currentText();
+        appState().ChosenLanguage = LanguageListName(CmbLang);
         accept();
     });
     connect(CmdCancel, &QPushButton::clicked, this, &FrmLanguage::reject);
@@ -61,7 +61,7 @@ QString FrmLanguage::choose(const QString &current)
         return appState().ChosenLanguage;
     }
     FrmLanguage window;
-    window.CmbLang->setCurrentIndex(window.CmbLang->findText(current, Qt::MatchFixedString));
+    SetLanguageListName(window.CmbLang, current);
     centreOnScreen(&window);
     window.exec();
     return appState().ChosenLanguage;

@@ -131,9 +131,13 @@ FrmSettings::FrmSettings(QWidget *parent)
     TxtAudio->setText(megabytesText(s.MaxAudioFileSize));
     TxtVideo->setText(megabytesText(s.MaxVideoFileSize));
     TxtImage->setText(megabytesText(s.MaxImageFileSize));
-    setComboText(CmbFrom, s.TranslateFrom);
-    setComboText(CmbTo, s.TranslateTo);
-    setComboText(CmbWik, s.WiktionaryLanguage);
+    const auto showLanguage = [](QComboBox *list, const QString &name) {
+        const QSignalBlocker block(list);
+        SetLanguageListName(list, name);
+    };
+    showLanguage(CmbFrom, s.TranslateFrom);
+    showLanguage(CmbTo, s.TranslateTo);
+    showLanguage(CmbWik, s.WiktionaryLanguage);
     setComboText(CmbLang, s.Language());
     TxtDelays->setText(s.DefaultDelayList);
     ChkOtherFlashCard->setChecked(s.StarWords);
@@ -253,17 +257,17 @@ void FrmSettings::showHighlight()
 
 void FrmSettings::CmbFrom_Click()
 {
-    appState().SetTranslateFrom(CmbFrom->currentText());
+    appState().SetTranslateFrom(LanguageListName(CmbFrom));
 }
 
 void FrmSettings::CmbTo_Click()
 {
-    appState().SetTranslateTo(CmbTo->currentText());
+    appState().SetTranslateTo(LanguageListName(CmbTo));
 }
 
 void FrmSettings::CmbWik_Click()
 {
-    appState().SetWiktionaryLanguage(CmbWik->currentText());
+    appState().SetWiktionaryLanguage(LanguageListName(CmbWik));
 }
 
 void FrmSettings::CmbTestOrder_Click()

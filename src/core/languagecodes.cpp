@@ -1,5 +1,7 @@
 #include "languagecodes.h"
 
+#include "languagetext.h"
+
 #include <QComboBox>
 #include <QListWidget>
 
@@ -54,12 +56,20 @@ QString GetLanguageName(const QString &code)
     return code;
 }
 
+QString LanguageDisplayName(const QString &name)
+{
+    const QString key = QStringLiteral("languagename") + name.toLower();
+    const QString shown = GetLangText(key);
+    return shown.isEmpty() || shown == key ? name : shown;
+}
+
 void FillLanguageList(QComboBox *list)
 {
     if (!list)
         return;
     list->clear();
-    list->addItems(LanguageNames());
+    for (const QString &name : LanguageNames())
+        list->addItem(LanguageDisplayName(name), name);
 }
 
 void FillLanguageList(QListWidget *list)
@@ -67,5 +77,31 @@ void FillLanguageList(QListWidget *list)
     if (!list)
         return;
     list->clear();
-    list->addItems(LanguageNames());
+    for (const QString &name : LanguageNames()) {
+        auto *item = new QListWidgetItem(LanguageDisplayName(name), list);
+        item->setData(Qt::UserRole, name);
+    }
+}
+
+QString LanguageListName(const QComboBox *list)
+{
+    if (!list)
+        return QString();
+    const QString text = list->currentText();
+    const int i = list->findText(text, Qt::MatchFixedString);
+    const QString name = i >= 0 ? list->itemData(i).toString() : QString();
+    return name.isEmpty() ? text : name;
+}
+
+void SetLanguageListName(QComboBox *list, const QString &name)
+{
+    if (!list)
+        return;
+    const int i = list->findData(name, Qt::UserRole, Qt::MatchFixedString);
+    if (i >= 0)
+        list->setCurrentIndex(i);
+    else if (list->isEditable())
+        list->setEditText(name);
+    else
+        list->setCurrentIndex(-1);
 }

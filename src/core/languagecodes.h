@@ -19,6 +19,18 @@ QString GetLanguageCode(const QString &name);
 // has it.
 QString GetLanguageName(const QString &code);
 
-// Empties the list and adds the 25 names in list order.
+// What a list shows for a listed name: the interface language's word for it (the name itself
+// when the language file has none).
+QString LanguageDisplayName(const QString &name);
+
+// Empties the list and adds the 25 names in list order, each shown in the interface language and
+// keeping its listed name as its data.
 void FillLanguageList(QComboBox *list);
 void FillLanguageList(QListWidget *list);
+
+// The listed name a filled list stands at: its entry's, also for a typed entry's word; any other
+// typed text as it stands.
+QString LanguageListName(const QComboBox *list);
+// Puts a filled list at a listed name (letters compared without regard to case); an editable list
+// shows any other text as it stands, another list then stands at no entry.
+void SetLanguageListName(QComboBox *list, const QString &name);

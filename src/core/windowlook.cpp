@@ -3,6 +3,8 @@
 #include "appstate.h"
 #include "platform/windowutils.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLayout>
@@ -46,6 +48,37 @@ QPushButton *kitButton(QWidget *parent, const QString &name, const QString &capt
     button->setFont(tahomaFont(9.75));
     button->resize(px(1335), px(375));
     return button;
+}
+
+QPushButton *kitIconButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &toolTip)
+{
+    QPushButton *button = kitButton(parent, name, QString());
+    button->setIcon(icon);
+    nameByToolTip(button, toolTip);
+    return button;
+}
+
+void fitComboEntries(QComboBox *box, const QStringList &alsoShown, bool listOnly, int widest)
+{
+    box->view()->setTextElideMode(Qt::ElideNone);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const QFontMetrics metrics(box->font());
+    int entries = 0;
+    for (int i = 0; i < box->count(); ++i)
+        entries = std::max(entries, metrics.horizontalAdvance(box->itemText(i)));
+    int shown = 0;
+    for (const QString &t : alsoShown)
+        shown = std::max(shown, metrics.horizontalAdvance(t));
+    // The frame and the arrow: what the box adds to its text.
+    const int chrome = box->count() > 0 ? box->sizeHint().width() - entries : 0;
+    if (listOnly) {
+        box->view()->setMinimumWidth(entries + chrome +
+                                     box->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(1);
+        entries = 0;
+    }
+    box->setMinimumWidth(std::min(chrome + std::max(entries, shown), widest));
 }
 
 void placeTwips(QWidget *control, double left, double top, double width, double height)

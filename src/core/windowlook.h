@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <limits>
+
+class QComboBox;
 class QFont;
+class QIcon;
 class QPushButton;
 class QScrollArea;
 class QWidget;
@@ -17,6 +22,15 @@ QFont tahomaFont(double points);
 
 // A push button standing for the button kit's: named, captioned, 1335 x 375 twips, Tahoma 9.75.
 QPushButton *kitButton(QWidget *parent, const QString &name, const QString &caption);
+// The same showing a picture alone, named by its tooltip for assistive technology.
+QPushButton *kitIconButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &toolTip);
+
+// A box as wide as its widest entry and the texts it shows beside them (a no-change text), and a
+// list that shows every entry whole however narrow the box. Entries that can be of any length
+// (font names) leave the box, with listOnly, as wide as the other texts alone. The box is never
+// wider than widest.
+void fitComboEntries(QComboBox *box, const QStringList &alsoShown, bool listOnly = false,
+                     int widest = std::numeric_limits<int>::max());
 
 // Places a control by its design rectangle in twips. In a right-to-left parent the rectangle is
 // mirrored, so the window lies right to left; the parent's width must be final.

@@ -171,11 +171,11 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
     CmdPlay->setFixedSize(ButtonSize, ButtonSize);
     SldPosition = new QSlider(Qt::Horizontal, m_controls);
     SldPosition->setObjectName(QStringLiteral("SldPosition"));
-    SldPosition->setToolTip(QStringLiteral("Position"));
-    SldPosition->setFocusPolicy(Qt::NoFocus);
-    auto *jump = new JumpClickStyle;
-    jump->setParent(SldPosition);
-    SldPosition->setStyle(jump);
+    nameByToolTip(SldPosition, QStringLiteral("Position"));
+    SldPosition->setFocusPolicy(Qt::TabFocus);
+    // Its keys seek as the player's arrows do.
+    SldPosition->setSingleStep(5000);
+    SldPosition->setPageStep(30000);
     LblTime = new QLabel(m_controls);
     LblTime->setObjectName(QStringLiteral("LblTime"));
     auto *volumeIcon = new QLabel(m_controls);
@@ -183,11 +183,15 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
     volumeIcon->setPixmap(st->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
     SldVolume = new QSlider(Qt::Horizontal, m_controls);
     SldVolume->setObjectName(QStringLiteral("SldVolume"));
-    SldVolume->setToolTip(QStringLiteral("Volume"));
-    SldVolume->setFocusPolicy(Qt::NoFocus);
+    nameByToolTip(SldVolume, QStringLiteral("Volume"));
+    SldVolume->setFocusPolicy(Qt::TabFocus);
     SldVolume->setRange(0, 100);
     SldVolume->setValue(100);
     SldVolume->setFixedWidth(VolumeWidth);
+    auto *jump = new JumpClickStyle;
+    jump->setParent(m_controls);
+    for (QSlider *slider : {SldPosition, SldVolume})
+        slider->setStyle(jump);
     LblChunk = new QLabel(m_controls);
     LblChunk->setObjectName(QStringLiteral("LblChunk"));
     LblChunk->hide(); // no match counter until a match is shown
@@ -229,8 +233,7 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
         const bool playing = state == QMediaPlayer::PlayingState;
         CmdPlay->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
         const QString tip = GetLangText(playing ? QStringLiteral("moviepause") : QStringLiteral("movieplay"));
-        CmdPlay->setToolTip(tip);
-        CmdPlay->setAccessibleName(tip);
+        nameByToolTip(CmdPlay, tip);
     });
     connect(MPlayer, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
         SldPosition->setRange(0, int(qMin<qint64>(duration, std::numeric_limits<int>::max())));
@@ -320,7 +323,8 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
     Timer5.setInterval(10000);
     connect(&Timer2, &QTimer::timeout, this, &FrmMovie::timer2Tick);
     connect(&Timer3, &QTimer::timeout, this, [this] {
-        if (isActiveWindow())
+        // A control of the bar that the keyboard went to keeps the focus.
+        if (isActiveWindow() && !m_controls->isAncestorOf(QApplication::focusWidget()))
             m_band->RTB->setFocus();
     });
     connect(&Timer5, &QTimer::timeout, this, &FrmMovie::timer5Tick);
@@ -341,10 +345,9 @@ QToolButton *FrmMovie::addButton(QWidget *bar, const QString &name, const QIcon 
     auto *b = new QToolButton(bar);
     b->setObjectName(name);
     b->setIcon(icon);
-    b->setToolTip(toolTip);
-    b->setAccessibleName(toolTip);
+    nameByToolTip(b, toolTip);
     b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     b->setGeometry(bar->findChildren<QToolButton *>().size() * ButtonStep - ButtonStep, 0, ButtonSize,
                    ButtonSize);
     return b;
@@ -392,7 +395,7 @@ void FrmMovie::CmdOpen_Click()
 void FrmMovie::OpenMovie(const QString &filename)
 {
     playFilm(filename);
-    setWindowTitle(GetFileNamePart(filename, true, false, false));
+    showNameOf(filename);
     // A film opened by hand ends the browsing of matches.
     MatchCount = 0;
     CurrentMatch = 0;
@@ -419,6 +422,12 @@ void FrmMovie::OpenMovie(const QString &filename)
     LblChunk->hide();
     EndSpeech();
     MainPlayer::stop(); // the main window's player, when it has played anything
+}
+
+void FrmMovie::showNameOf(const QString &path)
+{
+    // The file's name without its folder, whether the film came from the dialog or the library.
+    setWindowTitle(GetFileNamePart(path, true, false, false));
 }
 
 void FrmMovie::playFilm(const QString &filename)
@@ -906,7 +915,7 @@ void FrmMovie::ShowChunk()
         EndSpeech();
         Timer1.start();
         SetChunk();
-        setWindowTitle(m.MoviePath);
+        showNameOf(m.MoviePath);
         MainPlayer::stop();
         Picture2->hide();
         m_bandProxy->show();
@@ -921,7 +930,7 @@ void FrmMovie::ShowChunk()
     Timer3.stop();
     Timer5.stop();
     RTB->clear();
-    setWindowTitle(m.FilePath);
+    showNameOf(m.FilePath);
     Picture2->show();
     layoutControls();
     RTB->LoadFile(m.FilePath);

@@ -148,6 +148,8 @@ private:
     void playerMouseUp();
     void timer1Tick();
     void playFilm(const QString &filename);
+    // The caption: the name of the film or text file on show.
+    void showNameOf(const QString &path);
     // Seeks once the film plays from there (a seek while it loads can be lost); false while the
     // film still loads and the seek waits for it.
     bool seekWhenLoaded(double seconds);

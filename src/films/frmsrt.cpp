@@ -43,14 +43,14 @@ FrmSrt::FrmSrt(QWidget *parent)
     setCurrentFolder(QDir::homePath());
 
     QStyle *st = style();
-    CmdAdd = kitButton(this, QStringLiteral("CmdAdd"), QString());
     // The arrows point from the folder tree to the list and back, on either side.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    CmdAdd->setIcon(st->standardIcon(rtl ? QStyle::SP_ArrowLeft : QStyle::SP_ArrowRight));
-    CmdAdd->setToolTip(QStringLiteral("Add folder"));
-    CmdDelete = kitButton(this, QStringLiteral("CmdDelete"), QString());
-    CmdDelete->setIcon(st->standardIcon(rtl ? QStyle::SP_ArrowRight : QStyle::SP_ArrowLeft));
-    CmdDelete->setToolTip(QStringLiteral("Remove folder"));
+    CmdAdd = kitIconButton(this, QStringLiteral("CmdAdd"),
+                           st->standardIcon(rtl ? QStyle::SP_ArrowLeft : QStyle::SP_ArrowRight),
+                           QStringLiteral("Add folder"));
+    CmdDelete = kitIconButton(this, QStringLiteral("CmdDelete"),
+                              st->standardIcon(rtl ? QStyle::SP_ArrowRight : QStyle::SP_ArrowLeft),
+                              QStringLiteral("Remove folder"));
     for (QPushButton *b : {CmdAdd, CmdDelete})
         b->setFixedWidth(b->sizeHint().height() * 2);
 

@@ -126,6 +126,10 @@ bool FrmSubtitle::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == RTB || watched == this)) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // Tab and Shift+Tab lead on to the player's controls.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
         Q_EMIT keyPressed(VirtualKeyCode(key), KeyShiftState(key->modifiers()));
         return true; // typing never changes the band's text
     }

@@ -54,14 +54,6 @@ QIcon glyphIcon(const QString &glyph, const QFont &font)
     return QIcon(pixmap);
 }
 
-QPushButton *iconButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &toolTip)
-{
-    QPushButton *b = kitButton(parent, name, QString());
-    b->setIcon(icon);
-    b->setToolTip(toolTip);
-    return b;
-}
-
 // A redirect is followed on the service's host alone, and never from https down to http.
 bool mayFollow(const QUrl &from, const QUrl &to)
 {
@@ -240,12 +232,13 @@ FrmTranslate::FrmTranslate(QWidget *parent) : QWidget(parent, Qt::Window)
         FillLanguageList(box);
     }
     QStyle *st = style();
-    CmdReplaceLang = iconButton(Picture1, QStringLiteral("CmdReplaceLang"),
-                                glyphIcon(QStringLiteral("⇄"), font), QStringLiteral("Swap the languages"));
-    CmdPlay = iconButton(Picture1, QStringLiteral("CmdPlay"), st->standardIcon(QStyle::SP_MediaVolume),
-                         QStringLiteral("Listen"));
-    CmdReplace = iconButton(Picture1, QStringLiteral("CmdReplace"), glyphIcon(QStringLiteral("⇆"), font),
-                            QStringLiteral("Swap the texts"));
+    CmdReplaceLang =
+        kitIconButton(Picture1, QStringLiteral("CmdReplaceLang"), glyphIcon(QStringLiteral("⇄"), font),
+                      QStringLiteral("Swap the languages"));
+    CmdPlay = kitIconButton(Picture1, QStringLiteral("CmdPlay"), st->standardIcon(QStyle::SP_MediaVolume),
+                            QStringLiteral("Listen"));
+    CmdReplace = kitIconButton(Picture1, QStringLiteral("CmdReplace"), glyphIcon(QStringLiteral("⇆"), font),
+                               QStringLiteral("Swap the texts"));
     Ch1Https = new QCheckBox(QStringLiteral("Https"), Picture1);
     Ch1Https->setObjectName(QStringLiteral("Ch1Https"));
     CmdTranslate = kitButton(Picture1, QStringLiteral("CmdTranslate"), QStringLiteral("&Translate"));
@@ -267,8 +260,8 @@ FrmTranslate::FrmTranslate(QWidget *parent) : QWidget(parent, Qt::Window)
     // The load step.
     SetTopMost(this, true);
     const AppState &s = appState();
-    CmbFrom->setCurrentText(s.TranslateFrom);
-    CmbTo->setCurrentText(s.TranslateTo);
+    SetLanguageListName(CmbFrom, s.TranslateFrom);
+    SetLanguageListName(CmbTo, s.TranslateTo);
     if (s.TranslateHeight != 0) {
         setGeometry(twipsToPixels(s.TranslateLeft), twipsToPixels(s.TranslateTop),
                     twipsToPixels(s.TranslateWidth), twipsToPixels(s.TranslateHeight));
@@ -321,8 +314,8 @@ void FrmTranslate::request(const QString &text, const QString &fromCode, const Q
     setWindowTitle(GetLangText(QStringLiteral("translateconnecting")));
     showStatus(QString());
     // The boxes show the languages the request uses, the settings' or the defaults included.
-    CmbFrom->setCurrentText(GetLanguageName(fromCode));
-    CmbTo->setCurrentText(GetLanguageName(toCode));
+    SetLanguageListName(CmbFrom, GetLanguageName(fromCode));
+    SetLanguageListName(CmbTo, GetLanguageName(toCode));
     RTB1->clear();
     RTB2->clear();
     RTB1->setText(text);
@@ -389,7 +382,7 @@ void FrmTranslate::showStatus(const QString &message)
 
 void FrmTranslate::CmdTranslate_Click()
 {
-    TranslateText(RTB1->Text(), CmbFrom->currentText(), CmbTo->currentText(),
+    TranslateText(RTB1->Text(), LanguageListName(CmbFrom), LanguageListName(CmbTo),
                   Ch1Https->isChecked() ? QStringLiteral("https") : QStringLiteral("http"));
 }
 

@@ -856,6 +856,9 @@ void ACPRibbon::paintEvent(QPaintEvent *)
 {
     ensureLayout();
     QPainter p(this);
+    // Captions read in the ribbon's direction, not the application's: a Persian caption that
+    // begins with a Latin word ("MP3 ...") still reads right to left.
+    p.setLayoutDirection(layoutDirection());
     p.fillRect(rect(), m_colors.back);
     if (m_expanded)
         drawBand(p, QRect(0, CollapsedHeight, width(), height() - CollapsedHeight));

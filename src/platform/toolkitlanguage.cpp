@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -25,6 +26,15 @@ public:
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget) const override
     {
+        // A combo box's list draws its entries as menu items whose option says nothing of the
+        // box's direction.
+        QStyleOptionMenuItem entry;
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+            item && element == CE_MenuItem && qobject_cast<const QComboBox *>(widget)) {
+            entry = *item;
+            entry.direction = widget->layoutDirection();
+            option = &entry;
+        }
         const Qt::LayoutDirection before = painter->layoutDirection();
         painter->setLayoutDirection(option->direction);
         QProxyStyle::drawControl(element, option, painter, widget);
@@ -42,10 +52,20 @@ public:
         // Polished before its first popup works out its size and place.
         if (event->type() != QEvent::Polish)
             return false;
-        if (qobject_cast<QCheckBox *>(watched) || qobject_cast<QRadioButton *>(watched)) {
+        if (qobject_cast<QCheckBox *>(watched) || qobject_cast<QRadioButton *>(watched) ||
+            qobject_cast<QComboBox *>(watched)) {
             auto *box = static_cast<QWidget *>(watched);
             if (box->layoutDirection() == Qt::RightToLeft && box->style() != m_style)
                 box->setStyle(ownDirectionStyle());
+            return false;
+        }
+        // A drop-down list is a window of its own: it reads in its box's direction, as wide as
+        // its entries need.
+        if (auto *list = qobject_cast<QWidget *>(watched);
+            list && list->isWindow() && qobject_cast<QComboBox *>(list->parentWidget())) {
+            if (list->parentWidget()->layoutDirection() == Qt::RightToLeft &&
+                !list->testAttribute(Qt::WA_SetLayoutDirection))
+                list->setLayoutDirection(Qt::RightToLeft);
             return false;
         }
         auto *menu = qobject_cast<QMenu *>(watched);

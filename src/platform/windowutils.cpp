@@ -80,6 +80,14 @@ QPoint menuPlaceBelow(const QMenu *menu, const QWidget *button)
     return button->mapToGlobal(QPoint(x, button->height()));
 }
 
+void nameByToolTip(QWidget *control, const QString &tip)
+{
+    if (!control)
+        return;
+    control->setToolTip(tip);
+    control->setAccessibleName(tip);
+}
+
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,
                     bool maxButton, bool minButton, bool showInTaskbar, bool whatsThisButton)
 {

@@ -20,6 +20,9 @@ void standInFor(QWidget *standIn, QWidget *button);
 // Where a button's menu opens, however the button was pressed (the mouse, a key or a screen
 // reader): under the button, flush with its leading edge.
 QPoint menuPlaceBelow(const QMenu *menu, const QWidget *button);
+// A control that shows a picture or a symbol instead of words is named by its tooltip for
+// assistive technology; the interface texts keep the name with the tooltip.
+void nameByToolTip(QWidget *control, const QString &tip);
 // Rebuilds a shown window's frame for another border style (0 none, 1 fixed single, 2 sizable,
 // 3 fixed dialog, 4 fixed tool window, 5 sizable tool window).
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,

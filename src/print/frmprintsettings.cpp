@@ -131,23 +131,23 @@ void FrmPrintSettings::placeControls()
     constexpr double Left = 120, Right = 3720, LabelWidth = 2000, BoxOffset = 2060, BoxWidth = 1300;
     constexpr double RowHeight = 450, BoxHeight = 345, CheckHeight = 360;
     auto row = [](int r) { return 120 + r * RowHeight; };
-    auto pair = [&](int labelIndex, QWidget *box, double x, int r) {
+    // Each label names its box, for assistive technology too.
+    auto pair = [&](int labelIndex, QWidget *box, double x, int r, double boxWidth) {
+        m_labels.at(labelIndex)->setBuddy(box);
         placeTwips(m_labels.at(labelIndex), x, row(r), LabelWidth, BoxHeight);
-        placeTwips(box, x + BoxOffset, row(r), BoxWidth, BoxHeight);
+        placeTwips(box, x + BoxOffset, row(r), boxWidth, BoxHeight);
     };
-    placeTwips(m_labels.at(0), Left, row(0), LabelWidth, BoxHeight);
-    placeTwips(CmbList, Left + BoxOffset, row(0), Right + BoxOffset + BoxWidth - Left - BoxOffset, BoxHeight);
-    placeTwips(m_labels.at(1), Left, row(1), LabelWidth, BoxHeight);
-    placeTwips(CmbSort, Left + BoxOffset, row(1), Right + BoxOffset + BoxWidth - Left - BoxOffset, BoxHeight);
-    pair(2, CmbStart, Left, 2);
-    pair(3, CmbEnd, Right, 2);
-    pair(4, CmbGroup, Left, 3);
-    pair(5, CmbColor, Right, 3);
-    pair(6, CmbQuality, Left, 4);
-    pair(7, CmbCardsPerPage, Right, 4);
-    pair(8, CmbAddEnters, Left, 5);
-    pair(9, CmbScale[1], Left, 6);
-    pair(10, CmbScale[0], Right, 6);
+    pair(0, CmbList, Left, 0, Right + BoxWidth - Left);
+    pair(1, CmbSort, Left, 1, Right + BoxWidth - Left);
+    pair(2, CmbStart, Left, 2, BoxWidth);
+    pair(3, CmbEnd, Right, 2, BoxWidth);
+    pair(4, CmbGroup, Left, 3, BoxWidth);
+    pair(5, CmbColor, Right, 3, BoxWidth);
+    pair(6, CmbQuality, Left, 4, BoxWidth);
+    pair(7, CmbCardsPerPage, Right, 4, BoxWidth);
+    pair(8, CmbAddEnters, Left, 5, BoxWidth);
+    pair(9, CmbScale[1], Left, 6, BoxWidth);
+    pair(10, CmbScale[0], Right, 6, BoxWidth);
 
     const double checks = row(7) + 60;
     const double checkWidth = Right - Left - 120;

@@ -302,7 +302,7 @@ void Quendal::catchUp(bool groups)
         if (m_session.cardsChanged() && !TmrNext.isActive()) {
             if (!m_session.CardShown) {
                 // Nothing on show: a card that has become due comes at once. Nothing due asks no
-                // question here; the answer buttons still draw new cards.
+                // question here.
                 if (m_session.countDue() > 0)
                     SetNextFlashCard();
             } else {
@@ -409,6 +409,7 @@ void Quendal::SetNextFlashCard()
             FlashCard1->setVisible(false);
             FlashCard2->setVisible(false);
             m_session.CardShown = false;
+            showNoCard();
             SetFocus2();
             return;
         }
@@ -431,6 +432,7 @@ void Quendal::SetNextFlashCard()
         m_session.CurrentFlashcardId = card->id;
         m_session.CardShown = true;
         Label1->setText(m_session.statusCaption());
+        setAnswersEnabled(true);
         FlashCard1->setVisible(true);
         TmrResize.start();
         m_fillAhead->schedule();
@@ -440,6 +442,24 @@ void Quendal::SetNextFlashCard()
         reportDbError(e);
     }
     SetFocus2();
+}
+
+void Quendal::showNoCard()
+{
+    // Nothing to answer until a card comes: by the undo, or when one becomes due.
+    Label1->setText(GetLangText(QStringLiteral("studynocard")));
+    setAnswersEnabled(false);
+}
+
+void Quendal::setAnswersEnabled(bool enabled)
+{
+    for (QPushButton *b : {CmdIKnow, CmdIknow1, cmdDontKnow, CmdOkMore})
+        b->setEnabled(enabled);
+}
+
+bool Quendal::answersEnabled() const
+{
+    return cmdDontKnow->isEnabled();
 }
 
 bool Quendal::focusNextPrevChild(bool next)
@@ -511,6 +531,8 @@ void Quendal::showCounters()
 // in the session's transaction. False when the answer was abandoned.
 bool Quendal::recordAnswer(void (StudySession::*record)(const StudySession::AnsweredCard &), bool counters)
 {
+    if (!answersEnabled())
+        return false; // no card on show, none to look for
     if (!m_session.CardShown)
         return true;
     if (!checkUnsavedEdits())
@@ -540,6 +562,8 @@ void Quendal::CmdIKnow_Click()
 
 void Quendal::cmdDontKnow_Click()
 {
+    if (!answersEnabled())
+        return;
     if (FlashCard1->id() == -1)
         ShowWord(QStringLiteral("#") + QString::number(m_session.CurrentFlashcardId));
     if (!recordAnswer(&StudySession::recordNotKnown, true))
@@ -596,7 +620,9 @@ void Quendal::CmdBack_Click()
         showCounters();
     }
     try {
-        Label1->setText(m_session.statusCaption());
+        // With no card on show the status keeps saying so.
+        if (answersEnabled())
+            Label1->setText(m_session.statusCaption());
     } catch (const DbError &) {
     }
     TmrGroup.start();
@@ -620,6 +646,7 @@ void Quendal::fillCardAgain(int id)
     FlashCard2->setVisible(card->flashmod & FlashCard::ModeSideB);
     m_session.CurrentFlashcardId = card->id;
     m_session.CardShown = true;
+    setAnswersEnabled(true);
     TmrResize.start();
     m_fillAhead->forget();
 }

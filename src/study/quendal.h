@@ -212,6 +212,10 @@ private:
     void showCounters();
     void placeCounters();
     void fillCardAgain(int id);
+    // No card on show: the status says so and the answers are off until a card comes.
+    void showNoCard();
+    void setAnswersEnabled(bool enabled);
+    bool answersEnabled() const;
     void place(QWidget *w, const StudyLayout::Box &box);
     static void reportDbError(const DbError &e);
 

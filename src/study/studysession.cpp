@@ -109,8 +109,9 @@ std::optional<StudySession::UndoEntry> StudySession::undo()
     if (UndoTop < 1)
         return std::nullopt;
     const UndoEntry e = UndoEntries[size_t(UndoTop)];
-    const bool keepsDate = e.action == UndoAskTomorrow || e.action == UndoSetBox;
-    const double next = keepsDate ? e.previousNextAskDate : SerialDate::now();
+    // Every answer taken back leaves the card due at once; a box set by hand is not an answer and
+    // gets its old date back.
+    const double next = e.action == UndoSetBox ? e.previousNextAskDate : SerialDate::now();
     const bool disabled = e.action == UndoSetBox && e.previousDisabled;
     const qint64 counterBefore = DueIndex::changeCounter();
     Database::transact([&] {

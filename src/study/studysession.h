@@ -35,7 +35,7 @@ public:
         int flashcardId = 0;
         int box = 0;
         int action = 0;
-        double previousNextAskDate = 0; // restored by the undo of "Ask tomorrow" and of a box set by hand
+        double previousNextAskDate = 0; // restored by the undo of a box set by hand
         bool previousDisabled = false;  // restored by the undo of a box set by hand
     };
 
@@ -63,10 +63,9 @@ public:
     void recordDontAskAgain(const AnsweredCard &card);
     void recordAskTomorrow(const AnsweredCard &card);
 
-    // Takes back the newest answer: the card gets its box back, enabled and due at once (an "Ask
-    // tomorrow" gets its old date back, a box set by hand its old date and state), its answer's
-    // history row is marked undone once, and the counter of its kind goes down. Nothing when the
-    // list is empty.
+    // Takes back the newest answer: the card gets its box back, enabled and due at once (a box set
+    // by hand gets its old date and state back), its answer's history row is marked undone once,
+    // and the counter of its kind goes down. Nothing when the list is empty.
     std::optional<UndoEntry> undo();
 
     // The first due card of the open set in its test order under the active filters; 0 if none.

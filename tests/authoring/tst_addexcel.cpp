@@ -19,6 +19,7 @@
 #include "support/testdatafolder.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
+#include "support_authoring.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
@@ -134,20 +135,8 @@ QString store(MediaStore::Folder folder, const QString &name)
 // texts in the boxes themselves, the font names in the list the font boxes open.
 void entriesWhole(FrmAddExcel &w)
 {
-    const auto textRoom = [](QComboBox *box) {
-        QStyleOptionComboBox option;
-        option.initFrom(box);
-        option.editable = box->isEditable();
-        option.frame = true;
-        // The label is drawn a pixel in from each side of the field.
-        return box->style()
-                   ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
-                   .width() -
-               2;
-    };
-    const auto fits = [&](QComboBox *box, const QString &text) {
-        QVERIFY2(box->fontMetrics().horizontalAdvance(text) <= textRoom(box),
-                 qPrintable(box->objectName() + QLatin1String(": ") + text));
+    const auto fits = [](QComboBox *box, const QString &text) {
+        QVERIFY2(boxShowsWhole(box, text), qPrintable(box->objectName() + QLatin1String(": ") + text));
     };
     for (QComboBox *box : {w.CmbTextAlign1, w.CmbTextDir1, w.CmbBold1, w.CmbTextAlign2, w.CmbTextDir2,
                            w.CmbBold2, w.CmbFontSize1, w.CmbFontSize2}) {
@@ -159,15 +148,7 @@ void entriesWhole(FrmAddExcel &w)
     for (QComboBox *box : {w.CmbFont1, w.CmbFont2}) {
         fits(box, GetLangText(QStringLiteral("%115%")));
         fits(box, QStringLiteral("Tahoma"));
-        box->showPopup();
-        QAbstractItemView *list = box->view();
-        // The item's text stands inside the focus frame's margin on each side.
-        const int room = list->viewport()->width() -
-                         2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-        for (int i = 0; i < box->count(); ++i)
-            QVERIFY2(list->fontMetrics().horizontalAdvance(box->itemText(i)) <= room,
-                     qPrintable(box->itemText(i)));
-        box->hidePopup();
+        QCOMPARE(entryCutInList(box), QString());
     }
 }
 
@@ -1004,6 +985,41 @@ private slots:
                  w.SheetRows[0].RtfB);
     }
 
+    // The closing note scrolls: it names every file not found, as far as its named limit, each
+    // path cut in its middle when it is very long, and counts the rest.
+    void closingNoteNamesTheMissingFiles()
+    {
+        const int rows = SheetInsert::MaxNotesNamed + 2;
+        const QString longPath =
+            QStringLiteral("/nowhere/") + QString(5000, QLatin1Char('p')) + QStringLiteral(".jpg");
+        QString cells;
+        for (int i = 1; i <= rows; ++i)
+            cells += QStringLiteral("w%1\tx\timagesidea:=\"%2\"\n")
+                         .arg(i)
+                         .arg(i == 1 ? longPath : QStringLiteral("/nowhere/%1.jpg").arg(i));
+        QApplication::clipboard()->setText(cells);
+        FrmAddExcel w;
+        w.Timer1.stop();
+        Prompt::queueAnswers({1});
+        w.Timer1_Timer();
+        QCOMPARE(w.RowCount(), rows);
+        Prompt::queueAnswers({1});
+        w.CmdOK_Click();
+        const QStringList lines = Prompt::asked().last().text.split(QLatin1Char('\n'));
+        QStringList named;
+        for (const QString &line : lines) {
+            if (line.contains(QStringLiteral("/nowhere/")))
+                named << line;
+        }
+        QCOMPARE(named.size(), SheetInsert::MaxNotesNamed);
+        QVERIFY2(named.last().contains(QStringLiteral("/nowhere/%1.jpg").arg(SheetInsert::MaxNotesNamed)),
+                 qPrintable(named.last()));
+        QVERIFY(named.first().contains(QStringLiteral("/nowhere/pppp")));
+        QVERIFY(named.first().contains(QChar(0x2026)));
+        QVERIFY(named.first().size() < SheetInsert::MaxNoteDetail + 100);
+        QCOMPARE(lines.last(), GetLangText(QStringLiteral("sheetmorenotes")).arg(2));
+    }
+
     // Through the clipboard itself, every text target Calc offers at once, beside others.
     void windowReadsWhatCalcOffers_data()
     {
@@ -1234,6 +1250,15 @@ private slots:
         QCOMPARE(w.layoutDirection() == Qt::RightToLeft, rtl);
         QCOMPARE(w.CmdOk->text(), rtl ? QStringLiteral("افزودن") : QStringLiteral("Add"));
         entriesWhole(w);
+        // The row arrows point outward, as their places read: "previous" on the leading side points
+        // back, "next" on the trailing side on. A right-to-left button draws a bracket mirrored.
+        const auto drawn = [](const QPushButton *b) {
+            const QChar c = b->text().size() == 1 ? b->text().at(0) : QChar();
+            return b->isRightToLeft() && c.hasMirrored() ? c.mirroredChar() : c;
+        };
+        QCOMPARE(w.CmdPrev->x() > w.CmdNext->x(), rtl);
+        QCOMPARE(drawn(w.CmdPrev), rtl ? QLatin1Char('>') : QLatin1Char('<'));
+        QCOMPARE(drawn(w.CmdNext), rtl ? QLatin1Char('<') : QLatin1Char('>'));
         shot(w, QStringLiteral("addexcel-") + code);
         // The design size is its default, and it may be made smaller still.
         QVERIFY(w.minimumSizeHint().width() <= w.width() && w.minimumSizeHint().height() < w.height());

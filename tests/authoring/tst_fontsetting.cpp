@@ -13,9 +13,12 @@
 #include "support/testdatafolder.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
+#include "support_authoring.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -348,7 +351,10 @@ private slots:
         QFETCH(QString, code);
         useShippedLanguage(code);
         const bool rtl = code == QLatin1String("fa");
+        const QStringList fontsBefore = appState().FontList;
+        appState().FontList = QFontDatabase::families();
         FrmFontSetting w;
+        appState().FontList = fontsBefore;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.layoutDirection() == Qt::RightToLeft, rtl);
@@ -358,6 +364,21 @@ private slots:
         w.CmbState->setCurrentIndex(1);
         w.ChkA->setChecked(true);
         w.ChangeSample();
+        // Every font name shows whole, in the list and once chosen in the box.
+        QVERIFY(w.CmbFont->count() > 0);
+        QCOMPARE(entryCutInList(w.CmbFont), QString());
+        for (int i = 0; i < w.CmbFont->count(); ++i)
+            QVERIFY2(boxShowsWhole(w.CmbFont, w.CmbFont->itemText(i)), qPrintable(w.CmbFont->itemText(i)));
+        // Each label names its box or button for assistive technology.
+        for (QWidget *box :
+             std::initializer_list<QWidget *>{w.CmbFont, w.CmbSize, w.CmbBold, w.CmbItalic, w.CmbDirection,
+                                              w.CmbAlign, w.CmdForColor, w.CmdBackColor}) {
+            const auto labels = w.findChildren<QLabel *>();
+            QVERIFY2(
+                std::any_of(labels.cbegin(), labels.cend(),
+                            [box](const QLabel *l) { return l->buddy() == box && !l->text().isEmpty(); }),
+                qPrintable(box->objectName()));
+        }
         shot(w, QStringLiteral("fontsetting-") + code);
         // A fixed window: its smallest size is the one it has.
         QCOMPARE(w.minimumSize(), w.maximumSize());

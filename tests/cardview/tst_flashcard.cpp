@@ -502,6 +502,45 @@ private Q_SLOTS:
         QCOMPARE(view.PicCover->size(), view.size());
     }
 
+    // Right to left the header is the left-to-right one mirrored: the command strip at the left
+    // edge in its own mirrored order, the labels and the box button from the right edge; so in a
+    // narrow view where the strip lies below the labels.
+    void headerMirroredRightToLeft_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("strip beside the labels") << 600;
+        QTest::newRow("strip below them") << 200;
+    }
+
+    void headerMirroredRightToLeft()
+    {
+        QFETCH(int, width);
+        FlashCard ltr;
+        FlashCard rtl;
+        rtl.setLayoutDirection(Qt::RightToLeft);
+        for (FlashCard *view : {&ltr, &rtl}) {
+            view->setLabel(QStringLiteral("Card 1"));
+            view->resize(width, 460);
+            view->layoutNow();
+        }
+        const auto mirrored = [](const QWidget *w) {
+            const QRect r = w->geometry();
+            return QRect(w->parentWidget()->width() - r.x() - r.width(), r.y(), r.width(), r.height());
+        };
+        QList<QWidget *> left{ltr.LblType,      ltr.LblTitle,  ltr.LblGroup,
+                              ltr.CmdBoxNumber, ltr.LblAnswer, ltr.PicCommands};
+        QList<QWidget *> right{rtl.LblType,      rtl.LblTitle,  rtl.LblGroup,
+                               rtl.CmdBoxNumber, rtl.LblAnswer, rtl.PicCommands};
+        for (QWidget *b : ltr.PicCommands->findChildren<QAbstractButton *>())
+            left << b;
+        for (QWidget *b : rtl.PicCommands->findChildren<QAbstractButton *>())
+            right << b;
+        QCOMPARE(left.size(), right.size());
+        for (qsizetype i = 0; i < left.size(); ++i)
+            QCOMPARE(right.at(i)->geometry(), mirrored(left.at(i)));
+        QVERIFY(rtl.PicCommands->x() < rtl.CmdBoxNumber->x());
+    }
+
     // Dragging the splitter sets the upper share, rounded down to an even number, in 20..80.
     void splitterDrag_data()
     {

@@ -306,6 +306,27 @@ private Q_SLOTS:
         QCOMPARE(buttons.at(0).at(0).toString(), QStringLiteral("List"));
     }
 
+    // A caption reads in the ribbon's direction: a Persian one that begins with a Latin word is
+    // laid out right to left, as it would be set apart as right-to-left text, and not as it would
+    // be set apart as left-to-right text.
+    void captionReadsInTheRibbonsDirection()
+    {
+        const QString caption = QStringLiteral("MP3 و متن");
+        const auto drawn = [](const QString &shown) {
+            ACPRibbon ribbon;
+            ribbon.resize(400, ribbon.height());
+            ribbon.setLayoutDirection(Qt::RightToLeft);
+            ribbon.AddTab(QStringLiteral("Data"), QStringLiteral("Data"));
+            ribbon.setCurrentTab(QStringLiteral("Data"));
+            ribbon.AddCat(QStringLiteral("Export"), QStringLiteral("Data"), QStringLiteral("Export"));
+            ribbon.AddButton(QStringLiteral("MP3"), QStringLiteral("Export"), shown);
+            return ribbon.grab().toImage();
+        };
+        const QImage plain = drawn(caption);
+        QCOMPARE(plain, drawn(QChar(0x2067) + caption + QChar(0x2069)));
+        QVERIFY(plain != drawn(QChar(0x2066) + caption + QChar(0x2069)));
+    }
+
     // A disabled button's picture is drawn grey in either direction, an enabled one in colour.
     void disabledPictureGrey_data()
     {

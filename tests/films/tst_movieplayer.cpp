@@ -9,6 +9,7 @@
 #include "support/testdatafolder.h"
 #include "support_films.h"
 
+#include <QApplication>
 #include <QAudioOutput>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
@@ -520,6 +521,36 @@ private Q_SLOTS:
         clickAt(1); // beside the one-letter "I": nothing
         QCOMPARE(m.pWord, QStringLiteral("know"));
         QVERIFY(!m.ShowMnu->isVisible());
+    }
+
+    // The keyboard reaches the bar: Tab leads from the band to the play button and on through the
+    // bar, and the control it reaches keeps the focus while the film plays. The sliders are named
+    // for screen readers, and a click on either puts its handle where it was clicked.
+    void barTakesTheKeyboard()
+    {
+        FrmMovie *m = openClip();
+        waitPlaying(m);
+        m->activateWindow();
+        QTRY_VERIFY(m->isActiveWindow());
+        QTRY_VERIFY(m->subtitle()->RTB->hasFocus());
+        QTest::keyClick(m->view(), Qt::Key_Tab);
+        auto *play = control<QToolButton>(m, "CmdPlay");
+        QTRY_COMPARE(QApplication::focusWidget(), play);
+        QTest::qWait(3 * m->Timer3.interval()); // the band's focus keeper leaves it there
+        QCOMPARE(QApplication::focusWidget(), play);
+        QTest::keyClick(play, Qt::Key_Tab);
+        auto *position = control<QSlider>(m, "SldPosition");
+        QCOMPARE(QApplication::focusWidget(), position);
+        for (const char *name :
+             {"CmdOpen", "CmdFullScreen", "CmdBackChunk", "CmdNextChunk", "CmdBack", "CmdNext", "CmdClose"})
+            QVERIFY2(control<QToolButton>(m, name)->focusPolicy() & Qt::TabFocus, name);
+
+        auto *volume = control<QSlider>(m, "SldVolume");
+        QCOMPARE(position->accessibleName(), QStringLiteral("Position"));
+        QCOMPARE(volume->accessibleName(), QStringLiteral("Volume"));
+        QVERIFY(volume->focusPolicy() & Qt::TabFocus);
+        QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(volume->width() / 4, volume->height() / 2));
+        QVERIFY2(volume->value() < 40, qPrintable(QString::number(volume->value())));
     }
 
     void persianCueShot()

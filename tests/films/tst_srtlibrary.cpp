@@ -372,9 +372,9 @@ private Q_SLOTS:
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<FrmProgress *>(w));
         QCOMPARE(m->MatchCount, 2);
-        QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("t00.txt")));
+        QCOMPARE(m->windowTitle(), QStringLiteral("t00.txt")); // the name alone, as from the open dialog
         m->CmdNext_Click();
-        QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("t20.txt")));
+        QCOMPARE(m->windowTitle(), QStringLiteral("t20.txt"));
         // Built once: the next search under the same folders does not read them again.
         QTimer::singleShot(0, this, [&] { looked = false; });
         m->LoadSRT(QStringLiteral("dog"));
@@ -422,7 +422,7 @@ private Q_SLOTS:
         m->RTB->setSelLength(3);
         QCOMPARE(m->RTB->SelColor(), std::optional<int>(255));
         QCOMPARE(m->RTB->SelBold(), std::optional<bool>(true));
-        QCOMPARE(m->windowTitle(), dir.filePath("a.txt"));
+        QCOMPARE(m->windowTitle(), QStringLiteral("a.txt"));
         m->CmdNext_Click();
         QCOMPARE(m->RTB->Text(), QString(600, QLatin1Char('x')) + QStringLiteral("\r\nthe Cat again"));
         m->CmdNext_Click(); // at the end: nothing changes
@@ -462,7 +462,7 @@ private Q_SLOTS:
             positions << std::pair{p, picture->isVisible() || !m->MPlayer->audioOutput()->isMuted()};
         });
         QCOMPARE(m->MatchCount, 2);
-        QCOMPARE(m->windowTitle(), dir.filePath(QStringLiteral("talk.avi")));
+        QCOMPARE(m->windowTitle(), QStringLiteral("talk.avi")); // as the open dialog's film shows it
         QCOMPARE(m->ChunkList.size(), 2);
         QVERIFY(!m->textPanel()->isVisible());
         QVERIFY(m->subtitle()->isVisible());
@@ -557,6 +557,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.CmdOK->text().isEmpty(), false);
         QCOMPARE(d.layoutDirection(), language == QLatin1String("fa") ? Qt::RightToLeft : Qt::LeftToRight);
+        // The arrow buttons are named for screen readers, in the interface language.
+        for (QPushButton *b : {d.CmdAdd, d.CmdDelete}) {
+            QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+            QCOMPARE(b->accessibleName(), b->toolTip());
+        }
+        QCOMPARE(d.CmdAdd->accessibleName(), language == QLatin1String("fa") ? QStringLiteral("افزودن پوشه")
+                                                                             : QStringLiteral("Add folder"));
         shot(d, QStringLiteral("frmsrt-") + language);
         useShippedLanguage(QStringLiteral("en"));
     }

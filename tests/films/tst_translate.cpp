@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTcpServer>
+#include <QRegularExpression>
+#include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -442,6 +444,40 @@ private Q_SLOTS:
                  QStringLiteral("de"));
         QCOMPARE(queryOf(m_server->requests.first()).queryItemValue(QStringLiteral("tl")),
                  QStringLiteral("en"));
+    }
+
+    // In Persian the language boxes name every language in Persian and the icon buttons are named
+    // for screen readers; the request and the settings still go by the listed names and codes.
+    void persianWindow()
+    {
+        useShippedLanguage(QStringLiteral("fa"));
+        TranslateText(QStringLiteral("house"), QString(), QStringLiteral("German"), QStringLiteral("http"));
+        FrmTranslate *w = window();
+        QTRY_COMPARE(w->RTB2->Text(), QStringLiteral("HOUSE"));
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        QCOMPARE(w->CmbFrom->count(), 25);
+        for (QComboBox *box : {w->CmbFrom, w->CmbTo}) {
+            for (int i = 0; i < box->count(); ++i)
+                QVERIFY2(!box->itemText(i).contains(latin), qPrintable(box->itemText(i)));
+        }
+        QCOMPARE(w->CmbFrom->currentText(), QStringLiteral("خودکار")); // "detect"
+        QCOMPARE(w->CmbTo->currentText(), QStringLiteral("آلمانی"));
+        for (QPushButton *b : {w->CmdReplaceLang, w->CmdPlay, w->CmdReplace}) {
+            QVERIFY2(!b->accessibleName().isEmpty() && !b->accessibleName().contains(latin),
+                     qPrintable(b->objectName() + ": " + b->accessibleName()));
+            QCOMPARE(b->accessibleName(), b->toolTip());
+        }
+        // A language chosen by its Persian name, or typed by its listed name, is asked for by code.
+        w->CmbFrom->setCurrentIndex(w->CmbFrom->findText(QStringLiteral("انگلیسی")));
+        w->CmbTo->setEditText(QStringLiteral("French"));
+        m_server->requests.clear();
+        w->CmdTranslate_Click();
+        QTRY_COMPARE(m_server->requests.size(), 1);
+        const QUrlQuery q = queryOf(m_server->requests.first());
+        QCOMPARE(q.queryItemValue(QStringLiteral("sl")), QStringLiteral("en"));
+        QCOMPARE(q.queryItemValue(QStringLiteral("tl")), QStringLiteral("fr"));
+        QCOMPARE(w->CmbTo->currentText(), QStringLiteral("فرانسوی"));
+        useShippedLanguage(QStringLiteral("en"));
     }
 
     void keepsItsNormalPlace()

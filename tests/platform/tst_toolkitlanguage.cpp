@@ -4,12 +4,33 @@
 #include "support_paintedtext.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
+
+namespace {
+// Where a row of a picture holds text: its leftmost and rightmost columns of dark pixels, as
+// shares of the picture's width.
+std::pair<double, double> inkSpan(const QImage &image, const QRect &row)
+{
+    int left = image.width(), right = -1;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {double(left) / image.width(), double(right) / image.width()};
+}
+} // namespace
 
 class TstToolkitLanguage : public QObject
 {
@@ -153,6 +174,46 @@ private slots:
         QFETCH(QString, isolated);
         const QFontMetricsF metrics(QGuiApplication::font());
         QCOMPARE(metrics.horizontalAdvance(isolated), metrics.horizontalAdvance(text));
+    }
+
+    void listDirection_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("right to left") << Qt::RightToLeft << false;
+        QTest::newRow("right to left, editable") << Qt::RightToLeft << true;
+        QTest::newRow("left to right") << Qt::LeftToRight << false;
+    }
+
+    // A box's drop-down list is a window of its own: it reads in its box's direction, its entries
+    // at the leading edge, and is as wide as its box and entries need.
+    void listDirection()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, editable);
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.resize(400, 100);
+        auto *box = new QComboBox(&window);
+        box->setEditable(editable);
+        box->addItems({QStringLiteral("Ab"), QStringLiteral("Cd"), QStringLiteral("Ef")});
+        box->setGeometry(50, 10, 300, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(list->window()->layoutDirection(), direction);
+        QVERIFY2(list->window()->width() <= box->width() + 40,
+                 qPrintable(QString::number(list->window()->width())));
+        const auto [left, right] =
+            inkSpan(list->viewport()->grab().toImage(), list->visualRect(box->model()->index(1, 0)));
+        box->hidePopup();
+        QVERIFY2(right > left, "the entry drew no text");
+        if (direction == Qt::RightToLeft)
+            QVERIFY2(left > 0.5, qPrintable(QString::number(left)));
+        else
+            QVERIFY2(right < 0.5, qPrintable(QString::number(right)));
     }
 
     // The toolkit's texts follow the interface language and go back to English; the translation

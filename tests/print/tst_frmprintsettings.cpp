@@ -157,6 +157,16 @@ private slots:
         QCOMPARE(o.end, 15);
         QVERIFY(!o.black);
 
+        // Each box is named by its label for assistive technology.
+        const auto labels = w.findChildren<QLabel *>();
+        for (QWidget *box : std::initializer_list<QWidget *>{
+                 w.CmbList, w.CmbSort, w.CmbStart, w.CmbEnd, w.CmbGroup, w.CmbColor, w.CmbQuality,
+                 w.CmbCardsPerPage, w.CmbAddEnters, w.CmbScale[0], w.CmbScale[1]})
+            QVERIFY2(std::count_if(
+                         labels.cbegin(), labels.cend(),
+                         [box](const QLabel *l) { return l->buddy() == box && !l->text().isEmpty(); }) == 1,
+                     qPrintable(box->objectName()));
+
         // Every control lies whole inside the window, and no two overlap.
         QList<QWidget *> controls;
         for (QWidget *c : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))

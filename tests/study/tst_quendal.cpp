@@ -322,10 +322,9 @@ private Q_SLOTS:
         const Row undone = cardRow(id);
         QCOMPARE(undone.box, before.box);
         QVERIFY(!undone.disabled);
-        if (answer < 0)
-            QCOMPARE(undone.next, before.next); // "Ask tomorrow" gets its old date back
-        else
-            QVERIFY(undone.next <= SerialDate::now());
+        // Due now, whatever the answer was ("Ask tomorrow" too), not at the date it had before.
+        QVERIFY(undone.next <= SerialDate::now());
+        QVERIFY(undone.next > before.next + 0.5);
         if (answer >= 0)
             QCOMPARE(history(), (QList<QList<int>>{{id, 2, answer + 128}}));
         QCOMPARE(q->LblKnow->text(), QString("0"));
@@ -584,9 +583,59 @@ private Q_SLOTS:
         QTRY_VERIFY(q->FlashCard1->isHidden());
         QCOMPARE(answers.size(), 3);
         QVERIFY(!q->CardShown());
-        // Answers now only look for the next card.
-        QTest::mouseClick(q->cmdDontKnow, Qt::LeftButton);
-        QCOMPARE(history().size(), 2);
+        QCOMPARE(q->Label1->text(), GetLangText(QStringLiteral("studynocard")));
+        QVERIFY(!q->cmdDontKnow->isEnabled());
+    }
+
+    // New cards declined: the view says that no card is on show and takes no answer, from the
+    // buttons or the keys, until the undo brings the last card back.
+    void newCardsDeclined()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        appState().languageText.setValue(QStringLiteral("%109%"), QStringLiteral("Card "));
+        appState().languageText.setValue(QStringLiteral("%5%"), QStringLiteral(" of "));
+        appState().languageText.setValue(QStringLiteral("studynocard"), QStringLiteral("No card on show"));
+        const int due = addCard(1, 1, -1);
+        addCard(2, 0, 0);
+        int asked = 0;
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal && q.extra.toString() == "FrmAddNew") {
+                ++asked;
+                return QVariantList{2, "10"}; // Cancel
+            }
+            qFatal("unexpected question: %s", qPrintable(q.text));
+            return {};
+        });
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
+        revealBoth(*q);
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        QTRY_COMPARE(asked, 1);
+        QTRY_VERIFY(q->FlashCard1->isHidden());
+        QVERIFY(!q->CardShown());
+        QCOMPARE(q->Label1->text(), QString("No card on show"));
+        for (QPushButton *b : {q->CmdIKnow, q->cmdDontKnow, q->CmdOkMore})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY(q->CmdBack->isEnabled());
+
+        // Neither a key nor the menu answers or asks again.
+        q->SetFocus2();
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_F9})
+            pressKey(*q, key);
+        q->MnuAskTomorrow->trigger();
+        QTest::qWait(100);
+        QCOMPARE(asked, 1);
+        QCOMPARE(history().size(), 1);
+        QCOMPARE(q->Label1->text(), QString("No card on show"));
+
+        // The undo brings the card back, ready to be answered.
+        QTest::mouseClick(q->CmdBack, Qt::LeftButton);
+        QTRY_COMPARE(q->CurrentFlashcardId(), due);
+        QVERIFY(q->CardShown());
+        QVERIFY(q->cmdDontKnow->isEnabled() && q->CmdIKnow->isEnabled());
+        QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
     }
 
     // The unsaved-edit question comes first: Cancel keeps everything, No answers without saving.

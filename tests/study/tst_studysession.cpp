@@ -192,7 +192,6 @@ private Q_SLOTS:
         const int a = addCard(set, 1, 2, -1);
         const int b = addCard(set, 2, 3, -1);
         const int c = addCard(set, 3, 1, -1);
-        const double tomorrowBefore = cardRow(c)[2].toDouble();
         StudySession session;
         const StudySession::AnsweredCard box2{2, "Day{1,2,3}", "AAAAAAAAAAAAAAAA"};
         session.CurrentFlashcardId = a;
@@ -212,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(session.NotKnownCount, 0);
         QCOMPARE(cardRow(a)[0].toInt(), 3);
         QCOMPARE(session.undo()->action, int(StudySession::UndoAskTomorrow));
-        QCOMPARE(cardRow(c)[2].toDouble(), tomorrowBefore); // its old date back
+        QVERIFY(qAbs(cardRow(c)[2].toDouble() - SerialDate::now()) < 0.001); // due now, not a day ago
         QCOMPARE(session.undo()->action, int(StudySession::UndoDontAskAgain));
         QCOMPARE(cardRow(b)[1].toInt(), 0);
         QCOMPARE(session.undo()->action, int(StudySession::UndoKnown));
@@ -224,7 +223,7 @@ private Q_SLOTS:
         while (h.next())
             answers << h.value(0).toInt();
         QCOMPARE(answers, (QList<int>{128, 130, 129}));
-        // Undone cards are due again at once (the "Ask tomorrow" one keeps its old date).
+        // Undone cards are due again at once.
         QCOMPARE(session.countDue(), 3);
         QCOMPARE(session.countDue(), CountDueCards(set));
     }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+
+// Whether a box's text field holds the text whole.
+bool boxShowsWhole(QComboBox *box, const QString &text);
+// The first entry that the list the box opens does not show whole; empty when it shows all.
+QString entryCutInList(QComboBox *box);
