@@ -58,6 +58,11 @@ public:
                 const QString &labelNames = QString()) override;
     QString setLabel() const;
     static QString AudioTime(int seconds);
+    // The played part of the audio bar, in a bar of the given size: it grows from the leading
+    // edge of the reading direction, so from the right in a right-to-left view.
+    static QRect audioBarFill(QSize bar, int playedWidth, Qt::LayoutDirection direction);
+    // Where a click x pixels from the bar's left end seeks to, in a bar of the given width.
+    static qint64 audioSeekPosition(int x, int width, qint64 duration, Qt::LayoutDirection direction);
     void SetNextFlashCard();
     int AddNewFlashcards();
     // Builds the ribbon and connects its commands.

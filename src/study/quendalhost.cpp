@@ -64,7 +64,7 @@ void Quendal::TmrAudio_Timer()
     const qint64 duration = player->duration();
     // A clip whose length is not known yet shows no progress.
     const int bar = duration > 0 ? int(double(PicAudio->width()) * double(position) / double(duration)) : 0;
-    LblAudio2->setGeometry(0, 0, bar, PicAudio->height());
+    LblAudio2->setGeometry(audioBarFill(PicAudio->size(), bar, layoutDirection()));
     Lb1Audio->setText(AudioTime(int(std::lround(double(position) / 1000.0))) + QStringLiteral(" (") +
                       AudioTime(int(std::lround(double(duration) / 1000.0))) + QLatin1Char(')'));
 }
@@ -75,7 +75,22 @@ void Quendal::Lb1Audio_MouseDown(Qt::MouseButton button, int x)
     if (button != Qt::LeftButton || !player || player->playbackState() != QMediaPlayer::PlayingState)
         return;
     if (Lb1Audio->width() > 0)
-        player->setPosition(qint64(double(x) / double(Lb1Audio->width()) * double(player->duration())));
+        player->setPosition(audioSeekPosition(x, Lb1Audio->width(), player->duration(), layoutDirection()));
+}
+
+QRect Quendal::audioBarFill(QSize bar, int playedWidth, Qt::LayoutDirection direction)
+{
+    const int width = std::clamp(playedWidth, 0, bar.width());
+    const int left = direction == Qt::RightToLeft ? bar.width() - width : 0;
+    return QRect(left, 0, width, bar.height());
+}
+
+qint64 Quendal::audioSeekPosition(int x, int width, qint64 duration, Qt::LayoutDirection direction)
+{
+    if (width <= 0 || duration <= 0)
+        return 0;
+    const int fromStart = std::clamp(direction == Qt::RightToLeft ? width - x : x, 0, width);
+    return qint64(double(fromStart) / double(width) * double(duration));
 }
 
 // --- Small timers and the group panel -----------------------------------------------------------

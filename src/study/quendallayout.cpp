@@ -135,7 +135,7 @@ void Quendal::TmrResize_Timer()
     place(CmdUserName, p.user);
     place(Label1, p.counter);
     place(PicAudio, p.audio);
-    LblAudio2->setGeometry(0, 0, LblAudio2->width(), PicAudio->height());
+    LblAudio2->setGeometry(audioBarFill(PicAudio->size(), LblAudio2->width(), layoutDirection()));
     Lb1Audio->setGeometry(PicAudio->rect());
     placeCounters();
 

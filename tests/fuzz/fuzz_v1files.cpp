@@ -27,7 +27,8 @@ void markers(const QByteArray &input)
     const qsizetype nul = input.indexOf('\0');
     if (nul < 0)
         return;
-    QList<SetFileV1Import::MapEntry> entries = SetFileV1Import::parseMap(Fuzz::codedFile(input.mid(nul + 1)));
+    RecordReader map(Fuzz::codedFile(input.mid(nul + 1)));
+    QList<SetFileV1Import::MapEntry> entries = SetFileV1Import::parseMap(map);
     RichTextBox box;
     QList<SetFileV1Import::Clip> clips;
     SetFileV1Import::convertMarkers(box, QString::fromUtf8(input.left(nul)), entries, clips);
@@ -45,14 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input = Fuzz::bytes(data + 1, size - 1);
     try {
         switch (uint8_t(data[0] - '0') % 5) {
-        case 0:
-            SetFileV1Import::parse(Fuzz::codedFile(input, qsizetype(qstrlen(SetFileV1Import::Header))));
+        case 0: {
+            RecordReader in(Fuzz::codedFile(input, qsizetype(qstrlen(SetFileV1Import::Header))));
+            SetFileV1Import::parse(in);
             break;
+        }
         case 1:
             markers(input);
             break;
         case 2: {
-            const BackupFileV1Import::Content c = BackupFileV1Import::parse(Fuzz::codedFile(input));
+            RecordReader in(Fuzz::codedFile(input));
+            const BackupFileV1Import::Content c = BackupFileV1Import::parse(in);
             checkDate(c.created);
             for (const V1Card &card : c.cards)
                 checkDate(card.nextAsk);

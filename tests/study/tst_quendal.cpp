@@ -228,6 +228,34 @@ private Q_SLOTS:
         QCOMPARE(Quendal::AudioTime(seconds), text);
     }
 
+    void audioBar_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("played");
+        QTest::addColumn<QRect>("fill");
+        QTest::addColumn<int>("clickX");
+        QTest::addColumn<qint64>("seekTo");
+        // A bar of 200 by 14 pixels, a clip of 10 s.
+        QTest::newRow("left to right, a third played") << Qt::LeftToRight << 66 << QRect(0, 0, 66, 14) << 50 << qint64(2500);
+        QTest::newRow("right to left, a third played") << Qt::RightToLeft << 66 << QRect(134, 0, 66, 14) << 50 << qint64(7500);
+        QTest::newRow("right to left, nothing played") << Qt::RightToLeft << 0 << QRect(200, 0, 0, 14) << 200 << qint64(0);
+        QTest::newRow("right to left, all played") << Qt::RightToLeft << 200 << QRect(0, 0, 200, 14) << 0 << qint64(10000);
+        QTest::newRow("more than the bar") << Qt::RightToLeft << 260 << QRect(0, 0, 200, 14) << 260 << qint64(0);
+    }
+
+    // The audio bar fills and seeks from the leading edge of the view's reading direction, and
+    // the played part never leaves the bar.
+    void audioBar()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, played);
+        QFETCH(QRect, fill);
+        QFETCH(int, clickX);
+        QFETCH(qint64, seekTo);
+        QCOMPARE(Quendal::audioBarFill(QSize(200, 14), played, direction), fill);
+        QCOMPARE(Quendal::audioSeekPosition(clickX, 200, 10000, direction), seekTo);
+    }
+
     // Each answer from a button, the menu or a key writes the card and exactly one history row
     // (none for "Ask tomorrow"), moves the counters, and its undo (button or Backspace) takes it
     // back with the card shown again, both sides open.
