@@ -8,6 +8,7 @@
 #include "platform/acpribbon.h"
 #include "platform/imagelist.h"
 
+#include "support/paintedtext.h"
 #include "support/testdatafolder.h"
 
 #include <QSignalSpy>
@@ -307,24 +308,22 @@ private Q_SLOTS:
     }
 
     // A caption reads in the ribbon's direction: a Persian one that begins with a Latin word is
-    // laid out right to left, as it would be set apart as right-to-left text, and not as it would
-    // be set apart as left-to-right text.
+    // laid out right to left, the Latin word at its right end, whatever fonts draw it.
     void captionReadsInTheRibbonsDirection()
     {
-        const QString caption = QStringLiteral("MP3 و متن");
-        const auto drawn = [](const QString &shown) {
-            ACPRibbon ribbon;
-            ribbon.resize(400, ribbon.height());
-            ribbon.setLayoutDirection(Qt::RightToLeft);
-            ribbon.AddTab(QStringLiteral("Data"), QStringLiteral("Data"));
-            ribbon.setCurrentTab(QStringLiteral("Data"));
-            ribbon.AddCat(QStringLiteral("Export"), QStringLiteral("Data"), QStringLiteral("Export"));
-            ribbon.AddButton(QStringLiteral("MP3"), QStringLiteral("Export"), shown);
-            return ribbon.grab().toImage();
-        };
-        const QImage plain = drawn(caption);
-        QCOMPARE(plain, drawn(QChar(0x2067) + caption + QChar(0x2069)));
-        QVERIFY(plain != drawn(QChar(0x2066) + caption + QChar(0x2069)));
+        ACPRibbon ribbon;
+        ribbon.resize(400, ribbon.height());
+        ribbon.setLayoutDirection(Qt::RightToLeft);
+        ribbon.AddTab(QStringLiteral("Data"), QStringLiteral("Data"));
+        ribbon.setCurrentTab(QStringLiteral("Data"));
+        ribbon.AddCat(QStringLiteral("Export"), QStringLiteral("Data"), QStringLiteral("Export"));
+        ribbon.AddButton(QStringLiteral("MP3"), QStringLiteral("Export"), QStringLiteral("MP3 و متن"));
+        const QList<PaintedRun> runs = paintedRuns(ribbon);
+        const PaintedRun *latin = runHolding(runs, QStringLiteral("MP3"));
+        const PaintedRun *persian = runHolding(runs, QStringLiteral("متن"));
+        QVERIFY2(latin && persian, "the caption was not painted");
+        QVERIFY2(latin->left > persian->left,
+                 qPrintable(QStringLiteral("MP3 at %1, Persian at %2").arg(latin->left).arg(persian->left)));
     }
 
     // A disabled button's picture is drawn grey in either direction, an enabled one in colour.

@@ -1,7 +1,7 @@
 #include "platform/textdirection.h"
 #include "platform/toolkitlanguage.h"
 #include "support_fontset.h"
-#include "support_paintedtext.h"
+#include "support/paintedtext.h"
 
 #include <QApplication>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "support_paintedtext.h"
+#include "paintedtext.h"
 
 #include <QGuiApplication>
 #include <QPaintDevice>
