@@ -532,9 +532,17 @@ void Library::timer2Tick()
 void Library::tmrLibraryTick()
 {
     TmrLibrary.stop();
+    // A name being edited is left alone (a new text would reset what the user typed into the
+    // editor) and given its full name after the edit.
     for (int row = 0; row < ListUsers->count(); ++row) {
         QListWidgetItem *item = ListUsers->item(row);
-        item->setText(item->data(NameEditDelegate::FullNameRole).toString());
+        const QString full = item->data(NameEditDelegate::FullNameRole).toString();
+        if (item->text() == full)
+            continue;
+        if (ListUsers->indexWidget(ListUsers->model()->index(row, 0)))
+            TmrLibrary.start();
+        else
+            item->setText(full);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "fuzzsupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,11 @@
 
 int main(int argc, char **argv)
 {
+    // The targets find this application rather than making one of their own that lives until the
+    // statics go: then Qt's caches of each thread are freed in order, and the leak check of the
+    // sanitizer build sees only what a target itself leaves.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QStringList files;
     for (int i = 1; i < argc; ++i) {
         const QString path = QFile::decodeName(argv[i]);

@@ -239,6 +239,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&main));
         Library *view = hostedLibrary(main);
         QTRY_COMPARE(view->ListUsers->count(), 1);
+        // Filled again: the short name shows until the list's names come back whole.
+        view->SetLibraries();
+        view->ListUsers->setCurrentRow(0);
         QTest::keyClick(view->ListUsers, Qt::Key_F2);
         auto *editor = view->ListUsers->findChild<QLineEdit *>();
         QVERIFY(editor);
@@ -249,6 +252,9 @@ private Q_SLOTS:
 
         QTest::keyClick(editor, Qt::Key_1);
         QCOMPARE(main.hostedClass(), QString(FrmMain::LibraryClass)); // the digit opened nothing
+        // The list's names come back whole while the editor is open: what was typed stays.
+        QTest::qWait(50);
+        QCOMPARE(editor->text(), QStringLiteral("1"));
         QCoreApplication::processEvents();
         QCOMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(),
                  QStringLiteral("Big Mixed"));

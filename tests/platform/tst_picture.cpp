@@ -50,7 +50,7 @@ QByteArray iconClaiming(int width, int height)
     QByteArray ico;
     const auto put = [&](quint32 v, int bytes) {
         for (int i = 0; i < bytes; ++i)
-            ico += char((v >> (8 * i)) & 0xFF);
+            ico += char(i < 4 ? (v >> (8 * i)) & 0xFF : 0);
     };
     put(0, 2), put(1, 2), put(1, 2);                             // an icon file of one picture
     put(1, 1), put(1, 1), put(0, 2), put(1, 2), put(32, 2);      // 1 by 1, 32 bits
