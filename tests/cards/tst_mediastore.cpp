@@ -163,8 +163,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, writer);
         QFETCH(int, point);
-        if (!SmallDisk::refusal().isEmpty())
-            QSKIP(qPrintable(SmallDisk::refusal()));
+        SKIP_WITHOUT_SMALL_DISK();
         TestDataFolder data;
         QVERIFY(data.isValid());
         const QByteArray bytes = SmallDisk::unevenBytes(writer == "long medium" ? 100000 : 10030);

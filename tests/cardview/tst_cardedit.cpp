@@ -578,8 +578,7 @@ private Q_SLOTS:
     // text file, which stays as it was, and the edits stay in the box.
     void saveOnFullDisk()
     {
-        if (!SmallDisk::refusal().isEmpty())
-            QSKIP(qPrintable(SmallDisk::refusal()));
+        SKIP_WITHOUT_SMALL_DISK();
         MediaStore::makeSetFolders(appState().LibraryId());
         const QString folder = MediaStore::folderPath(appState().LibraryId(), MediaStore::Text);
         SmallDisk::Mount disk(folder, 1 << 20);

@@ -469,8 +469,7 @@ private Q_SLOTS:
     void audioFileOnFullDisk()
     {
         QFETCH(int, point);
-        if (!SmallDisk::refusal().isEmpty())
-            QSKIP(qPrintable(SmallDisk::refusal()));
+        SKIP_WITHOUT_SMALL_DISK();
         const int id = newCard();
         const QString folder = MediaStore::folderPath(m_set, MediaStore::Audio);
         SmallDisk::Mount disk(folder, 1 << 20);

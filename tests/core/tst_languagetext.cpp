@@ -403,8 +403,7 @@ private slots:
     void fileOnFullDisk()
     {
         QFETCH(int, point);
-        if (!SmallDisk::refusal().isEmpty())
-            QSKIP(qPrintable(SmallDisk::refusal()));
+        SKIP_WITHOUT_SMALL_DISK();
         QList<Row> rows;
         for (int k = 0; k < 600; ++k)
             rows.append(

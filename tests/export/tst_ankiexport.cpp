@@ -230,8 +230,7 @@ private slots:
     void fullDisk()
     {
         QFETCH(int, point);
-        if (!SmallDisk::refusal().isEmpty())
-            QSKIP(qPrintable(SmallDisk::refusal()));
+        SKIP_WITHOUT_SMALL_DISK();
         const auto exportTo = [](const QString &path) {
             answerSave(path);
             FrmAndroid *w = window();

@@ -650,8 +650,7 @@ private Q_SLOTS:
     void fullDisk()
     {
         QFETCH(int, point);
-        if (!SmallDisk::refusal().isEmpty())
-            QSKIP(qPrintable(SmallDisk::refusal()));
+        SKIP_WITHOUT_SMALL_DISK();
         TestDataFolder data;
         const int set = data.addUserAndSet();
         useShippedLanguage("en");

@@ -384,8 +384,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, merge);
         QFETCH(int, point);
-        if (!SmallDisk::refusal().isEmpty())
-            QSKIP(qPrintable(SmallDisk::refusal()));
+        SKIP_WITHOUT_SMALL_DISK();
         TestDataFolder data;
         data.addUserAndSet();
         useShippedLanguage(QStringLiteral("en"));

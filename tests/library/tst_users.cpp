@@ -324,8 +324,7 @@ private Q_SLOTS:
     void pictureOnFullDisk()
     {
         QFETCH(int, point);
-        if (!SmallDisk::refusal().isEmpty())
-            QSKIP(qPrintable(SmallDisk::refusal()));
+        SKIP_WITHOUT_SMALL_DISK();
         TestDataFolder data;
         const int id = UserStore::addUser(QStringLiteral("Sara"));
         const QImage picture = SmallDisk::unevenPicture(200, 150);

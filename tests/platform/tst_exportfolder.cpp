@@ -177,8 +177,7 @@ private slots:
     void fullDisk()
     {
         QFETCH(int, point);
-        if (!SmallDisk::refusal().isEmpty())
-            QSKIP(qPrintable(SmallDisk::refusal()));
+        SKIP_WITHOUT_SMALL_DISK();
         QTemporaryDir dir;
         SmallDisk::Mount disk(dir.path(), 1 << 20);
         QVERIFY(disk.isMounted());

@@ -52,8 +52,7 @@ private slots:
     {
         QFETCH(int, size);
         QFETCH(int, point);
-        if (!SmallDisk::refusal().isEmpty())
-            QSKIP(qPrintable(SmallDisk::refusal()));
+        SKIP_WITHOUT_SMALL_DISK();
         QTemporaryDir dir;
         SmallDisk::Mount disk(dir.path(), 1 << 20);
         QVERIFY(disk.isMounted());
@@ -97,8 +96,7 @@ private slots:
     void helpersOnFullDisk()
     {
         QFETCH(bool, copy);
-        if (!SmallDisk::refusal().isEmpty())
-            QSKIP(qPrintable(SmallDisk::refusal()));
+        SKIP_WITHOUT_SMALL_DISK();
         QTemporaryDir source;
         const QByteArray bytes = SmallDisk::unevenBytes(10030);
         const QString from = source.filePath(QStringLiteral("picked.mp3"));

@@ -417,8 +417,7 @@ private slots:
     void pdfFileOnFullDisk()
     {
         QFETCH(int, point);
-        if (!SmallDisk::refusal().isEmpty())
-            QSKIP(qPrintable(SmallDisk::refusal()));
+        SKIP_WITHOUT_SMALL_DISK();
         for (int k = 1; k <= 9; ++k)
             addColouredCard(k);
         QTemporaryDir elsewhere;

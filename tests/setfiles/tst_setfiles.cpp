@@ -683,8 +683,7 @@ void TstSetFiles::fullDisk()
 {
     QFETCH(bool, backup);
     QFETCH(int, point);
-    if (!SmallDisk::refusal().isEmpty())
-        QSKIP(qPrintable(SmallDisk::refusal()));
+    SKIP_WITHOUT_SMALL_DISK();
     TestDataFolder data;
     useShippedLanguage(QStringLiteral("en"));
     const Fixture fx = makeFixtureSet();

@@ -236,11 +236,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("clickX");
         QTest::addColumn<qint64>("seekTo");
         // A bar of 200 by 14 pixels, a clip of 10 s.
-        QTest::newRow("left to right, a third played") << Qt::LeftToRight << 66 << QRect(0, 0, 66, 14) << 50 << qint64(2500);
-        QTest::newRow("right to left, a third played") << Qt::RightToLeft << 66 << QRect(134, 0, 66, 14) << 50 << qint64(7500);
-        QTest::newRow("right to left, nothing played") << Qt::RightToLeft << 0 << QRect(200, 0, 0, 14) << 200 << qint64(0);
-        QTest::newRow("right to left, all played") << Qt::RightToLeft << 200 << QRect(0, 0, 200, 14) << 0 << qint64(10000);
-        QTest::newRow("more than the bar") << Qt::RightToLeft << 260 << QRect(0, 0, 200, 14) << 260 << qint64(0);
+        QTest::newRow("left to right, a third played")
+            << Qt::LeftToRight << 66 << QRect(0, 0, 66, 14) << 50 << qint64(2500);
+        QTest::newRow("right to left, a third played")
+            << Qt::RightToLeft << 66 << QRect(134, 0, 66, 14) << 50 << qint64(7500);
+        QTest::newRow("right to left, nothing played")
+            << Qt::RightToLeft << 0 << QRect(200, 0, 0, 14) << 200 << qint64(0);
+        QTest::newRow("right to left, all played")
+            << Qt::RightToLeft << 200 << QRect(0, 0, 200, 14) << 0 << qint64(10000);
+        QTest::newRow("more than the bar")
+            << Qt::RightToLeft << 260 << QRect(0, 0, 200, 14) << 260 << qint64(0);
     }
 
     // The audio bar fills and seeks from the leading edge of the view's reading direction, and

@@ -251,3 +251,10 @@ inline QString outcomeProblem(bool done, bool sameBytes, const QMap<QString, QBy
 }
 
 } // namespace SmallDisk
+
+// Skips the test function where the system allows no small file system, saying why.
+#define SKIP_WITHOUT_SMALL_DISK()                                                                            \
+    do {                                                                                                     \
+        if (!SmallDisk::refusal().isEmpty())                                                                 \
+            QSKIP(qPrintable(SmallDisk::refusal()));                                                         \
+    } while (false)
