@@ -168,8 +168,7 @@ FrmAdd::FrmAdd(QWidget *parent) : QWidget(parent, Qt::Window)
     CmdSetting->setObjectName(QStringLiteral("CmdSetting"));
     CmdSetting->setIcon(ribbonImageList().picture(QStringLiteral("I22")));
     CmdSetting->setIconSize(QSize(16, 16));
-    CmdSetting->setToolTip(QStringLiteral("Setting"));
-    CmdSetting->setAccessibleName(CmdSetting->toolTip()); // a picture alone; the name follows the tooltip
+    nameByToolTip(CmdSetting, QStringLiteral("Setting")); // a picture alone
     connect(CmdSetting, &QPushButton::clicked, this, &FrmAdd::CmdSetting_Click);
 
     LblGroup = new QLabel(this);

@@ -114,8 +114,7 @@ FrmChart::FrmChart(QWidget *parent) : QWidget(parent, Qt::Window)
     CmdSetting = new QPushButton(this);
     CmdSetting->setObjectName(QStringLiteral("CmdSetting"));
     CmdSetting->setText(QStringLiteral("\u2630"));
-    CmdSetting->setToolTip(QStringLiteral("Tag filter"));
-    CmdSetting->setAccessibleName(CmdSetting->toolTip()); // a symbol alone
+    nameByToolTip(CmdSetting, QStringLiteral("Tag filter")); // a symbol alone
     CmdSetting->hide();
     LblPrompt = new QLabel(this);
     LblPrompt->setObjectName(QStringLiteral("LblPrompt"));

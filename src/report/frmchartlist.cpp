@@ -91,13 +91,11 @@ void FrmChart::makeList()
     CmdUp = new QPushButton(Picture4);
     CmdUp->setObjectName(QStringLiteral("CmdUp"));
     CmdUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    CmdUp->setToolTip(QStringLiteral("Move marked Up"));
-    CmdUp->setAccessibleName(CmdUp->toolTip()); // arrows alone; the names follow the tooltips
+    nameByToolTip(CmdUp, QStringLiteral("Move marked Up")); // arrows alone
     CmdDown = new QPushButton(Picture4);
     CmdDown->setObjectName(QStringLiteral("CmdDown"));
     CmdDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    CmdDown->setToolTip(QStringLiteral("Move marked Down"));
-    CmdDown->setAccessibleName(CmdDown->toolTip());
+    nameByToolTip(CmdDown, QStringLiteral("Move marked Down"));
     CmdUp->hide();
     CmdDown->hide();
     LblSelected = new QLabel(Picture4);
