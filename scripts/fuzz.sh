@@ -101,7 +101,7 @@ for t in "${targets[@]}"; do
   fi
   if ((merge)); then
     fresh=$(mktemp -d)
-    ASAN_OPTIONS=detect_leaks=0 "$bin" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=8192 "$fresh" \
+    ASAN_OPTIONS=detect_leaks=0 LLVM_PROFILE_FILE="$build/work/$t.merge.profraw" "$bin" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=8192 "$fresh" \
       "$corpora/$t" "$work" 2>"$build/work/$t.merge.log"
     find "$corpora/$t" -maxdepth 1 -type f ! -name 'fault-*' -delete
     # The fault-* inputs stay under their names, not twice.
