@@ -14,7 +14,7 @@
 #include "support/screenshot.h"
 #include "support/screenreaderlabels.h"
 #include "support/shippedlanguage.h"
-#include "support_authoring.h"
+#include "support/comboboxtext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
