@@ -163,6 +163,7 @@ FrmAdd::FrmAdd(QWidget *parent) : QWidget(parent, Qt::Window)
     TxtTitle = new QLineEdit(this);
     TxtTitle->setObjectName(QStringLiteral("TxtTitle"));
     TxtTitle->setFont(tahomaFont(9.75));
+    Label1->setBuddy(TxtTitle); // names the box for screen readers too
 
     CmdSetting = new QPushButton(this);
     CmdSetting->setObjectName(QStringLiteral("CmdSetting"));

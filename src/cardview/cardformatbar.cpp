@@ -6,14 +6,11 @@
 #include "cardicons.h"
 
 #include "core/appstate.h"
+#include "core/windowlook.h"
 #include "platform/richtextbox.h"
 
 #include <QComboBox>
 #include <QFontInfo>
-
-namespace {
-
-} // namespace
 
 CardFormatBar::CardFormatBar(QWidget *parent) : QWidget(parent)
 {
@@ -65,7 +62,8 @@ CardFormatBar::CardFormatBar(QWidget *parent) : QWidget(parent)
         button("CmdHighLight", "highlight", QStringLiteral("HighLight Text(Ctrl+Shift+H)"), x += 12, Row2);
     CmdHighLightColor =
         button("CmdHighLightColor", "more", QStringLiteral("Highlight Color"), x += Side, Row2, 10);
-    resize(x + 10, Row2 + Side);
+    m_widestRow = x + 10;
+    resize(m_widestRow, Row2 + Side);
 
     for (CardButton *b :
          {CmdFontLeft, CmdFontCenter, CmdFontRight, CmdFontBold, CmdFontItalic, CmdFontUnderline})
@@ -88,6 +86,10 @@ void CardFormatBar::fillFontLists()
     CmbFontSize->addItem(QStringLiteral("36"));
     CmbFontSize->addItem(QStringLiteral("72"));
     CmbFont->addItems(appState().FontList);
+    // Every name shows whole in the list and, once chosen, in the box, which grows up to the
+    // width of the bar's widest row; the bar flows its groups around it.
+    fitComboEntries(CmbFont, appState().FontList, true, m_widestRow);
+    CmbFont->resize(CmbFont->minimumWidth(), CmbFont->height());
     // Nothing shown until the selection's format is mirrored: the first entry is no reading.
     CmbFontSize->setCurrentIndex(-1);
     CmbFont->setCurrentIndex(-1);

@@ -53,4 +53,5 @@ public:
 
 private:
     QColor m_swatch;
+    int m_widestRow = 0; // the design width of the bar's second row, the widest
 };

@@ -1,6 +1,7 @@
 #include "windowlook.h"
 
 #include "appstate.h"
+#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 
 #include <QAbstractItemView>
@@ -13,6 +14,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QWidget>
 
 namespace {
@@ -20,7 +23,49 @@ int px(double twips)
 {
     return twipsToPixels(twips);
 }
+
+// The entries of a list drawn each in its own direction.
+class IsolatedItems : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = isolateDirection(option->text);
+    }
+};
+
+// A drop-down list whose choice and entries are drawn each in its own direction: the marks that
+// keep them so are drawn only, never part of the texts screen readers are given.
+class IsolatingComboBox : public QComboBox
+{
+public:
+    explicit IsolatingComboBox(QWidget *parent) : QComboBox(parent)
+    {
+        setItemDelegate(new IsolatedItems(this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.currentText = isolateDirection(option.currentText);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 } // namespace
+
+QComboBox *isolatingComboBox(QWidget *parent)
+{
+    return new IsolatingComboBox(parent);
+}
 
 void applyFormBackColor(QWidget *window)
 {

@@ -25,6 +25,10 @@ QPushButton *kitButton(QWidget *parent, const QString &name, const QString &capt
 // The same showing a picture alone, named by its tooltip for assistive technology.
 QPushButton *kitIconButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &toolTip);
 
+// A drop-down list of texts of either direction (titles): each entry and the choice are drawn in
+// their own direction, an English title in a Persian window too, with no marks in the texts.
+QComboBox *isolatingComboBox(QWidget *parent);
+
 // A box as wide as its widest entry and the texts it shows beside them (a no-change text), and a
 // list that shows every entry whole however narrow the box. Entries that can be of any length
 // (font names) leave the box, with listOnly, as wide as the other texts alone. The box is never

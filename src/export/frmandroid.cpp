@@ -39,24 +39,29 @@ FrmAndroid::FrmAndroid(const QString &exportCardIds, QWidget *parent)
     if (appState().isRightToLeft())
         setLayoutDirection(Qt::RightToLeft);
 
-    named(new QLabel(QStringLiteral("Name"), this), QStringLiteral("LblName"));
     TxtName = named(new QLineEdit(this), QStringLiteral("TxtName"));
     TxtName->setAlignment(Qt::AlignCenter);
-    named(new QLabel(QStringLiteral("List"), this), QStringLiteral("LblList"));
     CmbList = namedCombo(this, QStringLiteral("CmbList"), false);
-    named(new QLabel(QStringLiteral("Quality"), this), QStringLiteral("LblQuality"));
     CmbQuality = namedCombo(this, QStringLiteral("CmbQuality"), false);
-    named(new QLabel(QStringLiteral("From"), this), QStringLiteral("LblStart"));
     CmbStart = namedCombo(this, QStringLiteral("CmbStart"), true);
     CmbStart->setEditText(QStringLiteral("1"));
-    named(new QLabel(QStringLiteral("Width(px):"), this), QStringLiteral("Label5"));
     TxtWidth = named(new QLineEdit(QStringLiteral("300"), this), QStringLiteral("TxtWidth"));
     TxtWidth->setAlignment(Qt::AlignCenter);
-    named(new QLabel(QStringLiteral("To"), this), QStringLiteral("LblTo"));
     CmbEnd = namedCombo(this, QStringLiteral("CmbEnd"), true);
     CmbEnd->setEditText(QStringLiteral("15"));
-    named(new QLabel(QStringLiteral("Sort by:"), this), QStringLiteral("Label4"));
     CmbSort = namedCombo(this, QStringLiteral("CmbSort"), false);
+    // Each label names its box, for screen readers too.
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        QWidget *box;
+    } labels[] = {{"LblName", "Name", TxtName},          {"LblList", "List", CmbList},
+                  {"LblQuality", "Quality", CmbQuality}, {"LblStart", "From", CmbStart},
+                  {"Label5", "Width(px):", TxtWidth},    {"LblTo", "To", CmbEnd},
+                  {"Label4", "Sort by:", CmbSort}};
+    for (const auto &l : labels)
+        named(new QLabel(QLatin1String(l.caption), this), QLatin1String(l.name))->setBuddy(l.box);
 
     ChkPrintSide[1] = namedCheck(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side A"), true, 1);
     ChkPrintSide[0] = namedCheck(this, QStringLiteral("ChkPrintSide"), QStringLiteral("Side B"), true, 0);

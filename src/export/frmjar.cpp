@@ -127,7 +127,9 @@ FrmJar::FrmJar(QWidget *parent) : ExportDialog(parent)
     grid->setContentsMargins(0, 0, 0, 0);
     const auto row = [&](int r, const char *name, const QString &caption, QWidget *field,
                          const char *unitName = nullptr, const QString &unit = QString()) {
-        grid->addWidget(named(new QLabel(caption, b), name), r, 0);
+        auto *label = named(new QLabel(caption, b), name);
+        label->setBuddy(field); // names the box for screen readers too
+        grid->addWidget(label, r, 0);
         grid->addWidget(field, r, 1);
         if (unitName)
             grid->addWidget(named(new QLabel(unit, b), unitName), r, 2);

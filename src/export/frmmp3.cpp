@@ -54,6 +54,7 @@ FrmMP3::FrmMP3(const QString &exportCardIds, QWidget *parent)
     OptText = named(new QRadioButton(QStringLiteral("Text"), this), "OptText");
     LblSort = named(new QLabel(QStringLiteral("Sort by:"), this), "LblSort");
     CmbSort = named(new QComboBox(this), "CmbSort");
+    LblSort->setBuddy(CmbSort); // names the box for screen readers too
     for (const char *key : {"%257%", "%258%", "%259%", "%260%", "%261%"})
         CmbSort->addItem(GetLangText(QLatin1String(key)));
     ChkMp3A = named(new QCheckBox(QStringLiteral("Audio Side A"), this), "ChkMp3A");

@@ -19,7 +19,6 @@
 #include "core/settingsstore.h"
 #include "core/windowlook.h"
 #include "platform/imagelist.h"
-#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 
 #include <QAction>
@@ -93,7 +92,7 @@ FrmList::FrmList(QWidget *parent) : QWidget(parent, Qt::Window)
     // Both card views keep their command strips and a few lines of text.
     setMinimumSize(twipsToPixels(6000), twipsToPixels(6000));
 
-    CmbList = new QComboBox(this);
+    CmbList = isolatingComboBox(this);
     CmbList->setObjectName(QStringLiteral("CmbList"));
     CmbList->setFont(tahomaFont(12));
     CmbList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -266,12 +265,9 @@ bool FrmList::showList(const QString &listKey, const QString &order, int flags)
     if (order == CardListQuery::DefaultOrder && kind != Kind::List && !((flags & Relisting) && sameKey))
         m_history.record(listKey);
     m_cardIds = rows.ids;
-    // Each title keeps its own direction: an English one in a Persian window too.
-    QStringList shown;
-    shown.reserve(rows.texts.size());
-    for (const QString &text : std::as_const(rows.texts))
-        shown << isolateDirection(text);
-    m_entries->setStringList(shown);
+    // Each title keeps its own direction, an English one in a Persian window too, as the list
+    // draws it.
+    m_entries->setStringList(rows.texts);
     setWindowTitle(listKey);
     selectEntry(0);
     return true;

@@ -19,7 +19,7 @@
 #include "support/testdatafolder.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
-#include "support_authoring.h"
+#include "support/comboboxtext.h"
 
 #include <QApplication>
 #include <QAbstractItemView>

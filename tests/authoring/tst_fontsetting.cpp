@@ -12,8 +12,9 @@
 #include "platform/richtextbox.h"
 #include "support/testdatafolder.h"
 #include "support/screenshot.h"
+#include "support/screenreaderlabels.h"
 #include "support/shippedlanguage.h"
-#include "support_authoring.h"
+#include "support/comboboxtext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -372,13 +373,8 @@ private slots:
         // Each label names its box or button for assistive technology.
         for (QWidget *box :
              std::initializer_list<QWidget *>{w.CmbFont, w.CmbSize, w.CmbBold, w.CmbItalic, w.CmbDirection,
-                                              w.CmbAlign, w.CmdForColor, w.CmdBackColor}) {
-            const auto labels = w.findChildren<QLabel *>();
-            QVERIFY2(
-                std::any_of(labels.cbegin(), labels.cend(),
-                            [box](const QLabel *l) { return l->buddy() == box && !l->text().isEmpty(); }),
-                qPrintable(box->objectName()));
-        }
+                                              w.CmbAlign, w.CmdForColor, w.CmdBackColor})
+            QVERIFY2(namingLabels(box).size() == 1, qPrintable(box->objectName()));
         shot(w, QStringLiteral("fontsetting-") + code);
         // A fixed window: its smallest size is the one it has.
         QCOMPARE(w.minimumSize(), w.maximumSize());

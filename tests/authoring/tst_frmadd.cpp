@@ -16,6 +16,7 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/windowutils.h"
+#include "support/screenreaderlabels.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
@@ -437,7 +438,7 @@ private slots:
     }
 
     // The setting button shows a picture alone: its tooltip and its name for screen readers say
-    // what it opens, in the interface language.
+    // what it opens, in the interface language. The title box is named by its label.
     void settingButtonIsNamed_data()
     {
         QTest::addColumn<QString>("language");
@@ -454,6 +455,7 @@ private slots:
         QVERIFY(!w->CmdSetting->toolTip().isEmpty());
         QCOMPARE(w->CmdSetting->toolTip(), w->MnuSetting->title());
         QCOMPARE(w->CmdSetting->accessibleName(), w->CmdSetting->toolTip());
+        QCOMPARE(namingLabels(w->TxtTitle), QStringList{w->Label1->text()});
         useShippedLanguage(QStringLiteral("en"));
     }
 

@@ -4,6 +4,7 @@
 #include "cardview/cardformatbar.h"
 #include "core/appstate.h"
 #include "platform/richtextbox.h"
+#include "support/comboboxtext.h"
 
 #include <QComboBox>
 #include <QtTest>
@@ -32,6 +33,33 @@ private Q_SLOTS:
         QCOMPARE(bar.CmbFont->count(), 2);
         QCOMPARE(bar.CmbFontSize->currentIndex(), -1);
         QCOMPARE(bar.CmbFont->currentIndex(), -1);
+    }
+
+    // Every font name shows whole in the font box once chosen, in either direction, as the
+    // spreadsheet and Font Setting windows show them.
+    void fontNamesWhole_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void fontNamesWhole()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        appState().FontList =
+            QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Condensed"),
+                        QStringLiteral("D050000L [URW ]"), QStringLiteral("Serif")};
+        QWidget view;
+        view.setLayoutDirection(direction);
+        CardFormatBar bar(&view);
+        bar.fillFontLists();
+        for (const QString &name : appState().FontList)
+            QVERIFY2(boxShowsWhole(bar.CmbFont, name), qPrintable(name));
+        QCOMPARE(entryCutInList(bar.CmbFont), QString());
+        // The bar's groups still flow into rows, none over another.
+        bar.flow(bar.width());
+        QVERIFY(!bar.CmbFont->geometry().intersects(bar.CmbFontSize->geometry()));
     }
 
     // The selection's format: a style or alignment that varies shows "off"; a size or font that

@@ -2,6 +2,7 @@
 // package read back as Anki reads it (the zip, the media map and the collection's tables).
 #include "print/support_print.h"
 #include "support_export.h"
+#include "support/screenreaderlabels.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
 #include "support/smalldisk.h"
@@ -317,6 +318,10 @@ private slots:
         QVERIFY(w->ChkRemoveEnters->isChecked() && w->ChkPic->isChecked());
         QVERIFY(!w->ChkSpeech->isChecked() && !w->ChkAudioA->isChecked() && !w->ChkAudioB->isChecked());
         QCOMPARE(w->layoutDirection(), language == "fa" ? Qt::RightToLeft : Qt::LeftToRight);
+        // Each box is named by its label for screen readers.
+        for (QWidget *box : std::initializer_list<QWidget *>{w->TxtName, w->CmbList, w->CmbQuality,
+                                                             w->CmbStart, w->TxtWidth, w->CmbEnd, w->CmbSort})
+            QVERIFY2(namingLabels(box).size() == 1, qPrintable(box->objectName()));
         shot(*w, QStringLiteral("frmandroid-%1%2").arg(language, ids.isEmpty() ? "" : "-list"));
         // A choice cut short in its box reads whole in the tooltip.
         w->CmbList->setCurrentIndex(1);

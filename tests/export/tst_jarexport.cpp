@@ -15,6 +15,7 @@
 #include "platform/prompt.h"
 #include "platform/textdirection.h"
 #include "platform/writewatch.h"
+#include "support/screenreaderlabels.h"
 #include "support/shippedlanguage.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
@@ -730,6 +731,10 @@ private Q_SLOTS:
         QCOMPARE(w.CmbNAdd->itemText(w.CmbNAdd->count() - 1), QString("10"));
         QVERIFY(!w.LblTemplate->isHidden());
         QVERIFY(w.LblTemplate->text().contains("dd3.dat"));
+        // Each box is named by its label for screen readers.
+        for (QWidget *box : std::initializer_list<QWidget *>{w.TxtNumSubject, w.TxtNumNewSubject,
+                                                             w.TxtMaxFileSize, w.TxtMaxSetup, w.CmbOrder})
+            QVERIFY2(namingLabels(box).size() == 1, qPrintable(box->objectName()));
         shot(w, "jar-en-no-template");
 
         w.ChkUpdate->click();

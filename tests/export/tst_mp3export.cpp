@@ -16,6 +16,7 @@
 #include "platform/textdirection.h"
 #include "platform/toolkitlanguage.h"
 #include "support/screenshot.h"
+#include "support/screenreaderlabels.h"
 #include "support/shippedlanguage.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
@@ -482,6 +483,7 @@ private Q_SLOTS:
         }
         FrmMP3 w;
         QCOMPARE(w.CmbList->count(), 4);
+        QCOMPARE(namingLabels(w.CmbSort), QStringList{"Sort by:"}); // for screen readers
         QVERIFY(!w.CmbRepeatA->isEnabled() && !w.CmbRepeatB->isEnabled());
         w.ChkMerge->setChecked(true);
         QVERIFY(w.CmbRepeatA->isEnabled() && w.CmbRepeatB->isEnabled());

@@ -1,6 +1,7 @@
 // The print window: its options and defaults in both languages, the cards it selects, and the
 // whole road from Print to a PDF file, with the questions it asks answered in advance.
 #include "support_print.h"
+#include "support/screenreaderlabels.h"
 #include "support/shippedlanguage.h"
 
 #include "core/appstate.h"
@@ -158,14 +159,10 @@ private slots:
         QVERIFY(!o.black);
 
         // Each box is named by its label for assistive technology.
-        const auto labels = w.findChildren<QLabel *>();
         for (QWidget *box : std::initializer_list<QWidget *>{
                  w.CmbList, w.CmbSort, w.CmbStart, w.CmbEnd, w.CmbGroup, w.CmbColor, w.CmbQuality,
                  w.CmbCardsPerPage, w.CmbAddEnters, w.CmbScale[0], w.CmbScale[1]})
-            QVERIFY2(std::count_if(
-                         labels.cbegin(), labels.cend(),
-                         [box](const QLabel *l) { return l->buddy() == box && !l->text().isEmpty(); }) == 1,
-                     qPrintable(box->objectName()));
+            QVERIFY2(namingLabels(box).size() == 1, qPrintable(box->objectName()));
 
         // Every control lies whole inside the window, and no two overlap.
         QList<QWidget *> controls;

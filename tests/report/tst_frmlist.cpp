@@ -15,10 +15,12 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/windowutils.h"
+#include "support/paintedtext.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -424,6 +426,28 @@ private slots:
         QCOMPARE(w->review().index(), 0);
     }
 
+    // Screen readers are given the titles of a Persian list alone, with no marks that keep each
+    // in its own direction; the box still draws the chosen title whole, in one run.
+    void titlesSpokenWithoutMarks()
+    {
+        useShippedLanguage(QStringLiteral("fa"));
+        FrmList *w = open(QStringLiteral("Apple"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->CmbList->layoutDirection(), Qt::RightToLeft);
+        w->CmbList->setCurrentIndex(1);
+        QVERIFY(runHolding(paintedRuns(*w->CmbList), QStringLiteral("apple (2)")));
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(w->CmbList);
+        QVERIFY(box);
+        QCOMPARE(box->text(QAccessible::Value), QStringLiteral("apple (2)"));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w->CmbList->view());
+        QVERIFY(list && list->childCount() > 0);
+        QStringList items;
+        for (int i = 0; i < list->childCount(); ++i)
+            items << list->child(i)->text(QAccessible::Name);
+        QCOMPARE(items, (QStringList{"Apple", "apple (2)", "Apple [Other]"}));
+        useShippedLanguage(QStringLiteral("en"));
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("language");
@@ -474,7 +498,7 @@ private:
     {
         QStringList texts;
         for (int i = 0; i < w->CmbList->count(); ++i)
-            texts << w->CmbList->itemText(i).remove(QChar(0x2068)).remove(QChar(0x2069));
+            texts << w->CmbList->itemText(i);
         return texts.join(QLatin1Char('|'));
     }
     QString shownCard(FrmList *w) const { return m_fixture.ids.key(w->FlashCard1->id()); }

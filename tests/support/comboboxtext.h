@@ -1,5 +1,7 @@
 #pragma once
 
+// What a drop-down list box shows whole, for the checks that names and choices read whole.
+
 #include <QString>
 
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "support_authoring.h"
+#include "comboboxtext.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
