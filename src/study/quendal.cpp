@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -179,7 +180,10 @@ void Quendal::buildControls()
 
     PicStatus = new QWidget(this);
     PicStatus->setObjectName(QStringLiteral("PicStatus"));
-    PicAudio = new QWidget(PicStatus);
+    // The bar's box is drawn, so that its text reads as inside the bar however little has played.
+    auto *audioBox = new QFrame(PicStatus);
+    audioBox->setFrameStyle(QFrame::Box | QFrame::Plain);
+    PicAudio = audioBox;
     PicAudio->setObjectName(QStringLiteral("PicAudio"));
     LblAudio2 = new QLabel(PicAudio);
     LblAudio2->setObjectName(QStringLiteral("LblAudio2"));

@@ -63,8 +63,9 @@ void Quendal::TmrAudio_Timer()
     const qint64 position = player->position();
     const qint64 duration = player->duration();
     // A clip whose length is not known yet shows no progress.
-    const int bar = duration > 0 ? int(double(PicAudio->width()) * double(position) / double(duration)) : 0;
-    LblAudio2->setGeometry(audioBarFill(PicAudio->size(), bar, layoutDirection()));
+    const QRect inside = PicAudio->contentsRect();
+    const int bar = duration > 0 ? int(double(inside.width()) * double(position) / double(duration)) : 0;
+    LblAudio2->setGeometry(audioBarFill(inside.size(), bar, layoutDirection()).translated(inside.topLeft()));
     Lb1Audio->setText(AudioTime(int(std::lround(double(position) / 1000.0))) + QStringLiteral(" (") +
                       AudioTime(int(std::lround(double(duration) / 1000.0))) + QLatin1Char(')'));
 }

@@ -135,8 +135,10 @@ void Quendal::TmrResize_Timer()
     place(CmdUserName, p.user);
     place(Label1, p.counter);
     place(PicAudio, p.audio);
-    LblAudio2->setGeometry(audioBarFill(PicAudio->size(), LblAudio2->width(), layoutDirection()));
-    Lb1Audio->setGeometry(PicAudio->rect());
+    const QRect audioInside = PicAudio->contentsRect();
+    LblAudio2->setGeometry(audioBarFill(audioInside.size(), LblAudio2->width(), layoutDirection())
+                               .translated(audioInside.topLeft()));
+    Lb1Audio->setGeometry(audioInside);
     placeCounters();
 
     place(TxtKeyPress, p.keySink);

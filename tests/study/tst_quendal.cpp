@@ -16,6 +16,7 @@
 #include "support/testdatafolder.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -259,6 +260,23 @@ private Q_SLOTS:
         QFETCH(qint64, seekTo);
         QCOMPARE(Quendal::audioBarFill(QSize(200, 14), played, direction), fill);
         QCOMPARE(Quendal::audioSeekPosition(clickX, 200, 10000, direction), seekTo);
+    }
+
+    // The audio bar's box is drawn around the played part and the position text, so the text
+    // reads as inside the bar however little has played.
+    void audioBarBox()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard(1, 2, -1);
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        q->TmrResize_Timer();
+        auto *box = qobject_cast<QFrame *>(q->PicAudio);
+        QVERIFY(box && box->frameWidth() > 0);
+        const QRect inside = box->contentsRect();
+        QCOMPARE(q->Lb1Audio->geometry(), inside);
+        QVERIFY(inside.contains(q->LblAudio2->geometry()));
     }
 
     // Each answer from a button, the menu or a key writes the card and exactly one history row
