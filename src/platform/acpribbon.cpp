@@ -2,6 +2,7 @@
 
 #include "imagelist.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
@@ -11,6 +12,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 // Geometry of the strip and the band, in pixels.
@@ -453,6 +456,11 @@ void ACPRibbon::invalidate()
 {
     m_layoutValid = false;
     update();
+    // The tabs and the buttons shown are what a screen reader finds in the ribbon.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void ACPRibbon::ensureLayout() const
@@ -592,13 +600,7 @@ void ACPRibbon::mousePressEvent(QMouseEvent *e)
         return;
     const Hit hit = hitAt(e->position().toPoint());
     if (hit.part == Part::Tab) {
-        m_currentTab = hit.index;
-        invalidate();
-        const Tab tab = m_tabs.at(hit.index);
-        QPointer<ACPRibbon> self(this);
-        emit TabClick(tab.id, tab.caption);
-        if (self && tab.id != QLatin1String("Close"))
-            setExpanded(true);
+        pressTab(m_tabs.at(hit.index).id);
         return;
     }
     if (hit.part == Part::Button && !m_buttons.at(hit.index).enabled)
@@ -607,6 +609,29 @@ void ACPRibbon::mousePressEvent(QMouseEvent *e)
         m_pressed = hit;
         update();
     }
+}
+
+void ACPRibbon::pressTab(const QString &id)
+{
+    const auto at = std::find_if(m_tabs.cbegin(), m_tabs.cend(), [&](const Tab &t) { return t.id == id; });
+    if (at == m_tabs.cend())
+        return;
+    m_currentTab = int(at - m_tabs.cbegin());
+    invalidate();
+    const Tab tab = *at;
+    QPointer<ACPRibbon> self(this);
+    emit TabClick(tab.id, tab.caption);
+    if (self && tab.id != QLatin1String("Close"))
+        setExpanded(true);
+}
+
+void ACPRibbon::pressButton(const QString &id)
+{
+    const int i = buttonIndex(id);
+    if (i < 0 || !m_buttons.at(i).enabled || buttonRect(id).isEmpty())
+        return;
+    const Button &b = m_buttons.at(i);
+    emit ButtonClick(QString(b.id), QString(b.caption));
 }
 
 void ACPRibbon::mouseMoveEvent(QMouseEvent *e)

@@ -166,6 +166,10 @@ public:
     QRect tabRect(const QString &id) const;
     QRect catRect(const QString &id) const;
     QRect buttonRect(const QString &id) const;
+    // What a click on a tab or a button does, for a press without the mouse (a screen reader's).
+    // A disabled button, and one of a tab not shown, does nothing.
+    void pressTab(const QString &id);
+    void pressButton(const QString &id);
 
     QSize sizeHint() const override;
 

@@ -1,12 +1,16 @@
 #include "screenreader.h"
 
+#include "acpribbon.h"
 #include "textdirection.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QLabel>
 #include <QPicture>
+#include <QPointer>
 #include <QTextDocument>
+#include <QWindow>
 
 namespace {
 const char *const UnspokenProperty = "unspoken";
@@ -106,6 +110,173 @@ public:
     void *interface_cast(QAccessible::InterfaceType) override { return nullptr; }
 };
 
+bool blockedByModal(const QWidget *control)
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != control->window() && !modal->isAncestorOf(control);
+}
+
+// A tab or a button of a ribbon. The ribbon paints them itself, so without these a screen reader
+// would find the ribbon one blank control and none of its commands.
+class RibbonItem : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    enum Kind { Tab, Button };
+
+    RibbonItem(ACPRibbon *ribbon, Kind kind, const QString &id) : m_ribbon(ribbon), m_kind(kind), m_id(id) {}
+
+    bool isValid() const override
+    {
+        return m_ribbon && (m_kind == Tab ? m_ribbon->tabIds() : m_ribbon->buttonIds()).contains(m_id);
+    }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_ribbon ? m_ribbon->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_ribbon); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return QString();
+        if (t == QAccessible::Name)
+            return spokenText(withoutMnemonics(caption()).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+        if (t == QAccessible::Description && m_kind == Button && m_ribbon->buttonToolTip(m_id) != caption())
+            return spokenText(m_ribbon->buttonToolTip(m_id));
+        return QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return QRect();
+        const QRect local = m_kind == Tab ? m_ribbon->tabRect(m_id) : m_ribbon->buttonRect(m_id);
+        return local.isEmpty() ? QRect() : QRect(m_ribbon->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override
+    {
+        return m_kind == Tab ? QAccessible::PageTab : QAccessible::Button;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid() || rect().isEmpty() || !m_ribbon->isVisible()) {
+            s.invisible = true;
+            return s;
+        }
+        if (m_kind == Tab) {
+            s.selectable = true;
+            s.selected = m_ribbon->currentTab() == m_id;
+        } else if (!m_ribbon->buttonEnabled(m_id)) {
+            s.disabled = true;
+        }
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    // The press is carried out once the screen reader has its answer, as a button's is: a command
+    // may open a window of its own. Behind another window's modal dialog it does nothing, as a
+    // click there would.
+    void doAction(const QString &action) override
+    {
+        if (action != pressAction() || !m_ribbon || blockedByModal(m_ribbon))
+            return;
+        QMetaObject::invokeMethod(
+            m_ribbon,
+            [ribbon = m_ribbon, kind = m_kind, id = m_id] {
+                if (!ribbon || blockedByModal(ribbon))
+                    return;
+                if (kind == Tab)
+                    ribbon->pressTab(id);
+                else
+                    ribbon->pressButton(id);
+            },
+            Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QString caption() const
+    {
+        if (m_kind == Button)
+            return m_ribbon->buttonCaption(m_id);
+        return m_ribbon->GetTabC(int(m_ribbon->tabIds().indexOf(m_id)));
+    }
+
+    QPointer<ACPRibbon> m_ribbon;
+    Kind m_kind;
+    QString m_id;
+};
+
+// The ribbon as a tool bar: its tabs, then the buttons of the tab shown.
+class RibbonAccessible : public QAccessibleWidget
+{
+public:
+    explicit RibbonAccessible(ACPRibbon *ribbon) : QAccessibleWidget(ribbon, QAccessible::ToolBar) {}
+    ~RibbonAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_made))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return int(items().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<std::pair<RibbonItem::Kind, QString>> all = items();
+        if (index < 0 || index >= all.size())
+            return nullptr;
+        const auto &[kind, id] = all.at(index);
+        const QString key = QString::number(kind) + id;
+        auto made = m_made.constFind(key);
+        if (made != m_made.cend())
+            return QAccessible::accessibleInterface(*made);
+        auto *item = new RibbonItem(ribbon(), kind, id);
+        m_made.insert(key, QAccessible::registerAccessibleInterface(item));
+        return item;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (this->child(i) == child)
+                return i;
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface *c = child(i);
+            if (c->rect().contains(x, y))
+                return c;
+        }
+        return nullptr;
+    }
+
+private:
+    ACPRibbon *ribbon() const { return static_cast<ACPRibbon *>(widget()); }
+
+    QList<std::pair<RibbonItem::Kind, QString>> items() const
+    {
+        QList<std::pair<RibbonItem::Kind, QString>> all;
+        for (const QString &id : ribbon()->tabIds())
+            all.append({RibbonItem::Tab, id});
+        for (const QString &id : ribbon()->buttonIds()) {
+            if (!ribbon()->buttonRect(id).isEmpty())
+                all.append({RibbonItem::Button, id});
+        }
+        return all;
+    }
+
+    mutable QHash<QString, QAccessible::Id> m_made;
+};
+
 QAccessibleInterface *screenReaderFactory(const QString &, QObject *object)
 {
     auto *w = qobject_cast<QWidget *>(object);
@@ -115,6 +286,8 @@ QAccessibleInterface *screenReaderFactory(const QString &, QObject *object)
         return new Unspoken(w);
     if (auto *label = qobject_cast<QLabel *>(w))
         return new SpokenLabel(label);
+    if (auto *ribbon = qobject_cast<ACPRibbon *>(w))
+        return new RibbonAccessible(ribbon);
     return nullptr;
 }
 } // namespace

@@ -1,10 +1,13 @@
+#include "platform/acpribbon.h"
 #include "platform/screenreader.h"
 #include "platform/textdirection.h"
 
 #include <QAccessible>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -55,6 +58,80 @@ private Q_SLOTS:
         const auto named = iface->relations(QAccessible::Labelled);
         QCOMPARE(named.size(), 1);
         QCOMPARE(named.at(0).first->object(), box);
+    }
+
+    // The ribbon paints its tabs and buttons itself: screen readers find each by its words, see
+    // which tab is open and which button is disabled, and press them as a click does.
+    void ribbonCommands()
+    {
+        ACPRibbon ribbon;
+        ribbon.resize(600, ribbon.height());
+        ribbon.AddTab(QStringLiteral("Home"), QStringLiteral("&Home"));
+        ribbon.AddTab(QStringLiteral("Data"), QStringLiteral("Data"));
+        ribbon.AddCat(QStringLiteral("Cards"), QStringLiteral("Home"), QStringLiteral("Cards"));
+        ribbon.AddButton(QStringLiteral("Add"), QStringLiteral("Cards"), QStringLiteral("Add\r\nCard"));
+        ribbon.AddButton(QStringLiteral("Edit"), QStringLiteral("Cards"), QStringLiteral("Edit"), QString(),
+                         false, QStringLiteral("Edit the card shown"));
+        ribbon.AddCat(QStringLiteral("Export"), QStringLiteral("Data"), QStringLiteral("Export"));
+        ribbon.AddButton(QStringLiteral("MP3"), QStringLiteral("Export"),
+                         isolateDirection(QStringLiteral("MP3")));
+        ribbon.setCurrentTab(QStringLiteral("Home"));
+        ribbon.setButtonEnabled(QStringLiteral("Edit"), false);
+        ribbon.show();
+
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(&ribbon);
+        QVERIFY(bar);
+        QCOMPARE(bar->role(), QAccessible::ToolBar);
+        const auto names = [&] {
+            QStringList out;
+            for (int i = 0; i < bar->childCount(); ++i)
+                out << bar->child(i)->text(QAccessible::Name);
+            return out;
+        };
+        QCOMPARE(names(), (QStringList{"Home", "Data", "Add Card", "Edit"}));
+        QAccessibleInterface *home = bar->child(0);
+        QCOMPARE(home->role(), QAccessible::PageTab);
+        QVERIFY(home->state().selected);
+        QCOMPARE(bar->indexOfChild(home), 0);
+        QAccessibleInterface *edit = bar->child(3);
+        QCOMPARE(edit->role(), QAccessible::Button);
+        QVERIFY(edit->state().disabled);
+        QCOMPARE(edit->text(QAccessible::Description), QStringLiteral("Edit the card shown"));
+        QCOMPARE(edit->rect().size(), ribbon.buttonRect(QStringLiteral("Edit")).size());
+
+        // A press is carried out after the screen reader has its answer: a command may open a
+        // modal window, and the reader waits for the answer.
+        const auto press = [](QAccessibleInterface *item) {
+            item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        };
+        QSignalSpy clicks(&ribbon, &ACPRibbon::ButtonClick);
+        press(bar->child(2));
+        QCOMPARE(clicks.size(), 0);
+        QTRY_COMPARE(clicks.size(), 1);
+        QCOMPARE(clicks.at(0).at(0).toString(), QStringLiteral("Add"));
+        press(edit);
+        QTest::qWait(20);
+        QCOMPARE(clicks.size(), 1);
+        // Behind another window's modal dialog nothing is pressed.
+        {
+            QDialog message;
+            message.setModal(true);
+            message.show();
+            QTRY_VERIFY(QApplication::activeModalWidget() == &message);
+            press(bar->child(2));
+            QTest::qWait(20);
+            QCOMPARE(clicks.size(), 1);
+        }
+
+        QSignalSpy tabs(&ribbon, &ACPRibbon::TabClick);
+        press(bar->child(1));
+        QTRY_COMPARE(tabs.size(), 1);
+        QCOMPARE(ribbon.currentTab(), QStringLiteral("Data"));
+        QCOMPARE(names(), (QStringList{"Home", "Data", "MP3"}));
+        QVERIFY(!home->state().selected);
+        // A button of a tab not shown is not pressed.
+        ribbon.pressButton(QStringLiteral("Add"));
+        QCOMPARE(clicks.size(), 1);
     }
 
     // A name or a tooltip given to a label is read without the marks too; a picture stays one.
