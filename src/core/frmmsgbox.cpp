@@ -61,6 +61,9 @@ FrmMsgBox::FrmMsgBox(QWidget *parent)
     LblMsg->setTextFormat(Qt::PlainText);
     LblMsg->setAutoFillBackground(false);
     m_textArea = textScrollArea(this, QStringLiteral("TextArea"), LblMsg, Qt::ScrollBarAsNeeded);
+    // A text too long for the box is scrolled from the keyboard too: Tab reaches it after the
+    // buttons, which keep the first focus.
+    m_textArea->setFocusPolicy(Qt::TabFocus);
 
     CmdOK = kitButton(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));
     CmdYes = kitButton(this, QStringLiteral("CmdYes"), QStringLiteral("&Yes"));

@@ -283,6 +283,31 @@ private slots:
         QCOMPARE(FrmMsgBox::MsgBoxResult, 2);
     }
 
+    // A message too long for the box is read to its end from the keyboard: the answer keeps the
+    // first focus, Tab reaches the text, the page keys scroll it, and Enter still answers.
+    void longMessageScrollsByKeyboard()
+    {
+        QStringList many;
+        for (int i = 1; i <= 1000; ++i)
+            many << QStringLiteral("Line %1").arg(i);
+        FrmMsgBox box;
+        box.Setmsgbo1(many.join(QLatin1Char('\n')), 1, QStringLiteral("T"));
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        auto *area = box.findChild<QScrollArea *>();
+        QVERIFY(area && area->verticalScrollBar()->maximum() > 0);
+        QWidget *first = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QPushButton *>(first));
+        for (int i = 0; i < 4 && QApplication::focusWidget() != area; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), area);
+        QTest::keyClick(area, Qt::Key_PageDown);
+        QVERIFY(area->verticalScrollBar()->value() > 0);
+        QTest::keyClick(area, Qt::Key_Return);
+        QCOMPARE(FrmMsgBox::MsgBoxResult, 1);
+    }
+
     void inputBoxReplacesTheSelectedProposal()
     {
         FrmInputBox box;
