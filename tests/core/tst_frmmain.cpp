@@ -4,7 +4,7 @@
 #include "core/frmmain.h"
 #include "core/languagetext.h"
 #include "platform/prompt.h"
-#include "support/specialfile.h"
+#include "support/nonplainfile.h"
 #include "support/testdatafolder.h"
 
 #include <QTemporaryDir>
@@ -16,7 +16,11 @@ class SelfReplacingView : public QWidget
 {
 public:
     using QWidget::QWidget;
-    void leave() { FrmMain::instance()->LoadLibrary(); setProperty("stillAlive", true); }
+    void leave()
+    {
+        FrmMain::instance()->LoadLibrary();
+        setProperty("stillAlive", true);
+    }
 };
 } // namespace
 
@@ -33,7 +37,8 @@ private Q_SLOTS:
         });
         coreHooks() = CoreHooks();
         coreHooks().createView = [](const QString &cls, QWidget *parent) -> QWidget * {
-            auto *w = cls == QLatin1String(FrmMain::UserLoginClass) ? new SelfReplacingView(parent) : new QWidget(parent);
+            auto *w = cls == QLatin1String(FrmMain::UserLoginClass) ? new SelfReplacingView(parent)
+                                                                    : new QWidget(parent);
             return w;
         };
     }
@@ -132,7 +137,7 @@ private Q_SLOTS:
         TestDataFolder data;
         QTemporaryDir out;
         const QString path = out.filePath(name);
-        QVERIFY(makeSpecialFile(kind, path));
+        QVERIFY(makeNonPlainFile(kind, path));
         QString got;
         coreHooks().importBackupFile = [&](const QString &p) { got = "backup:" + p; };
         coreHooks().importPhoneProgress = [&](const QString &p) { got = "phone:" + p; };

@@ -1,5 +1,5 @@
+#include "support/nonplainfile.h"
 #include "support/shippedlanguage.h"
-#include "support/specialfile.h"
 #include "support/testdatafolder.h"
 #include "support_imports.h"
 #include "support_setfiles.h"
@@ -269,7 +269,7 @@ void TstImportBounds::notPlainFiles()
     QFETCH(QString, said);
     QTemporaryDir out;
     const QString path = out.filePath(name);
-    QVERIFY(makeSpecialFile(kind, path));
+    QVERIFY(makeNonPlainFile(kind, path));
     TestDataFolder data;
     appState().SetUserId(AddUser(QStringLiteral("Reza")));
     // A converter that would take anything.

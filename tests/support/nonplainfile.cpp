@@ -1,11 +1,11 @@
-#include "specialfile.h"
+#include "nonplainfile.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
 
-bool makeSpecialFile(const QString &kind, const QString &path)
+bool makeNonPlainFile(const QString &kind, const QString &path)
 {
     if (kind == QLatin1String("pipe"))
         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;

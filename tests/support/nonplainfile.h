@@ -4,4 +4,4 @@
 
 // Makes something at path that is no plain file, as hostile input names one: "pipe" (a FIFO with
 // no writer), "device" (a link to /dev/zero) or "folder". False when it could not be made.
-bool makeSpecialFile(const QString &kind, const QString &path);
+bool makeNonPlainFile(const QString &kind, const QString &path);
