@@ -101,8 +101,13 @@ for t in "${targets[@]}"; do
   fi
   if ((merge)); then
     fresh=$(mktemp -d)
-    ASAN_OPTIONS=detect_leaks=0 LLVM_PROFILE_FILE="$build/work/$t.merge.profraw" "$bin" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=8192 "$fresh" \
-      "$corpora/$t" "$work" 2>"$build/work/$t.merge.log"
+    # A merge that fails (an input that crashes on the way) leaves the corpus as it was.
+    if ! ASAN_OPTIONS=detect_leaks=0 LLVM_PROFILE_FILE="$build/work/$t.merge.profraw" "$bin" -merge=1 \
+        -timeout=10 -rss_limit_mb=2048 -max_len=8192 -artifact_prefix="$findings/" "$fresh" \
+        "$corpora/$t" "$work" 2>"$build/work/$t.merge.log"; then
+      echo "the merge of fuzz_$t failed (see $build/work/$t.merge.log); its corpus is unchanged"
+      rm -rf "$fresh"; status=1; continue
+    fi
     find "$corpora/$t" -maxdepth 1 -type f ! -name 'fault-*' -delete
     # The fault-* inputs stay under their names, not twice.
     for f in "$corpora/$t"/fault-*; do
@@ -116,7 +121,7 @@ for t in "${targets[@]}"; do
     profiles="$build/coverage/$t"
     rm -rf "$profiles"; mkdir -p "$profiles"
     LLVM_PROFILE_FILE="$profiles/%p.profraw" "$bin" -runs=0 -timeout=10 -rss_limit_mb=2048 \
-      "$corpora/$t" "$work" >/dev/null 2>&1 || true
+      -artifact_prefix="$findings/" "$corpora/$t" "$work" >/dev/null 2>&1 || true
     llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$profiles/merged.profdata"
     sources=()
     for s in ${readers[$t]}; do sources+=("$root/$s"); done
