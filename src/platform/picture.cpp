@@ -1,5 +1,6 @@
 #include "picture.h"
 
+#include "pathutils.h"
 #include "wholefile.h"
 
 #include <FreeImage.h>
@@ -147,10 +148,9 @@ QImage PictureFromBytes(const QByteArray &bytes)
 QImage LoadImageFile(const QString &path)
 {
     QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly) || f.size() == 0 ||
-        f.size() > MaxPictureFileBytes)
+    if (!OpenRegularFile(f) || f.size() == 0 || f.size() > MaxPictureFileBytes)
         return QImage();
-    return PictureFromBytes(f.readAll());
+    return PictureFromBytes(f.read(f.size()));
 }
 
 bool SavePicture(const QImage &image, const QString &path, int jpegQuality)
