@@ -3,6 +3,7 @@
 #include "srtfile.h"
 
 #include "core/startup.h"
+#include "platform/pathutils.h"
 #include "platform/richtextbox.h"
 
 #include <QDir>
@@ -271,16 +272,17 @@ void SrtIndex::build(const QStringList &folders, const Progress &progress)
 void SrtIndex::addSubtitle(const QString &path, const QString &film)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Within the size the listing allowed, whatever the file has become since.
+    if (!OpenRegularFile(file))
         return;
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = file.read(MaxSubtitleBytes);
     const bool cut = SrtFile::endsInsideCharacter(bytes, bytes, bytes.size());
     // UTF-8, the common case, is lower-cased where it stands; UTF-16 goes through a string.
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     if (utf16 || !lowerUtf8InPlace(bytes))
-        bytes = lowerUtf8(SrtFile::decode(file.seek(0) ? file.readAll() : QByteArray()));
+        bytes = lowerUtf8(SrtFile::decode(file.seek(0) ? file.read(MaxSubtitleBytes) : QByteArray()));
     // As the player reads the file: the cue a cut character ends is left out.
     if (cut)
         dropOpenCue(bytes);
