@@ -19,9 +19,8 @@ public:
     StudyMenus(StudyCommandHost &host, QWidget *menuParent);
 
     // Pops a menu up under its button, or at the mouse when it has none, and waits for it;
-    // defaultAction shows bold. The item picked runs
-    // after the menu closed. Tests answer it as the modal question named after the menu, with the
-    // name of the item to pick ("" picks none).
+    // defaultAction shows bold. The item picked runs after the menu closed. Tests answer it as the
+    // modal question named after the menu, with the name of the item to pick ("" picks none).
     static void popup(QMenu *menu, QAction *defaultAction = nullptr, const QWidget *button = nullptr);
 
     // Check marks from the current settings, set right before each popup.
