@@ -3,6 +3,7 @@
 #include "appstate.h"
 #include "corehooks.h"
 #include "database.h"
+#include "platform/windowutils.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -165,7 +166,9 @@ PackedRect packWindowRect(QWidget *window)
 
 void applyPackedRect(QWidget *window, const PackedRect &rect, int state)
 {
-    window->setGeometry(QRect(rect.left / 15, rect.top / 15, rect.width / 15, rect.height / 15));
+    // The nearest pixel: the state in the low bits moves a value by less than a third of one.
+    window->setGeometry(QRect(twipsToPixels(rect.left), twipsToPixels(rect.top), twipsToPixels(rect.width),
+                              twipsToPixels(rect.height)));
     switch (state) {
     case 1: window->setWindowState(Qt::WindowMinimized); break;
     case 2: window->setWindowState(Qt::WindowMaximized); break;

@@ -212,6 +212,25 @@ private Q_SLOTS:
         delete main;
     }
 
+    // A window kept and put back again and again stays where it was: the low bits that carry its
+    // state cost no pixel.
+    void placementKeptThroughRoundTrips_data()
+    {
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("ninety") << QRect(90, 90, 641, 481);
+        QTest::newRow("odd") << QRect(7, 13, 401, 333);
+        QTest::newRow("left of the screen") << QRect(-91, 45, 640, 480);
+    }
+    void placementKeptThroughRoundTrips()
+    {
+        QFETCH(QRect, place);
+        QWidget window;
+        window.setGeometry(place);
+        for (int round = 0; round < 5; ++round)
+            applyPackedRect(&window, packWindowRect(&window), 0);
+        QCOMPARE(window.geometry(), place);
+    }
+
     // A damaged database file is refused with a message and left exactly as it was.
     void damagedDatabaseKeptAsItWas()
     {
