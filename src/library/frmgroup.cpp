@@ -12,9 +12,13 @@
 #include <cmath>
 
 namespace {
+// The tree, the card list, the Edit button and the OK and Close buttons all stay in sight.
+constexpr int MinWidthTwips = 6400;
+constexpr int MinHeightTwips = 3600;
 } // namespace
 
-FrmGroup::FrmGroup(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+FrmGroup::FrmGroup(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FrmGroup"));
     setWindowTitle(QStringLiteral("Groups"));
@@ -35,10 +39,12 @@ FrmGroup::FrmGroup(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowMin
             accept();
     });
 
+    setMinimumSize(twipsToPixels(MinWidthTwips), twipsToPixels(MinHeightTwips));
     resize(twipsToPixels(9600), twipsToPixels(6600));
     const AppState &s = appState();
     if (s.GroupWidth > 100) {
-        setGeometry(twipsToPixels(s.GroupLeft), twipsToPixels(s.GroupTop), twipsToPixels(s.GroupWidth), twipsToPixels(s.GroupHeight));
+        setGeometry(twipsToPixels(s.GroupLeft), twipsToPixels(s.GroupTop), twipsToPixels(s.GroupWidth),
+                    twipsToPixels(s.GroupHeight));
         // The state sits in the low bits of the left position; a negative one never restores it.
         if (s.GroupLeft % 4 == 2)
             setWindowState(Qt::WindowMaximized);
@@ -58,7 +64,8 @@ void FrmGroup::resizeEvent(QResizeEvent *event)
     const int lessonHeight = qMax(0, h - pixelsToTwips(CmdOK->height()) - 240);
     placeTwips(CTLesson1, 0, 0, w, lessonHeight);
     const int okLeft = w - 120 - pixelsToTwips(CmdOK->width());
-    placeTwips(CmdOK, okLeft, lessonHeight + 120, pixelsToTwips(CmdOK->width()), pixelsToTwips(CmdOK->height()));
+    placeTwips(CmdOK, okLeft, lessonHeight + 120, pixelsToTwips(CmdOK->width()),
+               pixelsToTwips(CmdOK->height()));
     placeTwips(CmdOKey, okLeft - pixelsToTwips(CmdOKey->width()) - 60, lessonHeight + 120,
                pixelsToTwips(CmdOKey->width()), pixelsToTwips(CmdOKey->height()));
 }

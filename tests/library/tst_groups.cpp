@@ -791,6 +791,22 @@ private Q_SLOTS:
             QVERIFY(w.CTLesson1->geometry().bottom() < w.CmdOK->geometry().top());
         }
     }
+
+    // However small the user makes it, the window keeps its tree, its card list and its buttons
+    // in sight.
+    void groupsWindowKeepsItsControlsInSight()
+    {
+        Fixture f;
+        FrmGroup w;
+        w.show();
+        w.resize(100, 100);
+        const QRect inside = w.rect();
+        for (QWidget *c : std::initializer_list<QWidget *>{w.CTLesson1->TreGroup, w.CTLesson1->LstFlashCard,
+                                                           w.CTLesson1->CmdEdit, w.CmdOKey, w.CmdOK}) {
+            const QRect place(c->mapTo(&w, QPoint(0, 0)), c->size());
+            QVERIFY2(c->isVisible() && !place.isEmpty() && inside.contains(place), qPrintable(c->objectName()));
+        }
+    }
 };
 
 QTEST_MAIN(TstGroups)
