@@ -170,13 +170,17 @@ void FrmMP3::CmdExport_Click()
         ShowMsgBox(WithWriteFailure(GetLangText(QStringLiteral("mp3exportfailed")), watch), 0, QString());
         return;
     }
+    // A few names say which clips or cards are meant; the count says how many.
+    const auto firstNames = [](const QStringList &all) {
+        constexpr int NamesShown = 10;
+        QString names = all.mid(0, NamesShown).join(QStringLiteral(", "));
+        if (all.size() > NamesShown)
+            names += QStringLiteral(", ...");
+        return names;
+    };
     QStringList notes;
     if (!r.unplaced.isEmpty()) {
-        // A few names say which clips are meant; the count says how many.
-        constexpr int NamesShown = 10;
-        QString names = r.unplaced.mid(0, NamesShown).join(QStringLiteral(", "));
-        if (r.unplaced.size() > NamesShown)
-            names += QStringLiteral(", ...");
+        const QString names = firstNames(r.unplaced);
         notes << WithWriteFailure(
             GetLangText(QStringLiteral("mp3unplaced"))
                     .arg(r.unplaced.size())
@@ -186,8 +190,12 @@ void FrmMP3::CmdExport_Click()
     }
     if (r.leftOut > 0)
         notes << GetLangText(QStringLiteral("mp3leftout")).arg(r.leftOut).arg(Mp3Export::MaxCards);
-    if (r.missingSounds > 0)
-        notes << GetLangText(QStringLiteral("mp3nosound")).arg(r.missingSounds);
+    if (!r.silentCards.isEmpty()) {
+        const qsizetype n = r.silentCards.size();
+        notes << (n == 1 ? GetLangText(QStringLiteral("mp3nosoundone"))
+                         : GetLangText(QStringLiteral("mp3nosound")).arg(n)) +
+                     QLatin1Char('\n') + firstNames(r.silentCards);
+    }
     if (!notes.isEmpty())
         ShowMsgBox(notes.join(QLatin1Char('\n')), 0, QString());
     accept();

@@ -12,6 +12,7 @@
 #include "core/serialdate.h"
 #include "platform/exportfolder.h"
 #include "platform/richtextbox.h"
+#include "platform/textdirection.h"
 #include "platform/wholefile.h"
 
 #include <QDir>
@@ -52,17 +53,28 @@ QString htmlText(QString text)
 
 struct CardSides
 {
-    QString guid, qnrtext, ansrtext, qnaudio, ansaudio;
+    QString guid, qnrtext, ansrtext, qnaudio, ansaudio, title;
+    int number = 0;
 };
+
+// A card as messages name it: its number, then its title when it has one.
+QString cardName(int number, const QString &title)
+{
+    const QString n = QLatin1Char('#') + QString::number(number);
+    return title.trimmed().isEmpty() ? n : n + QLatin1Char(' ') + isolateDirection(title.trimmed());
+}
 
 CardSides loadSides(int id)
 {
     QSqlQuery q = Database::query(
-        QStringLiteral("SELECT guid, qnrtext, ansrtext, qnaudio, ansaudio FROM flashcard WHERE id=?"), {id});
+        QStringLiteral(
+            "SELECT guid, qnrtext, ansrtext, qnaudio, ansaudio, title, flashcardnumber FROM flashcard "
+            "WHERE id=?"),
+        {id});
     CardSides c;
     if (q.next())
         c = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-             q.value(4).toString()};
+             q.value(4).toString(), q.value(5).toString(), q.value(6).toInt()};
     return c;
 }
 
@@ -211,9 +223,10 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
     QString list = o.html ? htmlHead(s.LibraryName, s.UserName, now) : QString();
     RichTextBox box; // the sides' plain texts come from their rich texts
     bool stopped = false;
+    bool silentSide = false; // a side of the card in hand has no sound
     const auto keep = [&](const SideSound &sound, int n, const QString &side, int repeat) {
         if (sound.source == SideSound::NoSound) {
-            ++result.missingSounds;
+            silentSide = true;
             return;
         }
         if (!o.merge) {
@@ -232,7 +245,7 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
                 ? QByteArray()
                 : Mp3Encoder::toMergeFormat(sound.bytes);
         if (clip.isEmpty()) {
-            ++result.missingSounds;
+            silentSide = true;
             return;
         }
         if (!placeable) {
@@ -265,6 +278,9 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
         if (o.soundB)
             keep(soundOf(setId, o.speechOnlyB ? QString() : c.ansaudio, QString(), b, o.speech), n,
                  QStringLiteral("b"), o.repeatB);
+        if (silentSide)
+            result.silentCards << cardName(c.number, c.title);
+        silentSide = false;
     }
     if (o.merge && placeable)
         clipsWritten = clipsWritten && all.commit();

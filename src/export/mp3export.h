@@ -46,7 +46,7 @@ public:
         bool written = false;
         int cards = 0;         // cards in the list
         int leftOut = 0;       // cards of the selection beyond MaxCards
-        int missingSounds = 0; // sides asked for whose sound could not be made
+        QStringList silentCards; // cards with a side asked for whose sound could not be made, named
         QStringList unplaced;  // clips not written as their folder could not be had
     };
 

@@ -336,7 +336,10 @@ private Q_SLOTS:
         o.repeatB = 1;
         const Mp3Export::Result r = Mp3Export::write(o, path, QDateTime::currentDateTime());
         QVERIFY(r.written);
-        QCOMPARE(r.missingSounds, 3); // the wave, the recording without sound, card three's side B
+        // The wave of card two, card three's recording without sound and its side B without any.
+        QCOMPARE(r.silentCards.size(), 2);
+        QVERIFY(r.silentCards.at(0).endsWith(QStringLiteral("two\u2069")));
+        QVERIFY(r.silentCards.at(1).endsWith(QStringLiteral("three\u2069")));
         const QByteArray all = readFile(out.filePath("list_Files/All.MP3"));
         const auto made = [](const QByteArray &clip) { return Mp3Encoder::toMergeFormat(clip); };
         QCOMPARE(all, made(a1).repeated(3) + made(b1) + made(a2).repeated(3));
@@ -504,6 +507,41 @@ private Q_SLOTS:
         QVERIFY(utf16(readFile(out.filePath("mine.txt"))).contains("a building"));
         QVERIFY(QFileInfo(out.filePath("mine_Files")).isDir());
         QCOMPARE(w.result(), int(QDialog::Accepted));
+    }
+
+    // The closing note counts the cards whose sound could not be made, in the singular for one,
+    // and names them.
+    void silentCardsNamed_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one") << QStringList{"house"}
+                             << QStringLiteral("1 card has a side without sound: it has no recording or "
+                                               "pronunciation, and speech was off or failed.\n#1 \u2068house\u2069");
+        QTest::newRow("two") << QStringList{"house", ""}
+                             << QStringLiteral("2 cards have a side without sound: they have no recording or "
+                                               "pronunciation, and speech was off or failed.\n#1 \u2068house\u2069, #2");
+    }
+    void silentCardsNamed()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QString, expected);
+        TestDataFolder data;
+        data.addUserAndSet();
+        useShippedLanguage(QStringLiteral("en"));
+        for (int i = 0; i < titles.size(); ++i) {
+            const int id = addCard(QStringLiteral("side %1").arg(i), QStringLiteral("meaning"));
+            Database::exec(QStringLiteral("UPDATE flashcard SET title=?, flashcardnumber=? WHERE id=?"),
+                           {titles.at(i), i + 1, id});
+        }
+        FrmMP3 w;
+        w.CmbList->setCurrentIndex(3);
+        w.ChkMp3A->setChecked(true);
+        QTemporaryDir out;
+        Prompt::queueAnswers({out.filePath("mine"), 1});
+        w.CmdExport_Click();
+        QCOMPARE(Prompt::asked().size(), 2);
+        QCOMPARE(Prompt::asked().at(1).text, expected);
     }
 
     // In Persian every box reads right to left, its box at the right, "MP3" and all.
