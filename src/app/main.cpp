@@ -9,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvik Quendal"));
     QApplication::setOrganizationName(QStringLiteral("morvik"));
+    KeepJoinedWordsWhole();
     FollowWidgetDirectionInPopups();
     wireProgram();
 

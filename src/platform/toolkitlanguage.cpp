@@ -17,10 +17,73 @@ namespace {
 QPointer<QTranslator> g_translator;
 bool g_rightToLeft = false; // the toolkit's translation reads right to left
 
+// Whether the letter after a caption's "&" joins a letter beside it, as Persian letters do: an
+// underline drawn under it alone would cut it from its word, and it would take its isolated form.
+bool accessKeyInJoinedWord(const QString &text)
+{
+    const auto joins = [](QChar c) {
+        const QChar::JoiningType j = c.joiningType();
+        return j == QChar::Joining_Dual || j == QChar::Joining_Right || j == QChar::Joining_Left ||
+               j == QChar::Joining_Causing;
+    };
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) == QLatin1Char('&')) {
+            ++i; // a literal "&"
+            continue;
+        }
+        if (!joins(text.at(i + 1)))
+            return false;
+        const bool before = i > 0 && joins(text.at(i - 1));
+        const bool after = i + 2 < text.size() && joins(text.at(i + 2));
+        return before || after;
+    }
+    return false;
+}
+
+QString captionOf(const QStyleOption *option, const QWidget *widget)
+{
+    if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option))
+        return button->text;
+    if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option))
+        return item->text;
+    if (const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option))
+        return tab->text;
+    if (const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option))
+        return box->text;
+    if (const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(option))
+        return tool->text;
+    if (widget)
+        return widget->property("text").toString(); // a label with a buddy
+    return QString();
+}
+
+// Access keys are underlined except inside a joined word: the key still works, the word stays whole.
+class JoinedWordsStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_UnderlineShortcut && accessKeyInJoinedWord(captionOf(option, widget)))
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &pal, bool enabled,
+                      const QString &text, QPalette::ColorRole textRole) const override
+    {
+        if ((flags & Qt::TextShowMnemonic) && accessKeyInJoinedWord(text))
+            flags = (flags & ~Qt::TextShowMnemonic) | Qt::TextHideMnemonic;
+        QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
+    }
+};
+
 // A menu or a box draws its texts with the painter's direction, which is the application's, so a
 // right-to-left menu of a left-to-right application would still align its texts to the left, and
 // a check box's text that ends in Latin ("... MP3") would read left to right.
-class OwnDirectionStyle : public QProxyStyle
+class OwnDirectionStyle : public JoinedWordsStyle
 {
 public:
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
@@ -133,4 +196,13 @@ void FollowWidgetDirectionInPopups()
         return;
     installed = new MenuDirectionFilter(app);
     app->installEventFilter(installed);
+}
+
+void KeepJoinedWordsWhole()
+{
+    static QPointer<QStyle> installed;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || installed)
+        return;
+    installed = new JoinedWordsStyle;
+    QApplication::setStyle(installed);
 }

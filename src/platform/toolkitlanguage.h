@@ -14,3 +14,8 @@ void UseToolkitLanguage(const QString &code);
 // box or option button reads its text right to left, Latin words and all. Installed once, on the
 // application.
 void FollowWidgetDirectionInPopups();
+
+// Access keys are not underlined inside a joined word (a Persian caption's "&"): an underline under
+// one letter would draw it cut from its word. The key still works. Installed once, on the
+// application, before the first window.
+void KeepJoinedWordsWhole();

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -45,7 +46,40 @@ private slots:
     {
         const QString problem = fontSetProblem();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        KeepJoinedWordsWhole();
         FollowWidgetDirectionInPopups();
+    }
+
+    // A Persian caption's access key leaves its word whole: the caption is drawn as the same
+    // words without the key, while a Latin caption keeps its underline.
+    void accessKeyKeepsJoinedWordsWhole_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("underlined");
+        QTest::newRow("Persian, first letter") << QStringLiteral("&\u062A\u0623\u06CC\u06CC\u062F") << Qt::RightToLeft
+                                               << false;
+        QTest::newRow("Persian, inside the word") << QStringLiteral("\u0628\u0633&\u062A\u0646") << Qt::RightToLeft
+                                                  << false;
+        QTest::newRow("Latin") << QStringLiteral("&Close") << Qt::LeftToRight << true;
+        QTest::newRow("Persian letter standing alone") << QStringLiteral("\u0648 &\u0631") << Qt::RightToLeft
+                                                       << true;
+    }
+    void accessKeyKeepsJoinedWordsWhole()
+    {
+        QFETCH(QString, caption);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, underlined);
+        const auto drawn = [&](const QString &text) {
+            QWidget window;
+            window.setLayoutDirection(direction);
+            auto *button = new QPushButton(text, &window);
+            button->resize(160, 40);
+            return button->grab().toImage();
+        };
+        QString plain = caption;
+        plain.remove(QLatin1Char('&'));
+        QCOMPARE(drawn(caption) != drawn(plain), underlined);
     }
 
     void menuDirection_data()
