@@ -1,5 +1,7 @@
 #include "nameeditdelegate.h"
 
+#include "platform/textdirection.h"
+
 #include <QLineEdit>
 #include <QTimer>
 
@@ -56,4 +58,10 @@ void NameEditDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const
         if (at.isValid())
             renamed(at, text);
     });
+}
+
+void NameEditDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = isolateDirection(option->text);
 }

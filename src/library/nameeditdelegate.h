@@ -23,6 +23,11 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
+protected:
+    // Each name is drawn in its own direction, a shortened Latin one with its dots at its end in a
+    // right-to-left list too; the marks that keep it so are drawn only, never part of the item's text.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
 private:
     Renamed m_renamed;
 };

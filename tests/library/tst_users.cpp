@@ -15,6 +15,7 @@
 #include "library/usersettings.h"
 #include "library/userstore.h"
 #include "platform/prompt.h"
+#include "support/paintedtext.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support_library.h"
@@ -624,6 +625,30 @@ private Q_SLOTS:
         // The buttons stand on the left, the picture at the top left.
         QVERIFY(view.CmdNewUser->geometry().right() < view.width() / 2);
         QVERIFY(view.PicUser->geometry().left() < view.width() / 2);
+    }
+
+    // A Latin name shortened in the right-to-left list keeps its dots at its end; the item's text,
+    // which screen readers are given, holds no direction marks.
+    void shortenedLatinNameEndsInItsDots()
+    {
+        TestDataFolder data;
+        appState().setLanguageMember(QStringLiteral("fa"));
+        AddUser(QStringLiteral("Sara Ahmadi"));
+        UserLogin view;
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QListWidgetItem *item = view.ListUsers->findItems(QStringLiteral("Sara"), Qt::MatchStartsWith).value(0);
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("Sara Ah..."));
+        const QList<PaintedRun> runs = paintedRuns(*view.ListUsers->viewport());
+        const PaintedRun *name = runHolding(runs, QStringLiteral("Sara"));
+        const PaintedRun *dots = runHolding(runs, QStringLiteral("..."));
+        QVERIFY(name && dots);
+        if (dots == name)
+            QVERIFY(name->text.contains(QStringLiteral("Sara Ah...")));
+        else
+            QVERIFY(dots->left > name->left);
     }
 };
 
