@@ -6,6 +6,7 @@
 #include "core/frmmain.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
+#include "platform/inputonlyarea.h"
 #include "platform/prompt.h"
 #include "platform/windowutils.h"
 
@@ -27,6 +28,14 @@ QColor fromBgr(unsigned bgr)
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
+// Platforms without window shapes, such as the off-screen one of the tests, show no hole.
+bool holeShown()
+{
+    static const bool shapes = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                               QGuiApplication::platformName() != QLatin1String("minimal");
+    return shapes;
+}
+
 void paintBackground(QWidget *w, const QColor &color)
 {
     QPalette p = w->palette();
@@ -37,8 +46,8 @@ void paintBackground(QWidget *w, const QColor &color)
 }
 } // namespace
 
-FrmCapture::FrmCapture(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+FrmCapture::FrmCapture(QWidget *parent, Kind kind)
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_kind(kind)
 {
     setObjectName(QStringLiteral("FrmCapture"));
     setWindowTitle(QStringLiteral("Capture"));
@@ -50,6 +59,10 @@ FrmCapture::FrmCapture(QWidget *parent)
     paintBackground(Label1, fromBgr(0xFF0000));
     Label1->setCursor(Qt::SizeAllCursor);
     Label1->installEventFilter(this);
+    // The mouse passes through the hole: an invisible area over it catches it, so that the window
+    // is moved and sized by its middle too.
+    if (holeShown())
+        new InputOnlyArea(Label1);
 
     const QColor buttonColor = fromBgr(16765357);
     CmdCapture = new QPushButton(this);
@@ -87,10 +100,10 @@ FrmCapture::FrmCapture(QWidget *parent)
                              : QRect(0, 0, 800, 600);
     resize(twipsToPixels(5070), twipsToPixels(3810));
     move(screen.center() - rect().center());
-    if (RememberedHeight != 0) {
-        setGeometry(twipsToPixels(RememberedLeft), twipsToPixels(RememberedTop),
-                    twipsToPixels(RememberedWidth), twipsToPixels(RememberedHeight));
-    }
+    const Placement &kept = Remembered[m_kind];
+    if (kept.height != 0)
+        setGeometry(twipsToPixels(kept.left), twipsToPixels(kept.top), twipsToPixels(kept.width),
+                    twipsToPixels(kept.height));
     ApplyLanguage(this, QStringLiteral("FrmCapture"));
     Form_Resize();
 }
@@ -163,10 +176,7 @@ void FrmCapture::Form_Resize()
     // A frame too narrow for the size (a picture's fixed size) shows it in its caption only.
     LblSize->setVisible(LblSize->geometry().right() < width() - CornerSide);
     // The hole: the screen beneath shows through it, with or without a compositing manager.
-    // (Platforms without window shapes, such as the off-screen one of the tests, skip it.)
-    static const bool shapes = QGuiApplication::platformName() != QLatin1String("offscreen") &&
-                               QGuiApplication::platformName() != QLatin1String("minimal");
-    if (shapes)
+    if (holeShown())
         setMask(QRegion(rect()).subtracted(QRegion(Label1->geometry())));
     m_laying = false;
 }
@@ -191,10 +201,8 @@ void FrmCapture::CmdCancel_Click()
 
 void FrmCapture::done(int result)
 {
-    RememberedHeight = pixelsToTwips(height());
-    RememberedTop = pixelsToTwips(y());
-    RememberedLeft = pixelsToTwips(x());
-    RememberedWidth = pixelsToTwips(width());
+    Remembered[m_kind] = {pixelsToTwips(y()), pixelsToTwips(x()), pixelsToTwips(width()),
+                          pixelsToTwips(height())};
     if (result != QDialog::Accepted)
         CapturedPicture() = QImage();
     QDialog::done(result);
@@ -294,7 +302,7 @@ QImage FrmCapture::captureAreaModal(QWidget *parent, int w, int h)
     QVariant answer;
     if (Prompt::intercept({Prompt::Modal, QStringLiteral("FrmCapture"), QString(), 0, QSize(w, h)}, &answer))
         return CapturedPicture();
-    auto *window = new FrmCapture(parent);
+    auto *window = new FrmCapture(parent, FixedArea);
     window->setAreaPixels(w, h);
     return runModal(window);
 }

@@ -23,7 +23,11 @@ public:
     // The hole's size that locks the window: a user or set picture.
     static constexpr int LockedPixels = 84;
 
-    explicit FrmCapture(QWidget *parent = nullptr);
+    // A capture of any size (a card's picture) or of a fixed area (a user picture, a set icon):
+    // each kind comes back at its own last place and size.
+    enum Kind { AnySize, FixedArea };
+
+    explicit FrmCapture(QWidget *parent = nullptr, Kind kind = AnySize);
 
     // The whole window, twips (no system frame: the inner size is the outer size).
     int Width() const;
@@ -43,11 +47,16 @@ public:
     // Lays the frame out around the window's current size (its resize step).
     void Form_Resize();
 
-    // Placement kept from the last closing, twips, for this run: top, left, inner width and height.
-    static inline int RememberedTop = 0;
-    static inline int RememberedLeft = 0;
-    static inline int RememberedWidth = 0;
-    static inline int RememberedHeight = 0;
+    // Placement kept from the last closing of each kind, twips, for this run.
+    // (No member initialisers: the array below is made inside the class; it starts all 0.)
+    struct Placement
+    {
+        int top;
+        int left;
+        int width; // inner width and height; a height of 0: none kept yet
+        int height;
+    };
+    static inline Placement Remembered[2] = {};
 
     QLabel *Label1 = nullptr; // the see-through area
     QPushButton *CmdCapture = nullptr;
@@ -71,6 +80,7 @@ private:
     void mouseMove(QObject *control, const QPoint &pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
     static QImage runModal(FrmCapture *window);
 
+    Kind m_kind;
     QPoint m_anchor; // pixels within the control pressed last
     bool m_laying = false;
 };

@@ -40,6 +40,10 @@ void drag(QWidget *control, QPoint from, QPoint to, Qt::KeyboardModifiers keys =
     QApplication::sendEvent(control, &move);
 }
 
+// Presses the left button at one place of the screen, moves it to another with the keys held and
+// lets go, as a user's hand does on the display (defined at the end: Xlib's names clash with Qt's).
+bool handDrag(QPoint from, QPoint to, bool shift);
+
 // Shows a painted window and waits until its pixels can be read; false when the display gives
 // no pictures of the screen.
 bool showPainted(PaintedWindow &w)
@@ -76,8 +80,8 @@ private Q_SLOTS:
 
     void init()
     {
-        FrmCapture::RememberedTop = FrmCapture::RememberedLeft = 0;
-        FrmCapture::RememberedWidth = FrmCapture::RememberedHeight = 0;
+        for (FrmCapture::Placement &kept : FrmCapture::Remembered)
+            kept = {};
         Prompt::setAnswerer({});
         Prompt::queueAnswers({});
         Prompt::clear();
@@ -193,6 +197,29 @@ private Q_SLOTS:
         QCOMPARE(window.Label1->size(), QSize(84, 84));
     }
 
+    // The mouse on the see-through middle moves the window, and with Shift or Ctrl sizes it, though
+    // the screen shows through there.
+    void middleMovesAndSizes()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X display (run with DISPLAY set, for instance under xvfb-run)");
+        FrmCapture window;
+        window.setWidth(6000);
+        window.setHeight(5000);
+        window.move(200, 150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(window.pos(), QPoint(200, 150));
+        const QPoint middle = window.Label1->mapToGlobal(window.Label1->rect().center());
+        QVERIFY(handDrag(middle, middle + QPoint(40, 25), false));
+        QTRY_COMPARE(window.pos(), QPoint(240, 175));
+        const QSize size = window.size();
+        const QPoint moved = window.Label1->mapToGlobal(window.Label1->rect().center());
+        QVERIFY(handDrag(moved, moved + QPoint(-30, -20), true));
+        QTRY_COMPARE(window.size(), size + QSize(30, 20));
+        QTRY_COMPARE(window.pos(), QPoint(210, 155));
+    }
+
     // The next opening starts where the last one closed.
     void rememberedPlace()
     {
@@ -206,9 +233,42 @@ private Q_SLOTS:
             closedAt = first.pos();
             first.CmdCancel->click();
         }
-        QCOMPARE(FrmCapture::RememberedLeft, closedAt.x() * TwipsPerPixel);
+        QCOMPARE(FrmCapture::Remembered[FrmCapture::AnySize].left, closedAt.x() * TwipsPerPixel);
         FrmCapture second;
         QCOMPARE(second.pos(), closedAt);
+    }
+
+    // A user picture's fixed area leaves a card's capture as it was: the card's window opens at
+    // the size its caller asks and can be sized, and the next user picture's at its own place.
+    void eachKindKeepsItsOwnSize()
+    {
+        QPoint fixedAt;
+        {
+            FrmCapture fixed(nullptr, FrmCapture::FixedArea);
+            fixed.setAreaPixels(84, 84);
+            fixed.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fixed));
+            fixed.move(150, 90);
+            QTRY_COMPARE(fixed.pos(), QPoint(150, 90));
+            fixedAt = fixed.pos();
+            fixed.CmdCancel->click();
+        }
+
+        FrmCapture card;
+        card.setWidth(6000);
+        card.setHeight(5000);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QCOMPARE(card.Width(), 6000);
+        QVERIFY(card.Label1->width() > 84);
+        const QSize before = card.size();
+        drag(card.LblResize, QPoint(5, 5), QPoint(35, 25));
+        QTRY_COMPARE(card.size(), before + QSize(30, 20));
+        card.CmdCancel->click();
+
+        FrmCapture again(nullptr, FrmCapture::FixedArea);
+        QCOMPARE(again.pos(), fixedAt);
+        QCOMPARE(again.Label1->size(), QSize(84, 84));
     }
 };
 
@@ -224,3 +284,37 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_capture.moc"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+bool handDrag(QPoint from, QPoint to, bool shift)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    const KeyCode shiftKey = XKeysymToKeycode(d, XK_Shift_L);
+    XTestFakeMotionEvent(d, -1, from.x(), from.y(), CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(d, shiftKey, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    QTest::qWait(50);
+    // In steps, as a hand moves: each step moves the window under the button.
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint at = from + (to - from) * i / 4;
+        XTestFakeMotionEvent(d, -1, at.x(), at.y(), CurrentTime);
+        XSync(d, False);
+        QTest::qWait(50);
+    }
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(d, shiftKey, False, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+    QTest::qWait(50);
+    return true;
+}
+} // namespace
