@@ -6,6 +6,7 @@
 #include "updatecheck.h"
 #include "windowlook.h"
 #include "platform/prompt.h"
+#include "platform/textdirection.h"
 #include "platform/shellapp.h"
 #include "platform/valueutils.h"
 
@@ -71,15 +72,15 @@ FrmAbout::FrmAbout(QWidget *parent)
     QString version = GetLangText(QStringLiteral("%229%")) + s.AppVersion;
     if (CompareVersions(s.NewestVersion, s.AppVersion) > 0)
         version += QLatin1Char('\n') + GetLangText(QStringLiteral("%16%")) + s.NewestVersion;
-    Label1[0]->setText(version);
-    Label1[1]->setText(GetLangText(QStringLiteral("%227%")));
+    const Qt::LayoutDirection direction = s.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    Label1[0]->setText(inDirection(version, direction));
+    Label1[1]->setText(inDirection(GetLangText(QStringLiteral("%227%")), direction));
 
     CmdUpdate = kitButton(this, QStringLiteral("CmdUpdate"), QStringLiteral("Update ..."));
     CmdUpdate->setVisible(CompareVersions(s.NewestVersion, s.AppVersion) > 0 && !s.UpdateLink.isEmpty());
     CmdHelp = kitButton(this, QStringLiteral("CmdHelp"), QStringLiteral("Online &Help"));
-    CmdHelp->setEnabled(!helpAddress().isEmpty());
     // Outside the visible area: it closes the window through its access key.
-    CmdExit = kitButton(this, QStringLiteral("CmdExit"), QStringLiteral("&Exit"));
+    CmdExit = accessKeyButton(this, QStringLiteral("CmdExit"), QStringLiteral("&Exit"));
     ApplyLanguage(this, QStringLiteral("FrmAbout"));
 
     placeTwips(Image1, 120, 120, 1800, 1800);
@@ -130,6 +131,8 @@ void FrmAbout::CmdUpdate_Click()
 
 void FrmAbout::CmdHelp_Click()
 {
+    if (!UpdateCheck::servicesSetUpOrSaySo())
+        return;
     const QString address = helpAddress();
     if (!address.isEmpty())
         ShellOpen(address);

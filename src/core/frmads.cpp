@@ -22,7 +22,7 @@ FrmAds::FrmAds(QWidget *parent)
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
     // Outside the visible area: it closes the window through its access key.
-    CmdOK = kitButton(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));
+    CmdOK = accessKeyButton(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));
     connect(CmdOK, &QPushButton::clicked, this, &QDialog::accept);
     setFixedSize(200, 150);
     CmdOK->move(0, height() + 100);

@@ -33,7 +33,7 @@ FrmMain::FrmMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Morvik Quendal  2"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/quendal.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quendal.svg")));
     resize(twipsToPixels(12000), twipsToPixels(9000));
     TmrResize.setInterval(20);
     TmrResize.setSingleShot(true);

@@ -37,7 +37,6 @@ FrmSend::FrmSend(QWidget *parent)
     RT1 = new RichTextBox(this);
     RT1->setObjectName(QStringLiteral("RT1"));
     CmdSend = kitButton(this, QStringLiteral("CmdSend"), QStringLiteral("Send"));
-    CmdSend->setEnabled(!UpdateCheck::ServiceAddress().isEmpty());
     Command1 = kitButton(this, QStringLiteral("Command1"), QStringLiteral("Exit"));
     connect(CmdSend, &QPushButton::clicked, this, &FrmSend::CmdSend_Click);
     // The cancel button: Esc closes the window as it does.
@@ -80,7 +79,7 @@ QString FrmSend::messageAddress(const QString &email, const QString &message)
 void FrmSend::CmdSend_Click()
 {
     const QString text = RT1->Text();
-    if (text.size() < 3)
+    if (text.size() < 3 || !UpdateCheck::servicesSetUpOrSaySo())
         return;
     const QString address = messageAddress(TxtEmail->text(), text);
     if (address.isEmpty())

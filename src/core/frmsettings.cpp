@@ -17,11 +17,13 @@
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "platform/shellapp.h"
+#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -317,8 +319,12 @@ void FrmSettings::CmdPaint_Click()
         return;
     // The editor is started with a picture's path: only a program can be it.
     const QFileInfo file(path);
-    if (!file.isFile() || !file.isExecutable())
+    if (!file.isFile() || !file.isExecutable()) {
+        ShowMsgBox(
+            GetLangText(QStringLiteral("paintnotprogram")).arg(isolatePath(QDir::toNativeSeparators(path))),
+            0, QString());
         return;
+    }
     appState().SetEditImageProgram(file.absoluteFilePath());
     TxtPaint->setText(GetFileNamePart(file.absoluteFilePath(), true, false, false));
 }

@@ -3,6 +3,8 @@
 #include "appstate.h"
 #include "frmabout.h"
 #include "frmads.h"
+#include "frmmsgbox.h"
+#include "languagetext.h"
 #include "settingsstore.h"
 #include "startup.h"
 #include "platform/picture.h"
@@ -24,6 +26,14 @@ QString UpdateCheck::ServiceAddress()
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return isWebAddress(base) ? base : QString();
+}
+
+bool UpdateCheck::servicesSetUpOrSaySo()
+{
+    if (!ServiceAddress().isEmpty())
+        return true;
+    ShowMsgBox(GetLangText(QStringLiteral("servicesoff")), 0, QString());
+    return false;
 }
 
 QString UpdateCheck::serviceUrl(const QString &pathAndQuery)

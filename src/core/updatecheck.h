@@ -23,6 +23,8 @@ public:
     // The server's base address without a trailing "/": "https://" is put before an address
     // given without a scheme. "" when none is set or it is no web address.
     static QString ServiceAddress();
+    // Says that the online services are not set up, when no address is set; true when one is.
+    static bool servicesSetUpOrSaySo();
     // The base address followed by pathAndQuery; "" when the services are off.
     static QString serviceUrl(const QString &pathAndQuery);
     // A value as it stands in an address's query: every byte but letters, digits and "-._~"

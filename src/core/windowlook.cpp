@@ -1,6 +1,7 @@
 #include "windowlook.h"
 
 #include "appstate.h"
+#include "platform/screenreader.h"
 #include "platform/textdirection.h"
 #include "platform/windowutils.h"
 
@@ -92,6 +93,14 @@ QPushButton *kitButton(QWidget *parent, const QString &name, const QString &capt
     button->setObjectName(name);
     button->setFont(tahomaFont(9.75));
     button->resize(px(1335), px(375));
+    return button;
+}
+
+QPushButton *accessKeyButton(QWidget *parent, const QString &name, const QString &caption)
+{
+    QPushButton *button = kitButton(parent, name, caption);
+    button->setFocusPolicy(Qt::NoFocus);
+    hideFromScreenReaders(button);
     return button;
 }
 

@@ -22,6 +22,9 @@ QFont tahomaFont(double points);
 
 // A push button standing for the button kit's: named, captioned, 1335 x 375 twips, Tahoma 9.75.
 QPushButton *kitButton(QWidget *parent, const QString &name, const QString &caption);
+// A button placed outside its window's visible area, there only for its access key (Alt and its
+// letter): out of sight, it takes no focus and screen readers do not announce it.
+QPushButton *accessKeyButton(QWidget *parent, const QString &name, const QString &caption);
 // The same showing a picture alone, named by its tooltip for assistive technology.
 QPushButton *kitIconButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &toolTip);
 

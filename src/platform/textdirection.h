@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 // A path, a time or a number kept left to right wherever it stands, also inside a right-to-left
 // line (a Unicode isolate): its "/", colons and brackets stay in place.
@@ -33,6 +34,17 @@ inline QString isolatePath(const QString &path)
             joined += WordJoiner;
     }
     return isolateLeftToRight(joined);
+}
+
+// A label's text laid out in the given direction whatever letter each of its lines begins with: a
+// label takes a line's direction from its first strong letter, so a Persian line that begins with
+// the program's Latin name would read left to right. A mark leads each line.
+inline QString inDirection(const QString &text, Qt::LayoutDirection direction)
+{
+    const QChar mark(direction == Qt::RightToLeft ? 0x200F : 0x200E); // RIGHT-TO-LEFT / LEFT-TO-RIGHT MARK
+    QString marked = mark + text;
+    marked.replace(QLatin1Char('\n'), QStringLiteral("\n") + mark);
+    return marked;
 }
 
 // The text without the invisible marks that keep its pieces in their direction or on one line

@@ -7,7 +7,9 @@
 #include "core/restart.h"
 #include "core/settingsstore.h"
 #include "platform/prompt.h"
+#include "platform/textdirection.h"
 #include "platform/shellapp.h"
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
 #include <QCheckBox>
@@ -212,6 +214,7 @@ private Q_SLOTS:
         TestDataFolder data;
         QVERIFY(data.isValid());
         data.addUserAndSet();
+        useShippedLanguage(QStringLiteral("en"));
         AppState &s = appState();
         s.DefaultDelayList = QStringLiteral("Day{0.083,2,4,8,16}");
         QString delaysShown;
@@ -226,6 +229,7 @@ private Q_SLOTS:
                              QColor(),
                              QStringLiteral("/bin/sh"),
                              notAProgram.fileName(),
+                             1, // the word that it is no program
                              QString(),
                              QStringLiteral("fa"),
                              QVariant(),
@@ -247,6 +251,9 @@ private Q_SLOTS:
         QCOMPARE(GetDataValue(QStringLiteral("EditImageProgram")), QStringLiteral("/bin/sh"));
         QCOMPARE(w.TxtPaint->text(), QStringLiteral("sh"));
         w.CmdPaint->click();
+        QCOMPARE(Prompt::asked().size(), 5);
+        QCOMPARE(Prompt::asked().at(4).kind, Prompt::MessageBox);
+        QVERIFY(spokenText(Prompt::asked().at(4).text).contains(QFileInfo(notAProgram.fileName()).fileName()));
         w.CmdPaint->click();
         QCOMPARE(GetDataValue(QStringLiteral("EditImageProgram")), QStringLiteral("/bin/sh"));
 

@@ -1,15 +1,21 @@
 #include "core/appstate.h"
 #include "core/frmabout.h"
 #include "core/frmads.h"
+#include "core/frmmain.h"
+#include "core/languagetext.h"
 #include "core/frmsend.h"
 #include "core/settingsstore.h"
 #include "core/startup.h"
 #include "core/updatecheck.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "platform/textdirection.h"
 #include "support/fakehttpserver.h"
+#include "support/paintedtext.h"
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
@@ -213,7 +219,8 @@ private Q_SLOTS:
         QCOMPARE(UpdateCheck::ServiceAddress(), base);
     }
 
-    // Without a server address nothing is sent and the About window opens nothing.
+    // Without a server address nothing is sent, and the About window's help and the message
+    // window's Send open nothing but say that the services are not set up.
     void offWithoutAddress()
     {
         TestDataFolder data;
@@ -222,10 +229,66 @@ private Q_SLOTS:
         UpdateCheck check;
         QVERIFY(!check.start());
         QVERIFY(FrmAbout::helpAddress().isEmpty());
+        Prompt::queueAnswers({1, 1});
         FrmAbout about;
-        QVERIFY(!about.CmdHelp->isEnabled());
+        QVERIFY(about.CmdHelp->isEnabled());
+        about.CmdHelp->click();
+        FrmSend send;
+        QVERIFY(send.CmdSend->isEnabled());
+        send.RT1->setText(QStringLiteral("a message"));
+        send.CmdSend->click();
+        QCOMPARE(Prompt::asked().size(), 2);
+        for (const Prompt::Question &q : Prompt::asked())
+            QCOMPARE(q.text, GetLangText(QStringLiteral("servicesoff")));
+        QVERIFY(opened.isEmpty());
         QTest::qWait(50);
         QVERIFY(server.requests.isEmpty());
+    }
+
+    // The About window draws the program's picture and lays its lines in the direction of the
+    // interface language, a Persian line that begins with the program's Latin name too; its Exit
+    // button, out of sight, is never the focus nor read out, and still closes it by its key.
+    void aboutWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("en");
+        QTest::newRow("Persian") << QStringLiteral("fa");
+    }
+    void aboutWindow()
+    {
+        QFETCH(QString, language);
+        TestDataFolder data;
+        setUp(QString());
+        useShippedLanguage(language);
+        const bool rightToLeft = language == QLatin1String("fa");
+        FrmMain main;
+        QVERIFY(!main.windowIcon().pixmap(32, 32).isNull());
+        FrmAbout about;
+        QVERIFY(!about.Image1->pixmap().isNull());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QLabel *version = about.Label1[0];
+        const QList<PaintedRun> runs = paintedRuns(*version);
+        const PaintedRun *name = runHolding(runs, QStringLiteral("Morvik"));
+        const PaintedRun *number = runHolding(runs, QStringLiteral("2.0.0"));
+        QVERIFY(name && number);
+        QCOMPARE(number->left < name->left, rightToLeft);
+        QCOMPARE(spokenText(version->text()), GetLangText(QStringLiteral("%229%")) + QStringLiteral("2.0.0"));
+
+        QWidget *w = &about;
+        for (int i = 0; i < 10; ++i) {
+            w = w->nextInFocusChain();
+            QVERIFY(w != about.CmdExit || w->focusPolicy() == Qt::NoFocus);
+        }
+        QVERIFY(!about.CmdExit->hasFocus());
+        QAccessibleInterface *exit = QAccessible::queryAccessibleInterface(about.CmdExit);
+        QVERIFY(!exit || exit->state().invisible);
+        if (!rightToLeft) {
+            about.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&about));
+            QTest::keyClick(&about, Qt::Key_E, Qt::AltModifier);
+            QTRY_VERIFY(!about.isVisible());
+        }
     }
 
     // A newer version sets NewestVersion and 'newver' and opens the About window once, whose
