@@ -9,7 +9,8 @@
 # fuzzer learns goes to build-fuzz/work/<target>; the corpus in the tree is only read. An input
 # that crashes a reader, leaks (where the target lays out no text), takes more than 10 seconds
 # or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
-# once all targets ran.
+# once all targets ran. So is an input that takes more than a second (slow-unit-*): a user's file
+# that holds the program up that long is a fault too.
 #   --seconds N  how long each target is fuzzed (inputs of up to 8 KB; a larger input in the
 #                corpus is tried in its first 8 KB)
 #   --merge      then minimises the tree's corpus with what was learnt (libFuzzer's -merge=1):
@@ -89,12 +90,14 @@ for t in "${targets[@]}"; do
     leaks=1
     [[ -n "${textLayout[$t]:-}" ]] && leaks=0
     if ! ASAN_OPTIONS="detect_leaks=$leaks" LLVM_PROFILE_FILE="$build/work/$t.fuzz.profraw" \
-        "$bin" -max_total_time="$seconds" -timeout=10 -max_len=8192 \
+        "$bin" -max_total_time="$seconds" -timeout=10 -report_slow_units=1 -max_len=8192 \
         -rss_limit_mb=2048 -detect_leaks=$leaks -print_final_stats=1 -artifact_prefix="$findings/" \
         "$work" "$corpora/$t" 2>"$build/work/$t.log"; then
       status=1
     fi
-    grep -E '^(stat::|INFO: Done|==[0-9]+==|SUMMARY|artifact_prefix)' "$build/work/$t.log" | grep -v 'artifact_prefix' || true
+    grep -E '^(stat::|INFO: Done|==[0-9]+==|SUMMARY|Slowest unit)' "$build/work/$t.log" || true
+    # libFuzzer names a slow input's time in the log and keeps it as slow-unit-<hash>.
+    grep -q '^Slowest unit' "$build/work/$t.log" && status=1
     if compgen -G "$findings/*" >/dev/null; then
       echo "findings of fuzz_$t:"; ls "$findings"; status=1
     fi
