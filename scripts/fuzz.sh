@@ -4,8 +4,8 @@
 #   scripts/fuzz.sh [--seconds N] [--merge] [--coverage] [target ...]
 #
 # Builds the fuzz targets in build-fuzz/ (QUENDAL_FUZZ_BUILD_DIR), then fuzzes each target named
-# (all of them when none is: setfile backup v1files phoneprogress archive subtitle html reply sheet
-# richtext picture) for N seconds (600 by default), one after the other, one job each. What the
+# (all of them when none is: setfile backup v1files v1lists phoneprogress archive subtitle filmtext
+# html reply sheet richtext picture language jar wave mp3 wordlist dictlink detailtags) for N seconds (600 by default), one after the other, one job each. What the
 # fuzzer learns goes to build-fuzz/work/<target>; the corpus in the tree is only read. An input
 # that crashes a reader, leaks (where the target lays out no text), takes more than 10 seconds
 # or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
@@ -39,7 +39,8 @@ while (($#)); do
     *) targets+=("$1"); shift ;;
   esac
 done
-all=(setfile backup v1files phoneprogress archive subtitle html reply sheet richtext picture)
+all=(setfile backup v1files v1lists phoneprogress archive subtitle filmtext html reply sheet richtext picture
+  language jar wave mp3 wordlist dictlink detailtags)
 ((${#targets[@]})) || targets=("${all[@]}")
 
 # The source files of each target's reader, for the coverage report.
@@ -55,11 +56,20 @@ declare -A readers=(
   [sheet]="src/authoring/sheetreader.cpp"
   [richtext]="src/platform/rtfreader.cpp src/platform/rtfwriter.cpp"
   [picture]="src/platform/picture.cpp"
+  [v1lists]="src/setfiles/frmoldver.cpp src/setfiles/recordreader.cpp"
+  [filmtext]="src/films/srtindex.cpp src/platform/richtextbox.cpp src/platform/rtfreader.cpp"
+  [language]="src/core/languagefile.cpp src/core/languagetext.cpp src/core/codedrecord.cpp"
+  [jar]="src/export/jarfile.cpp"
+  [wave]="src/export/mp3encoder.cpp"
+  [mp3]="src/export/mp3encoder.cpp"
+  [wordlist]="src/cards/pronunciationstore.cpp src/core/codedrecord.cpp"
+  [dictlink]="src/core/dictionarylink.cpp"
+  [detailtags]="src/cards/detailtags.cpp"
 )
 # Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
 # check after each input takes it for a leak. Their leaks are looked for when the suite replays
 # their corpus in the sanitizer build, at the end of the process.
-declare -A textLayout=([v1files]=1 [html]=1 [sheet]=1 [richtext]=1)
+declare -A textLayout=([v1files]=1 [v1lists]=1 [filmtext]=1 [html]=1 [sheet]=1 [richtext]=1 [language]=1)
 for t in "${targets[@]}"; do
   [[ -n "${readers[$t]:-}" ]] || { echo "No fuzz target $t (one of: ${all[*]})" >&2; exit 2; }
 done
