@@ -1,6 +1,6 @@
-// The backup reader (version 2) as the import takes a file: the file and its answer history read
-// through the import's window, every date they gave as the program shows it, then the import
-// itself up to its confirmation, which is answered No so that nothing is stored.
+// The backup reader (version 2) as the import takes a file: the file and, from the same bytes, an
+// answer history read through the import's window, every date they gave as the program shows it,
+// then the import itself up to its confirmation, which is answered No so that nothing is stored.
 
 #include "fuzzsupport.h"
 
@@ -14,6 +14,7 @@
 #include "setfiles/setfileerror.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cstdlib>
 
@@ -39,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }();
     if (!ready)
         return 0;
-    // The same bytes stand for the backup and for its history, each as its reader takes them.
     const QByteArray bytes = Fuzz::codedFile(Fuzz::bytes(data, size));
     const QString folder = Fuzz::emptyFolder();
     const QString path = QDir(folder).filePath(QStringLiteral("words.qdt2"));
@@ -56,13 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             checkDate(c.row.nextaskdate);
     } catch (const SetFileError &) {
     }
+    const QString history = QDir(media).filePath(QLatin1String(BackupFileV2::HistoryFile));
     try {
-        const QString history = QDir(media).filePath(QLatin1String(BackupFileV2::HistoryFile));
         for (const BackupFileV2::Answer &a : RecordReader::parseFile(
                  history, [](RecordReader &in) { return BackupFileV2::parseHistory(in); }))
             checkDate(a.askDate);
     } catch (const SetFileError &) {
     }
+    // A backup is no history: the import finds one beside it only when the input ends in an odd
+    // byte, so that a whole backup reaches the questions.
+    if (bytes.isEmpty() || (bytes.back() & 1) == 0)
+        QFile::remove(history);
 
     // Users and sets the file names are made on Yes (only once it is confirmed); the
     // confirmation is refused.
