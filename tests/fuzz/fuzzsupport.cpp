@@ -20,7 +20,10 @@ void ensureApplication()
     static int argc = 1;
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: at the exit the database's connections are gone before the application's
+    // clean-up would reach them.
+    static QApplication *app = new QApplication(argc, argv);
+    Q_UNUSED(app);
 }
 
 QString emptyFolder()
