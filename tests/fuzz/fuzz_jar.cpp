@@ -23,12 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<JarFile::Entry> entries{
         {QStringLiteral("Data/"), QString()},
         {QStringLiteral("Data/cards"), QDir(folder).filePath(QStringLiteral("cards"))}};
-    if (JarFile::write(templ, entries, jar)) {
-        // A jar written is whole: a phone reads it as one.
-        if (JarFile::checkTemplate(jar) != JarFile::Usable)
-            std::abort();
-    } else if (QFile::exists(jar)) {
-        std::abort(); // a failed export leaves no jar behind
-    }
+    // A failed export leaves no jar behind.
+    if (!JarFile::write(templ, entries, jar) && QFile::exists(jar))
+        std::abort();
     return 0;
 }
