@@ -133,7 +133,8 @@ for t in "${targets[@]}"; do
   if ((coverage)); then
     profiles="$build/coverage/$t"
     rm -rf "$profiles"; mkdir -p "$profiles"
-    LLVM_PROFILE_FILE="$profiles/%p.profraw" "$bin" -runs=0 -timeout=10 -rss_limit_mb=2048 \
+    # A leak found at the exit would end the process before its profile is written.
+    ASAN_OPTIONS=detect_leaks=0 LLVM_PROFILE_FILE="$profiles/%p.profraw" "$bin" -runs=0 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/" "$corpora/$t" "$work" >/dev/null 2>&1 || true
     llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$profiles/merged.profdata"
     sources=()
