@@ -4,12 +4,13 @@
 #   scripts/fuzz.sh [--seconds N] [--merge] [--coverage] [target ...]
 #
 # Builds the fuzz targets in build-fuzz/ (QUENDAL_FUZZ_BUILD_DIR), then fuzzes each target named
-# (all of them when none is: setfile backup v1files phoneprogress archive subtitle html reply sheet
-# richtext picture) for N seconds (600 by default), one after the other, one job each. What the
+# (all of them when none is: setfile backup v1files v1lists phoneprogress archive subtitle filmtext
+# html reply sheet richtext picture language jar wave mp3 wordlist dictlink detailtags) for N seconds (600 by default), one after the other, one job each. What the
 # fuzzer learns goes to build-fuzz/work/<target>; the corpus in the tree is only read. An input
 # that crashes a reader, leaks (where the target lays out no text), takes more than 10 seconds
 # or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
-# once all targets ran.
+# once all targets ran. So is an input that takes more than a second (slow-unit-*): a user's file
+# that holds the program up that long is a fault too.
 #   --seconds N  how long each target is fuzzed (inputs of up to 8 KB; a larger input in the
 #                corpus is tried in its first 8 KB)
 #   --merge      then minimises the tree's corpus with what was learnt (libFuzzer's -merge=1):
@@ -38,27 +39,37 @@ while (($#)); do
     *) targets+=("$1"); shift ;;
   esac
 done
-all=(setfile backup v1files phoneprogress archive subtitle html reply sheet richtext picture)
+all=(setfile backup v1files v1lists phoneprogress archive subtitle filmtext html reply sheet richtext picture
+  language jar wave mp3 wordlist dictlink detailtags)
 ((${#targets[@]})) || targets=("${all[@]}")
 
 # The source files of each target's reader, for the coverage report.
 declare -A readers=(
   [setfile]="src/setfiles/setfilev2.cpp src/setfiles/recordreader.cpp src/setfiles/hexbytes.cpp"
-  [backup]="src/setfiles/backupfilev2.cpp src/setfiles/recordreader.cpp"
-  [v1files]="src/setfiles/setfilev1import.cpp src/setfiles/backupfilev1import.cpp src/setfiles/frmoldver.cpp"
+  [backup]="src/setfiles/backupfilev2.cpp src/setfiles/backupfileimport.cpp src/setfiles/recordreader.cpp"
+  [v1files]="src/setfiles/setfilev1import.cpp src/setfiles/backupfilev1import.cpp src/setfiles/frmoldver.cpp src/setfiles/recordreader.cpp"
   [phoneprogress]="src/setfiles/phoneprogressimport.cpp src/cards/phoneheader.cpp"
   [archive]="src/setfiles/archiveunpack.cpp"
   [subtitle]="src/films/srtfile.cpp src/films/srtindex.cpp"
   [html]="src/films/htmltortf.cpp"
   [reply]="src/core/updatecheck.cpp src/films/frmtranslate.cpp src/core/startup.cpp"
-  [sheet]="src/authoring/sheetreader.cpp"
-  [richtext]="src/platform/rtfreader.cpp src/platform/rtfwriter.cpp"
+  [sheet]="src/authoring/sheetreader.cpp src/authoring/sheetattributes.cpp"
+  [richtext]="src/platform/rtfreader.cpp src/platform/rtfwriter.cpp src/platform/richtextbox.cpp"
   [picture]="src/platform/picture.cpp"
+  [v1lists]="src/setfiles/frmoldver.cpp src/setfiles/recordreader.cpp"
+  [filmtext]="src/films/srtindex.cpp src/platform/richtextbox.cpp src/platform/rtfreader.cpp"
+  [language]="src/core/languagefile.cpp src/core/languagetext.cpp src/core/codedrecord.cpp"
+  [jar]="src/export/jarfile.cpp"
+  [wave]="src/export/mp3encoder.cpp"
+  [mp3]="src/export/mp3encoder.cpp"
+  [wordlist]="src/cards/pronunciationstore.cpp src/core/codedrecord.cpp"
+  [dictlink]="src/core/dictionarylink.cpp"
+  [detailtags]="src/cards/detailtags.cpp"
 )
 # Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
 # check after each input takes it for a leak. Their leaks are looked for when the suite replays
 # their corpus in the sanitizer build, at the end of the process.
-declare -A textLayout=([v1files]=1 [html]=1 [sheet]=1 [richtext]=1)
+declare -A textLayout=([v1files]=1 [v1lists]=1 [filmtext]=1 [html]=1 [sheet]=1 [richtext]=1 [language]=1)
 for t in "${targets[@]}"; do
   [[ -n "${readers[$t]:-}" ]] || { echo "No fuzz target $t (one of: ${all[*]})" >&2; exit 2; }
 done
@@ -89,12 +100,14 @@ for t in "${targets[@]}"; do
     leaks=1
     [[ -n "${textLayout[$t]:-}" ]] && leaks=0
     if ! ASAN_OPTIONS="detect_leaks=$leaks" LLVM_PROFILE_FILE="$build/work/$t.fuzz.profraw" \
-        "$bin" -max_total_time="$seconds" -timeout=10 -max_len=8192 \
+        "$bin" -max_total_time="$seconds" -timeout=10 -report_slow_units=1 -max_len=8192 \
         -rss_limit_mb=2048 -detect_leaks=$leaks -print_final_stats=1 -artifact_prefix="$findings/" \
         "$work" "$corpora/$t" 2>"$build/work/$t.log"; then
       status=1
     fi
-    grep -E '^(stat::|INFO: Done|==[0-9]+==|SUMMARY|artifact_prefix)' "$build/work/$t.log" | grep -v 'artifact_prefix' || true
+    grep -E '^(stat::|INFO: Done|==[0-9]+==|SUMMARY|Slowest unit)' "$build/work/$t.log" || true
+    # libFuzzer names a slow input's time in the log and keeps it as slow-unit-<hash>.
+    grep -q '^Slowest unit' "$build/work/$t.log" && status=1
     if compgen -G "$findings/*" >/dev/null; then
       echo "findings of fuzz_$t:"; ls "$findings"; status=1
     fi
@@ -120,7 +133,8 @@ for t in "${targets[@]}"; do
   if ((coverage)); then
     profiles="$build/coverage/$t"
     rm -rf "$profiles"; mkdir -p "$profiles"
-    LLVM_PROFILE_FILE="$profiles/%p.profraw" "$bin" -runs=0 -timeout=10 -rss_limit_mb=2048 \
+    # A leak found at the exit would end the process before its profile is written.
+    ASAN_OPTIONS=detect_leaks=0 LLVM_PROFILE_FILE="$profiles/%p.profraw" "$bin" -runs=0 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/" "$corpora/$t" "$work" >/dev/null 2>&1 || true
     llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$profiles/merged.profdata"
     sources=()

@@ -113,7 +113,12 @@ bool writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries,
     archive_entry *entry = nullptr;
     int status = in ? ARCHIVE_OK : ARCHIVE_EOF;
     while (in && (status = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK) {
-        if (added.contains(nameOf(entry)))
+        const QString name = nameOf(entry);
+        // An entry without a name is no jar's: libarchive would refuse it for good, and could then
+        // no longer free its buffers.
+        if (name.isEmpty())
+            return false;
+        if (added.contains(name))
             continue; // the export's own entry takes its place
         if (archive_write_header(jar.get(), entry) != ARCHIVE_OK || !copyData(in.get(), jar.get()) ||
             out.failure())

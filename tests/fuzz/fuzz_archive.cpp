@@ -1,5 +1,5 @@
 // Archives unpacked for an import: whatever libarchive reads of the bytes, written only inside
-// the folder and within the bounds.
+// the folder, as plain files and folders (no link), and within the bounds.
 
 #include "fuzzsupport.h"
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
     }
     QDir().mkpath(into);
-    ArchiveUnpack::unpack(archive, into);
+    const ArchiveUnpack::Result result = ArchiveUnpack::unpack(archive, into);
     // Nothing came out beside the folder.
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
@@ -39,5 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (name != QLatin1String("input.zip") && name != QLatin1String("out"))
             std::abort();
     }
+    // Inside, only plain files and folders, no more of them and no more bytes than the bounds
+    // allow; what a refused archive left may pass its bound by the block that met it.
+    qint64 bytes = 0;
+    int entries = 0;
+    QDirIterator inside(into, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+    while (inside.hasNext()) {
+        const QFileInfo entry(inside.next());
+        if (entry.isSymLink() || !(entry.isFile() || entry.isDir()))
+            std::abort();
+        ++entries;
+        bytes += entry.isFile() ? entry.size() : 0;
+    }
+    const qint64 bound =
+        qMin(limits.maxUnpackedBytes, qint64(size) * limits.maxRatio + limits.ratioFreeBytes);
+    const qint64 slack = result.unpacked() ? 0 : 1024 * 1024;
+    if (bytes > bound + slack || entries > limits.maxEntries)
+        std::abort();
     return 0;
 }

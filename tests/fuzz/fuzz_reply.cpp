@@ -7,6 +7,7 @@
 #include "core/startup.h"
 #include "core/updatecheck.h"
 #include "films/frmtranslate.h"
+#include "platform/valueutils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -14,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const UpdateCheck::Reply reply = UpdateCheck::parseReply(QString::fromUtf8(bytes));
     if (reply.hasUpdateLink)
         UpdateCheck::isWebAddress(reply.updateLink);
+    // A newer version is told by comparing the reply's with the newest one known.
+    if (reply.notUpToDate && reply.hasVersion)
+        CompareVersions(reply.version, QStringLiteral("2.0.1"));
     FrmTranslate::parseReply(bytes);
     Startup::unscrambleSplash(bytes);
     return 0;

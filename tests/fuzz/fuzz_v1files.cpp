@@ -1,6 +1,7 @@
 // The readers of the first version's files, chosen by the input's first byte: the set file, its
 // media map with the markers it turns into sound markers, the backup, and an installation's cards
-// and a user's progress.
+// and a user's progress. The files the imports read as they go are written out and read through
+// the imports' window, as the imports read them.
 
 #include "fuzzsupport.h"
 
@@ -12,9 +13,20 @@
 #include "setfiles/setfileerror.h"
 #include "setfiles/setfilev1import.h"
 
+#include <QDir>
+
 #include <cstdlib>
 
 namespace {
+// The input written to a file and read by parse through the window of the imports.
+template <typename Parse> auto fromFile(const QByteArray &bytes, Parse parse)
+{
+    const QString folder = Fuzz::emptyFolder();
+    if (!Fuzz::writeFile(folder, QStringLiteral("input"), bytes))
+        throw SetFileError(SetFileError::Damaged, QStringLiteral("cannot write"));
+    return RecordReader::parseFile(QDir(folder).filePath(QStringLiteral("input")), parse);
+}
+
 void checkDate(double serial)
 {
     if (!SerialDate::isValid(serial) || !SerialDate::toDateTime(serial).isValid())
@@ -27,8 +39,8 @@ void markers(const QByteArray &input)
     const qsizetype nul = input.indexOf('\0');
     if (nul < 0)
         return;
-    RecordReader map(Fuzz::codedFile(input.mid(nul + 1)));
-    QList<SetFileV1Import::MapEntry> entries = SetFileV1Import::parseMap(map);
+    QList<SetFileV1Import::MapEntry> entries = fromFile(
+        Fuzz::codedFile(input.mid(nul + 1)), [](RecordReader &in) { return SetFileV1Import::parseMap(in); });
     RichTextBox box;
     QList<SetFileV1Import::Clip> clips;
     SetFileV1Import::convertMarkers(box, QString::fromUtf8(input.left(nul)), entries, clips);
@@ -46,17 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input = Fuzz::bytes(data + 1, size - 1);
     try {
         switch (uint8_t(data[0] - '0') % 5) {
-        case 0: {
-            RecordReader in(Fuzz::codedFile(input, qsizetype(qstrlen(SetFileV1Import::Header))));
-            SetFileV1Import::parse(in);
+        case 0:
+            fromFile(Fuzz::codedFile(input, qsizetype(qstrlen(SetFileV1Import::Header))),
+                     [](RecordReader &in) { return SetFileV1Import::parse(in); });
             break;
-        }
         case 1:
             markers(input);
             break;
         case 2: {
-            RecordReader in(Fuzz::codedFile(input));
-            const BackupFileV1Import::Content c = BackupFileV1Import::parse(in);
+            const BackupFileV1Import::Content c = fromFile(
+                Fuzz::codedFile(input), [](RecordReader &in) { return BackupFileV1Import::parse(in); });
             checkDate(c.created);
             for (const V1Card &card : c.cards)
                 checkDate(card.nextAsk);
@@ -64,14 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         case 3: {
             QList<V1Card> cards;
-            RecordReader in(Fuzz::codedFile(input));
-            if (FrmOldVer::readCards(in, cards) < cards.size())
+            const int count = fromFile(Fuzz::codedFile(input), [&cards](RecordReader &in) {
+                return FrmOldVer::readCards(in, cards);
+            });
+            if (count < cards.size())
                 std::abort();
             break;
         }
         case 4: {
             QList<V1Card> cards(20);
-            FrmOldVer::readProgress(Fuzz::codedFile(input), cards);
+            const QString folder = Fuzz::emptyFolder();
+            QByteArray bytes;
+            if (!Fuzz::writeFile(folder, QStringLiteral("progress.txt"), Fuzz::codedFile(input)) ||
+                !RecordReader::readFile(QDir(folder).filePath(QStringLiteral("progress.txt")), bytes))
+                break;
+            FrmOldVer::readProgress(bytes, cards);
             for (const V1Card &card : std::as_const(cards))
                 checkDate(card.nextAsk);
             break;

@@ -1,10 +1,15 @@
 #include "fuzzsupport.h"
 
+#include "core/appstate.h"
 #include "core/codedrecord.h"
+#include "core/database.h"
+#include "platform/prompt.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 namespace Fuzz {
 
@@ -16,7 +21,16 @@ void ensureApplication()
     static int argc = 1;
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: at the exit the database's connections are gone before the application's
+    // clean-up would reach them.
+    static QApplication *app = new QApplication(argc, argv);
+    Q_UNUSED(app);
+    // The first text of a script loads its fonts, which may take a second: done here, so that
+    // the first input in that script is not taken for a slow one.
+    QTextDocument fonts;
+    fonts.setPlainText(QStringLiteral(u"Aa ابپ אב Ωω Жж "
+                                      u"漢字 ไทย देव"));
+    fonts.size();
 }
 
 QString emptyFolder()
@@ -28,7 +42,45 @@ QString emptyFolder()
     return dir.path();
 }
 
-QByteArray codedFile(const QByteArray &input, qsizetype rawHead)
+bool writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString dataFolder()
+{
+    static QTemporaryDir dir;
+    static const bool open = [] {
+        if (!dir.isValid())
+            return false;
+        appState().DataFolder = dir.path() + QLatin1Char('/');
+        return Database::OpenDB() == 0;
+    }();
+    return open ? dir.path() + QLatin1Char('/') : QString();
+}
+
+void answerQuestions(const std::function<int(const QString &text, int buttons)> &messageBox)
+{
+    Prompt::clear();
+    Prompt::setAnswerer([messageBox](const Prompt::Question &q) -> QVariant {
+        switch (q.kind) {
+        case Prompt::MessageBox:
+        case Prompt::SystemMessage:
+            if (messageBox)
+                return messageBox(q.text, q.buttons);
+            return q.buttons == 4 || q.buttons == 3 ? 6 : 1;
+        case Prompt::InputBox:
+        case Prompt::OpenFile:
+        case Prompt::SaveFile:
+            return QString();
+        default:
+            return QVariant();
+        }
+    });
+}
+
+QByteArray codedFile(const QByteArray &input, qsizetype rawHead, bool utf16)
 {
     if (!input.startsWith('#'))
         return input;
@@ -39,7 +91,12 @@ QByteArray codedFile(const QByteArray &input, qsizetype rawHead)
     if (plain.size() <= rawHead)
         return out;
     for (const QByteArray &field : plain.mid(rawHead).split('|')) {
-        const QByteArray body = field.left(CodedRecordMaxBytes);
+        QByteArray body = field;
+        if (utf16) {
+            const QString text = QString::fromUtf8(field);
+            body = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        }
+        body.truncate(CodedRecordMaxBytes);
         out += char(body.size() & 0xff);
         out += char(body.size() >> 8);
         out += EncodeRecordText(body);
