@@ -7,7 +7,6 @@
 #include "core/serialdate.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -185,8 +184,7 @@ void CardSideStore::saveRichText(int cardId, int qnAns, int setId, const QString
             Database::exec(update, {rtf, cardId});
             touch(cardId, 0);
         });
-        if (!path.isEmpty())
-            QFile::remove(path);
+        MediaStore::removeUnnamed(setId, MediaStore::Text, path);
         return;
     }
     // The file first (written whole under a temporary name, then renamed), then "File".

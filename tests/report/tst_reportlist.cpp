@@ -824,6 +824,29 @@ private slots:
         QVERIFY(!QFile::exists(MediaStore::filePath(m_f.set, folder, QStringLiteral("ma.bin"))));
         QCOMPARE(row(QStringLiteral("c")), QStringLiteral("mc.bin:%1").arg(typeBefore));
         QVERIFY(QFileInfo(blocked).isFile());
+
+        // A file an unticked card still names (in other capitals) stays, and comes back whole.
+        if (!fileThere)
+            return;
+        const QString shared = MediaStore::filePath(m_f.set, folder, QStringLiteral("shared.bin"));
+        QFile f(shared);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+        f.close();
+        Database::exec(QStringLiteral("UPDATE flashcard SET %1=? WHERE id=?").arg(column),
+                       {QStringLiteral("shared.bin"), m_f.ids.value("d")});
+        Database::exec(QStringLiteral("UPDATE flashcard SET %1=? WHERE id=?").arg(column),
+                       {QStringLiteral("SHARED.bin"), m_f.ids.value("e")});
+        QCOMPARE(TickedMedia::deleteMedia(m_f.cards(QStringLiteral("d")), m_f.set, side,
+                                          TickedMedia::Kind(kind), &result),
+                 TickedCards::Done);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kept"));
+        f.close();
+        QCOMPARE(TickedMedia::deleteMedia(m_f.cards(QStringLiteral("e")), m_f.set, side,
+                                          TickedMedia::Kind(kind), &result),
+                 TickedCards::Done);
+        QVERIFY(!QFile::exists(shared));
     }
 
     void deleteMediaCancelled()
