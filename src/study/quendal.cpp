@@ -92,13 +92,6 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
         if (what & CardSideStore::Box)
             m_counterBeforeStore = DueIndex::changeCounter();
     });
-    // A box set by hand in a view of this window is taken back by the session's undo.
-    for (FlashCard *view : cardViews()) {
-        connect(view, &FlashCard::boxSetByHand, this, [this](const CardSideStore::Changed &c) {
-            m_session.pushUndo(StudySession::UndoSetBox, c.cardId, c.previousBox, c.previousNextAskDate,
-                               c.previousDisabled);
-        });
-    }
     connect(&store, &CardSideStore::changed, this, [this](const CardSideStore::Changed &c) {
         DueIndex &index = m_session.index();
         if (!(c.what & CardSideStore::Box) || !index.isLoaded())

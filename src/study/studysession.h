@@ -16,8 +16,7 @@ public:
         UndoNotKnown = 1,
         UndoKnown = 2,
         UndoDontAskAgain = 3,
-        UndoAskTomorrow = 4,
-        UndoSetBox = 5
+        UndoAskTomorrow = 4
     };
     enum AnswerCode {
         AnswerKnown = 0,
@@ -35,8 +34,6 @@ public:
         int flashcardId = 0;
         int box = 0;
         int action = 0;
-        double previousNextAskDate = 0; // restored by the undo of a box set by hand
-        bool previousDisabled = false;  // restored by the undo of a box set by hand
     };
 
     // The card as the side-A view shows it when it is answered: its box before the answer, its
@@ -63,9 +60,9 @@ public:
     void recordDontAskAgain(const AnsweredCard &card);
     void recordAskTomorrow(const AnsweredCard &card);
 
-    // Takes back the newest answer: the card gets its box back, enabled and due at once (a box set
-    // by hand gets its old date and state back), its answer's history row is marked undone once,
-    // and the counter of its kind goes down. Nothing when the list is empty.
+    // Takes back the newest answer: the card gets its box back, enabled and due at once, its
+    // answer's history row is marked undone once, and the counter of its kind goes down. Nothing
+    // when the list is empty. A box set by hand is no answer and is not taken back.
     std::optional<UndoEntry> undo();
 
     // The first due card of the open set in its test order under the active filters; 0 if none.
@@ -85,8 +82,7 @@ public:
     // filter that hides them all).
     int AddNewFlashcards();
 
-    void pushUndo(int action, int flashcardId, int box, double previousNextAskDate = 0,
-                  bool previousDisabled = false);
+    void pushUndo(int action, int flashcardId, int box);
 
     DueIndex &index() { return m_index; }
 

@@ -549,37 +549,33 @@ private Q_SLOTS:
         QCOMPARE(q->session().countDue(), due);
     }
 
-    // A box set by hand is taken back by the study's undo like an answer: the card gets its box and
-    // date back, its history row is marked undone, and the counters stay.
-    void boxByHandUndone()
+    // A box set by hand is no answer: Backspace passes it by and takes back the answer before it.
+    void boxByHandNotUndone()
     {
         TestDataFolder data;
         data.addUserAndSet();
         appState().TestOrder = 0;
-        for (int i = 1; i <= 2; ++i)
+        for (int i = 1; i <= 3; ++i)
             addCard(i, 2, -1);
         auto q = openView();
         QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        const int answered = q->CurrentFlashcardId();
+        revealBoth(*q);
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        QTRY_VERIFY(q->CardShown() && q->CurrentFlashcardId() != answered);
         const int id = q->CurrentFlashcardId();
-        const Row before = cardRow(id);
         q->FlashCard1->changebox(7);
-        QCOMPARE(cardRow(id).box, 7);
-        QCOMPARE(history(), (QList<QList<int>>{{id, 7, 3}}));
+        QCOMPARE(history(), (QList<QList<int>>{{answered, 2, 0}, {id, 7, 3}}));
         QCOMPARE(q->session().UndoTop, 1);
-        const int due = q->session().countDue();
 
-        QTest::mouseClick(q->CmdBack, Qt::LeftButton);
-        const Row undone = cardRow(id);
-        QCOMPARE(undone.box, before.box);
-        QCOMPARE(undone.next, before.next);
-        QVERIFY(!undone.disabled);
-        QCOMPARE(history(), (QList<QList<int>>{{id, 7, 3 + 128}}));
+        q->SetFocus2();
+        pressKey(*q, Qt::Key_Backspace);
+        QTRY_COMPARE(q->CurrentFlashcardId(), answered);
+        QCOMPARE(cardRow(id).box, 7);
+        QCOMPARE(cardRow(answered).box, 2);
+        QCOMPARE(history(), (QList<QList<int>>{{answered, 2, 128}, {id, 7, 3}}));
         QCOMPARE(q->session().UndoTop, 0);
-        QCOMPARE(q->CurrentFlashcardId(), id);
-        QCOMPARE(q->FlashCard1->boxNumber(), before.box);
-        QCOMPARE(q->session().countDue(), due);
         QCOMPARE(q->LblKnow->text(), QString("0"));
-        QCOMPARE(q->LblDontKnow->text(), QString("0"));
     }
 
     // New cards come from box 0 when nothing is due; a filter that hides them all can be dropped.
