@@ -4,6 +4,7 @@
 
 #include "cards/answerhistory.h"
 #include "cards/cardfilter.h"
+#include "cards/cardsidestore.h"
 #include "cards/delaylist.h"
 #include "core/appstate.h"
 #include "core/database.h"
@@ -31,14 +32,16 @@ void StudySession::answer(const AnsweredCard &card, int undoAction)
     const qint64 counterBefore = DueIndex::changeCounter();
 
     Database::transact([&] {
+        // A card another window moved or deleted meanwhile gets no answer and no history row.
         const std::optional<QVariantList> row = Database::values(
-            QStringLiteral("SELECT boxnumber, nextaskdate, disabled FROM flashcard WHERE id=?"), {id}, 3);
-        int storedBox = card.box;
-        if (row) {
-            storedBox = row->value(0).toInt();
-            previousNext = row->value(1).toDouble();
-            disabled = row->value(2).toInt() != 0;
-        }
+            QStringLiteral(
+                "SELECT boxnumber, nextaskdate, disabled FROM flashcard WHERE id=? AND libraryid=?"),
+            {id, s.LibraryId()}, 3);
+        if (!row)
+            throw CardGone();
+        const int storedBox = row->value(0).toInt();
+        previousNext = row->value(1).toDouble();
+        disabled = row->value(2).toInt() != 0;
         switch (undoAction) {
         case UndoKnown:
             next = GetNextAskDate(card.testMod, card.box);

@@ -12,12 +12,7 @@
 class StudySession
 {
 public:
-    enum UndoAction {
-        UndoNotKnown = 1,
-        UndoKnown = 2,
-        UndoDontAskAgain = 3,
-        UndoAskTomorrow = 4
-    };
+    enum UndoAction { UndoNotKnown = 1, UndoKnown = 2, UndoDontAskAgain = 3, UndoAskTomorrow = 4 };
     enum AnswerCode {
         AnswerKnown = 0,
         AnswerNotKnown = 1,
@@ -54,7 +49,9 @@ public:
     int UndoTop = 0;
 
     // The four answers for CurrentFlashcardId; each writes the card and its history row in one
-    // transaction and pushes one undo entry. Throws DbError when the database refuses.
+    // transaction and pushes one undo entry. Throws CardGone, writing nothing, when the card is no
+    // longer in the open set (another window moved or deleted it); DbError when the database
+    // refuses.
     void recordKnown(const AnsweredCard &card);
     void recordNotKnown(const AnsweredCard &card);
     void recordDontAskAgain(const AnsweredCard &card);
