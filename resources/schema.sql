@@ -170,6 +170,15 @@ CREATE INDEX idx_flashcard_number ON flashcard (libraryid, flashcardnumber);
 -- A card by its guid within a set (backup import).
 CREATE INDEX idx_flashcard_guid ON flashcard (libraryid, guid);
 
+-- The rows that name a file of a set, so a file goes only when no row names it any more. Written
+-- with IF NOT EXISTS: a database made before these indexes gets them when it is opened.
+CREATE INDEX IF NOT EXISTS idx_flashcard_qnimage_name ON flashcard (libraryid, qnImage COLLATE NOCASE) WHERE qnImage<>'';
+CREATE INDEX IF NOT EXISTS idx_flashcard_ansimage_name ON flashcard (libraryid, ansImage COLLATE NOCASE) WHERE ansImage<>'';
+CREATE INDEX IF NOT EXISTS idx_flashcard_qnaudio_name ON flashcard (libraryid, qnaudio COLLATE NOCASE) WHERE qnaudio<>'';
+CREATE INDEX IF NOT EXISTS idx_flashcard_ansaudio_name ON flashcard (libraryid, ansaudio COLLATE NOCASE) WHERE ansaudio<>'';
+CREATE INDEX IF NOT EXISTS idx_flashcard_qnvideo_name ON flashcard (libraryid, qnvideo COLLATE NOCASE) WHERE qnvideo<>'';
+CREATE INDEX IF NOT EXISTS idx_flashcard_ansvideo_name ON flashcard (libraryid, ansvideo COLLATE NOCASE) WHERE ansvideo<>'';
+
 -- A title within a set, and titles across the user's sets (title search, LIKE prefix).
 CREATE INDEX idx_flashcard_library_title ON flashcard (libraryid, title);
 CREATE INDEX idx_flashcard_user_title ON flashcard (userid, title);

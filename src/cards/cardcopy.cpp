@@ -25,6 +25,7 @@ struct CardFile
 {
     QString source;
     QString target;
+    MediaStore::Folder folder = MediaStore::Image;
 };
 
 // Every file of a card in a set's folders, side A then side B (picture, audio, video for a copy;
@@ -46,7 +47,8 @@ QList<CardFile> cardFiles(const FlashCardRecord &card, const StoreFiles &store, 
         if (source.isEmpty() || seen.contains(source))
             return;
         seen.insert(source);
-        files.append({source, targetSet > 0 ? MediaStore::filePath(targetSet, folder, name) : QString()});
+        files.append(
+            {source, targetSet > 0 ? MediaStore::filePath(targetSet, folder, name) : QString(), folder});
     };
     for (int side : {0, 1}) {
         const bool a = side == 0;
@@ -544,7 +546,7 @@ int CopyFlashCards(const QList<qint64> &cardIds, int targetSetId, int targetUser
                     copies << c;
                     if (move) {
                         for (const CardFile &f : std::as_const(files))
-                            mine.m_toRemove << f.source;
+                            mine.m_toRemove.append({sourceSet, f.folder, f.source});
                     }
                 }
                 if (progress)
@@ -597,12 +599,10 @@ bool DeleteFlashCard(int cardId, int setId, CardFileLog *log)
                            {cardId});
         Database::exec(QStringLiteral("DELETE FROM flashcard WHERE id=?"), {cardId});
     });
-    for (const CardFile &f : files) {
-        if (log)
-            log->m_toRemove << f.source;
-        else
-            QFile::remove(f.source);
-    }
+    CardFileLog own;
+    for (const CardFile &f : files)
+        (log ? log : &own)->m_toRemove.append({setId, f.folder, f.source});
+    own.committed();
     return true;
 }
 
@@ -648,12 +648,10 @@ int DeleteFlashCards(const QList<qint64> &cardIds, int setId, CardFileLog *log)
                            {foundIds});
         Database::exec(QStringLiteral("DELETE FROM flashcard WHERE id") + inList, {foundIds});
     });
-    for (const CardFile &f : std::as_const(files)) {
-        if (log)
-            log->m_toRemove << f.source;
-        else
-            QFile::remove(f.source);
-    }
+    CardFileLog own;
+    for (const CardFile &f : std::as_const(files))
+        (log ? log : &own)->m_toRemove.append({setId, f.folder, f.source});
+    own.committed();
     return int(found.size());
 }
 
@@ -661,8 +659,10 @@ void CardFileLog::committed()
 {
     for (const auto &[aside, target] : std::as_const(m_setAside))
         QFile::remove(aside);
-    for (const QString &file : std::as_const(m_toRemove))
-        QFile::remove(file);
+    // Checked only now that the rows are stored: a row written in the same transaction (a copy
+    // moved into the set of a card of its GUID) keeps the file it names.
+    for (const Departing &file : std::as_const(m_toRemove))
+        MediaStore::removeUnnamed(file.setId, MediaStore::Folder(file.folder), file.path);
     *this = CardFileLog();
 }
 

@@ -30,9 +30,16 @@ private:
                               const std::function<void(int)> &, QList<int> *);
     friend bool DeleteFlashCard(int, int, CardFileLog *);
     friend int DeleteFlashCards(const QList<qint64> &, int, CardFileLog *);
+    // A file of a moved or deleted card: it goes only when no row of its set names it any more.
+    struct Departing
+    {
+        int setId = 0;
+        int folder = 0; // a MediaStore::Folder
+        QString path;
+    };
     QStringList m_placed;                          // copies put in place
     QList<std::pair<QString, QString>> m_setAside; // a target file set aside: (aside, target)
-    QStringList m_toRemove;                        // files of moved or deleted cards
+    QList<Departing> m_toRemove;                   // files of moved or deleted cards
 };
 int CopyFlashCard(int cardId, int targetSetId, int targetUserId, bool move, int box, CardFileLog *log);
 // The same for many cards at once, in the order given (each card once): the files card by card,
@@ -45,7 +52,8 @@ int CopyFlashCards(const QList<qint64> &cardIds, int targetSetId, int targetUser
                    QList<int> *newIds = nullptr);
 
 // Deletes a card of a set (0: the current set) with its media, text and in-text audio files.
-// The row goes first; the files only once it is gone. False when there is no such card in
+// The row goes first; the files only once it is gone, and a file another row of the set still
+// names stays (as it does when a card is moved away). False when there is no such card in
 // that set.
 bool DeleteFlashCard(int cardId, int setId);
 bool DeleteFlashCard(int cardId, int setId, CardFileLog *log);

@@ -7,7 +7,6 @@
 #include "core/serialdate.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -45,6 +44,14 @@ template <typename Fn> void CardSideStore::write(int cardId, Changed change, Fn 
     emit aboutToChange(cardId, change.what);
     Database::transact(fn);
     emit changed(change);
+}
+
+void CardSideStore::requireCard(int cardId)
+{
+    if (Database::values(QStringLiteral("SELECT 1 FROM flashcard WHERE id=?"), {cardId}, 1))
+        return;
+    emit cardMissing(cardId);
+    throw CardGone();
 }
 
 // --- Reads ----------------------------------------------------------------------------------------
@@ -155,6 +162,7 @@ void CardSideStore::setMedium(int cardId, int qnAns, int kind, const QString &na
 {
     const QString column = mediaColumn(qnAns, kind);
     write(cardId, {0, Columns | LastEdit}, [&] {
+        requireCard(cardId);
         Database::exec(QStringLiteral("UPDATE flashcard SET ") + column +
                            QStringLiteral("=? WHERE id=? AND ") + column + QStringLiteral(" IS NOT ?"),
                        {name, cardId, name});
@@ -166,6 +174,7 @@ void CardSideStore::clearPicture(int cardId, int qnAns)
 {
     const QString p = MediaStore::sidePrefix(qnAns);
     write(cardId, {0, Columns | LastEdit}, [&] {
+        requireCard(cardId);
         Database::exec(QStringLiteral("UPDATE flashcard SET ") + p + QStringLiteral("Image='', ") + p +
                            QStringLiteral("type=") + p + QStringLiteral("type & 3 WHERE id=?"),
                        {cardId});
@@ -179,14 +188,15 @@ void CardSideStore::saveRichText(int cardId, int qnAns, int setId, const QString
     const QString update = QStringLiteral("UPDATE flashcard SET ") + MediaStore::sidePrefix(qnAns) +
                            QStringLiteral("rtext=? WHERE id=?");
     const QString path = MediaStore::textFilePath(setId, qnAns, guid);
+    // Before the text file: a card that is gone gets none.
+    requireCard(cardId);
     if (rtf.size() <= maxColumn) {
         // The column first: an old text file goes only once the column holds the text.
         write(cardId, {0, SideFile | LastEdit}, [&] {
             Database::exec(update, {rtf, cardId});
             touch(cardId, 0);
         });
-        if (!path.isEmpty())
-            QFile::remove(path);
+        MediaStore::removeUnnamed(setId, MediaStore::Text, path);
         return;
     }
     // The file first (written whole under a temporary name, then renamed), then "File".
@@ -202,6 +212,7 @@ void CardSideStore::saveRichText(int cardId, int qnAns, int setId, const QString
 void CardSideStore::setTitle(int cardId, const QString &title, bool withLastEdit)
 {
     write(cardId, {0, withLastEdit ? Title | LastEdit : Changes(Title)}, [&] {
+        requireCard(cardId);
         Database::exec(QStringLiteral("UPDATE flashcard SET title=? WHERE id=?"), {title, cardId});
         if (withLastEdit)
             touch(cardId, 0);
@@ -219,6 +230,7 @@ CardSideStore::Changed CardSideStore::setBox(int cardId, int box, int setId, con
     Changed change{cardId, Box, box, now};
     emit aboutToChange(cardId, change.what);
     Database::transact([&] {
+        requireCard(cardId);
         if (const auto before = Database::values(
                 QStringLiteral("SELECT boxnumber, nextaskdate, disabled FROM flashcard WHERE id=?"), {cardId},
                 3)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/dberror.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -8,11 +10,19 @@
 #include <optional>
 #include <utility>
 
+// A write refused because the card has no row any more: another window moved or deleted it.
+class CardGone : public DbError
+{
+public:
+    CardGone() : DbError("the card is no longer in its set") {}
+};
+
 // The one place where a card view's changes reach the card's row: the columns of one side, its
 // text file, the title, the last edit and a box set by hand with its history row. Each change is
 // one transaction, and once it is stored the store says which card changed and how, so windows
 // that keep cards in memory (the study view's due cards) follow without reading the set again.
-// Writes throw DbError and then change nothing.
+// Writes throw DbError and then change nothing; the user's own changes (a side's text, the
+// title, a medium, a box) throw CardGone for a card that is gone, rather than writing nowhere.
 class CardSideStore : public QObject
 {
     Q_OBJECT
@@ -99,8 +109,12 @@ signals:
     // Before a write begins and after it is stored (not after one that failed).
     void aboutToChange(int cardId, CardSideStore::Changes what);
     void changed(const CardSideStore::Changed &change);
+    // A user's change (text, title, medium, box) found the card gone and was refused (CardGone).
+    void cardMissing(int cardId);
 
 private:
+    // Throws CardGone, once cardMissing is told, when the card has no row.
+    void requireCard(int cardId);
     template <typename Fn> void write(int cardId, Changed change, Fn &&fn);
 };
 

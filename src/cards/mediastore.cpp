@@ -282,7 +282,7 @@ QString MediaStore::storeSideRtf(int setId, int qnAns, const QString &guid, cons
     const QString path = textFilePath(setId, qnAns, guid);
     if (rtf.size() <= MaxColumnRtf) {
         if (!path.isEmpty())
-            QFile::remove(path);
+            removeUnnamed(setId, Text, path);
         return rtf.isNull() ? QStringLiteral("") : rtf;
     }
     if (path.isEmpty() || !QDir().mkpath(folderPath(setId, Text)) || !writeTextFile(path, rtf)) {
@@ -291,6 +291,61 @@ QString MediaStore::storeSideRtf(int setId, int qnAns, const QString &guid, cons
         return QString();
     }
     return QLatin1String(FileMarker);
+}
+
+bool MediaStore::isNamed(int setId, Folder folder, const QString &fileName)
+{
+    // Each lookup runs on an index of its own (schema: idx_flashcard_*name), so checking the files
+    // of many departing cards costs a few steps each.
+    static const QString byColumns = QStringLiteral(
+        "SELECT EXISTS(SELECT 1 FROM flashcard WHERE libraryid=?1 AND %1=?2 COLLATE NOCASE AND %1<>'') "
+        "OR EXISTS(SELECT 1 FROM flashcard WHERE libraryid=?1 AND %2=?2 COLLATE NOCASE AND %2<>'')");
+    static const QRegularExpression textFile(QStringLiteral("^(qn|ans)([a-z]{16})\\.dat$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression clip(QStringLiteral("^text(?:qn|ans)([a-z]{16})_[0-9]+\\.mp3$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto exists = [](const QString &sql, const QVariantList &params) {
+        const std::optional<QVariantList> row = Database::values(sql, params, 1);
+        return row && row->at(0).toInt() != 0;
+    };
+    switch (folder) {
+    case Image:
+        return exists(byColumns.arg(QLatin1String("qnImage"), QLatin1String("ansImage")), {setId, fileName});
+    case Video:
+        return exists(byColumns.arg(QLatin1String("qnvideo"), QLatin1String("ansvideo")), {setId, fileName});
+    case Audio: {
+        if (exists(byColumns.arg(QLatin1String("qnaudio"), QLatin1String("ansaudio")), {setId, fileName}))
+            return true;
+        const QRegularExpressionMatch m = clip.match(fileName);
+        return m.hasMatch() &&
+               exists(QStringLiteral("SELECT EXISTS(SELECT 1 FROM flashcard WHERE libraryid=? AND guid=?)"),
+                      {setId, m.captured(1).toUpper()});
+    }
+    case Text: {
+        const QRegularExpressionMatch m = textFile.match(fileName);
+        if (!m.hasMatch())
+            return false;
+        const bool sideA = m.captured(1).compare(QLatin1String("qn"), Qt::CaseInsensitive) == 0;
+        return exists(
+            QStringLiteral("SELECT EXISTS(SELECT 1 FROM flashcard WHERE libraryid=? AND guid=? AND %1=?)")
+                .arg(sideA ? QLatin1String("qnrtext") : QLatin1String("ansrtext")),
+            {setId, m.captured(2).toUpper(), QLatin1String(FileMarker)});
+    }
+    }
+    return false;
+}
+
+bool MediaStore::removeUnnamed(int setId, Folder folder, const QString &path)
+{
+    if (path.isEmpty() || !FileExists(path))
+        return false;
+    try {
+        if (isNamed(setId, folder, QFileInfo(path).fileName()))
+            return false;
+    } catch (const DbError &) {
+        return false; // a file kept too long costs less than a card without its file
+    }
+    return QFile::remove(path);
 }
 
 bool CopyMediaFile(const QString &sourcePath, const QString &targetPath)

@@ -77,6 +77,16 @@ public:
     // text on failure to write (the caller then stores nothing).
     static QString storeSideRtf(int setId, int qnAns, const QString &guid, const QString &rtf,
                                 bool *ok = nullptr);
+
+    // Whether a row of the set names the store file: a picture, audio or video column of that name
+    // (in any capitals); for a side's text file, a row of its GUID whose side says "File"; for an
+    // in-text clip, any row of its GUID. Rows share files: a card copied into a set and then moved
+    // there leaves two rows of one GUID, and an import copies a file that many cards name once.
+    // Throws DbError.
+    static bool isNamed(int setId, Folder folder, const QString &fileName);
+    // Removes a file of the set's folder once the rows that named it have changed or gone, unless
+    // a row still names it (or the rows cannot be read). True when the file went.
+    static bool removeUnnamed(int setId, Folder folder, const QString &path);
 };
 
 // A set's store files found as MediaStore::findFile finds them, each folder listed at most once:

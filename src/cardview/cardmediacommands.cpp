@@ -325,7 +325,7 @@ bool CardMediaCommands::storeSideMedia(int kind, const QString &source, const QS
     m_side.setMediumFile(kind, target);
     // A new medium with another extension gets another name: the old file would be left behind.
     if (!old.isEmpty() && old != target)
-        QFile::remove(old);
+        MediaStore::removeUnnamed(m_side.setId(), MediaStore::folderOf(k), old);
     return true;
 }
 
@@ -665,9 +665,8 @@ CardMediaCommands::Deleted CardMediaCommands::deleteMedium(int kind)
         MainPlayer::clear();
     else if (kind == MediaStore::VideoClip)
         m_side.stopVideo();
-    const QString file = m_side.mediumFile(kind);
-    if (!file.isEmpty())
-        QFile::remove(file);
+    MediaStore::removeUnnamed(m_side.setId(), MediaStore::folderOf(MediaStore::Kind(kind)),
+                              m_side.mediumFile(kind));
     m_side.setMediumFile(kind, QString());
     // Without its picture the side keeps its other panes; without its clip it shows its text (a
     // side of video only becomes a text side).

@@ -618,6 +618,9 @@ bool FlashCard::storeText(const QString &rtf)
         const WriteWatch watch;
         try {
             CardSideStore::instance().saveRichText(m_id, m_qnAns, m_libraryId, m_guid, rtf, MaxColumnRtf);
+        } catch (const CardGone &) {
+            ShowMsgBox(GetLangText(QStringLiteral("cardgone")), 0, QString());
+            return false;
         } catch (const std::exception &) {
             ShowMsgBox(WithWriteFailure(GetLangText(QStringLiteral("cardsavefailed")), watch), 0, QString());
             return false;

@@ -42,8 +42,10 @@ void FlashCard::changebox(int boxnumber1)
     if (m_id > 0) {
         try {
             stored = CardSideStore::instance().setBox(m_id, boxnumber1, m_libraryId, m_guid);
-        } catch (const std::exception &) {
-            ShowMsgBox(GetLangText(QStringLiteral("boxchangefailed")), 0, QString());
+        } catch (const std::exception &e) {
+            ShowMsgBox(GetLangText(dynamic_cast<const CardGone *>(&e) ? QStringLiteral("cardgone")
+                                                                      : QStringLiteral("boxchangefailed")),
+                       0, QString());
             focusRtb();
             return;
         }

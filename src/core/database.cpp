@@ -395,6 +395,12 @@ int Database::OpenDB()
     // A larger page cache keeps a whole set's due index in memory while studying.
     pragma.exec(QStringLiteral("PRAGMA cache_size=-32000"));
     pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
+    // Indexes the schema gained after a database was made come to that database now; a file that
+    // cannot be written still opens, reading without them.
+    for (const QString &statement : schemaStatements()) {
+        if (statement.startsWith(QLatin1String("CREATE INDEX IF NOT EXISTS")))
+            pragma.exec(statement);
+    }
     pragma.finish();
     s.depth = 0;
     s.clearStatements();

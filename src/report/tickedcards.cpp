@@ -4,8 +4,11 @@
 #include "core/database.h"
 #include "core/rowstatement.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace TickedCards {
 namespace {
@@ -166,27 +169,45 @@ Outcome deleteCards(const QList<qint64> &ids, int setId, const Progress &progres
 Outcome renumber(const QList<qint64> &listed, int setId, const Progress &progress)
 {
     return run(progress, [&](const auto &step) {
-        QList<qint64> order = listed;
-        const QSet<qint64> seen(listed.cbegin(), listed.cend());
+        // A list of the whole set is numbered 1, 2, ...; a list narrowed by a filter (or cut short)
+        // hands its cards' own numbers round in the new order, so that no card it leaves out
+        // moves and no two cards share a number.
+        QHash<qint64, qint64> held; // the listed cards of the set, with their numbers
+        qint64 cards = 0;
         {
-            RowStatement others(Database::handle(),
-                                "SELECT id FROM flashcard WHERE libraryid=? ORDER BY flashcardnumber, id");
-            others.integer(1, setId);
-            while (others.step()) {
-                const qint64 id = others.columnInteger(0);
-                if (!seen.contains(id))
-                    order << id;
+            const QSet<qint64> shown(listed.cbegin(), listed.cend());
+            RowStatement st(Database::handle(),
+                            "SELECT id, flashcardnumber FROM flashcard WHERE libraryid=?");
+            st.integer(1, setId);
+            while (st.step()) {
+                ++cards;
+                if (shown.contains(st.columnInteger(0)))
+                    held.insert(st.columnInteger(0), st.columnInteger(1));
             }
+        }
+        QList<qint64> order;
+        QSet<qint64> placed;
+        for (qint64 id : listed) {
+            if (held.contains(id) && !placed.contains(id)) {
+                placed.insert(id);
+                order << id;
+            }
+        }
+        QList<qint64> numbers;
+        if (order.size() == cards) {
+            for (qint64 n = 1; n <= cards; ++n)
+                numbers << n;
+        } else {
+            numbers = held.values();
+            std::sort(numbers.begin(), numbers.end());
         }
         RowStatement st(Database::handle(),
                         "UPDATE flashcard SET flashcardnumber=? WHERE id=? AND flashcardnumber IS NOT ?1");
-        int number = 0;
-        for (qint64 id : std::as_const(order)) {
-            st.integer(1, ++number);
-            st.integer(2, id);
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            st.integer(1, numbers.at(i));
+            st.integer(2, order.at(i));
             st.run();
-            if (number <= listed.size())
-                step(number);
+            step(int(i + 1));
         }
     });
 }

@@ -31,8 +31,9 @@ Outcome moveOrCopy(const QList<qint64> &ids, int targetSetId, int targetUserId, 
                    const Progress &progress = {});
 // Deletes the cards with their history, links and files; the files go once the rows are gone.
 Outcome deleteCards(const QList<qint64> &ids, int setId, const Progress &progress = {});
-// Numbers the listed cards 1, 2, ... in the order given; the set's other cards follow in their
-// old order, so no two cards of the set share a number.
+// Numbers the listed cards in the order given: 1, 2, ... when they are the whole set; otherwise
+// (a filtered list) they share out the numbers they hold, smallest first, so the set's other
+// cards keep theirs and no two cards of the set come to share a number.
 Outcome renumber(const QList<qint64> &listed, int setId, const Progress &progress = {});
 
 // The card id list of the ticked rows handed to other windows: "(42,7)", "" when none.

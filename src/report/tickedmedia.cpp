@@ -11,6 +11,7 @@
 #include "platform/wholefile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <filesystem>
 
@@ -126,8 +127,18 @@ TickedCards::Outcome deleteMedia(const QList<qint64> &ids, int setId, int side, 
         putBack();
         throw;
     }
+    // A file an unticked card (or a card of the same GUID) still names comes back.
     for (const Change &c : std::as_const(changes)) {
-        if (!c.setAside.isEmpty())
+        if (c.setAside.isEmpty())
+            continue;
+        bool named = true;
+        try {
+            named = MediaStore::isNamed(setId, folderOf(kind), QFileInfo(c.setAside).fileName());
+        } catch (const DbError &) {
+        }
+        if (named)
+            renameOver(c.setAside + aside, c.setAside);
+        else
             QFile::remove(c.setAside + aside);
     }
     counts.changed = int(changes.size());

@@ -316,9 +316,8 @@ void SetFileImport::ReadSetFileV2(const QString &path)
 
     ImportTarget::Inputs inputs;
     inputs.linkName = content.set.name;
-    // The name the set had where it was exported; the file's name only when the file names none.
-    inputs.setName =
-        content.set.name.isEmpty() ? GetFileNamePart(path, false, false, false) : content.set.name;
+    // The file's name: re-importing one's own export under another name meets no name clash.
+    inputs.setName = GetFileNamePart(path, false, false, false);
     inputs.creator = GetCreatorName(content.set.detail);
     inputs.delays = content.set.delays;
     ImportTarget target = ImportTarget::ask(inputs, FrmMain::instance());

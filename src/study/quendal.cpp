@@ -92,13 +92,20 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
         if (what & CardSideStore::Box)
             m_counterBeforeStore = DueIndex::changeCounter();
     });
-    // A box set by hand in a view of this window is taken back by the session's undo.
-    for (FlashCard *view : cardViews()) {
-        connect(view, &FlashCard::boxSetByHand, this, [this](const CardSideStore::Changed &c) {
-            m_session.pushUndo(StudySession::UndoSetBox, c.cardId, c.previousBox, c.previousNextAskDate,
-                               c.previousDisabled);
-        });
-    }
+    // A change to the card on show refused because another window moved or deleted it: the view
+    // lets the card go once the refusing handler has returned.
+    connect(&store, &CardSideStore::cardMissing, this, [this](int id) {
+        if (!m_session.CardShown || id != m_session.CurrentFlashcardId || m_cardLeft)
+            return;
+        m_cardLeft = true; // no answer for it meanwhile
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_cardLeft)
+                    dropCardThatLeft();
+            },
+            Qt::QueuedConnection);
+    });
     connect(&store, &CardSideStore::changed, this, [this](const CardSideStore::Changed &c) {
         DueIndex &index = m_session.index();
         if (!(c.what & CardSideStore::Box) || !index.isLoaded())
@@ -309,6 +316,10 @@ void Quendal::catchUp(bool groups)
                 // question here.
                 if (m_session.countDue() > 0)
                     SetNextFlashCard();
+            } else if (!Database::values(QStringLiteral("SELECT 1 FROM flashcard WHERE id=? AND libraryid=?"),
+                                         {m_session.CurrentFlashcardId, appState().LibraryId()}, 1)) {
+                // The card on show was moved or deleted in another window.
+                dropCardThatLeft();
             } else {
                 Label1->setText(m_session.statusCaption());
             }
@@ -377,8 +388,9 @@ void Quendal::SetNextFlashCard()
     StopPlayback();
     Database::OpenDB();
 
-    // The learner sees both sides of the card just answered before the next one comes.
-    if (FlashCard1->showState() != 1 || FlashCard2->showState() != 1) {
+    // The learner sees both sides of the card just answered before the next one comes (not of one
+    // that has left the set).
+    if (!m_cardLeft && (FlashCard1->showState() != 1 || FlashCard2->showState() != 1)) {
         for (FlashCard *v : {FlashCard1, FlashCard2}) {
             if (v->showState() == 0)
                 v->setShow(3);
@@ -446,6 +458,15 @@ void Quendal::SetNextFlashCard()
         reportDbError(e);
     }
     SetFocus2();
+}
+
+void Quendal::dropCardThatLeft()
+{
+    m_cardLeft = true;
+    m_fillAhead->forget();
+    m_session.CardShown = false;
+    SetNextFlashCard();
+    m_cardLeft = false;
 }
 
 void Quendal::showNoCard()
@@ -539,11 +560,15 @@ bool Quendal::recordAnswer(void (StudySession::*record)(const StudySession::Answ
         return false; // no card on show, none to look for
     if (!m_session.CardShown)
         return true;
-    if (!checkUnsavedEdits())
+    if (!checkUnsavedEdits() || m_cardLeft)
         return false;
     const bool untouched = m_fillAhead->untouchedBefore(m_session.CurrentFlashcardId);
     try {
         (m_session.*record)(answeredCard());
+    } catch (const CardGone &) {
+        ShowMsgBox(GetLangText(QStringLiteral("cardgone")), 0, QString());
+        dropCardThatLeft();
+        return false;
     } catch (const DbError &e) {
         reportDbError(e);
         return false;

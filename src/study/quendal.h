@@ -217,6 +217,9 @@ private:
     void showCounters();
     void placeCounters();
     void fillCardAgain(int id);
+    // The card on show has left the set (moved or deleted in another window): the next card comes,
+    // without the pause that shows an answered card's both sides.
+    void dropCardThatLeft();
     // No card on show: the status says so and the answers are off until a card comes.
     void showNoCard();
     void setAnswersEnabled(bool enabled);
@@ -228,6 +231,7 @@ private:
     StudySession m_session;
     qint64 m_counterBeforeStore = -1; // the due index's change counter before the store's write
     bool m_started = false;           // the first card was asked for
+    bool m_cardLeft = false;          // the card on show is gone; the next one is on its way
     QString m_setName;                // the set label's parts: the name, then the group and tag filters
     QString m_setFilters;
     RandomSource m_random;

@@ -4,6 +4,7 @@
 
 #include "cards/answerhistory.h"
 #include "cards/cardfilter.h"
+#include "cards/cardsidestore.h"
 #include "cards/delaylist.h"
 #include "core/appstate.h"
 #include "core/database.h"
@@ -13,11 +14,10 @@
 
 #include <QSqlQuery>
 
-void StudySession::pushUndo(int action, int flashcardId, int box, double previousNextAskDate,
-                            bool previousDisabled)
+void StudySession::pushUndo(int action, int flashcardId, int box)
 {
     UndoTop = UndoTop + 1 > UndoCapacity ? 1 : UndoTop + 1;
-    UndoEntries[size_t(UndoTop)] = {flashcardId, box, action, previousNextAskDate, previousDisabled};
+    UndoEntries[size_t(UndoTop)] = {flashcardId, box, action};
 }
 
 void StudySession::answer(const AnsweredCard &card, int undoAction)
@@ -32,14 +32,16 @@ void StudySession::answer(const AnsweredCard &card, int undoAction)
     const qint64 counterBefore = DueIndex::changeCounter();
 
     Database::transact([&] {
+        // A card another window moved or deleted meanwhile gets no answer and no history row.
         const std::optional<QVariantList> row = Database::values(
-            QStringLiteral("SELECT boxnumber, nextaskdate, disabled FROM flashcard WHERE id=?"), {id}, 3);
-        int storedBox = card.box;
-        if (row) {
-            storedBox = row->value(0).toInt();
-            previousNext = row->value(1).toDouble();
-            disabled = row->value(2).toInt() != 0;
-        }
+            QStringLiteral(
+                "SELECT boxnumber, nextaskdate, disabled FROM flashcard WHERE id=? AND libraryid=?"),
+            {id, s.LibraryId()}, 3);
+        if (!row)
+            throw CardGone();
+        const int storedBox = row->value(0).toInt();
+        previousNext = row->value(1).toDouble();
+        disabled = row->value(2).toInt() != 0;
         switch (undoAction) {
         case UndoKnown:
             next = GetNextAskDate(card.testMod, card.box);
@@ -77,7 +79,7 @@ void StudySession::answer(const AnsweredCard &card, int undoAction)
             AnswerHistory::add(id, card.box, now, code, s.LibraryId(), card.guid);
         }
     });
-    pushUndo(undoAction, id, card.box, previousNext);
+    pushUndo(undoAction, id, card.box);
     m_index.update(id, newBox, next, disabled);
     m_index.markSynced(counterBefore);
 }
@@ -109,15 +111,13 @@ std::optional<StudySession::UndoEntry> StudySession::undo()
     if (UndoTop < 1)
         return std::nullopt;
     const UndoEntry e = UndoEntries[size_t(UndoTop)];
-    // Every answer taken back leaves the card due at once; a box set by hand is not an answer and
-    // gets its old date back.
-    const double next = e.action == UndoSetBox ? e.previousNextAskDate : SerialDate::now();
-    const bool disabled = e.action == UndoSetBox && e.previousDisabled;
+    // Every answer taken back leaves the card due at once.
+    const double next = SerialDate::now();
     const qint64 counterBefore = DueIndex::changeCounter();
     Database::transact([&] {
         Database::exec(
-            QStringLiteral("UPDATE flashcard SET disabled=?, boxnumber=?, nextaskdate=? WHERE id=?"),
-            {disabled ? 1 : 0, e.box, next, e.flashcardId});
+            QStringLiteral("UPDATE flashcard SET disabled=0, boxnumber=?, nextaskdate=? WHERE id=?"),
+            {e.box, next, e.flashcardId});
         if (e.action != UndoAskTomorrow) {
             // The newest row of the card that is not undone yet: a card answered twice in one run
             // has each of its rows marked once.
@@ -130,7 +130,7 @@ std::optional<StudySession::UndoEntry> StudySession::undo()
                                {row});
         }
     });
-    m_index.update(e.flashcardId, e.box, next, disabled);
+    m_index.update(e.flashcardId, e.box, next, false);
     m_index.markSynced(counterBefore);
     if (e.action == UndoNotKnown)
         --NotKnownCount;

@@ -12,13 +12,7 @@
 class StudySession
 {
 public:
-    enum UndoAction {
-        UndoNotKnown = 1,
-        UndoKnown = 2,
-        UndoDontAskAgain = 3,
-        UndoAskTomorrow = 4,
-        UndoSetBox = 5
-    };
+    enum UndoAction { UndoNotKnown = 1, UndoKnown = 2, UndoDontAskAgain = 3, UndoAskTomorrow = 4 };
     enum AnswerCode {
         AnswerKnown = 0,
         AnswerNotKnown = 1,
@@ -35,8 +29,6 @@ public:
         int flashcardId = 0;
         int box = 0;
         int action = 0;
-        double previousNextAskDate = 0; // restored by the undo of a box set by hand
-        bool previousDisabled = false;  // restored by the undo of a box set by hand
     };
 
     // The card as the side-A view shows it when it is answered: its box before the answer, its
@@ -57,15 +49,17 @@ public:
     int UndoTop = 0;
 
     // The four answers for CurrentFlashcardId; each writes the card and its history row in one
-    // transaction and pushes one undo entry. Throws DbError when the database refuses.
+    // transaction and pushes one undo entry. Throws CardGone, writing nothing, when the card is no
+    // longer in the open set (another window moved or deleted it); DbError when the database
+    // refuses.
     void recordKnown(const AnsweredCard &card);
     void recordNotKnown(const AnsweredCard &card);
     void recordDontAskAgain(const AnsweredCard &card);
     void recordAskTomorrow(const AnsweredCard &card);
 
-    // Takes back the newest answer: the card gets its box back, enabled and due at once (a box set
-    // by hand gets its old date and state back), its answer's history row is marked undone once,
-    // and the counter of its kind goes down. Nothing when the list is empty.
+    // Takes back the newest answer: the card gets its box back, enabled and due at once, its
+    // answer's history row is marked undone once, and the counter of its kind goes down. Nothing
+    // when the list is empty. A box set by hand is no answer and is not taken back.
     std::optional<UndoEntry> undo();
 
     // The first due card of the open set in its test order under the active filters; 0 if none.
@@ -85,8 +79,7 @@ public:
     // filter that hides them all).
     int AddNewFlashcards();
 
-    void pushUndo(int action, int flashcardId, int box, double previousNextAskDate = 0,
-                  bool previousDisabled = false);
+    void pushUndo(int action, int flashcardId, int box);
 
     DueIndex &index() { return m_index; }
 

@@ -491,6 +491,94 @@ private Q_SLOTS:
                      table);
         QVERIFY(!DeleteFlashCard(w.card.id, 0));
     }
+
+    // A card copied into a set and then moved there leaves two rows of one GUID naming the same
+    // files: deleting either row keeps every file the other still names, deleting the second
+    // removes them.
+    void sharedGuidKeepsFiles_data()
+    {
+        QTest::addColumn<bool>("copyFirst");
+        QTest::addColumn<bool>("bulk");
+        QTest::newRow("copy first, one card") << true << false;
+        QTest::newRow("moved card first, one card") << false << false;
+        QTest::newRow("copy first, many cards") << true << true;
+        QTest::newRow("moved card first, many cards") << false << true;
+    }
+    void sharedGuidKeepsFiles()
+    {
+        QFETCH(bool, copyFirst);
+        QFETCH(bool, bulk);
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        const World w = makeWorld(data);
+        const int copyId = CopyFlashCard(w.card.id, w.setB, w.user, false, 0);
+        const int movedId = CopyFlashCard(w.card.id, w.setB, w.user, true, -1);
+        QVERIFY(copyId > 0 && movedId > 0);
+        const QMap<QString, QByteArray> before = snapshotFiles(data.path());
+        const QStringList files = cardFiles(w.setB, w.card);
+        for (const QString &rel : files)
+            QVERIFY2(before.contains(rel), qPrintable(rel));
+        const auto remove = [&](int id) {
+            if (!bulk)
+                return DeleteFlashCard(id, w.setB);
+            CardFileLog log;
+            const bool deleted = DeleteFlashCards({id}, w.setB, &log) == 1;
+            log.committed();
+            return deleted;
+        };
+
+        QVERIFY(remove(copyFirst ? copyId : movedId));
+        QCOMPARE(snapshotFiles(data.path()), before);
+
+        QVERIFY(remove(copyFirst ? movedId : copyId));
+        QMap<QString, QByteArray> after = before;
+        for (const QString &rel : files)
+            after.remove(rel);
+        QCOMPARE(snapshotFiles(data.path()), after);
+    }
+
+    // One file that cards of different GUIDs name (an import copies a file many cards name once,
+    // in whatever capitals each row gives) stays while one of them names it, whether the other
+    // is moved away or deleted.
+    void sharedNameKeepsFile_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("moved away") << true;
+        QTest::newRow("deleted") << false;
+    }
+    void sharedNameKeepsFile()
+    {
+        QFETCH(bool, move);
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        const World w = makeWorld(data);
+        FlashCardRecord other;
+        other.libraryid = w.setA;
+        other.userid = w.user;
+        other.ansImage = w.card.qnImage.toLower();
+        other.qnvideo = w.card.ansvideo;
+        other.insert();
+        const QString base = QStringLiteral("data/(%1)/").arg(w.setA);
+        const QStringList shared{base + QStringLiteral("image/") + w.card.qnImage,
+                                 base + QStringLiteral("video/") + w.card.ansvideo};
+        const QMap<QString, QByteArray> before = snapshotFiles(data.path());
+
+        if (move)
+            QVERIFY(CopyFlashCard(w.card.id, w.setB, w.user, true, -1) > 0);
+        else
+            QVERIFY(DeleteFlashCard(w.card.id, w.setA));
+
+        const QMap<QString, QByteArray> after = snapshotFiles(data.path());
+        for (const QString &rel : cardFiles(w.setA, w.card))
+            QVERIFY2(after.contains(rel) == shared.contains(rel), qPrintable(rel));
+        for (const QString &rel : shared)
+            QCOMPARE(after.value(rel), before.value(rel));
+
+        // Once no row names it, it goes.
+        QVERIFY(DeleteFlashCard(other.id, w.setA));
+        for (const QString &rel : shared)
+            QVERIFY2(!snapshotFiles(data.path()).contains(rel), qPrintable(rel));
+    }
 };
 
 QTEST_MAIN(TstCardCopy)

@@ -201,6 +201,14 @@ private Q_SLOTS:
         store.saveRichText(id, 1, m_set, guid, QStringLiteral("{\\rtf1 short}"), 3000);
         QCOMPARE(column(id, QStringLiteral("ansrtext")).toString(), QStringLiteral("{\\rtf1 short}"));
         QVERIFY(!QFile::exists(path));
+
+        // A second row of the GUID (a copy moved into the set) keeps the text file it names.
+        const int twin = newCard();
+        Database::exec(QStringLiteral("UPDATE flashcard SET guid=? WHERE id IN (?,?)"), {guid, id, twin});
+        store.saveRichText(id, 1, m_set, guid, longRtf(), 3000);
+        Database::exec(QStringLiteral("UPDATE flashcard SET ansrtext='File' WHERE id=?"), {twin});
+        store.saveRichText(id, 1, m_set, guid, QStringLiteral("{\\rtf1 short}"), 3000);
+        QCOMPARE(MediaStore::readTextFile(path), longRtf());
     }
 
     void reads()

@@ -1,5 +1,6 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
+#include "core/database.h"
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
 #include "platform/writewatch.h"
@@ -129,6 +130,69 @@ private Q_SLOTS:
             QCOMPARE(MediaStore::readTextFile(path), rtf);
         QCOMPARE(MediaStore::storeSideRtf(4, 0, "bad", QString(4000, 'x'), &ok), QString());
         QVERIFY(!ok);
+    }
+
+    // Which rows keep a file: a media column of that name in any capitals, in the same set; a
+    // side's text file its GUID's row whose side says "File"; an in-text clip any row of its GUID.
+    void isNamed_data()
+    {
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("named");
+        const QString g = QLatin1String(Guid);
+        QTest::newRow("picture of side B, other capitals") << int(MediaStore::Image) << "CAT.jpg" << true;
+        QTest::newRow("picture named in another set only") << int(MediaStore::Image) << "dog.jpg" << false;
+        QTest::newRow("audio of side A") << int(MediaStore::Audio) << "say.mp3" << true;
+        QTest::newRow("picture name in the audio folder") << int(MediaStore::Audio) << "cat.jpg" << false;
+        QTest::newRow("video of side A") << int(MediaStore::Video) << "run.avi" << true;
+        QTest::newRow("text of the side saying File") << int(MediaStore::Text) << "ans" + g + ".dat" << true;
+        QTest::newRow("text of the other side") << int(MediaStore::Text) << "qn" + g + ".dat" << false;
+        QTest::newRow("text in other capitals")
+            << int(MediaStore::Text) << "ANS" + g.toLower() + ".DAT" << true;
+        QTest::newRow("in-text clip of its guid")
+            << int(MediaStore::Audio) << "textQn" + g + "_3.mp3" << true;
+        QTest::newRow("in-text clip of another guid")
+            << int(MediaStore::Audio) << "textQnQQQQQQQQQQQQQQQQ_3.mp3" << false;
+    }
+    void isNamed()
+    {
+        QFETCH(int, folder);
+        QFETCH(QString, name);
+        QFETCH(bool, named);
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        Database::exec(
+            "INSERT INTO flashcard(libraryid, guid, ansImage, qnaudio, qnvideo, qnrtext, ansrtext) "
+            "VALUES(4, ?, 'cat.jpg', 'say.mp3', 'run.avi', 'short', 'File')",
+            {QLatin1String(Guid)});
+        Database::exec(
+            "INSERT INTO flashcard(libraryid, guid, qnImage) VALUES(5, 'QQQQQQQQQQQQQQQQ', 'dog.jpg')");
+        QCOMPARE(MediaStore::isNamed(4, MediaStore::Folder(folder), name), named);
+
+        // Only an unnamed file is removed.
+        const QString path = MediaStore::filePath(4, MediaStore::Folder(folder), name);
+        QVERIFY(writeBytes(path, "bytes"));
+        QCOMPARE(MediaStore::removeUnnamed(4, MediaStore::Folder(folder), path), !named);
+        QCOMPARE(QFile::exists(path), named);
+    }
+
+    // A database made before the file-name indexes gets them when it is opened.
+    void olderDatabaseGainsIndexes()
+    {
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        const auto indexes = [] {
+            return Database::scalar("SELECT count(*) FROM sqlite_master WHERE type='index' AND "
+                                    "name LIKE 'idx_flashcard_%_name'")
+                .toInt();
+        };
+        QCOMPARE(indexes(), 6);
+        for (const char *column : {"qnimage", "ansimage", "qnaudio", "ansaudio", "qnvideo", "ansvideo"})
+            Database::exec(QStringLiteral("DROP INDEX idx_flashcard_%1_name").arg(column));
+        QCOMPARE(indexes(), 0);
+        Database::CloseDB(true);
+        QCOMPARE(Database::OpenDB(), 0);
+        QCOMPARE(indexes(), 6);
     }
 
     void copyMediaFile()

@@ -78,6 +78,10 @@ private Q_SLOTS:
             << "The silent trees o'clock" << QStringList{"tree", "silence", "o'clock"};
         QTest::newRow("underscore is no wildcard") << "a_bc" << QStringList{"a_bc"};
         QTest::newRow("quote in a stem") << "x') OR 1=1 --" << QStringList();
+        // Case is ignored in every script, not only for ASCII letters.
+        QTest::newRow("Cyrillic capital") << "Дом" << QStringList{"дом"};
+        QTest::newRow("accented Latin capital") << "École" << QStringList{"école"};
+        QTest::newRow("Greek in capitals") << "ΣΟΦΊΑ " << QStringList{"σοφία"};
     }
     void titles()
     {
@@ -96,6 +100,9 @@ private Q_SLOTS:
         addTitle(set, user, "a_bc");
         addTitle(set, user, "axbc");
         addTitle(set, user + 1, "silent night");
+        addTitle(set, user, "дом");
+        addTitle(second, user, "école");
+        addTitle(set, user, "σοφία");
         const QString result = FindCardTitles(text);
         if (titles.isEmpty()) {
             QCOMPARE(result, QString());

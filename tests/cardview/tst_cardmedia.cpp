@@ -682,7 +682,8 @@ private Q_SLOTS:
         appState().EditImageProgram.clear();
     }
 
-    // Deleting the audio clip asks first; No keeps it.
+    // Deleting the audio clip asks first; No keeps it. A clip another card still names (a copy of
+    // the card moved into the set) stays for that card until its last row lets it go.
     void deleteAudio()
     {
         const int id = newCard();
@@ -692,11 +693,21 @@ private Q_SLOTS:
         view.InsertAudioFile(writeFile(outside(QStringLiteral("d.mp3")), 10));
         const QString clip = view.Audiofilename();
         QVERIFY(QFile::exists(clip));
+        const int twin = newCard();
+        Database::exec(QStringLiteral("UPDATE flashcard SET ansaudio=? WHERE id=?"),
+                       {cardValue(id, QStringLiteral("qnaudio")), twin});
         m_answers->modal.insert(QStringLiteral("AAudioMnu"), QStringLiteral("DeleteAudioMnu"));
         m_answers->messages << 7;
         view.CmdAddAudio->click();
         QVERIFY(QFile::exists(clip));
         QVERIFY(!cardValue(id, QStringLiteral("qnaudio")).toString().isEmpty());
+        m_answers->messages << 6;
+        view.CmdAddAudio->click();
+        QVERIFY(QFile::exists(clip));
+        QCOMPARE(cardValue(id, QStringLiteral("qnaudio")).toString(), QString());
+
+        Database::exec(QStringLiteral("DELETE FROM flashcard WHERE id=?"), {twin});
+        view.InsertAudioFile(writeFile(outside(QStringLiteral("d.mp3")), 10));
         m_answers->messages << 6;
         view.CmdAddAudio->click();
         QVERIFY(!QFile::exists(clip));

@@ -450,10 +450,16 @@ private slots:
                                                       << "ac"
                                                       << "b:1:1:1,2::12 d:9:0:1::5 e:0:0:1::7 f:3:0:1::9 "
                                                          "history 0, links 0";
-        QTest::newRow("renumber listed in order") << "renumber"
-                                                  << "fab"
-                                                  << "b:1:1:1,2::3 a:10:0:0.083,2,4,8,16:AB+:2 c:2:0:1:A:4 "
-                                                     "d:9:0:1::5 e:0:0:1::6 f:3:0:1::1 history 8, links 4";
+        QTest::newRow("renumber a filtered list with the numbers it holds")
+            << "renumber"
+            << "fab"
+            << "b:1:1:1,2::12 a:10:0:0.083,2,4,8,16:AB+:9 c:2:0:1:A:1 d:9:0:1::5 e:0:0:1::7 "
+               "f:3:0:1::3 history 8, links 4";
+        QTest::newRow("renumber the whole set from 1")
+            << "renumber"
+            << "fabcde"
+            << "b:1:1:1,2::3 a:10:0:0.083,2,4,8,16:AB+:2 c:2:0:1:A:4 d:9:0:1::5 e:0:0:1::6 "
+               "f:3:0:1::1 history 8, links 4";
     }
     void operations()
     {
@@ -527,14 +533,15 @@ private slots:
 
     void renumberFilteredList()
     {
-        // The list shows d and b (a filter), sorted so that d stands first.
-        QCOMPARE(TickedCards::renumber(m_f.cards(QStringLiteral("db")), m_f.set), TickedCards::Done);
+        // The list shows b (12) and d (5) (a filter), sorted so that b stands first: they swap
+        // numbers, and the cards left out keep theirs.
+        QCOMPARE(TickedCards::renumber(m_f.cards(QStringLiteral("bd")), m_f.set), TickedCards::Done);
         QSqlQuery q = Database::query(
             QStringLiteral("SELECT id FROM flashcard WHERE libraryid=? ORDER BY flashcardnumber"), {m_f.set});
         QString order;
         while (q.next())
             order += m_f.letter(q.value(0).toLongLong());
-        QCOMPARE(order, QStringLiteral("dbcaef")); // the others keep their order after the listed ones
+        QCOMPARE(order, QStringLiteral("cabefd"));
         QCOMPARE(
             Database::scalar(QStringLiteral("SELECT count(DISTINCT flashcardnumber) FROM flashcard WHERE "
                                             "libraryid=?"),
@@ -824,6 +831,29 @@ private slots:
         QVERIFY(!QFile::exists(MediaStore::filePath(m_f.set, folder, QStringLiteral("ma.bin"))));
         QCOMPARE(row(QStringLiteral("c")), QStringLiteral("mc.bin:%1").arg(typeBefore));
         QVERIFY(QFileInfo(blocked).isFile());
+
+        // A file an unticked card still names (in other capitals) stays, and comes back whole.
+        if (!fileThere)
+            return;
+        const QString shared = MediaStore::filePath(m_f.set, folder, QStringLiteral("shared.bin"));
+        QFile f(shared);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+        f.close();
+        Database::exec(QStringLiteral("UPDATE flashcard SET %1=? WHERE id=?").arg(column),
+                       {QStringLiteral("shared.bin"), m_f.ids.value("d")});
+        Database::exec(QStringLiteral("UPDATE flashcard SET %1=? WHERE id=?").arg(column),
+                       {QStringLiteral("SHARED.bin"), m_f.ids.value("e")});
+        QCOMPARE(TickedMedia::deleteMedia(m_f.cards(QStringLiteral("d")), m_f.set, side,
+                                          TickedMedia::Kind(kind), &result),
+                 TickedCards::Done);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kept"));
+        f.close();
+        QCOMPARE(TickedMedia::deleteMedia(m_f.cards(QStringLiteral("e")), m_f.set, side,
+                                          TickedMedia::Kind(kind), &result),
+                 TickedCards::Done);
+        QVERIFY(!QFile::exists(shared));
     }
 
     void deleteMediaCancelled()
@@ -967,6 +997,38 @@ private slots:
             QCOMPARE(w->list()->row(r).number, descending ? 6 - r : r + 1);
         QCOMPARE(w->list()->marker(ReportList::Number),
                  descending ? QStringLiteral(">") : QStringLiteral("<"));
+    }
+
+    // Moving ticked rows in a list narrowed by a tag, and Reset # there: the listed cards share
+    // out their own numbers, and no card the list leaves out moves.
+    void filteredListKeepsOthers()
+    {
+        FrmChart *w = openList();
+        w->SelectedLabels = QString::number(m_f.tagA);
+        w->LoadFlashCard(QStringLiteral(" order by flashcardnumber "));
+        w->LstFlashCard_ColumnClick(ReportList::Number);
+        const auto shown = [&] {
+            QString order;
+            for (const ReportRow &r : w->list()->rows())
+                order += m_f.letter(r.id) + QString::number(r.number);
+            return order;
+        };
+        QCOMPARE(shown(), QStringLiteral("c1a3"));
+        tick(w, QStringLiteral("a"));
+        w->CmdUp_Click();
+        QCOMPARE(shown(), QStringLiteral("a1c3"));
+
+        w->LstFlashCard_ColumnClick(ReportList::Title); // Bravo, Charlie
+        w->MnuResetNumber_Click();
+        QCOMPARE(shown(), QStringLiteral("a1c3"));
+        QSqlQuery q = Database::query(
+            QStringLiteral(
+                "SELECT id, flashcardnumber FROM flashcard WHERE libraryid=? ORDER BY flashcardnumber"),
+            {m_f.set});
+        QString all;
+        while (q.next())
+            all += m_f.letter(q.value(0).toLongLong()) + q.value(1).toString();
+        QCOMPARE(all, QStringLiteral("a1c3d5e7f9b12"));
     }
 
     void menuFlows()

@@ -120,8 +120,8 @@ void TstSetFiles::roundTrip()
     answer({{}, QVariantMap{{QStringLiteral("name"), QStringLiteral("Verbs 1")}}, {}, {}});
     SetFileImport::ReadSetFileV2(path);
     QCOMPARE(kinds(), QList<Prompt::Kind>{Prompt::Modal});
-    // The set's own name is proposed, not the file's ("verbs 1", lowered by the export).
-    QCOMPARE(Prompt::asked().first().text, QStringLiteral("Verbs 1"));
+    // The file's name is proposed ("verbs 1"), not the set name it holds ("Verbs 1").
+    QCOMPARE(Prompt::asked().first().text, QStringLiteral("verbs 1"));
     const int set = setNamed(QStringLiteral("Verbs 1"));
     QVERIFY(set > 0);
 
@@ -812,7 +812,7 @@ void TstSetFiles::version200()
     answer({{}, QVariantMap{}, {}, {}});
     SetFileImport::ReadSetFileV2(path);
     QVERIFY(messages().isEmpty());
-    const int set = setNamed(QStringLiteral("Small")); // the file's set name, not "old"
+    const int set = setNamed(QStringLiteral("old")); // the file's name, not the set name it holds
     QVERIFY(set > 0);
     const QMap<QString, QStringList> s = snapshot(set);
     QCOMPARE(s.value(QStringLiteral("progress")),

@@ -2,13 +2,16 @@
 #include "study/frmtestdelays.h"
 #include "study/quendal.h"
 
+#include "cards/cardcopy.h"
 #include "cards/mainplayer.h"
+#include "cards/mediastore.h"
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/languagetext.h"
 #include "core/database.h"
 #include "core/serialdate.h"
+#include "core/settingsstore.h"
 #include "platform/acpribbon.h"
 #include "platform/prompt.h"
 #include "platform/windowutils.h"
@@ -549,37 +552,110 @@ private Q_SLOTS:
         QCOMPARE(q->session().countDue(), due);
     }
 
-    // A box set by hand is taken back by the study's undo like an answer: the card gets its box and
-    // date back, its history row is marked undone, and the counters stay.
-    void boxByHandUndone()
+    // A box set by hand is no answer: Backspace passes it by and takes back the answer before it.
+    void boxByHandNotUndone()
     {
         TestDataFolder data;
         data.addUserAndSet();
         appState().TestOrder = 0;
-        for (int i = 1; i <= 2; ++i)
+        for (int i = 1; i <= 3; ++i)
             addCard(i, 2, -1);
         auto q = openView();
         QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        const int answered = q->CurrentFlashcardId();
+        revealBoth(*q);
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        QTRY_VERIFY(q->CardShown() && q->CurrentFlashcardId() != answered);
         const int id = q->CurrentFlashcardId();
-        const Row before = cardRow(id);
         q->FlashCard1->changebox(7);
-        QCOMPARE(cardRow(id).box, 7);
-        QCOMPARE(history(), (QList<QList<int>>{{id, 7, 3}}));
+        QCOMPARE(history(), (QList<QList<int>>{{answered, 2, 0}, {id, 7, 3}}));
         QCOMPARE(q->session().UndoTop, 1);
-        const int due = q->session().countDue();
 
-        QTest::mouseClick(q->CmdBack, Qt::LeftButton);
-        const Row undone = cardRow(id);
-        QCOMPARE(undone.box, before.box);
-        QCOMPARE(undone.next, before.next);
-        QVERIFY(!undone.disabled);
-        QCOMPARE(history(), (QList<QList<int>>{{id, 7, 3 + 128}}));
+        q->SetFocus2();
+        pressKey(*q, Qt::Key_Backspace);
+        QTRY_COMPARE(q->CurrentFlashcardId(), answered);
+        QCOMPARE(cardRow(id).box, 7);
+        QCOMPARE(cardRow(answered).box, 2);
+        QCOMPARE(history(), (QList<QList<int>>{{answered, 2, 128}, {id, 7, 3}}));
         QCOMPARE(q->session().UndoTop, 0);
-        QCOMPARE(q->CurrentFlashcardId(), id);
-        QCOMPARE(q->FlashCard1->boxNumber(), before.box);
-        QCOMPARE(q->session().countDue(), due);
         QCOMPARE(q->LblKnow->text(), QString("0"));
-        QCOMPARE(q->LblDontKnow->text(), QString("0"));
+    }
+
+    // The card on show moved away or deleted in another window (the card list, the report): the
+    // view drops it and shows the next once it is back in front, and the counter counts the set
+    // as it now is. An answer given before that is refused with a message, and so is a save of
+    // the card's text: nothing is written, no history row, no text file, no count.
+    void cardLeavesTheSet_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("deleted, back in front") << false << "front";
+        QTest::newRow("moved away, back in front") << true << "front";
+        QTest::newRow("deleted, then I know") << false << "answer";
+        QTest::newRow("moved away, then I know") << true << "answer";
+        QTest::newRow("deleted, then a save") << false << "save";
+        QTest::newRow("moved away, then a save") << true << "save";
+    }
+    void cardLeavesTheSet()
+    {
+        QFETCH(bool, move);
+        QFETCH(QString, then);
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        const int other =
+            AddLibrary(QStringLiteral("Other"), appState().UserId(), QStringLiteral("Day{1}"), QString());
+        appState().SetLibraryId(set);
+        appState().languageText.setValue(QStringLiteral("%109%"), QStringLiteral("Card "));
+        appState().languageText.setValue(QStringLiteral("%5%"), QStringLiteral(" of "));
+        appState().languageText.setValue(QStringLiteral("cardgone"), QStringLiteral("Card gone"));
+        for (int i = 1; i <= 3; ++i)
+            addCard(i, 2, -1);
+        QStringList told;
+        Prompt::setAnswerer([&](const Prompt::Question &question) -> QVariant {
+            if (question.kind == Prompt::MessageBox && question.buttons == 0) {
+                told << question.text;
+                return 1;
+            }
+            qFatal("unexpected question: %s", qPrintable(question.text));
+            return {};
+        });
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QCOMPARE(q->Label1->text(), QString("Card 1 of 3"));
+        const int gone = q->CurrentFlashcardId();
+        revealBoth(*q);
+
+        if (move)
+            QVERIFY(CopyFlashCard(gone, other, appState().UserId(), true, -1) > 0);
+        else
+            QVERIFY(DeleteFlashCard(gone, set));
+
+        if (then == "front") {
+            q->catchUp(false);
+        } else if (then == "answer") {
+            QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        } else {
+            q->FlashCard1->setLocked(false);
+            q->FlashCard1->setRTFText(QStringLiteral("{\\rtf1 ") + QString(4000, QLatin1Char('x')) +
+                                      QLatin1Char('}'));
+            q->FlashCard1->CmdSave_Click();
+        }
+        QTRY_VERIFY(q->CardShown() && q->CurrentFlashcardId() != gone);
+        QCOMPARE(told, then == "front" ? QStringList() : QStringList{"Card gone"});
+        QCOMPARE(q->Label1->text(), QString("Card 1 of 2"));
+        QVERIFY(history().isEmpty());
+        QCOMPARE(q->LblKnow->text(), QString("0"));
+        QCOMPARE(q->session().UndoTop, 0);
+        QVERIFY(QDir(MediaStore::folderPath(set, MediaStore::Text)).isEmpty());
+        QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard")).toInt(), move ? 3 : 2);
+
+        // The next card is answered as usual.
+        revealBoth(*q);
+        const int next = q->CurrentFlashcardId();
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        QTRY_VERIFY(q->CurrentFlashcardId() != next);
+        QCOMPARE(history(), (QList<QList<int>>{{next, 2, 0}}));
+        QCOMPARE(q->Label1->text(), QString("Card 2 of 2"));
     }
 
     // New cards come from box 0 when nothing is due; a filter that hides them all can be dropped.

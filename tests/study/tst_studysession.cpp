@@ -232,7 +232,7 @@ private Q_SLOTS:
     {
         StudySession session;
         for (int i = 1; i <= 901; ++i)
-            session.pushUndo(StudySession::UndoAskTomorrow, i, 1, 0);
+            session.pushUndo(StudySession::UndoAskTomorrow, i, 1);
         QCOMPARE(session.UndoTop, 1);
         QCOMPARE(session.UndoEntries[1].flashcardId, 901);
         QCOMPARE(session.UndoEntries[900].flashcardId, 900);
