@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -93,7 +94,8 @@ void FrmAdd::open(const AddCardOpening &opening)
     if (!w)
         return;
 
-    QWidget *main = mainWindow();
+    // The add window runs a nested loop below: the main window is held by a guard across it.
+    const QPointer<QWidget> main = mainWindow();
     if (opening.minimiseMain && main)
         main->showMinimized();
 
@@ -481,7 +483,7 @@ void FrmAdd::CmdExit_Click()
 
 void FrmAdd::CmdSetting_Click()
 {
-    MnuSetting->popup(menuPlaceBelow(MnuSetting, CmdSetting));
+    popupMenuBelow(MnuSetting, CmdSetting);
 }
 
 void FrmAdd::MnuSetDefault_Click()

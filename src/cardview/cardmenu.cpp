@@ -1,6 +1,7 @@
 #include "cardmenu.h"
 
 #include "platform/prompt.h"
+#include "platform/windowutils.h"
 
 #include <QAction>
 #include <QCursor>
@@ -14,8 +15,12 @@ QAction *addCardMenuItem(QMenu *menu, const char *name, const QString &caption)
     return a;
 }
 
-QAction *popupCardMenu(QMenu *menu)
+QAction *popupCardMenu(QMenu *menu, const QWidget *button)
 {
+    if (button && button->isVisible())
+        menu->move(menuPlaceBelow(menu, button));
+    else
+        button = nullptr;
     QVariant answer;
     if (Prompt::intercept({Prompt::Modal, menu->objectName(), QString(), 0, QVariant()}, &answer)) {
         const QString name = answer.toString();
@@ -27,5 +32,5 @@ QAction *popupCardMenu(QMenu *menu)
         }
         return nullptr;
     }
-    return menu->exec(QCursor::pos());
+    return button ? execMenuBelow(menu, button) : menu->exec(QCursor::pos());
 }

@@ -549,6 +549,19 @@ void FlashCard::SetEdit(const QString &command, const QString &value)
 
 QAction *FlashCard::popupMenu(QMenu *menu)
 {
+    // The menus of the view's buttons open under their button; the others at the pointer.
+    const std::pair<const QMenu *, const QWidget *> buttons[] = {
+        {RTFMnu, CmdEdit},
+        {BoxMnu, CmdBoxNumber},
+        {m_media->AImageMnu, CmdAddImage},
+        {m_media->AddImageFlashMnu, CmdImage2},
+        {m_media->AAudioMnu, CmdAddAudio},
+        {m_media->AVideoMnu, CmdVideo2},
+    };
+    for (const auto &[shown, button] : buttons) {
+        if (shown == menu)
+            return popupCardMenu(menu, button);
+    }
     return popupCardMenu(menu);
 }
 

@@ -79,6 +79,21 @@ QPushButton *ChooserView::commandButton(QWidget *parent, const char *name, const
     return b;
 }
 
+int ChooserView::currentId() const
+{
+    const QListWidgetItem *item = ListUsers->currentItem();
+    return item ? item->data(IdRole).toInt() : 0;
+}
+
+QListWidgetItem *ChooserView::itemOf(int id) const
+{
+    for (int row = 0; row < ListUsers->count(); ++row) {
+        if (ListUsers->item(row)->data(IdRole).toInt() == id)
+            return ListUsers->item(row);
+    }
+    return nullptr;
+}
+
 void ChooserView::guarded(const std::function<void()> &command)
 {
     // A failing statement ends the command; the user hears of it instead of losing the program.
@@ -91,7 +106,7 @@ void ChooserView::guarded(const std::function<void()> &command)
 
 void ChooserView::popupBelow(QMenu *menu, QWidget *button)
 {
-    menu->exec(menuPlaceBelow(menu, button));
+    execMenuBelow(menu, button);
 }
 
 bool ChooserView::listKey(QKeyEvent *)

@@ -10,6 +10,7 @@
 class QKeyEvent;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 
@@ -32,6 +33,13 @@ public:
     QLabel *PicUser = nullptr;
     QWidget *Picture1 = nullptr;
     QListWidget *ListUsers = nullptr;
+
+    // The id of the current item, 0 when there is none. A question (a message, an input box, a
+    // dialog, a menu) runs a nested event loop in which the list can be rebuilt and its items
+    // deleted: a command keeps this id across a question, never an item, and looks the item up
+    // again afterwards (itemOf).
+    int currentId() const;
+    QListWidgetItem *itemOf(int id) const;
 
 protected:
     // How the list shows its items: their pictures' side, the grid they stand in, and whether

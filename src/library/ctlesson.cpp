@@ -583,8 +583,7 @@ void CTLesson::CmdOption_Click()
 {
     setEditable(false);
     updateMenus();
-    const int x = CmdOption->isRightToLeft() ? CmdOption->width() - MnuOption->sizeHint().width() : 0;
-    MnuOption->exec(CmdOption->mapToGlobal(QPoint(x, CmdOption->height())));
+    execMenuBelow(MnuOption, CmdOption);
 }
 
 void CTLesson::CmdExpand_Click()

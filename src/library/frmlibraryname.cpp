@@ -121,14 +121,16 @@ void FrmLibraryName::CmdOK_Click()
             return;
         }
     }
-    NewSetDelays = LblDays->text();
-    NewSetName = TxtName->text();
-    NewSetCreator = TxtCreator->text();
+    m_entries = Entries{TxtName->text(), TxtCreator->text(), LblDays->text()};
+    NewSetDelays = m_entries->delays;
+    NewSetName = m_entries->name;
+    NewSetCreator = m_entries->creator;
     accept();
 }
 
-bool FrmLibraryName::ask(QWidget *parent, const QString &name, const QString &creator, bool creatorEnabled,
-                         const QString &delays, const Check &check)
+std::optional<FrmLibraryName::Entries> FrmLibraryName::ask(QWidget *parent, const QString &name,
+                                                           const QString &creator, bool creatorEnabled,
+                                                           const QString &delays, const Check &check)
 {
     NewSetName.clear();
     NewSetCreator.clear();
@@ -147,7 +149,7 @@ bool FrmLibraryName::ask(QWidget *parent, const QString &name, const QString &cr
         {Prompt::Modal, dialog.TxtName->text(), dialog.windowTitle(), 0, QStringLiteral("FrmLibraryName")},
         &answer)) {
         if (!answer.isValid())
-            return false;
+            return std::nullopt;
         const QVariantMap typed = answer.toMap();
         if (typed.contains(QStringLiteral("name")))
             dialog.TxtName->setText(typed.value(QStringLiteral("name")).toString());
@@ -157,8 +159,10 @@ bool FrmLibraryName::ask(QWidget *parent, const QString &name, const QString &cr
             dialog.LblDays->setText(typed.value(QStringLiteral("delays")).toString());
         dialog.CmdOK_Click();
         if (dialog.result() == QDialog::Accepted)
-            return true;
+            return dialog.m_entries;
     }
     centreOnScreen(&dialog);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.m_entries;
 }

@@ -3,14 +3,15 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // Asks the name, the creator and the delay list of a new set. Used by the New button and by the
-// set imports, which keep to its calling contract: preset the fields, show it, then read the
-// results, where an empty NewSetName means Cancel or an empty name. Checking the entries is the
+// set imports: preset the fields, show it, then take what it returns, nothing when it was
+// cancelled. Checking the entries is the
 // caller's part: a caller that passes a check has OK refused while the check finds fault, with
 // its message shown over the dialog, so that nothing typed is lost.
 class FrmLibraryName : public QDialog
@@ -19,7 +20,16 @@ class FrmLibraryName : public QDialog
 public:
     explicit FrmLibraryName(QWidget *parent = nullptr);
 
-    // The results; they keep their contents until the next use empties them.
+    struct Entries
+    {
+        QString name;
+        QString creator;
+        QString delays;
+    };
+
+    // The results of the last OK, also; they keep their contents until the next use empties them.
+    // A caller takes the answer ask returns: another copy of the dialog may have been answered
+    // in between.
     static inline QString NewSetName;
     static inline QString NewSetCreator;
     static inline QString NewSetDelays;
@@ -27,10 +37,11 @@ public:
     // What is wrong with a typed name (the message to show), or an empty text when it will do.
     using Check = std::function<QString(const QString &name)>;
 
-    // Empties the results, shows the dialog modal with the fields preset, and returns true when
-    // it was closed with OK (the results then hold the entries).
-    static bool ask(QWidget *parent, const QString &name, const QString &creator, bool creatorEnabled = true,
-                    const QString &delays = QString(), const Check &check = {});
+    // Empties the results, shows the dialog modal with the fields preset, and returns the entries
+    // when it was closed with OK, nothing when it was cancelled.
+    static std::optional<Entries> ask(QWidget *parent, const QString &name, const QString &creator,
+                                      bool creatorEnabled = true, const QString &delays = QString(),
+                                      const Check &check = {});
 
     void CmdDelay_Click();
 
@@ -52,4 +63,5 @@ public:
 
 private:
     Check m_check;
+    std::optional<Entries> m_entries;
 };

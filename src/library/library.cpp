@@ -379,13 +379,14 @@ void Library::CmdNewLibrary_Click()
 {
     const AppState &s = appState();
     // A name that will not do is refused while the dialog stays open with what was typed.
-    FrmLibraryName::ask(this, QString(), s.UserName, true, QString(), SetStore::newNameFault);
-    const QString name = FrmLibraryName::NewSetName;
-    if (name.isEmpty()) {
+    const std::optional<FrmLibraryName::Entries> entries =
+        FrmLibraryName::ask(this, QString(), s.UserName, true, QString(), SetStore::newNameFault);
+    // Cancel is told as an empty name is, and never creates.
+    if (!entries || entries->name.isEmpty()) {
         ShowMsgBox(GetLangText(QStringLiteral("%51%")));
         return;
     }
-    SetStore::createSet(s.UserId(), name, FrmLibraryName::NewSetCreator, FrmLibraryName::NewSetDelays);
+    SetStore::createSet(appState().UserId(), entries->name, entries->creator, entries->delays);
     SetLibraries();
 }
 
@@ -402,8 +403,8 @@ void Library::ListUsers_AfterLabelEdit(int row, const QString &text)
 
 void Library::CmdDelete_Click()
 {
-    QListWidgetItem *item = ListUsers->currentItem();
     const int id = selectedSetId();
+    const QListWidgetItem *item = itemOf(id);
     if (!item || id == 0)
         return;
     const QString name = item->data(NameEditDelegate::FullNameRole).toString();
@@ -415,23 +416,24 @@ void Library::CmdDelete_Click()
 
 void Library::SetLibraryIcon()
 {
-    if (selectedSetId() == 0)
+    const int id = selectedSetId();
+    if (id == 0)
         return;
     const QString path = PicturePicker::askFile(this, MnuSetIcon->title().remove(QLatin1Char('&')));
-    storeIcon(PicturePicker::fromFile(path));
+    storeIcon(id, PicturePicker::fromFile(path));
 }
 
 void Library::SetLibraryIconFromCapture()
 {
-    if (selectedSetId() == 0)
+    const int id = selectedSetId();
+    if (id == 0)
         return;
-    storeIcon(PicturePicker::fromScreen(this));
+    storeIcon(id, PicturePicker::fromScreen(this));
 }
 
-void Library::storeIcon(const QImage &picture)
+void Library::storeIcon(int setId, const QImage &picture)
 {
-    const int id = selectedSetId();
-    if (picture.isNull() || id == 0 || !SetStore::setIcon(id, picture))
+    if (picture.isNull() || !SetStore::setIcon(setId, picture))
         return;
     SetLibraries();
 }

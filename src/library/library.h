@@ -106,7 +106,7 @@ private:
     void timer1Tick();
     void timer2Tick();
     void tmrLibraryTick();
-    void storeIcon(const QImage &picture);
+    void storeIcon(int setId, const QImage &picture);
 
     QHash<int, QImage> m_setPictures; // the sets' own pictures ("m" + id)
     QImage m_shownPicture;            // what PicUser shows

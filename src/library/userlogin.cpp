@@ -161,10 +161,7 @@ void UserLogin::SetPic(int userId)
 
 void UserLogin::CmdContinue_Click()
 {
-    QListWidgetItem *item = ListUsers->currentItem();
-    if (!item)
-        return;
-    const int id = item->data(IdRole).toInt();
+    const int id = currentId();
     const std::optional<UserStore::User> user = UserStore::user(id);
     if (!user)
         return;
@@ -225,15 +222,15 @@ void UserLogin::ListUsers_AfterLabelEdit(int row, const QString &text)
 
 void UserLogin::CmdDelete_Click()
 {
-    QListWidgetItem *item = ListUsers->currentItem();
-    if (!item)
+    const int id = currentId();
+    const std::optional<UserStore::User> user = UserStore::user(id);
+    if (!user)
         return;
-    const int id = item->data(IdRole).toInt();
     if (UserStore::ownsSets(id)) {
         ShowMsgBox(GetLangText(QStringLiteral("%198%")));
         return;
     }
-    if (ShowMsgBox(GetLangText(QStringLiteral("%31%")) + QLatin1Char('\n') + item->text(), 4) != 6)
+    if (ShowMsgBox(GetLangText(QStringLiteral("%31%")) + QLatin1Char('\n') + shownName(user->name), 4) != 6)
         return;
     if (UserStore::deleteUser(id) == UserStore::DeleteResult::OwnsSets) {
         ShowMsgBox(GetLangText(QStringLiteral("%198%")));
@@ -245,15 +242,16 @@ void UserLogin::CmdDelete_Click()
 
 void UserLogin::CmdSetPassword_Click()
 {
-    QListWidgetItem *item = ListUsers->currentItem();
-    if (!item)
-        return;
-    const int id = item->data(IdRole).toInt();
-    const std::optional<UserStore::User> user = UserStore::user(id);
+    const int id = currentId();
+    std::optional<UserStore::User> user = UserStore::user(id);
     // Only who knows a user's password may change or remove it.
     if (!user || !ownPasswordGiven(*user))
         return;
-    const std::optional<QString> password = FrmSetPassword::ask(this, item->text());
+    // The question lets a rename being typed finish: the name is read again.
+    user = UserStore::user(id);
+    if (!user)
+        return;
+    const std::optional<QString> password = FrmSetPassword::ask(this, shownName(user->name));
     if (!password)
         return;
     if (password->isEmpty()) {
@@ -262,29 +260,32 @@ void UserLogin::CmdSetPassword_Click()
         if (ShowMsgBox(GetLangText(QStringLiteral("passwordremove")), 4) != 6)
             return;
     }
+    if (!UserStore::user(id))
+        return;
     UserStore::setPassword(id, *password);
     ShowMsgBox(GetLangText(QStringLiteral("%148%")));
 }
 
 void UserLogin::ChangeImageFromCaptureMnu_Click()
 {
-    if (!ListUsers->currentItem())
+    const int id = selectedUserId();
+    if (id == 0)
         return;
-    storePicture(PicturePicker::fromScreen(this));
+    storePicture(id, PicturePicker::fromScreen(this));
 }
 
 void UserLogin::ChangeImageFromFileMnu_Click()
 {
-    if (!ListUsers->currentItem())
+    const int id = selectedUserId();
+    if (id == 0)
         return;
     const QString path = PicturePicker::askFile(this, CmdAddPicture->toolTip());
-    storePicture(PicturePicker::fromFile(path));
+    storePicture(id, PicturePicker::fromFile(path));
 }
 
-void UserLogin::storePicture(const QImage &picture)
+void UserLogin::storePicture(int userId, const QImage &picture)
 {
-    const int id = selectedUserId();
-    if (picture.isNull() || id == 0 || !UserStore::savePicture(id, picture))
+    if (picture.isNull() || !UserStore::user(userId) || !UserStore::savePicture(userId, picture))
         return;
     m_pictures.clear();
     SetUsers();

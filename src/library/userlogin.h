@@ -69,7 +69,7 @@ private:
     // Asks the user's own password when there is one; false (after saying so) when it is wrong.
     bool ownPasswordGiven(const UserStore::User &user);
     void switchLanguage(const QString &code);
-    void storePicture(const QImage &picture);
+    void storePicture(int userId, const QImage &picture);
     QImage pictureOf(int userId) const;
 
     // The users' pictures, loaded once per view ("u" + id); a new picture empties it.

@@ -110,12 +110,6 @@ public:
     void *interface_cast(QAccessible::InterfaceType) override { return nullptr; }
 };
 
-bool blockedByModal(const QWidget *control)
-{
-    const QWidget *modal = QApplication::activeModalWidget();
-    return modal && modal != control->window() && !modal->isAncestorOf(control);
-}
-
 // A tab or a button of a ribbon. The ribbon paints them itself, so without these a screen reader
 // would find the ribbon one blank control and none of its commands.
 class RibbonItem : public QAccessibleInterface, public QAccessibleActionInterface
@@ -277,11 +271,119 @@ private:
     mutable QHash<QString, QAccessible::Id> m_made;
 };
 
+// Who is making an interface for an object: that object's own interface is being made beneath.
+thread_local const QObject *s_innerFor = nullptr;
+
+// Every control as the toolkit or the kinds above present it, except that what it does for a
+// screen reader (a press, a toggle, an edit of its text) happens after the reader has its answer,
+// as a click does, and not at all while the control's window lies below a modal window.
+class ModalAwareControl : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    explicit ModalAwareControl(QAccessibleInterface *inner)
+        : m_inner(inner), m_innerId(QAccessible::uniqueId(inner))
+    {}
+    ~ModalAwareControl() override { QAccessible::deleteAccessibleInterface(m_innerId); }
+
+    QAccessibleInterface *inner() const { return m_inner; }
+
+    bool isValid() const override { return m_inner->isValid(); }
+    QObject *object() const override { return m_inner->object(); }
+    QWindow *window() const override { return m_inner->window(); }
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        return m_inner->relations(match);
+    }
+    QAccessibleInterface *focusChild() const override { return m_inner->focusChild(); }
+    QAccessibleInterface *childAt(int x, int y) const override { return m_inner->childAt(x, y); }
+    QAccessibleInterface *parent() const override { return m_inner->parent(); }
+    QAccessibleInterface *child(int index) const override { return m_inner->child(index); }
+    int childCount() const override { return m_inner->childCount(); }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return m_inner->indexOfChild(child);
+    }
+    QString text(QAccessible::Text t) const override { return m_inner->text(t); }
+    void setText(QAccessible::Text t, const QString &text) override
+    {
+        if (!blocked())
+            m_inner->setText(t, text);
+    }
+    QRect rect() const override { return m_inner->rect(); }
+    QAccessible::Role role() const override { return m_inner->role(); }
+    QAccessible::State state() const override { return m_inner->state(); }
+    QColor foregroundColor() const override { return m_inner->foregroundColor(); }
+    QColor backgroundColor() const override { return m_inner->backgroundColor(); }
+    void virtual_hook(int id, void *data) override { m_inner->virtual_hook(id, data); }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ActionInterface)
+            return m_inner->actionInterface() ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+        // Its text is not edited from outside while a modal window is above it.
+        if (t == QAccessible::EditableTextInterface && blocked())
+            return nullptr;
+        return m_inner->interface_cast(t);
+    }
+
+    QStringList actionNames() const override { return actions() ? actions()->actionNames() : QStringList(); }
+    QString localizedActionName(const QString &name) const override
+    {
+        return actions() ? actions()->localizedActionName(name) : QString();
+    }
+    QString localizedActionDescription(const QString &name) const override
+    {
+        return actions() ? actions()->localizedActionDescription(name) : QString();
+    }
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        return actions() ? actions()->keyBindingsForAction(name) : QStringList();
+    }
+    void doAction(const QString &name) override
+    {
+        QObject *target = object();
+        if (!target || blocked())
+            return;
+        QMetaObject::invokeMethod(
+            target,
+            [control = QPointer<QObject>(target), name] {
+                if (!control ||
+                    (control->isWidgetType() && blockedByModal(static_cast<QWidget *>(control.data()))))
+                    return;
+                auto *self =
+                    dynamic_cast<ModalAwareControl *>(QAccessible::queryAccessibleInterface(control));
+                if (self && self->actions())
+                    self->actions()->doAction(name);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QAccessibleActionInterface *actions() const { return m_inner->actionInterface(); }
+    bool blocked() const
+    {
+        QObject *o = object();
+        return o && o->isWidgetType() && blockedByModal(static_cast<QWidget *>(o));
+    }
+
+    QAccessibleInterface *m_inner;
+    QAccessible::Id m_innerId;
+};
+
 QAccessibleInterface *screenReaderFactory(const QString &, QObject *object)
 {
     auto *w = qobject_cast<QWidget *>(object);
     if (!w)
         return nullptr;
+    if (s_innerFor != object) {
+        // The interface it would have without this one, made (and kept) beneath.
+        const QObject *outer = s_innerFor;
+        s_innerFor = object;
+        QAccessibleInterface *inner = QAccessible::queryAccessibleInterface(object);
+        s_innerFor = outer;
+        return inner ? new ModalAwareControl(inner) : nullptr;
+    }
     if (w->property(UnspokenProperty).toBool())
         return new Unspoken(w);
     if (auto *label = qobject_cast<QLabel *>(w))
@@ -292,6 +394,54 @@ QAccessibleInterface *screenReaderFactory(const QString &, QObject *object)
 }
 } // namespace
 
+bool blockedByModal(const QWidget *control)
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !control)
+        return false;
+    const QWidget *window = control->window();
+    for (const QWidget *w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        // The modal window, and what it opened: its menus, its lists, its own windows.
+        if (w == modal || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            return false;
+    }
+    if (modal->windowModality() != Qt::WindowModal)
+        return true;
+    for (const QWidget *p = modal->parentWidget(); p; p = p->parentWidget()) {
+        if (p->window() == window)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+// Clicks and keys reach a window below a modal window only when they were made up (a test, an
+// assistive tool, an event sent to a control): the platform's own ones never do. Either kind is
+// dropped here, for every control.
+class ModalInputGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return watched->isWidgetType() && blockedByModal(static_cast<QWidget *>(watched));
+        default:
+            return false;
+        }
+    }
+};
+} // namespace
+
 void InstallScreenReaderText()
 {
     static bool installed = false;
@@ -299,6 +449,8 @@ void InstallScreenReaderText()
         return;
     installed = true;
     QAccessible::installFactory(screenReaderFactory);
+    if (qApp)
+        qApp->installEventFilter(new ModalInputGuard(qApp));
 }
 
 void hideFromScreenReaders(QWidget *control)
@@ -308,6 +460,7 @@ void hideFromScreenReaders(QWidget *control)
     // A text box tells screen readers of its text while it is made: what was made for it then
     // goes, so that the next question finds it hidden.
     QAccessibleInterface *made = QAccessible::queryAccessibleInterface(control);
-    if (made && !dynamic_cast<Unspoken *>(made))
+    const auto *wrapped = dynamic_cast<ModalAwareControl *>(made);
+    if (made && !dynamic_cast<Unspoken *>(wrapped ? wrapped->inner() : made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }

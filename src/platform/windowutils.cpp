@@ -74,10 +74,23 @@ void standInFor(QWidget *standIn, QWidget *button)
         new StandIn(standIn, button);
 }
 
-QPoint menuPlaceBelow(const QMenu *menu, const QWidget *button)
+QPoint menuPlaceBelow(QMenu *menu, const QWidget *button, const QRect &part)
 {
-    const int x = button->isRightToLeft() ? button->width() - menu->sizeHint().width() : 0;
-    return button->mapToGlobal(QPoint(x, button->height()));
+    menu->setLayoutDirection(button->layoutDirection());
+    menu->ensurePolished(); // a menu not shown yet has its style's size only once polished
+    const QRect r = part.isEmpty() ? button->rect() : part;
+    const int x = button->isRightToLeft() ? r.right() + 1 - menu->sizeHint().width() : r.left();
+    return button->mapToGlobal(QPoint(x, r.bottom() + 1));
+}
+
+QAction *execMenuBelow(QMenu *menu, const QWidget *button, const QRect &part)
+{
+    return menu->exec(menuPlaceBelow(menu, button, part));
+}
+
+void popupMenuBelow(QMenu *menu, const QWidget *button, const QRect &part)
+{
+    menu->popup(menuPlaceBelow(menu, button, part));
 }
 
 void nameByToolTip(QWidget *control, const QString &tip)

@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+class QAction;
 class QMenu;
 class QPoint;
+class QRect;
 class QWidget;
 
 // Window helpers the shell's windows call.
@@ -17,9 +19,15 @@ void SetRtlLayout(QWidget *control);
 // Shows standIn exactly while button is hidden: a stand-in lying under the button it stands for
 // is then one control, to the eye and to assistive technology alike.
 void standInFor(QWidget *standIn, QWidget *button);
-// Where a button's menu opens, however the button was pressed (the mouse, a key or a screen
-// reader): under the button, flush with its leading edge.
-QPoint menuPlaceBelow(const QMenu *menu, const QWidget *button);
+// Every menu opened from a button goes through these, however the button was pressed (the mouse,
+// a key or a screen reader): it takes the direction of the view the button stands in and opens
+// under the button, flush with its leading edge. part is the piece of the control that is the
+// button (a ribbon's), the whole control when empty. menuPlaceBelow gives that place (and sets the
+// direction); execMenuBelow waits for the menu and returns the item chosen, popupMenuBelow does not
+// wait.
+QPoint menuPlaceBelow(QMenu *menu, const QWidget *button, const QRect &part = QRect());
+QAction *execMenuBelow(QMenu *menu, const QWidget *button, const QRect &part = QRect());
+void popupMenuBelow(QMenu *menu, const QWidget *button, const QRect &part = QRect());
 // A control that shows a picture or a symbol instead of words is named by its tooltip for
 // assistive technology; the interface texts keep the name with the tooltip.
 void nameByToolTip(QWidget *control, const QString &tip);

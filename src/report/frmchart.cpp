@@ -154,7 +154,7 @@ FrmChart::FrmChart(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(CmbFlashcard, &QComboBox::activated, this, &FrmChart::CmbFlashcard_Click);
     connect(CmbBox, &QComboBox::activated, this, &FrmChart::CmbBox_Click);
     connect(CmdSetting, &QPushButton::clicked, this,
-            [this] { MnuSetting->popup(menuPlaceBelow(MnuSetting, CmdSetting)); });
+            [this] { popupMenuBelow(MnuSetting, CmdSetting); });
     connect(MnuSelectLabel, &QAction::triggered, this, &FrmChart::MnuSelectLabel_Click);
     connect(MnuDisableSelect, &QAction::triggered, this, &FrmChart::MnuDisableSelect_Click);
     connect(MSChart1->chart(), &QChart::plotAreaChanged, this, &FrmChart::placeBoxLabels);

@@ -378,7 +378,7 @@ void FrmList::CmdMove_Click()
 
 void FrmList::CmdSort_Click()
 {
-    MnuSort->popup(menuPlaceBelow(MnuSort, CmdSort));
+    popupMenuBelow(MnuSort, CmdSort);
 }
 
 void FrmList::sortBy(const QString &order)

@@ -29,14 +29,15 @@ ImportTarget ImportTarget::ask(const Inputs &inputs, QWidget *parent)
         }
         return t;
     }
-    FrmLibraryName::ask(parent, inputs.setName, inputs.creator, false, inputs.delays, SetStore::newNameFault);
-    if (FrmLibraryName::NewSetName.isEmpty())
+    const std::optional<FrmLibraryName::Entries> entries = FrmLibraryName::ask(
+        parent, inputs.setName, inputs.creator, false, inputs.delays, SetStore::newNameFault);
+    if (!entries || entries->name.isEmpty())
         return t;
     t.stop = false;
     t.newSet = true;
-    t.NewSetName = FrmLibraryName::NewSetName;
-    t.NewSetCreator = FrmLibraryName::NewSetCreator;
-    t.NewSetDelays = FrmLibraryName::NewSetDelays;
+    t.NewSetName = entries->name;
+    t.NewSetCreator = entries->creator;
+    t.NewSetDelays = entries->delays;
     return t;
 }
 

@@ -406,6 +406,13 @@ int DueIndex::countDue(double now)
     return m_byBox.count;
 }
 
+bool DueIndex::isDue(int id, double now)
+{
+    advance(now);
+    const int slot = slotOf(id);
+    return slot >= 0 && m_entries[size_t(slot)].state == Due;
+}
+
 void DueIndex::update(int id, int box, double nextAskDate, bool disabled)
 {
     int slot = slotOf(id);

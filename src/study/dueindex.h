@@ -29,6 +29,8 @@ public:
     int next(double now);
     // How many cards are due now.
     int countDue(double now);
+    // Whether the card is one of those countDue counts.
+    bool isDue(int id, double now);
 
     // The card that next() will give once `leaving` (the card on show) is answered, drawn ahead
     // so that it can be made ready before the answer: next() gives this very card unless the due

@@ -138,8 +138,9 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
     m_shortcuts = new StudyShortcuts([this] { return shortcutState(); }, this);
     connect(m_shortcuts, &StudyShortcuts::triggered, this,
             [this](StudyShortcuts::Command c, int argument) { runShortcut(c, argument); });
-    m_shortcuts->watchKeySink(
-        TxtKeyPress, [this] { return m_session.CardShown && FlashCard1->Locked() && FlashCard2->Locked(); });
+    m_shortcuts->watchKeySink(TxtKeyPress, [this] {
+        return !m_session.CardShown || (FlashCard1->Locked() && FlashCard2->Locked());
+    });
     m_shortcuts->watchFunctionKeys(this);
     m_shortcuts->startHotKey();
 
@@ -623,7 +624,7 @@ void Quendal::MnuAskTomorrow_Click()
 
 void Quendal::CmdOkMore_Click()
 {
-    OkMoreMnu->popup(menuPlaceBelow(OkMoreMnu, CmdOkMore));
+    popupMenuBelow(OkMoreMnu, CmdOkMore);
 }
 
 void Quendal::CmdIknow1_Click()

@@ -122,6 +122,7 @@ void Quendal::CTLesson1_EventTo()
     if (CTLesson1)
         appState().SetActiveGroup(CTLesson1->property("ChosenGroupId").toInt());
     m_fillAhead->forget();
+    catchUp(false); // the counter under the new group
 }
 
 // --- Host members -------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ StudyShortcuts::ViewState Quendal::shortcutState() const
     };
     state.sideA = side(FlashCard1);
     state.sideB = side(FlashCard2);
+    state.cardShown = m_session.CardShown;
     return state;
 }
 

@@ -107,8 +107,16 @@ bool StudyCommands::run(const QString &id)
     const Entry *e = find(id);
     if (!e || !e->available())
         return false;
+    m_running = id;
     (this->*(e->run))();
     return true;
+}
+
+void StudyCommands::popupFromRibbon(QMenu *menu, QAction *defaultAction)
+{
+    ACPRibbon *ribbon = m_host->commandRibbon();
+    const QRect button = ribbon ? ribbon->buttonRect(m_running) : QRect();
+    StudyMenus::popup(menu, defaultAction, ribbon, button);
 }
 
 bool StudyCommands::openCardList(const QString &listKey)
@@ -133,13 +141,13 @@ void StudyCommands::Add()
 void StudyCommands::List()
 {
     m_menus->setListAvailability();
-    StudyMenus::popup(m_menus->MnuList, m_menus->MnuListAll);
+    popupFromRibbon(m_menus->MnuList, m_menus->MnuListAll);
 }
 
 void StudyCommands::Accent()
 {
     m_menus->setAccentMarks();
-    StudyMenus::popup(m_menus->AccentMnu);
+    popupFromRibbon(m_menus->AccentMnu);
 }
 
 void StudyCommands::Print()
@@ -154,7 +162,7 @@ void StudyCommands::Player()
 
 void StudyCommands::Help()
 {
-    StudyMenus::popup(m_menus->MnuHelp);
+    popupFromRibbon(m_menus->MnuHelp);
 }
 
 void StudyCommands::Report()
@@ -185,7 +193,7 @@ void StudyCommands::ExportQdp()
 void StudyCommands::ExportJar()
 {
     m_menus->setMobileAvailability();
-    StudyMenus::popup(m_menus->MnuMobile);
+    popupFromRibbon(m_menus->MnuMobile);
 }
 
 void StudyCommands::ExportQdt()
@@ -228,13 +236,13 @@ void StudyCommands::Theme()
 
 void StudyCommands::Position()
 {
-    StudyMenus::popup(m_host->positionMenu());
+    popupFromRibbon(m_host->positionMenu());
 }
 
 void StudyCommands::TestMode()
 {
     m_menus->setTestModeMarks();
-    StudyMenus::popup(m_menus->MnuTestMode);
+    popupFromRibbon(m_menus->MnuTestMode);
 }
 
 void StudyCommands::Group()

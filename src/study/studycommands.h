@@ -8,6 +8,8 @@
 #include <memory>
 
 class ACPRibbon;
+class QAction;
+class QMenu;
 class Quendal;
 class StudyCommandHost;
 class StudyMenus;
@@ -78,8 +80,13 @@ private:
     void LogoutUser();
     void LogoutSet();
 
+    // A ribbon command's menu opens under the command's button, or under the ribbon when the
+    // button is not on show (the command came from a key).
+    void popupFromRibbon(QMenu *menu, QAction *defaultAction = nullptr);
+
     std::unique_ptr<StudyCommandHost> m_host;
     StudyMenus *m_menus = nullptr;
+    QString m_running; // the command being run
 };
 
 // The commands of a study view, made on first use as a child of the view: its ribbon's and key

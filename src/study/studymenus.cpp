@@ -105,11 +105,14 @@ QAction *StudyMenus::addItem(QMenu *menu, const char *name, const QString &capti
     return item;
 }
 
-void StudyMenus::popup(QMenu *menu, QAction *defaultAction, const QWidget *button)
+void StudyMenus::popup(QMenu *menu, QAction *defaultAction, const QWidget *button, const QRect &part)
 {
     if (!menu)
         return;
     menu->setDefaultAction(defaultAction);
+    // A test finds the menu where it opens.
+    if (button)
+        menu->move(menuPlaceBelow(menu, button, part));
     QVariant answer;
     if (Prompt::intercept({Prompt::Modal, QString(), QString(), 0, menu->objectName()}, &answer)) {
         const QString name = answer.toString();
@@ -121,7 +124,10 @@ void StudyMenus::popup(QMenu *menu, QAction *defaultAction, const QWidget *butto
         }
         return;
     }
-    menu->exec(button ? menuPlaceBelow(menu, button) : QCursor::pos());
+    if (button)
+        execMenuBelow(menu, button, part);
+    else
+        menu->exec(QCursor::pos());
 }
 
 void StudyMenus::setAccentMarks()

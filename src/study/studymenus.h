@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 class QAction;
@@ -18,10 +19,12 @@ public:
     // The menus belong to a hidden holder under menuParent (the study view).
     StudyMenus(StudyCommandHost &host, QWidget *menuParent);
 
-    // Pops a menu up under its button, or at the mouse when it has none, and waits for it;
-    // defaultAction shows bold. The item picked runs after the menu closed. Tests answer it as the
-    // modal question named after the menu, with the name of the item to pick ("" picks none).
-    static void popup(QMenu *menu, QAction *defaultAction = nullptr, const QWidget *button = nullptr);
+    // Pops a menu up under its button (a part of the control, for a ribbon's button), or at the
+    // mouse when it has none, and waits for it; defaultAction shows bold. The item picked runs after
+    // the menu closed. Tests answer it as the modal question named after the menu, with the name of
+    // the item to pick ("" picks none).
+    static void popup(QMenu *menu, QAction *defaultAction = nullptr, const QWidget *button = nullptr,
+                      const QRect &part = QRect());
 
     // Check marks from the current settings, set right before each popup.
     void setAccentMarks();

@@ -170,8 +170,13 @@ bool StudySession::cardsChanged() const
 QString StudySession::statusCaption()
 {
     const int answered = KnownCount + NotKnownCount;
+    const int due = countDue();
+    // The card on show stays when a group or tags chosen meanwhile leave it out: it is counted
+    // still, so the strip never reads "Card 1 of 0".
+    const int shownApart =
+        CardShown && CurrentFlashcardId > 0 && !m_index.isDue(CurrentFlashcardId, SerialDate::now()) ? 1 : 0;
     return GetLangText(QStringLiteral("%109%")) + QString::number(answered + 1) +
-           GetLangText(QStringLiteral("%5%")) + QString::number(countDue() + answered);
+           GetLangText(QStringLiteral("%5%")) + QString::number(due + answered + shownApart);
 }
 
 int StudySession::newCardsQueryCount(bool withTags)

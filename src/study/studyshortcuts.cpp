@@ -62,7 +62,28 @@ int StudyShortcuts::shiftStateOf(Qt::KeyboardModifiers modifiers)
     return KeyShiftState(modifiers);
 }
 
+bool StudyShortcuts::needsCard(Command command)
+{
+    switch (command) {
+    case NoCommand:
+    case Undo:
+    case AddCards:
+    case StopPlayback:
+    case LogoutUser:
+    case LogoutSet:
+        return false;
+    default:
+        return true;
+    }
+}
+
 StudyShortcuts::Action StudyShortcuts::shortKeyAction(int key, int shift, const ViewState &state)
+{
+    const Action a = keyAction(key, shift, state);
+    return state.cardShown || !needsCard(a.command) ? a : Action{};
+}
+
+StudyShortcuts::Action StudyShortcuts::keyAction(int key, int shift, const ViewState &state)
 {
     if (key >= '0' && key <= '9')
         return state.choiceCard ? Action{PickAnswer, key} : Action{};
@@ -111,6 +132,8 @@ StudyShortcuts::Command StudyShortcuts::functionKeyCommand(int key, const ViewSt
     const bool watched = key == KeyF5 || key == KeyF4 || key == KeyF8 || key == KeyF9 || key == KeyF2;
     if (seen)
         *seen = watched;
+    if (!state.cardShown)
+        return NoCommand;
     switch (key) {
     case KeyF5:
         return state.iKnowVisible ? IKnow : NoCommand;

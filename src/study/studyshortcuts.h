@@ -64,6 +64,7 @@ public:
         bool iKnowVisible = false;
         SideState sideA;
         SideState sideB;
+        bool cardShown = true; // with none on show only the keys that need no card act
     };
     struct Action
     {
@@ -89,12 +90,15 @@ public:
     // The kept key's row of the table, first match only; NoCommand when a key matches a row but
     // not its condition or shift state.
     static Action shortKeyAction(int keyCode, int shift, const ViewState &state);
+    // Whether a command acts on the card on show (the others: Insert, Backspace, End, Ctrl+U,
+    // Ctrl+F work with none).
+    static bool needsCard(Command command);
     // The command of a function key; seen is set for the five keys the poll watches, also when
     // the key does nothing in this state.
     static Command functionKeyCommand(int keyCode, const ViewState &state, bool *seen = nullptr);
 
-    // Key-downs of the sink go to ClickAnswer2 while accepting() holds (a card is shown and both
-    // card views are read-only); the sink takes every key, so none moves the focus away.
+    // Key-downs of the sink go to ClickAnswer2 while accepting() holds (both card views are
+    // read-only); the sink takes every key, so none moves the focus away.
     void watchKeySink(QWidget *sink, std::function<bool()> accepting);
     // Function keys anywhere in the program while mainWindow is the active window.
     void watchFunctionKeys(QWidget *mainWindow);
@@ -129,6 +133,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static Action keyAction(int keyCode, int shift, const ViewState &state);
+
     std::function<ViewState()> m_viewState;
     std::function<bool()> m_sinkAccepting;
     QPointer<QWidget> m_sink;

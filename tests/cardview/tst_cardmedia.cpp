@@ -15,6 +15,7 @@
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
+#include "platform/screenreader.h"
 #include "platform/richtextbox.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QAccessible>
 #include <QtTest>
 
 #include <cerrno>
@@ -201,6 +203,69 @@ private Q_SLOTS:
                 filter = q.extra.toString();
         }
         QCOMPARE(filter, QStringLiteral("Image Files (*.gif *.jpg *.jpeg *.bmp *.png)"));
+    }
+
+    // The media buttons' menus open under their button, in the view's direction, whether the
+    // button was pressed from the keyboard or by a screen reader, whose press returns first.
+    void mediaMenusOpenUnderTheirButton_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<bool>("rightToLeft");
+        for (const char *menu : {"AImageMnu", "AAudioMnu", "AVideoMnu"}) {
+            QTest::addRow("%s", menu) << menu << false;
+            QTest::addRow("%s, right to left", menu) << menu << true;
+        }
+    }
+    void mediaMenusOpenUnderTheirButton()
+    {
+        QFETCH(QString, menu);
+        QFETCH(bool, rightToLeft);
+        InstallScreenReaderText();
+        const int id = newCard();
+        RecordingHost host;
+        QWidget window;
+        window.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        FlashCard view(&host);
+        view.setParent(&window);
+        loadSide(view, id, 0);
+        window.resize(600, 400);
+        view.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAbstractButton *button =
+            menu == QLatin1String("AImageMnu")   ? static_cast<QAbstractButton *>(view.CmdAddImage)
+            : menu == QLatin1String("AAudioMnu") ? static_cast<QAbstractButton *>(view.CmdAddAudio)
+                                                 : static_cast<QAbstractButton *>(view.CmdVideo2);
+        QVERIFY(button->isVisible());
+        QList<QPoint> places;
+        QList<Qt::LayoutDirection> directions;
+        m_answers->onWindow = [&](const QString &name, const QVariant &) {
+            if (name != menu)
+                return;
+            QMenu *shown = nullptr;
+            for (QWidget *w : QApplication::allWidgets()) {
+                if (w->objectName() == name && qobject_cast<QMenu *>(w))
+                    shown = static_cast<QMenu *>(w);
+            }
+            QVERIFY(shown);
+            places << shown->pos();
+            directions << shown->layoutDirection();
+        };
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QCOMPARE(places.size(), 0);
+        QTRY_COMPARE(places.size(), 1);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_COMPARE(places.size(), 2);
+        for (int i = 0; i < places.size(); ++i) {
+            QCOMPARE(places.at(i).y(), button->mapToGlobal(QPoint(0, button->height())).y());
+            if (rightToLeft)
+                QVERIFY(places.at(i).x() < button->mapToGlobal(QPoint(button->width(), 0)).x());
+            else
+                QCOMPARE(places.at(i).x(), button->mapToGlobal(QPoint(0, 0)).x());
+            QCOMPARE(directions.at(i), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        }
     }
 
     void sizeLimits_data()

@@ -12,6 +12,8 @@
 #include "library/setstore.h"
 #include "library/userstore.h"
 #include "platform/prompt.h"
+#include "platform/screenreader.h"
+#include "support/openquestion.h"
 #include "support/testdatafolder.h"
 #include "support_library.h"
 
@@ -198,6 +200,43 @@ private Q_SLOTS:
         for (const char *sub : {"text", "audio", "video", "image"})
             QVERIFY(QFileInfo(SetStore::mediaFolder(id) + QLatin1String(sub)).isDir());
         QCOMPARE(view.ListUsers->currentRow(), 0); // the first set stays selected
+        noQuestions();
+    }
+
+    // The New button pressed by a screen reader behind the open new-set dialog does nothing, and
+    // the dialog's Cancel creates nothing, whatever another copy of it was answered with.
+    void newSetUnderAnOpenQuestion()
+    {
+        TestDataFolder data;
+        loadMessageTexts();
+        InstallScreenReaderText();
+        data.addUserAndSet(QStringLiteral("Ann"), QStringLiteral("Birds"));
+        const int user = appState().UserId();
+        appState().UserName = QStringLiteral("Ann");
+        Library view;
+        view.SetLibraries();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        int dialogs = 0;
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind != Prompt::Modal)
+                return 1;
+            if (++dialogs > 1)
+                return QVariantMap{{"name", "Rep"}};
+            OpenQuestion open;
+            OpenQuestion::press(view.CmdNewLibrary);
+            QTest::qWait(300);
+            FrmLibraryName::NewSetName = QStringLiteral("Rep"); // what another copy was answered with
+            return QVariant();                                  // Cancel
+        });
+        view.CmdNewLibrary_Click();
+        QTest::qWait(300);
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(
+            Database::scalar(QStringLiteral("SELECT count(*) FROM libraries WHERE userid=?"), {user}).toInt(),
+            1);
+        QCOMPARE(view.ListUsers->count(), 1);
         noQuestions();
     }
 

@@ -15,6 +15,7 @@
 #include "library/usersettings.h"
 #include "library/userstore.h"
 #include "platform/prompt.h"
+#include "platform/screenreader.h"
 #include "support/paintedtext.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
@@ -28,7 +29,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QCursor>
+#include <QAccessible>
+#include <QScreen>
+#include <QStyle>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 using namespace LibraryTest;
 
@@ -477,6 +485,82 @@ private Q_SLOTS:
         noQuestions();
     }
 
+    // A question runs a nested event loop in which the view's list can be rebuilt (a rename being
+    // typed is committed when the question takes the focus, dropped files are imported): the
+    // command goes on with the item chosen before the question, read afresh.
+    void questionRebuildsTheList_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("user view: Set Password, renamed under the old password") << "setPassword";
+        QTest::newRow("user view: Delete") << "deleteUser";
+        QTest::newRow("set view: Set Icon from a file") << "setIcon";
+        QTest::newRow("set view: Delete") << "deleteSet";
+    }
+    void questionRebuildsTheList()
+    {
+        QFETCH(QString, command);
+        TestDataFolder data;
+        loadMessageTexts();
+        const int ann = UserStore::addUser(QStringLiteral("ann"));
+        const int bob = UserStore::addUser(QStringLiteral("bob"));
+        UserStore::setPassword(ann, QStringLiteral("old"));
+        appState().SetUserId(bob);
+        const int first = SetStore::createSet(bob, QStringLiteral("first"), QStringLiteral("bob"), QString());
+        const int second =
+            SetStore::createSet(bob, QStringLiteral("second"), QStringLiteral("bob"), QString());
+        const QString picture = writePicture(data.path(), 40, 40, Qt::green);
+        UserLogin users;
+        Library sets;
+        sets.SetLibraries();
+        users.ListUsers->setCurrentRow(0); // ann: bob owns the sets
+        sets.ListUsers->setCurrentRow(1);
+
+        QStringList named; // what the dialogs after the first question name
+        bool rebuilt = false;
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (!rebuilt) {
+                rebuilt = true;
+                if (command == QLatin1String("setPassword"))
+                    users.ListUsers_AfterLabelEdit(0, QStringLiteral("Rosalind"));
+                else if (command == QLatin1String("deleteUser"))
+                    users.SetUsers();
+                else
+                    sets.SetLibraries(); // shows the first set as the current one again
+            }
+            switch (q.kind) {
+            case Prompt::InputBox:
+                return QStringLiteral("old");
+            case Prompt::Modal:
+                named << q.text;
+                return QStringList{"new", "new"};
+            case Prompt::OpenFile:
+                return picture;
+            default:
+                return 6;
+            }
+        });
+        if (command == QLatin1String("setPassword")) {
+            users.CmdSetPassword_Click();
+            QCOMPARE(named, QStringList{"Rosalind"});
+            QVERIFY(UserStore::checkPassword(ann, QStringLiteral("new")));
+        } else if (command == QLatin1String("deleteUser")) {
+            users.CmdDelete_Click();
+            QVERIFY(!UserStore::user(ann));
+            QVERIFY(UserStore::user(bob));
+        } else if (command == QLatin1String("setIcon")) {
+            sets.SetLibraryIcon();
+            QVERIFY(QFile::exists(SetStore::iconPath(second)));
+            QVERIFY(!QFile::exists(SetStore::iconPath(first)));
+        } else {
+            sets.CmdDelete_Click();
+            QCOMPARE(countRows("libraries", "id=?", second), 0);
+            QCOMPARE(countRows("libraries", "id=?", first), 1);
+        }
+        QVERIFY(rebuilt);
+        noQuestions();
+    }
+
     void passwordFieldsAreMasked()
     {
         TestDataFolder data;
@@ -578,39 +662,75 @@ private Q_SLOTS:
         qunsetenv("QUENDAL_DEVELOPMENT_RUN");
     }
 
-    // The Options menu opens under its button, flush with its leading edge, also when the button
-    // is pressed from the keyboard with the pointer far away.
-    void optionsMenuOpensUnderItsButton_data()
+    // The menus of the user and set views' buttons open under their button, flush with its
+    // leading edge, also when the button is pressed from the keyboard or by a screen reader with
+    // the pointer far away.
+    void menusOpenUnderTheirButton_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::newRow("English") << "en";
-        QTest::newRow("Persian") << "fa";
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("byScreenReader");
+        for (const char *language : {"en", "fa"}) {
+            for (const char *button :
+                 {"CmdUserOptions", "CmdAddPicture", "CmdAdd", "CmdOptions", "CmdUser"}) {
+                QTest::addRow("%s, %s, key", language, button) << language << button << false;
+                QTest::addRow("%s, %s, screen reader", language, button) << language << button << true;
+            }
+        }
     }
 
-    void optionsMenuOpensUnderItsButton()
+    void menusOpenUnderTheirButton()
     {
         QFETCH(QString, language);
+        QFETCH(QString, button);
+        QFETCH(bool, byScreenReader);
         TestDataFolder data;
+        data.addUserAndSet();
+        InstallScreenReaderText();
         appState().setLanguageMember(language);
-        UserLogin view;
-        view.resize(800, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QCursor::setPos(view.mapToGlobal(QPoint(view.width() - 5, 5)));
-        QRect shown;
-        QTimer::singleShot(0, &view, [&] {
-            shown = view.MnuOption->geometry();
-            view.MnuOption->close();
-        });
-        view.CmdUserOptions->setFocus();
-        QTest::keyClick(view.CmdUserOptions, Qt::Key_Space);
-        const QRect button(view.CmdUserOptions->mapToGlobal(QPoint(0, 0)), view.CmdUserOptions->size());
-        QVERIFY(shown.isValid());
-        QCOMPARE(shown.top(), button.bottom() + 1);
-        if (language == QLatin1String("fa"))
-            QCOMPARE(shown.right(), button.right());
+        std::unique_ptr<QWidget> view;
+        if (button == QLatin1String("CmdUserOptions") || button == QLatin1String("CmdAddPicture"))
+            view = std::make_unique<UserLogin>();
         else
-            QCOMPARE(shown.left(), button.left());
+            view = std::make_unique<Library>();
+        if (auto *sets = qobject_cast<Library *>(view.get()))
+            sets->SetLibraries();
+        view->resize(800, 600);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto *pressed = view->findChild<QPushButton *>(button);
+        QVERIFY(pressed);
+        QCursor::setPos(view->mapToGlobal(QPoint(view->width() - 5, 5)));
+        QRect shown;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, view.get(), [&] {
+            if (QWidget *menu = QApplication::activePopupWidget()) {
+                shown = menu->geometry();
+                menu->close();
+            }
+        });
+        watch.start(10);
+        if (byScreenReader) {
+            QAccessible::queryAccessibleInterface(pressed)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        } else {
+            pressed->setFocus();
+            QTest::keyClick(pressed, Qt::Key_Space);
+        }
+        QTRY_VERIFY(shown.isValid());
+        const QRect place(pressed->mapToGlobal(QPoint(0, 0)), pressed->size());
+        QCOMPARE(shown.top(), place.bottom() + 1);
+        // Flush with the leading edge, unless the screen's edge (and the frame menus keep from it)
+        // holds it back.
+        const QRect screen = pressed->screen()->geometry();
+        const int frame = QApplication::style()->pixelMetric(QStyle::PM_MenuDesktopFrameWidth);
+        // Right to left the menu is placed by the width it asks for before it is first shown,
+        // which its frame may widen by a pixel on each side.
+        if (language == QLatin1String("fa"))
+            QVERIFY(std::abs(shown.right() -
+                             std::max(place.right(), screen.left() + frame + shown.width() - 1)) <= 2);
+        else
+            QCOMPARE(shown.left(), std::min(place.left(), screen.right() - frame + 1 - shown.width()));
         appState().setLanguageMember(QStringLiteral("en"));
     }
 

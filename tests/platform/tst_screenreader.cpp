@@ -3,6 +3,10 @@
 #include "platform/textdirection.h"
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +136,89 @@ private Q_SLOTS:
         // A button of a tab not shown is not pressed.
         ribbon.pressButton(QStringLiteral("Add"));
         QCOMPARE(clicks.size(), 1);
+    }
+
+    // Below an open modal window no control acts, however it is reached: a screen reader's press,
+    // toggle or edit, or a click or a key sent to it. The modal window and the menu it opens do
+    // act, and every press is carried out after the screen reader has its answer.
+    void nothingActsBelowAModalWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("push button") << "push";
+        QTest::newRow("tool button") << "tool";
+        QTest::newRow("check box") << "check";
+    }
+    void nothingActsBelowAModalWindow()
+    {
+        QFETCH(QString, kind);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QAbstractButton *button = nullptr;
+        if (kind == QLatin1String("push"))
+            button = new QPushButton(QStringLiteral("Press"), &window);
+        else if (kind == QLatin1String("tool"))
+            button = new QToolButton(&window);
+        else
+            button = new QCheckBox(QStringLiteral("Tick"), &window);
+        button->setText(QStringLiteral("Press"));
+        auto *box = new QLineEdit(QStringLiteral("kept"), &window);
+        layout->addWidget(button);
+        layout->addWidget(box);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int clicks = 0; // clicks and toggles
+        connect(button, &QAbstractButton::clicked, &window, [&] { ++clicks; });
+        connect(button, &QAbstractButton::toggled, &window, [&] { ++clicks; });
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(control && control->actionInterface());
+        const QString action = control->actionInterface()->actionNames().value(0);
+        QVERIFY(!action.isEmpty());
+
+        {
+            QDialog question(&window);
+            question.setModal(true);
+            auto *answer = new QPushButton(QStringLiteral("OK"), &question);
+            int answered = 0;
+            connect(answer, &QPushButton::clicked, &question, [&] { ++answered; });
+            question.show();
+            QTRY_VERIFY(QApplication::activeModalWidget() == &question);
+            QVERIFY(blockedByModal(button));
+            QVERIFY(!blockedByModal(answer));
+
+            control->actionInterface()->doAction(action);
+            QTest::mouseClick(button, Qt::LeftButton);
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Space);
+            QTest::keyClick(box, Qt::Key_X);
+            QAccessibleInterface *text = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(!text->editableTextInterface());
+            QTest::qWait(250);
+            QCOMPARE(clicks, 0);
+            QVERIFY(!button->isChecked());
+            QCOMPARE(box->text(), QStringLiteral("kept"));
+
+            // The question's own button answers.
+            QAccessible::queryAccessibleInterface(answer)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+            QTRY_COMPARE(answered, 1);
+            // A menu the question opens takes its clicks.
+            QMenu menu(&question);
+            QAction *item = menu.addAction(QStringLiteral("Item"));
+            menu.popup(question.mapToGlobal(QPoint(0, 0)));
+            QTRY_VERIFY(menu.isVisible());
+            QVERIFY(!blockedByModal(&menu));
+            QSignalSpy picked(item, &QAction::triggered);
+            QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(item).center());
+            QTRY_COMPARE(picked.size(), 1);
+        }
+
+        // With the question gone the press acts, once the screen reader has its answer.
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!blockedByModal(button));
+        control->actionInterface()->doAction(action);
+        QCOMPARE(clicks, 0);
+        QTRY_COMPARE(clicks, 1);
+        QVERIFY(QAccessible::queryAccessibleInterface(box)->editableTextInterface());
     }
 
     // A name or a tooltip given to a label is read without the marks too; a picture stays one.

@@ -5,6 +5,7 @@
 #include "cards/cardcopy.h"
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
+#include "cardview/cardbutton.h"
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
@@ -16,7 +17,9 @@
 #include "platform/prompt.h"
 #include "platform/windowutils.h"
 #include "support/shippedlanguage.h"
+#include "support/openquestion.h"
 #include "support/testdatafolder.h"
+#include "platform/screenreader.h"
 
 #include <QAction>
 #include <QFrame>
@@ -765,6 +768,109 @@ private Q_SLOTS:
         QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
     }
 
+    // Behind the open new-cards question neither the answer buttons nor the card view's buttons
+    // act when a screen reader presses them: no second question, no answer.
+    void nothingPressedBehindTheNewCardsQuestion()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        InstallScreenReaderText();
+        addCard(1, 1, -1);
+        addCard(2, 0, 0);
+        int asked = 0;
+        QStringList others;
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal && q.extra.toString() == "FrmAddNew") {
+                if (++asked == 1) {
+                    OpenQuestion open;
+                    for (QWidget *control : {static_cast<QWidget *>(m_view->CmdIKnow),
+                                             static_cast<QWidget *>(m_view->cmdDontKnow),
+                                             static_cast<QWidget *>(m_view->FlashCard1->CmdBoxNumber),
+                                             static_cast<QWidget *>(m_view->FlashCard1->CmdEdit)})
+                        OpenQuestion::press(control);
+                    QTest::qWait(300);
+                }
+                return QVariantList{2, "10"}; // Cancel
+            }
+            others << q.text + q.extra.toString();
+            return {};
+        });
+        auto q = openView();
+        m_view = q.get();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        revealBoth(*q);
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        QTRY_COMPARE(asked, 1);
+        QTRY_VERIFY(q->FlashCard1->isHidden());
+        QTest::qWait(300);
+        QCOMPARE(asked, 1);
+        QCOMPARE(others, QStringList());
+        QCOMPARE(history().size(), 1);
+        QVERIFY(!q->CardShown());
+        m_view = nullptr;
+    }
+
+    // With the new cards declined and no card on show, the keys that need no card still work
+    // from where the focus stands: Ctrl+F leaves the set, and the set opened again asks again.
+    void keysWithNoCardOnShow()
+    {
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        addCard(1, 1, -1);
+        addCard(2, 0, 0);
+        int asked = 0;
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal && q.extra.toString() == "FrmAddNew") {
+                ++asked;
+                return QVariantList{2, "10"}; // Cancel
+            }
+            qFatal("unexpected question: %s", qPrintable(q.text));
+            return {};
+        });
+        {
+            auto q = openView();
+            QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+            revealBoth(*q);
+            QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+            QTRY_VERIFY(q->FlashCard1->isHidden());
+            QCOMPARE(asked, 1);
+            if (!QApplication::activeWindow())
+                QApplication::setActiveWindow(q.get());
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QVERIFY2(focus->isVisible() && q->isAncestorOf(focus), qPrintable(focus->objectName()));
+            QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
+            QTRY_COMPARE(appState().LibraryId(), 0);
+        }
+        appState().SetLibraryId(set);
+        auto again = openView();
+        QTRY_COMPARE(asked, 2);
+    }
+
+    // The group chosen in the Groups window leaves the card on show out: the card stays, and the
+    // counter counts it.
+    void counterAfterTheGroupsWindow()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        appState().languageText.setValue(QStringLiteral("%109%"), QStringLiteral("Card "));
+        appState().languageText.setValue(QStringLiteral("%5%"), QStringLiteral(" of "));
+        const int shown = addCard(1, 1, -1);
+        const int group = addGroup(QStringLiteral("other"), 1);
+        link(group, addCard(2, 1, 5)); // in the group, not due
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
+        coreHooks().chooseGroup = [&](QWidget *, int) { return group; }; // clicked, then Esc
+        q->ribbonCommand(QStringLiteral("Group"));
+        QCOMPARE(appState().ActiveGroup(), group);
+        QCOMPARE(q->CurrentFlashcardId(), shown);
+        QVERIFY(q->CardShown());
+        QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
+        coreHooks().chooseGroup = {};
+        appState().SetActiveGroup(0);
+    }
+
     // The unsaved-edit question comes first: Cancel keeps everything, No answers without saving.
     void unsavedEditQuestion_data()
     {
@@ -1081,6 +1187,9 @@ private Q_SLOTS:
         QTest::mouseClick(second.CmdCancel, Qt::LeftButton);
         QCOMPARE(FrmTestDelays::TestDelaysText, QString());
     }
+
+private:
+    Quendal *m_view = nullptr; // the view a question's answer presses behind it
 };
 
 QTEST_MAIN(TstQuendal)

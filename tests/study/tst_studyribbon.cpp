@@ -18,10 +18,12 @@
 #include "platform/acpribbon.h"
 #include "platform/imagelist.h"
 #include "platform/prompt.h"
+#include "platform/screenreader.h"
 
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <stdexcept>
 #include <QDesktopServices>
@@ -233,6 +235,7 @@ private Q_SLOTS:
         installRecordingHooks();
         QWidget window;
         auto *ribbon = new ACPRibbon(&window);
+        ribbon->setLayoutDirection(window.layoutDirection());
         buildStudyRibbon(ribbon);
 
         QCOMPARE(ribbon->tabIds(), QStringList({"Close", "Home", "Data", "Settings"}));
@@ -281,6 +284,7 @@ private Q_SLOTS:
         useShippedLanguage(QStringLiteral("en"));
         QWidget window;
         auto *ribbon = new ACPRibbon(&window);
+        ribbon->setLayoutDirection(window.layoutDirection());
         buildStudyRibbon(ribbon);
 
         const QStringList missing{"Add",        "List",       "Print",      "Player",        "Report",
@@ -331,6 +335,7 @@ private Q_SLOTS:
         installRecordingHooks();
         QWidget window;
         auto *ribbon = new ACPRibbon(&window);
+        ribbon->setLayoutDirection(window.layoutDirection());
         buildStudyRibbon(ribbon);
         auto *commands = new StudyCommands(std::make_unique<FakeHost>(window, ribbon));
         recordQuestions(answers);
@@ -405,6 +410,7 @@ private Q_SLOTS:
         appState().Theme = 1;
         QWidget window;
         auto *ribbon = new ACPRibbon(&window);
+        ribbon->setLayoutDirection(window.layoutDirection());
         buildStudyRibbon(ribbon);
         QCOMPARE(ribbon->Theme(), 1);
         QCOMPARE(appState().FormBackColor, QColor(191, 215, 255));
@@ -430,6 +436,7 @@ private Q_SLOTS:
         appState().Theme = 7;
         QWidget window;
         auto *ribbon = new ACPRibbon(&window);
+        ribbon->setLayoutDirection(window.layoutDirection());
         buildStudyRibbon(ribbon);
         QCOMPARE(ribbon->Theme(), 0);
         QCOMPARE(userSetting(user, "theme"), QStringLiteral("0"));
@@ -467,6 +474,7 @@ private Q_SLOTS:
         appState().SetLang(lang);
         QWidget window;
         auto *ribbon = new ACPRibbon(&window);
+        ribbon->setLayoutDirection(window.layoutDirection());
         buildStudyRibbon(ribbon);
         StudyCommands commands(std::make_unique<FakeHost>(window, ribbon));
         StudyMenus &m = commands.menus();
@@ -582,6 +590,94 @@ private Q_SLOTS:
         QVERIFY(commands.openCardList(QStringLiteral("*All")));
     }
 
+    // A ribbon command's menu opens under its button, in the view's direction, whether a screen
+    // reader pressed the button or the keyboard did; the reader's press returns before the menu
+    // opens.
+    void menusOpenUnderTheirButton_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<bool>("rightToLeft");
+        const QList<std::pair<const char *, const char *>> menus{{"List", "MnuList"},
+                                                                 {"Accent", "AccentMnu"},
+                                                                 {"Help", "MnuHelp"},
+                                                                 {"Export JAR", "MnuMobile"},
+                                                                 {"Position", "FlashCardPositionMnu"},
+                                                                 {"Test Mode", "MnuTestMode"}};
+        for (const auto &[id, menu] : menus) {
+            QTest::addRow("%s", id) << id << menu << false;
+            QTest::addRow("%s, right to left", id) << id << menu << true;
+        }
+    }
+    void menusOpenUnderTheirButton()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, menu);
+        QFETCH(bool, rightToLeft);
+        TestDataFolder data;
+        data.addUserAndSet();
+        installRecordingHooks();
+        InstallScreenReaderText();
+        // The study view and its ribbon lie in the direction of the interface language.
+        appState().setLanguageMember(rightToLeft ? QStringLiteral("fa") : QStringLiteral("en"));
+        QWidget window;
+        window.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        auto *ribbon = new ACPRibbon(&window);
+        buildStudyRibbon(ribbon);
+        ribbon->resize(1000, ribbon->height());
+        window.resize(1000, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StudyCommands commands(std::make_unique<FakeHost>(window, ribbon));
+        connect(ribbon, &ACPRibbon::ButtonClick, &commands,
+                [&](const QString &pressed) { commands.run(pressed); });
+        ribbon->setExpanded(true);
+        for (const QString &tab : ribbon->tabIds()) {
+            ribbon->setCurrentTab(tab);
+            if (!ribbon->buttonRect(id).isEmpty())
+                break;
+        }
+        const QRect button = ribbon->buttonRect(id);
+        QVERIFY(!button.isEmpty());
+
+        QList<QPoint> places;
+        QList<Qt::LayoutDirection> directions;
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind != Prompt::Modal || q.extra.toString() != menu)
+                return {};
+            QMenu *shown = commands.host().positionMenu();
+            if (shown->objectName() != menu)
+                shown = window.findChild<QMenu *>(menu);
+            places << shown->pos();
+            directions << shown->layoutDirection();
+            return QString();
+        });
+        // The screen reader's press, then the keyboard's.
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(ribbon);
+        QAccessibleInterface *item = nullptr;
+        for (int i = 0; i < bar->childCount() && !item; ++i) {
+            if (bar->child(i)->rect() == QRect(ribbon->mapToGlobal(button.topLeft()), button.size()))
+                item = bar->child(i);
+        }
+        QVERIFY(item);
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(places.size(), 0);
+        QTRY_COMPARE(places.size(), 1);
+        ribbon->pressButton(id);
+        QCOMPARE(places.size(), 2);
+        for (int i = 0; i < places.size(); ++i) {
+            QMenu *shown = commands.host().positionMenu()->objectName() == menu
+                               ? commands.host().positionMenu()
+                               : window.findChild<QMenu *>(menu);
+            const QPoint corner = ribbon->mapToGlobal(
+                QPoint(rightToLeft ? button.right() + 1 - shown->sizeHint().width() : button.left(),
+                       button.bottom() + 1));
+            QCOMPARE(places.at(i), corner);
+            QCOMPARE(directions.at(i), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        }
+        appState().setLanguageMember(QStringLiteral("en"));
+    }
+
     void helpFileOpensOnlyWhenThere()
     {
         TestDataFolder data;
@@ -611,6 +707,7 @@ private Q_SLOTS:
         installRecordingHooks();
         QWidget window;
         auto *ribbon = new ACPRibbon(&window);
+        ribbon->setLayoutDirection(window.layoutDirection());
         buildStudyRibbon(ribbon);
         QCOMPARE(ribbon->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(ribbon->GetTabC(1), QStringLiteral("خانه"));

@@ -13,10 +13,11 @@
 
 namespace {
 
-// A view state from flags: choice, iknow, and for each side (a, b) open, vis and audio.
+// A view state from flags: choice, iknow, nocard, and for each side (a, b) open, vis and audio.
 StudyShortcuts::ViewState stateOf(const QStringList &flags)
 {
     StudyShortcuts::ViewState s;
+    s.cardShown = !flags.contains(QStringLiteral("nocard"));
     s.choiceCard = flags.contains(QStringLiteral("choice"));
     s.iKnowVisible = flags.contains(QStringLiteral("iknow"));
     s.sideA = {flags.contains(QStringLiteral("aopen")), flags.contains(QStringLiteral("avis")),
@@ -133,6 +134,16 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+F") << Qt::Key_F << ctrl << open << int(S::LogoutSet) << 0;
         QTest::newRow("Shift+F") << Qt::Key_F << shift << open << int(S::NoCommand) << 0;
         QTest::newRow("Escape") << Qt::Key_Escape << none << open << int(S::NoCommand) << 0;
+        // With no card on show only the keys that need none act.
+        const QStringList none_{"nocard", "iknow"};
+        QTest::newRow("no card: Ctrl+F") << Qt::Key_F << ctrl << none_ << int(S::LogoutSet) << 0;
+        QTest::newRow("no card: Ctrl+U") << Qt::Key_U << ctrl << none_ << int(S::LogoutUser) << 0;
+        QTest::newRow("no card: Insert") << Qt::Key_Insert << none << none_ << int(S::AddCards) << 0;
+        QTest::newRow("no card: Backspace") << Qt::Key_Backspace << none << none_ << int(S::Undo) << 0;
+        QTest::newRow("no card: End") << Qt::Key_End << none << none_ << int(S::StopPlayback) << 0;
+        QTest::newRow("no card: Enter") << Qt::Key_Return << none << none_ << int(S::NoCommand) << 0;
+        QTest::newRow("no card: Space") << Qt::Key_Space << none << none_ << int(S::NoCommand) << 0;
+        QTest::newRow("no card: A") << Qt::Key_A << none << none_ << int(S::NoCommand) << 0;
     }
     void keySink()
     {
@@ -205,6 +216,7 @@ private Q_SLOTS:
             << Qt::Key_F2 << QStringList{"iknow", "aopen", "avis"} << int(S::RevealCovered) << true;
         QTest::newRow("F2 with both open") << Qt::Key_F2 << open << int(S::NoCommand) << true;
         QTest::newRow("F3 is not watched") << Qt::Key_F3 << open << int(S::NoCommand) << false;
+        QTest::newRow("F9 with no card") << Qt::Key_F9 << QStringList{"nocard"} << int(S::NoCommand) << true;
     }
     void functionKeys()
     {
