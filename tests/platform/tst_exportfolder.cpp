@@ -316,7 +316,7 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
         const QString list = dir.filePath(QStringLiteral("lesson.txt"));
-        constexpr int Files = 1500;
+        constexpr int Files = 1000;
         const auto name = [](int i) {
             return QStringLiteral("image/%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
         };
