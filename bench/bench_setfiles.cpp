@@ -2,6 +2,10 @@
 // texts on both sides, 100 groups holding every card, 10 tags on half of them, one answer per
 // card). The counter "cards/s" is the rate of each direction. A backup is imported into a new set
 // (every card added) and restored into the set it came from (every card updated).
+//
+// The BM_Media* cases do the same with a set of 5,000 cards, each with a picture of 10 KB in the
+// media store: what the writing and syncing of many media files costs.
+#include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/settingsstore.h"
@@ -19,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -28,6 +33,37 @@ int setId = 0;
 int userId = 0;
 QString filePath;
 QString backupPath;
+constexpr int MediaCards = 5000;
+int mediaSetId = 0;
+QString mediaFilePath;
+QString mediaBackupPath;
+
+// A set whose every card shows a picture of its own.
+void makeMediaSet()
+{
+    mediaSetId =
+        AddLibrary(QStringLiteral("Pictures"), userId, QStringLiteral("Day{0.083,2,4,8,16}"), QString());
+    Database::transact([&] {
+        Database::exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?) "
+                           "INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qntext,qnrtext,"
+                           "anstext,ansrtext,detail,boxnumber,nextaskdate,qnImage) "
+                           "SELECT ?, ?, i, 'PICTPICTPICT' || char(65+i/17576%26, 65+i/676%26, "
+                           "65+i/26%26, 65+i%26), 'word ' || i, 'word ' || i, '', 'meaning ' || i, '', "
+                           "'', 0, 46000, 'qnImagePICTPICTPICT' || char(65+i/17576%26, 65+i/676%26, "
+                           "65+i/26%26, 65+i%26) || '.jpg' FROM n"),
+            {MediaCards, userId, mediaSetId});
+    });
+    MediaStore::makeSetFolders(mediaSetId);
+    const QByteArray picture(10 * 1024, 'p');
+    QSqlQuery q =
+        Database::query(QStringLiteral("SELECT qnImage FROM flashcard WHERE libraryid=?"), {mediaSetId});
+    while (q.next()) {
+        QFile f(MediaStore::filePath(mediaSetId, MediaStore::Image, q.value(0).toString()));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(picture);
+    }
+}
 
 void makeSet()
 {
@@ -176,6 +212,48 @@ void BM_BackupParse(benchmark::State &state)
     parseRate(state, backupPath, [](RecordReader &in) { return BackupFileV2::parse(in); });
 }
 
+void BM_MediaExport(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!SetFileExport::write(mediaSetId, mediaFilePath, true, true))
+            state.SkipWithError("the export failed");
+    }
+    state.counters["files/s"] = benchmark::Counter(MediaCards, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_MediaBackup(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!BackupFileExport::write(mediaSetId, mediaBackupPath, true, true))
+            state.SkipWithError("the backup failed");
+    }
+    state.counters["files/s"] = benchmark::Counter(MediaCards, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_MediaImport(benchmark::State &state)
+{
+    int round = 0;
+    for (auto _ : state) {
+        QFile file(mediaFilePath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("no file");
+            break;
+        }
+        const SetFileV2 content = SetFileV2::parse(file.readAll());
+        ImportTarget target;
+        target.stop = false;
+        target.newSet = true;
+        target.NewSetName = QStringLiteral("Imported pictures %1").arg(++round);
+        target.NewSetDelays = content.set.delays;
+        if (SetFileImport::store(content, target, MediaFolder::besideFile(mediaFilePath)) != MediaCards)
+            state.SkipWithError("the import lost cards");
+    }
+    state.counters["files/s"] = benchmark::Counter(MediaCards, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_MediaExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MediaBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MediaImport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -193,9 +271,12 @@ int main(int argc, char **argv)
     if (Database::OpenDB() != 0)
         return 1;
     makeSet();
+    makeMediaSet();
     QTemporaryDir out;
     filePath = out.filePath(QStringLiteral("big.qdp2"));
     backupPath = out.filePath(QStringLiteral("big.qdt2"));
+    mediaFilePath = out.filePath(QStringLiteral("pictures.qdp2"));
+    mediaBackupPath = out.filePath(QStringLiteral("pictures.qdt2"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #include "cards/mediastore.h"
 #include "cards/pronunciationstore.h"
 #include "cards/speechclient.h"
+#include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
 #include "core/dictionarylink.h"
@@ -16,9 +17,11 @@
 #include "core/frmmorvikdictionary.h"
 #include "core/frmrepair.h"
 #include "core/updatecheck.h"
+#include "export/ankiexport.h"
 #include "export/frmandroid.h"
 #include "export/frmjar.h"
 #include "export/frmmp3.h"
+#include "export/jarexport.h"
 #include "films/frmmovie.h"
 #include "films/frmsrt.h"
 #include "films/frmtranslate.h"
@@ -26,6 +29,7 @@
 #include "library/library.h"
 #include "library/libraryhooks.h"
 #include "library/userlogin.h"
+#include "platform/lockedfolder.h"
 #include "platform/screenreader.h"
 #include "platform/shellapp.h"
 #include "print/frmprintsettings.h"
@@ -42,6 +46,8 @@
 #include "study/frmtestdelays.h"
 #include "study/quendal.h"
 #include "study/studyhooks.h"
+
+#include <QDir>
 
 void wireProgram()
 {
@@ -83,7 +89,12 @@ void wireProgram()
             // Nothing is removed without the list of sets; the next start tries again.
         }
     };
-    hooks.sweepImportFolders = [] { ImportFolder::sweep(); };
+    hooks.sweepImportFolders = [] {
+        ImportFolder::sweep();
+        // The scratch folders of exports that were killed.
+        LockedFolder::sweep(appState().DataFolder, QLatin1String(AnkiExport::ScratchPrefix));
+        LockedFolder::sweep(QDir::tempPath(), QLatin1String(JarExport::ScratchPrefix));
+    };
     hooks.stopSpeech = [] { EndSpeech(); };
     hooks.hookMainWindow = [](QWidget *mainWindow) {
         if (IsDevelopmentRun())

@@ -161,10 +161,15 @@ void MediaStore::tidy()
         const int id = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
         if (!ok)
             continue;
-        if (sets.contains(id))
+        if (sets.contains(id)) {
             settleStaging(id);
-        else
+            // Hidden files of writes that were killed, where the disk has no unnamed files.
+            WholeFile::sweep(setFolder(id));
+            for (const Folder f : {Image, Audio, Video, Text})
+                WholeFile::sweep(folderPath(id, f));
+        } else {
             QDir(setFolder(id)).removeRecursively();
+        }
     }
 }
 

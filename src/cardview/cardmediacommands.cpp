@@ -21,6 +21,7 @@
 #include "platform/picture.h"
 #include "platform/prompt.h"
 #include "platform/shellapp.h"
+#include "platform/wholefile.h"
 #include "platform/writewatch.h"
 
 #include <QClipboard>
@@ -35,7 +36,6 @@
 #include <QUrl>
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
 
 namespace {
@@ -71,15 +71,6 @@ void tellWriteFailure(const WriteWatch &watch, const QString &target)
         message += QLatin1Char('\n') +
                    WriteFailureText(watch.path().startsWith(target) ? target : watch.path(), watch.error());
     ShowMsgBox(message, 0, QString());
-}
-
-// Puts a staged file in the place of its target, replacing a file of that name.
-bool putInPlace(const QString &staged, const QString &target)
-{
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(staged).toStdString()),
-                            std::filesystem::path(QFile::encodeName(target).toStdString()), error);
-    return !error;
 }
 
 // Hands the drop targets' drag events to a handler; everything else passes.
@@ -300,12 +291,13 @@ bool CardMediaCommands::storeSideMedia(int kind, const QString &source, const QS
     const QString target = MediaStore::filePath(m_side.setId(), MediaStore::folderOf(k), name);
     if (target.isEmpty())
         return false;
-    // The copy waits beside its place until the row names it: a row that cannot be written
-    // leaves the old file (which may have the same name) and the row as they were.
-    const QString staged = target + QStringLiteral(".storing");
+    // The copy stays without a name until the row names it: a row that cannot be written leaves
+    // the old file (which may have the same name) and the row as they were, and a kill leaves
+    // nothing behind.
     const WriteWatch watch;
-    if (!CopyMediaFile(source, staged)) {
-        QFile::remove(staged);
+    WholeFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly) || !copy.copyFrom(source) || !copy.finish()) {
+        copy.cancelWriting();
         tellWriteFailure(watch, target);
         return false;
     }
@@ -313,13 +305,13 @@ bool CardMediaCommands::storeSideMedia(int kind, const QString &source, const QS
         if (m_side.cardId() > 0)
             CardSideStore::instance().setMedium(m_side.cardId(), m_side.sideNumber(), kind, name);
     } catch (const std::exception &) {
-        QFile::remove(staged);
+        copy.cancelWriting();
         m_side.showSaveFailure();
         return false;
     }
-    if (!putInPlace(staged, target)) {
-        CopyMediaFile(staged, target);
-        QFile::remove(staged);
+    if (!copy.commit()) {
+        tellWriteFailure(watch, target);
+        return false;
     }
     const QString old = m_side.mediumFile(kind);
     m_side.setMediumFile(kind, target);

@@ -9,16 +9,16 @@ class QWidget;
 // these replace the set's templates.
 struct AddCardOpening
 {
-    int keepOpen = -1;         // KeepAddFormOpen from now on: 1 clear after each add, 0 close; -1 unchanged
-    bool minimiseMain = false; // the main window is minimised
-    bool modal = false;        // shown modal; the main window is minimised meanwhile and restored after
+    int keepOpen = -1;           // KeepAddFormOpen from now on: 1 clear after each add, 0 close; -1 unchanged
+    bool minimiseMain = false;   // the main window is minimised
+    bool modal = false;          // shown modal; the main window is minimised meanwhile and restored after
     bool pasteClipboard = false; // the clipboard's text pasted into side A, or into side B when side A
                                  // has text; a blank clipboard opens nothing
-    QString sideA;             // side A's text (RTF or plain), when not empty
-    QString sideB;             // side B's text, when not empty
-    QString sideBSelection;    // put in at side B's caret, when not empty
-    QString sideBPicture;      // a picture file for side B, when not empty
-    bool unlockA = false;      // the side left in edit mode after its text was put in
+    QString sideA;               // side A's text (RTF or plain), when not empty
+    QString sideB;               // side B's text, when not empty
+    QString sideBSelection;      // put in at side B's caret, when not empty
+    QString sideBPicture;        // a picture file for side B, when not empty
+    bool unlockA = false;        // the side left in edit mode after its text was put in
     bool unlockB = false;
 };
 
@@ -40,13 +40,13 @@ struct CoreHooks
     std::function<void(const QString &path)> importFromCommandLine;
 
     // Start-up steps of other parts.
-    std::function<void()> showMoviePlayer;   // a film named on the command line
-    std::function<void()> showRepairWindow;  // "Repair" on the command line
-    std::function<void()> showLinkWindow;    // the dictionary program link
-    std::function<void()> loadWordList;      // pronunciation word list
-    std::function<void()> tidyMediaStore;    // files an interrupted import left in the media store
-    std::function<void()> sweepImportFolders; // temporary folders of imports that were killed
-    std::function<void()> startUpdateCheck;  // asynchronous update check
+    std::function<void()> showMoviePlayer;    // a film named on the command line
+    std::function<void()> showRepairWindow;   // "Repair" on the command line
+    std::function<void()> showLinkWindow;     // the dictionary program link
+    std::function<void()> loadWordList;       // pronunciation word list
+    std::function<void()> tidyMediaStore;     // files an interrupted import left in the media store
+    std::function<void()> sweepImportFolders; // scratch folders of imports and exports that were killed
+    std::function<void()> startUpdateCheck;   // asynchronous update check
     std::function<void(QWidget *splash)> loadSplashPicture;
 
     // The study view's delay-list dialog: shown with a delay list ("Day{...}"), returns the list
@@ -75,7 +75,8 @@ struct CoreHooks
     std::function<int(QWidget *parent, int groupId)> chooseGroup;
     // The move window for a card (0: none) and a scope ("*All", "*Not Passed", "*Today", "*List"
     // with its card id list, or "" for none); the cards are moved or copied inside.
-    std::function<void(QWidget *parent, const QString &scope, int cardId, const QString &listCardIds)> moveCards;
+    std::function<void(QWidget *parent, const QString &scope, int cardId, const QString &listCardIds)>
+        moveCards;
 
     // The card view's word pop-up: the film player's search of the subtitle and text library for a
     // word (it sets the search word and opens the player afresh), and the online translation of a

@@ -25,6 +25,8 @@ class CardSideRenderer;
 class AnkiExport
 {
 public:
+    // The run's scratch folder in the data folder: this and a random part (see LockedFolder).
+    static constexpr const char *ScratchPrefix = "tempand-";
     static constexpr int SpeechLimit = 3000;
     static constexpr qint64 MinRecording = 11;
     static constexpr qint64 MaxRecordingA = 10000000; // side A's recordings must be smaller

@@ -13,6 +13,8 @@
 #include "core/windowlook.h"
 #include "core/writefailuretext.h"
 #include "platform/filedialogs.h"
+#include "platform/lockedfolder.h"
+#include "platform/wholefile.h"
 #include "platform/writewatch.h"
 #include "print/printrun.h"
 #include "print/printselection.h"
@@ -25,7 +27,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 QPointer<FrmAndroid> s_instance;
@@ -203,8 +206,9 @@ void FrmAndroid::exportRun()
     }
 
     // Everything is made in a private folder that goes with the run, so a stop or a failure leaves
-    // nothing behind.
-    QTemporaryDir scratch(appState().DataFolder + QStringLiteral("tempand-XXXXXX"));
+    // nothing behind (and a kill, nothing after the next start). Its files are never synced.
+    const LockedFolder scratch(appState().DataFolder, QLatin1String(AnkiExport::ScratchPrefix));
+    std::optional<SyncBatch> scratchWrites(std::in_place, SyncBatch::Scratch);
     if (!scratch.isValid()) {
         Label1->clear();
         notWritten();
@@ -262,6 +266,7 @@ void FrmAndroid::exportRun()
     }
     if (!path.endsWith(QLatin1String(".apkg"), Qt::CaseInsensitive))
         path += QStringLiteral(".apkg");
+    scratchWrites.reset(); // the package itself is to last
     if (!run.writePackage(path)) {
         notWritten();
         return;

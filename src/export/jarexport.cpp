@@ -12,12 +12,14 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "platform/richtextbox.h"
+#include "platform/lockedfolder.h"
 #include "platform/wholefile.h"
 
 #include <QDir>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtEndian>
+
+#include <optional>
 
 namespace {
 
@@ -184,9 +186,11 @@ JarExport::Result JarExport::MakeJar(const Options &o, const QDateTime &now,
         break;
     }
 
-    // Everything is made in a folder of this run's own, removed with it.
-    QTemporaryDir scratch;
-    const QString dataFolder = scratch.filePath(QStringLiteral("Data"));
+    // Everything is made in a folder of this run's own, removed with it (or, after a kill, at the
+    // next start). Its files are never synced: they go again with the run.
+    const LockedFolder scratch(QDir::tempPath(), QLatin1String(ScratchPrefix));
+    std::optional<SyncBatch> scratchWrites(std::in_place, SyncBatch::Scratch);
+    const QString dataFolder = scratch.path() + QStringLiteral("/Data");
     const QString soundFolder = dataFolder + QStringLiteral("/sound");
     WholeFile data(dataFolder + QStringLiteral("/data"));
     if (!scratch.isValid() || !QDir().mkpath(soundFolder) || !data.open(QIODevice::WriteOnly))
@@ -282,6 +286,7 @@ JarExport::Result JarExport::MakeJar(const Options &o, const QDateTime &now,
             .toLatin1();
     if (!WholeFile::writeFile(infoPath, line))
         return result;
+    scratchWrites.reset(); // the jar itself is to last
 
     const QString path = askPath ? askPath() : QString();
     if (path.isEmpty()) {

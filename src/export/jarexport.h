@@ -21,6 +21,8 @@ public:
     static constexpr const char *PlainTemplate = "dd4.dat";
     static constexpr int UpdateDays = 14; // the update copy takes the cards due within so many days
     static constexpr int MaxBox = 6;      // boxed cards above this box stay home
+    // The run's scratch folder in the temporary folder: this and a random part (see LockedFolder).
+    static constexpr const char *ScratchPrefix = "quendal-jar-";
 
     struct Options
     {

@@ -93,6 +93,32 @@ bool addEntry(archive *to, const JarFile::Entry &e, time_t now)
     return true;
 }
 
+bool fillJar(archive *in, archive *jar, const QList<JarFile::Entry> &entries, WholeFile &out)
+{
+    QSet<QString> added;
+    for (const JarFile::Entry &e : entries)
+        added.insert(e.name);
+    archive_entry *entry = nullptr;
+    int status = in ? ARCHIVE_OK : ARCHIVE_EOF;
+    while (in && (status = archive_read_next_header(in, &entry)) == ARCHIVE_OK) {
+        const QString name = nameOf(entry);
+        if (name.isEmpty())
+            return false; // an entry without a name is no jar's
+        if (added.contains(name))
+            continue; // the export's own entry takes its place
+        if (archive_write_header(jar, entry) != ARCHIVE_OK || !copyData(in, jar) || out.failure())
+            return false;
+    }
+    if (status != ARCHIVE_EOF)
+        return false;
+    const time_t now = time_t(QDateTime::currentSecsSinceEpoch());
+    for (const JarFile::Entry &e : entries) {
+        if (!addEntry(jar, e, now) || out.failure())
+            return false;
+    }
+    return archive_write_close(jar) == ARCHIVE_OK && !out.failure();
+}
+
 bool writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries, WholeFile &out)
 {
     Reader in = templatePath.isEmpty() ? nullptr : openZip(templatePath);
@@ -106,32 +132,12 @@ bool writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries,
     archive_write_set_bytes_in_last_block(jar.get(), 1);
     if (archive_write_open(jar.get(), &out, nullptr, writeTo, nullptr) != ARCHIVE_OK)
         return false;
-
-    QSet<QString> added;
-    for (const JarFile::Entry &e : entries)
-        added.insert(e.name);
-    archive_entry *entry = nullptr;
-    int status = in ? ARCHIVE_OK : ARCHIVE_EOF;
-    while (in && (status = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK) {
-        const QString name = nameOf(entry);
-        // An entry without a name is no jar's: libarchive would refuse it for good, and could then
-        // no longer free its buffers.
-        if (name.isEmpty())
-            return false;
-        if (added.contains(name))
-            continue; // the export's own entry takes its place
-        if (archive_write_header(jar.get(), entry) != ARCHIVE_OK || !copyData(in.get(), jar.get()) ||
-            out.failure())
-            return false;
-    }
-    if (status != ARCHIVE_EOF)
-        return false;
-    const time_t now = time_t(QDateTime::currentSecsSinceEpoch());
-    for (const JarFile::Entry &e : entries) {
-        if (!addEntry(jar.get(), e, now) || out.failure())
-            return false;
-    }
-    return archive_write_close(jar.get()) == ARCHIVE_OK && !out.failure();
+    if (fillJar(in.get(), jar.get(), entries, out))
+        return true;
+    // A jar given up halfway is freed as a failed one: closed as it stands, libarchive would try
+    // to finish its entry and lose its buffers.
+    archive_write_fail(jar.get());
+    return false;
 }
 
 } // namespace

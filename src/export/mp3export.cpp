@@ -211,7 +211,9 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
     // The clips are made apart and put over their own names in the folder only once the list is
     // whole too; whatever else the folder holds stays. The list is written also when the folder
     // cannot be had (a file stands at its name): its clips are then only named.
-    ExportFolder folder(mediaFolderOf(path));
+    // Beside the file a link at path leads to, where an import of it looks.
+    const QString written = WholeFile::openTarget(path);
+    ExportFolder folder(mediaFolderOf(written.isEmpty() ? path : written));
     const bool placeable = folder.open();
     const QString fresh = folder.staging();
     const QString allName = QStringLiteral("All.MP3");

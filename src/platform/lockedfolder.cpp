@@ -1,6 +1,5 @@
 #include "lockedfolder.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,10 +16,12 @@ int takeLock(const QString &folder, bool create)
 {
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(QLatin1String(LockedFolder::LockName)));
     // Closed on exec, so the programs a run starts never hold it.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    const int fd = ::open(path.constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
     if (fd < 0)
         return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return -1;
     }
@@ -56,23 +58,21 @@ void LockedFolder::remove()
     m_lock = -1;
 }
 
-void LockedFolder::sweep(const QString &parent, const QString &prefix)
+void LockedFolder::sweep(const QString &parent, const QString &prefix,
+                         const std::function<bool(const QString &path)> &recover)
 {
     const QFileInfoList folders = QDir(parent).entryInfoList(
-        {prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        {prefix + QLatin1Char('*')},
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::CaseSensitive);
     for (const QFileInfo &folder : folders) {
-        if (folder.isSymLink() || folder.ownerId() != ::geteuid())
+        if (folder.isSymLink() || folder.ownerId() != ::geteuid() || !folder.fileName().startsWith(prefix))
             continue;
         const QString path = folder.absoluteFilePath();
-        if (QFileInfo(QDir(path).filePath(QLatin1String(LockName))).exists()) {
-            const int lock = takeLock(path, false);
-            if (lock < 0)
-                continue; // in use
+        const int lock = takeLock(path, false);
+        if (lock < 0)
+            continue; // in use, or not one of ours
+        if (!recover || recover(path))
             QDir(path).removeRecursively();
-            ::close(lock);
-        } else if (folder.lastModified() < old) {
-            QDir(path).removeRecursively();
-        }
+        ::close(lock);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // A private working folder, its name a prefix and a random part, made by this run inside a parent
 // folder and removed with all it holds when it goes. While it is in use this process holds a lock
 // on its file ".lock", which the system lets go when the process ends in whatever way; so a
@@ -23,10 +25,12 @@ public:
     void remove();
 
     // Removes the folders of runs that were killed: this user's folders in parent whose names
-    // start with prefix and whose lock nobody holds (or, without a lock file, that are older than
-    // an hour). Folders of runs still going, in this or another copy of the program, stay; a
-    // link is never followed.
-    static void sweep(const QString &parent, const QString &prefix);
+    // start with prefix, in exactly its letters, and that hold a lock file nobody holds. Only
+    // those can be told from a folder of the user's own. Folders of runs still going, in this or
+    // another copy of the program, stay; a link is never followed. Before each goes, recover (when
+    // given) is called with its path, while the lock is held; the folder stays when it says false.
+    static void sweep(const QString &parent, const QString &prefix,
+                      const std::function<bool(const QString &path)> &recover = {});
 
 private:
     QString m_path;

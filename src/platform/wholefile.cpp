@@ -3,11 +3,16 @@
 #include "writewatch.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,12 +23,79 @@ QByteArray folderOf(const QByteArray &native)
     return native.left(native.lastIndexOf('/') + 1);
 }
 
+// The folder part as a path the system opens.
+QByteArray openableFolder(const QByteArray &native)
+{
+    const QByteArray folder = folderOf(native);
+    return folder.isEmpty() ? QByteArrayLiteral(".") : folder;
+}
+
 int closeChecked(int fd)
 {
     // After close() the descriptor is gone even when it reports EINTR; a retry could close
     // another thread's file.
     return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
 }
+
+// A free hidden name in folder for a file that is to become name; short enough for any name's
+// limit, whatever the target's length.
+QByteArray hiddenName(const QByteArray &folder, const QByteArray &name)
+{
+    return folder + WholeFile::HiddenPrefix +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '-' + name.left(100);
+}
+
+// A shared lock on a folder while a hidden file there is unlocked (made, not yet locked; closed,
+// not yet renamed); sweep() takes it exclusively, so it never sees a hidden file in that moment.
+class FolderLock
+{
+public:
+    FolderLock(const QByteArray &folder, int operation)
+    {
+        m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0 && ::flock(m_fd, operation) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+std::atomic<bool> unnamedAllowed{true};
+
+bool canLinkUnnamed()
+{
+    // An unnamed file is given its name through its entry in /proc (linkat with AT_EMPTY_PATH
+    // needs a privilege a user does not have).
+    static const bool procThere = ::access("/proc/self/fd", X_OK) == 0;
+    return procThere && unnamedAllowed;
+}
+
+// Each folder is swept at the first write into it, once a run.
+void sweepOnce(const QByteArray &folder)
+{
+    static QMutex lock;
+    static QSet<QByteArray> swept;
+    {
+        const QMutexLocker locker(&lock);
+        if (swept.contains(folder))
+            return;
+        swept.insert(folder);
+    }
+    WholeFile::sweep(QFile::decodeName(folder));
+}
+
+thread_local SyncBatch *innermostBatch = nullptr;
 } // namespace
 
 WholeFile::WholeFile(const QString &path) : m_target(path) {}
@@ -33,28 +105,86 @@ WholeFile::~WholeFile()
     cancelWriting();
 }
 
+void WholeFile::useUnnamedFiles(bool use)
+{
+    unnamedAllowed = use;
+}
+
+QString WholeFile::openTarget(const QString &path, int *error)
+{
+    QByteArray current = QFile::encodeName(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link = {};
+        if (::lstat(current.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return QFile::decodeName(current);
+        // The system's own guard: in a folder that is sticky and that anyone can write to, only a
+        // link of this user's or of the folder's owner is followed; another user may have put it
+        // there to have this one's write land elsewhere.
+        const QByteArray folder = openableFolder(current);
+        struct stat in = {};
+        if (::stat(folder.constData(), &in) != 0 ||
+            ((in.st_mode & S_ISVTX) && (in.st_mode & S_IWOTH) && link.st_uid != ::geteuid() &&
+             link.st_uid != in.st_uid)) {
+            if (error)
+                *error = EACCES;
+            return QString();
+        }
+        QByteArray target(4096, Qt::Uninitialized);
+        const ssize_t n = ::readlink(current.constData(), target.data(), size_t(target.size()));
+        if (n <= 0 || n >= target.size())
+            break;
+        target.truncate(n);
+        current = target.startsWith('/') ? target : folderOf(current) + target;
+    }
+    if (error)
+        *error = ELOOP;
+    return QString();
+}
+
 bool WholeFile::open(OpenMode mode)
 {
     if (isOpen() || m_target.isEmpty() || (mode & (ReadOnly | Append)) || !(mode & WriteOnly))
         return false;
-    // The file a link leads to is the one replaced; the link stays.
-    QFileInfo info(m_target);
-    for (int hops = 0; info.isSymLink() && hops < 40; ++hops) {
-        m_target = info.symLinkTarget();
-        info = QFileInfo(m_target);
-    }
-    const QByteArray native = QFile::encodeName(m_target);
-    const QByteArray folder = folderOf(native);
-    // Short enough for any name's limit, whatever the target's length.
-    const QByteArray stem = folder + '.' + native.mid(folder.size()).left(120) + '.';
-    struct stat earlier = {};
-    const bool hadEarlier = ::stat(native.constData(), &earlier) == 0 && S_ISREG(earlier.st_mode);
     m_error = 0;
     m_size = 0;
-    m_finished = false;
+    m_synced = false;
+    m_unnamed = false;
+    int refused = 0;
+    const QString target = openTarget(m_target, &refused);
+    if (target.isEmpty())
+        return fail(refused);
+    m_target = target;
+    const QByteArray native = QFile::encodeName(m_target);
+    const QByteArray folder = openableFolder(native);
+    struct stat earlier = {};
+    const bool hadEarlier = ::stat(native.constData(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+    // A file its owner made read-only stays so; the system would refuse writing into it too.
+    if (hadEarlier &&
+        ((earlier.st_mode & 0222) == 0 || (::access(native.constData(), W_OK) != 0 && errno == EACCES)))
+        return fail(EACCES);
+    sweepOnce(folder);
+    if (canLinkUnnamed()) {
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_unnamed = true;
+            ::flock(m_fd, LOCK_EX | LOCK_NB); // held by the file when it gets a hidden name
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return fail(errno);
+        }
+    }
+    if (m_fd < 0 && !makeNamed(folderOf(native), native.mid(folderOf(native).size())))
+        return false;
+    if (hadEarlier)
+        ::fchmod(m_fd, earlier.st_mode & 07777);
+    return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+bool WholeFile::makeNamed(const QByteArray &folder, const QByteArray &name)
+{
+    const FolderLock held(openableFolder(folder + name), LOCK_SH);
     for (int attempt = 0; attempt < 64 && m_fd < 0; ++attempt) {
-        m_hidden = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        m_fd = ::open(m_hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        m_hidden = hiddenName(folder, name);
+        m_fd = ::open(m_hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
@@ -63,9 +193,8 @@ bool WholeFile::open(OpenMode mode)
         m_hidden.clear();
         return fail(error);
     }
-    if (hadEarlier)
-        ::fchmod(m_fd, earlier.st_mode & 07777);
-    return QIODevice::open(WriteOnly | Unbuffered);
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    return true;
 }
 
 bool WholeFile::fail(int error)
@@ -81,13 +210,15 @@ bool WholeFile::fail(int error)
 
 void WholeFile::dropHidden()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    // The name goes first: the file's lock keeps a sweep away until then.
     if (!m_hidden.isEmpty())
         ::unlink(m_hidden.constData());
     m_hidden.clear();
-    m_finished = false;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_synced = false;
+    m_unnamed = false;
 }
 
 qint64 WholeFile::readData(char *, qint64)
@@ -97,7 +228,7 @@ qint64 WholeFile::readData(char *, qint64)
 
 qint64 WholeFile::writeData(const char *data, qint64 size)
 {
-    if (m_fd < 0 || m_error != 0)
+    if (m_fd < 0 || m_error != 0 || m_synced)
         return -1;
     const qint64 at = pos();
     qint64 done = 0;
@@ -119,19 +250,22 @@ qint64 WholeFile::writeData(const char *data, qint64 size)
 
 bool WholeFile::finish()
 {
-    if (m_finished)
+    if (m_synced)
         return true;
     if (m_fd < 0 || m_error != 0)
         return fail(m_error);
-    while (::fsync(m_fd) != 0) {
-        if (errno != EINTR)
-            return fail(errno);
+    SyncBatch *batch = SyncBatch::current();
+    if (!batch) {
+        while (::fsync(m_fd) != 0) {
+            if (errno != EINTR)
+                return fail(errno);
+        }
+    } else if (batch->kind() == SyncBatch::Lasting) {
+        struct stat info = {};
+        if (::fstat(m_fd, &info) == 0)
+            batch->note(openableFolder(QFile::encodeName(m_target)), info.st_dev);
     }
-    const int fd = m_fd;
-    m_fd = -1;
-    if (const int error = closeChecked(fd))
-        return fail(error);
-    m_finished = true;
+    m_synced = true;
     return true;
 }
 
@@ -144,16 +278,47 @@ bool WholeFile::commit()
         return false;
     }
     const QByteArray target = QFile::encodeName(m_target);
-    if (::rename(m_hidden.constData(), target.constData()) != 0) {
-        fail(errno);
+    const QByteArray folder = folderOf(target);
+    int error = 0;
+    if (m_unnamed) {
+        // Straight to its name when that is free; over an earlier file, through a hidden name
+        // (the file's lock keeps a sweep away from it), as only a rename replaces atomically.
+        const QByteArray entry = "/proc/self/fd/" + QByteArray::number(m_fd);
+        if (::linkat(AT_FDCWD, entry.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0)
+            error = errno;
+        for (int attempt = 0; error == EEXIST && attempt < 64; ++attempt) {
+            const QByteArray hidden = hiddenName(folder, target.mid(folder.size()));
+            if (::linkat(AT_FDCWD, entry.constData(), AT_FDCWD, hidden.constData(), AT_SYMLINK_FOLLOW) != 0) {
+                error = errno; // another try on a name taken
+                continue;
+            }
+            m_hidden = hidden;
+            error = ::rename(hidden.constData(), target.constData()) == 0 ? 0 : errno;
+            break;
+        }
+    } else {
+        const FolderLock held(openableFolder(target), LOCK_SH);
+        const int fd = m_fd;
+        m_fd = -1;
+        error = closeChecked(fd);
+        if (!error && ::rename(m_hidden.constData(), target.constData()) != 0)
+            error = errno;
+    }
+    if (error) {
+        fail(error);
         QIODevice::close();
         return false;
     }
     m_hidden.clear();
-    m_finished = false;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_synced = false;
+    m_unnamed = false;
     QIODevice::close();
     // The file is whole and in place; the folder's sync only makes its new name last.
-    syncFolder(QFile::decodeName(folderOf(target)));
+    if (!SyncBatch::current())
+        syncFolder(QFile::decodeName(openableFolder(target)));
     return true;
 }
 
@@ -175,7 +340,7 @@ bool WholeFile::writeFile(const QString &path, const QByteArray &bytes)
     return file.open(WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-bool WholeFile::copyFile(const QString &from, const QString &to)
+bool WholeFile::copyFrom(const QString &from)
 {
     // Only a regular file is read: a pipe or a device could block or never end.
     const QByteArray source = QFile::encodeName(from);
@@ -188,8 +353,7 @@ bool WholeFile::copyFile(const QString &from, const QString &to)
         WriteWatch::report(from, error);
         return false;
     }
-    WholeFile out(to);
-    bool ok = out.open(WriteOnly);
+    bool ok = isOpen();
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     while (ok) {
         const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
@@ -201,11 +365,17 @@ bool WholeFile::copyFile(const QString &from, const QString &to)
         } else if (n == 0) {
             break;
         } else {
-            ok = out.write(buffer.constData(), n) == n;
+            ok = write(buffer.constData(), n) == n;
         }
     }
     ::close(in);
-    return ok && out.commit();
+    return ok;
+}
+
+bool WholeFile::copyFile(const QString &from, const QString &to)
+{
+    WholeFile out(to);
+    return out.open(WriteOnly) && out.copyFrom(from) && out.commit();
 }
 
 bool WholeFile::syncFolder(const QString &folder)
@@ -220,5 +390,91 @@ bool WholeFile::syncFolder(const QString &folder)
     // Some file systems cannot sync a folder; their names are as lasting as they can be.
     const bool ok = result == 0 || errno == EINVAL;
     ::close(fd);
+    return ok;
+}
+
+void WholeFile::sweep(const QString &folder)
+{
+    const FolderLock held(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder), LOCK_EX);
+    if (held.fd() < 0)
+        return;
+    const int listing = ::dup(held.fd());
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    const size_t prefixLength = ::strlen(HiddenPrefix);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (::strncmp(entry->d_name, HiddenPrefix, prefixLength) != 0)
+            continue;
+        int fd = ::openat(held.fd(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            fd = ::openat(held.fd(), entry->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info = {};
+        struct stat named = {};
+        // Only this user's file, free of a writer's lock, and still the one of that name.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(held.fd(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == info.st_ino && named.st_dev == info.st_dev)
+            ::unlinkat(held.fd(), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+SyncBatch::SyncBatch(Kind kind) : m_outer(innermostBatch), m_kind(kind)
+{
+    innermostBatch = this;
+}
+
+SyncBatch::~SyncBatch()
+{
+    if (m_kind == Lasting)
+        sync();
+    innermostBatch = m_outer;
+}
+
+SyncBatch *SyncBatch::current()
+{
+    return innermostBatch;
+}
+
+void SyncBatch::note(const QByteArray &folder, dev_t device)
+{
+    if (m_kind != Lasting || m_devices.contains(device))
+        return;
+    // The folder is held open: a syncfs reaches its file system even after it was removed.
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    m_devices.insert(device);
+    m_folders << Folder{QFile::decodeName(folder), fd};
+}
+
+void SyncBatch::drop()
+{
+    for (const Folder &folder : std::as_const(m_folders))
+        ::close(folder.fd);
+    m_folders.clear();
+    m_devices.clear();
+}
+
+bool SyncBatch::sync()
+{
+    bool ok = true;
+    for (const Folder &folder : std::as_const(m_folders)) {
+        if (::syncfs(folder.fd) != 0) {
+            WriteWatch::report(folder.path, errno);
+            ok = false;
+        }
+        ::close(folder.fd);
+    }
+    m_folders.clear();
+    m_devices.clear();
     return ok;
 }

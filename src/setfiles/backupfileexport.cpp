@@ -2,7 +2,6 @@
 
 #include "backupfilev2.h"
 #include "exportfiles.h"
-#include "mediafolder.h"
 #include "progresspaint.h"
 #include "recordwriter.h"
 
@@ -137,18 +136,12 @@ bool BackupFileExport::write(int setId, const QString &path, bool withTagsAndGro
         return false;
     ExportFiles::FolderFiller media;
     if (withMedia) {
-        media = [setId](const QString &folder) {
-            return ExportFiles::copySetMedia(setId, folder) && writeHistory(setId, folder);
+        media = [setId, progress](const QString &folder) {
+            return ExportFiles::copySetMedia(setId, folder, progress) && writeHistory(setId, folder);
         };
     }
     return ExportFiles::writeWhole(
-        path, MediaFolder::besideFile(path),
-        [&](QIODevice &file) {
-            const bool ok = writeBackupContent(file, setId, withTagsAndGroups, progress);
-            if (progress)
-                progress->hide(); // the window goes before the media are copied
-            return ok;
-        },
+        path, [&](QIODevice &file) { return writeBackupContent(file, setId, withTagsAndGroups, progress); },
         media);
 }
 

@@ -1,5 +1,7 @@
 #include "exportfiles.h"
 
+#include "cancellableprogress.h"
+#include "mediafolder.h"
 #include "progresspaint.h"
 #include "recordwriter.h"
 
@@ -7,6 +9,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmain.h"
+#include "core/frmprogress.h"
 #include "platform/filedialogs.h"
 #include "platform/exportfolder.h"
 #include "platform/wholefile.h"
@@ -14,11 +17,15 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cstring>
+#include <optional>
 
 std::optional<QString> ExportFiles::setName(int &setId)
 {
@@ -43,8 +50,7 @@ QString ExportFiles::askPath(const QString &filter, const QString &proposal, con
     return path;
 }
 
-bool ExportFiles::writeWhole(const QString &path, const QString &mediaFolder, const FileWriter &writeFile,
-                             const FolderFiller &fillFolder)
+bool ExportFiles::writeWhole(const QString &path, const FileWriter &writeFile, const FolderFiller &fillFolder)
 {
     WholeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -62,7 +68,7 @@ bool ExportFiles::writeWhole(const QString &path, const QString &mediaFolder, co
         file.cancelWriting();
         return false;
     }
-    ExportFolder folder(mediaFolder);
+    ExportFolder folder(MediaFolder::besideFile(file.fileName()));
     if (ok) {
         try {
             ok = folder.open() && fillFolder(folder.staging());
@@ -73,8 +79,15 @@ bool ExportFiles::writeWhole(const QString &path, const QString &mediaFolder, co
     return folder.install(ok, file);
 }
 
-bool ExportFiles::copySetMedia(int setId, const QString &to)
+bool ExportFiles::copySetMedia(int setId, const QString &to, FrmProgress *progress)
 {
+    struct Copy
+    {
+        QString from;
+        QString to;
+    };
+    QList<Copy> copies;
+    qint64 total = 0;
     for (const MediaStore::Folder folder :
          {MediaStore::Image, MediaStore::Audio, MediaStore::Video, MediaStore::Text}) {
         const QString from = MediaStore::folderPath(setId, folder);
@@ -86,8 +99,39 @@ bool ExportFiles::copySetMedia(int setId, const QString &to)
         QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
-            const QString copy = target + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-            if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !WholeFile::copyFile(file, copy))
+            total += it.fileInfo().size();
+            copies << Copy{file, target + QLatin1Char('/') + QDir(from).relativeFilePath(file)};
+        }
+    }
+    // The windows below take no input meanwhile; the progress window does.
+    std::optional<WindowsLocked> locked;
+    if (progress) {
+        locked.emplace();
+        progress->setEnabled(true);
+    }
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    qint64 done = 0;
+    QSet<QString> folders;
+    for (const Copy &c : std::as_const(copies)) {
+        const QString folder = QFileInfo(c.to).absolutePath();
+        if (!folders.contains(folder)) {
+            if (!QDir().mkpath(folder))
+                return false;
+            folders.insert(folder);
+        }
+        if (!WholeFile::copyFile(c.from, c.to))
+            return false;
+        done += QFileInfo(c.from).size();
+        if (progress) {
+            const int value = ProgressShare(done, total);
+            if (progress->PValue() != value)
+                progress->setPValue(value);
+            if (sinceEvents.hasExpired(CancellableProgress::EventsMs)) {
+                QCoreApplication::processEvents();
+                sinceEvents.restart();
+            }
+            if (FrmProgress::ProgressCancelled)
                 return false;
         }
     }

@@ -25,18 +25,21 @@ public:
     // ".qdt2") gets it, so an import finds the file and its media folder. Empty on Cancel.
     static QString askPath(const QString &filter, const QString &proposal, const QString &extension);
 
-    // Writes the file at path through writeFile and, with fillFolder, the files of the folder
-    // mediaFolder through fillFolder (given an empty folder to fill; see ExportFolder). An earlier
+    // Writes the file at path through writeFile and, with fillFolder, the files of its media
+    // folder (MediaFolder::besideFile of the file written: beside the file a link at path leads
+    // to, where an import of it looks) through fillFolder (given an empty folder to fill; see
+    // ExportFolder). An earlier
     // file is replaced only once the new one is whole; in a folder that stands there already only
     // the files of the same names are replaced, and everything else in it stays. A failure at any
     // step (a writer returning false or throwing) leaves an earlier file and folder as they were.
     // Without fillFolder the folder is not touched. False when anything failed.
-    static bool writeWhole(const QString &path, const QString &mediaFolder, const FileWriter &writeFile,
-                           const FolderFiller &fillFolder);
+    static bool writeWhole(const QString &path, const FileWriter &writeFile, const FolderFiller &fillFolder);
 
     // Copies a set's media (its four folders, nothing an import left staged) into the same
-    // places below the folder to.
-    static bool copySetMedia(int setId, const QString &to);
+    // places below the folder to. With a progress window, its share follows the bytes copied and
+    // events run at least every CancellableProgress::EventsMs between files, so that it paints
+    // and its Cancel acts; false once it was pressed.
+    static bool copySetMedia(int setId, const QString &to, FrmProgress *progress = nullptr);
 
     // The rows of a query bound to one set id, every column of each.
     static QList<QVariantList> rows(const QString &sql, int setId);

@@ -15,7 +15,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-MediaCopy::MediaCopy(int setId) : m_setId(setId), m_staging(MediaStore::stagingFolder(setId))
+MediaCopy::MediaCopy(int setId)
+    : m_setId(setId), m_staging(MediaStore::stagingFolder(setId)), m_batch(std::make_unique<SyncBatch>())
 {
     for (const QString &folder :
          {appState().DataFolder + QStringLiteral("data/"), MediaStore::setFolder(setId),
@@ -31,6 +32,8 @@ MediaCopy::MediaCopy(int setId) : m_setId(setId), m_staging(MediaStore::stagingF
     for (MediaStore::Folder f : {MediaStore::Image, MediaStore::Audio, MediaStore::Video, MediaStore::Text})
         list(f);
 }
+
+MediaCopy::~MediaCopy() = default;
 
 void MediaCopy::list(MediaStore::Folder folder)
 {
@@ -186,6 +189,8 @@ void MediaCopy::copyCard(FlashCardRecord &card, const QString &fileGuid, const M
 
 void MediaCopy::commit()
 {
+    if (m_batch && !m_batch->sync())
+        throw SetFileError(SetFileError::Store, QStringLiteral("The media copies could not be written"));
     if (!m_token.isEmpty())
         Database::exec(QStringLiteral("INSERT OR REPLACE INTO datavalues(dataname,datavalue) VALUES(?,?)"),
                        {MediaStore::stagingMarker(m_setId), m_token});
@@ -204,6 +209,8 @@ bool MediaCopy::publish()
 
 void MediaCopy::undo()
 {
+    if (m_batch)
+        m_batch->drop(); // the copies go
     if (!m_staging.isEmpty())
         QDir(m_staging).removeRecursively();
     for (const QString &folder : std::as_const(m_madeFolders))

@@ -7,20 +7,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 struct FlashCardRecord;
 class MediaFolder;
+class SyncBatch;
 
 // Copies media files into a set's media store for an import. The copies wait in the set's staging
 // folder: commit() marks them as the import's inside its transaction and publish() moves them into
 // the store after it, while undo() takes back an import that failed by removing the staging folder.
 // A file already in the store is overwritten only where the caller says the file is the card's own
-// (replace()); copy() gives a taken name a free variant.
+// (replace()); copy() gives a taken name a free variant. The copies are synced together, once, by
+// commit().
 class MediaCopy
 {
 public:
     // Makes the set's media folders where missing; a folder that cannot be made makes the copies
     // into it fail, which undoes the import.
     explicit MediaCopy(int setId);
+    ~MediaCopy();
+    MediaCopy(const MediaCopy &) = delete;
+    MediaCopy &operator=(const MediaCopy &) = delete;
 
     // Whether the store holds a file of that name, without regard to case.
     bool taken(MediaStore::Folder folder, const QString &name) const;
@@ -51,7 +58,8 @@ public:
     void copyCard(FlashCardRecord &card, const QString &fileGuid, const MediaFolder &media,
                   const QSet<QString> *ownFiles = nullptr);
 
-    // Inside the import's transaction, as its last write: the copies belong to its rows.
+    // Inside the import's transaction, as its last write: the copies, made to last, belong to its
+    // rows. Throws SetFileError when the system says they could not be written.
     void commit();
     // After the commit: the copies go into the store. False when a file could not be moved; the
     // start-up tidying moves it later.
@@ -73,4 +81,5 @@ private:
     QSet<QString> m_names[4];       // lower-case names in the store
     QSet<QString> m_guids;          // lower-case guids with a text file or a clip in the store
     QHash<QString, QString> m_done; // source + "\n" + folder + requested name -> name used
+    std::unique_ptr<SyncBatch> m_batch;
 };

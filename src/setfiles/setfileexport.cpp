@@ -2,7 +2,6 @@
 
 #include "exportfiles.h"
 #include "hexbytes.h"
-#include "mediafolder.h"
 #include "progresspaint.h"
 #include "recordwriter.h"
 #include "setfilev2.h"
@@ -97,15 +96,12 @@ bool SetFileExport::write(int setId, const QString &path, bool includeProgress, 
     if (setId < 1 || path.isEmpty())
         return false;
     return ExportFiles::writeWhole(
-        path, MediaFolder::besideFile(path),
+        path,
         [&](QIODevice &file) {
-            const bool ok = writeSetContent(file, setId, includeProgress, includeHistory, progress);
-            if (progress)
-                progress->hide(); // the window goes before the media are copied
-            return ok;
+            return writeSetContent(file, setId, includeProgress, includeHistory, progress);
         },
         [&](const QString &folder) {
-            if (!ExportFiles::copySetMedia(setId, folder))
+            if (!ExportFiles::copySetMedia(setId, folder, progress))
                 return false;
             // The exporter's picture; nothing reads it back.
             const QString picture = UserStore::picturePath(appState().UserId());

@@ -24,8 +24,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <sys/file.h>
 
 namespace {
 
@@ -349,6 +352,40 @@ private Q_SLOTS:
         QVERIFY(!sink->textInterface());
         QCOMPARE(sink->text(QAccessible::Name), QString());
         QCOMPARE(sink->text(QAccessible::Value), QString());
+    }
+
+    // The scratch folders of phone exports that were killed (their lock left free) go at the
+    // next start; one another run holds, and one that is not the program's, stay.
+    void killedExportScratchGoesAtStart()
+    {
+        TestDataFolder data;
+        wireProgram();
+        QTemporaryDir temp;
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto make = [](const QString &folder, bool lock) {
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/media")));
+            if (lock) {
+                QFile f(folder + QStringLiteral("/.lock"));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+        };
+        const QString anki = data.path() + QStringLiteral("tempand-k1lled");
+        const QString jar = temp.filePath(QStringLiteral("quendal-jar-k1lled"));
+        const QString running = temp.filePath(QStringLiteral("quendal-jar-running"));
+        const QString mine = data.path() + QStringLiteral("tempand-notes");
+        make(anki, true);
+        make(jar, true);
+        make(running, true);
+        make(mine, false);
+        QFile held(running + QStringLiteral("/.lock"));
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+        coreHooks().sweepImportFolders();
+        qunsetenv("TMPDIR");
+        QVERIFY(!QFileInfo::exists(anki));
+        QVERIFY(!QFileInfo::exists(jar));
+        QVERIFY(QFileInfo::exists(running));
+        QVERIFY(QFileInfo::exists(mine));
     }
 };
 

@@ -573,7 +573,7 @@ private Q_SLOTS:
 
         const auto scratchFolders = [] {
             return QDir(QDir::tempPath())
-                .entryList({QCoreApplication::applicationName() + "-*"}, QDir::Dirs | QDir::NoDotAndDotDot)
+                .entryList({QLatin1String(JarExport::ScratchPrefix) + "*"}, QDir::Dirs | QDir::NoDotAndDotDot)
                 .size();
         };
         const qsizetype before = scratchFolders();

@@ -13,9 +13,11 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -226,9 +228,9 @@ private slots:
                  qPrintable(watch.path()));
     }
 
-    // A private folder that a killed export left goes at the next export into the folder: by its
-    // lock, which nobody holds, or by its age where it has none. One in use, and one too young to
-    // tell, stay, as does everything else in the folder.
+    // A private folder that a killed export left goes at the next export into the folder, known
+    // by its lock that nobody holds. One in use stays, as does anything that only looks like
+    // one: a folder without the lock however old, another spelling, a file.
     void leftoversGo()
     {
         QTemporaryDir dir;
@@ -243,7 +245,7 @@ private slots:
         leftover(QStringLiteral(".exporting-killed"), true);
         const QString busy = leftover(QStringLiteral(".exporting-busy"), true);
         const QString old = leftover(QStringLiteral(".exporting-old"), false);
-        leftover(QStringLiteral(".exporting-young"), false);
+        leftover(QStringLiteral(".Exporting-Old"), true);
         put(folder + QStringLiteral("/.exporting-notes.txt"), "the user's file");
         put(folder + QStringLiteral("/mine/.lock"), "the user's folder");
         const timespec twoHoursAgo{::time(nullptr) - 7200, 0};
@@ -258,9 +260,127 @@ private slots:
         QVERIFY(exportInto(folder, dir.filePath(QStringLiteral("lesson.txt"))));
         ::close(held);
         QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        QCOMPARE(left, (QStringList{".exporting-busy", ".exporting-notes.txt", ".exporting-young", "All.MP3",
-                                    "audio", "mine"}));
+        left.sort();
+        QCOMPARE(left, (QStringList{".Exporting-Old", ".exporting-busy", ".exporting-notes.txt",
+                                    ".exporting-old", "All.MP3", "audio", "mine"}));
         QCOMPARE(contentOf(busy + QStringLiteral("/audio/0001a.mp3")), QByteArray("half a clip"));
+    }
+
+    // What a killed install left (earlier files aside in its private folder, new ones in place)
+    // is put back by the next export when the export's own file had not stood yet, and let go
+    // when it had.
+    void killedInstallIsMended_data()
+    {
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("before the export's file stood") << false;
+        QTest::newRow("after the export's file stood") << true;
+    }
+
+    void killedInstallIsMended()
+    {
+        QFETCH(bool, committed);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
+        const QString list = dir.filePath(QStringLiteral("lesson.txt"));
+        put(list, "list");
+        put(folder + QStringLiteral("/notes.txt"), "the user's");
+        const QString staged = folder + QStringLiteral("/.exporting-Ab12Cd/");
+        put(staged + QLatin1String(LockedFolder::LockName), QByteArray());
+        const QString asides = staged + QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/');
+        put(asides + QStringLiteral("All.MP3"), "old merge");
+        put(asides + QStringLiteral("audio/0001a.mp3"), "old clip");
+        put(folder + QStringLiteral("/audio/0001a.mp3"), "new clip");
+        put(folder + QStringLiteral("/audio/0002a.mp3"), "new clip 2");
+        if (committed) {
+            put(folder + QStringLiteral("/All.MP3"), "new merge");
+            put(staged + QLatin1String(ExportFolder::InstalledName), QByteArray());
+        }
+
+        QVERIFY(!exportInto(folder, list, false));
+        QStringList expected{"audio/", "audio/0002a.mp3=new clip 2", "notes.txt=the user's"};
+        if (committed)
+            expected << "All.MP3=new merge"
+                     << "audio/0001a.mp3=new clip";
+        else
+            expected << "All.MP3=old merge"
+                     << "audio/0001a.mp3=old clip";
+        expected.sort();
+        QCOMPARE(tree(folder), expected);
+        QCOMPARE(contentOf(list), QByteArray("list"));
+    }
+
+    // An export killed at whatever moment of its install: after the next export every earlier
+    // file is either itself or the new one, under its own name, and nothing of the work is left.
+    void killedInstall()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
+        const QString list = dir.filePath(QStringLiteral("lesson.txt"));
+        constexpr int Files = 1000;
+        const auto name = [](int i) {
+            return QStringLiteral("image/%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        };
+        for (int i = 0; i < Files; ++i)
+            put(folder + QLatin1Char('/') + name(i), "old " + QByteArray::number(i));
+        put(list, "old list");
+        for (int round = 0; round < 3; ++round) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ExportFolder out(folder);
+                bool ok = out.open() && QDir().mkpath(out.staging() + QStringLiteral("image"));
+                for (int i = 0; i < Files && ok; ++i)
+                    ok = WholeFile::writeFile(out.staging() + name(i), "new " + QByteArray::number(i));
+                WholeFile file(list);
+                ok = ok && file.open(QIODevice::WriteOnly) && file.write("new list") == 8;
+                ::_exit(out.install(ok, file) ? 0 : 1);
+            }
+            // Killed as soon as its install has begun.
+            bool installing = false;
+            for (int tries = 0; tries < 2000000 && !installing; ++tries) {
+                const QStringList staging =
+                    QDir(folder).entryList({QStringLiteral(".exporting-*")}, QDir::Dirs | QDir::Hidden);
+                installing = !staging.isEmpty() &&
+                             QFileInfo::exists(folder + QLatin1Char('/') + staging.first() +
+                                               QLatin1Char('/') + QLatin1String(ExportFolder::AsideFolder));
+                if (!installing && ::waitpid(child, nullptr, WNOHANG) == child)
+                    break;
+            }
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+
+            QVERIFY(!exportInto(folder, list, false));
+            const QStringList left =
+                QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            QCOMPARE(left, QStringList{"image"});
+            QCOMPARE(QDir(folder + QStringLiteral("/image"))
+                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                         .size(),
+                     Files);
+            for (int i = 0; i < Files; ++i) {
+                const QByteArray content = contentOf(folder + QLatin1Char('/') + name(i));
+                QVERIFY2(content == "old " + QByteArray::number(i) ||
+                             content == "new " + QByteArray::number(i),
+                         qPrintable(name(i) + QStringLiteral(": ") + QString::fromUtf8(content)));
+            }
+            const QByteArray listed = contentOf(list);
+            QVERIFY(listed == "old list" || listed == "new list");
+        }
+    }
+
+    // A file the export replaces keeps the permissions its owner gave it.
+    void replacedFilesKeepTheirMode()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
+        put(folder + QStringLiteral("/audio/0001a.mp3"), "old clip");
+        QCOMPARE(::chmod(QFile::encodeName(folder + QStringLiteral("/audio/0001a.mp3")).constData(), 0600),
+                 0);
+        QVERIFY(exportInto(folder, dir.filePath(QStringLiteral("lesson.txt"))));
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(folder + QStringLiteral("/audio/0001a.mp3")).constData(), &info),
+                 0);
+        QCOMPARE(info.st_mode & 07777, 0600u);
+        QCOMPARE(contentOf(folder + QStringLiteral("/audio/0001a.mp3")), QByteArray("new clip"));
     }
 };
 

@@ -9,7 +9,12 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 QByteArray contentOf(const QString &path)
@@ -24,6 +29,87 @@ void put(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
 }
+
+QStringList entries(const QString &folder)
+{
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}
+
+// How far a writer in a process of its own got when it stopped to wait.
+enum Stop { Writing, Synced };
+
+// A process of its own that writes 4 MB to path as a WholeFile, says over a pipe when it reached
+// stop and waits there for a byte from the test (then commits) or its end.
+class Writer
+{
+public:
+    Writer(const QString &path, Stop stop)
+    {
+        int said[2];
+        int go[2];
+        if (::pipe(said) != 0 || ::pipe(go) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(said[0]);
+            ::close(go[1]);
+            WholeFile file(path);
+            bool ok = file.open(QIODevice::WriteOnly);
+            const QByteArray chunk(1 << 20, 'n');
+            for (int i = 0; i < 4 && ok; ++i) {
+                ok = file.write(chunk) == chunk.size();
+                if (i == 1 && stop == Writing)
+                    ok = ok && ::write(said[1], "w", 1) == 1;
+            }
+            ok = ok && file.finish();
+            if (ok && stop == Synced)
+                ok = ::write(said[1], "s", 1) == 1;
+            char c = 0;
+            ok = ok && ::read(go[0], &c, 1) == 1 && file.commit();
+            ::_exit(ok ? 0 : 1);
+        }
+        ::close(said[1]);
+        ::close(go[0]);
+        m_said = said[0];
+        m_go = go[1];
+    }
+    ~Writer()
+    {
+        if (m_pid > 0)
+            kill();
+        ::close(m_said);
+        ::close(m_go);
+    }
+    // True once the writer stands at its stop.
+    bool reached()
+    {
+        char c = 0;
+        return m_pid > 0 && ::read(m_said, &c, 1) == 1;
+    }
+    void kill()
+    {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    // Lets the writer commit; true when it says it did.
+    bool commit()
+    {
+        int status = 0;
+        const bool ok = ::write(m_go, "c", 1) == 1 && ::waitpid(m_pid, &status, 0) == m_pid &&
+                        WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        m_pid = -1;
+        return ok;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_said = -1;
+    int m_go = -1;
+};
 } // namespace
 
 class TstWholeFile : public QObject
@@ -153,6 +239,83 @@ private slots:
         struct stat info = {};
         QCOMPARE(::stat(QFile::encodeName(real).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0640u);
+    }
+
+    // A writer killed at any point leaves the earlier file as it was. Where files start without a
+    // name nothing else is left; where they have a hidden one, the next write into the folder
+    // takes it away.
+    void killedWriter_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<int>("stop");
+        for (const bool unnamed : {true, false}) {
+            QTest::addRow("%s, killed while writing", unnamed ? "unnamed" : "hidden")
+                << unnamed << int(Writing);
+            QTest::addRow("%s, killed once synced", unnamed ? "unnamed" : "hidden") << unnamed << int(Synced);
+        }
+    }
+
+    void killedWriter()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(int, stop);
+        WholeFile::useUnnamedFiles(unnamed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("words.qdp2"));
+        put(path, "earlier");
+        {
+            Writer writer(path, Stop(stop));
+            QVERIFY(writer.reached());
+            if (!unnamed)
+                QCOMPARE(entries(dir.path()).size(), 2); // its hidden file
+            writer.kill();
+        }
+        QCOMPARE(contentOf(path), QByteArray("earlier"));
+        QCOMPARE(entries(dir.path()).size(), unnamed ? 1 : 2);
+
+        QVERIFY(WholeFile::writeFile(dir.filePath(QStringLiteral("other.txt")), "next"));
+        WholeFile::useUnnamedFiles(true);
+        QCOMPARE(entries(dir.path()), (QStringList{"other.txt", "words.qdp2"}));
+        QCOMPARE(contentOf(path), QByteArray("earlier"));
+    }
+
+    // A sweep never takes the file of a write still going, in this or another process, nor a
+    // file that only looks like one of the writer's.
+    void sweepLeavesRunningWrites()
+    {
+        WholeFile::useUnnamedFiles(false);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("words.qdp2"));
+        Writer writer(path, Writing);
+        QVERIFY(writer.reached());
+        WholeFile own(dir.filePath(QStringLiteral("own.txt")));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        QCOMPARE(own.write("own"), 3);
+        put(dir.filePath(QStringLiteral(".Writing-mine")), "the user's");
+        put(dir.filePath(QStringLiteral(".writing")), "the user's");
+        WholeFile::sweep(dir.path());
+        WholeFile::useUnnamedFiles(true);
+        QCOMPARE(entries(dir.path()).size(), 4);
+        QVERIFY(writer.commit());
+        QVERIFY(own.commit());
+        QCOMPARE(contentOf(path), QByteArray(4 << 20, 'n'));
+        QCOMPARE(entries(dir.path()), (QStringList{".Writing-mine", ".writing", "own.txt", "words.qdp2"}));
+    }
+
+    // A read-only earlier file is the user's word: it is refused, named, and stays.
+    void readOnlyEarlierFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("backup.qdt2"));
+        put(path, "protected");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+        const WriteWatch watch;
+        QVERIFY(!WholeFile::writeFile(path, "new"));
+        QCOMPARE(watch.path(), path);
+        QCOMPARE(watch.error(), EACCES);
+        QCOMPARE(contentOf(path), QByteArray("protected"));
+        QCOMPARE(entries(dir.path()), QStringList{"backup.qdt2"});
     }
 
     // A header written last, at the start: writes go where the position is.

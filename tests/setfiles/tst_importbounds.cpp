@@ -601,8 +601,8 @@ void TstImportBounds::programEndsWhileConverting()
 }
 
 // At start the folders of imports that were killed go: this user's import folders whose lock
-// nobody holds, and old ones from before there were locks. An import's folder in use, a new
-// one without its lock yet and other folders stay.
+// nobody holds. An import's folder in use, one without a lock however old (nothing shows it is
+// the program's) and other folders stay.
 void TstImportBounds::killedImportsSwept()
 {
     const TemporaryFolderAt tmp(tmpFolder());
@@ -634,13 +634,15 @@ void TstImportBounds::killedImportsSwept()
     ImportFolder::sweep();
     QStringList left = temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     left.removeAll(QFileInfo(running->path()).fileName());
-    QCOMPARE(left, (QStringList{QStringLiteral("other-program"), QStringLiteral("quendal-import-new"),
-                                QStringLiteral("quendal-import-other")}));
+    QCOMPARE(left,
+             (QStringList{QStringLiteral("other-program"), QStringLiteral("quendal-import-new"),
+                          QStringLiteral("quendal-import-old"), QStringLiteral("quendal-import-other")}));
     running.reset();
     ::close(held);
     ImportFolder::sweep(); // the other copy is done
     QCOMPARE(temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-             (QStringList{QStringLiteral("other-program"), QStringLiteral("quendal-import-new")}));
+             (QStringList{QStringLiteral("other-program"), QStringLiteral("quendal-import-new"),
+                          QStringLiteral("quendal-import-old")}));
     for (const QString &name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         QDir(temp.filePath(name)).removeRecursively();
 }

@@ -7,6 +7,7 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/frmprogress.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
@@ -15,6 +16,7 @@
 #include "library/userstore.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
+#include "platform/wholefile.h"
 #include "setfiles/backupfileexport.h"
 #include "setfiles/hexbytes.h"
 #include "setfiles/importtarget.h"
@@ -33,6 +35,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <sys/file.h>
 
 using namespace SetFileTest;
 
@@ -65,6 +68,8 @@ private slots:
     void killedImportIsSettled();
     void newSetStartsEmpty();
     void exportOverOldFile();
+    void cancelDuringMediaCopy();
+    void mediaBesideLinkedFile();
     void fullDisk_data();
     void fullDisk();
     void exportLayout_data();
@@ -575,6 +580,22 @@ void TstSetFiles::killedImportIsSettled()
     MediaStore::tidy();
     QVERIFY(!QFileInfo::exists(orphan));
     QVERIFY(QFile::exists(MediaStore::filePath(set, MediaStore::Image, QStringLiteral("b.png"))));
+
+    // The hidden file of a copy killed where the disk has no unnamed files goes; one that a copy
+    // still going holds stays, as does a file of the user's spelled alike.
+    const QString images = MediaStore::folderPath(set, MediaStore::Image);
+    const QString killed = images + QLatin1String(WholeFile::HiddenPrefix) + QStringLiteral("k1-qnImage.png");
+    const QString held = images + QLatin1String(WholeFile::HiddenPrefix) + QStringLiteral("h1-qnImage.png");
+    writeFile(killed, "half a picture");
+    writeFile(held, "a picture being copied");
+    writeFile(images + QStringLiteral(".Writing-mine.png"), "the user's");
+    QFile holder(held);
+    QVERIFY(holder.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+    MediaStore::tidy();
+    QVERIFY(!QFile::exists(killed));
+    QVERIFY(QFile::exists(held));
+    QVERIFY(QFile::exists(images + QStringLiteral(".Writing-mine.png")));
 }
 
 // A new set that gets the id of a set an earlier import never finished starts with an empty
@@ -662,6 +683,53 @@ void TstSetFiles::exportOverOldFile()
     SetFileExport::ExportSetFile(gone, true, true);
     QCOMPARE(kinds(), QList<Prompt::Kind>{Prompt::MessageBox});
     QCOMPARE(messages(), QStringList{QStringLiteral("Error!")});
+}
+
+// Cancel pressed while the media are copied stops the export there, set file or backup: the
+// earlier export stays whole and nothing of the work is left.
+void TstSetFiles::cancelDuringMediaCopy()
+{
+    TestDataFolder data;
+    const Fixture fx = makeFixtureSet();
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("verbs.qdp2"));
+    const QString backup = out.filePath(QStringLiteral("verbs.qdt2"));
+    QVERIFY(SetFileExport::write(fx.setId, file, true, true));
+    QVERIFY(BackupFileExport::write(fx.setId, backup, true, true));
+    const QMap<QString, QByteArray> before = SmallDisk::tree(out.path());
+    QVERIFY(before.size() > 4); // the media of both
+
+    Database::insert(
+        QStringLiteral("INSERT INTO flashcard(libraryid,flashcardnumber,guid,title) VALUES(?,6,?,'six')"),
+        {fx.setId, NewGuid()});
+    FrmProgress progress;
+    progress.show();
+    FrmProgress::ProgressCancelled = true;
+    QVERIFY(!SetFileExport::write(fx.setId, file, true, true, &progress));
+    QVERIFY(!BackupFileExport::write(fx.setId, backup, true, true, &progress));
+    FrmProgress::ProgressCancelled = false;
+    QCOMPARE(SmallDisk::tree(out.path()), before);
+}
+
+// With a link at the file's name, the media folder goes beside the file written, where an import
+// of that file looks for it; nothing is made beside the link.
+void TstSetFiles::mediaBesideLinkedFile()
+{
+    TestDataFolder data;
+    const Fixture fx = makeFixtureSet();
+    QTemporaryDir out;
+    QVERIFY(QDir().mkpath(out.filePath(QStringLiteral("real"))));
+    const QString real = out.filePath(QStringLiteral("real/verbs.qdp2"));
+    writeFile(real, "earlier");
+    const QString link = out.filePath(QStringLiteral("lesson.qdp2"));
+    QVERIFY(QFile::link(real, link));
+    QVERIFY(SetFileExport::write(fx.setId, link, true, true));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{QStringLiteral("lesson.qdp2"), QStringLiteral("real")}));
+    QCOMPARE(QDir(out.filePath(QStringLiteral("real")))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{QStringLiteral("verbs.qdp2"), QStringLiteral("verbs_Files")}));
+    QVERIFY(!QDir(out.filePath(QStringLiteral("real/verbs_Files"))).isEmpty());
 }
 
 // The set file and the backup (with its media folder and History.dat) on a disk that fills at any
