@@ -154,7 +154,8 @@ void backupImport(benchmark::State &state, int target)
 {
     for (auto _ : state) {
         const BackupFileV2 content = readBackup();
-        const BackupFileImport::Result r = BackupFileImport::store(content, {}, {userId, target}, MediaFolder(QString()));
+        const BackupFileImport::Result r =
+            BackupFileImport::store(content, {}, {userId, target}, MediaFolder(QString()));
         if (r.added + r.updated != Cards)
             state.SkipWithError("the import lost cards");
     }

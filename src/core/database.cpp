@@ -342,7 +342,8 @@ void Database::throwError(int code, const QString &error, const QString &sql)
         WriteWatch::report(path(), ENOSPC);
         throw DbError(WriteFailureText(path(), ENOSPC).toStdString());
     }
-    throw DbError((sql.isEmpty() ? error : error + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString());
+    throw DbError(
+        (sql.isEmpty() ? error : error + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString());
 }
 
 QString Database::path()
@@ -574,7 +575,9 @@ void Database::eachRow(const QString &sql, const QVariantList &params,
 {
     sqlite3 *db = handle();
     sqlite3_stmt *st = nullptr;
-    const auto fail = [&] { failWith(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql); };
+    const auto fail = [&] {
+        failWith(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql);
+    };
     if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr) != SQLITE_OK)
         fail();
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> done(st, sqlite3_finalize);

@@ -478,11 +478,11 @@ public:
             m_read = true;
             const qsizetype afterArrow = m_last + 3;
             m_work += m_lastLineEnd - m_lastLineStart;
-            m_valid = SrtFile::readTime(
-                          QString::fromUtf8(m_text.sliced(m_lastLineStart, m_last - m_lastLineStart)),
-                          &m_start) &&
-                      SrtFile::readTime(
-                          QString::fromUtf8(m_text.sliced(afterArrow, m_lastLineEnd - afterArrow)), &m_end);
+            m_valid =
+                SrtFile::readTime(QString::fromUtf8(m_text.sliced(m_lastLineStart, m_last - m_lastLineStart)),
+                                  &m_start) &&
+                SrtFile::readTime(QString::fromUtf8(m_text.sliced(afterArrow, m_lastLineEnd - afterArrow)),
+                                  &m_end);
         }
         *start = m_start;
         *end = m_end;

@@ -38,7 +38,8 @@ void RecordReader::openFile(QFile &file)
     // The reader keeps its own window, so the file needs no buffer of its own.
     if (!OpenRegularFile(file, QIODevice::Unbuffered)) {
         // A file kept from this user is not a damaged one.
-        if (QFileInfo(file.fileName()).isFile() && ::access(QFile::encodeName(file.fileName()).constData(), R_OK) != 0)
+        if (QFileInfo(file.fileName()).isFile() &&
+            ::access(QFile::encodeName(file.fileName()).constData(), R_OK) != 0)
             throw SetFileError(SetFileError::Unreadable, file.fileName());
         throw SetFileError(SetFileError::Damaged,
                            QStringLiteral("The file cannot be opened as a plain file"));

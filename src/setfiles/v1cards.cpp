@@ -292,7 +292,8 @@ bool storeShowingProgress(QList<V1Card> &cards, const QList<V1MediaFile> &media,
         }
     }
     if (failed)
-        ImportReport::tell(WithWriteFailure(SetFileImport::refusalText(SetFileError::Store, QString()), watch));
+        ImportReport::tell(
+            WithWriteFailure(SetFileImport::refusalText(SetFileError::Store, QString()), watch));
     return !failed;
 }
 

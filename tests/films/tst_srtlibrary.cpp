@@ -290,7 +290,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         for (const char *name : {"notes.txt", "notes.rtf", "talk.srt"}) {
             for (const char *kind : {"device", "pipe"})
-                QTest::addRow("%s, link to a %s", name, kind) << QString::fromLatin1(name) << QString::fromLatin1(kind);
+                QTest::addRow("%s, link to a %s", name, kind)
+                    << QString::fromLatin1(name) << QString::fromLatin1(kind);
         }
     }
     void libraryReadsPlainFilesOnly()
@@ -347,7 +348,8 @@ private Q_SLOTS:
         QTest::newRow("time line that reads as no time")
             << "talk.srt" << firstCue + "2\nno time --> at all\n" + fill("cat ", subtitleFill) << 1;
         QTest::newRow("many arrows on one line")
-            << "talk.srt" << firstCue + fill("cat --> ", subtitleFill) + "\ncat\n" << 2;
+            << "talk.srt" << firstCue + fill("cat --> ", subtitleFill) + "\ncat\n"
+            << 2;
         QTest::newRow("words before the first cue")
             << "talk.srt" << fill("cat ", subtitleFill) + "\n" + firstCue << 1;
         QTest::newRow("text of one line")
@@ -366,7 +368,8 @@ private Q_SLOTS:
         QCOMPARE(index.entries().size(), 1);
         qint64 bytesRead = 0;
         QCOMPARE(index.search(QStringLiteral("cat"), &bytesRead).size(), found);
-        QVERIFY2(bytesRead <= 8 * index.entries().first().LowerText.size(), qPrintable(QString::number(bytesRead)));
+        QVERIFY2(bytesRead <= 8 * index.entries().first().LowerText.size(),
+                 qPrintable(QString::number(bytesRead)));
     }
 
     void indexFollowsTheFolders()

@@ -21,7 +21,6 @@ namespace {
 // on a busy machine, so that only an event that never comes fails.
 constexpr int Patience = 120000;
 
-
 // The page of the service as the reply handler reads it.
 QByteArray page(const QByteArray &translation)
 {

@@ -377,8 +377,8 @@ private slots:
         answerPrinter(path);
         QPointer<FrmPrintSettings> w = FrmPrintSettings::open(nullptr);
         w->CmdPrint_Click();
-        QCOMPARE(messages(),
-                 QStringList{GetLangText(QStringLiteral("printfailed")) + QLatin1Char('\n') + WriteFailureText(path, EISDIR)});
+        QCOMPARE(messages(), QStringList{GetLangText(QStringLiteral("printfailed")) + QLatin1Char('\n') +
+                                         WriteFailureText(path, EISDIR)});
         QVERIFY(w->isVisible());
         delete w;
     }

@@ -516,15 +516,17 @@ void TstImportEntry::twoForeignFilesOfOneStem()
     const QString setFile = out.filePath(QStringLiteral("converted.qdp2"));
     writeFile(setFile, smallSetFile());
     const QString archivePath = out.filePath(QStringLiteral("vocab.zip"));
-    QVERIFY(writeArchive(archivePath, "zip",
-                         {{QStringLiteral("vocab.apkg"), "collection"}, {QStringLiteral("vocab.txt"), "list"}}));
+    QVERIFY(
+        writeArchive(archivePath, "zip",
+                     {{QStringLiteral("vocab.apkg"), "collection"}, {QStringLiteral("vocab.txt"), "list"}}));
 
     TestDataFolder data;
     appState().SetUserId(AddUser(QStringLiteral("Reza")));
     // Each output carries the kind of its input in its picture.
     const QByteArray body = QByteArray("out=\"${1%.*}\"; cp '") + QFile::encodeName(setFile) +
                             "' \"$out.qdp2\"; mkdir -p \"${out}_files/image\"; printf '%s' \"${1##*.}\" > "
-                            "\"${out}_files/image/" + Picture.toLatin1() + "\"";
+                            "\"${out}_files/image/" +
+                            Picture.toLatin1() + "\"";
     SetDataValue(QLatin1String(OutsideConverter::PathSetting), writeConverter(out.path(), body));
     auto flow = std::make_shared<Flow>();
     answerFlow(flow);

@@ -621,8 +621,10 @@ void TstSetFiles::mediaFolderTakesPlainFilesOnly_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("named");
-    QTest::newRow("link to a private file") << QStringLiteral("private") << QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png");
-    QTest::newRow("link to a device") << QStringLiteral("device") << QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png");
+    QTest::newRow("link to a private file")
+        << QStringLiteral("private") << QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png");
+    QTest::newRow("link to a device")
+        << QStringLiteral("device") << QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png");
     QTest::newRow("pipe") << QStringLiteral("pipe") << QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png");
     QTest::newRow("linked folder") << QStringLiteral("folder link") << QStringLiteral("image/");
 }
@@ -647,14 +649,17 @@ void TstSetFiles::mediaFolderTakesPlainFilesOnly()
     } else {
         QVERIFY(QDir().mkpath(image));
         const QString entry = image + QStringLiteral("/qnImageAAAAAAAAAAAAAAAA.png");
-        QVERIFY(kind == QLatin1String("private") ? QFile::link(secret, entry) : makeNonPlainFile(kind, entry));
+        QVERIFY(kind == QLatin1String("private") ? QFile::link(secret, entry)
+                                                 : makeNonPlainFile(kind, entry));
     }
 
     answer({{}, QVariantMap{{QStringLiteral("name"), QStringLiteral("New")}}, {7, 7, 1}, {}});
     SetFileImport::ReadSetFileV2(path);
     const int set = setNamed(QStringLiteral("New"));
     QVERIFY(set > 0);
-    QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {set}).toInt(), 2);
+    QCOMPARE(
+        Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {set}).toInt(),
+        2);
     // The card still names its picture, which did not come along.
     QCOMPARE(Database::scalar(
                  QStringLiteral("SELECT qnImage FROM flashcard WHERE libraryid=? AND qnImage<>''"), {set})
@@ -725,8 +730,10 @@ void TstSetFiles::unreadableFileIsNotDamaged()
         QSKIP("this user reads files without read permission");
     answer({});
     SetFileImport::ReadSetFileV2(path);
-    QCOMPARE(messages(), QStringList{GetLangText(QStringLiteral("setfilenoread"))
-                                         .replace(QLatin1String("%1"), isolatePath(path))});
+    QCOMPARE(
+        messages(),
+        QStringList{
+            GetLangText(QStringLiteral("setfilenoread")).replace(QLatin1String("%1"), isolatePath(path))});
 }
 
 // Exporting again over an earlier file replaces the file and, in its media folder, the files of
