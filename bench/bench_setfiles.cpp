@@ -143,7 +143,7 @@ void BM_Import(benchmark::State &state)
         target.newSet = true;
         target.NewSetName = QStringLiteral("Imported %1").arg(++round);
         target.NewSetDelays = content.set.delays;
-        if (SetFileImport::store(content, target, QString()) != Cards)
+        if (SetFileImport::store(content, target, MediaFolder(QString())) != Cards)
             state.SkipWithError("the import lost cards");
     }
     state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
@@ -190,7 +190,8 @@ void backupImport(benchmark::State &state, int target)
 {
     for (auto _ : state) {
         const BackupFileV2 content = readBackup();
-        const BackupFileImport::Result r = BackupFileImport::store(content, {}, {userId, target}, QString());
+        const BackupFileImport::Result r =
+            BackupFileImport::store(content, {}, {userId, target}, MediaFolder(QString()));
         if (r.added + r.updated != Cards)
             state.SkipWithError("the import lost cards");
     }

@@ -16,10 +16,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "writefailuretext.h"
+
 #include "platform/prompt.h"
+#include "platform/writewatch.h"
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <memory>
 
 static void initCoreResources()
@@ -63,9 +67,14 @@ DbState &dbState()
     return s;
 }
 
+[[noreturn]] void failWith(int code, const QString &error, const QString &sql)
+{
+    Database::throwError(code, error, sql);
+}
+
 [[noreturn]] void fail(const QString &sql, const QSqlError &e)
 {
-    throw DbError((e.text() + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString());
+    failWith(e.nativeErrorCode().toInt(), e.text(), sql);
 }
 
 // A prepared statement for sql, made once per connection.
@@ -89,9 +98,12 @@ QSqlQuery &statement(const QString &sql)
     return *q;
 }
 
-[[noreturn]] void rawFail(const QString &sql, const QString &error)
+// code: the statement's result; by default the connection's last.
+[[noreturn]] void rawFail(const QString &sql, const QString &error, int code = -1)
 {
-    throw DbError((error + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString());
+    if (code < 0)
+        code = dbState().handle ? sqlite3_extended_errcode(dbState().handle) : 0;
+    failWith(code, error, sql);
 }
 
 sqlite3_stmt *rawStatement(const QString &sql)
@@ -324,6 +336,16 @@ bool createDatabase(const QString &target, QString *error)
 }
 } // namespace
 
+void Database::throwError(int code, const QString &error, const QString &sql)
+{
+    if ((code & 0xff) == SQLITE_FULL) {
+        WriteWatch::report(path(), ENOSPC);
+        throw DbError(WriteFailureText(path(), ENOSPC).toStdString());
+    }
+    throw DbError(
+        (sql.isEmpty() ? error : error + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString());
+}
+
 QString Database::path()
 {
     return appState().DataFolder + QLatin1String(FileName);
@@ -465,7 +487,7 @@ WriteResult runWrite(const QString &sql, const QVariantList &params, bool refusa
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (!r.ok && !(r.refused && refusalsAllowed))
-        rawFail(sql, error);
+        rawFail(sql, error, rc);
     if (dbState().depth == 0)
         scheduleCheckpoint();
     return r;
@@ -519,7 +541,7 @@ std::optional<QVariantList> Database::values(const QString &sql, const QVariantL
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        rawFail(sql, error);
+        rawFail(sql, error, rc);
     return row;
 }
 
@@ -560,8 +582,7 @@ void Database::eachRow(const QString &sql, const QVariantList &params,
     sqlite3 *db = handle();
     sqlite3_stmt *st = nullptr;
     const auto fail = [&] {
-        throw DbError((QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" [") + sql + QLatin1Char(']'))
-                          .toStdString());
+        failWith(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql);
     };
     if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr) != SQLITE_OK)
         fail();

@@ -22,6 +22,10 @@ public:
 
     // The database file of the current data folder.
     static QString path();
+    // Throws the DbError of a statement that failed with the SQLite result code: a full disk said
+    // in the interface language (and reported to the write watch in force), anything else in
+    // SQLite's words with the statement.
+    [[noreturn]] static void throwError(int code, const QString &error, const QString &sql);
 
     // Opens the database (creating it from the schema on first start). 0 on success, 1 when the
     // file cannot be opened or is no database of ours; the message has then been shown and the

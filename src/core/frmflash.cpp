@@ -4,6 +4,7 @@
 #include "corehooks.h"
 #include "database.h"
 #include "frmmain.h"
+#include "languagefile.h"
 #include "languagetext.h"
 #include "settingsstore.h"
 #include "restart.h"
@@ -21,6 +22,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -31,6 +33,48 @@ std::unique_ptr<RunningCopy> &lockHolder()
 }
 
 const char *const ProgramTitle = "Morvik Quendal";
+
+// What is wrong with the data folder when the lock file cannot be made in it, and what to do.
+// Nothing is open yet: the texts come from the language file laid into the data folder at an
+// earlier start, else from the one the program ships.
+QString folderTroubleText(const RunningCopy &lock)
+{
+    AppState &s = appState();
+    ApplyLanguage(nullptr, QStringLiteral("prompt"));
+    if (s.languageText.Count() == 0) {
+        const QString shipped = QCoreApplication::applicationDirPath() +
+                                QStringLiteral("/settings/languages/") + s.Language() +
+                                QStringLiteral(".dat");
+        for (const LanguageFile::Row &row : LanguageFile::read(shipped)) {
+            if (row.window.compare(QLatin1String("prompt"), Qt::CaseInsensitive) == 0)
+                s.languageText.setValue(row.key, row.text);
+        }
+    }
+    const char *key = "datafolderfailed";
+    switch (lock.failure()) {
+    case RunningCopy::Failure::DiskFull:
+        key = "datafolderfull";
+        break;
+    case RunningCopy::Failure::ReadOnly:
+        key = "datafolderreadonly";
+        break;
+    case RunningCopy::Failure::OtherUser:
+        key = "datafolderotheruser";
+        break;
+    case RunningCopy::Failure::NotWritable:
+        key = "datafoldernotwritable";
+        break;
+    default:
+        break;
+    }
+    const QString folder = QDir::toNativeSeparators(lock.folder());
+    const QString text = GetLangText(key);
+    if (s.languageText.Count() == 0)
+        return folder + QLatin1Char('\n') + QString::fromLocal8Bit(strerror(lock.error()));
+    return QString(text)
+        .replace(QLatin1String("%1"), folder)
+        .replace(QLatin1String("%2"), QString::number(lock.error()));
+}
 } // namespace
 
 RunningCopy *FrmFlash::runningCopy()
@@ -101,6 +145,13 @@ FrmFlash::Outcome FrmFlash::load()
     QDir().mkpath(s.DataFolder);
     lockHolder() = std::make_unique<RunningCopy>(s.DataFolder + QStringLiteral("quendal2.lock"));
     if (!lockHolder()->acquire()) {
+        if (lockHolder()->failure() != RunningCopy::Failure::OtherCopy) {
+            // No copy runs: the folder itself is the trouble, which the user has to mend.
+            Prompt::systemMessage(folderTroubleText(*lockHolder()), QLatin1String(ProgramTitle));
+            lockHolder().reset();
+            endProgram(1);
+            return Outcome::Ended;
+        }
         Timer1.stop();
         const int answer = Prompt::systemMessage(QStringLiteral("Morvik Quendal is running! do you want to close it?"),
                                                  QLatin1String(ProgramTitle), 4);
@@ -169,10 +220,11 @@ const QList<qint64> &FrmFlash::defaultChartColors()
 
 void FrmFlash::loadflash()
 {
+    // A plain file of a picture's size at most: a link to a device or a pipe would end every start.
     QFile f(appState().DataFolder + QStringLiteral("conv.dll"));
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(f) || f.size() == 0 || f.size() > MaxPictureFileBytes)
         return;
-    const QImage picture = PictureFromBytes(Startup::unscrambleSplash(f.readAll()));
+    const QImage picture = PictureFromBytes(Startup::unscrambleSplash(f.read(MaxPictureFileBytes)));
     if (picture.isNull())
         return;
     Image1->setPixmap(QPixmap::fromImage(picture));

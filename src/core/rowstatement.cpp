@@ -89,9 +89,9 @@ qint64 RowStatement::run()
 {
     const int rc = sqlite3_step(m_statement);
     if (rc != SQLITE_DONE) {
-        const std::string message = sqlite3_errmsg(m_db);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_reset(m_statement);
-        throw DbError(message);
+        Database::throwError(rc, message, QString());
     }
     sqlite3_reset(m_statement);
     return sqlite3_last_insert_rowid(m_db);
@@ -102,10 +102,10 @@ bool RowStatement::step()
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;
-    const std::string message = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(m_db));
+    const QString message = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
     sqlite3_reset(m_statement);
     if (rc != SQLITE_DONE)
-        throw DbError(message);
+        Database::throwError(rc, message, QString());
     return false;
 }
 

@@ -933,7 +933,7 @@ void FrmMovie::ShowChunk()
     showNameOf(m.FilePath);
     Picture2->show();
     layoutControls();
-    RTB->LoadFile(m.FilePath);
+    SrtIndex::loadText(*RTB, m.FilePath);
     // Only the paragraph around the word stays.
     const int start = int(m.StartPos);
     const int end = int(m.EndPos);

@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 // --- The stored folder list ---------------------------------------------------------------------
@@ -377,17 +378,24 @@ bool SrtIndex::lowerUtf8InPlace(QByteArray &bytes)
 
 void SrtIndex::addText(const QString &path)
 {
-    if (!QFileInfo(path).isReadable())
+    RichTextBox box;
+    if (!loadText(box, path))
         return;
-    SrtEntry entry{path, QString(), lowerUtf8(plainText(path))};
+    SrtEntry entry{path, QString(), lowerUtf8(box.Text())};
     entry.LowerText.squeeze();
     m_entries << std::move(entry);
+}
+
+bool SrtIndex::loadText(RichTextBox &box, const QString &path)
+{
+    // Within the size the listing allowed, whatever the file has become since.
+    return box.LoadFile(path, MaxTextBytes - 1);
 }
 
 QString SrtIndex::plainText(const QString &path)
 {
     RichTextBox box;
-    return box.LoadFile(path) ? box.Text() : QString();
+    return loadText(box, path) ? box.Text() : QString();
 }
 
 QByteArray SrtIndex::lowerUtf8(const QString &text)
@@ -429,68 +437,184 @@ bool SrtIndex::isWholeWord(QByteArrayView text, qsizetype at, qsizetype len)
     return at + len >= text.size() || !isWordLetter(codePointAt(text, at + len));
 }
 
-QList<SrtMatch> SrtIndex::search(const QString &word) const
+namespace {
+
+// The time lines of a subtitle text, met in the order a search goes through it: each arrow is
+// found once, each line's bounds are looked for once and each time line is read once, so that a
+// search stays linear whatever the text holds (a time line that reads as no time, many arrows on
+// one line).
+class TimeLines
+{
+public:
+    TimeLines(QByteArrayView text, qint64 &work) : m_text(text), m_work(work) { locateNext(0); }
+
+    // Passes every arrow that ends at or before pos.
+    void passTo(qsizetype pos)
+    {
+        while (m_next >= 0 && m_next + 3 <= pos) {
+            const bool sameLine = m_last >= 0 && m_nextLineStart == m_lastLineStart;
+            m_last = m_next;
+            m_lastLineStart = m_nextLineStart;
+            if (!sameLine) {
+                m_lastLineEnd = lineEnd(m_text, m_last);
+                m_work += m_lastLineEnd - m_last;
+            }
+            m_read = false;
+            locateNext(m_last + 1);
+        }
+    }
+
+    // The last arrow passed and its line; last() < 0 before the first.
+    qsizetype last() const { return m_last; }
+    qsizetype lastLineEnd() const { return m_lastLineEnd; }
+    // The first arrow not passed and where its line starts; next() < 0 when none is left.
+    qsizetype next() const { return m_next; }
+    qsizetype nextLineStart() const { return m_nextLineStart; }
+
+    // The times of the last arrow's line; false when they do not read as times.
+    bool times(float *start, float *end)
+    {
+        if (!m_read) {
+            m_read = true;
+            const qsizetype afterArrow = m_last + 3;
+            m_work += m_lastLineEnd - m_lastLineStart;
+            m_valid =
+                SrtFile::readTime(QString::fromUtf8(m_text.sliced(m_lastLineStart, m_last - m_lastLineStart)),
+                                  &m_start) &&
+                SrtFile::readTime(QString::fromUtf8(m_text.sliced(afterArrow, m_lastLineEnd - afterArrow)),
+                                  &m_end);
+        }
+        *start = m_start;
+        *end = m_end;
+        return m_valid;
+    }
+
+private:
+    void locateNext(qsizetype from)
+    {
+        static const QByteArrayView arrow("-->");
+        m_next = find(m_text, arrow, from);
+        m_work += (m_next < 0 ? m_text.size() : m_next + 3) - from;
+        if (m_next < 0)
+            return;
+        // No line break since the last arrow: the same line.
+        const qsizetype floor = m_last < 0 ? 0 : m_last;
+        qsizetype p = m_next;
+        while (p > floor && m_text[p - 1] != '\n' && m_text[p - 1] != '\r')
+            --p;
+        m_work += m_next - p;
+        m_nextLineStart = p == floor && m_last >= 0 ? m_lastLineStart : p;
+    }
+
+    QByteArrayView m_text;
+    qint64 &m_work;
+    qsizetype m_next = -1;
+    qsizetype m_nextLineStart = 0;
+    qsizetype m_last = -1;
+    qsizetype m_lastLineStart = 0;
+    qsizetype m_lastLineEnd = 0;
+    bool m_read = false;
+    bool m_valid = false;
+    float m_start = 0;
+    float m_end = 0;
+};
+
+// The UTF-16 length of the text up to a position that moves mostly forward.
+class Utf16Position
+{
+public:
+    Utf16Position(QByteArrayView text, qint64 &work) : m_text(text), m_work(work) {}
+    qsizetype at(qsizetype pos)
+    {
+        if (pos >= m_pos)
+            m_units += utf16Length(m_text.sliced(m_pos, pos - m_pos));
+        else
+            m_units -= utf16Length(m_text.sliced(pos, m_pos - pos));
+        m_work += std::abs(pos - m_pos);
+        m_pos = pos;
+        return m_units;
+    }
+
+private:
+    QByteArrayView m_text;
+    qint64 &m_work;
+    qsizetype m_pos = 0;
+    qsizetype m_units = 0;
+};
+
+} // namespace
+
+QList<SrtMatch> SrtIndex::search(const QString &word, qint64 *bytesRead) const
 {
     QList<SrtMatch> matches;
+    qint64 work = 0;
     const QByteArray w = lowerUtf8(word);
     if (w.isEmpty())
         return matches;
-    static const QByteArrayView arrow("-->");
     constexpr int Around = 250; // characters of a text match's paragraph on either side of the word
+    const auto done = [&] {
+        if (bytesRead)
+            *bytesRead = work;
+        return matches;
+    };
     for (const SrtEntry &e : m_entries) {
         const QByteArrayView text(e.LowerText);
+        TimeLines lines(e.isSubtitle() ? text : QByteArrayView(), work);
+        Utf16Position paragraphStart(text, work);
+        Utf16Position paragraphEnd(text, work);
+        qsizetype lastParagraph = 0; // where the last text match's paragraph starts
         qsizetype from = 0;
         qsizetype h;
         while ((h = find(text, w, from)) >= 0) {
+            work += h - from + w.size();
             if (!isWholeWord(text, h, w.size())) {
                 from = h + 1;
                 continue;
             }
             if (matches.size() >= MaxMatches)
-                return matches;
+                return done();
             if (e.isSubtitle()) {
                 // The cue's time line is the last one before the word; words before the first
                 // cue, or inside a time line, are no match.
-                const qsizetype m1 = text.first(h).lastIndexOf(arrow);
-                if (m1 < 0) {
+                lines.passTo(h);
+                if (lines.last() < 0) {
                     // Before the first cue: go on at the first time line.
-                    const qsizetype first = find(text, arrow, h);
-                    if (first < 0)
+                    if (lines.next() < 0)
                         break;
-                    from = std::max(lineStart(text, first), h + 1);
+                    from = std::max(lines.nextLineStart(), h + 1);
                     continue;
                 }
-                const qsizetype timeLine = lineStart(text, m1);
                 float start = 0;
                 float end = 0;
-                if (lineEnd(text, m1) >= h ||
-                    !SrtFile::readTime(QString::fromUtf8(text.sliced(timeLine, m1 - timeLine)), &start) ||
-                    !SrtFile::readTime(QString::fromUtf8(text.sliced(m1 + 3, lineEnd(text, m1) - m1 - 3)),
-                                       &end)) {
+                if (lines.lastLineEnd() >= h || !lines.times(&start, &end)) {
                     from = h + 1;
                     continue;
                 }
                 matches << SrtMatch{e.MoviePath, e.FilePath, start, std::floor(end) + 1};
                 // One match a cue: go on at the next cue's time line.
-                const qsizetype m2 = find(text, arrow, h);
-                if (m2 < 0)
+                if (lines.next() < 0)
                     break;
-                from = std::max(lineStart(text, m2), h + 1);
+                from = std::max(lines.nextLineStart(), h + 1);
             } else {
                 // The paragraph around the word: from the line break before the point 250
-                // characters back to the one after the point 250 characters on.
+                // characters back to the one after the point 250 characters on. Paragraphs come
+                // in order, so the search back ends at the last one's start.
                 const qsizetype back = stepBack(text, h, Around);
                 qsizetype p = back;
-                while (p > 0 && text[p - 1] != '\n' && text[p - 1] != '\r')
+                while (p > lastParagraph && text[p - 1] != '\n' && text[p - 1] != '\r')
                     --p;
-                const qsizetype q = lineEnd(text, std::max(stepForward(text, h, Around), h + w.size()));
-                matches << SrtMatch{QString(), e.FilePath, float(utf16Length(text.first(p))),
-                                    float(utf16Length(text.first(q)))};
+                lastParagraph = p;
+                const qsizetype ahead = std::max(stepForward(text, h, Around), h + w.size());
+                const qsizetype q = lineEnd(text, ahead);
+                work += (h - p) + (q - h);
+                matches << SrtMatch{QString(), e.FilePath, float(paragraphStart.at(p)),
+                                    float(paragraphEnd.at(q))};
                 from = q + 1;
             }
         }
+        work += text.size() - std::min(from, text.size());
     }
-    return matches;
+    return done();
 }
 
 // --- Folders --------------------------------------------------------------------------------------

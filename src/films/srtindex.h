@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class RichTextBox;
+
 // One file of the subtitle and text library. The text is kept lower-cased as UTF-8 bytes, so
 // that a library of a thousand films stays small and a search is a plain byte scan.
 struct SrtEntry
@@ -65,8 +67,9 @@ public:
     void clear();
 
     // Every whole-word occurrence of the word, one a cue or a paragraph, in index order, at most
-    // MaxMatches. Letter case does not matter.
-    QList<SrtMatch> search(const QString &word) const;
+    // MaxMatches. Letter case does not matter. bytesRead, when given, is told how many bytes the
+    // search went over: a small multiple of the index's size, whatever the files hold.
+    QList<SrtMatch> search(const QString &word, qint64 *bytesRead = nullptr) const;
 
     // The folders to walk: existing ones, each once, none inside another, in the given order.
     static QStringList libraryFolders(const QStringList &folders);
@@ -78,6 +81,9 @@ public:
     static QString partnerFilm(const QString &subtitle, const QStringList &listing);
     // The plain text of a .txt or .rtf file as the text panel shows it (line breaks CR LF).
     static QString plainText(const QString &path);
+    // Loads a library text file into box as the index reads it: a plain file smaller than
+    // MaxTextBytes, else nothing (false).
+    static bool loadText(RichTextBox &box, const QString &path);
     // Lower-cased character by character, so that every position keeps its length.
     static QByteArray lowerUtf8(const QString &text);
     // The same on UTF-8 bytes where they stand; false (the bytes then half done) when a lower

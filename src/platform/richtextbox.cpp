@@ -1,5 +1,7 @@
 #include "richtextbox.h"
 
+#include "pathutils.h"
+
 #include "richtextformat.h"
 #include "rtfreader.h"
 #include "rtfwriter.h"
@@ -151,12 +153,15 @@ void RichTextBox::setTextRTF(const QString &rtf, int leftIndentTwips, int rightI
     endLoad();
 }
 
-bool RichTextBox::LoadFile(const QString &path)
+bool RichTextBox::LoadFile(const QString &path, qint64 maxBytes)
 {
+    // A device or a pipe in the file's place would never end, or never answer.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(file))
         return false;
-    const QByteArray data = file.readAll();
+    const QByteArray data = file.read(maxBytes + 1);
+    if (data.size() > maxBytes)
+        return false;
     if (RtfReader::isRtf(QByteArrayView(data))) {
         beginLoad();
         RtfReader::read(QByteArrayView(data), document());

@@ -29,7 +29,9 @@ public:
     // The same, every paragraph then given these left and right indents, all in one layout.
     void setTextRTF(const QString &rtf, int leftIndentTwips, int rightIndentTwips);
     // Loads a file: RTF as such, anything else as plain text (UTF-8, or UTF-16 with a byte-order mark).
-    bool LoadFile(const QString &path);
+    // Only a plain file of at most maxBytes is read; false, and the box unchanged, for anything
+    // else.
+    bool LoadFile(const QString &path, qint64 maxBytes);
 
     int SelStart() const;
     // Puts the caret there (beyond the end: at the end) with nothing selected.

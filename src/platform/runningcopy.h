@@ -12,8 +12,18 @@ public:
     explicit RunningCopy(const QString &lockFilePath);
     ~RunningCopy();
 
-    // True when this copy now holds the lock; false when another live copy holds it.
+    // Why the lock could not be taken: another live copy holds it, or the data folder itself
+    // lets no file be made (a full disk, a disk that can only be read, a folder of another user or
+    // one this user may not write in).
+    enum class Failure { None, OtherCopy, DiskFull, ReadOnly, OtherUser, NotWritable, Unknown };
+
+    // True when this copy now holds the lock; false when it could not be taken (failure() says why).
     bool acquire();
+    Failure failure() const { return m_failure; }
+    // The system's error number behind a failure of the folder; 0 when none.
+    int error() const { return m_error; }
+    // The folder the lock file is in.
+    QString folder() const;
     // The process id of the copy that holds the lock (0 when none or unknown).
     qint64 otherPid() const;
     // Ends the other copy by its id, then takes the lock. True when it was ended.
@@ -21,5 +31,11 @@ public:
     void release();
 
 private:
+    // Why no file can be made in the folder, found by making one.
+    void diagnoseFolder();
+
     std::unique_ptr<QLockFile> m_lock;
+    QString m_path;
+    Failure m_failure = Failure::None;
+    int m_error = 0;
 };

@@ -30,17 +30,23 @@ public:
 
     // A read that stalls this long ends as a failed read.
     static constexpr int TransferTimeoutMs = 30000;
+    // A reply larger than this (announced, or as it arrives) is dropped at once and ends as a
+    // failed read: well above a notice or splash picture, and a reply without end cannot fill
+    // the memory.
+    static constexpr qint64 MaxReplyBytes = 8 * 1024 * 1024;
 
 Q_SIGNALS:
     // One read has ended. When bytes arrived, data holds them and str the same bytes as text;
-    // a failed read (no network, an error status) gives both empty. The key is no longer
-    // pending when this is emitted, so a handler may start another read under it.
+    // a failed read (no network, an error status, a reply past MaxReplyBytes) gives both empty. The key is no
+    // longer pending when this is emitted, so a handler may start another read under it.
     void Complete(const QString &url, const QString &str, const QString &key, const QByteArray &data);
     // bytesTotal is 0 or less when the server does not say; status is the HTTP status once known.
     void Progress(const QString &url, const QString &key, qint64 bytesDone, qint64 bytesTotal, int status);
 
 private:
-    void finished(QNetworkReply *reply, const QString &url, const QString &key);
+    void finished(QNetworkReply *reply, const QString &url, const QString &key, QByteArray data);
+    // Drops a pending read that grew too large, reporting it as failed.
+    void refuse(QNetworkReply *reply, const QString &url, const QString &key);
 
     QNetworkAccessManager *m_manager = nullptr;
     QHash<QString, QPointer<QNetworkReply>> m_pending;

@@ -15,7 +15,9 @@
 #include "core/namedcontrols.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
+#include "core/writefailuretext.h"
 #include "platform/prompt.h"
+#include "platform/writewatch.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -257,6 +259,8 @@ void FrmPrintSettings::CmdPrint_Click()
 
     PrintRun::Result result = PrintRun::Cancelled;
     QString note; // the print system's words on a job that failed or waits
+    // A PDF file that cannot be written: which file, and why.
+    const WriteWatch watch;
     if (std::unique_ptr<PageTarget> target = choosePrinter()) {
         run.jobStarting = [&](PrintSide side) {
             progress->Label1->setText(
@@ -291,7 +295,8 @@ void FrmPrintSettings::CmdPrint_Click()
     CmdPrint->setEnabled(true);
 
     if (result == PrintRun::Failed) {
-        ShowMsgBox(withNote(GetLangText(QStringLiteral("printfailed")), note), 0, QString());
+        ShowMsgBox(WithWriteFailure(withNote(GetLangText(QStringLiteral("printfailed")), note), watch), 0,
+                   QString());
         return;
     }
     if (result == PrintRun::Waiting)

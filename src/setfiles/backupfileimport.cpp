@@ -18,6 +18,8 @@
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
+#include "core/writefailuretext.h"
+#include "platform/writewatch.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
 #include "library/passwordbox.h"
@@ -413,10 +415,9 @@ std::optional<BackupFileImport::Target> BackupFileImport::ask(const BackupFileV2
 
 BackupFileImport::Result BackupFileImport::store(const BackupFileV2 &f,
                                                  const QList<BackupFileV2::Answer> &history,
-                                                 const Target &target, const QString &mediaFolder,
+                                                 const Target &target, const MediaFolder &media,
                                                  FrmProgress *progress)
 {
-    const MediaFolder media(mediaFolder);
     std::unique_ptr<MediaCopy> copy;
     Result result;
     try {
@@ -483,6 +484,7 @@ QString BackupFileImport::refusalText(int kind, const QString &header)
     case SetFileError::MediaName:
         return GetLangText(QStringLiteral("setfilemedianame"));
     case SetFileError::TooLarge:
+    case SetFileError::Unreadable:
         return SetFileImport::refusalText(kind, header);
     default:
         return GetLangText(QStringLiteral("setfileimportfailed"));
@@ -495,10 +497,10 @@ void BackupFileImport::ImportBackupFile(const QString &path)
         return;
     BackupFileV2 content;
     QList<BackupFileV2::Answer> history;
-    const QString mediaFolder = MediaFolder::besideFile(path);
+    const MediaFolder media(MediaFolder::besideFile(path));
     try {
         content = RecordReader::parseFile(path, [](RecordReader &in) { return BackupFileV2::parse(in); });
-        const QString historyFile = MediaFolder(mediaFolder).file(QLatin1String(BackupFileV2::HistoryFile));
+        const QString historyFile = media.file(QLatin1String(BackupFileV2::HistoryFile));
         if (!historyFile.isEmpty())
             history = RecordReader::parseFile(
                 historyFile, [](RecordReader &in) { return BackupFileV2::parseHistory(in); });
@@ -511,14 +513,16 @@ void BackupFileImport::ImportBackupFile(const QString &path)
     if (!target)
         return;
     bool failed = false;
+    const WriteWatch watch;
     {
         const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%273%")));
         try {
-            store(content, history, *target, mediaFolder, progress.get());
+            store(content, history, *target, media, progress.get());
         } catch (const std::exception &) {
             failed = true;
         }
     }
+    media.tellLeftOut();
     if (failed)
-        ImportReport::tell(refusalText(SetFileError::Store, QString()));
+        ImportReport::tell(WithWriteFailure(refusalText(SetFileError::Store, QString()), watch));
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+class MediaFolder;
+
 class FrmProgress;
 
 // Reads a backup file, version 2, with its media folder into the database: into the set of the
@@ -47,11 +49,11 @@ public:
     // not); tags and groups are found by name (a group under its parent, wherever the parent
     // comes in the file) or added, tag links added, and a card the file puts into groups ends in
     // exactly those; the answers go only into a set made here; the media of the file's cards come
-    // from mediaFolder (a store file is replaced only by the same card's file). One transaction:
+    // from media (a store file is replaced only by the same card's file). One transaction:
     // on failure nothing is stored, the files copied are removed, and SetFileError (Store) or
     // DbError is thrown.
     static Result store(const BackupFileV2 &content, const QList<BackupFileV2::Answer> &history,
-                        const Target &target, const QString &mediaFolder, FrmProgress *progress = nullptr);
+                        const Target &target, const MediaFolder &media, FrmProgress *progress = nullptr);
 
     // The message for a file refused (the version's text for a header refused), or for an import
     // that failed.

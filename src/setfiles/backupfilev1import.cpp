@@ -60,7 +60,7 @@ void BackupFileV1Import::ReadBackupFileV1(const QString &path)
     } catch (const SetFileError &e) {
         ImportReport::tell(e.kind() == SetFileError::Header
                                ? GetLangText(QStringLiteral("%193%"))
-                               : SetFileImport::refusalText(e.kind(), QString()));
+                               : SetFileImport::refusalText(e.kind(), QString::fromUtf8(e.what())));
         return;
     }
     if (appState().LibraryId() <= 0) {
@@ -81,4 +81,5 @@ void BackupFileV1Import::ReadBackupFileV1(const QString &path)
     const MediaFolder folder(V1Files::mediaFolderBeside(path));
     const QList<V1MediaFile> media = V1Files::listMedia(folder, V1Files::Backup, int(content.cards.size()));
     V1Files::storeShowingProgress(content.cards, media, target);
+    folder.tellLeftOut();
 }

@@ -105,12 +105,12 @@ void BatchInsert::run()
             throw DbError(sqlite3_errmsg(m_db));
     }
     const int rc = sqlite3_step(s);
-    const std::string message = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(m_db));
+    const QString message = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
     sqlite3_reset(s);
     m_values.clear();
     m_utf8.clear();
     m_utf16.clear();
     m_rows = 0;
     if (rc != SQLITE_DONE)
-        throw DbError(message);
+        Database::throwError(rc, message, QString());
 }

@@ -16,11 +16,13 @@
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "library/userstore.h"
+#include "platform/anycasefolder.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 #include "platform/shellapp.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -32,6 +34,28 @@ OutsideConverter::Result convert(const QString &path)
 {
     CancellableProgress progress(GetLangText(QStringLiteral("%65%")));
     return OutsideConverter::convert(path, [&progress] { return progress.cancelled(); });
+}
+
+// Moves a converted set file, with the media folder the converter left beside it, into a folder
+// of its own below root, so that the next conversion, which may write a set file of the same name
+// (two inputs of one stem), cannot replace it; returns where it is now, or where it was when it
+// could not be moved.
+QString setAside(const QString &setFile, const QString &root, qsizetype number)
+{
+    const QFileInfo file(setFile);
+    const QString folder = QDir(root).filePath(QStringLiteral(".converted-%1").arg(number));
+    if (!QDir().mkpath(folder))
+        return setFile;
+    const QString moved = QDir(folder).filePath(file.fileName());
+    if (!QFile::rename(setFile, moved))
+        return setFile;
+    const QString stem = file.fileName().left(file.fileName().lastIndexOf(QLatin1Char('.')));
+    const AnyCaseFolder media = AnyCaseFolder(file.path()).folder(stem + QStringLiteral("_files"));
+    if (media.exists()) {
+        const QString name = QFileInfo(media.path().chopped(1)).fileName();
+        QDir().rename(media.path(), QDir(folder).filePath(name));
+    }
+    return moved;
 }
 } // namespace
 
@@ -180,7 +204,7 @@ void ImportEntry::importArchive(const QString &path)
                 break;
             }
             if (converted.outcome == OutsideConverter::Outcome::Converted)
-                toRead[i] = converted.setFile;
+                toRead[i] = setAside(converted.setFile, folder->path(), k);
             else
                 report.add(OutsideConverter::reason(converted.outcome), files.at(i).fileName());
         }

@@ -8,7 +8,10 @@
 #include "platform/pathutils.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -33,9 +36,14 @@ RecordReader::RecordReader(QIODevice &device)
 void RecordReader::openFile(QFile &file)
 {
     // The reader keeps its own window, so the file needs no buffer of its own.
-    if (!OpenRegularFile(file, QIODevice::Unbuffered))
+    if (!OpenRegularFile(file, QIODevice::Unbuffered)) {
+        // A file kept from this user is not a damaged one.
+        if (QFileInfo(file.fileName()).isFile() &&
+            ::access(QFile::encodeName(file.fileName()).constData(), R_OK) != 0)
+            throw SetFileError(SetFileError::Unreadable, file.fileName());
         throw SetFileError(SetFileError::Damaged,
                            QStringLiteral("The file cannot be opened as a plain file"));
+    }
     const qint64 limit = ImportLimits::active().maxSetFileBytes;
     if (file.size() > limit)
         throw SetFileError(SetFileError::TooLarge,

@@ -13,7 +13,8 @@ public:
         Damaged,   // ends early, a count that does not fit, a number that is none, data after the end
         MediaName, // a media file name that is no bare name
         Store,     // the database or the media store refused a write
-        TooLarge   // larger than a set or backup file may be (ImportLimits)
+        TooLarge,  // larger than a set or backup file may be (ImportLimits)
+        Unreadable // a plain file this user may not read; the detail is its path
     };
 
     SetFileError(Kind kind, const QString &detail) : std::runtime_error(detail.toStdString()), m_kind(kind) {}

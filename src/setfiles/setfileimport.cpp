@@ -20,8 +20,11 @@
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
+#include "core/writefailuretext.h"
 #include "core/serialdate.h"
 #include "platform/pathutils.h"
+#include "platform/textdirection.h"
+#include "platform/writewatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,10 +64,9 @@ int createSet(const SetFileV2::SetValues &set, const ImportTarget &target)
 
 } // namespace
 
-int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const QString &mediaFolder,
+int SetFileImport::store(const SetFileV2 &f, ImportTarget &target, const MediaFolder &media,
                          FrmProgress *progress)
 {
-    const MediaFolder media(mediaFolder);
     std::unique_ptr<MediaCopy> copy;
     int added = 0;
     try {
@@ -296,6 +298,9 @@ QString SetFileImport::refusalText(int kind, const QString &header)
     case SetFileError::TooLarge:
         return GetLangText(QStringLiteral("setfiletoolarge"))
             .replace(QLatin1String("%1"), ImportLimits::sizeText(ImportLimits::active().maxSetFileBytes));
+    case SetFileError::Unreadable:
+        return GetLangText(QStringLiteral("setfilenoread"))
+            .replace(QLatin1String("%1"), isolatePath(QDir::toNativeSeparators(header)));
     default:
         return GetLangText(QStringLiteral("setfileimportfailed"));
     }
@@ -325,16 +330,19 @@ void SetFileImport::ReadSetFileV2(const QString &path)
         return;
 
     int kind = -1;
+    const MediaFolder media(MediaFolder::besideFile(path, QStringLiteral("_files")));
+    const WriteWatch watch;
     {
         const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%123%")));
         try {
-            store(content, target, MediaFolder::besideFile(path, QStringLiteral("_files")), progress.get());
+            store(content, target, media, progress.get());
         } catch (const SetFileError &e) {
             kind = e.kind();
         } catch (const std::exception &) {
             kind = SetFileError::Store;
         }
     }
+    media.tellLeftOut();
     if (kind >= 0)
-        ImportReport::tell(refusalText(kind, QString()));
+        ImportReport::tell(WithWriteFailure(refusalText(kind, QString()), watch));
 }

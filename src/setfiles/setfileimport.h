@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class MediaFolder;
+
 class FrmProgress;
 class ImportTarget;
 struct SetFileV2;
@@ -17,11 +19,11 @@ public:
     static void ReadSetFileV2(const QString &path);
 
     // Stores the content of a file into the target (a new set is made first), with the media
-    // of the added cards copied from mediaFolder. A card whose guid the target set holds already
+    // of the added cards copied from media. A card whose guid the target set holds already
     // (or that an earlier card of the file took) gets a new guid, and its media files are renamed
     // with it. One transaction: on failure nothing is stored, the files copied are removed, and
     // SetFileError (Store) or DbError is thrown. Returns the number of cards added.
-    static int store(const SetFileV2 &content, ImportTarget &target, const QString &mediaFolder,
+    static int store(const SetFileV2 &content, ImportTarget &target, const MediaFolder &media,
                      FrmProgress *progress = nullptr);
 
     // The message for a file refused, or for an import that failed.

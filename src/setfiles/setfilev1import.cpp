@@ -155,7 +155,7 @@ void SetFileV1Import::ReadSetFileV1(const QString &path)
     } catch (const SetFileError &e) {
         ImportReport::tell(e.kind() == SetFileError::Header
                                ? GetLangText(QStringLiteral("%193%"))
-                               : SetFileImport::refusalText(e.kind(), QString()));
+                               : SetFileImport::refusalText(e.kind(), QString::fromUtf8(e.what())));
         return;
     }
 
@@ -191,4 +191,5 @@ void SetFileV1Import::ReadSetFileV1(const QString &path)
         }
     };
     V1Files::storeShowingProgress(cards, media, target, markers);
+    folder.tellLeftOut();
 }

@@ -15,7 +15,9 @@
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
+#include "core/writefailuretext.h"
 #include "platform/pathutils.h"
+#include "platform/writewatch.h"
 #include "platform/richtextbox.h"
 
 #include <QDir>
@@ -93,7 +95,8 @@ QList<V1MediaFile> listMedia(const MediaFolder &folder, Layout layout, int cardC
     static const QRegularExpression safeEnding(QStringLiteral("^\\.[A-Za-z0-9]{3}$"));
     const QList<Prefix> known = prefixes(layout);
     QDir dir(folder.path());
-    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
+    // System entries too (pipes, devices, broken links), so that takes() names them.
+    const QStringList names = dir.entryList(QDir::Files | QDir::System, QDir::Name);
     for (const QString &name : names) {
         for (const Prefix &p : known) {
             const QString prefix = QLatin1String(p.text);
@@ -125,7 +128,8 @@ QList<V1MediaFile> listMedia(const MediaFolder &folder, Layout layout, int cardC
             } else {
                 break;
             }
-            out << f;
+            if (folder.takes(f.path))
+                out << f;
             break;
         }
     }
@@ -278,6 +282,7 @@ bool storeShowingProgress(QList<V1Card> &cards, const QList<V1MediaFile> &media,
                           const Prepare &prepare)
 {
     bool failed = false;
+    const WriteWatch watch;
     {
         const std::unique_ptr<FrmProgress> progress = ShowProgress(GetLangText(QStringLiteral("%123%")));
         try {
@@ -287,7 +292,8 @@ bool storeShowingProgress(QList<V1Card> &cards, const QList<V1MediaFile> &media,
         }
     }
     if (failed)
-        ImportReport::tell(SetFileImport::refusalText(SetFileError::Store, QString()));
+        ImportReport::tell(
+            WithWriteFailure(SetFileImport::refusalText(SetFileError::Store, QString()), watch));
     return !failed;
 }
 

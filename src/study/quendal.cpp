@@ -307,7 +307,9 @@ void Quendal::start()
 
 void Quendal::catchUp(bool groups)
 {
-    if (!m_started)
+    // The rows of a write still under way (an import letting events run under its progress
+    // window) may yet roll back: the view catches up when its window is next activated.
+    if (!m_started || Database::inTransaction())
         return;
     m_fillAhead->forget();
     try {

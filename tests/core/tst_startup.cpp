@@ -9,9 +9,12 @@
 #include "core/startup.h"
 #include "platform/prompt.h"
 #include "platform/runningcopy.h"
+#include "support/nonplainfile.h"
+#include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support/testpaths.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -117,6 +120,42 @@ private Q_SLOTS:
         QDir().mkpath(profile);
         QFile(profile + "quendal2.db").open(QIODevice::WriteOnly);
         QCOMPARE(Startup::chooseDataFolder(home.path(), program.path()), profile);
+    }
+
+    // The splash picture is read only from a plain file of a picture's size: a link to a device,
+    // a pipe or a folder in its place leaves the splash without a picture rather than end the start.
+    void splashPictureFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("picture") << QStringLiteral("picture") << true;
+        QTest::newRow("link to a device") << QStringLiteral("device") << false;
+        QTest::newRow("pipe") << QStringLiteral("pipe") << false;
+        QTest::newRow("folder") << QStringLiteral("folder") << false;
+    }
+    void splashPictureFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, shown);
+        QTemporaryDir data;
+        appState().DataFolder = data.path() + QLatin1Char('/');
+        const QString conv = appState().DataFolder + QStringLiteral("conv.dll");
+        if (kind == QLatin1String("picture")) {
+            QImage image(4, 3, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QByteArray png;
+            QBuffer buffer(&png);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+            QFile f(conv);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(Startup::scrambleSplash(png)) == png.size());
+        } else {
+            QVERIFY(makeNonPlainFile(kind, conv));
+        }
+        FrmFlash splash({});
+        splash.loadflash();
+        QCOMPARE(!splash.Image1->pixmap().isNull(), shown);
+        if (shown)
+            QCOMPARE(splash.Image1->pixmap().size(), QSize(4, 3));
     }
 
     void splashScramble()
@@ -272,9 +311,70 @@ private Q_SLOTS:
         RunningCopy second(lock);
         QVERIFY(!second.acquire());
         QCOMPARE(second.otherPid(), holder.processId());
+        QCOMPARE(second.failure(), RunningCopy::Failure::OtherCopy);
         QVERIFY(second.endOther());
         QVERIFY(holder.waitForFinished(5000));
         QVERIFY(second.acquire());
+    }
+
+    // A data folder in which the lock file cannot be made is no running copy: the start says what
+    // is wrong with the folder and what to do, in the interface language, and ends without asking
+    // to close a copy that does not run.
+    void folderTroubleIsNoRunningCopy_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("full disk") << "full"
+                                   << "datafolderfull";
+        QTest::newRow("disk that can only be read") << "read-only"
+                                                    << "datafolderreadonly";
+    }
+    void folderTroubleIsNoRunningCopy()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(QString, key);
+        if (!SmallDisk::refusal().isEmpty())
+            QSKIP(qPrintable(SmallDisk::refusal()));
+        QTemporaryDir home;
+        SmallDisk::Mount disk(home.path(), 1024 * 1024);
+        QVERIFY(disk.isMounted());
+        const QString folder = home.path() + "/morvik/quendal 2/";
+        // The texts an earlier start laid into the folder.
+        const QList<LanguageFile::Row> english =
+            LanguageFile::readSource(TestPaths::source() + "/resources/lang/en.txt");
+        QVERIFY(LanguageFile::write(folder + "settings/languages/en.dat", english));
+        if (trouble == QLatin1String("full")) {
+            QVERIFY(disk.leaveRoom(0));
+        } else {
+            QCOMPARE(::mount(nullptr, QFile::encodeName(home.path()).constData(), nullptr,
+                             MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr),
+                     0);
+        }
+
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); });
+        FrmFlash splash({});
+        splash.homeFolder = home.path();
+        QCOMPARE(splash.load(), FrmFlash::Outcome::Ended);
+        QCOMPARE(Prompt::asked().size(), 1);
+        QString expected;
+        for (const LanguageFile::Row &row : english) {
+            if (row.key == key)
+                expected = row.text;
+        }
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(Prompt::asked().first().text,
+                 expected.replace("%1", QDir::toNativeSeparators(folder.chopped(1))));
+        QCOMPARE(Prompt::asked().first().buttons, 0);
+    }
+
+    // A folder of another user is told apart from a copy that runs.
+    void folderOfAnotherUser()
+    {
+        if (::access("/", W_OK) == 0)
+            QSKIP("this user may write in the root folder");
+        RunningCopy copy(QStringLiteral("/quendal2.lock"));
+        QVERIFY(!copy.acquire());
+        QCOMPARE(copy.failure(), RunningCopy::Failure::OtherUser);
     }
 
     void secondCopyAsks_data()
@@ -321,6 +421,8 @@ int main(int argc, char *argv[])
         QThread::sleep(60);
         return 0;
     }
+    // The full and read-only disks of the folder tests are file systems of the test's own.
+    SmallDisk::enter();
     QApplication app(argc, argv);
     TstStartup t;
     return QTest::qExec(&t, argc, argv);

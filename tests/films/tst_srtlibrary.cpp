@@ -9,6 +9,7 @@
 #include "core/languagetext.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "support/nonplainfile.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
@@ -278,6 +279,97 @@ private Q_SLOTS:
         QCOMPARE(filesOf(index), expected);
         QCOMPARE(index.search(QStringLiteral("cat")).size(), 3 + 1 + 1 + 3);
         QCOMPARE(index.entries().at(3).MoviePath, root + "/فیلم‌ها/گفتگو.avi");
+    }
+
+    // A file the library reads is read only as a plain file within its bound: a link to a device
+    // or to a pipe (as an unpacked archive can leave one) is passed over at once, by the index and
+    // by the text panel.
+    void libraryReadsPlainFilesOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        for (const char *name : {"notes.txt", "notes.rtf", "talk.srt"}) {
+            for (const char *kind : {"device", "pipe"})
+                QTest::addRow("%s, link to a %s", name, kind)
+                    << QString::fromLatin1(name) << QString::fromLatin1(kind);
+        }
+    }
+    void libraryReadsPlainFilesOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        writeFile(dir.filePath("a.txt"), "a cat");
+        writeFile(dir.filePath("talk.mp4"), "film");
+        const QString target = elsewhere.filePath("target");
+        QVERIFY(kind == QLatin1String("device") ? makeNonPlainFile(kind, target)
+                                                : makeNonPlainFile(QStringLiteral("pipe"), target));
+        const QString path = dir.filePath(name);
+        QVERIFY(QFile::link(target, path));
+
+        SrtIndex index;
+        index.build({dir.path()});
+        QCOMPARE(filesOf(index), QStringList{dir.filePath("a.txt")});
+        RichTextBox box;
+        box.setText(QStringLiteral("before"));
+        QVERIFY(!SrtIndex::loadText(box, path));
+        QCOMPARE(box.Text(), QStringLiteral("before"));
+    }
+
+    // The text panel reads no more of a file than the index would have: one that grew past the
+    // bound since it was listed is not shown.
+    void textPanelKeepsTheBound()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("grown.txt");
+        writeFile(path, QByteArray(SrtIndex::MaxTextBytes - 6, ' ') + " cat ");
+        RichTextBox box;
+        QVERIFY(SrtIndex::loadText(box, path));
+        writeFile(path, QByteArray(SrtIndex::MaxTextBytes - 5, ' ') + " cat ");
+        box.clear();
+        QVERIFY(!SrtIndex::loadText(box, path));
+        QVERIFY(box.Text().isEmpty());
+    }
+
+    // The search goes through a file once: the bytes it goes over stay a small multiple of the
+    // index's size, whatever the file holds, where a search back from every find would go over
+    // the text once for each.
+    void searchIsLinear_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("found");
+        const QByteArray firstCue = "1\n00:00:01,000 --> 00:00:02,000\ncat\n\n";
+        const int subtitleFill = int(SrtIndex::MaxSubtitleBytes) - 200;
+        const auto fill = [](const QByteArray &piece, int bytes) {
+            return piece.repeated(bytes / piece.size());
+        };
+        QTest::newRow("time line that reads as no time")
+            << "talk.srt" << firstCue + "2\nno time --> at all\n" + fill("cat ", subtitleFill) << 1;
+        QTest::newRow("many arrows on one line")
+            << "talk.srt" << firstCue + fill("cat --> ", subtitleFill) + "\ncat\n"
+            << 2;
+        QTest::newRow("words before the first cue")
+            << "talk.srt" << fill("cat ", subtitleFill) + "\n" + firstCue << 1;
+        QTest::newRow("text of one line")
+            << "notes.txt" << fill("cat ", int(SrtIndex::MaxTextBytes) - 100) << 1;
+    }
+    void searchIsLinear()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, text);
+        QFETCH(int, found);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(name), text);
+        writeFile(dir.filePath("talk.mp4"), "film");
+        SrtIndex index;
+        index.build({dir.path()});
+        QCOMPARE(index.entries().size(), 1);
+        qint64 bytesRead = 0;
+        QCOMPARE(index.search(QStringLiteral("cat"), &bytesRead).size(), found);
+        QVERIFY2(bytesRead <= 8 * index.entries().first().LowerText.size(),
+                 qPrintable(QString::number(bytesRead)));
     }
 
     void indexFollowsTheFolders()

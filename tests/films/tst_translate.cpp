@@ -17,6 +17,9 @@
 #include <QUrlQuery>
 
 namespace {
+// How long a wait on an event may last before the test gives up: far beyond what the event takes
+// on a busy machine, so that only an event that never comes fails.
+constexpr int Patience = 120000;
 
 // The page of the service as the reply handler reads it.
 QByteArray page(const QByteArray &translation)
@@ -349,13 +352,15 @@ private Q_SLOTS:
         QVERIFY(elsewhere.requests.isEmpty());
         QCOMPARE(w->RTB2->Text(), QString());
         QCOMPARE(w->RTB1->Text(), text);
+        // The refused reply's connection is dropped, whatever the server was still sending.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, Patience);
 
         // The next request that succeeds clears the message.
         m_server->setHandler([](const QString &) {
             return FakeHttpServer::Response{200, page("OK"), false};
         });
         w->CmdTranslate_Click();
-        QTRY_COMPARE(w->RTB2->Text(), QStringLiteral("OK"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->RTB2->Text(), QStringLiteral("OK"), Patience);
         QVERIFY(w->LblStatus->isHidden());
     }
 

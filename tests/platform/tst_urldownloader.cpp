@@ -15,6 +15,10 @@ class TstUrlDownloader : public QObject
             return {200, QByteArray("caf\xc3\xa9 ") + target.toLatin1(), false};
         if (target == QLatin1String("/big"))
             return {200, QByteArray(200000, 'x'), false};
+        if (target == QLatin1String("/endless"))
+            return {200, {}, false, true};
+        if (target == QLatin1String("/toolarge"))
+            return {200, QByteArray(UrlDownloader::MaxReplyBytes + 1, 'x'), false};
         return {404, "not here", false};
     }};
 
@@ -22,7 +26,8 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(server.isListening()); }
 
     // Each read ends in one Complete: the bytes and their text after a success, both empty after
-    // an error status or a refused connection; the key leaves the pending list.
+    // an error status, a refused connection or a reply past the bound (announced, or without
+    // end); the key leaves the pending list.
     void completes_data()
     {
         QTest::addColumn<QString>("path");
@@ -30,6 +35,8 @@ private Q_SLOTS:
         QTest::newRow("found") << "/file1" << QByteArray("caf\xc3\xa9 /file1");
         QTest::newRow("error status") << "/missing" << QByteArray();
         QTest::newRow("nobody listening") << "closed" << QByteArray();
+        QTest::newRow("reply without end") << "/endless" << QByteArray();
+        QTest::newRow("reply past the bound") << "/toolarge" << QByteArray();
     }
     void completes()
     {
@@ -45,7 +52,7 @@ private Q_SLOTS:
         QSignalSpy done(&d, &UrlDownloader::Complete);
         d.start(url, 0, QStringLiteral("k"));
         QVERIFY(d.isPending(QStringLiteral("k")));
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(60000));
         QCOMPARE(done.size(), 1);
         QCOMPARE(done.at(0).at(0).toString(), url);
         QCOMPARE(done.at(0).at(2).toString(), QStringLiteral("k"));

@@ -4,6 +4,7 @@
 #include "support/screenreaderlabels.h"
 #include "support/shippedlanguage.h"
 
+#include "core/writefailuretext.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmprogress.h"
@@ -364,6 +365,22 @@ private slots:
             const QList<QImage> pages = rasterisePdf(path, 30);
             QCOMPARE(pages.size(), 4);
         }
+    }
+
+    // A PDF file that cannot be written fails the print, and the message names the file and why.
+    void pdfThatCannotBeWritten()
+    {
+        addColouredCard(1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cards.pdf"));
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/in the way")));
+        answerPrinter(path);
+        QPointer<FrmPrintSettings> w = FrmPrintSettings::open(nullptr);
+        w->CmdPrint_Click();
+        QCOMPARE(messages(), QStringList{GetLangText(QStringLiteral("printfailed")) + QLatin1Char('\n') +
+                                         WriteFailureText(path, EISDIR)});
+        QVERIFY(w->isVisible());
+        delete w;
     }
 
     // A printer's jobs as the print system answers them (before a job, then after it): a refused

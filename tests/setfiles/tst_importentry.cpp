@@ -4,6 +4,7 @@
 #include "support_imports.h"
 #include "support_setfiles.h"
 
+#include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmsgbox.h"
@@ -107,6 +108,7 @@ private slots:
     void namesAlikeButInTheMiddle();
     void converter_data();
     void converter();
+    void twoForeignFilesOfOneStem();
     void commandLine_data();
     void commandLine();
     void userWindow_data();
@@ -504,6 +506,39 @@ void TstImportEntry::namesAlikeButInTheMiddle()
                  qPrintable(shown));
     }
     QCOMPARE(lines.named.last().size(), limits->maxNameLength);
+}
+
+// Two foreign files of one stem in an archive: the converter writes a set file of the same name
+// (and a media folder of the same name) for each; every one is read as its own conversion made it.
+void TstImportEntry::twoForeignFilesOfOneStem()
+{
+    QTemporaryDir out;
+    const QString setFile = out.filePath(QStringLiteral("converted.qdp2"));
+    writeFile(setFile, smallSetFile());
+    const QString archivePath = out.filePath(QStringLiteral("vocab.zip"));
+    QVERIFY(
+        writeArchive(archivePath, "zip",
+                     {{QStringLiteral("vocab.apkg"), "collection"}, {QStringLiteral("vocab.txt"), "list"}}));
+
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Reza")));
+    // Each output carries the kind of its input in its picture.
+    const QByteArray body = QByteArray("out=\"${1%.*}\"; cp '") + QFile::encodeName(setFile) +
+                            "' \"$out.qdp2\"; mkdir -p \"${out}_files/image\"; printf '%s' \"${1##*.}\" > "
+                            "\"${out}_files/image/" +
+                            Picture.toLatin1() + "\"";
+    SetDataValue(QLatin1String(OutsideConverter::PathSetting), writeConverter(out.path(), body));
+    auto flow = std::make_shared<Flow>();
+    answerFlow(flow);
+    importFile(archivePath);
+
+    QCOMPARE(notices(), QStringList());
+    QCOMPARE(flow->setsNamed, 2);
+    for (const auto &[set, kind] : {std::pair{"Set 1", "apkg"}, std::pair{"Set 2", "txt"}}) {
+        const int id = setNamed(QString::fromLatin1(set));
+        QCOMPARE(cardsOf(id), 2);
+        QCOMPARE(readAll(MediaStore::filePath(id, MediaStore::Image, Picture)), QByteArray(kind));
+    }
 }
 
 // The converter gets the input's full path as its one argument (blanks and all) and its set file

@@ -1,3 +1,4 @@
+#include "support/nonplainfile.h"
 #include "support/shippedlanguage.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
@@ -16,11 +17,13 @@
 #include "library/userstore.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
+#include "platform/textdirection.h"
 #include "platform/wholefile.h"
 #include "setfiles/backupfileexport.h"
 #include "setfiles/hexbytes.h"
 #include "setfiles/importtarget.h"
 #include "setfiles/mediacopy.h"
+#include "setfiles/mediafolder.h"
 #include "setfiles/recordreader.h"
 #include "setfiles/setfileerror.h"
 #include "setfiles/setfileexport.h"
@@ -67,6 +70,11 @@ private slots:
     void failedStoreLeavesNothing();
     void killedImportIsSettled();
     void newSetStartsEmpty();
+    void mediaFolderTakesPlainFilesOnly_data();
+    void importOnFullDisk_data();
+    void importOnFullDisk();
+    void unreadableFileIsNotDamaged();
+    void mediaFolderTakesPlainFilesOnly();
     void exportOverOldFile();
     void cancelDuringMediaCopy();
     void mediaBesideLinkedFile();
@@ -627,6 +635,128 @@ void TstSetFiles::newSetStartsEmpty()
     QVERIFY(!QFileInfo::exists(MediaStore::stagingFolder(next)));
 }
 
+// A set's media folder from a download or an unpacked archive may hold links: a link to a private
+// file would carry it into the store and every later export, one to a device would never end. Such
+// an entry is left out, the card stored without it, and the message names it.
+void TstSetFiles::mediaFolderTakesPlainFilesOnly_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("link to a private file")
+        << QStringLiteral("private") << QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png");
+    QTest::newRow("link to a device")
+        << QStringLiteral("device") << QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png");
+    QTest::newRow("pipe") << QStringLiteral("pipe") << QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png");
+    QTest::newRow("linked folder") << QStringLiteral("folder link") << QStringLiteral("image/");
+}
+
+void TstSetFiles::mediaFolderTakesPlainFilesOnly()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Sara")));
+    QTemporaryDir out;
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.filePath(QStringLiteral("qnImageAAAAAAAAAAAAAAAA.png"));
+    writeFile(secret, "secret");
+    QVERIFY(QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString path = out.filePath(QStringLiteral("small.qdp2"));
+    writeFile(path, fileBytes(SetFileV2::Header207, smallFileFields()));
+    QVERIFY(QDir().mkpath(out.filePath(QStringLiteral("small_Files"))));
+    const QString image = out.filePath(QStringLiteral("small_Files/image"));
+    if (kind == QLatin1String("folder link")) {
+        QVERIFY(QFile::link(elsewhere.path(), image));
+    } else {
+        QVERIFY(QDir().mkpath(image));
+        const QString entry = image + QStringLiteral("/qnImageAAAAAAAAAAAAAAAA.png");
+        QVERIFY(kind == QLatin1String("private") ? QFile::link(secret, entry)
+                                                 : makeNonPlainFile(kind, entry));
+    }
+
+    answer({{}, QVariantMap{{QStringLiteral("name"), QStringLiteral("New")}}, {7, 7, 1}, {}});
+    SetFileImport::ReadSetFileV2(path);
+    const int set = setNamed(QStringLiteral("New"));
+    QVERIFY(set > 0);
+    QCOMPARE(
+        Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {set}).toInt(),
+        2);
+    // The card still names its picture, which did not come along.
+    QCOMPARE(Database::scalar(
+                 QStringLiteral("SELECT qnImage FROM flashcard WHERE libraryid=? AND qnImage<>''"), {set})
+                 .toString(),
+             QStringLiteral("qnImageAAAAAAAAAAAAAAAA.png"));
+    QVERIFY(QDir(MediaStore::folderPath(set, MediaStore::Image)).entryList(QDir::Files).isEmpty());
+    const QString message = messages().last();
+    QVERIFY2(message.startsWith(GetLangText(QStringLiteral("medialeftout"))), qPrintable(message));
+    QVERIFY2(message.contains(named), qPrintable(message));
+}
+
+// An import onto a full disk stores nothing and says why, in the interface language: the disk
+// has no room for the database, or for a media file; never SQLite's own words.
+void TstSetFiles::importOnFullDisk_data()
+{
+    QTest::addColumn<bool>("media");
+    QTest::newRow("database") << false;
+    QTest::newRow("media file") << true;
+}
+
+void TstSetFiles::importOnFullDisk()
+{
+    QFETCH(bool, media);
+    SKIP_WITHOUT_SMALL_DISK();
+    TestDataFolder data;
+    Database::CloseDB(true);
+    SmallDisk::Mount disk(data.path(), 4 << 20);
+    QVERIFY(disk.isMounted());
+    QCOMPARE(Database::OpenDB(), 0);
+    useShippedLanguage(QStringLiteral("en"));
+    appState().SetUserId(AddUser(QStringLiteral("Sara")));
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("small.qdp2"));
+    writeFile(path, fileBytes(SetFileV2::Header207, smallFileFields()));
+    if (media)
+        writeFile(out.filePath(QStringLiteral("small_Files/image/qnImageAAAAAAAAAAAAAAAA.png")),
+                  SmallDisk::unevenBytes(64 * 1024));
+    // Room for the database's own pages, not for the import.
+    QVERIFY(disk.leaveRoom(media ? 32 * 1024 : 0));
+    const QStringList before = databaseState();
+
+    answer({{}, QVariantMap{{QStringLiteral("name"), QStringLiteral("New")}}, {7, 7, 1}, {}});
+    SetFileImport::ReadSetFileV2(path);
+    const QString message = messages().last();
+    QVERIFY2(message.startsWith(GetLangText(QStringLiteral("setfileimportfailed")) + QLatin1Char('\n')),
+             qPrintable(message));
+    const QString noRoom = GetLangText(QStringLiteral("writenospace"));
+    QVERIFY2(message.contains(noRoom.left(noRoom.indexOf(QLatin1String("%1")))), qPrintable(message));
+    if (!media)
+        QCOMPARE(message, GetLangText(QStringLiteral("setfileimportfailed")) + QLatin1Char('\n') +
+                              WriteFailureText(Database::path(), ENOSPC));
+    QVERIFY2(!message.contains(QLatin1String("[")), qPrintable(message));
+    QCOMPARE(setNamed(QStringLiteral("New")), 0);
+    QCOMPARE(databaseState(), before);
+}
+
+// A set file this user may not read is said to be so, not to be damaged.
+void TstSetFiles::unreadableFileIsNotDamaged()
+{
+    TestDataFolder data;
+    useShippedLanguage(QStringLiteral("en"));
+    appState().SetUserId(AddUser(QStringLiteral("Sara")));
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("small.qdp2"));
+    writeFile(path, fileBytes(SetFileV2::Header207, smallFileFields()));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    if (QFile(path).open(QIODevice::ReadOnly))
+        QSKIP("this user reads files without read permission");
+    answer({});
+    SetFileImport::ReadSetFileV2(path);
+    QCOMPARE(
+        messages(),
+        QStringList{
+            GetLangText(QStringLiteral("setfilenoread")).replace(QLatin1String("%1"), isolatePath(path))});
+}
+
 // Exporting again over an earlier file replaces the file and, in its media folder, the files of
 // the same names; a file the user put into the folder stays, and nothing of the work is left. A
 // failed export leaves the earlier file and folder as they were. A name chosen without the
@@ -930,7 +1060,7 @@ void TstSetFiles::storedTexts()
     target.stop = false;
     target.newSet = true;
     target.NewSetName = QStringLiteral("Texts");
-    QCOMPARE(SetFileImport::store(content, target, QString()), 2);
+    QCOMPARE(SetFileImport::store(content, target, MediaFolder(QString())), 2);
 
     Database::exec(
         QStringLiteral("CREATE TEMP TABLE expected(title TEXT, qntext TEXT, anstext TEXT, detail TEXT)"));

@@ -717,6 +717,42 @@ private Q_SLOTS:
         QVERIFY(!q->cmdDontKnow->isEnabled());
     }
 
+    // A write that is not done yet (an import under its progress window, which lets events run)
+    // may still roll back: the view does not count its cards meanwhile, so the status strip under
+    // the import's failure message counts no card the rollback removed.
+    void unfinishedWriteIsNotCounted()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        appState().languageText.setValue(QStringLiteral("%109%"), QStringLiteral("Card "));
+        appState().languageText.setValue(QStringLiteral("%5%"), QStringLiteral(" of "));
+        addCard(1, 1, -1);
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
+        const auto activate = [&] {
+            QEvent activation(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(q->window(), &activation);
+            QCoreApplication::processEvents();
+        };
+        try {
+            Database::transact([&] {
+                addCard(2, 1, -1);
+                activate();
+                QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
+                throw std::runtime_error("the import failed");
+            });
+        } catch (const std::runtime_error &) {
+        }
+        QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
+        activate();
+        QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
+        // A write that is done is counted at once.
+        addCard(3, 1, -1);
+        activate();
+        QCOMPARE(q->Label1->text(), QString("Card 1 of 2"));
+    }
+
     // New cards declined: the view says that no card is on show and takes no answer, from the
     // buttons or the keys, until the undo brings the last card back.
     void newCardsDeclined()

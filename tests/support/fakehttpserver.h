@@ -54,10 +54,15 @@ public:
     }
     // The path and query of every request, in order of arrival.
     QStringList requests;
+    // The connections a client holds open: one that went is gone for this server too, whatever
+    // it was still sending.
+    int openConnections() const { return m_open; }
 
 private:
     void serve(QTcpSocket *socket)
     {
+        ++m_open;
+        QObject::connect(socket, &QObject::destroyed, &m_server, [this] { --m_open; });
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             buffer->append(socket->readAll());
@@ -119,4 +124,5 @@ private:
 
     QTcpServer m_server;
     Handler m_handler;
+    int m_open = 0;
 };
