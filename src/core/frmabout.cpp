@@ -8,6 +8,7 @@
 #include "platform/prompt.h"
 #include "platform/shellapp.h"
 #include "platform/valueutils.h"
+#include "platform/windowutils.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,6 +67,7 @@ FrmAbout::FrmAbout(QWidget *parent)
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
+        pressableLabel(l);
         Label1 << l;
     }
     QString version = GetLangText(QStringLiteral("%229%")) + s.AppVersion;
