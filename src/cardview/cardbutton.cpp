@@ -9,7 +9,8 @@ CardButton::CardButton(QWidget *parent, const QString &name, const QIcon &icon, 
     setToolTip(tip);
     setAccessibleName(tip);
     setAutoRaise(true);
-    setFocusPolicy(Qt::NoFocus); // the commands give the focus back to the text
+    // Tab reaches it; a click leaves the focus in the text, where the commands give it back.
+    setFocusPolicy(Qt::TabFocus);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     if (!icon.isNull())
         setIcon(icon);

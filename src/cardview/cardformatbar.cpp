@@ -69,12 +69,10 @@ CardFormatBar::CardFormatBar(QWidget *parent) : QWidget(parent)
          {CmdFontLeft, CmdFontCenter, CmdFontRight, CmdFontBold, CmdFontItalic, CmdFontUnderline})
         b->setStyle(CardButton::OffStyle);
 
-    // The keyboard reaches every command of the bar with Tab, in the order they stand; a click
-    // leaves the focus in the text.
+    // The keyboard reaches every command of the bar with Tab, in the order they stand (the
+    // buttons do as every card button does); a click leaves the focus in the text.
     CmbFont->setFocusPolicy(Qt::TabFocus);
     CmbFontSize->setFocusPolicy(Qt::TabFocus);
-    for (CardButton *b : findChildren<CardButton *>(Qt::FindDirectChildrenOnly))
-        b->setFocusPolicy(Qt::TabFocus);
 }
 
 void CardFormatBar::fillFontLists()

@@ -321,7 +321,8 @@ void FlashCard::setLabel(const QString &value)
     if (value == LblType->text())
         return;
     LblType->setText(value);
-    TmrResize.start(); // a longer label may move the command strip down
+    RTB->setAccessibleName(spokenText(value)); // the side's text box is named by the side's label
+    TmrResize.start();                         // a longer label may move the command strip down
 }
 
 QString FlashCard::title() const

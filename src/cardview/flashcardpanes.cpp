@@ -97,7 +97,7 @@ void FlashCard::buildHeader()
     CmdBoxNumber = new QPushButton(QStringLiteral("Box 0"), this);
     CmdBoxNumber->setObjectName(QStringLiteral("CmdBoxNumber"));
     CmdBoxNumber->setToolTip(QStringLiteral("Change Box Number"));
-    CmdBoxNumber->setFocusPolicy(Qt::NoFocus);
+    CmdBoxNumber->setFocusPolicy(Qt::TabFocus); // as the card's other buttons
     connect(CmdBoxNumber, &QPushButton::clicked, this, &FlashCard::CmdBoxNumber_Click);
 
     placeHeader(4215, false);

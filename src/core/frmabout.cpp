@@ -9,6 +9,7 @@
 #include "platform/textdirection.h"
 #include "platform/shellapp.h"
 #include "platform/valueutils.h"
+#include "platform/windowutils.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -67,6 +68,7 @@ FrmAbout::FrmAbout(QWidget *parent)
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
+        pressableLabel(l);
         Label1 << l;
     }
     QString version = GetLangText(QStringLiteral("%229%")) + s.AppVersion;

@@ -5,6 +5,8 @@
 #include "updatecheck.h"
 #include "windowlook.h"
 #include "platform/shellapp.h"
+#include "languagetext.h"
+#include "platform/windowutils.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,6 +23,8 @@ FrmAds::FrmAds(QWidget *parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
+    pressableLabel(Image1);
+    Image1->setAccessibleName(GetLangText(QStringLiteral("noticepicture"))); // a picture alone
     // Outside the visible area: it closes the window through its access key.
     CmdOK = accessKeyButton(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));
     connect(CmdOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -25,6 +25,7 @@ FrmInputBox::FrmInputBox(QWidget *parent)
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setFont(tahomaFont(9.75));
+    Label1->setBuddy(Text1); // the prompt names the box for screen readers
 
     CmdOK = kitButton(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));
     CmdCancel = kitButton(this, QStringLiteral("CmdCancel"), QStringLiteral("Cancel"));

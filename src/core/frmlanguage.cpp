@@ -23,6 +23,7 @@ FrmLanguage::FrmLanguage(QWidget *parent)
     Label1->setFont(tahomaFont(9.75));
 
     CmbLang = new QComboBox(this);
+    Label1->setBuddy(CmbLang); // names the list for screen readers
     CmbLang->setObjectName(QStringLiteral("CmbLang"));
     CmbLang->setFont(tahomaFont(9.75));
 

@@ -35,6 +35,9 @@ FrmSend::FrmSend(QWidget *parent)
     LblMessage->setObjectName(QStringLiteral("LblMessage"));
     LblMessage->setFont(tahomaFont(9.75));
     RT1 = new RichTextBox(this);
+    // The labels name the boxes for screen readers.
+    LblEmail->setBuddy(TxtEmail);
+    LblMessage->setBuddy(RT1);
     RT1->setObjectName(QStringLiteral("RT1"));
     CmdSend = kitButton(this, QStringLiteral("CmdSend"), QStringLiteral("Send"));
     Command1 = kitButton(this, QStringLiteral("Command1"), QStringLiteral("Exit"));

@@ -103,6 +103,7 @@ FrmSettings::FrmSettings(QWidget *parent)
     Lb1Highlight->setAutoFillBackground(true);
     Lb1Highlight->setCursor(Qt::PointingHandCursor);
     Lb1Highlight->installEventFilter(this);
+    pressableLabel(Lb1Highlight);
     ChkOtherFlashCard =
         new QCheckBox(QStringLiteral("Star words that match with other flashcard title"), this);
     ChkOtherFlashCard->setObjectName(QStringLiteral("ChkOtherFlashCard"));
@@ -120,12 +121,23 @@ FrmSettings::FrmSettings(QWidget *parent)
     CmdOK->setDefault(true);
     LblHotKey = label(this, "LblHotKey", QString());
     LblHotKey->setWordWrap(true);
+    // The labels name their boxes for screen readers; the two translation languages, under one
+    // label, are named by rows of their own.
+    LblPaint->setBuddy(TxtPaint);
+    LblDelays->setBuddy(TxtDelays);
+    LblWiktionary->setBuddy(CmbWik);
+    LblLang->setBuddy(CmbLang);
+    LblTestOrder->setBuddy(CmbTestOrder);
+    LblAudio->setBuddy(TxtAudio);
+    Label2->setBuddy(TxtVideo);
+    LblImage->setBuddy(TxtImage);
 
     // Load, in the documented order.
     applyFormBackColor(this);
     if (FrmMain *main = FrmMain::instance())
         setWindowIcon(main->windowIcon());
     ApplyLanguage(this, QStringLiteral("FrmSettings"));
+    Lb1Highlight->setAccessibleName(Lb1Highlight->toolTip()); // it shows a colour, not words
     TxtPaint->setText(GetFileNamePart(s.EditImageProgram, true, false, false));
     FillLanguageList(CmbFrom);
     FillLanguageList(CmbTo);

@@ -25,6 +25,7 @@ FrmSpeechVoice::FrmSpeechVoice(QWidget *parent)
     CmbVoice = new QComboBox(this);
     CmbVoice->setObjectName(QStringLiteral("CmbVoice"));
     CmbVoice->setFont(tahomaFont(9.75));
+    LblVoice->setBuddy(CmbVoice); // names the list for screen readers
     CmbVoice->addItem(QStringLiteral("Automatic"), QString());
     for (const SpeechVoices::Voice &v : SpeechVoices::list())
         CmbVoice->addItem(v.name + QStringLiteral(" (") + v.id + QLatin1Char(')'), v.id);

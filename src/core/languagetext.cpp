@@ -116,6 +116,8 @@ void setCaption(QObject *control, const QString &caption)
         action->setText(caption);
     else if (auto *menu = qobject_cast<QMenu *>(control))
         menu->setTitle(caption);
+    else if (auto *box = qobject_cast<QWidget *>(control))
+        box->setAccessibleName(caption); // a box shows no caption: the row names it
 }
 
 void setToolTip(QObject *control, const QString &tip)
@@ -299,7 +301,11 @@ void ApplyLanguage(QWidget *window, const QString &windowName)
             setToolTip(control, tip);
     }
 
-    if (!window || !appState().isRightToLeft())
+    if (!window)
+        return;
+    for (QObject *o : std::as_const(controls))
+        nameInWords(qobject_cast<QWidget *>(o));
+    if (!appState().isRightToLeft())
         return;
     if (window->isWindow())
         window->setLayoutDirection(Qt::RightToLeft);

@@ -401,6 +401,7 @@ void FrmMovie::OpenMovie(const QString &filename)
     CurrentMatch = 0;
     Timer1.stop();
     Picture2->hide();
+    layoutControls();
 
     // The earlier film's cues go with it.
     ChunkList.clear();
@@ -483,7 +484,6 @@ void FrmMovie::showTime()
 void FrmMovie::setUiMode(const QString &mode)
 {
     m_uiMode = mode;
-    m_controls->setVisible(mode == QLatin1String("full"));
     layoutControls();
 }
 
@@ -815,6 +815,10 @@ void FrmMovie::layoutControls()
 {
     const int w = width();
     const int h = height();
+    // A text match covers the whole window: the film and its controls beneath it are hidden, not
+    // merely out of sight, so that neither Tab nor a screen reader finds them.
+    m_controls->setVisible(m_uiMode == QLatin1String("full") && Picture2->isHidden());
+    m_view->setVisible(Picture2->isHidden());
     // The controls take the bottom of the window; the picture has the rest.
     const int barHeight = m_controls->isHidden() ? 0 : m_controls->sizeHint().height();
     m_controls->setGeometry(0, h - barHeight, w, barHeight);

@@ -223,8 +223,13 @@ FrmTranslate::FrmTranslate(QWidget *parent) : QWidget(parent, Qt::Window)
     LblStatus->hide();
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
+    // Made in the order they stand, which is the order Tab takes: the swap button lies between
+    // the two languages.
     CmbFrom = new QComboBox(Picture1);
     CmbFrom->setObjectName(QStringLiteral("CmbFrom"));
+    CmdReplaceLang =
+        kitIconButton(Picture1, QStringLiteral("CmdReplaceLang"), glyphIcon(QStringLiteral("⇄"), font),
+                      QStringLiteral("Swap the languages"));
     CmbTo = new QComboBox(Picture1);
     CmbTo->setObjectName(QStringLiteral("CmbTo"));
     for (QComboBox *box : {CmbFrom, CmbTo}) {
@@ -232,9 +237,6 @@ FrmTranslate::FrmTranslate(QWidget *parent) : QWidget(parent, Qt::Window)
         FillLanguageList(box);
     }
     QStyle *st = style();
-    CmdReplaceLang =
-        kitIconButton(Picture1, QStringLiteral("CmdReplaceLang"), glyphIcon(QStringLiteral("⇄"), font),
-                      QStringLiteral("Swap the languages"));
     CmdPlay = kitIconButton(Picture1, QStringLiteral("CmdPlay"), st->standardIcon(QStyle::SP_MediaVolume),
                             QStringLiteral("Listen"));
     CmdReplace = kitIconButton(Picture1, QStringLiteral("CmdReplace"), glyphIcon(QStringLiteral("⇆"), font),

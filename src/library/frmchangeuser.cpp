@@ -36,6 +36,7 @@ FrmChangeUser::FrmChangeUser(QWidget *parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(tahomaFont(9.75));
     CmbUsers = new QComboBox(this);
+    Label1->setBuddy(CmbUsers); // names the list for screen readers
     CmbUsers->setObjectName(QStringLiteral("CmbUsers"));
     CmbUsers->setEditable(true);
     CmbUsers->setInsertPolicy(QComboBox::NoInsert);

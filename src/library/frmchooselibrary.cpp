@@ -33,6 +33,9 @@ FrmChooseLibrary::FrmChooseLibrary(QWidget *parent)
     CmbUsers = new QComboBox(this);
     CmbUsers->setObjectName(QStringLiteral("CmbUsers"));
     CmbLibraries = new QComboBox(this);
+    // The labels name the lists for screen readers.
+    Label3->setBuddy(CmbUsers);
+    Label2->setBuddy(CmbLibraries);
     CmbLibraries->setObjectName(QStringLiteral("CmbLibraries"));
     CmdOK = new QPushButton(QStringLiteral("&OK"), this);
     CmdOK->setObjectName(QStringLiteral("CmdOK"));

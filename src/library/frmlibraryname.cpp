@@ -36,6 +36,9 @@ FrmLibraryName::FrmLibraryName(QWidget *parent)
     TxtCreator = new QLineEdit(this);
     TxtCreator->setObjectName(QStringLiteral("TxtCreator"));
     TxtCreator->setFont(tahomaFont(11.25));
+    // The labels name the boxes for screen readers.
+    label1->setBuddy(TxtName);
+    label2->setBuddy(TxtCreator);
 
     LblDays = newDelaysLabel(this);
     CmdDelay = newDelaysButton(this);

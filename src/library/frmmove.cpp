@@ -72,6 +72,9 @@ FrmMove::FrmMove(QWidget *parent)
     CmbUsers->setObjectName(QStringLiteral("CmbUsers"));
     CmbUsers->setFont(tahomaFont(9.75));
     CmbLibraries = new QComboBox(this);
+    // The labels name the lists for screen readers.
+    Label1->setBuddy(CmbUsers);
+    Label2->setBuddy(CmbLibraries);
     CmbLibraries->setObjectName(QStringLiteral("CmbLibraries"));
     CmbLibraries->setFont(tahomaFont(9.75));
     CmdOK = kitButton(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));

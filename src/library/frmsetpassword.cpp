@@ -33,6 +33,7 @@ FrmSetPassword::FrmSetPassword(QWidget *parent)
         edit->setAlignment(Qt::AlignCenter);
         edit->setEchoMode(QLineEdit::Password);
         edit->setPlaceholderText(GetLangText(placeholderKey));
+        edit->setAccessibleName(edit->placeholderText()); // the words shown in it name it
         return edit;
     };
     TxtNewPassword = field("TxtNewPassword", QStringLiteral("%139%"));

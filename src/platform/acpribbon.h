@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPointer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -170,6 +171,22 @@ public:
     // A disabled button, and one of a tab not shown, does nothing.
     void pressTab(const QString &id);
     void pressButton(const QString &id);
+    // The buttons shown, in the order they are drawn from the leading edge.
+    QStringList shownButtonIds() const;
+    // A short name in words for a tab drawn as a symbol (the collapse tab), for screen readers.
+    void setTabName(const QString &id, const QString &name);
+    QString tabName(const QString &id) const;
+
+    // The keyboard's road into the ribbon, as desktop ribbons have it: F10 or a lone Alt enters
+    // at the open tab, the arrow keys move along the tabs and down to the tab's buttons, Enter or
+    // Space presses, Esc (or F10 or Alt again) leaves to the control that had the focus.
+    void enterKeyboard();
+    void leaveKeyboard();
+    // The tab (true) or button the keyboard is on, while the ribbon has the focus.
+    bool keyboardOnTab() const;
+    QString keyboardItem() const;
+    // Its place on the keyboard's road (the tabs, then the buttons shown); -1 for none.
+    int keyboardIndex() const;
 
     QSize sizeHint() const override;
 
@@ -192,12 +209,16 @@ protected:
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     struct Tab
     {
         QString id;
         QString caption;
+        QString name;       // spoken, where the caption is a symbol
         mutable QRect rect; // laid out left to right; mirrored when drawn right to left
     };
     struct Cat
@@ -245,6 +266,7 @@ private:
     void drawCat(QPainter &p, int index) const;
     void drawButton(QPainter &p, int index) const;
     void drawGlyph(QPainter &p, const QRect &r, bool hot) const;
+    void drawKeyboardFrame(QPainter &p) const;
 
     const ImageList *m_imageList = nullptr;
     int m_theme = 0;
@@ -261,4 +283,10 @@ private:
     mutable bool m_layoutValid = false;
     Hit m_hover;
     Hit m_pressed;
+
+    void moveKeyboard(int index);
+    int keyboardCount() const;
+    int m_keyIndex = -1;           // into the tabs, then shownButtonIds()
+    QPointer<QWidget> m_keyReturn; // where Esc takes the focus back to
+    bool m_altAlone = false;       // Alt went down with no other key yet
 };

@@ -5,12 +5,17 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPicture>
 #include <QPointer>
 #include <QTextDocument>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 const char *const UnspokenProperty = "unspoken";
@@ -42,6 +47,10 @@ public:
 
     QAccessible::Role role() const override
     {
+        // A label that answers a click and takes the focus is read as the button it acts as.
+        if ((label()->focusPolicy() & Qt::TabFocus) && label()->testAttribute(Qt::WA_SetCursor) &&
+            label()->cursor().shape() == Qt::PointingHandCursor)
+            return QAccessible::Button;
         if (!label()->pixmap().isNull() || !label()->picture().isNull())
             return QAccessible::Graphic;
         if (label()->movie())
@@ -60,7 +69,12 @@ public:
             doc.setHtml(name);
             name = doc.toPlainText();
         }
-        return spokenText(withoutMnemonics(name));
+        name = spokenText(withoutMnemonics(name));
+        // A number shown alone (a counter) is read with what it counts, which its tooltip says.
+        const QString tip = spokenText(label()->toolTip());
+        if (!tip.isEmpty() && std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetter(); }))
+            return name.isEmpty() ? tip : tip + QStringLiteral(": ") + name;
+        return name;
     }
 
     QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
@@ -88,6 +102,66 @@ public:
         const QRect r = rect();
         const QSize size = imageSize();
         return QPoint(r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2);
+    }
+};
+
+// A combo box is named as every other box is, by its own name or its label, with its entry as
+// its value: the toolkit names it by its entry under Linux, so a list of sizes was read as "9"
+// and a list of languages by the language chosen.
+class NamedComboBox : public QAccessibleWidget
+{
+public:
+    explicit NamedComboBox(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return spokenText(box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text()
+                                                                       : box()->currentText());
+        return spokenText(QAccessibleWidget::text(t));
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = box()->view()->isVisible();
+        s.editable = box()->isEditable();
+        return s;
+    }
+    // Its list, and the text field of an editable one.
+    int childCount() const override { return box()->isEditable() && box()->lineEdit() ? 2 : 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(box()->view());
+        if (index == 1 && childCount() == 2)
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (this->child(i) == child)
+                return i;
+        }
+        return -1;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action != showMenuAction() && action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (box()->view()->isVisible())
+            box()->hidePopup();
+        else
+            box()->showPopup();
     }
 };
 
@@ -135,8 +209,12 @@ public:
     {
         if (!isValid())
             return QString();
-        if (t == QAccessible::Name)
+        if (t == QAccessible::Name) {
+            const QString name = m_kind == Tab ? m_ribbon->tabName(m_id) : QString();
+            if (!name.isEmpty())
+                return spokenText(name);
             return spokenText(withoutMnemonics(caption()).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+        }
         if (t == QAccessible::Description && m_kind == Button && m_ribbon->buttonToolTip(m_id) != caption())
             return spokenText(m_ribbon->buttonToolTip(m_id));
         return QString();
@@ -167,6 +245,8 @@ public:
         } else if (!m_ribbon->buttonEnabled(m_id)) {
             s.disabled = true;
         }
+        s.focusable = true;
+        s.focused = m_ribbon->keyboardItem() == m_id && m_ribbon->keyboardOnTab() == (m_kind == Tab);
         return s;
     }
     void *interface_cast(QAccessible::InterfaceType t) override
@@ -223,10 +303,12 @@ public:
     int childCount() const override { return int(items().size()); }
     QAccessibleInterface *child(int index) const override
     {
-        const QList<std::pair<RibbonItem::Kind, QString>> all = items();
+        const QList<Item> all = items();
         if (index < 0 || index >= all.size())
             return nullptr;
-        const auto &[kind, id] = all.at(index);
+        const auto &[kind, id, control] = all.at(index);
+        if (control)
+            return QAccessible::queryAccessibleInterface(control);
         const QString key = QString::number(kind) + id;
         auto made = m_made.constFind(key);
         if (made != m_made.cend())
@@ -253,18 +335,53 @@ public:
         return nullptr;
     }
 
+    QAccessibleInterface *focusChild() const override
+    {
+        if (ribbon()->keyboardIndex() < 0)
+            return nullptr;
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface *c = child(i);
+            if (c && !c->object() && c->state().focused)
+                return c;
+        }
+        return nullptr;
+    }
+
 private:
     ACPRibbon *ribbon() const { return static_cast<ACPRibbon *>(widget()); }
 
-    QList<std::pair<RibbonItem::Kind, QString>> items() const
+    struct Item
     {
-        QList<std::pair<RibbonItem::Kind, QString>> all;
+        RibbonItem::Kind kind;
+        QString id;
+        QWidget *control; // a control the host laid on the ribbon, or null
+    };
+
+    // What is drawn, in the order drawn: the tabs, with the controls laid on the tab strip
+    // after them, then the buttons of the open tab, then the other controls laid on it.
+    QList<Item> items() const
+    {
+        QList<Item> all;
         for (const QString &id : ribbon()->tabIds())
-            all.append({RibbonItem::Tab, id});
-        for (const QString &id : ribbon()->buttonIds()) {
-            if (!ribbon()->buttonRect(id).isEmpty())
-                all.append({RibbonItem::Button, id});
+            all.append({RibbonItem::Tab, id, nullptr});
+        QList<QWidget *> onStrip, onBand;
+        for (QObject *o : ribbon()->children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (w && !w->isWindow() && !w->isHidden())
+                (w->y() < ACPRibbon::CollapsedHeight ? onStrip : onBand).append(w);
         }
+        const bool rtl = ribbon()->isRightToLeft();
+        const auto leading = [rtl](const QWidget *a, const QWidget *b) {
+            return rtl ? a->geometry().right() > b->geometry().right() : a->x() < b->x();
+        };
+        std::stable_sort(onStrip.begin(), onStrip.end(), leading);
+        std::stable_sort(onBand.begin(), onBand.end(), leading);
+        for (const QString &id : ribbon()->shownButtonIds())
+            all.append({RibbonItem::Button, id, nullptr});
+        for (QWidget *w : std::as_const(onBand))
+            all.append({RibbonItem::Button, QString(), w});
+        for (qsizetype i = 0; i < onStrip.size(); ++i)
+            all.insert(ribbon()->tabIds().size() + i, {RibbonItem::Tab, QString(), onStrip.at(i)});
         return all;
     }
 
@@ -390,6 +507,8 @@ QAccessibleInterface *screenReaderFactory(const QString &, QObject *object)
         return new SpokenLabel(label);
     if (auto *ribbon = qobject_cast<ACPRibbon *>(w))
         return new RibbonAccessible(ribbon);
+    if (auto *box = qobject_cast<QComboBox *>(w))
+        return new NamedComboBox(box);
     return nullptr;
 }
 } // namespace

@@ -1,10 +1,17 @@
 #include "windowutils.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QWidget>
+
+#include <algorithm>
 
 void SetTopMost(QWidget *window, bool onTop)
 {
@@ -101,8 +108,120 @@ void nameByToolTip(QWidget *control, const QString &tip)
     control->setAccessibleName(tip);
 }
 
-void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,
-                    bool maxButton, bool minButton, bool showInTaskbar, bool whatsThisButton)
+namespace {
+// A caption as it reads: "&&" is one "&", a lone "&" marks the access key.
+QString withoutAccessKey(const QString &caption)
+{
+    QString out;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&'))
+                out += caption.at(++i);
+            continue;
+        }
+        out += caption.at(i);
+    }
+    return out.simplified();
+}
+
+// The words of a caption: without symbols and runs of dots.
+QString captionWords(const QString &caption)
+{
+    QString out;
+    for (const QChar c : withoutAccessKey(caption)) {
+        if (c.category() != QChar::Symbol_Other && c.category() != QChar::Symbol_Math && c != QChar(0x2026))
+            out += c;
+    }
+    static const QRegularExpression dots(QStringLiteral("\\.{2,}"));
+    return out.remove(dots).simplified();
+}
+
+// The label beside a control that names it (its buddy), if any.
+const QLabel *labelOf(const QWidget *control)
+{
+    if (!control->parentWidget())
+        return nullptr;
+    for (const QObject *o : control->parentWidget()->children()) {
+        auto *label = qobject_cast<const QLabel *>(o);
+        if (label && label->buddy() == control)
+            return label;
+    }
+    return nullptr;
+}
+
+int letters(const QString &text)
+{
+    return int(std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); }));
+}
+} // namespace
+
+void nameInWords(QWidget *control)
+{
+    auto *button = qobject_cast<QAbstractButton *>(control);
+    if (!button)
+        return;
+    const QString words = captionWords(button->text());
+    if (letters(words) >= 2) {
+        if (words != withoutAccessKey(button->text()))
+            button->setAccessibleName(words);
+        else if (!button->accessibleName().isEmpty() && button->accessibleName() == button->toolTip())
+            button->setAccessibleName(QString());
+    } else if (const QLabel *label = labelOf(button)) {
+        QString name = withoutAccessKey(label->text());
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        button->setAccessibleName(name.trimmed());
+    } else if (!button->toolTip().isEmpty()) {
+        button->setAccessibleName(button->toolTip());
+    }
+}
+
+namespace {
+class LabelPress : public QObject
+{
+public:
+    explicit LabelPress(QLabel *label) : QObject(label) { label->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *label = static_cast<QLabel *>(parent());
+        if (watched != label)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
+                return false;
+            // The window hears the click it knows.
+            const QPointF centre = QRectF(label->rect()).center();
+            QMouseEvent release(QEvent::MouseButtonRelease, centre, label->mapToGlobal(centre),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(label, &release);
+            return true;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            label->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
+                                                                  : QFrame::NoFrame);
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+} // namespace
+
+void pressableLabel(QLabel *label)
+{
+    if (!label)
+        return;
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->setLineWidth(2);
+    new LabelPress(label);
+}
+
+void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox, bool maxButton,
+                    bool minButton, bool showInTaskbar, bool whatsThisButton)
 {
     if (!window)
         return;
@@ -110,12 +229,22 @@ void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool co
     const bool visible = window->isVisible();
     Qt::WindowFlags flags;
     switch (borderStyle) {
-    case 0: flags = Qt::Window | Qt::FramelessWindowHint; break;
-    case 1: flags = Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint; break;
-    case 3: flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint; break;
+    case 0:
+        flags = Qt::Window | Qt::FramelessWindowHint;
+        break;
+    case 1:
+        flags = Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint;
+        break;
+    case 3:
+        flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint;
+        break;
     case 4:
-    case 5: flags = Qt::Tool | Qt::WindowTitleHint; break;
-    default: flags = Qt::Window | Qt::WindowTitleHint; break;
+    case 5:
+        flags = Qt::Tool | Qt::WindowTitleHint;
+        break;
+    default:
+        flags = Qt::Window | Qt::WindowTitleHint;
+        break;
     }
     if (borderStyle != 0) {
         flags |= Qt::CustomizeWindowHint;

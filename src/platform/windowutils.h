@@ -5,6 +5,7 @@
 #include <cmath>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QPoint;
 class QRect;
@@ -31,15 +32,35 @@ void popupMenuBelow(QMenu *menu, const QWidget *button, const QRect &part = QRec
 // A control that shows a picture or a symbol instead of words is named by its tooltip for
 // assistive technology; the interface texts keep the name with the tooltip.
 void nameByToolTip(QWidget *control, const QString &tip);
+// A button is named by the words it shows; where it shows a symbol ("...", "^", "▾", a lone
+// letter) the symbol is left out of its name, and a button that shows no words at all is named by
+// the label it is the buddy of, else by its tooltip. Where its words name it, the tooltip only
+// describes it.
+void nameInWords(QWidget *control);
+// A label that answers a click (its window filters the release) is reached by Tab as well, shows
+// a frame while it has the focus, and takes Space or Enter as that click.
+void pressableLabel(QLabel *label);
 // Rebuilds a shown window's frame for another border style (0 none, 1 fixed single, 2 sizable,
 // 3 fixed dialog, 4 fixed tool window, 5 sizable tool window).
-void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox,
-                    bool maxButton, bool minButton, bool showInTaskbar, bool whatsThisButton);
+void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox, bool maxButton,
+                    bool minButton, bool showInTaskbar, bool whatsThisButton);
 
 // Twips: 15 twips make one pixel at 96 dpi.
 constexpr int TwipsPerPixel = 15;
-inline int twipsToPixels(double twips) { return int(twips / TwipsPerPixel + (twips >= 0 ? 0.5 : -0.5)); }
-inline int pixelsToTwips(int pixels) { return pixels * TwipsPerPixel; }
+inline int twipsToPixels(double twips)
+{
+    return int(twips / TwipsPerPixel + (twips >= 0 ? 0.5 : -0.5));
+}
+inline int pixelsToTwips(int pixels)
+{
+    return pixels * TwipsPerPixel;
+}
 // A laid-out length in (fractional) pixels to the nearest twip, and twips back to such a length.
-inline int roundedTwips(double pixels) { return int(std::lround(pixels * TwipsPerPixel)); }
-inline double twipsToLength(double twips) { return twips / TwipsPerPixel; }
+inline int roundedTwips(double pixels)
+{
+    return int(std::lround(pixels * TwipsPerPixel));
+}
+inline double twipsToLength(double twips)
+{
+    return twips / TwipsPerPixel;
+}

@@ -18,7 +18,7 @@ QPushButton *segment(QWidget *parent, const QString &name, int index, const QCol
     if (index >= 0)
         b->setProperty("index", index);
     b->setFont(tahomaFont(9.75));
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus); // the keyboard reads the bar segment by segment
     b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3; "
                                     "padding: 0px; }")
                          .arg(back.name(), text.name(), back.darker(130).name()));
@@ -68,6 +68,10 @@ void Diagram::placeSegment(QPushButton *segment, qint64 left, qint64 count)
     const int right = int(w * (left + count) / AllCount);
     segment->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(x, 0, right - x, height())));
     segment->setText(QString::number(count));
+    // The count alone says nothing: the name says whose count it is.
+    segment->setAccessibleName(segment->toolTip() + QStringLiteral(": ") + segment->text());
+    // A segment too narrow to draw is not there for anyone.
+    segment->setVisible(count > 0 && right > x);
 }
 
 void Diagram::Update()
@@ -87,7 +91,6 @@ void Diagram::Update()
             continue;
         }
         placeSegment(b, x, n);
-        b->show();
         x += n;
     }
     placeSegment(CmdDisabled, x, qMax(0, DisabledCount));

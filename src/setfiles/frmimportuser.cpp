@@ -33,6 +33,7 @@ FrmImportUser::FrmImportUser(QWidget *parent)
     LblFile->setAlignment((appState().isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
                           Qt::AlignVCenter);
     CmbUsers = new QComboBox(this);
+    Label1->setBuddy(CmbUsers); // names the list for screen readers
     CmbUsers->setObjectName(QStringLiteral("CmbUsers"));
     CmbUsers->setFont(tahomaFont(9.75));
     CmdOK = kitButton(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));

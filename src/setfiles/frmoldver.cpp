@@ -71,6 +71,10 @@ FrmOldVer::FrmOldVer(QWidget *parent)
     CmbUsers->setObjectName(QStringLiteral("CmbUsers"));
     CmbUsers->setFont(tahomaFont(9.75));
     CmbLibraries = new QComboBox(this);
+    // The labels name the boxes for screen readers.
+    label1->setBuddy(TxtPath);
+    label2->setBuddy(CmbUsers);
+    label3->setBuddy(CmbLibraries);
     CmbLibraries->setObjectName(QStringLiteral("CmbLibraries"));
     CmbLibraries->setFont(tahomaFont(9.75));
     LblDays = FrmLibraryName::newDelaysLabel(this);

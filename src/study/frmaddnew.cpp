@@ -13,7 +13,8 @@ int FrmAddNew::AddNewChoice = FrmAddNew::Cancelled;
 int FrmAddNew::AddNewCount = 0;
 
 FrmAddNew::FrmAddNew(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FrmAddNew"));
     setWindowTitle(QStringLiteral("Morvik Quendal"));
@@ -27,6 +28,7 @@ FrmAddNew::FrmAddNew(QWidget *parent)
     TxtNum = new QLineEdit(QStringLiteral("10"), this);
     TxtNum->setObjectName(QStringLiteral("TxtNum"));
     TxtNum->setAlignment(Qt::AlignCenter);
+    Label3->setBuddy(TxtNum); // names the box for screen readers
     OptOrder = new QRadioButton(QStringLiteral("Order of arrival"), this);
     OptOrder->setObjectName(QStringLiteral("OptOrder"));
     OptOrder->setChecked(true);
@@ -81,8 +83,9 @@ void FrmAddNew::ask(QWidget *parent)
 {
     AddNewChoice = Cancelled;
     QVariant answer;
-    if (Prompt::intercept({Prompt::Modal, QStringLiteral("FrmAddNew"), QString(), 0, QStringLiteral("FrmAddNew")},
-                          &answer)) {
+    if (Prompt::intercept(
+            {Prompt::Modal, QStringLiteral("FrmAddNew"), QString(), 0, QStringLiteral("FrmAddNew")},
+            &answer)) {
         const QVariantList values = answer.toList();
         AddNewChoice = values.value(0, int(Cancelled)).toInt();
         bool ok = false;

@@ -44,7 +44,8 @@ QPushButton *answerButton(QWidget *parent, const char *name, const QString &capt
     b->setObjectName(QLatin1String(name));
     b->setToolTip(toolTip);
     b->setFont(tahomaFont(9.75));
-    b->setFocusPolicy(Qt::NoFocus); // the keys stay with the key sink
+    // Tab reaches it; a click leaves the keys with the key sink.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 

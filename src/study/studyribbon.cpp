@@ -96,6 +96,7 @@ void buildStudyRibbon(ACPRibbon *ribbon)
     ribbon->setButtonCenter(false);
 
     ribbon->AddTab(CloseTab, QStringLiteral("^"));
+    ribbon->setTabName(CloseTab, GetLangText(QStringLiteral("ribboncollapse"))); // drawn as a chevron
     ribbon->AddTab(QStringLiteral("Home"), GetLangText(QStringLiteral("%118%")));
     ribbon->AddTab(QStringLiteral("Data"), GetLangText(QStringLiteral("%70%")));
     ribbon->AddTab(QStringLiteral("Settings"), GetLangText(QStringLiteral("%168%")));

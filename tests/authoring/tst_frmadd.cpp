@@ -422,9 +422,15 @@ private slots:
         QCOMPARE(a->text(), QStringLiteral("\t"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(a->RTBHwnd()));
 
+        // Ctrl+Tab leaves the text for the next side: its command strip, then its format bar.
         QTest::keyClick(a->RTBHwnd(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->CmdFullScreen));
+        for (int i = 0; i < 40 && QApplication::focusWidget() != b->textEditor()->PicFont->CmbFont; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->textEditor()->PicFont->CmbFont));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        // Back from the strip's first button to the first side's text.
+        b->CmdFullScreen->setFocus();
+        QTest::keyClick(b->CmdFullScreen, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(a->RTBHwnd()));
         QTest::keyClick(a->RTBHwnd(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(),

@@ -1,9 +1,11 @@
 #include "platform/acpribbon.h"
 #include "platform/screenreader.h"
 #include "platform/textdirection.h"
+#include "platform/windowutils.h"
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -239,6 +242,219 @@ private Q_SLOTS:
         QCOMPARE(image->role(), QAccessible::Graphic);
         QVERIFY(image->imageInterface());
         QCOMPARE(image->imageInterface()->imageSize(), QSize(16, 16));
+    }
+
+    // The keyboard's road through the ribbon: F10 or a lone Alt enters at the open tab, the arrows
+    // move along the tabs (mirrored right to left) and down to the buttons in the order drawn,
+    // Enter presses, Esc leaves to the control that had the focus; a screen reader hears each
+    // step. The controls laid on the ribbon are read with it.
+    void ribbonKeyboardRoad_data()
+    {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+
+    void ribbonKeyboardRoad()
+    {
+        QFETCH(bool, rightToLeft);
+        QWidget window;
+        window.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        auto *ribbon = new ACPRibbon(&window);
+        ribbon->setGeometry(0, 0, 700, ribbon->height());
+        ribbon->AddTab(QStringLiteral("Close"), QStringLiteral("^"));
+        ribbon->setTabName(QStringLiteral("Close"), QStringLiteral("Collapse the ribbon"));
+        ribbon->AddTab(QStringLiteral("Home"), QStringLiteral("Home"));
+        ribbon->AddTab(QStringLiteral("Data"), QStringLiteral("Data"));
+        ribbon->AddCat(QStringLiteral("Cards"), QStringLiteral("Home"), QStringLiteral("Cards"));
+        ribbon->AddCat(QStringLiteral("Help"), QStringLiteral("Home"), QStringLiteral("Help"));
+        ribbon->AddCat(QStringLiteral("Misc"), QStringLiteral("Home"), QStringLiteral("Misc"));
+        // Appended first, drawn last: its category stands after the others.
+        ribbon->AddButton(QStringLiteral("Help"), QStringLiteral("Misc"), QStringLiteral("Help"));
+        ribbon->AddButton(QStringLiteral("Add"), QStringLiteral("Cards"), QStringLiteral("Add"));
+        ribbon->AddButton(QStringLiteral("List"), QStringLiteral("Help"), QStringLiteral("List"));
+        ribbon->setCurrentTab(QStringLiteral("Home"));
+        auto *setName = new QLabel(QStringLiteral("Words"), ribbon);
+        setName->setGeometry(600, 2, 80, 18);
+        auto *box = new QLineEdit(&window);
+        box->setGeometry(0, 130, 100, 24);
+        window.resize(700, 160);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QSignalSpy clicks(ribbon, &ACPRibbon::ButtonClick);
+
+        QCOMPARE(ribbon->shownButtonIds(), (QStringList{"Add", "List", "Help"}));
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(ribbon);
+        QStringList read;
+        for (int i = 0; i < bar->childCount(); ++i)
+            read << bar->child(i)->text(QAccessible::Name);
+        QCOMPARE(read, (QStringList{"Collapse the ribbon", "Home", "Data", "Words", "Add", "List", "Help"}));
+
+        QTest::keyClick(box, Qt::Key_F10);
+        QVERIFY(ribbon->hasFocus());
+        QCOMPARE(ribbon->keyboardItem(), QStringLiteral("Home"));
+        QVERIFY(bar->focusChild());
+        QCOMPARE(bar->focusChild()->text(QAccessible::Name), QStringLiteral("Home"));
+        const Qt::Key forward = rightToLeft ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key back = rightToLeft ? Qt::Key_Right : Qt::Key_Left;
+        QTest::keyClick(ribbon, forward);
+        QCOMPARE(ribbon->keyboardItem(), QStringLiteral("Data"));
+        QTest::keyClick(ribbon, forward); // round to the first tab
+        QCOMPARE(ribbon->keyboardItem(), QStringLiteral("Close"));
+        QTest::keyClick(ribbon, back);
+        QTest::keyClick(ribbon, back);
+        QCOMPARE(ribbon->keyboardItem(), QStringLiteral("Home"));
+        QTest::keyClick(ribbon, Qt::Key_Down);
+        QVERIFY(!ribbon->keyboardOnTab());
+        QCOMPARE(ribbon->keyboardItem(), QStringLiteral("Add"));
+        QTest::keyClick(ribbon, forward);
+        QTest::keyClick(ribbon, forward);
+        QCOMPARE(ribbon->keyboardItem(), QStringLiteral("Help"));
+        QVERIFY(bar->focusChild()->state().focused);
+        QCOMPARE(bar->focusChild()->text(QAccessible::Name), QStringLiteral("Help"));
+        QTest::keyClick(ribbon, Qt::Key_Return);
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(clicks.at(0).at(0).toString(), QStringLiteral("Help"));
+        QVERIFY(box->hasFocus()); // the command runs with the focus back where it was
+
+        // Enter on a tab opens it and stays; Esc leaves.
+        QTest::keyClick(box, Qt::Key_F10);
+        QTest::keyClick(ribbon, forward);
+        QTest::keyClick(ribbon, Qt::Key_Space);
+        QCOMPARE(ribbon->currentTab(), QStringLiteral("Data"));
+        QVERIFY(ribbon->hasFocus());
+        QTest::keyClick(ribbon, Qt::Key_Escape);
+        QVERIFY(box->hasFocus());
+        QCOMPARE(ribbon->keyboardItem(), QString());
+
+        // A lone Alt enters and leaves; Alt with another key is someone else's.
+        QTest::keyPress(box, Qt::Key_Alt);
+        QTest::keyRelease(box, Qt::Key_Alt);
+        QVERIFY(ribbon->hasFocus());
+        QTest::keyPress(ribbon, Qt::Key_Alt);
+        QTest::keyRelease(ribbon, Qt::Key_Alt);
+        QVERIFY(box->hasFocus());
+        QTest::keyPress(box, Qt::Key_Alt);
+        QTest::keyClick(box, Qt::Key_X, Qt::AltModifier);
+        QTest::keyRelease(box, Qt::Key_Alt);
+        QVERIFY(box->hasFocus());
+        QCOMPARE(clicks.size(), 1);
+    }
+
+    // What a control is named: a button by its words without the symbols beside them, by its
+    // label or its tooltip where it shows none; a list box by its label, its entry being its
+    // value; a number shown alone with what it counts.
+    void controlsNamedInWords_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("menu button") << "button"
+                                     << "&Add \u25BE"
+                                     << "Add sets"
+                                     << ""
+                                     << "Add";
+        QTest::newRow("dots and tooltip") << "button"
+                                          << "..."
+                                          << "Change Delays"
+                                          << ""
+                                          << "Change Delays";
+        QTest::newRow("dots and label") << "button"
+                                        << "..."
+                                        << ""
+                                        << "&Text colour:"
+                                        << "Text colour";
+        QTest::newRow("arrow") << "button"
+                               << ">"
+                               << "Group List"
+                               << ""
+                               << "Group List";
+        QTest::newRow("lone letter") << "button"
+                                     << "A"
+                                     << "Colour the Text"
+                                     << ""
+                                     << "Colour the Text";
+        QTest::newRow("words, tooltip describes") << "button"
+                                                  << "&Delete"
+                                                  << "Delete the user"
+                                                  << ""
+                                                  << "Delete";
+        QTest::newRow("list box") << "combo"
+                                  << "9"
+                                  << ""
+                                  << "Font &size:"
+                                  << "Font size:";
+        QTest::newRow("counter") << "label"
+                                 << "12"
+                                 << "Passed"
+                                 << ""
+                                 << "Passed: 12";
+    }
+
+    void controlsNamedInWords()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, shown);
+        QFETCH(QString, tip);
+        QFETCH(QString, label);
+        QFETCH(QString, name);
+        QWidget window;
+        QWidget *control = nullptr;
+        if (kind == QLatin1String("button")) {
+            auto *button = new QPushButton(shown, &window);
+            button->setToolTip(tip);
+            control = button;
+        } else if (kind == QLatin1String("combo")) {
+            auto *box = new QComboBox(&window);
+            box->addItems({QStringLiteral("8"), shown});
+            box->setCurrentIndex(1);
+            control = box;
+        } else {
+            auto *counter = new QLabel(shown, &window);
+            counter->setToolTip(tip);
+            control = counter;
+        }
+        if (!label.isEmpty())
+            (new QLabel(label, &window))->setBuddy(control);
+        nameInWords(control);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        QCOMPARE(iface->text(QAccessible::Name), name);
+        if (kind == QLatin1String("combo"))
+            QCOMPARE(iface->text(QAccessible::Value), shown);
+        if (kind == QLatin1String("button") && !tip.isEmpty() && name != tip)
+            QCOMPARE(iface->text(QAccessible::Description), tip);
+    }
+
+    // A label that answers a click takes the focus, is read as a button, and Space clicks it.
+    void pressableLabelTakesKeys()
+    {
+        QWidget window;
+        auto *colour = new QLabel(QStringLiteral("..."), &window);
+        colour->setCursor(Qt::PointingHandCursor);
+        int clicks = 0;
+        struct Click : QObject
+        {
+            int *count;
+            explicit Click(int *c) : count(c) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::MouseButtonRelease)
+                    ++*count;
+                return false;
+            }
+        } click(&clicks);
+        colour->installEventFilter(&click);
+        pressableLabel(colour);
+        QVERIFY(colour->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(QAccessible::queryAccessibleInterface(colour)->role(), QAccessible::Button);
+        QTest::keyClick(colour, Qt::Key_Space);
+        QTest::keyClick(colour, Qt::Key_Return);
+        QTest::keyClick(colour, Qt::Key_A);
+        QCOMPARE(clicks, 2);
     }
 
     // A key sink is nothing to a screen reader, also when it was asked about before it was hidden.
