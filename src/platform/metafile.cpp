@@ -1,7 +1,6 @@
 #include "metafile.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
@@ -22,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+
+#include <time.h>
 
 namespace {
 
@@ -49,6 +50,24 @@ std::optional<QSize> canvasFor(double width, double height)
     const int h = std::max(1, int(std::floor(height * scale)));
     return QSize(w, h);
 }
+
+// The time a drawing may still take, counted in the processor time of the thread that draws: a
+// busy machine that gives it less leaves it as much work, and refuses no drawing for that.
+class DrawingDeadline
+{
+public:
+    explicit DrawingDeadline(int milliseconds) : m_end(now() + qint64(milliseconds) * 1000000) {}
+    bool hasExpired() const { return now() > m_end; }
+
+private:
+    static qint64 now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    qint64 m_end;
+};
 
 // One metafile at a time: neither library says it may be used from two threads at once.
 QMutex &readerLock()
@@ -112,10 +131,10 @@ struct WmfMemory
 // libwmf asks after every record whether to go on.
 int wmfGoOn(void *context, float)
 {
-    return static_cast<QDeadlineTimer *>(context)->hasExpired() ? 1 : 0;
+    return static_cast<const DrawingDeadline *>(context)->hasExpired() ? 1 : 0;
 }
 
-QImage readWmf(const QByteArray &bytes, const QDeadlineTimer &deadline)
+QImage readWmf(const QByteArray &bytes, const DrawingDeadline &deadline)
 {
     WmfMemory memory;
     wmfAPI_Options options;
@@ -133,8 +152,7 @@ QImage readWmf(const QByteArray &bytes, const QDeadlineTimer &deadline)
             wmf_api_destroy(api);
         return QImage();
     }
-    QDeadlineTimer timer = deadline;
-    wmf_status_function(api, &timer, &wmfGoOn);
+    wmf_status_function(api, const_cast<DrawingDeadline *>(&deadline), &wmfGoOn);
     auto *device = WMF_GD_GetData(api);
     device->type = wmf_gd_image;
     QImage picture;
@@ -270,7 +288,7 @@ bool svgWithinBound(const QByteArray &svg)
 class TimedPaintEngine : public QPaintEngine
 {
 public:
-    TimedPaintEngine(QImage *canvas, const QDeadlineTimer &deadline)
+    TimedPaintEngine(QImage *canvas, const DrawingDeadline &deadline)
         : QPaintEngine(QPaintEngine::AllFeatures), m_canvas(canvas), m_deadline(deadline)
     {}
 
@@ -355,7 +373,7 @@ private:
     }
 
     QImage *m_canvas;
-    QDeadlineTimer m_deadline;
+    const DrawingDeadline &m_deadline;
     QPainter m_painter;
     bool m_expired = false;
 };
@@ -363,7 +381,7 @@ private:
 class TimedPaintDevice : public QPaintDevice
 {
 public:
-    TimedPaintDevice(QImage *canvas, const QDeadlineTimer &deadline)
+    TimedPaintDevice(QImage *canvas, const DrawingDeadline &deadline)
         : m_canvas(canvas), m_engine(canvas, deadline)
     {}
 
@@ -404,7 +422,7 @@ private:
     mutable TimedPaintEngine m_engine;
 };
 
-QImage readEmf(const QByteArray &bytes, const QDeadlineTimer &deadline)
+QImage readEmf(const QByteArray &bytes, const DrawingDeadline &deadline)
 {
     // Qt draws text and pictures only in a graphical application.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -462,7 +480,7 @@ QImage MetafileReader::read(const QByteArray &bytes)
     if (kind == Kind::NotMetafile || bytes.size() > (kind == Kind::Wmf ? MaxWmfBytes : MaxEmfBytes))
         return QImage();
     QMutexLocker lock(&readerLock());
-    const QDeadlineTimer deadline(MaxMilliseconds);
+    const DrawingDeadline deadline(MaxMilliseconds);
     return kind == Kind::Wmf ? readWmf(bytes, deadline) : readEmf(bytes, deadline);
 }
 

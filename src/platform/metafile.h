@@ -31,7 +31,7 @@ public:
     // time bound here.
     static constexpr qint64 MaxEmfBytes = 4 * 1024 * 1024;
     static constexpr int MaxEmfRecords = 50000;
-    // How long the drawing of one metafile may take.
+    // How long the drawing of one metafile may take, in processor time.
     static constexpr int MaxMilliseconds = 2000;
     // The memory the WMF reader may hold beside the picture (its brushes, bitmaps and fonts).
     static constexpr qint64 MaxReaderBytes = 256 * 1024 * 1024;

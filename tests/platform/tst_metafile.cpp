@@ -47,13 +47,15 @@ QByteArray wmfRectangle(int left, int top, int right, int bottom)
     return wmfRecord(0x041B, {bottom, right, top, left});
 }
 
-// A drawing of width by height units: red, with its right half blue, and no outline.
-QByteArray wmfTwoColours(int width, int height)
+// A drawing of width by height units: red, its right half blue and the bottom quarter of its left
+// half green, with no outline.
+QByteArray wmfColours(int width, int height)
 {
     return wmfRecord(0x020B, {0, 0}) + wmfRecord(0x020C, {height, width}) + wmfSolidBrush(0x0000FF) +
            wmfRecord(0x02FA, {5, 0, 0, 0, 0}) + wmfSelect(0) + wmfSelect(1) +
            wmfRectangle(0, 0, width, height) + wmfSolidBrush(0xFF0000) + wmfSelect(2) +
-           wmfRectangle(width / 2, 0, width, height);
+           wmfRectangle(width / 2, 0, width, height) + wmfSolidBrush(0x00FF00) + wmfSelect(3) +
+           wmfRectangle(0, height * 3 / 4, width / 2, height);
 }
 
 QByteArray standardWmf(const QByteArray &records)
@@ -64,7 +66,7 @@ QByteArray standardWmf(const QByteArray &records)
     put16(header, 9);
     put16(header, 0x0300);
     put32(header, (18 + body.size()) / 2);
-    put16(header, 3);
+    put16(header, 8); // objects
     put32(header, 16);
     put16(header, 0);
     return header + body;
@@ -98,24 +100,27 @@ QByteArray emfRecord(quint32 type, const QList<qint64> &values)
     return r;
 }
 
-// A drawing of width by height pixels from (left, top): red, with its right half blue.
-QByteArray emfTwoColours(int width, int height, int left = 0, int top = 0)
+// The drawing of wmfColours() in width by height pixels from (left, top).
+QByteArray emfColours(int width, int height, int left = 0, int top = 0)
 {
     const qint64 nullPen = 0x80000008;
     return emfRecord(39, {1, 0, 0x0000FF, 0}) + emfRecord(37, {1}) + emfRecord(37, {nullPen}) +
            emfRecord(43, {left, top, left + width, top + height}) + emfRecord(39, {2, 0, 0xFF0000, 0}) +
-           emfRecord(37, {2}) + emfRecord(43, {left + width / 2, top, left + width, top + height});
+           emfRecord(37, {2}) + emfRecord(43, {left + width / 2, top, left + width, top + height}) +
+           emfRecord(39, {3, 0, 0x00FF00, 0}) + emfRecord(37, {3}) +
+           emfRecord(43, {left, top + height * 3 / 4, left + width / 2, top + height});
 }
 
-// A bitmap of 4 by 2 pixels, two red columns and two blue ones, stretched over width by height.
+// The drawing of wmfColours() as a bitmap of 4 by 4 pixels, stretched over width by height.
 QByteArray emfBitmap(int width, int height)
 {
-    const QList<qint64> row{0x00FF0000, 0x00FFFF00, 0x0000FF00}; // blue, green, red bytes
-    return emfRecord(
-        81, QList<qint64>{0,  0,   width, height, 0,          0,     0,      0,  4, 2, 80,
-                          40, 120, 24,    0,      0x00CC0020, width, height, 40, 4, 2, 1 | (24 << 16),
-                          0,  0,   0,     0,      0,          0} +
-                row + row);
+    // Rows from the bottom up, three pixels of blue, green and red bytes to two words and a half.
+    const QList<qint64> red{0x00FF0000, 0x00FFFF00, 0x0000FF00};
+    const QList<qint64> green{0x0000FF00, 0x00FF00FF, 0x0000FF00};
+    const QList<qint64> head{0, 0,  width, height, 0,  0, 0,          0,     4,
+                             4, 80, 40,    120,    48, 0, 0x00CC0020, width, height};
+    const QList<qint64> bitmapHeader{40, 4, 4, 1 | (24 << 16), 0, 0, 0, 0, 0, 0};
+    return emfRecord(81, head + bitmapHeader + green + red + red + red);
 }
 
 // A comment record that makes the file `bytes` long, which no reader draws.
@@ -167,16 +172,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("size"); // empty: that of the reader's choice, twice as wide as high
-        QTest::newRow("placeable WMF")
-            << placeableWmf(200, 100, 96, wmfTwoColours(200, 100)) << QSize(200, 100);
+        QTest::newRow("placeable WMF") << placeableWmf(200, 100, 96, wmfColours(200, 100)) << QSize(200, 100);
         QTest::newRow("placeable WMF of 1,440 units an inch")
-            << placeableWmf(2880, 1440, 1440, wmfTwoColours(2880, 1440)) << QSize(192, 96);
-        QTest::newRow("standard WMF") << standardWmf(wmfTwoColours(200, 100)) << QSize();
-        QTest::newRow("EMF") << emf(QRect(0, 0, 200, 100), emfTwoColours(200, 100)) << QSize(200, 100);
+            << placeableWmf(2880, 1440, 1440, wmfColours(2880, 1440)) << QSize(192, 96);
+        QTest::newRow("standard WMF") << standardWmf(wmfColours(200, 100)) << QSize();
+        QTest::newRow("EMF") << emf(QRect(0, 0, 200, 100), emfColours(200, 100)) << QSize(200, 100);
         QTest::newRow("EMF of a bitmap")
             << emf(QRect(0, 0, 200, 100), emfBitmap(200, 100)) << QSize(200, 100);
         QTest::newRow("EMF away from the origin")
-            << emf(QRect(1000, 500, 60, 30), emfTwoColours(60, 30, 1000, 500)) << QSize(60, 30);
+            << emf(QRect(1000, 500, 60, 30), emfColours(60, 30, 1000, 500)) << QSize(60, 30);
     }
 
     void drawn()
@@ -191,6 +195,8 @@ private Q_SLOTS:
             QCOMPARE(picture.size(), size);
         QCOMPARE(colourAt(picture, 0.25, 0.5), QColor(Qt::red));
         QCOMPARE(colourAt(picture, 0.75, 0.5), QColor(Qt::blue));
+        QCOMPARE(colourAt(picture, 0.25, 0.9), QColor(Qt::green));
+        QCOMPARE(colourAt(picture, 0.75, 0.9), QColor(Qt::blue));
     }
 
     // A drawing claiming more than the picture bound is drawn smaller, whole.
@@ -199,11 +205,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<double>("shape"); // width by height
         QTest::newRow("WMF of 30,000 by 30,000 pixels")
-            << placeableWmf(30000, 30000, 96, wmfTwoColours(30000, 30000)) << 1.0;
+            << placeableWmf(30000, 30000, 96, wmfColours(30000, 30000)) << 1.0;
         QTest::newRow("WMF of 30,000 inches a side")
-            << placeableWmf(30000, 15000, 1, wmfTwoColours(30000, 15000)) << 2.0;
+            << placeableWmf(30000, 15000, 1, wmfColours(30000, 15000)) << 2.0;
         QTest::newRow("EMF of 100,000 by 50,000 pixels")
-            << emf(QRect(0, 0, 100000, 50000), emfTwoColours(100000, 50000)) << 2.0;
+            << emf(QRect(0, 0, 100000, 50000), emfColours(100000, 50000)) << 2.0;
     }
 
     void bounded()
@@ -218,6 +224,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(picture.width() - shape * picture.height()) <= 2);
         QCOMPARE(colourAt(picture, 0.25, 0.5), QColor(Qt::red));
         QCOMPARE(colourAt(picture, 0.75, 0.5), QColor(Qt::blue));
+        QCOMPARE(colourAt(picture, 0.25, 0.9), QColor(Qt::green));
     }
 
     // A damaged metafile, one of no size, one past the bounds of its reader and one that takes too
@@ -225,23 +232,23 @@ private Q_SLOTS:
     void refused_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        const QByteArray wmf = placeableWmf(200, 100, 96, wmfTwoColours(200, 100));
-        const QByteArray twoColours = emfTwoColours(200, 100);
-        const QByteArray good = emf(QRect(0, 0, 200, 100), twoColours);
+        const QByteArray wmf = placeableWmf(200, 100, 96, wmfColours(200, 100));
+        const QByteArray colours = emfColours(200, 100);
+        const QByteArray good = emf(QRect(0, 0, 200, 100), colours);
         QTest::newRow("WMF cut inside a record") << wmf.left(100);
         QTest::newRow("WMF of its header alone") << wmf.left(40);
         QTest::newRow("WMF whose record is shorter than its own head") << placeableWmf(
-            200, 100, 96, wmfTwoColours(200, 100) + wmfRecord(0x0102, {2}).replace(0, 1, "\x01"));
+            200, 100, 96, wmfColours(200, 100) + wmfRecord(0x0102, {2}).replace(0, 1, "\x01"));
         QTest::newRow("EMF cut inside a record") << good.left(good.size() - 30);
-        QTest::newRow("EMF without its end record") << emf(QRect(0, 0, 200, 100), twoColours, false);
+        QTest::newRow("EMF without its end record") << emf(QRect(0, 0, 200, 100), colours, false);
         QTest::newRow("EMF whose record runs past its end")
             << emf(QRect(0, 0, 200, 100), emfRecord(43, {0, 0, 200, 100}).replace(4, 1, "\x40"));
         QTest::newRow("EMF whose header is short") << QByteArray(good).replace(4, 1, "\x50");
-        QTest::newRow("EMF of no size") << emf(QRect(0, 0, 0, 100), twoColours);
+        QTest::newRow("EMF of no size") << emf(QRect(0, 0, 0, 100), colours);
         QTest::newRow("EMF larger than a metafile may be")
-            << emf(QRect(0, 0, 200, 100), twoColours + emfComment(MetafileReader::MaxEmfBytes));
+            << emf(QRect(0, 0, 200, 100), colours + emfComment(MetafileReader::MaxEmfBytes));
         QTest::newRow("EMF of more records than a metafile may have") << emf(
-            QRect(0, 0, 200, 100), twoColours + emfRecord(18, {1}).repeated(MetafileReader::MaxEmfRecords));
+            QRect(0, 0, 200, 100), colours + emfRecord(18, {1}).repeated(MetafileReader::MaxEmfRecords));
         // Without the time bound each takes minutes.
         QTest::newRow("WMF of 20,000 fills of 8,000 by 8,000 pixels") << placeableWmf(
             8000, 8000, 96,
@@ -263,9 +270,9 @@ private Q_SLOTS:
     {
         QMimeData data;
         data.setData(QStringLiteral("application/x-openoffice-emf;windows_formatname=\"Image EMF\""),
-                     emf(QRect(0, 0, 30, 20), emfTwoColours(30, 20)));
+                     emf(QRect(0, 0, 30, 20), emfColours(30, 20)));
         QCOMPARE(MetafileReader::fromMimeData(&data).size(), QSize(30, 20));
-        data.setData(QStringLiteral("image/x-wmf"), placeableWmf(40, 20, 96, wmfTwoColours(40, 20)));
+        data.setData(QStringLiteral("image/x-wmf"), placeableWmf(40, 20, 96, wmfColours(40, 20)));
         QCOMPARE(MetafileReader::fromMimeData(&data).size(), QSize(40, 20));
         QMimeData none;
         none.setData(QStringLiteral("image/x-emf"), QByteArray("not a metafile"));
