@@ -134,6 +134,18 @@ int wmfGoOn(void *context, float)
     return static_cast<const DrawingDeadline *>(context)->hasExpired() ? 1 : 0;
 }
 
+// libwmf hands a drawing over as a PNG, written through this sink: the library frees its own
+// image only then (an image it hands over as pixels it never frees, and cannot be freed outside it).
+int wmfTakePng(void *context, char *buffer, int length)
+{
+    auto *png = static_cast<QByteArray *>(context);
+    // No PNG of the largest drawing comes near this: more is no drawing of ours.
+    if (length < 0 || png->size() + length > MetafileReader::MaxPixels * 5)
+        return 0;
+    png->append(buffer, length);
+    return length;
+}
+
 QImage readWmf(const QByteArray &bytes, const DrawingDeadline &deadline)
 {
     WmfMemory memory;
@@ -153,43 +165,38 @@ QImage readWmf(const QByteArray &bytes, const DrawingDeadline &deadline)
         return QImage();
     }
     wmf_status_function(api, const_cast<DrawingDeadline *>(&deadline), &wmfGoOn);
+    QByteArray png;
     auto *device = WMF_GD_GetData(api);
-    device->type = wmf_gd_image;
-    QImage picture;
+    device->type = wmf_gd_png;
+    device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
+    device->sink.context = &png;
+    device->sink.function = &wmfTakePng;
+    std::optional<QSize> canvas;
     wmfD_Rect box;
     unsigned int width = 0;
     unsigned int height = 0;
     // The scan reads every record without drawing: the drawing's extent, hence its size.
     if (wmf_mem_open(api, reinterpret_cast<unsigned char *>(const_cast<char *>(bytes.constData())),
-                     long(bytes.size())) == wmf_E_None &&
-        wmf_scan(api, 0, &box) == wmf_E_None &&
-        wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None) {
-        if (const auto canvas = canvasFor(width, height)) {
+                     long(bytes.size())) == wmf_E_None) {
+        if (wmf_scan(api, 0, &box) == wmf_E_None &&
+            wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None &&
+            (canvas = canvasFor(width, height))) {
             device->bbox = box;
             device->width = unsigned(canvas->width());
             device->height = unsigned(canvas->height());
-            if (wmf_play(api, 0, &box) == wmf_E_None && device->gd_image) {
-                const int *pixels = wmf_gd_image_pixels(device->gd_image);
-                picture = QImage(canvas->width(), canvas->height(), QImage::Format_ARGB32);
-                if (pixels && !picture.isNull()) {
-                    // The drawing's pixels in rows: RGB, and 7 bits of transparency above them.
-                    for (int y = 0; y < picture.height(); ++y) {
-                        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
-                        for (int x = 0; x < picture.width(); ++x) {
-                            const quint32 p = quint32(*pixels++);
-                            const int alpha = 255 - int((p >> 24) & 0x7F) * 255 / 127;
-                            line[x] = (p & 0xFFFFFF) | (quint32(alpha) << 24);
-                        }
-                    }
-                } else {
-                    picture = QImage();
-                }
-            }
+            if (wmf_play(api, 0, &box) != wmf_E_None)
+                canvas.reset();
         }
         wmf_mem_close(api);
     }
     wmf_api_destroy(api);
-    return picture;
+    if (!canvas || png.isEmpty())
+        return QImage();
+    QBuffer buffer(&png);
+    QImageReader reader(&buffer, "png");
+    if (reader.size() != *canvas)
+        return QImage();
+    return reader.read();
 }
 
 // --- EMF ----------------------------------------------------------------------------------------
