@@ -78,8 +78,8 @@ QMutex &readerLock()
 
 // --- WMF ----------------------------------------------------------------------------------------
 
-// libwmf's allocations, counted against MaxReaderBytes: a bitmap record claiming a huge bitmap
-// gets no memory, which the library takes as a failed metafile.
+// libwmf's own allocations (its objects, bitmaps, fonts and paths), counted against
+// MaxReaderBytes: past it the library gets no memory, and takes the metafile for a failed one.
 struct WmfMemory
 {
     static constexpr size_t Head = 16; // keeps the blocks aligned as malloc's are
