@@ -5,7 +5,7 @@
 #
 # Builds the fuzz targets in build-fuzz/ (QUENDAL_FUZZ_BUILD_DIR), then fuzzes each target named
 # (all of them when none is: setfile backup v1files v1lists phoneprogress archive subtitle filmtext
-# html reply sheet richtext picture language jar wave mp3 wordlist dictlink detailtags) for N seconds (600 by default), one after the other, one job each. What the
+# html reply sheet richtext picture language jar wave mp3 wordlist dictlink detailtags wmf emf) for N seconds (600 by default), one after the other, one job each. What the
 # fuzzer learns goes to build-fuzz/work/<target>; the corpus in the tree is only read. An input
 # that crashes a reader, leaks (where the target lays out no text), takes more than 10 seconds
 # or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
@@ -40,7 +40,7 @@ while (($#)); do
   esac
 done
 all=(setfile backup v1files v1lists phoneprogress archive subtitle filmtext html reply sheet richtext picture
-  language jar wave mp3 wordlist dictlink detailtags)
+  language jar wave mp3 wordlist dictlink detailtags wmf emf)
 ((${#targets[@]})) || targets=("${all[@]}")
 
 # The source files of each target's reader, for the coverage report.
@@ -65,11 +65,13 @@ declare -A readers=(
   [wordlist]="src/cards/pronunciationstore.cpp src/core/codedrecord.cpp"
   [dictlink]="src/core/dictionarylink.cpp"
   [detailtags]="src/cards/detailtags.cpp"
+  [wmf]="src/platform/metafile.cpp"
+  [emf]="src/platform/metafile.cpp"
 )
 # Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
 # check after each input takes it for a leak. Their leaks are looked for when the suite replays
 # their corpus in the sanitizer build, at the end of the process.
-declare -A textLayout=([v1files]=1 [v1lists]=1 [filmtext]=1 [html]=1 [sheet]=1 [richtext]=1 [language]=1)
+declare -A textLayout=([v1files]=1 [v1lists]=1 [filmtext]=1 [html]=1 [sheet]=1 [richtext]=1 [language]=1 [emf]=1)
 for t in "${targets[@]}"; do
   [[ -n "${readers[$t]:-}" ]] || { echo "No fuzz target $t (one of: ${all[*]})" >&2; exit 2; }
 done

@@ -17,6 +17,7 @@
 #include "core/languagetext.h"
 #include "core/writefailuretext.h"
 #include "platform/filedialogs.h"
+#include "platform/metafile.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
@@ -452,6 +453,9 @@ void CardMediaCommands::pasteImage()
     if (!gate())
         return;
     CapturedPicture() = QGuiApplication::clipboard()->image();
+    // A metafile on the clipboard is stored as the bitmap it draws.
+    if (CapturedPicture().isNull())
+        CapturedPicture() = MetafileReader::fromMimeData(QGuiApplication::clipboard()->mimeData());
     setImageFromPicture();
 }
 
@@ -694,13 +698,15 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
         }
         if (!gate())
             return;
-        if (data->hasImage()) {
-            const QImage picture = qvariant_cast<QImage>(data->imageData());
-            if (!picture.isNull()) {
-                CapturedPicture() = picture;
-                setImageFromPicture();
-                return;
-            }
+        QImage picture;
+        if (data->hasImage())
+            picture = qvariant_cast<QImage>(data->imageData());
+        if (picture.isNull())
+            picture = MetafileReader::fromMimeData(data); // stored as the bitmap it draws
+        if (!picture.isNull()) {
+            CapturedPicture() = picture;
+            setImageFromPicture();
+            return;
         }
         QString file;
         for (const QUrl &url : data->urls()) {

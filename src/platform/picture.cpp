@@ -1,5 +1,6 @@
 #include "picture.h"
 
+#include "metafile.h"
 #include "pathutils.h"
 #include "wholefile.h"
 
@@ -128,6 +129,8 @@ QImage PictureFromBytes(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return QImage();
+    if (MetafileReader::kindOf(bytes) != MetafileReader::Kind::NotMetafile)
+        return MetafileReader::read(bytes);
     ensureInit();
     FIMEMORY *mem = FreeImage_OpenMemory(reinterpret_cast<BYTE *>(const_cast<char *>(bytes.constData())),
                                          DWORD(bytes.size()));

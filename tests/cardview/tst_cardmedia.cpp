@@ -19,6 +19,7 @@
 #include "platform/richtextbox.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
+#include "support/testpaths.h"
 #include "support_cardview.h"
 
 #include <QClipboard>
@@ -669,6 +670,53 @@ private Q_SLOTS:
         view.CmdAddImage->click();
         QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("%187%"))});
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
+    }
+
+    void metafileAsBitmap_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("dropped WMF") << "image/x-wmf"
+                                     << "two-colours.wmf" << false;
+        QTest::newRow("dropped EMF") << "application/x-openoffice-emf;windows_formatname=\"Image EMF\""
+                                     << "two-colours.emf" << false;
+        QTest::newRow("pasted EMF") << "image/x-emf"
+                                    << "two-colours.emf" << true;
+    }
+
+    // A metafile dropped or pasted is stored as a bitmap of what it draws (red, its right half
+    // blue), as any other picture from a drop or the clipboard.
+    void metafileAsBitmap()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, fixture);
+        QFETCH(bool, pasted);
+        QFile file(TestPaths::fixtures() + "/metafiles/" + fixture);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        auto *data = new QMimeData;
+        data->setData(format, file.readAll());
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        if (pasted) {
+            QGuiApplication::clipboard()->setMimeData(data);
+            m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPastImage"));
+            view.CmdAddImage->click();
+        } else {
+            view.DropData(data, false);
+            delete data;
+        }
+        QVERIFY(m_answers->asked.isEmpty());
+        const QString name = QStringLiteral("qnImage") + guidOf(id) + ".jpg";
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
+        const QImage stored = LoadImageFile(storePath(MediaStore::Image, name));
+        QCOMPARE(stored.size(), QSize(200, 100));
+        const QColor left = stored.pixelColor(50, 50);
+        const QColor right = stored.pixelColor(150, 50);
+        QVERIFY(left.red() > 200 && left.blue() < 60);
+        QVERIFY(right.blue() > 200 && right.red() < 60);
     }
 
     void pictureIntoText_data()

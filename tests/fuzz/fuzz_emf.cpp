@@ -1,0 +1,9 @@
+// Enhanced metafiles (EMF) from bytes: card and set pictures, drops and the clipboard.
+
+#include "metafilefuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Fuzz::ensureApplication(); // the SVG is drawn with text and pictures
+    return Fuzz::metafile(data, size, MetafileReader::Kind::Emf);
+}

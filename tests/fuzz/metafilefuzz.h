@@ -1,0 +1,25 @@
+#pragma once
+
+#include "fuzzsupport.h"
+
+#include "platform/metafile.h"
+
+#include <cstdlib>
+
+namespace Fuzz {
+
+// One input through the metafile reader when its header says it is of the kind given: a picture
+// drawn beyond the bound is a fault.
+inline int metafile(const uint8_t *data, size_t size, MetafileReader::Kind kind)
+{
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    if (MetafileReader::kindOf(bytes) != kind)
+        return 0;
+    const QImage picture = MetafileReader::read(bytes);
+    if (!picture.isNull() && (picture.width() > MaxPictureSide || picture.height() > MaxPictureSide ||
+                              qint64(picture.width()) * picture.height() > MetafileReader::MaxPixels))
+        std::abort();
+    return 0;
+}
+
+} // namespace Fuzz
