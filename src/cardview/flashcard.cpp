@@ -8,6 +8,7 @@
 #include "cardicons.h"
 #include "cardvideoplayer.h"
 #include "flashcardhost.h"
+#include "shownpictures.h"
 
 #include "cards/cardsidestore.h"
 #include "cards/mainplayer.h"
@@ -29,6 +30,7 @@
 #include "platform/writewatch.h"
 
 #include <QAccessible>
+#include <QFileInfo>
 #include <utility>
 #include <QApplication>
 #include <QDir>
@@ -182,9 +184,16 @@ void FlashCard::setImageFilename(const QString &path)
     CmdImage2->setVisible(path.isEmpty());
     if (path.isEmpty())
         return; // the picture already shown stays
-    // A file that cannot be read shows no picture rather than the previous card's.
-    m_picture = LoadImageFile(path);
-    Image1->setPixmap(m_picture.isNull() ? QPixmap() : QPixmap::fromImage(m_picture));
+    // A file that cannot be read shows no picture rather than the previous card's; a picture file
+    // that cannot be shown says so in the picture's place.
+    const QPixmap shown = ShownPictures::picture(path);
+    m_picture = shown.toImage();
+    const QFileInfo file(path);
+    m_pictureRefused = shown.isNull() && file.isFile() && file.size() > 0;
+    if (m_pictureRefused)
+        Image1->setText(GetLangText(QStringLiteral("picturenotshown")));
+    else
+        Image1->setPixmap(shown);
     Image1->setVisible(image1Shown());
     fitPicture();
 }

@@ -315,7 +315,10 @@ private:
     void placeCover();
     void focusRtb() { m_editor->focusText(); }
     bool underlinedBefore(int textPosition) const { return m_editor->underlinedBefore(textPosition); }
-    bool image1Shown() const { return !(m_sideType & TypePictureTest) && !m_picture.isNull(); }
+    bool image1Shown() const
+    {
+        return !(m_sideType & TypePictureTest) && (!m_picture.isNull() || m_pictureRefused);
+    }
 
     // Saving
     bool SaveText() { return m_editor->save(); }
@@ -388,8 +391,9 @@ private:
     std::optional<RowValues> m_knownRow; // given by the filler for the next setId()
     bool m_fullScreen = false;
     bool m_pictureFit = true;
-    QImage m_picture; // the picture Image1 shows
-    int m_dragX = 0;  // drag origin, twips
+    QImage m_picture;              // the picture Image1 shows
+    bool m_pictureRefused = false; // Image1 says that the side's picture cannot be shown
+    int m_dragX = 0;               // drag origin, twips
     int m_dragY = 0;
     QColor m_backColor;
     QVariantHash m_rowValues; // column values of the row read by setId, while a load runs

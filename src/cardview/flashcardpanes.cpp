@@ -53,6 +53,8 @@ void FlashCard::buildPanes()
     Image1 = new QLabel(Picture1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setWordWrap(true);
     Image1->installEventFilter(this);
     buildChoices();
 
@@ -387,6 +389,10 @@ void FlashCard::fitPicture()
     const QSizeF panel = Picture1->size();
     if (m_sideType & TypePictureTest) {
         m_choices->placePictures(panel);
+        return;
+    }
+    if (m_pictureRefused) {
+        Image1->setGeometry(QRect(QPoint(), panel.toSize()));
         return;
     }
     if (m_picture.isNull())

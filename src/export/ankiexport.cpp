@@ -10,6 +10,7 @@
 #include "print/cardsiderenderer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,15 +78,44 @@ int AnkiExport::heldWidth(const QString &text)
     return typed > MaxWidth ? MaxWidth : qMax(MinWidth, typed);
 }
 
+namespace {
+int megabytes(qint64 bytes)
+{
+    return int(qMin<qint64>((bytes + (1 << 20) - 1) >> 20, std::numeric_limits<int>::max()));
+}
+} // namespace
+
+QStringList AnkiExport::unreadablePictures() const
+{
+    QStringList found;
+    for (int i = m_start; i <= m_end; ++i) {
+        const PrintCard &card = m_cards.at(i - 1);
+        for (const PrintSide side : {PrintSide::A, PrintSide::B}) {
+            if (!(side == PrintSide::A ? m_options.sideA : m_options.sideB) || card.picture(side).isEmpty())
+                continue;
+            const QFileInfo file(MediaStore::findFile(m_setId, MediaStore::Image, card.picture(side)));
+            if (file.isFile() && file.size() > 0 && PictureCost(file.filePath()) == 0)
+                found << QStringLiteral("%1 (%2)")
+                             .arg(card.flashcardnumber)
+                             .arg(side == PrintSide::A ? 'A' : 'B');
+        }
+    }
+    return found;
+}
+
 bool AnkiExport::save(const QImage &image, const QString &name)
 {
     if (m_saveFailed)
         return false;
+    // The picture, and the copies the encoder makes of it.
+    const int cost = qBound(1, megabytes(image.sizeInBytes() * 4), SaveReserveMb);
     m_saveSlots.acquire();
+    m_budget.acquire(cost);
     const QString path = QDir(m_folder).filePath(name);
-    m_savers->start([this, image, path] {
+    m_savers->start([this, image, path, cost] {
         if (!SavePicture(image, path))
             m_saveFailed = true;
+        m_budget.release(cost);
         m_saveSlots.release();
     });
     return true;
@@ -94,25 +124,57 @@ bool AnkiExport::save(const QImage &image, const QString &name)
 QImage AnkiExport::ownPicture(int position, PrintSide side)
 {
     if (side != m_readSide) {
-        m_reads.clear();
+        dropReads();
         m_readSide = side;
     }
+    // The next pictures are read meanwhile while the budget allows, always leaving the reserve
+    // that a picture being written may need: so a save never waits on pictures not yet drawn.
     const int ahead = 2 * qMax(1, m_savers->maxThreadCount());
-    for (int i = position; i <= qMin(m_end, position + ahead); ++i) {
+    for (int i = position + 1; i <= qMin(m_end, position + ahead); ++i) {
         const QString &name = m_cards.at(i - 1).picture(side);
         if (name.isEmpty() || m_reads.count(i))
             continue;
+        const QString path = MediaStore::findFile(m_setId, MediaStore::Image, name);
+        const qint64 bytes = PictureCost(path);
+        if (bytes == 0)
+            continue; // refused, or not there: read in its turn, which finds the same
+        const int cost = megabytes(bytes);
+        if (cost > BudgetMb - SaveReserveMb || !m_budget.tryAcquire(cost + SaveReserveMb))
+            break;
+        m_budget.release(SaveReserveMb);
+        m_readCosts[i] = cost;
         auto promise = std::make_shared<std::promise<QImage>>();
         m_reads[i] = promise->get_future().share();
-        const QString path = MediaStore::findFile(m_setId, MediaStore::Image, name);
         m_savers->start([promise, path] { promise->set_value(LoadImageFile(path)); });
     }
     const auto it = m_reads.find(position);
-    if (it == m_reads.end())
-        return QImage();
+    if (it == m_reads.end()) {
+        const QString &name = m_cards.at(position - 1).picture(side);
+        return name.isEmpty() ? QImage()
+                              : LoadImageFile(MediaStore::findFile(m_setId, MediaStore::Image, name));
+    }
     const QImage read = it->second.get();
     m_reads.erase(it);
     return read;
+}
+
+void AnkiExport::readDrawn(int position)
+{
+    const auto it = m_readCosts.find(position);
+    if (it == m_readCosts.end())
+        return;
+    m_budget.release(it->second);
+    m_readCosts.erase(it);
+}
+
+void AnkiExport::dropReads()
+{
+    for (auto &[position, read] : m_reads)
+        read.wait();
+    m_reads.clear();
+    for (const auto &[position, cost] : m_readCosts)
+        m_budget.release(cost);
+    m_readCosts.clear();
 }
 
 bool AnkiExport::savesDone()
@@ -130,11 +192,13 @@ bool AnkiExport::sidePictures(int position, PrintSide side)
     bool plainWritten = false;
 
     if (!card.picture(side).isEmpty()) {
-        // A picture that cannot be read counts as none.
-        const QImage read = ownPicture(position, side);
+        // A picture that cannot be read counts as none (the run was told of it before it began).
+        QImage read = ownPicture(position, side);
         if (!read.isNull()) {
             QImage own = CardSideRenderer::bitmap(read.size());
             QPainter(&own).drawImage(0, 0, read);
+            read = QImage();
+            readDrawn(position);
             if (hasText) {
                 const QString name =
                     prefixOf(side) + QStringLiteral("p") + card.guid + QStringLiteral(".png");
@@ -208,7 +272,7 @@ AnkiExport::Outcome AnkiExport::renderSides(const std::function<bool(int)> &prog
     if (outcome == Stopped)
         m_savers->clear();
     const bool saved = savesDone();
-    m_reads.clear();
+    dropReads();
     return outcome == Done && !saved ? Failed : outcome;
 }
 

@@ -35,6 +35,11 @@ public:
     // The bits of a side's flag.
     static constexpr int SoundWritten = 1;
     static constexpr int OwnPictureWritten = 4;
+    // The memory that pictures read ahead and pictures being written may take together, in
+    // megabytes, whatever their number; the picture the run draws comes on top. A picture being
+    // written never takes more than SaveReserveMb of it, and reading ahead always leaves that much.
+    static constexpr int BudgetMb = 512;
+    static constexpr int SaveReserveMb = 256;
 
     struct Options
     {
@@ -63,6 +68,11 @@ public:
 
     // A typed width held within MinWidth..MaxWidth; text that is no number counts 0.
     static int heldWidth(const QString &text);
+
+    // The cards between start and end whose own pictures are there but cannot be decoded within
+    // the picture bounds, read from their headers before anything is drawn: "number (side)" each,
+    // in card order. The run leaves those pictures out.
+    QStringList unreadablePictures() const;
 
     // The two passes over the positions. progress(percent) is called after each card's pictures;
     // false stops the run there, before the card's sound. Failed when a file could not be
@@ -99,6 +109,10 @@ private:
     // A side's own picture as read from the set's pictures (null when it cannot be read); the
     // pictures of the next positions are read meanwhile on the workers.
     QImage ownPicture(int position, PrintSide side);
+    // The picture read ahead for the position is drawn: its part of the budget comes free.
+    void readDrawn(int position);
+    // Waits for the reads ahead and lets their budget go.
+    void dropReads();
     void addToMap(const QString &name) { m_media << name; }
 
     Options m_options;
@@ -111,9 +125,11 @@ private:
     QList<SideFlags> m_flags;
     std::unique_ptr<CardSideRenderer> m_renderer;
     // Encoding a picture as PNG takes longer than drawing it: worker threads write the files while
-    // the next sides are drawn, a few pictures at a time so that memory stays small.
+    // the next sides are drawn, a few pictures at a time, within the memory budget.
     std::unique_ptr<QThreadPool> m_savers;
     QSemaphore m_saveSlots;
+    QSemaphore m_budget{BudgetMb};
+    std::map<int, int> m_readCosts; // megabytes each read ahead holds until it is drawn
     std::atomic<bool> m_saveFailed{false};
     std::map<int, std::shared_future<QImage>> m_reads; // by position, for the pass under way
     PrintSide m_readSide = PrintSide::A;

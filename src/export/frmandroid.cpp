@@ -224,6 +224,15 @@ void FrmAndroid::exportRun()
     options.speech = ChkSpeech->isChecked();
     AnkiExport run(options, std::move(selection.cards), selection.first, selection.last,
                    appState().LibraryId(), scratch.path());
+    // A picture that cannot be decoded is said before the run, never left out unseen.
+    const QStringList unreadable = run.unreadablePictures();
+    if (!unreadable.isEmpty() &&
+        ShowMsgBox(
+            GetLangText(QStringLiteral("ankipicturesunread")).arg(unreadable.join(QStringLiteral(", "))), 4,
+            QString()) != 6) {
+        Label1->clear();
+        return;
+    }
 
     const QString converting = GetLangText(QStringLiteral("ankiconverting"));
     showProgress(converting + QLatin1Char('\n') + QStringLiteral("(0%)"));

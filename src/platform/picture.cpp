@@ -4,11 +4,21 @@
 #include "pathutils.h"
 #include "wholefile.h"
 
+// libpng first: FreeImage's header names one of its settings too.
+#include <png.h>
+#include <tiffio.h>
+
 #include <FreeImage.h>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
-#include <cstdlib>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <type_traits>
+#include <vector>
 
 namespace {
 struct FreeImageInit
@@ -28,33 +38,19 @@ bool withinBound(qint64 width, qint64 height)
            width * height <= MaxPicturePixels;
 }
 
+// A picture larger than MaxShownPixels keeps its proportions at that many pixels.
+QSize shownSize(QSize size)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels <= MaxShownPixels)
+        return size;
+    const double scale = std::sqrt(double(MaxShownPixels) / double(pixels));
+    return QSize(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
+}
+
 quint16 littleEndian16(const uchar *p)
 {
     return quint16(p[0] | (p[1] << 8));
-}
-
-// FreeImage cannot read a GIF's size without decoding it: the logical screen and the first frame
-// (the picture FreeImage gives) are read here. False for a header that ends early.
-bool gifWithinBound(const QByteArray &bytes)
-{
-    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
-    const qsizetype n = bytes.size();
-    if (n < 13 || !withinBound(littleEndian16(b + 6), littleEndian16(b + 8)))
-        return false;
-    qsizetype at = 13;
-    if (b[10] & 0x80)
-        at += 3 * (qsizetype(2) << (b[10] & 7)); // the global colour table
-    while (at < n) {
-        if (b[at] == 0x2C) // an image descriptor: left, top, width, height
-            return at + 9 <= n && withinBound(littleEndian16(b + at + 5), littleEndian16(b + at + 7));
-        if (b[at] != 0x21 || at + 2 > n) // neither an extension: no frame
-            return false;
-        at += 2; // the introducer and the label, then sub-blocks up to an empty one
-        while (at < n && b[at] != 0)
-            at += 1 + b[at];
-        ++at;
-    }
-    return false;
 }
 
 quint32 littleEndian32(const uchar *p)
@@ -67,61 +63,669 @@ quint32 bigEndian32(const uchar *p)
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
-// FreeImage reads an icon's size from its directory but decodes the first icon at the size its
-// own bitmap or PNG header gives: that header is the one read here. False when it lies outside
-// the bytes.
-bool iconWithinBound(const QByteArray &bytes)
+// The size of a GIF's first frame, the picture shown. A logical screen of 0 x 0 (written by some
+// programs) takes the frame's size; a larger screen is the picture's size. Empty for a header
+// that ends early.
+QSize gifSize(const QByteArray &bytes)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 13)
+        return QSize();
+    const QSize screen(littleEndian16(b + 6), littleEndian16(b + 8));
+    qsizetype at = 13;
+    if (b[10] & 0x80)
+        at += 3 * (qsizetype(2) << (b[10] & 7)); // the global colour table
+    while (at < n) {
+        if (b[at] == 0x2C) { // an image descriptor: left, top, width, height
+            if (at + 9 > n)
+                return QSize();
+            const QSize frame(littleEndian16(b + at + 5), littleEndian16(b + at + 7));
+            if (screen.isEmpty())
+                return frame;
+            return withinBound(frame.width(), frame.height()) ? screen : QSize();
+        }
+        if (b[at] != 0x21 || at + 2 > n) // neither an extension: no frame
+            return QSize();
+        at += 2; // the introducer and the label, then sub-blocks up to an empty one
+        while (at < n && b[at] != 0)
+            at += 1 + b[at];
+        ++at;
+    }
+    return QSize();
+}
+
+// The size of an icon's first picture, read from that picture's own bitmap or PNG header (the
+// one a reader decodes, whatever the directory says). Empty when the header lies outside the
+// bytes, or has a bit count that bitmaps have no layout for, or no size: a reader's buffers are
+// made from these fields.
+QSize iconSize(const QByteArray &bytes)
 {
     const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype n = bytes.size();
     if (n < 22)
-        return false;
+        return QSize();
     const qint64 at = littleEndian32(b + 18); // where the first icon's image starts
     if (at + 24 > n)
-        return false;
+        return QSize();
     if (bytes.mid(at, 8) == QByteArray("\x89PNG\r\n\x1A\n", 8))
-        return withinBound(bigEndian32(b + at + 16), bigEndian32(b + at + 20));
+        return QSize(int(qMin<quint32>(bigEndian32(b + at + 16), INT_MAX)),
+                     int(qMin<quint32>(bigEndian32(b + at + 20), INT_MAX)));
+    if (at + 16 > n)
+        return QSize();
     // A bitmap header: the height counts the picture and its mask.
-    const auto width = qint64(qint32(littleEndian32(b + at + 4)));
-    const auto height = qint64(qint32(littleEndian32(b + at + 8)));
-    return withinBound(std::abs(width), std::abs(height));
+    const auto width = qint32(littleEndian32(b + at + 4));
+    const auto height = qint32(littleEndian32(b + at + 8));
+    const int bits = littleEndian16(b + at + 14);
+    if (width <= 0 || height <= 0 ||
+        !(bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32))
+        return QSize();
+    return QSize(width, height / 2 > 0 ? height / 2 : 1);
 }
 
-// Whether the picture's header gives a size within the bound, read without decoding the pixels.
-bool headerWithinBound(FREE_IMAGE_FORMAT fif, FIMEMORY *mem, const QByteArray &bytes)
+QSize pngSize(const QByteArray &bytes)
 {
-    if (fif == FIF_GIF)
-        return gifWithinBound(bytes);
-    if (fif == FIF_ICO && !iconWithinBound(bytes))
-        return false;
-    if (fif == FIF_KOALA) // always 320 by 200
-        return true;
-    if (!FreeImage_FIFSupportsNoPixels(fif))
-        return false;
-    FIBITMAP *header = FreeImage_LoadFromMemory(fif, mem, FIF_LOAD_NOPIXELS);
-    if (!header)
-        return false;
-    const bool within = withinBound(FreeImage_GetWidth(header), FreeImage_GetHeight(header));
-    FreeImage_Unload(header);
-    FreeImage_SeekMemory(mem, 0, SEEK_SET);
-    return within;
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    if (bytes.size() < 24 || bytes.mid(12, 4) != "IHDR")
+        return QSize();
+    return QSize(int(qMin<quint32>(bigEndian32(b + 16), INT_MAX)),
+                 int(qMin<quint32>(bigEndian32(b + 20), INT_MAX)));
 }
 
-QImage toQImage(FIBITMAP *bitmap)
+// A TIFF read from bytes in memory, its errors kept quiet and no single allocation beyond what a
+// band of the largest picture needs.
+struct TiffSource
 {
-    FIBITMAP *rgba = FreeImage_ConvertTo32Bits(bitmap);
-    if (!rgba)
-        return QImage();
-    const int w = int(FreeImage_GetWidth(rgba));
-    const int h = int(FreeImage_GetHeight(rgba));
-    QImage image(w, h, QImage::Format_ARGB32);
-    if (!image.isNull()) {
-        // FreeImage keeps rows bottom-up in BGRA order, which is ARGB32 on little-endian machines.
-        for (int y = 0; y < h; ++y)
-            memcpy(image.scanLine(y), FreeImage_GetScanLine(rgba, h - 1 - y), size_t(w) * 4);
+    const uchar *data;
+    toff_t size;
+    toff_t at = 0;
+};
+
+tmsize_t tiffRead(thandle_t handle, void *buffer, tmsize_t n)
+{
+    auto *s = static_cast<TiffSource *>(handle);
+    const toff_t left = s->at < s->size ? s->size - s->at : 0;
+    const auto count = tmsize_t(qMin<toff_t>(toff_t(qMax<tmsize_t>(n, 0)), left));
+    memcpy(buffer, s->data + s->at, size_t(count));
+    s->at += toff_t(count);
+    return count;
+}
+
+tmsize_t tiffWrite(thandle_t, void *, tmsize_t)
+{
+    return 0;
+}
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto *s = static_cast<TiffSource *>(handle);
+    const toff_t base = whence == SEEK_CUR ? s->at : (whence == SEEK_END ? s->size : 0);
+    if (offset > std::numeric_limits<toff_t>::max() - base)
+        return toff_t(-1);
+    s->at = base + offset;
+    return s->at;
+}
+
+int tiffClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t tiffSize(thandle_t handle)
+{
+    return static_cast<TiffSource *>(handle)->size;
+}
+
+int tiffMap(thandle_t handle, void **base, toff_t *size)
+{
+    auto *s = static_cast<TiffSource *>(handle);
+    *base = const_cast<uchar *>(s->data);
+    *size = s->size;
+    return 1;
+}
+
+void tiffUnmap(thandle_t, void *, toff_t) {}
+
+int tiffQuiet(TIFF *, void *, const char *, const char *, va_list)
+{
+    return 1;
+}
+
+struct TiffFile
+{
+    TiffSource source;
+    TIFF *tif = nullptr;
+
+    explicit TiffFile(const QByteArray &bytes)
+        : source{reinterpret_cast<const uchar *>(bytes.constData()), toff_t(bytes.size())}
+    {
+        TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, MaxWholeDecodeBytes);
+        TIFFOpenOptionsSetErrorHandlerExtR(options, tiffQuiet, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, tiffQuiet, nullptr);
+        tif = TIFFClientOpenExt("picture", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                tiffMap, tiffUnmap, options);
+        TIFFOpenOptionsFree(options);
     }
-    FreeImage_Unload(rgba);
+    ~TiffFile()
+    {
+        if (tif)
+            TIFFClose(tif);
+    }
+    TiffFile(const TiffFile &) = delete;
+    TiffFile &operator=(const TiffFile &) = delete;
+
+    QSize size() const
+    {
+        uint32_t w = 0, h = 0;
+        if (!tif || !TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
+            return QSize();
+        return QSize(int(qMin<uint32_t>(w, INT_MAX)), int(qMin<uint32_t>(h, INT_MAX)));
+    }
+};
+
+// Takes a picture's rows one at a time, top down, and keeps them at a smaller size (or the same):
+// each pixel kept is the average of the box of pixels it stands for, weighted by their alpha. So a
+// picture is never held whole at a size larger than the one it is shown at.
+class RowShrinker
+{
+public:
+    // Rows of ARGB32 pixels; premultiplied: whether their colours are already multiplied by alpha.
+    RowShrinker(QSize from, QSize to, bool premultiplied)
+        : m_from(from), m_to(to), m_premultiplied(premultiplied),
+          m_out(to, premultiplied || to != from ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32)
+    {
+        if (to == from || m_out.isNull())
+            return;
+        m_columns.resize(size_t(to.width()) + 1);
+        for (int j = 0; j <= to.width(); ++j)
+            m_columns[size_t(j)] = int(qint64(j) * from.width() / to.width());
+        m_sums.assign(size_t(to.width()) * 4, 0);
+    }
+
+    bool isNull() const { return m_out.isNull(); }
+
+    void add(const quint32 *row)
+    {
+        if (m_in >= m_from.height())
+            return;
+        if (m_to == m_from) {
+            memcpy(m_out.scanLine(m_in++), row, size_t(m_from.width()) * 4);
+            return;
+        }
+        quint64 *sum = m_sums.data();
+        for (int j = 0; j < m_to.width(); ++j, sum += 4) {
+            for (int x = m_columns[size_t(j)]; x < m_columns[size_t(j) + 1]; ++x) {
+                const quint32 p = row[x];
+                const quint32 a = p >> 24;
+                const quint32 weight = m_premultiplied ? 1 : a;
+                sum[0] += a;
+                sum[1] += ((p >> 16) & 0xFF) * weight;
+                sum[2] += ((p >> 8) & 0xFF) * weight;
+                sum[3] += (p & 0xFF) * weight;
+            }
+        }
+        ++m_in;
+        if (m_in == rowEnd(m_out_row))
+            emitRow();
+    }
+
+    // Once every row is in.
+    QImage take()
+    {
+        if (m_out.format() != QImage::Format_ARGB32)
+            m_out.convertTo(QImage::Format_ARGB32);
+        return std::move(m_out);
+    }
+
+private:
+    int rowEnd(int outRow) const { return int(qint64(outRow + 1) * m_from.height() / m_to.height()); }
+
+    void emitRow()
+    {
+        const int rows = rowEnd(m_out_row) - int(qint64(m_out_row) * m_from.height() / m_to.height());
+        auto *out = reinterpret_cast<quint32 *>(m_out.scanLine(m_out_row));
+        quint64 *sum = m_sums.data();
+        const quint64 colourScale = m_premultiplied ? 1 : 255;
+        for (int j = 0; j < m_to.width(); ++j, sum += 4) {
+            const quint64 n = quint64(m_columns[size_t(j) + 1] - m_columns[size_t(j)]) * quint64(rows);
+            const quint64 a = (sum[0] + n / 2) / n;
+            const quint64 d = n * colourScale;
+            const auto channel = [&](quint64 s) { return qMin<quint64>((s + d / 2) / d, a); };
+            out[j] = quint32(a << 24) | quint32(channel(sum[1]) << 16) | quint32(channel(sum[2]) << 8) |
+                     quint32(channel(sum[3]));
+            sum[0] = sum[1] = sum[2] = sum[3] = 0;
+        }
+        ++m_out_row;
+    }
+
+    QSize m_from;
+    QSize m_to;
+    bool m_premultiplied;
+    QImage m_out;
+    std::vector<int> m_columns; // where each kept column's box starts in a row
+    std::vector<quint64> m_sums;
+    int m_in = 0;
+    int m_out_row = 0;
+};
+
+// PNG through libpng, row by row into the shrinker: a picture of any depth is held only at the
+// size it is shown at (interlaced ones, whose rows come in passes, whole within the bound).
+struct PngSource
+{
+    const uchar *data;
+    size_t size;
+    size_t at = 0;
+};
+
+void pngSource(png_structp png, png_bytep out, size_t n)
+{
+    auto *s = static_cast<PngSource *>(png_get_io_ptr(png));
+    if (n > s->size - s->at)
+        png_error(png, "the picture ends early");
+    memcpy(out, s->data + s->at, n);
+    s->at += n;
+}
+
+[[noreturn]] void pngFailed(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void pngWarned(png_structp, png_const_charp) {}
+
+struct PngRead
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngSource source;
+    std::optional<RowShrinker> shrinker;
+    std::vector<quint32> row;
+    QImage whole;
+};
+
+// Everything this touches lives in read: a jump back from libpng's error leaves nothing of this
+// frame half made.
+bool readPngRows(PngRead &read)
+{
+    if (setjmp(png_jmpbuf(read.png)))
+        return false;
+    png_structp png = read.png;
+    png_infop info = read.info;
+    png_set_read_fn(png, &read.source, pngSource);
+    png_set_user_limits(png, MaxPictureSide, MaxPictureSide);
+    png_set_chunk_cache_max(png, 256);
+    png_set_chunk_malloc_max(png, 8 * 1024 * 1024);
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    if (!withinBound(width, height))
+        return false;
+    if (colour == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    if (depth == 16)
+        png_set_scale_16(png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    png_set_bgr(png); // with the filler: ARGB32 in a little-endian machine's memory
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+        return false;
+    const QSize size{int(width), int(height)};
+    read.shrinker.emplace(size, shownSize(size), false);
+    if (read.shrinker->isNull())
+        return false;
+    if (passes == 1) {
+        read.row.resize(width);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(read.row.data()), nullptr);
+            read.shrinker->add(read.row.data());
+        }
+        return true;
+    }
+    if (qint64(width) * height * 4 > MaxWholeDecodeBytes)
+        return false;
+    read.whole = QImage(size, QImage::Format_ARGB32);
+    if (read.whole.isNull())
+        return false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, read.whole.scanLine(int(y)), nullptr);
+    for (png_uint_32 y = 0; y < height; ++y)
+        read.shrinker->add(reinterpret_cast<const quint32 *>(read.whole.constScanLine(int(y))));
+    read.whole = QImage();
+    return true;
+}
+
+QImage decodePng(const QByteArray &bytes)
+{
+    PngRead read;
+    read.source = {reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size())};
+    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarned);
+    if (!read.png)
+        return QImage();
+    read.info = png_create_info_struct(read.png);
+    const bool ok = read.info && readPngRows(read);
+    png_destroy_read_struct(&read.png, read.info ? &read.info : nullptr, nullptr);
+    return ok ? read.shrinker->take() : QImage();
+}
+
+// A TIFF sample as 8 bits.
+template <typename Sample> quint32 tiffChannel(const uchar *p)
+{
+    Sample v;
+    memcpy(&v, p, sizeof v);
+    if constexpr (std::is_same_v<Sample, float>)
+        return v > 0.0f ? (v < 1.0f ? quint32(v * 255.0f + 0.5f) : 255u) : 0u; // NaN too is 0
+    else if constexpr (std::is_same_v<Sample, quint16>)
+        return quint32((v * 255u + 32767u) / 65535u);
+    else
+        return v;
+}
+
+// A line of grey or RGB samples, with or without alpha, as ARGB32.
+template <typename Sample>
+void tiffLine(const uchar *p, int width, int spp, bool grey, bool alpha, quint32 *out)
+{
+    constexpr int step = sizeof(Sample);
+    for (int x = 0; x < width; ++x, p += spp * step) {
+        const quint32 r = tiffChannel<Sample>(p);
+        const quint32 g = grey ? r : tiffChannel<Sample>(p + step);
+        const quint32 b = grey ? r : tiffChannel<Sample>(p + 2 * step);
+        const quint32 a = alpha ? tiffChannel<Sample>(p + (spp - 1) * step) : 0xFF;
+        out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
+// TIFF through libtiff, in bands into the shrinker. Grey and RGB pictures of 8 or 16 bits or of
+// floating point samples are read line by line; every other kind through libtiff's RGBA reader,
+// strip by strip or a row of tiles at a time.
+QImage decodeTiff(const QByteArray &bytes)
+{
+    TiffFile file(bytes);
+    const QSize size = file.size();
+    if (!file.tif || !withinBound(size.width(), size.height()))
+        return QImage();
+    TIFF *tif = file.tif;
+    uint16_t spp = 1, bits = 1, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    const bool hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const int w = size.width();
+    const int h = size.height();
+    const bool real = format == SAMPLEFORMAT_IEEEFP && bits == 32;
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK && spp >= 1;
+    const bool rgb = photometric == PHOTOMETRIC_RGB && spp >= 3;
+    std::vector<quint32> row(static_cast<size_t>(w));
+    if (hasPhotometric && !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG && (grey || rgb) && spp <= 4 &&
+        (real || (format == SAMPLEFORMAT_UINT && (bits == 8 || bits == 16)))) {
+        const int step = bits / 8;
+        if (TIFFScanlineSize64(tif) != uint64_t(w) * spp * uint64_t(step))
+            return QImage();
+        std::vector<uchar> line(size_t(w) * spp * size_t(step));
+        RowShrinker shrinker(size, shownSize(size), false);
+        if (shrinker.isNull())
+            return QImage();
+        const bool alpha = (grey && spp == 2) || (rgb && spp == 4);
+        for (int y = 0; y < h; ++y) {
+            if (TIFFReadScanline(tif, line.data(), uint32_t(y), 0) < 0)
+                return QImage();
+            if (real)
+                tiffLine<float>(line.data(), w, spp, grey, alpha, row.data());
+            else if (bits == 16)
+                tiffLine<quint16>(line.data(), w, spp, grey, alpha, row.data());
+            else
+                tiffLine<quint8>(line.data(), w, spp, grey, alpha, row.data());
+            shrinker.add(row.data());
+        }
+        return shrinker.take();
+    }
+    char message[1024];
+    RowShrinker shrinker(size, shownSize(size), true);
+    if (!TIFFRGBAImageOK(tif, message) || shrinker.isNull())
+        return QImage();
+    // libtiff gives ABGR with alpha multiplied in, the band's rows bottom up.
+    const auto addBand = [&](const std::vector<quint32> &band, int stride, int rows, int filled) {
+        for (int k = 0; k < filled; ++k) {
+            const quint32 *src = band.data() + size_t(rows - 1 - k) * size_t(stride);
+            for (int x = 0; x < w; ++x) {
+                const quint32 p = src[x];
+                row[size_t(x)] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+            }
+            shrinker.add(row.data());
+        }
+    };
+    if (TIFFIsTiled(tif)) {
+        uint32_t tw = 0, th = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+        if (tw == 0 || th == 0 || tw > uint32_t(MaxPictureSide) || th > uint32_t(MaxPictureSide) ||
+            (qint64(w) + tw) * th * 4 > MaxWholeDecodeBytes)
+            return QImage();
+        std::vector<quint32> tile(size_t(tw) * th);
+        std::vector<quint32> band(size_t(w) * th);
+        for (uint32_t ty = 0; ty < uint32_t(h); ty += th) {
+            for (uint32_t tx = 0; tx < uint32_t(w); tx += tw) {
+                if (!TIFFReadRGBATile(tif, tx, ty, tile.data()))
+                    return QImage();
+                const uint32_t cols = qMin<uint32_t>(tw, uint32_t(w) - tx);
+                for (uint32_t k = 0; k < th; ++k)
+                    memcpy(band.data() + size_t(k) * size_t(w) + tx, tile.data() + size_t(k) * tw, cols * 4);
+            }
+            addBand(band, w, int(th), int(qMin<uint32_t>(th, uint32_t(h) - ty)));
+        }
+    } else {
+        uint32_t perStrip = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &perStrip);
+        perStrip = qBound<uint32_t>(1, perStrip, uint32_t(h));
+        if (qint64(w) * perStrip * 4 > MaxWholeDecodeBytes)
+            return QImage();
+        std::vector<quint32> band(size_t(w) * perStrip);
+        for (uint32_t y = 0; y < uint32_t(h); y += perStrip) {
+            if (!TIFFReadRGBAStrip(tif, y, band.data()))
+                return QImage();
+            const int filled = int(qMin<uint32_t>(perStrip, uint32_t(h) - y));
+            addBand(band, w, filled, filled);
+        }
+    }
+    return shrinker.take();
+}
+
+// The formats read, told apart by their first bytes: the one place a reader is chosen.
+enum class Kind { Unread, Jpeg, Png, Gif, Bmp, Icon, Tiff, Webp };
+
+Kind kindOf(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return Kind::Jpeg;
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return Kind::Png;
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return Kind::Gif;
+    if (bytes.startsWith("BM"))
+        return Kind::Bmp;
+    if (bytes.startsWith(QByteArray("\0\0\1\0", 4)) || bytes.startsWith(QByteArray("\0\0\2\0", 4)))
+        return Kind::Icon;
+    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)))
+        return Kind::Tiff;
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return Kind::Webp;
+    return Kind::Unread;
+}
+
+const char *qtFormat(Kind kind)
+{
+    switch (kind) {
+    case Kind::Jpeg:
+        return "jpeg";
+    case Kind::Gif:
+        return "gif";
+    case Kind::Bmp:
+        return "bmp";
+    case Kind::Icon:
+        return "ico";
+    case Kind::Webp:
+        return "webp";
+    default:
+        return nullptr;
+    }
+}
+
+QSize qtHeaderSize(const QByteArray &bytes, const char *format)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, format);
+    return reader.size();
+}
+
+// How a picture is decoded, read from its header: the size it claims, the size the reader gives
+// (a JPEG's DCT scaling), the size kept, and the bytes the reader works in besides the picture.
+struct Plan
+{
+    Kind kind = Kind::Unread;
+    QSize claimed;
+    QSize decoded;
+    QSize shown;
+    qint64 working = 0;
+
+    bool ok() const { return !shown.isEmpty(); }
+    qint64 cost() const { return ok() ? qint64(shown.width()) * shown.height() * 4 + working : 0; }
+};
+
+Plan planFor(const QByteArray &bytes)
+{
+    Plan plan;
+    plan.kind = kindOf(bytes);
+    switch (plan.kind) {
+    case Kind::Unread:
+        return plan;
+    case Kind::Gif:
+        plan.claimed = gifSize(bytes);
+        break;
+    case Kind::Icon:
+        plan.claimed = iconSize(bytes);
+        break;
+    case Kind::Png:
+        plan.claimed = pngSize(bytes);
+        break;
+    case Kind::Tiff:
+        plan.claimed = TiffFile(bytes).size();
+        break;
+    default:
+        plan.claimed = qtHeaderSize(bytes, qtFormat(plan.kind));
+    }
+    const int w = plan.claimed.width();
+    const int h = plan.claimed.height();
+    if (plan.kind == Kind::Jpeg) {
+        if (w <= 0 || h <= 0 || w > MaxJpegSide || h > MaxJpegSide || qint64(w) * h > MaxJpegPixels)
+            return plan;
+        // The DCT's own scaling, by the least that fits: the reader never holds more.
+        int denominator = 1;
+        while (denominator < 8 && qint64(w / denominator) * (h / denominator) > MaxShownPixels)
+            denominator *= 2;
+        plan.decoded = QSize(qMax(1, w / denominator), qMax(1, h / denominator));
+        plan.shown = plan.decoded;
+        if (qint64(w / denominator) * (h / denominator) > MaxShownPixels) {
+            plan.shown = shownSize(plan.decoded);
+            plan.working = qint64(plan.decoded.width()) * plan.decoded.height() * 4;
+        }
+        plan.working += qint64(plan.decoded.width()) * 4 * 16; // the DCT's rows
+        return plan;
+    }
+    if (!withinBound(w, h))
+        return plan;
+    plan.decoded = plan.claimed;
+    plan.shown = shownSize(plan.claimed);
+    const qint64 whole = qint64(w) * h * 4;
+    if (plan.kind == Kind::Png || plan.kind == Kind::Tiff) {
+        // A row, or a band of them; an interlaced PNG is read whole.
+        plan.working = qint64(w) * 4 * 64;
+        return plan;
+    }
+    if (whole > MaxWholeDecodeBytes) {
+        plan.shown = QSize(); // the reader gives only the whole picture
+        return plan;
+    }
+    plan.working = plan.shown == plan.claimed ? 0 : whole;
+    return plan;
+}
+
+void ensureReaders()
+{
+    static const bool once = [] {
+        QImageReader::setAllocationLimit(int(MaxWholeDecodeBytes / (1024 * 1024)));
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+QImage decodeWithToolkit(const QByteArray &bytes, const Plan &plan)
+{
+    ensureReaders();
+    QByteArray given = bytes;
+    if (plan.kind == Kind::Gif &&
+        littleEndian16(reinterpret_cast<const uchar *>(bytes.constData()) + 6) == 0 &&
+        littleEndian16(reinterpret_cast<const uchar *>(bytes.constData()) + 8) == 0) {
+        // A screen of 0 x 0 is the first frame's size.
+        given.detach();
+        given[6] = char(plan.claimed.width() & 0xFF);
+        given[7] = char(plan.claimed.width() >> 8);
+        given[8] = char(plan.claimed.height() & 0xFF);
+        given[9] = char(plan.claimed.height() >> 8);
+    }
+    QBuffer buffer;
+    buffer.setData(given);
+    QImageReader reader(&buffer, qtFormat(plan.kind));
+    if (plan.decoded != plan.claimed)
+        reader.setScaledSize(plan.decoded);
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    if (image.size() != plan.shown)
+        image = image.scaled(plan.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.convertTo(QImage::Format_ARGB32);
     return image;
+}
+
+QImage decode(const QByteArray &bytes, const Plan &plan)
+{
+    switch (plan.kind) {
+    case Kind::Unread:
+        return QImage();
+    case Kind::Png:
+        return decodePng(bytes);
+    case Kind::Tiff:
+        return decodeTiff(bytes);
+    default:
+        return decodeWithToolkit(bytes, plan);
+    }
+}
+
+// The first bytes of a picture file hold its header; a TIFF's may be anywhere, and a JPEG's
+// follows its other segments.
+constexpr qint64 HeaderBytes = 256 * 1024;
+
+// The plan of a picture file, from its first bytes or, when they do not tell, from all of them.
+Plan planForFile(const QString &path, qint64 *fileSize)
+{
+    QFile f(path);
+    if (!OpenRegularFile(f) || f.size() == 0 || f.size() > MaxPictureFileBytes)
+        return Plan();
+    *fileSize = f.size();
+    Plan plan = planFor(f.read(qMin(f.size(), HeaderBytes)));
+    if (!plan.ok() && plan.kind != Kind::Unread && f.size() > HeaderBytes && f.seek(0))
+        plan = planFor(f.read(f.size()));
+    return plan;
 }
 } // namespace
 
@@ -131,21 +735,8 @@ QImage PictureFromBytes(const QByteArray &bytes)
         return QImage();
     if (MetafileReader::kindOf(bytes) != MetafileReader::Kind::NotMetafile)
         return MetafileReader::read(bytes);
-    ensureInit();
-    FIMEMORY *mem = FreeImage_OpenMemory(reinterpret_cast<BYTE *>(const_cast<char *>(bytes.constData())),
-                                         DWORD(bytes.size()));
-    if (!mem)
-        return QImage();
-    QImage result;
-    const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(mem, 0);
-    if (fif != FIF_UNKNOWN && FreeImage_FIFSupportsReading(fif) && headerWithinBound(fif, mem, bytes)) {
-        if (FIBITMAP *bitmap = FreeImage_LoadFromMemory(fif, mem, 0)) {
-            result = toQImage(bitmap);
-            FreeImage_Unload(bitmap);
-        }
-    }
-    FreeImage_CloseMemory(mem);
-    return result;
+    const Plan plan = planFor(bytes);
+    return plan.ok() ? decode(bytes, plan) : QImage();
 }
 
 QImage LoadImageFile(const QString &path)
@@ -154,6 +745,19 @@ QImage LoadImageFile(const QString &path)
     if (!OpenRegularFile(f) || f.size() == 0 || f.size() > MaxPictureFileBytes)
         return QImage();
     return PictureFromBytes(f.read(f.size()));
+}
+
+QSize PictureShownSize(const QString &path)
+{
+    qint64 fileSize = 0;
+    return planForFile(path, &fileSize).shown;
+}
+
+qint64 PictureCost(const QString &path)
+{
+    qint64 fileSize = 0;
+    const Plan plan = planForFile(path, &fileSize);
+    return plan.ok() ? fileSize + plan.cost() : 0;
 }
 
 bool SavePicture(const QImage &image, const QString &path, int jpegQuality)

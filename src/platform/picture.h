@@ -4,21 +4,36 @@
 #include <QImage>
 #include <QString>
 
-// Pictures through FreeImage: every common format, PNG included. A null image means "no picture".
+// Pictures from outside bytes: JPEG, PNG, GIF, BMP, icon, TIFF and WebP, told apart by their
+// first bytes and decoded by maintained readers (the toolkit's, libpng, libtiff). A null image
+// means "no picture".
 //
 // A picture's size is read from its header before it is decoded: a file of a few bytes can claim
-// billions of pixels. The largest a card or a set shows is a screen, 33 million pixels on an 8K
-// one; twice that, and a side of up to 16,384 pixels (past the largest window, 15,000 pixels),
-// take the photographs of any camera, while decoding one costs at most a quarter of a gigabyte.
-// Larger pictures, and those of the few formats whose size cannot be read before decoding (IFF,
-// MNG, WBMP, XBM, DDS, SGI, JPEG 2000, PICT), are no picture.
+// billions of pixels. What a file may claim is bounded, and so is what is decoded: a picture is
+// decoded once at the size it is shown at, never more than MaxShownPixels (a 4K screen's worth;
+// the card and the exports show nothing larger). A JPEG larger than that is decoded scaled down
+// by its own DCT scaling, PNG and TIFF are scaled row by row as they are decoded, and the other
+// formats, whose readers give only the whole picture, are decoded whole within
+// MaxWholeDecodeBytes and scaled at once. So decoding one picture costs at most a few hundred
+// megabytes, whatever its depth.
 constexpr int MaxPictureSide = 16384;
 constexpr qint64 MaxPicturePixels = 64 * 1024 * 1024;
+// A JPEG is decoded at an eighth of its size at the least: it may claim four times more.
+constexpr int MaxJpegSide = 65500;
+constexpr qint64 MaxJpegPixels = 4 * MaxPicturePixels;
+constexpr qint64 MaxShownPixels = 4096 * 4096;
+constexpr qint64 MaxWholeDecodeBytes = 192 * 1024 * 1024;
 // A picture file is read only up to this size: the largest uncompressed picture within the bound.
 constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + 1024 * 1024;
 
 QImage PictureFromBytes(const QByteArray &bytes);
 QImage LoadImageFile(const QString &path);
+// The size a picture file is decoded at, read from its header alone; an empty size when it is no
+// picture or cannot be decoded within the bounds.
+QSize PictureShownSize(const QString &path);
+// The bytes that decoding the picture file takes at its peak (its bytes, the picture, a reader's
+// working copy), read from its header alone; 0 when it cannot be decoded within the bounds.
+qint64 PictureCost(const QString &path);
 // Saves as JPEG or BMP by the file's extension, as PNG otherwise (24 bits a pixel when the
 // picture has no alpha channel); false when it could not.
 bool SavePicture(const QImage &image, const QString &path, int jpegQuality = 90);

@@ -624,6 +624,79 @@ private Q_SLOTS:
         QCOMPARE(view.Image1->geometry(), QRect(25, 0, 534, 400));
     }
 
+    // A picture file that cannot be shown (damaged, or of a size beyond every bound) says so in the
+    // picture's place; an empty or missing one shows nothing, as a side without a picture.
+    void pictureNotShown_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: no file
+        QTest::addColumn<bool>("said");
+        QTest::newRow("damaged") << QByteArray("\x89PNG\r\n\x1A\n not a picture") << true;
+        QTest::newRow("icon of 33 bits a pixel")
+            << QByteArray::fromHex(
+                   "000001000100010100000100210030000000160000002800000001000000020000000100210000"
+                   "000000000000000000000000000000000000000000000000ff0000ff00000000")
+            << true;
+        QTest::newRow("empty file") << QByteArray("") << false;
+    }
+
+    void pictureNotShown()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, said);
+        const QString path =
+            MediaStore::filePath(appState().LibraryId(), MediaStore::Image,
+                                 QStringLiteral("unshown%1.png").arg(QTest::currentDataTag()));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        FlashCard view;
+        view.resize(600, 460);
+        view.setImageFilename(path);
+        view.setFlashtype(QStringLiteral("4"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.layoutNow();
+        QCOMPARE(view.Image1->isVisible(), said);
+        if (said) {
+            QCOMPARE(view.Image1->text(), GetLangText(QStringLiteral("picturenotshown")));
+            QCOMPARE(view.Image1->geometry(), QRect(QPoint(), view.Picture1->size()));
+        }
+        // The next picture replaces the message.
+        view.setImageFilename(MediaStore::filePath(appState().LibraryId(), MediaStore::Image,
+                                                   makePicture(QStringLiteral("next.png"), 40, 30, Qt::red)));
+        view.layoutNow();
+        QVERIFY(view.Image1->text().isEmpty());
+        QCOMPARE(view.Image1->pixmap().size(), QSize(40, 30));
+    }
+
+    // A picture shown once is shown again without decoding its file: the same file changed in place
+    // (its size and time kept) still shows the first picture, while one rewritten is read again.
+    void pictureShownAgainUndecoded()
+    {
+        const QString name = makePicture(QStringLiteral("again.png"), 64, 48, Qt::blue);
+        const QString path = MediaStore::filePath(appState().LibraryId(), MediaStore::Image, name);
+        FlashCard a;
+        a.setImageFilename(path);
+        QCOMPARE(a.Image1->pixmap().size(), QSize(64, 48));
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QDateTime modified = f.fileTime(QFileDevice::FileModificationTime);
+        const QByteArray garbage(int(f.size()), 'x');
+        QVERIFY(f.write(garbage) == garbage.size());
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadOnly) && f.setFileTime(modified, QFileDevice::FileModificationTime));
+        f.close();
+        FlashCard b;
+        b.setImageFilename(path);
+        QCOMPARE(b.Image1->pixmap().size(), QSize(64, 48));
+
+        QVERIFY(QImage(20, 10, QImage::Format_RGB32).save(path, "PNG"));
+        b.setImageFilename(path);
+        QCOMPARE(b.Image1->pixmap().size(), QSize(20, 10));
+    }
+
     // The picture test: each picture keeps its shape in its cell; a click answers the host.
     void pictureTest()
     {

@@ -523,6 +523,58 @@ private slots:
                  AnkiExport::fieldsText(expected.at(0), 0, 0));
     }
 
+    // A picture that cannot be decoded within the bounds is named before the run begins: "No" ends
+    // the export with nothing written; "Yes" writes the cards without it, their other pictures kept.
+    void unreadablePicture_data()
+    {
+        QTest::addColumn<bool>("go");
+        QTest::newRow("stop") << false;
+        QTest::newRow("without it") << true;
+    }
+
+    void unreadablePicture()
+    {
+        QFETCH(bool, go);
+        const int set = appState().LibraryId();
+        const QString damaged = QStringLiteral("damaged.png");
+        const QString path = MediaStore::filePath(set, MediaStore::Image, damaged);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        // Claims 20,000 by 20,000 pixels.
+        writeFile(path, QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200004e2000004e200806000000"));
+        const Card good = addAnkiCard(QStringLiteral("one"), QStringLiteral("uno"),
+                                      writePicture(set, QStringLiteral("fine.png"), Qt::red));
+        const Card bad = addAnkiCard(QStringLiteral("two"), QStringLiteral("dos"), {}, damaged);
+        QTemporaryDir out;
+        const QString chosen = out.filePath(QStringLiteral("cards.apkg"));
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::SaveFile)
+                return chosen;
+            return go ? 6 : 7;
+        });
+        FrmAndroid *w = window();
+        w->CmdPrint_Click();
+        QCOMPARE(messages().size(), 1);
+        QVERIFY2(messages().at(0).contains(QStringLiteral("%1 (B)").arg(bad.number)),
+                 qPrintable(messages().at(0)));
+        QVERIFY(!messages().at(0).contains(QStringLiteral("%1 (A)").arg(good.number)));
+        QCOMPARE(QFile::exists(chosen), go);
+        if (!go)
+            return;
+        Package p(chosen);
+        QVERIFY(p.entries.contains(QStringLiteral("media")));
+        QVERIFY(p.media.contains(QStringLiteral("0")));
+        const QStringList files = [&] {
+            QStringList names;
+            for (const QJsonValue &v : p.media)
+                names << v.toString();
+            return names;
+        }();
+        QVERIFY(files.contains("ap" + good.guid + ".png"));
+        QVERIFY(!files.contains("bp" + bad.guid + ".png"));
+        QVERIFY(files.contains("b" + bad.guid + ".png"));
+    }
+
     // An empty choice says so and leaves the window open; the next click starts again; the
     // width is held within its range first.
     void emptyList()

@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QImage picture = PictureFromBytes(Fuzz::bytes(data, size));
-    if (!picture.isNull() && (picture.width() > MaxPictureSide || picture.height() > MaxPictureSide ||
-                              qint64(picture.width()) * picture.height() > MaxPicturePixels))
+    // No picture is kept larger than it is shown.
+    if (!picture.isNull() && qint64(picture.width()) * picture.height() > MaxShownPixels)
         std::abort();
     return 0;
 }
