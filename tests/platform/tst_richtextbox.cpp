@@ -469,13 +469,16 @@ void TestRichTextBox::loadFile()
                                     "a\0\n\0b\0",
                                     8)));
     RichTextBox box;
-    QVERIFY(box.LoadFile(rtf));
+    QVERIFY(box.LoadFile(rtf, 1024));
     QCOMPARE(box.Text(), QStringLiteral("سل\r\nx"));
-    QVERIFY(box.LoadFile(txt));
+    QVERIFY(box.LoadFile(txt, 1024));
     QCOMPARE(box.Text(), QStringLiteral("سلام\r\n{\\rtf}"));
-    QVERIFY(box.LoadFile(utf16));
+    QVERIFY(box.LoadFile(utf16, 8));
     QCOMPARE(box.Text(), QStringLiteral("a\r\nb"));
-    QVERIFY(!box.LoadFile(dir.filePath(QStringLiteral("missing"))));
+    QVERIFY(!box.LoadFile(dir.filePath(QStringLiteral("missing")), 1024));
+    // A file past the bound is not read at all.
+    QVERIFY(!box.LoadFile(utf16, 7));
+    QCOMPARE(box.Text(), QStringLiteral("a\r\nb"));
 }
 
 void TestRichTextBox::charFromPos()
