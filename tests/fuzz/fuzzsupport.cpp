@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextDocument>
 
 namespace Fuzz {
 
@@ -25,12 +24,6 @@ void ensureApplication()
     // clean-up would reach them.
     static QApplication *app = new QApplication(argc, argv);
     Q_UNUSED(app);
-    // The first text of a script loads its fonts, which may take a second: done here, so that
-    // the first input in that script is not taken for a slow one.
-    QTextDocument fonts;
-    fonts.setPlainText(QStringLiteral(u"Aa ابپ אב Ωω Жж "
-                                      u"漢字 ไทย देव"));
-    fonts.size();
 }
 
 QString emptyFolder()
