@@ -131,6 +131,9 @@ void speakInstead(const QString &text, bool fallback)
 }
 } // namespace
 
+// A list of at most MaxListedWords words: a file far larger is no word list of ours.
+constexpr qint64 MaxWordListBytes = 16 * 1024 * 1024;
+
 void LoadWordList()
 {
     WordList &l = list();
@@ -139,10 +142,10 @@ void LoadWordList()
     l.firstAt.clear();
 
     QFile file(appState().DataFolder + QStringLiteral("wmalist.txt"));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(file) || file.size() > MaxWordListBytes)
         return;
     if (isPlainList(file.peek(64))) {
-        PlainItems items(QString::fromUtf8(file.readAll()));
+        PlainItems items(QString::fromUtf8(file.read(MaxWordListBytes)));
         QString item;
         items.next(&item);
         l.declared = item.toInt();

@@ -2,6 +2,7 @@
 
 #include "codedrecord.h"
 
+#include "platform/pathutils.h"
 #include "platform/wholefile.h"
 
 #include <QDir>
@@ -136,7 +137,7 @@ QList<LanguageFile::Row> LanguageFile::read(QIODevice &file)
 QList<LanguageFile::Row> LanguageFile::read(const QString &path)
 {
     QFile file(path);
-    if (file.size() <= MinimumSize || !file.open(QIODevice::ReadOnly))
+    if (file.size() <= MinimumSize || !OpenRegularFile(file))
         return {};
     return read(file);
 }

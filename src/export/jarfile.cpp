@@ -1,5 +1,6 @@
 #include "jarfile.h"
 
+#include "platform/pathutils.h"
 #include "platform/wholefile.h"
 
 #include <QDateTime>
@@ -30,6 +31,9 @@ using Writer = std::unique_ptr<archive, ArchiveWriteCloser>;
 
 Reader openZip(const QString &path)
 {
+    // A template is a plain file: a pipe would hold the export for good, a device never end.
+    if (IsSpecialFile(path))
+        return nullptr;
     Reader r(archive_read_new());
     archive_read_support_format_zip(r.get());
     if (archive_read_open_filename(r.get(), QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)

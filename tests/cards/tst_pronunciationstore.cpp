@@ -3,6 +3,7 @@
 #include "cards/speechclient.h"
 #include "core/appstate.h"
 #include "core/codedrecord.h"
+#include "support/nonplainfile.h"
 #include "support/testdatafolder.h"
 
 #include <QtTest>
@@ -119,6 +120,24 @@ private Q_SLOTS:
         LoadWordList();
         QCOMPARE(WordListCount(), 0);
         QVERIFY(!IsKnownWord(QStringLiteral("cat")));
+    }
+
+    // A list that is no plain file (a link to a device, a pipe) is not read: the start neither
+    // grows without end nor waits for good, and no word is known.
+    void listThatIsNoFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("device") << QStringLiteral("device");
+        QTest::newRow("pipe") << QStringLiteral("pipe");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+    void listThatIsNoFileIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        TestDataFolder data;
+        QVERIFY(makeNonPlainFile(kind, data.path() + QStringLiteral("wmalist.txt")));
+        LoadWordList();
+        QCOMPARE(WordListCount(), 0);
     }
 
     void listHoldsAtMost50000Words()
