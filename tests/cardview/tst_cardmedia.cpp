@@ -239,6 +239,7 @@ private Q_SLOTS:
                                                  : static_cast<QAbstractButton *>(view.CmdVideo2);
         QVERIFY(button->isVisible());
         QList<QPoint> places;
+        QList<QRect> buttons; // where the button stood when its menu opened
         QList<Qt::LayoutDirection> directions;
         m_answers->onWindow = [&](const QString &name, const QVariant &) {
             if (name != menu)
@@ -250,6 +251,7 @@ private Q_SLOTS:
             }
             QVERIFY(shown);
             places << shown->pos();
+            buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
             directions << shown->layoutDirection();
         };
         QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
@@ -260,11 +262,11 @@ private Q_SLOTS:
         QTest::keyClick(button, Qt::Key_Space);
         QTRY_COMPARE(places.size(), 2);
         for (int i = 0; i < places.size(); ++i) {
-            QCOMPARE(places.at(i).y(), button->mapToGlobal(QPoint(0, button->height())).y());
+            QCOMPARE(places.at(i).y(), buttons.at(i).bottom() + 1);
             if (rightToLeft)
-                QVERIFY(places.at(i).x() < button->mapToGlobal(QPoint(button->width(), 0)).x());
+                QVERIFY(places.at(i).x() <= buttons.at(i).right());
             else
-                QCOMPARE(places.at(i).x(), button->mapToGlobal(QPoint(0, 0)).x());
+                QCOMPARE(places.at(i).x(), buttons.at(i).left());
             QCOMPARE(directions.at(i), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         }
     }

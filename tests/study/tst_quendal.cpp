@@ -134,6 +134,19 @@ void pressKey(Quendal &q, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoM
     QTest::keyClick(target, key, modifiers);
 }
 
+// Every new-cards question is answered Cancel and counted; any other question fails the test.
+void declineNewCards(int &asked)
+{
+    Prompt::setAnswerer([&asked](const Prompt::Question &q) -> QVariant {
+        if (q.kind == Prompt::Modal && q.extra.toString() == "FrmAddNew") {
+            ++asked;
+            return QVariantList{2, "10"}; // Cancel
+        }
+        qFatal("unexpected question: %s", qPrintable(q.text));
+        return {};
+    });
+}
+
 } // namespace
 
 class TstQuendal : public QObject
@@ -765,14 +778,7 @@ private Q_SLOTS:
         const int due = addCard(1, 1, -1);
         addCard(2, 0, 0);
         int asked = 0;
-        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
-            if (q.kind == Prompt::Modal && q.extra.toString() == "FrmAddNew") {
-                ++asked;
-                return QVariantList{2, "10"}; // Cancel
-            }
-            qFatal("unexpected question: %s", qPrintable(q.text));
-            return {};
-        });
+        declineNewCards(asked);
         auto q = openView();
         QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
         QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
@@ -855,14 +861,7 @@ private Q_SLOTS:
         addCard(1, 1, -1);
         addCard(2, 0, 0);
         int asked = 0;
-        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
-            if (q.kind == Prompt::Modal && q.extra.toString() == "FrmAddNew") {
-                ++asked;
-                return QVariantList{2, "10"}; // Cancel
-            }
-            qFatal("unexpected question: %s", qPrintable(q.text));
-            return {};
-        });
+        declineNewCards(asked);
         {
             auto q = openView();
             QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
