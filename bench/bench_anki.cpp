@@ -1,7 +1,9 @@
 // The Anki package: 1,000 cards of rich text (English and Persian) drawn as pictures at quality 1
 // (target under 20 s), and 300 cards with a 640 x 480 picture and a recording on each side,
-// pictures at quality 2. Each run gathers the cards, draws and writes every side, makes the
-// collection and zips the package. The counters are cards a second and the package's size.
+// pictures at quality 2. With BENCH_ANKI_PICTURES naming a folder of pictures (bench_pictures
+// makes one), also 24 cards with two of them each, one a side (target under 1 GB at the peak). Each run
+// gathers the cards, draws and writes every side, makes the collection and zips the package. The counters are
+// cards a second and the package's size.
 #include "benchsets.h"
 #include "cards/flashcardrecord.h"
 #include "cards/mediastore.h"
@@ -28,6 +30,19 @@ struct BenchSet
 };
 BenchSet textSet;
 BenchSet mediaSet;
+BenchSet bigSet;
+
+// The process's peak resident memory in megabytes.
+long peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
 
 const char *const SideA =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
@@ -36,6 +51,35 @@ const char *const SideA =
 const char *const SideB = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\pard\\rtlpar\\qr\\f0\\fs32 "
                           "\\u1578?\\u1585?\\u1705? \\u1705?\\u1585?\\u1583?\\u1606? %1\\par"
                           "\\pard\\ltrpar\\fs22 to leave a place, thing or person, usually for ever.\\par}";
+
+// 24 cards, each side with one of the pictures in folder, in turn.
+BenchSet makeBigPictureSet(const QString &folder)
+{
+    const QFileInfoList pictures = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    if (pictures.isEmpty())
+        return {};
+    const auto [user, set] = newBenchSet();
+    for (int k = 1; k <= 24; ++k) {
+        FlashCardRecord c;
+        c.userid = user;
+        c.libraryid = set;
+        c.qnrtext = QString::fromLatin1(SideA).arg(k);
+        c.ansrtext = QString::fromLatin1(SideB).arg(k);
+        c.guid = NewGuid();
+        c.qntype = 5;
+        c.anstype = 5;
+        for (int side = 0; side < 2; ++side) {
+            const QFileInfo &from = pictures.at((2 * k + side) % pictures.size());
+            const QString name = QStringLiteral("big%1%2.%3").arg(k).arg(side).arg(from.suffix());
+            const QString path = MediaStore::filePath(set, MediaStore::Image, name);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile::copy(from.filePath(), path);
+            (side == 0 ? c.qnImage : c.ansImage) = name;
+        }
+        c.insert();
+    }
+    return {user, set};
+}
 
 QImage photo(int seed)
 {
@@ -86,7 +130,11 @@ BenchSet makeSet(int cards, bool media)
 void BM_AnkiPackage(benchmark::State &state)
 {
     const bool media = state.range(0) != 0;
-    const BenchSet &chosen = media ? mediaSet : textSet;
+    const BenchSet &chosen = state.range(0) == 2 ? bigSet : (media ? mediaSet : textSet);
+    if (chosen.set == 0) {
+        state.SkipWithError("no pictures named by BENCH_ANKI_PICTURES");
+        return;
+    }
     const int set = chosen.set;
     appState().SetUserId(chosen.user);
     appState().SetLibraryId(set);
@@ -128,9 +176,10 @@ void BM_AnkiPackage(benchmark::State &state)
     state.counters["zip_s"] = zipping;
     state.counters["cards/s"] = benchmark::Counter(cards, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["MB"] = double(QFileInfo(packagePath).size()) / 1e6;
+    state.counters["peak_MB"] = double(peakMegabytes());
 }
 
-BENCHMARK(BM_AnkiPackage)->Arg(0)->Arg(1)->ArgName("media")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_AnkiPackage)->Arg(0)->Arg(1)->Arg(2)->ArgName("media")->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,6 +194,8 @@ int main(int argc, char **argv)
         return 1;
     textSet = makeSet(1000, false);
     mediaSet = makeSet(300, true);
+    if (!qEnvironmentVariableIsEmpty("BENCH_ANKI_PICTURES"))
+        bigSet = makeBigPictureSet(qEnvironmentVariable("BENCH_ANKI_PICTURES"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,6 +12,7 @@
 // the resident memory at the end.
 #include "cardview/flashcard.h"
 #include "cards/mainplayer.h"
+#include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/serialdate.h"
@@ -21,6 +22,9 @@
 #include "benchsets.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -43,6 +47,33 @@ double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void givePictures(int set, const QString &folder)
+{
+    const QFileInfoList pictures = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    if (pictures.isEmpty())
+        return;
+    QList<QVariantList> rows;
+    QSqlQuery q = Database::query(QStringLiteral("SELECT id, guid FROM flashcard WHERE libraryid=?"), {set});
+    while (q.next())
+        rows.append({q.value(0), q.value(1)});
+    int k = 0;
+    for (const QVariantList &row : rows) {
+        QStringList names;
+        for (int side = 0; side < 2; ++side, ++k) {
+            const QFileInfo &from = pictures.at(k % pictures.size());
+            const QString name =
+                QStringLiteral("p%1%2.%3").arg(row.at(1).toString()).arg(side).arg(from.suffix());
+            const QString path = MediaStore::filePath(set, MediaStore::Image, name);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile::copy(from.filePath(), path);
+            names << name;
+        }
+        Database::exec(
+            QStringLiteral("UPDATE flashcard SET qnImage=?, ansImage=?, qntype=5, anstype=5 WHERE id=?"),
+            {names.at(0), names.at(1), row.at(0)});
+    }
 }
 
 Figures run(Quendal &view, int order, int steps)
@@ -108,6 +139,8 @@ int main(int argc, char **argv)
     const int cards = countArgument(argc, argv, 1, 100000);
     const int steps = countArgument(argc, argv, 2, 1000);
     const int set = makeBigStudySet(cards);
+    if (!qEnvironmentVariableIsEmpty("BENCH_STUDY_PICTURES"))
+        givePictures(set, qEnvironmentVariable("BENCH_STUDY_PICTURES"));
     appState().LibraryName = QStringLiteral("Big");
     Quendal view;
     appState().hostedView = &view;
