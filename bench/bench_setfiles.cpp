@@ -246,7 +246,7 @@ void BM_MediaImport(benchmark::State &state)
         target.newSet = true;
         target.NewSetName = QStringLiteral("Imported pictures %1").arg(++round);
         target.NewSetDelays = content.set.delays;
-        if (SetFileImport::store(content, target, MediaFolder::besideFile(mediaFilePath)) != MediaCards)
+        if (SetFileImport::store(content, target, MediaFolder(MediaFolder::besideFile(mediaFilePath))) != MediaCards)
             state.SkipWithError("the import lost cards");
     }
     state.counters["files/s"] = benchmark::Counter(MediaCards, benchmark::Counter::kIsIterationInvariantRate);

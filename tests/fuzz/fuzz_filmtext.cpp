@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (m.isSubtitle() || m.StartPos < 0 || m.StartPos > m.EndPos || m.EndPos > text.size())
                 std::abort();
             RichTextBox panel;
-            panel.LoadFile(m.FilePath);
+            SrtIndex::loadText(panel, m.FilePath); // as the film window's text panel reads it
             const int length = int(panel.Text().size());
             if (int(m.EndPos) < length) {
                 panel.setSelStart(int(m.EndPos));
