@@ -12,6 +12,7 @@
 #include "platform/textdirection.h"
 #include "support/fakehttpserver.h"
 #include "support/paintedtext.h"
+#include "support/screenshot.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
@@ -267,6 +268,7 @@ private Q_SLOTS:
         QVERIFY(!about.Image1->pixmap().isNull());
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
+        shot(about, QStringLiteral("about-") + language);
         QLabel *version = about.Label1[0];
         const QList<PaintedRun> runs = paintedRuns(*version);
         const PaintedRun *name = runHolding(runs, QStringLiteral("Morvik"));
