@@ -32,18 +32,6 @@ BenchSet textSet;
 BenchSet mediaSet;
 BenchSet bigSet;
 
-// The process's peak resident memory in megabytes.
-long peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return -1;
-}
-
 const char *const SideA =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
     "{\\colortbl;\\red0\\green0\\blue160;}\\pard\\ltrpar\\qc\\cf1\\f0\\fs40 {\\b %1}\\par"

@@ -8,6 +8,7 @@
 // The pictures: 8,192 x 8,192 PNGs of 8 bits RGBA, 16 bits RGBA and 16 bits greyscale, a float
 // RGBA TIFF of that size, JPEG photographs of 12,000 x 9,000 and 11,648 x 8,736, and a GIF whose
 // logical screen is 0 x 0 around a frame of 800 x 600.
+#include "benchsets.h"
 #include "platform/picture.h"
 
 #include <QDir>
@@ -24,19 +25,6 @@
 #include <sys/resource.h>
 
 namespace {
-// The process's peak resident memory: VmHWM, which an exec starts afresh (ru_maxrss keeps the
-// parent's peak across the fork).
-long peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return -1;
-}
-
 double cpuMs()
 {
     rusage usage{};

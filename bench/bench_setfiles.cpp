@@ -128,11 +128,13 @@ void BM_Export(benchmark::State &state)
     state.counters["MB"] = double(QFile(filePath).size()) / 1e6;
 }
 
-void BM_Import(benchmark::State &state)
+// Imports the set file at path as a new set in each round; each import must store all its cards.
+void importRounds(benchmark::State &state, const QString &path, const QString &mediaFolder,
+                  const QString &name, int cards)
 {
     int round = 0;
     for (auto _ : state) {
-        QFile file(filePath);
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             state.SkipWithError("no file");
             break;
@@ -141,11 +143,16 @@ void BM_Import(benchmark::State &state)
         ImportTarget target;
         target.stop = false;
         target.newSet = true;
-        target.NewSetName = QStringLiteral("Imported %1").arg(++round);
+        target.NewSetName = name.arg(++round);
         target.NewSetDelays = content.set.delays;
-        if (SetFileImport::store(content, target, MediaFolder(QString())) != Cards)
+        if (SetFileImport::store(content, target, MediaFolder(mediaFolder)) != cards)
             state.SkipWithError("the import lost cards");
     }
+}
+
+void BM_Import(benchmark::State &state)
+{
+    importRounds(state, filePath, QString(), QStringLiteral("Imported %1"), Cards);
     state.counters["cards/s"] = benchmark::Counter(Cards, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -233,22 +240,8 @@ void BM_MediaBackup(benchmark::State &state)
 
 void BM_MediaImport(benchmark::State &state)
 {
-    int round = 0;
-    for (auto _ : state) {
-        QFile file(mediaFilePath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("no file");
-            break;
-        }
-        const SetFileV2 content = SetFileV2::parse(file.readAll());
-        ImportTarget target;
-        target.stop = false;
-        target.newSet = true;
-        target.NewSetName = QStringLiteral("Imported pictures %1").arg(++round);
-        target.NewSetDelays = content.set.delays;
-        if (SetFileImport::store(content, target, MediaFolder(MediaFolder::besideFile(mediaFilePath))) != MediaCards)
-            state.SkipWithError("the import lost cards");
-    }
+    importRounds(state, mediaFilePath, MediaFolder::besideFile(mediaFilePath),
+                 QStringLiteral("Imported pictures %1"), MediaCards);
     state.counters["files/s"] = benchmark::Counter(MediaCards, benchmark::Counter::kIsIterationInvariantRate);
 }
 

@@ -14,6 +14,19 @@
 #include <utility>
 #include <vector>
 
+// The process's peak resident memory in megabytes: VmHWM, which an exec starts afresh (ru_maxrss
+// keeps the parent's peak across a fork).
+inline long peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+
 // A new user "bench" with an empty set "Big", both current; returns {user, set}.
 inline std::pair<int, int> newBenchSet()
 {

@@ -823,20 +823,14 @@ bool ACPRibbon::eventFilter(QObject *watched, QEvent *e)
         else if (!key->isAutoRepeat())
             m_altAlone = true;
         if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
-            if (hasFocus())
-                leaveKeyboard();
-            else
-                enterKeyboard();
+            toggleKeyboard();
             return true;
         }
         return false;
     }
     if (key->key() == Qt::Key_Alt && m_altAlone) {
         m_altAlone = false;
-        if (hasFocus())
-            leaveKeyboard();
-        else
-            enterKeyboard();
+        toggleKeyboard();
         return true;
     }
     return false;

@@ -182,6 +182,7 @@ public:
     // Space presses, Esc (or F10 or Alt again) leaves to the control that had the focus.
     void enterKeyboard();
     void leaveKeyboard();
+    void toggleKeyboard() { hasFocus() ? leaveKeyboard() : enterKeyboard(); }
     // The tab (true) or button the keyboard is on, while the ribbon has the focus.
     bool keyboardOnTab() const;
     QString keyboardItem() const;
