@@ -136,12 +136,9 @@ bool writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries,
     archive_write_set_bytes_in_last_block(jar.get(), 1);
     if (archive_write_open(jar.get(), &out, nullptr, writeTo, nullptr) != ARCHIVE_OK)
         return false;
-    if (fillJar(in.get(), jar.get(), entries, out))
-        return true;
-    // A jar given up halfway is freed as a failed one: closed as it stands, libarchive would try
-    // to finish its entry and lose its buffers.
-    archive_write_fail(jar.get());
-    return false;
+    // A jar given up halfway is closed as it stands when it is freed, which ends its entry and
+    // frees its buffers (marking it failed first would leave its entry's compressor behind).
+    return fillJar(in.get(), jar.get(), entries, out);
 }
 
 } // namespace

@@ -621,14 +621,22 @@ private Q_SLOTS:
 
         QStringList faults;
         int excused = 0;
-        for (const Finding &f : walk(w, language == QLatin1String("fa"))) {
-            const QString control = f.control.section(QLatin1Char(':'), 0, 0);
-            if (excepted(windowName, control, f.kind)) {
-                ++excused;
-                continue;
+        const auto check = [&] {
+            faults.clear();
+            excused = 0;
+            for (const Finding &f : walk(w, language == QLatin1String("fa"))) {
+                const QString control = f.control.section(QLatin1Char(':'), 0, 0);
+                if (excepted(windowName, control, f.kind)) {
+                    ++excused;
+                    continue;
+                }
+                faults << QStringLiteral("%1 %2: %3").arg(f.kind, f.control, f.detail);
             }
-            faults << QStringLiteral("%1 %2: %3").arg(f.kind, f.control, f.detail);
-        }
+            return faults.isEmpty();
+        };
+        // A window lays itself out again by its own timers after a resize: on a slow build they
+        // may not have run yet, so the walk is made again until they have (or for five seconds).
+        QTest::qWaitFor(check, 5000);
         qInfo().noquote() << windowName << language << "found" << faults.size() << "excepted" << excused;
         if (w) {
             w->setAttribute(Qt::WA_DeleteOnClose, false);
