@@ -32,6 +32,9 @@ BenchSet textSet;
 BenchSet mediaSet;
 BenchSet bigSet;
 
+// Card k of the set, with its two sides' texts and a GUID.
+FlashCardRecord benchCard(int user, int set, int k);
+
 const char *const SideA =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
     "{\\colortbl;\\red0\\green0\\blue160;}\\pard\\ltrpar\\qc\\cf1\\f0\\fs40 {\\b %1}\\par"
@@ -48,12 +51,7 @@ BenchSet makeBigPictureSet(const QString &folder)
         return {};
     const auto [user, set] = newBenchSet();
     for (int k = 1; k <= 24; ++k) {
-        FlashCardRecord c;
-        c.userid = user;
-        c.libraryid = set;
-        c.qnrtext = QString::fromLatin1(SideA).arg(k);
-        c.ansrtext = QString::fromLatin1(SideB).arg(k);
-        c.guid = NewGuid();
+        FlashCardRecord c = benchCard(user, set, k);
         c.qntype = 5;
         c.anstype = 5;
         for (int side = 0; side < 2; ++side) {
@@ -67,6 +65,17 @@ BenchSet makeBigPictureSet(const QString &folder)
         c.insert();
     }
     return {user, set};
+}
+
+FlashCardRecord benchCard(int user, int set, int k)
+{
+    FlashCardRecord c;
+    c.userid = user;
+    c.libraryid = set;
+    c.qnrtext = QString::fromLatin1(SideA).arg(k);
+    c.ansrtext = QString::fromLatin1(SideB).arg(k);
+    c.guid = NewGuid();
+    return c;
 }
 
 QImage photo(int seed)
@@ -85,12 +94,7 @@ BenchSet makeSet(int cards, bool media)
     const auto [user, set] = newBenchSet();
     const QByteArray clip(20000, 'm');
     for (int k = 1; k <= cards; ++k) {
-        FlashCardRecord c;
-        c.userid = user;
-        c.libraryid = set;
-        c.qnrtext = QString::fromLatin1(SideA).arg(k);
-        c.ansrtext = QString::fromLatin1(SideB).arg(k);
-        c.guid = NewGuid();
+        FlashCardRecord c = benchCard(user, set, k);
         if (media) {
             c.qnImage = QStringLiteral("qn%1.jpg").arg(k);
             c.ansImage = QStringLiteral("ans%1.png").arg(k);
