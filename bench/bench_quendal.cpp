@@ -10,6 +10,10 @@
 // (BENCH_PLAIN_FILL=1 in the environment fills each card when it comes instead). Prints the
 // median, p95, p99 and the longest step, unfiltered and with a group filter, per test order, and
 // the resident memory at the end.
+//
+// BENCH_STUDY_PICTURES=<folder> gives every card's two sides a picture from that folder (a copy
+// each, taken in turn), e.g. `bench_quendal 16 30` with photographs and 8,192-pixel PNGs: the
+// "shown before" rows are the answers once each picture has been shown.
 #include "cardview/flashcard.h"
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
@@ -131,13 +135,16 @@ int main(int argc, char **argv)
     if (Database::OpenDB() != 0)
         return 1;
     MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
-    // Nothing is asked on this set; a question would be a fault of the bench.
-    Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
-        std::printf("unexpected question: %s\n", qPrintable(q.text));
-        return 2;
-    });
     const int cards = countArgument(argc, argv, 1, 100000);
     const int steps = countArgument(argc, argv, 2, 1000);
+    // On a large set nothing is asked, and a question is a fault of the bench. A set of fewer
+    // cards than answers (the pictures' run) runs out of due cards: the new-cards question is
+    // then answered No and the run goes on with the next order.
+    Prompt::setAnswerer([cards, steps](const Prompt::Question &q) -> QVariant {
+        if (cards >= steps)
+            std::printf("unexpected question: %s\n", qPrintable(q.text));
+        return 2;
+    });
     const int set = makeBigStudySet(cards);
     if (!qEnvironmentVariableIsEmpty("BENCH_STUDY_PICTURES"))
         givePictures(set, qEnvironmentVariable("BENCH_STUDY_PICTURES"));
