@@ -168,7 +168,7 @@ void ACPRibbon::AddTab(const QString &zID, const QString &zCaption)
 {
     if (m_tabs.size() >= MaxTabs)
         return;
-    m_tabs.append({zID, oneLine(zCaption), {}});
+    m_tabs.append({zID, oneLine(zCaption), {}, {}});
     if (m_currentTab < 0)
         m_currentTab = 0;
     invalidate();

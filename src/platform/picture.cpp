@@ -38,16 +38,6 @@ bool withinBound(qint64 width, qint64 height)
            width * height <= MaxPicturePixels;
 }
 
-// A picture larger than MaxShownPixels keeps its proportions at that many pixels.
-QSize shownSize(QSize size)
-{
-    const qint64 pixels = qint64(size.width()) * size.height();
-    if (pixels <= MaxShownPixels)
-        return size;
-    const double scale = std::sqrt(double(MaxShownPixels) / double(pixels));
-    return QSize(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
-}
-
 quint16 littleEndian16(const uchar *p)
 {
     return quint16(p[0] | (p[1] << 8));
@@ -379,7 +369,7 @@ bool readPngRows(PngRead &read)
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         return false;
     const QSize size{int(width), int(height)};
-    read.shrinker.emplace(size, shownSize(size), false);
+    read.shrinker.emplace(size, PictureShownSize(size), false);
     if (read.shrinker->isNull())
         return false;
     if (passes == 1) {
@@ -472,7 +462,7 @@ QImage decodeTiff(const QByteArray &bytes)
         if (TIFFScanlineSize64(tif) != uint64_t(w) * spp * uint64_t(step))
             return QImage();
         std::vector<uchar> line(size_t(w) * spp * size_t(step));
-        RowShrinker shrinker(size, shownSize(size), false);
+        RowShrinker shrinker(size, PictureShownSize(size), false);
         if (shrinker.isNull())
             return QImage();
         const bool alpha = (grey && spp == 2) || (rgb && spp == 4);
@@ -490,7 +480,7 @@ QImage decodeTiff(const QByteArray &bytes)
         return shrinker.take();
     }
     char message[1024];
-    RowShrinker shrinker(size, shownSize(size), true);
+    RowShrinker shrinker(size, PictureShownSize(size), true);
     if (!TIFFRGBAImageOK(tif, message) || shrinker.isNull())
         return QImage();
     // libtiff gives ABGR with alpha multiplied in, the band's rows bottom up.
@@ -636,7 +626,7 @@ Plan planFor(const QByteArray &bytes)
         plan.decoded = QSize(qMax(1, w / denominator), qMax(1, h / denominator));
         plan.shown = plan.decoded;
         if (qint64(w / denominator) * (h / denominator) > MaxShownPixels) {
-            plan.shown = shownSize(plan.decoded);
+            plan.shown = PictureShownSize(plan.decoded);
             plan.working = qint64(plan.decoded.width()) * plan.decoded.height() * 4;
         }
         plan.working += qint64(plan.decoded.width()) * 4 * 16; // the DCT's rows
@@ -645,7 +635,7 @@ Plan planFor(const QByteArray &bytes)
     if (!withinBound(w, h))
         return plan;
     plan.decoded = plan.claimed;
-    plan.shown = shownSize(plan.claimed);
+    plan.shown = PictureShownSize(plan.claimed);
     const qint64 whole = qint64(w) * h * 4;
     if (plan.kind == Kind::Png || plan.kind == Kind::Tiff) {
         // A row, or a band of them; an interlaced PNG is read whole.
@@ -799,4 +789,13 @@ bool SavePicture(const QImage &image, const QString &path, int jpegQuality)
     if (memory)
         FreeImage_CloseMemory(memory);
     return ok && WholeFile::writeFile(path, encoded);
+}
+
+QSize PictureShownSize(QSize size)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels <= MaxShownPixels)
+        return size;
+    const double scale = std::sqrt(double(MaxShownPixels) / double(pixels));
+    return QSize(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
 }

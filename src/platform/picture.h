@@ -31,6 +31,8 @@ QImage LoadImageFile(const QString &path);
 // The size a picture file is decoded at, read from its header alone; an empty size when it is no
 // picture or cannot be decoded within the bounds.
 QSize PictureShownSize(const QString &path);
+// The size a picture of that size is kept at: its own, or proportionally MaxShownPixels.
+QSize PictureShownSize(QSize size);
 // The bytes that decoding the picture file takes at its peak (its bytes, the picture, a reader's
 // working copy), read from its header alone; 0 when it cannot be decoded within the bounds.
 qint64 PictureCost(const QString &path);

@@ -1,6 +1,7 @@
 #include "richtextbox.h"
 
 #include "pathutils.h"
+#include "picture.h"
 
 #include "richtextformat.h"
 #include "rtfreader.h"
@@ -709,7 +710,10 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
         }
     }
     if (source->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(source->imageData());
+        QImage image = qvariant_cast<QImage>(source->imageData());
+        // A pasted picture is kept no larger than a card shows one, as a picture read from a file.
+        if (const QSize kept = PictureShownSize(image.size()); kept != image.size())
+            image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (!image.isNull()) {
             QTextImageFormat f;
             f.setName(RtfReader::addPicture(document(), image, QByteArray()));

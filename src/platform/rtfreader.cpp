@@ -1,5 +1,6 @@
 #include "rtfreader.h"
 
+#include "picture.h"
 #include "rtfcodepage.h"
 #include "windowutils.h"
 
@@ -1422,6 +1423,22 @@ void Parser::attachList(const ParaState &para)
     m_pnListKind = para.pn;
 }
 
+// The size a PNG's header gives; an empty size when the bytes are no PNG.
+QSize pngHeaderSize(const QByteArray &png)
+{
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    if (png.size() < 24 || !png.startsWith(QByteArrayView(signature, 8)) || png.mid(12, 4) != "IHDR")
+        return {};
+    const auto at = [&png](int i) {
+        const auto *b = reinterpret_cast<const uchar *>(png.constData()) + i;
+        return qint64(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+    };
+    const qint64 w = at(16), h = at(20);
+    if (w <= 0 || h <= 0 || w > INT_MAX || h > INT_MAX)
+        return {};
+    return QSize(int(w), int(h));
+}
+
 void Parser::finishPicture()
 {
     const Blip blip = m_blip;
@@ -1429,9 +1446,14 @@ void Parser::finishPicture()
     m_pict = QByteArray();
     if (blip != Blip::Png && blip != Blip::Jpeg)
         return;
-    QImage image;
-    if (!image.loadFromData(data, blip == Blip::Png ? "PNG" : "JPEG") || image.isNull())
+    // Through the bounded reader: a picture in a document is outside bytes like any other, and
+    // one larger than a card shows is kept at the size it is shown at.
+    const QImage image = PictureFromBytes(data);
+    if (image.isNull())
         return;
+    // A PNG's own bytes are written back only while they are the picture kept.
+    if (blip == Blip::Png && pngHeaderSize(data) != image.size())
+        data.clear();
     auto scaled = [](int goal, int scale, int natural) {
         double px = goal > 0 ? twipsToLength(goal) : natural;
         if (scale > 0 && scale != 100)

@@ -1,5 +1,6 @@
 // The RTF reader: a file's bytes read, and what it read written and read again; the same bytes
-// pasted from the clipboard into the middle of a card side's text, which is then written.
+// pasted from the clipboard into the middle of a card side's text, which is then written, as RTF,
+// as plain text and, when they are a picture the clipboard would hand over, as that picture.
 
 #include "fuzzsupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 #include <QTextDocument>
 
@@ -22,15 +24,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QTextDocument again;
     RtfReader::read(QStringView(written), &again);
 
-    auto *mime = new QMimeData;
-    mime->setData(QStringLiteral("text/rtf"), bytes);
-    QApplication::clipboard()->setMimeData(mime);
-    RichTextBox side;
-    side.setText(QStringLiteral("before after"));
-    side.setSelStart(7);
-    side.setSelLength(1);
-    side.paste();
-    side.TextRTF();
-    QApplication::clipboard()->clear();
+    const auto pasted = [](QMimeData *mime) {
+        QApplication::clipboard()->setMimeData(mime);
+        RichTextBox side;
+        side.setText(QStringLiteral("before after"));
+        side.setSelStart(7);
+        side.setSelLength(1);
+        side.paste();
+        side.TextRTF();
+        QApplication::clipboard()->clear();
+    };
+    auto *rtf = new QMimeData;
+    rtf->setData(QStringLiteral("text/rtf"), bytes);
+    pasted(rtf);
+    auto *text = new QMimeData;
+    text->setText(QString::fromUtf8(bytes));
+    pasted(text);
+    // The clipboard decodes another program's picture with the toolkit's readers, under their
+    // allocation limit; the card side is given the decoded picture.
+    const QImage image = QImage::fromData(bytes);
+    if (!image.isNull()) {
+        auto *picture = new QMimeData;
+        picture->setImageData(image);
+        pasted(picture);
+    }
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "platform/picture.h"
 #include "platform/richtextbox.h"
 #include "platform/rtfreader.h"
 #include "support_richtext.h"
@@ -450,6 +451,19 @@ void TestRichTextBox::clipboard()
     to.insertFromMimeData(&picture);
     QCOMPARE(to.Text(), QStringLiteral("xboldcafé\uFFFCy"));
     QVERIFY(to.TextRTF().contains(QStringLiteral("\\pngblip")));
+
+    // A pasted picture larger than a card shows is kept at the shown size.
+    QMimeData large;
+    QImage screen(4200, 4100, QImage::Format_RGB32);
+    screen.fill(Qt::blue);
+    large.setImageData(screen);
+    ClipboardBox side;
+    side.insertFromMimeData(&large);
+    const QTextImageFormat kept = side.document()->begin().begin().fragment().charFormat().toImageFormat();
+    QVERIFY(kept.isValid());
+    const QImage stored =
+        side.document()->resource(QTextDocument::ImageResource, QUrl(kept.name())).value<QImage>();
+    QCOMPARE(stored.size(), PictureShownSize(screen.size()));
 }
 
 void TestRichTextBox::loadFile()

@@ -1,3 +1,4 @@
+#include "platform/picture.h"
 #include "platform/rtfreader.h"
 #include "platform/rtfwriter.h"
 #include "support_richtext.h"
@@ -497,6 +498,28 @@ void TestRtfReader::picture()
     // Pictures we cannot show leave no trace; a broken one neither.
     RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\wmetafile8 0102}{\\pict\\pngblip 89504e47}b}"), &doc);
     QCOMPARE(documentText(doc), QStringLiteral("ab"));
+
+    // A PNG keeps its own bytes; one larger than a card shows is kept, and written, smaller.
+    for (const QSize size : {QSize(30, 10), QSize(4200, 4100)}) {
+        QImage grey(size, QImage::Format_Grayscale8);
+        grey.fill(90);
+        QByteArray own;
+        QBuffer to(&own);
+        to.open(QIODevice::WriteOnly);
+        QVERIFY(grey.save(&to, "PNG"));
+        QTextDocument big;
+        RtfReader::read(QByteArrayView("{\\rtf1 {\\pict\\pngblip " + own.toHex() + "}}"), &big);
+        const QTextImageFormat kept = formatAt(big, 0).toImageFormat();
+        QVERIFY(kept.isValid());
+        const QImage shown = big.resource(QTextDocument::ImageResource, QUrl(kept.name())).value<QImage>();
+        QCOMPARE(shown.size(), PictureShownSize(size));
+        const QByteArray written =
+            big.resource(QTextDocument::UserResource, RtfReader::pngUrl(kept.name())).toByteArray();
+        if (size == shown.size())
+            QCOMPARE(written, own);
+        else
+            QCOMPARE(QImage::fromData(written, "PNG").size(), shown.size());
+    }
 }
 
 void TestRtfReader::readOverEarlierText_data()
