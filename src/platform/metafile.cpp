@@ -1,15 +1,17 @@
 #include "metafile.h"
 
+#include "isolatedcall.h"
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
-#include <QMutex>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QSet>
 #include <QSvgRenderer>
+#include <QtEndian>
 #include <QXmlStreamReader>
 
 #include <emf2svg.h>
@@ -69,12 +71,12 @@ private:
     qint64 m_end;
 };
 
-// One metafile at a time: neither library says it may be used from two threads at once.
-QMutex &readerLock()
-{
-    static QMutex lock;
-    return lock;
-}
+// Both libraries run in a copy of the process (IsolatedCall): damaged metafiles make them crash,
+// and the EMF converter tears down the font library's process-wide state, which the toolkit
+// holds. The copy gets the drawing's time in processor seconds (the libraries' own deadline ends
+// it first), and a wall time that only a copy stuck on a lock reaches.
+constexpr int CopyCpuSeconds = MetafileReader::MaxMilliseconds / 1000 + 1;
+constexpr int CopyWallMilliseconds = 20000;
 
 // --- WMF ----------------------------------------------------------------------------------------
 
@@ -146,8 +148,11 @@ int wmfTakePng(void *context, char *buffer, int length)
     return length;
 }
 
-QImage readWmf(const QByteArray &bytes, const DrawingDeadline &deadline)
+// In the copy: the drawing as the canvas's width and height (32 bits each) and the PNG libwmf
+// wrote; nothing when it could not be drawn.
+QByteArray drawWmf(const QByteArray &bytes)
 {
+    const DrawingDeadline deadline(MetafileReader::MaxMilliseconds);
     WmfMemory memory;
     wmfAPI_Options options;
     std::memset(&options, 0, sizeof options);
@@ -162,7 +167,7 @@ QImage readWmf(const QByteArray &bytes, const DrawingDeadline &deadline)
     if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
         if (api)
             wmf_api_destroy(api);
-        return QImage();
+        return QByteArray();
     }
     wmf_status_function(api, const_cast<DrawingDeadline *>(&deadline), &wmfGoOn);
     QByteArray png;
@@ -191,10 +196,30 @@ QImage readWmf(const QByteArray &bytes, const DrawingDeadline &deadline)
     }
     wmf_api_destroy(api);
     if (!canvas || png.isEmpty())
+        return QByteArray();
+    QByteArray drawn(8, '\0');
+    qToLittleEndian(quint32(canvas->width()), drawn.data());
+    qToLittleEndian(quint32(canvas->height()), drawn.data() + 4);
+    return drawn + png;
+}
+
+QImage readWmf(const QByteArray &bytes)
+{
+    const std::optional<QByteArray> drawn = IsolatedCall::run(
+        [&bytes] { return drawWmf(bytes); }, 8 + MetafileReader::MaxPixels * 5, CopyCpuSeconds,
+        CopyWallMilliseconds);
+    if (!drawn || drawn->size() <= 8)
         return QImage();
+    const quint32 width = metafileDword(*drawn, 0);
+    const quint32 height = metafileDword(*drawn, 4);
+    if (width == 0 || height == 0 || width > quint32(MaxPictureSide) || height > quint32(MaxPictureSide) ||
+        qint64(width) * height > MetafileReader::MaxPixels)
+        return QImage();
+    const QSize canvas{int(width), int(height)};
+    QByteArray png = drawn->mid(8);
     QBuffer buffer(&png);
     QImageReader reader(&buffer, "png");
-    if (reader.size() != *canvas)
+    if (reader.size() != canvas)
         return QImage();
     return reader.read();
 }
@@ -429,14 +454,12 @@ private:
     mutable TimedPaintEngine m_engine;
 };
 
-QImage readEmf(const QByteArray &bytes, const DrawingDeadline &deadline)
+// The SVG of the largest EMF read, with room: its records come out as a few hundred bytes each.
+constexpr qint64 MaxSvgBytes = 64 * 1024 * 1024;
+
+// In the copy: the converter's SVG; nothing when it could not convert.
+QByteArray emfToSvg(const QByteArray &bytes)
 {
-    // Qt draws text and pictures only in a graphical application.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return QImage();
-    const auto canvasSize = emfCanvas(bytes);
-    if (!canvasSize)
-        return QImage();
     QByteArray input = bytes; // the converter takes its input as writable
     generatorOptions options;
     std::memset(&options, 0, sizeof options);
@@ -446,8 +469,24 @@ QImage readEmf(const QByteArray &bytes, const DrawingDeadline &deadline)
     char *out = nullptr;
     size_t outLength = 0;
     const int converted = emf2svg(input.data(), size_t(input.size()), &out, &outLength, &options);
-    const QByteArray svg = converted && out ? QByteArray(out, qsizetype(outLength)) : QByteArray();
+    QByteArray svg = converted && out ? QByteArray(out, qsizetype(outLength)) : QByteArray();
     std::free(out);
+    return svg;
+}
+
+QImage readEmf(const QByteArray &bytes, const DrawingDeadline &deadline)
+{
+    // Qt draws text and pictures only in a graphical application.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QImage();
+    const auto canvasSize = emfCanvas(bytes);
+    if (!canvasSize)
+        return QImage();
+    const std::optional<QByteArray> converted = IsolatedCall::run(
+        [&bytes] { return emfToSvg(bytes); }, MaxSvgBytes, CopyCpuSeconds, CopyWallMilliseconds);
+    if (!converted)
+        return QImage();
+    const QByteArray &svg = *converted;
     if (svg.isEmpty() || deadline.hasExpired() || !svgWithinBound(svg))
         return QImage();
     QSvgRenderer renderer;
@@ -486,9 +525,10 @@ QImage MetafileReader::read(const QByteArray &bytes)
     const Kind kind = kindOf(bytes);
     if (kind == Kind::NotMetafile || bytes.size() > (kind == Kind::Wmf ? MaxWmfBytes : MaxEmfBytes))
         return QImage();
-    QMutexLocker lock(&readerLock());
+    if (kind == Kind::Wmf)
+        return readWmf(bytes);
     const DrawingDeadline deadline(MaxMilliseconds);
-    return kind == Kind::Wmf ? readWmf(bytes, deadline) : readEmf(bytes, deadline);
+    return readEmf(bytes, deadline);
 }
 
 QImage MetafileReader::fromMimeData(const QMimeData *data)

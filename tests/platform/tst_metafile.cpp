@@ -253,6 +253,13 @@ private Q_SLOTS:
         QTest::newRow("WMF of 20,000 fills of 8,000 by 8,000 pixels") << placeableWmf(
             8000, 8000, 96,
             wmfSolidBrush(0xFF) + wmfSelect(0) + wmfRectangle(0, 0, 8000, 8000).repeated(20000));
+        // Its text record makes the library read through a null pointer: the reader's crash is
+        // no picture, and the program goes on.
+        QTest::newRow("WMF whose text record crashes its reader") << QByteArray::fromHex(
+            "d7cdc69a006d65730000c8006400600000000000dd57010009000003420000000800000400000000"
+            "050000000b0200000000050000000c026400c80010000000fb02ecff000000000000900100000000"
+            "00000000417269616c000000040000002d010000050000000902ff000000090000002105050048656c6c6f00"
+            "0a000a0005000000576f726c6400030000000000");
         QTest::newRow("EMF of 20,000 fills of 4,000 by 4,000 pixels")
             << emf(QRect(0, 0, 4000, 4000), emfRecord(39, {1, 0, 0xFF, 0}) + emfRecord(37, {1}) +
                                                 emfRecord(43, {0, 0, 4000, 4000}).repeated(20000));
