@@ -1150,6 +1150,35 @@ private Q_SLOTS:
         QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
     }
 
+    // Each new-cards window keeps its own answer: one answered while another stood open does not
+    // answer that one, Cancel gives nothing, and a box without a number takes the count last
+    // asked for.
+    void newCardsAnswerIsTheWindows()
+    {
+        TestDataFolder data;
+        FrmAddNew beneath;
+        FrmAddNew onTop;
+        beneath.TxtNum->setText(QStringLiteral("3"));
+        onTop.TxtNum->setText(QStringLiteral("7"));
+        onTop.OptRandom->setChecked(true);
+        onTop.CmdOK->click();
+        beneath.CmdCancel->click();
+        QCOMPARE(beneath.answer().choice, FrmAddNew::Cancelled);
+        QCOMPARE(onTop.answer().choice, FrmAddNew::Random);
+        QCOMPARE(onTop.answer().count, 7);
+
+        FrmAddNew empty;
+        empty.TxtNum->clear();
+        empty.CmdOK->click();
+        QCOMPARE(empty.answer().choice, FrmAddNew::OrderOfArrival);
+        QCOMPARE(empty.answer().count, 7);
+        // Closed by its close box: cancelled.
+        FrmAddNew closed;
+        closed.TxtNum->setText(QStringLiteral("4"));
+        closed.reject();
+        QCOMPARE(closed.answer().choice, FrmAddNew::Cancelled);
+    }
+
     void delayTyping()
     {
         TestDataFolder data;
