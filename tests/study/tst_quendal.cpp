@@ -123,14 +123,16 @@ void revealBoth(Quendal &q)
     q.FlashCard2->setShow(3);
 }
 
-// Sends a key to the key sink the way the keyboard does: to the widget that has the focus.
+// Sends a key to the key sink (or, with no card on show, to the status line standing in for
+// it) the way the keyboard does: to the widget that has the focus.
 void pressKey(Quendal &q, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     // The modal pause at the start leaves no window active on the offscreen platform.
     if (!QApplication::activeWindow())
         QApplication::setActiveWindow(&q);
     QWidget *target = QApplication::focusWidget();
-    QVERIFY2(target == q.TxtKeyPress, "the key sink should have the focus");
+    QWidget *sink = q.FlashCard1->isHidden() ? static_cast<QWidget *>(q.Label1) : q.TxtKeyPress;
+    QVERIFY2(target == sink, "the key sink should have the focus");
     QTest::keyClick(target, key, modifiers);
 }
 
@@ -871,9 +873,14 @@ private Q_SLOTS:
             QCOMPARE(asked, 1);
             if (!QApplication::activeWindow())
                 QApplication::setActiveWindow(q.get());
+            QTRY_VERIFY(!q->TmrResize.isActive()); // laid out
             QWidget *focus = QApplication::focusWidget();
             QVERIFY(focus);
             QVERIFY2(focus->isVisible() && q->isAncestorOf(focus), qPrintable(focus->objectName()));
+            // In sight: inside its window, not clipped away by the panels it lies in.
+            const QRect placed(focus->mapTo(focus->window(), QPoint(0, 0)), focus->size());
+            QVERIFY2(focus->window()->rect().contains(placed) && !focus->visibleRegion().isEmpty(),
+                     qPrintable(focus->objectName()));
             QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
             QTRY_COMPARE(appState().LibraryId(), 0);
         }
