@@ -255,24 +255,16 @@ public:
     }
 
     QStringList actionNames() const override { return {pressAction()}; }
-    // The press is carried out once the screen reader has its answer, as a button's is: a command
-    // may open a window of its own. Behind another window's modal dialog it does nothing, as a
-    // click there would.
+    // Its guard (below) holds the press back behind a modal window and until the reader has its
+    // answer.
     void doAction(const QString &action) override
     {
-        if (action != pressAction() || !m_ribbon || blockedByModal(m_ribbon))
+        if (action != pressAction() || !isValid())
             return;
-        QMetaObject::invokeMethod(
-            m_ribbon,
-            [ribbon = m_ribbon, kind = m_kind, id = m_id] {
-                if (!ribbon || blockedByModal(ribbon))
-                    return;
-                if (kind == Tab)
-                    ribbon->pressTab(id);
-                else
-                    ribbon->pressButton(id);
-            },
-            Qt::QueuedConnection);
+        if (m_kind == Tab)
+            m_ribbon->pressTab(m_id);
+        else
+            m_ribbon->pressButton(m_id);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
@@ -391,59 +383,121 @@ private:
 // Who is making an interface for an object: that object's own interface is being made beneath.
 thread_local const QObject *s_innerFor = nullptr;
 
-// Every control as the toolkit or the kinds above present it, except that what it does for a
-// screen reader (a press, a toggle, an edit of its text) happens after the reader has its answer,
-// as a click does, and not at all while the control's window lies below a modal window.
-class ModalAwareControl : public QAccessibleInterface, public QAccessibleActionInterface
+// Every control as the toolkit or the kinds above present it, and every part of one that is no
+// object of its own (a cell of a list, a tree or a table, a tab of a tab bar, a ribbon command),
+// except that what it does for a screen reader (a press, a toggle, a selection, an edit of its
+// text or value) happens after the reader has its answer where it can, as a click does, and not
+// at all while the control's window lies below a modal window.
+// The interface beneath is looked up by its id at every call: a view drops and makes its cells'
+// interfaces as its rows change, and a guard outliving its cell then answers as an invalid one.
+class ModalGuard : public QAccessibleInterface,
+                   public QAccessibleActionInterface,
+                   public QAccessibleTableInterface,
+                   public QAccessibleValueInterface
 {
 public:
-    explicit ModalAwareControl(QAccessibleInterface *inner)
-        : m_inner(inner), m_innerId(QAccessible::uniqueId(inner))
+    // A control's guard owns the interface beneath; a part's guard leaves it to its view.
+    ModalGuard(QAccessibleInterface *inner, QWidget *control, bool ownsInner)
+        : m_innerId(QAccessible::uniqueId(inner)), m_control(control), m_ownsInner(ownsInner)
     {}
-    ~ModalAwareControl() override { QAccessible::deleteAccessibleInterface(m_innerId); }
+    ~ModalGuard() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_parts))
+            QAccessible::deleteAccessibleInterface(id);
+        if (m_ownsInner)
+            QAccessible::deleteAccessibleInterface(m_innerId);
+    }
 
-    QAccessibleInterface *inner() const { return m_inner; }
+    QAccessibleInterface *inner() const { return QAccessible::accessibleInterface(m_innerId); }
 
-    bool isValid() const override { return m_inner->isValid(); }
-    QObject *object() const override { return m_inner->object(); }
-    QWindow *window() const override { return m_inner->window(); }
+    bool isValid() const override { return m_control && inner() && inner()->isValid(); }
+    QObject *object() const override { return inner() ? inner()->object() : nullptr; }
+    QWindow *window() const override { return inner() ? inner()->window() : nullptr; }
     QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
     relations(QAccessible::Relation match) const override
     {
-        return m_inner->relations(match);
+        return inner() ? inner()->relations(match)
+                       : QList<QPair<QAccessibleInterface *, QAccessible::Relation>>();
     }
-    QAccessibleInterface *focusChild() const override { return m_inner->focusChild(); }
-    QAccessibleInterface *childAt(int x, int y) const override { return m_inner->childAt(x, y); }
-    QAccessibleInterface *parent() const override { return m_inner->parent(); }
-    QAccessibleInterface *child(int index) const override { return m_inner->child(index); }
-    int childCount() const override { return m_inner->childCount(); }
+    QAccessibleInterface *focusChild() const override
+    {
+        return inner() ? guarded(inner()->focusChild()) : nullptr;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        return inner() ? guarded(inner()->childAt(x, y)) : nullptr;
+    }
+    QAccessibleInterface *parent() const override { return inner() ? inner()->parent() : nullptr; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return inner() ? guarded(inner()->child(index)) : nullptr;
+    }
+    int childCount() const override { return inner() ? inner()->childCount() : 0; }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return m_inner->indexOfChild(child);
+        QAccessibleInterface *in = inner();
+        if (!in || !child)
+            return -1;
+        // The view knows its own parts' interfaces, not their guards.
+        const auto *guard = dynamic_cast<const ModalGuard *>(child);
+        const QAccessibleInterface *asMade = guard && !guard->m_ownsInner ? guard->inner() : child;
+        const int index = asMade ? in->indexOfChild(asMade) : -1;
+        if (index >= 0 || !guard || guard->m_ownsInner)
+            return index;
+        // Some parts are not found again by their view (a tab bar asks its tab for a parent it
+        // no longer is): a short row of parts is searched.
+        const int count = std::min(in->childCount(), MaxPartsSearched);
+        for (int i = 0; i < count; ++i) {
+            if (in->child(i) == asMade)
+                return i;
+        }
+        return -1;
     }
-    QString text(QAccessible::Text t) const override { return m_inner->text(t); }
+    QString text(QAccessible::Text t) const override { return inner() ? inner()->text(t) : QString(); }
     void setText(QAccessible::Text t, const QString &text) override
     {
-        if (!blocked())
-            m_inner->setText(t, text);
+        if (!blocked() && inner())
+            inner()->setText(t, text);
     }
-    QRect rect() const override { return m_inner->rect(); }
-    QAccessible::Role role() const override { return m_inner->role(); }
-    QAccessible::State state() const override { return m_inner->state(); }
-    QColor foregroundColor() const override { return m_inner->foregroundColor(); }
-    QColor backgroundColor() const override { return m_inner->backgroundColor(); }
-    void virtual_hook(int id, void *data) override { m_inner->virtual_hook(id, data); }
+    QRect rect() const override { return inner() ? inner()->rect() : QRect(); }
+    QAccessible::Role role() const override { return inner() ? inner()->role() : QAccessible::NoRole; }
+    QAccessible::State state() const override
+    {
+        if (inner())
+            return inner()->state();
+        QAccessible::State s;
+        s.invalid = true;
+        return s;
+    }
+    QColor foregroundColor() const override { return inner() ? inner()->foregroundColor() : QColor(); }
+    QColor backgroundColor() const override { return inner() ? inner()->backgroundColor() : QColor(); }
+    void virtual_hook(int id, void *data) override
+    {
+        if (inner())
+            inner()->virtual_hook(id, data);
+    }
 
     void *interface_cast(QAccessible::InterfaceType t) override
     {
-        if (t == QAccessible::ActionInterface)
-            return m_inner->actionInterface() ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-        // Its text is not edited from outside while a modal window is above it.
-        if (t == QAccessible::EditableTextInterface && blocked())
+        QAccessibleInterface *in = inner();
+        if (!in)
             return nullptr;
-        return m_inner->interface_cast(t);
+        switch (t) {
+        case QAccessible::ActionInterface:
+            return in->actionInterface() ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+        case QAccessible::TableInterface:
+            return in->tableInterface() ? static_cast<QAccessibleTableInterface *>(this) : nullptr;
+        case QAccessible::ValueInterface:
+            return in->valueInterface() ? static_cast<QAccessibleValueInterface *>(this) : nullptr;
+        case QAccessible::EditableTextInterface:
+            // Its text is not edited from outside while a modal window is above it.
+            return blocked() ? nullptr : in->interface_cast(t);
+        default:
+            return in->interface_cast(t);
+        }
     }
 
+    // Actions
     QStringList actionNames() const override { return actions() ? actions()->actionNames() : QStringList(); }
     QString localizedActionName(const QString &name) const override
     {
@@ -459,33 +513,131 @@ public:
     }
     void doAction(const QString &name) override
     {
-        QObject *target = object();
-        if (!target || blocked())
+        if (blocked() || !m_control)
             return;
+        // Looked up again when it runs: the part, its view or its window may be gone by then.
         QMetaObject::invokeMethod(
-            target,
-            [control = QPointer<QObject>(target), name] {
-                if (!control ||
-                    (control->isWidgetType() && blockedByModal(static_cast<QWidget *>(control.data()))))
-                    return;
-                auto *self =
-                    dynamic_cast<ModalAwareControl *>(QAccessible::queryAccessibleInterface(control));
-                if (self && self->actions())
-                    self->actions()->doAction(name);
+            m_control,
+            [self = QAccessible::uniqueId(this), name] {
+                auto *guard = dynamic_cast<ModalGuard *>(QAccessible::accessibleInterface(self));
+                if (guard && !guard->blocked() && guard->actions())
+                    guard->actions()->doAction(name);
             },
             Qt::QueuedConnection);
     }
 
-private:
-    QAccessibleActionInterface *actions() const { return m_inner->actionInterface(); }
-    bool blocked() const
+    // A table, list or tree: its cells come guarded, its selection is not changed from outside
+    // while a modal window is above it.
+    QAccessibleInterface *cellAt(int row, int column) const override
     {
-        QObject *o = object();
-        return o && o->isWidgetType() && blockedByModal(static_cast<QWidget *>(o));
+        return table() ? guarded(table()->cellAt(row, column)) : nullptr;
+    }
+    QAccessibleInterface *caption() const override { return table() ? guarded(table()->caption()) : nullptr; }
+    QAccessibleInterface *summary() const override { return table() ? guarded(table()->summary()) : nullptr; }
+    QString columnDescription(int column) const override
+    {
+        return table() ? table()->columnDescription(column) : QString();
+    }
+    QString rowDescription(int row) const override
+    {
+        return table() ? table()->rowDescription(row) : QString();
+    }
+    int columnCount() const override { return table() ? table()->columnCount() : 0; }
+    int rowCount() const override { return table() ? table()->rowCount() : 0; }
+    int selectedCellCount() const override { return table() ? table()->selectedCellCount() : 0; }
+    int selectedColumnCount() const override { return table() ? table()->selectedColumnCount() : 0; }
+    int selectedRowCount() const override { return table() ? table()->selectedRowCount() : 0; }
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        QList<QAccessibleInterface *> cells =
+            table() ? table()->selectedCells() : QList<QAccessibleInterface *>();
+        for (QAccessibleInterface *&cell : cells)
+            cell = guarded(cell);
+        return cells;
+    }
+    QList<int> selectedColumns() const override
+    {
+        return table() ? table()->selectedColumns() : QList<int>();
+    }
+    QList<int> selectedRows() const override { return table() ? table()->selectedRows() : QList<int>(); }
+    bool isColumnSelected(int column) const override { return table() && table()->isColumnSelected(column); }
+    bool isRowSelected(int row) const override { return table() && table()->isRowSelected(row); }
+    bool selectRow(int row) override { return !blocked() && table() && table()->selectRow(row); }
+    bool selectColumn(int column) override { return !blocked() && table() && table()->selectColumn(column); }
+    bool unselectRow(int row) override { return !blocked() && table() && table()->unselectRow(row); }
+    bool unselectColumn(int column) override
+    {
+        return !blocked() && table() && table()->unselectColumn(column);
+    }
+    void modelChange(QAccessibleTableModelChangeEvent *event) override
+    {
+        if (table())
+            table()->modelChange(event);
     }
 
-    QAccessibleInterface *m_inner;
+    // A slider's or a spin box's value.
+    QVariant currentValue() const override { return value() ? value()->currentValue() : QVariant(); }
+    void setCurrentValue(const QVariant &v) override
+    {
+        if (!blocked() && value())
+            value()->setCurrentValue(v);
+    }
+    QVariant maximumValue() const override { return value() ? value()->maximumValue() : QVariant(); }
+    QVariant minimumValue() const override { return value() ? value()->minimumValue() : QVariant(); }
+    QVariant minimumStepSize() const override { return value() ? value()->minimumStepSize() : QVariant(); }
+
+private:
+    static constexpr int MaxPartsSearched = 512;
+
+    QAccessibleActionInterface *actions() const { return inner() ? inner()->actionInterface() : nullptr; }
+    QAccessibleTableInterface *table() const { return inner() ? inner()->tableInterface() : nullptr; }
+    QAccessibleValueInterface *value() const { return inner() ? inner()->valueInterface() : nullptr; }
+    bool blocked() const { return !m_control || blockedByModal(m_control); }
+
+    // What the interface beneath hands out, as a screen reader may see it: a control by its own
+    // guard, a part of this control by a guard kept here.
+    QAccessibleInterface *guarded(QAccessibleInterface *made) const
+    {
+        if (!made || dynamic_cast<ModalGuard *>(made))
+            return made;
+        if (QObject *o = made->object()) {
+            // Another control, or an interface of an object that is no control (a menu's
+            // action), which is handed on as it is.
+            auto *guard = o->isWidgetType()
+                              ? dynamic_cast<ModalGuard *>(QAccessible::queryAccessibleInterface(o))
+                              : nullptr;
+            return guard && guard->inner() == made ? guard : made;
+        }
+        const QAccessible::Id madeId = QAccessible::uniqueId(made);
+        if (QAccessibleInterface *kept = QAccessible::accessibleInterface(m_parts.value(madeId)))
+            return kept;
+        forgetGoneParts();
+        auto *guard = new ModalGuard(made, m_control, false);
+        m_parts.insert(madeId, QAccessible::registerAccessibleInterface(guard));
+        return guard;
+    }
+    // A view drops its parts' interfaces as its rows go; their guards go with them, now and then.
+    void forgetGoneParts() const
+    {
+        if (m_parts.size() < 2 * m_partsKept + 64)
+            return;
+        for (auto it = m_parts.begin(); it != m_parts.end();) {
+            if (QAccessible::accessibleInterface(it.key())) {
+                ++it;
+                continue;
+            }
+            QAccessible::deleteAccessibleInterface(it.value());
+            it = m_parts.erase(it);
+        }
+        m_partsKept = m_parts.size();
+    }
+
     QAccessible::Id m_innerId;
+    QPointer<QWidget> m_control;
+    bool m_ownsInner;
+    // The guards of this control's parts, by the id of the interface beneath.
+    mutable QHash<QAccessible::Id, QAccessible::Id> m_parts;
+    mutable qsizetype m_partsKept = 0;
 };
 
 QAccessibleInterface *screenReaderFactory(const QString &, QObject *object)
@@ -499,7 +651,7 @@ QAccessibleInterface *screenReaderFactory(const QString &, QObject *object)
         s_innerFor = object;
         QAccessibleInterface *inner = QAccessible::queryAccessibleInterface(object);
         s_innerFor = outer;
-        return inner ? new ModalAwareControl(inner) : nullptr;
+        return inner ? new ModalGuard(inner, w, true) : nullptr;
     }
     if (w->property(UnspokenProperty).toBool())
         return new Unspoken(w);
@@ -579,7 +731,7 @@ void hideFromScreenReaders(QWidget *control)
     // A text box tells screen readers of its text while it is made: what was made for it then
     // goes, so that the next question finds it hidden.
     QAccessibleInterface *made = QAccessible::queryAccessibleInterface(control);
-    const auto *wrapped = dynamic_cast<ModalAwareControl *>(made);
+    const auto *wrapped = dynamic_cast<ModalGuard *>(made);
     if (made && !dynamic_cast<Unspoken *>(wrapped ? wrapped->inner() : made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }

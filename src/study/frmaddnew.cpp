@@ -9,9 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-int FrmAddNew::AddNewChoice = FrmAddNew::Cancelled;
-int FrmAddNew::AddNewCount = 0;
-
 FrmAddNew::FrmAddNew(QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -61,7 +58,7 @@ FrmAddNew::FrmAddNew(QWidget *parent)
     });
     connect(CmdOK, &QPushButton::clicked, this, &FrmAddNew::onOk);
     connect(CmdCancel, &QPushButton::clicked, this, [this] {
-        AddNewChoice = Cancelled;
+        m_answer = Answer();
         reject();
     });
     Timer1.setInterval(1000);
@@ -69,31 +66,34 @@ FrmAddNew::FrmAddNew(QWidget *parent)
     Timer1.start();
 }
 
-void FrmAddNew::onOk()
+int FrmAddNew::takeCount(const QString &typed)
 {
     bool ok = false;
-    const int n = TxtNum->text().toInt(&ok);
+    const int n = typed.toInt(&ok);
     if (ok)
-        AddNewCount = n;
-    AddNewChoice = OptOrder->isChecked() ? OrderOfArrival : Random;
+        s_lastCount = n;
+    return s_lastCount;
+}
+
+void FrmAddNew::onOk()
+{
+    m_answer = {OptOrder->isChecked() ? OrderOfArrival : Random, takeCount(TxtNum->text())};
     accept();
 }
 
-void FrmAddNew::ask(QWidget *parent)
+FrmAddNew::Answer FrmAddNew::ask(QWidget *parent)
 {
-    AddNewChoice = Cancelled;
     QVariant answer;
     if (Prompt::intercept(
             {Prompt::Modal, QStringLiteral("FrmAddNew"), QString(), 0, QStringLiteral("FrmAddNew")},
             &answer)) {
         const QVariantList values = answer.toList();
-        AddNewChoice = values.value(0, int(Cancelled)).toInt();
-        bool ok = false;
-        const int n = values.value(1).toString().toInt(&ok);
-        if (ok)
-            AddNewCount = n;
-        return;
+        const int choice = values.value(0, int(Cancelled)).toInt();
+        if (choice != OrderOfArrival && choice != Random)
+            return {};
+        return {Choice(choice), takeCount(values.value(1).toString())};
     }
     FrmAddNew window(parent);
     window.exec();
+    return window.answer();
 }

@@ -15,14 +15,22 @@ class FrmAddNew : public QDialog
 public:
     enum Choice { OrderOfArrival = 6, Random = 7, Cancelled = 2 };
 
+    // How many new cards to take, and in which order; Cancel (or the close box) until OK.
+    struct Answer
+    {
+        Choice choice = Cancelled;
+        int count = 0;
+    };
+
     explicit FrmAddNew(QWidget *parent = nullptr);
 
-    // Shows the window modally (tests answer through the question seam with [choice, count]) and
-    // leaves the answer in AddNewChoice and AddNewCount.
-    static void ask(QWidget *parent = nullptr);
+    // The answer given in this window. Another window of its kind may have been answered while
+    // this one stood open: each keeps its own.
+    Answer answer() const { return m_answer; }
 
-    static int AddNewChoice;
-    static int AddNewCount; // keeps its value when the box holds no valid number
+    // Shows the window modally (tests answer through the question seam with [choice, count]) and
+    // returns its answer.
+    static Answer ask(QWidget *parent = nullptr);
 
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
@@ -36,4 +44,10 @@ public:
 
 private:
     void onOk();
+    // The count of the answer that follows: the number typed, or the count last asked for when
+    // the box holds none (empty, too large), 0 before the first in the run.
+    static int takeCount(const QString &typed);
+
+    static inline int s_lastCount = 0;
+    Answer m_answer;
 };

@@ -142,6 +142,7 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
     m_shortcuts->watchKeySink(TxtKeyPress, [this] {
         return !m_session.CardShown || (FlashCard1->Locked() && FlashCard2->Locked());
     });
+    m_shortcuts->watchSinkStandIn(Label1);
     m_shortcuts->watchFunctionKeys(this);
     m_shortcuts->startHotKey();
 

@@ -219,7 +219,16 @@ bool Quendal::DeleteFlashCardPrompt()
 bool Quendal::SetFocus2()
 {
     try {
-        if (!FlashCard1->Locked()) {
+        // With no card on show the focus stands on the line that says so, in sight and read
+        // out, and takes the keys that need no card; the key sink lies out of sight.
+        const bool noCard = FlashCard1->isHidden();
+        Label1->setFocusPolicy(noCard ? Qt::StrongFocus : Qt::NoFocus);
+        if (noCard) {
+            FlashCard1->setFocusPolicy(Qt::NoFocus);
+            FlashCard2->setFocusPolicy(Qt::NoFocus);
+            TxtKeyPress->setFocusPolicy(Qt::NoFocus);
+            Label1->setFocus();
+        } else if (!FlashCard1->Locked()) {
             FlashCard1->setFocusPolicy(Qt::StrongFocus);
             FlashCard1->SetFocus();
             TxtKeyPress->setFocusPolicy(Qt::NoFocus);

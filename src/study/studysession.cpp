@@ -220,12 +220,12 @@ int StudySession::AddNewFlashcards()
     if (PendingNewCards >= 1) {
         toDraw = 1;
     } else {
-        FrmAddNew::ask();
-        const int n = FrmAddNew::AddNewCount;
-        if (FrmAddNew::AddNewChoice == FrmAddNew::OrderOfArrival) {
+        const FrmAddNew::Answer answer = FrmAddNew::ask();
+        const int n = answer.count;
+        if (answer.choice == FrmAddNew::OrderOfArrival) {
             PendingNewCards = n;
             toDraw = n >= 1 ? 1 : 0;
-        } else if (FrmAddNew::AddNewChoice == FrmAddNew::Random) {
+        } else if (answer.choice == FrmAddNew::Random) {
             toDraw = n;
             random = true;
         } else {

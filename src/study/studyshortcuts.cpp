@@ -160,6 +160,15 @@ void StudyShortcuts::watchKeySink(QWidget *sink, std::function<bool()> accepting
         sink->installEventFilter(this);
 }
 
+void StudyShortcuts::watchSinkStandIn(QWidget *standIn)
+{
+    if (m_standIn)
+        m_standIn->removeEventFilter(this);
+    m_standIn = standIn;
+    if (standIn)
+        standIn->installEventFilter(this);
+}
+
 void StudyShortcuts::watchFunctionKeys(QWidget *mainWindow)
 {
     m_mainWindow = mainWindow;
@@ -184,7 +193,10 @@ bool StudyShortcuts::eventFilter(QObject *watched, QEvent *event)
         if (seen && QApplication::activeWindow() == m_mainWindow->window())
             functionKeyDown(code);
     }
-    if (watched == m_sink && m_sink) {
+    const bool standIn = m_standIn && watched == m_standIn;
+    if (standIn && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab))
+        return false;
+    if ((m_sink && watched == m_sink) || standIn) {
         if (!m_sinkAccepting || m_sinkAccepting())
             ClickAnswer2(virtualKeyOf(key), shiftStateOf(key->modifiers()));
         // The sink is read-only: taking every key also keeps Tab from moving the focus away.

@@ -100,6 +100,9 @@ public:
     // Key-downs of the sink go to ClickAnswer2 while accepting() holds (both card views are
     // read-only); the sink takes every key, so none moves the focus away.
     void watchKeySink(QWidget *sink, std::function<bool()> accepting);
+    // A visible control that holds the focus in the sink's stead while no card is on show: its
+    // keys go the same way, except Tab and Shift+Tab, which move the focus on.
+    void watchSinkStandIn(QWidget *standIn);
     // Function keys anywhere in the program while mainWindow is the active window.
     void watchFunctionKeys(QWidget *mainWindow);
 
@@ -138,6 +141,7 @@ private:
     std::function<ViewState()> m_viewState;
     std::function<bool()> m_sinkAccepting;
     QPointer<QWidget> m_sink;
+    QPointer<QWidget> m_standIn;
     QPointer<QWidget> m_mainWindow;
     QTimer m_functionPause;
     GlobalHotKey m_hotKey;

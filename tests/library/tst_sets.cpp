@@ -17,6 +17,7 @@
 #include "support/testdatafolder.h"
 #include "support_library.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QListWidget>
 #include <QLabel>
@@ -238,6 +239,36 @@ private Q_SLOTS:
             1);
         QCOMPARE(view.ListUsers->count(), 1);
         noQuestions();
+    }
+
+    // A set's cell in the list is not ticked by a screen reader behind an open question, and is
+    // once it is answered.
+    void setCellUnderAnOpenQuestion()
+    {
+        TestDataFolder data;
+        InstallScreenReaderText();
+        data.addUserAndSet(QStringLiteral("Ann"), QStringLiteral("Birds"));
+        SetStore::createSet(appState().UserId(), QStringLiteral("Trees"), QStringLiteral("Ann"), QString());
+        appState().UserName = QStringLiteral("Ann");
+        Library view;
+        view.SetLibraries();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.ListUsers->count(), 2);
+        const int row = view.ListUsers->item(0)->isSelected() ? 1 : 0;
+        QVERIFY(!view.ListUsers->item(row)->isSelected());
+        QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(view.ListUsers)->child(row);
+        QVERIFY(cell && cell->actionInterface());
+        const QString toggle = cell->actionInterface()->actionNames().value(0);
+        {
+            OpenQuestion open;
+            cell->actionInterface()->doAction(toggle);
+            QTest::qWait(300);
+            QVERIFY(!view.ListUsers->item(row)->isSelected());
+        }
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        cell->actionInterface()->doAction(toggle);
+        QTRY_VERIFY(view.ListUsers->item(row)->isSelected());
     }
 
     void renameSet()

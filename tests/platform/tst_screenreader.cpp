@@ -12,6 +12,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -222,6 +226,102 @@ private Q_SLOTS:
         QCOMPARE(clicks, 0);
         QTRY_COMPARE(clicks, 1);
         QVERIFY(QAccessible::queryAccessibleInterface(box)->editableTextInterface());
+    }
+
+    // The parts of a control that are no objects of their own (the cells of a list, a tree or a
+    // table, the tabs of a tab bar) do nothing below an open modal window either: neither their
+    // press or toggle nor a selection made through the view. Without one, they act once the
+    // screen reader has its answer, and their view finds them among its children.
+    void partsActNotBelowAModalWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("list cell") << "list";
+        QTest::newRow("tree cell") << "tree";
+        QTest::newRow("table cell") << "table";
+        QTest::newRow("table row selected") << "row";
+        QTest::newRow("tab") << "tab";
+    }
+    void partsActNotBelowAModalWindow()
+    {
+        QFETCH(QString, kind);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *list = new QListWidget(&window);
+        list->addItems({QStringLiteral("Birds"), QStringLiteral("Trees"), QStringLiteral("Stones")});
+        auto *tree = new QTreeWidget(&window);
+        tree->setHeaderHidden(true);
+        for (const QString &name : {QStringLiteral("Verbs"), QStringLiteral("Nouns")})
+            tree->addTopLevelItem(new QTreeWidgetItem(tree, {name}));
+        auto *table = new QTableWidget(3, 2, &window);
+        table->setSelectionBehavior(QAbstractItemView::SelectItems);
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 2; ++column)
+                table->setItem(row, column, new QTableWidgetItem(QString::number(row * 2 + column)));
+        }
+        auto *tabs = new QTabBar(&window);
+        tabs->addTab(QStringLiteral("Cards"));
+        tabs->addTab(QStringLiteral("Groups"));
+        for (QWidget *w : {static_cast<QWidget *>(list), static_cast<QWidget *>(tree),
+                           static_cast<QWidget *>(table), static_cast<QWidget *>(tabs)})
+            layout->addWidget(w);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QWidget *control = kind == QLatin1String("list")   ? static_cast<QWidget *>(list)
+                           : kind == QLatin1String("tree") ? static_cast<QWidget *>(tree)
+                           : kind == QLatin1String("tab")  ? static_cast<QWidget *>(tabs)
+                                                           : static_cast<QWidget *>(table);
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(view);
+        // The part acted on: the second row's first cell, the second tab.
+        QAccessibleInterface *part = nullptr;
+        if (kind == QLatin1String("tab"))
+            part = view->child(1);
+        else if (kind != QLatin1String("row"))
+            part = view->tableInterface()->cellAt(1, 0);
+        if (part) {
+            QVERIFY(part->actionInterface());
+            // A tree makes its cells' interfaces anew at each question: the cell found is alike.
+            const int index = view->indexOfChild(part);
+            QVERIFY(index >= 0);
+            QCOMPARE(view->child(index)->text(QAccessible::Name), part->text(QAccessible::Name));
+        }
+        const auto act = [&] {
+            if (part) {
+                part->actionInterface()->doAction(part->actionInterface()->actionNames().value(0));
+                return;
+            }
+            QAccessibleTableInterface *rows = view->tableInterface();
+            QVERIFY(rows);
+            rows->selectRow(1);
+        };
+        const auto acted = [&] {
+            if (kind == QLatin1String("list"))
+                return list->item(1)->isSelected();
+            if (kind == QLatin1String("tree"))
+                return tree->topLevelItem(1)->isSelected();
+            if (kind == QLatin1String("tab"))
+                return tabs->currentIndex() == 1;
+            if (kind == QLatin1String("row"))
+                return table->item(1, 0)->isSelected() && table->item(1, 1)->isSelected();
+            return table->item(1, 0)->isSelected();
+        };
+        QVERIFY(!acted());
+
+        {
+            QDialog question(&window);
+            question.setModal(true);
+            question.show();
+            QTRY_VERIFY(QApplication::activeModalWidget() == &question);
+            QVERIFY(blockedByModal(control));
+            act();
+            QTest::qWait(250);
+            QVERIFY(!acted());
+        }
+
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        act();
+        QTRY_VERIFY(acted());
     }
 
     // A name or a tooltip given to a label is read without the marks too; a picture stays one.

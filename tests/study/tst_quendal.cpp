@@ -123,14 +123,16 @@ void revealBoth(Quendal &q)
     q.FlashCard2->setShow(3);
 }
 
-// Sends a key to the key sink the way the keyboard does: to the widget that has the focus.
+// Sends a key to the key sink (or, with no card on show, to the status line standing in for
+// it) the way the keyboard does: to the widget that has the focus.
 void pressKey(Quendal &q, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     // The modal pause at the start leaves no window active on the offscreen platform.
     if (!QApplication::activeWindow())
         QApplication::setActiveWindow(&q);
     QWidget *target = QApplication::focusWidget();
-    QVERIFY2(target == q.TxtKeyPress, "the key sink should have the focus");
+    QWidget *sink = q.FlashCard1->isHidden() ? static_cast<QWidget *>(q.Label1) : q.TxtKeyPress;
+    QVERIFY2(target == sink, "the key sink should have the focus");
     QTest::keyClick(target, key, modifiers);
 }
 
@@ -871,9 +873,14 @@ private Q_SLOTS:
             QCOMPARE(asked, 1);
             if (!QApplication::activeWindow())
                 QApplication::setActiveWindow(q.get());
+            QTRY_VERIFY(!q->TmrResize.isActive()); // laid out
             QWidget *focus = QApplication::focusWidget();
             QVERIFY(focus);
             QVERIFY2(focus->isVisible() && q->isAncestorOf(focus), qPrintable(focus->objectName()));
+            // In sight: inside its window, not clipped away by the panels it lies in.
+            const QRect placed(focus->mapTo(focus->window(), QPoint(0, 0)), focus->size());
+            QVERIFY2(focus->window()->rect().contains(placed) && !focus->visibleRegion().isEmpty(),
+                     qPrintable(focus->objectName()));
             QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
             QTRY_COMPARE(appState().LibraryId(), 0);
         }
@@ -1148,6 +1155,35 @@ private Q_SLOTS:
             QVERIFY2(text.contains(persian), qPrintable(w->objectName() + QLatin1Char(' ') + text));
         }
         QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
+    }
+
+    // Each new-cards window keeps its own answer: one answered while another stood open does not
+    // answer that one, Cancel gives nothing, and a box without a number takes the count last
+    // asked for.
+    void newCardsAnswerIsTheWindows()
+    {
+        TestDataFolder data;
+        FrmAddNew beneath;
+        FrmAddNew onTop;
+        beneath.TxtNum->setText(QStringLiteral("3"));
+        onTop.TxtNum->setText(QStringLiteral("7"));
+        onTop.OptRandom->setChecked(true);
+        onTop.CmdOK->click();
+        beneath.CmdCancel->click();
+        QCOMPARE(beneath.answer().choice, FrmAddNew::Cancelled);
+        QCOMPARE(onTop.answer().choice, FrmAddNew::Random);
+        QCOMPARE(onTop.answer().count, 7);
+
+        FrmAddNew empty;
+        empty.TxtNum->clear();
+        empty.CmdOK->click();
+        QCOMPARE(empty.answer().choice, FrmAddNew::OrderOfArrival);
+        QCOMPARE(empty.answer().count, 7);
+        // Closed by its close box: cancelled.
+        FrmAddNew closed;
+        closed.TxtNum->setText(QStringLiteral("4"));
+        closed.reject();
+        QCOMPARE(closed.answer().choice, FrmAddNew::Cancelled);
     }
 
     void delayTyping()

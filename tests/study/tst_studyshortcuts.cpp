@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -194,6 +195,28 @@ private Q_SLOTS:
         QTest::keyClick(w.sink, Qt::Key_Space);
         QVERIFY(!w.keys.TmrShortKey.isActive());
         QCOMPARE(w.keys.PendingKeyCode, 0);
+    }
+
+    // The control standing in for the sink passes its keys on as the sink does, but lets Tab
+    // move the focus on.
+    void sinkStandIn()
+    {
+        Window w;
+        w.state = stateOf({"nocard", "iknow"});
+        auto *line = new QLabel(QStringLiteral("No card on show"), &w.main);
+        line->move(0, 80);
+        line->setFocusPolicy(Qt::StrongFocus);
+        line->show();
+        w.keys.watchSinkStandIn(line);
+        line->setFocus();
+        QSignalSpy spy(&w.keys, &StudyShortcuts::triggered);
+        QTest::keyClick(line, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(w.keys.TmrShortKey.isActive());
+        w.keys.TmrShortKey_Timer();
+        QCOMPARE(commands(spy), (Triggered{{int(StudyShortcuts::LogoutSet), 0}}));
+        QTest::keyClick(line, Qt::Key_Tab);
+        QVERIFY(!line->hasFocus());
+        QVERIFY(!w.keys.TmrShortKey.isActive());
     }
 
     // The function keys, wherever the focus is in the main window.
