@@ -11,6 +11,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENDAL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENDAL_ASAN 1
+#endif
+#endif
+#ifdef QUENDAL_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
 
 bool writeAll(int fd, const char *data, qint64 size)
@@ -37,6 +48,11 @@ bool writeAll(int fd, const char *data, qint64 size)
     // this copy must not hold.
     ::close_range(3, unsigned(out) - 1, 0);
     ::close_range(unsigned(out) + 1, ~0U, 0);
+#ifdef QUENDAL_ASAN
+    // A crash of the copy is the copy's, handled here: the sanitizer reports it, but what this
+    // process set to run at its own death (a fuzzer's record of a crashing input) does not run.
+    __sanitizer_set_death_callback(nullptr);
+#endif
     // SIGXCPU at the soft limit ends the copy; the hard limit a second later kills it.
     const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds) + 1};
     ::setrlimit(RLIMIT_CPU, &cpu);
