@@ -31,6 +31,7 @@
 #include "setfiles/setfilev2.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -77,6 +78,7 @@ private slots:
     void mediaFolderTakesPlainFilesOnly();
     void exportOverOldFile();
     void cancelDuringMediaCopy();
+    void cancelInsideLargeFile();
     void mediaBesideLinkedFile();
     void fullDisk_data();
     void fullDisk();
@@ -838,6 +840,63 @@ void TstSetFiles::cancelDuringMediaCopy()
     QVERIFY(!SetFileExport::write(fx.setId, file, true, true, &progress));
     QVERIFY(!BackupFileExport::write(fx.setId, backup, true, true, &progress));
     FrmProgress::ProgressCancelled = false;
+    QCOMPARE(SmallDisk::tree(out.path()), before);
+}
+
+// Cancel pressed while one large picture is copied stops the export inside that file, not at its
+// end, the bar having moved within it; the earlier export stays whole.
+void TstSetFiles::cancelInsideLargeFile()
+{
+    TestDataFolder data;
+    const Fixture fx = makeFixtureSet();
+    const QString images = MediaStore::folderPath(fx.setId, MediaStore::Image);
+    QVERIFY(QDir().mkpath(images));
+    writeFile(images + QStringLiteral("/large.png"), QByteArray(24 << 20, 'p'));
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("verbs.qdp2"));
+    const QString backup = out.filePath(QStringLiteral("verbs.qdt2"));
+    QVERIFY(SetFileExport::write(fx.setId, file, true, true));
+    QVERIFY(BackupFileExport::write(fx.setId, backup, true, true));
+    const QMap<QString, QByteArray> before = SmallDisk::tree(out.path());
+    Database::insert(
+        QStringLiteral("INSERT INTO flashcard(libraryid,flashcardnumber,guid,title) VALUES(?,6,?,'six')"),
+        {fx.setId, NewGuid()});
+
+    // Cancel is pressed as soon as the bar moves while the media are copied (their private
+    // folder stands).
+    struct PressCancel : QObject
+    {
+        FrmProgress *progress = nullptr;
+        QString out;
+        int at = -1;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::Resize || at >= 0 || progress->PValue() <= 0)
+                return false;
+            QDirIterator it(out, {QStringLiteral(".exporting-*")}, QDir::Dirs | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            if (it.hasNext()) {
+                at = progress->PValue();
+                FrmProgress::ProgressCancelled = true;
+            }
+            return false;
+        }
+    };
+    for (const bool isBackup : {false, true}) {
+        FrmProgress progress;
+        progress.show();
+        PressCancel press;
+        press.progress = &progress;
+        press.out = out.path();
+        progress.Shape2->installEventFilter(&press);
+        FrmProgress::ProgressCancelled = false;
+        QVERIFY(isBackup ? !BackupFileExport::write(fx.setId, backup, true, true, &progress)
+                         : !SetFileExport::write(fx.setId, file, true, true, &progress));
+        FrmProgress::ProgressCancelled = false;
+        progress.Shape2->removeEventFilter(&press);
+        QVERIFY2(press.at > 0 && press.at < 50, qPrintable(QString::number(press.at)));
+        QCOMPARE(progress.PValue(), press.at);
+    }
     QCOMPARE(SmallDisk::tree(out.path()), before);
 }
 
