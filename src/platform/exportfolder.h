@@ -33,7 +33,7 @@ class ExportFolder
 {
 public:
     // The private folder's name: this and a random part. One left by an export that was killed
-    // goes at the next export into the same folder.
+    // goes at the next export into the same folder, or at the next start when it was recorded.
     static constexpr const char *StagingPrefix = ".exporting-";
     // In the private folder: the files install() replaced, under their names in the target,
     // until the export stands; and the mark that it does.

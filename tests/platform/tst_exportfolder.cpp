@@ -56,6 +56,39 @@ QStringList tree(const QString &root)
     return entries;
 }
 
+// What an install killed in folder leaves in its private folder staged (named name): the earlier
+// All.MP3 and audio/0001a.mp3 aside, the new clips in place, and once it had marked the export
+// done, the new All.MP3 too. Beside them the user's notes.txt.
+QString killedInstallIn(const QString &folder, const QString &name, bool committed)
+{
+    const QString staged = folder + QLatin1Char('/') + name + QLatin1Char('/');
+    put(folder + QStringLiteral("/notes.txt"), "the user's");
+    put(staged + QLatin1String(LockedFolder::LockName), QByteArray());
+    const QString asides = staged + QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/');
+    put(asides + QStringLiteral("All.MP3"), "old merge");
+    put(asides + QStringLiteral("audio/0001a.mp3"), "old clip");
+    put(folder + QStringLiteral("/audio/0001a.mp3"), "new clip");
+    put(folder + QStringLiteral("/audio/0002a.mp3"), "new clip 2");
+    if (committed) {
+        put(folder + QStringLiteral("/All.MP3"), "new merge");
+        put(staged + QLatin1String(ExportFolder::InstalledName), QByteArray());
+    }
+    return staged;
+}
+
+// The folder once that is settled: every file the earlier one or the new one as the mark says.
+QStringList settledInstall(bool committed)
+{
+    QStringList expected{"audio/", "audio/0002a.mp3=new clip 2", "notes.txt=the user's"};
+    if (committed)
+        expected << "All.MP3=new merge"
+                 << "audio/0001a.mp3=new clip";
+    else
+        expected << "All.MP3=old merge"
+                 << "audio/0001a.mp3=old clip";
+    return expected;
+}
+
 // An export of two files into folder, with its list at list; ready says whether it went well.
 bool exportInto(const QString &folder, const QString &list, bool ready = true)
 {
@@ -287,27 +320,10 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
         const QString list = dir.filePath(QStringLiteral("lesson.txt"));
         put(list, "list");
-        put(folder + QStringLiteral("/notes.txt"), "the user's");
-        const QString staged = folder + QStringLiteral("/.exporting-Ab12Cd/");
-        put(staged + QLatin1String(LockedFolder::LockName), QByteArray());
-        const QString asides = staged + QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/');
-        put(asides + QStringLiteral("All.MP3"), "old merge");
-        put(asides + QStringLiteral("audio/0001a.mp3"), "old clip");
-        put(folder + QStringLiteral("/audio/0001a.mp3"), "new clip");
-        put(folder + QStringLiteral("/audio/0002a.mp3"), "new clip 2");
-        if (committed) {
-            put(folder + QStringLiteral("/All.MP3"), "new merge");
-            put(staged + QLatin1String(ExportFolder::InstalledName), QByteArray());
-        }
+        killedInstallIn(folder, QStringLiteral(".exporting-Ab12Cd"), committed);
 
         QVERIFY(!exportInto(folder, list, false));
-        QStringList expected{"audio/", "audio/0002a.mp3=new clip 2", "notes.txt=the user's"};
-        if (committed)
-            expected << "All.MP3=new merge"
-                     << "audio/0001a.mp3=new clip";
-        else
-            expected << "All.MP3=old merge"
-                     << "audio/0001a.mp3=old clip";
+        QStringList expected = settledInstall(committed);
         expected.sort();
         QCOMPARE(tree(folder), expected);
         QCOMPARE(contentOf(list), QByteArray("list"));
@@ -447,31 +463,20 @@ private slots:
         QTemporaryDir dir;
         const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
         const QString record = dir.filePath(QStringLiteral("installs.lst"));
-        put(folder + QStringLiteral("/notes.txt"), "the user's");
+        const QString staged = killedInstallIn(folder, QStringLiteral(".exporting-Ab12Cd"), committed);
         const auto killed = [&](const QString &name, bool lock) {
-            const QString staged = folder + QLatin1Char('/') + name + QLatin1Char('/');
+            const QString path = folder + QLatin1Char('/') + name + QLatin1Char('/');
             if (lock)
-                put(staged + QLatin1String(LockedFolder::LockName), QByteArray());
-            put(staged + QLatin1String(ExportFolder::AsideFolder) + QStringLiteral("/audio/0009a.mp3"),
+                put(path + QLatin1String(LockedFolder::LockName), QByteArray());
+            put(path + QLatin1String(ExportFolder::AsideFolder) + QStringLiteral("/audio/0009a.mp3"),
                 "aside in " + name.toUtf8());
-            return staged;
+            return path;
         };
-        const QString staged = killed(QStringLiteral(".exporting-Ab12Cd"), true);
-        const QString asides = staged + QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/');
-        QVERIFY(QFile::remove(asides + QStringLiteral("audio/0009a.mp3")));
-        put(asides + QStringLiteral("All.MP3"), "old merge");
-        put(asides + QStringLiteral("audio/0001a.mp3"), "old clip");
-        put(folder + QStringLiteral("/audio/0001a.mp3"), "new clip");
-        put(folder + QStringLiteral("/audio/0002a.mp3"), "new clip 2");
-        if (committed) {
-            put(folder + QStringLiteral("/All.MP3"), "new merge");
-            put(staged + QLatin1String(ExportFolder::InstalledName), QByteArray());
-        }
         // Look-alikes, each named in the record too.
         const QString noLock = killed(QStringLiteral(".exporting-NoLock"), false);
         const QString spelling = killed(QStringLiteral(".Exporting-Caps"), true);
         const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
-        const QString real = killed(QStringLiteral("../elsewhere/.exporting-Real"), true);
+        killed(QStringLiteral("../elsewhere/.exporting-Real"), true);
         QVERIFY(QFile::link(elsewhere, folder + QStringLiteral("/linked")));
         const QString linked = folder + QStringLiteral("/linked/.exporting-Real/");
         const QStringList entries{staged,
@@ -492,19 +497,11 @@ private slots:
         ExportFolder::recoverRecorded();
         ExportFolder::keepRecord(QString());
 
-        QStringList expected{"audio/", "audio/0002a.mp3=new clip 2", "notes.txt=the user's"};
-        if (committed)
-            expected << "All.MP3=new merge"
-                     << "audio/0001a.mp3=new clip";
-        else
-            expected << "All.MP3=old merge"
-                     << "audio/0001a.mp3=old clip";
-        expected << kept;
+        QStringList expected = settledInstall(committed) + kept;
         expected.sort();
         QCOMPARE(tree(folder), expected);
         QCOMPARE(tree(elsewhere), keptElsewhere);
         QVERIFY(!QFileInfo::exists(record));
-        Q_UNUSED(real);
     }
 
     // With a folder inside the target on a disk of its own, the rename of an earlier file there

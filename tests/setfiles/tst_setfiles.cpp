@@ -78,7 +78,6 @@ private slots:
     void mediaFolderTakesPlainFilesOnly();
     void exportOverOldFile();
     void cancelDuringMediaCopy();
-    void cancelInsideLargeFile();
     void mediaBesideLinkedFile();
     void fullDisk_data();
     void fullDisk();
@@ -817,8 +816,8 @@ void TstSetFiles::exportOverOldFile()
     QCOMPARE(messages(), QStringList{QStringLiteral("Error!")});
 }
 
-// Cancel pressed while the media are copied stops the export there, set file or backup: the
-// earlier export stays whole and nothing of the work is left.
+// Cancel pressed while the media are copied stops the export there, set file or backup, also
+// inside one large file: the earlier export stays whole and nothing of the work is left.
 void TstSetFiles::cancelDuringMediaCopy()
 {
     TestDataFolder data;
@@ -834,36 +833,22 @@ void TstSetFiles::cancelDuringMediaCopy()
     Database::insert(
         QStringLiteral("INSERT INTO flashcard(libraryid,flashcardnumber,guid,title) VALUES(?,6,?,'six')"),
         {fx.setId, NewGuid()});
-    FrmProgress progress;
-    progress.show();
-    FrmProgress::ProgressCancelled = true;
-    QVERIFY(!SetFileExport::write(fx.setId, file, true, true, &progress));
-    QVERIFY(!BackupFileExport::write(fx.setId, backup, true, true, &progress));
-    FrmProgress::ProgressCancelled = false;
-    QCOMPARE(SmallDisk::tree(out.path()), before);
-}
+    {
+        FrmProgress progress;
+        progress.show();
+        FrmProgress::ProgressCancelled = true;
+        QVERIFY(!SetFileExport::write(fx.setId, file, true, true, &progress));
+        QVERIFY(!BackupFileExport::write(fx.setId, backup, true, true, &progress));
+        FrmProgress::ProgressCancelled = false;
+        QCOMPARE(SmallDisk::tree(out.path()), before);
+    }
 
-// Cancel pressed while one large picture is copied stops the export inside that file, not at its
-// end, the bar having moved within it; the earlier export stays whole.
-void TstSetFiles::cancelInsideLargeFile()
-{
-    TestDataFolder data;
-    const Fixture fx = makeFixtureSet();
+    // Pressed while one large picture is copied, it stops the export inside that file, not at its
+    // end, the bar having moved within it: as soon as the bar moves while the media are copied
+    // (their private folder stands).
     const QString images = MediaStore::folderPath(fx.setId, MediaStore::Image);
     QVERIFY(QDir().mkpath(images));
     writeFile(images + QStringLiteral("/large.png"), QByteArray(24 << 20, 'p'));
-    QTemporaryDir out;
-    const QString file = out.filePath(QStringLiteral("verbs.qdp2"));
-    const QString backup = out.filePath(QStringLiteral("verbs.qdt2"));
-    QVERIFY(SetFileExport::write(fx.setId, file, true, true));
-    QVERIFY(BackupFileExport::write(fx.setId, backup, true, true));
-    const QMap<QString, QByteArray> before = SmallDisk::tree(out.path());
-    Database::insert(
-        QStringLiteral("INSERT INTO flashcard(libraryid,flashcardnumber,guid,title) VALUES(?,6,?,'six')"),
-        {fx.setId, NewGuid()});
-
-    // Cancel is pressed as soon as the bar moves while the media are copied (their private
-    // folder stands).
     struct PressCancel : QObject
     {
         FrmProgress *progress = nullptr;
