@@ -29,6 +29,7 @@
 #include "library/library.h"
 #include "library/libraryhooks.h"
 #include "library/userlogin.h"
+#include "platform/exportfolder.h"
 #include "platform/lockedfolder.h"
 #include "platform/screenreader.h"
 #include "platform/shellapp.h"
@@ -91,7 +92,9 @@ void wireProgram()
     };
     hooks.sweepImportFolders = [] {
         ImportFolder::sweep();
-        // The scratch folders of exports that were killed.
+        // The scratch folders of exports that were killed, and what their installs left.
+        ExportFolder::keepRecord(QDir(appState().DataFolder).filePath(QStringLiteral("installs.lst")));
+        ExportFolder::recoverRecorded();
         LockedFolder::sweep(appState().DataFolder, QLatin1String(AnkiExport::ScratchPrefix));
         LockedFolder::sweep(QDir::tempPath(), QLatin1String(JarExport::ScratchPrefix));
     };

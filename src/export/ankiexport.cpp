@@ -338,5 +338,5 @@ bool AnkiExport::writePackage(const QString &path) const
     for (qsizetype k = 0; k < m_media.size(); ++k)
         entries.append({QString::number(k), folder.filePath(m_media.at(k))});
     entries.append({QStringLiteral("media"), media});
-    return JarFile::write(QString(), entries, path);
+    return JarFile::write(QString(), entries, path) == JarFile::Written;
 }

@@ -305,6 +305,13 @@ void FrmJar::CmdExport_Click()
     case JarExport::TemplateNotJar:
         ShowMsgBox(templateProblem(o.update, JarFile::NotJar), 0, QString());
         break;
+    case JarExport::TemplateTooLarge:
+        ShowMsgBox(GetLangText(QStringLiteral("jartemplatelarge"))
+                       .arg(isolateLeftToRight(QFileInfo(JarExport::templatePath(o.update)).fileName()),
+                            QString::number(JarFile::MaxTemplateEntryBytes >> 20),
+                            QString::number(JarFile::MaxTemplateBytes >> 20)),
+                   0, QString());
+        break;
     case JarExport::Failed:
         ShowMsgBox(WithWriteFailure(GetLangText(QStringLiteral("jarnotwritten")), watch), 0, QString());
         break;

@@ -300,6 +300,15 @@ JarExport::Result JarExport::MakeJar(const Options &o, const QDateTime &now,
     for (const QString &name : sounds.files())
         entries.append({QStringLiteral("Data/sound/") + name, soundFolder + QLatin1Char('/') + name});
     result.cards = taken;
-    result.outcome = JarFile::write(templ, entries, path) ? Written : Failed;
+    switch (JarFile::write(templ, entries, path)) {
+    case JarFile::Written:
+        result.outcome = Written;
+        break;
+    case JarFile::TemplateTooLarge:
+        result.outcome = TemplateTooLarge;
+        break;
+    case JarFile::Failed:
+        break;
+    }
     return result;
 }

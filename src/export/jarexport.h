@@ -15,7 +15,7 @@ class JarExport
 public:
     // The card order: highest box first, order of adding, random, card number.
     enum Order { NoOrder = -1, BoxDescending, ByAdding, RandomOrder, ByNumber };
-    enum Outcome { Written, TemplateMissing, TemplateNotJar, Stopped, Cancelled, Failed };
+    enum Outcome { Written, TemplateMissing, TemplateNotJar, TemplateTooLarge, Stopped, Cancelled, Failed };
 
     static constexpr const char *UpdateTemplate = "dd3.dat"; // gives progress back: no check sum
     static constexpr const char *PlainTemplate = "dd4.dat";

@@ -57,15 +57,24 @@ QString nameOf(archive_entry *entry)
     return QString::fromLocal8Bit(archive_entry_pathname(entry));
 }
 
-bool copyData(archive *from, archive *to)
+// Copies a template entry's data within the bounds: the entry's own, and what is left of the
+// template's (total, taken from).
+JarFile::WriteResult copyData(archive *from, archive *to, qint64 &total)
 {
     char buffer[64 * 1024];
+    qint64 entry = JarFile::MaxTemplateEntryBytes;
     for (;;) {
         const la_ssize_t n = archive_read_data(from, buffer, sizeof buffer);
         if (n == 0)
-            return true;
-        if (n < 0 || archive_write_data(to, buffer, size_t(n)) != n)
-            return false;
+            return JarFile::Written;
+        if (n < 0)
+            return JarFile::Failed;
+        if (n > entry || n > total)
+            return JarFile::TemplateTooLarge;
+        entry -= n;
+        total -= n;
+        if (archive_write_data(to, buffer, size_t(n)) != n)
+            return JarFile::Failed;
     }
 }
 
@@ -97,37 +106,48 @@ bool addEntry(archive *to, const JarFile::Entry &e, time_t now)
     return true;
 }
 
-bool fillJar(archive *in, archive *jar, const QList<JarFile::Entry> &entries, WholeFile &out)
+JarFile::WriteResult fillJar(archive *in, archive *jar, const QList<JarFile::Entry> &entries, WholeFile &out)
 {
     QSet<QString> added;
     for (const JarFile::Entry &e : entries)
         added.insert(e.name);
     archive_entry *entry = nullptr;
     int status = in ? ARCHIVE_OK : ARCHIVE_EOF;
+    qint64 total = JarFile::MaxTemplateBytes;
     while (in && (status = archive_read_next_header(in, &entry)) == ARCHIVE_OK) {
         const QString name = nameOf(entry);
         if (name.isEmpty())
-            return false; // an entry without a name is no jar's
+            return JarFile::Failed; // an entry without a name is no jar's
         if (added.contains(name))
             continue; // the export's own entry takes its place
-        if (archive_write_header(jar, entry) != ARCHIVE_OK || !copyData(in, jar) || out.failure())
-            return false;
+        // A size the entry states past the bounds is refused before anything of it is written.
+        if (archive_entry_size_is_set(entry) &&
+            (archive_entry_size(entry) > JarFile::MaxTemplateEntryBytes || archive_entry_size(entry) > total))
+            return JarFile::TemplateTooLarge;
+        if (archive_write_header(jar, entry) != ARCHIVE_OK)
+            return JarFile::Failed;
+        const JarFile::WriteResult copied = copyData(in, jar, total);
+        if (copied != JarFile::Written)
+            return copied;
+        if (out.failure())
+            return JarFile::Failed;
     }
     if (status != ARCHIVE_EOF)
-        return false;
+        return JarFile::Failed;
     const time_t now = time_t(QDateTime::currentSecsSinceEpoch());
     for (const JarFile::Entry &e : entries) {
         if (!addEntry(jar, e, now) || out.failure())
-            return false;
+            return JarFile::Failed;
     }
-    return archive_write_close(jar) == ARCHIVE_OK && !out.failure();
+    return archive_write_close(jar) == ARCHIVE_OK && !out.failure() ? JarFile::Written : JarFile::Failed;
 }
 
-bool writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries, WholeFile &out)
+JarFile::WriteResult writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries,
+                              WholeFile &out)
 {
     Reader in = templatePath.isEmpty() ? nullptr : openZip(templatePath);
     if (!templatePath.isEmpty() && !in)
-        return false;
+        return JarFile::Failed;
     Writer jar(archive_write_new());
     archive_write_set_format_zip(jar.get());
     // Phones read plain zip entries: no 64-bit extensions, whatever is known of a size beforehand.
@@ -135,7 +155,7 @@ bool writeJar(const QString &templatePath, const QList<JarFile::Entry> &entries,
     archive_write_zip_set_compression_deflate(jar.get());
     archive_write_set_bytes_in_last_block(jar.get(), 1);
     if (archive_write_open(jar.get(), &out, nullptr, writeTo, nullptr) != ARCHIVE_OK)
-        return false;
+        return JarFile::Failed;
     // A jar given up halfway is closed as it stands when it is freed, which ends its entry and
     // frees its buffers (marking it failed first would leave its entry's compressor behind).
     return fillJar(in.get(), jar.get(), entries, out);
@@ -154,14 +174,16 @@ JarFile::TemplateState JarFile::checkTemplate(const QString &path)
     return Usable;
 }
 
-bool JarFile::write(const QString &templatePath, const QList<Entry> &entries, const QString &path)
+JarFile::WriteResult JarFile::write(const QString &templatePath, const QList<Entry> &entries,
+                                    const QString &path)
 {
     WholeFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (!writeJar(templatePath, entries, out)) {
+        return Failed;
+    const WriteResult written = writeJar(templatePath, entries, out);
+    if (written != Written) {
         out.cancelWriting();
-        return false;
+        return written;
     }
-    return out.commit();
+    return out.commit() ? Written : Failed;
 }

@@ -9,6 +9,13 @@ class JarFile
 {
 public:
     enum TemplateState { Usable, Missing, NotJar };
+    enum WriteResult { Written, Failed, TemplateTooLarge };
+
+    // A template's entries are copied unpacked and packed again: none may unpack to more than
+    // this, nor all of them together to more than MaxTemplateBytes (a packed entry of zeros
+    // would otherwise grow without end).
+    static constexpr qint64 MaxTemplateEntryBytes = 16 << 20;
+    static constexpr qint64 MaxTemplateBytes = 32 << 20;
 
     // An entry to add: its name in the jar and the file it is made of; a name ending in "/" with
     // no file is a folder.
@@ -24,7 +31,7 @@ public:
     // Writes path: every entry of the template as it stands, in its order (an entry of the same
     // name as an added one left out), then the added entries in their order; with no template
     // path, the added entries alone. The jar is made
-    // under another name beside path and takes its place only when whole; false, with nothing
-    // changed, on any failure.
-    static bool write(const QString &templatePath, const QList<Entry> &entries, const QString &path);
+    // under another name beside path and takes its place only when whole; on any failure, or a
+    // template past the bounds, nothing is changed.
+    static WriteResult write(const QString &templatePath, const QList<Entry> &entries, const QString &path);
 };

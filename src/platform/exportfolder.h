@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 
 class LockedFolder;
@@ -22,20 +23,26 @@ class WholeFile;
 // export under the name the file was to have in the folder.
 //
 // The files staged are synced together, once, before any takes its place (see SyncBatch). While
-// install() moves files, the earlier ones wait in the private folder; an export killed meanwhile
-// is undone by the next export into the folder, or completed when its own file stood already, so
-// every earlier file is either itself or the new one under its own name. A replaced file's new
-// version keeps the earlier one's permissions.
+// install() moves files, the earlier ones wait in the private folder (or, in a folder inside the
+// target that lies on another file system, in a private folder of the same kind made inside that
+// folder); an export killed meanwhile is undone by the next export into the folder, or by the next
+// start through the record of installs under way (keepRecord()), or completed when its own file
+// stood already, so every earlier file is either itself or the new one under its own name. A
+// replaced file's new version keeps the earlier one's permissions.
 class ExportFolder
 {
 public:
     // The private folder's name: this and a random part. One left by an export that was killed
-    // goes at the next export into the same folder.
+    // goes at the next export into the same folder, or at the next start when it was recorded.
     static constexpr const char *StagingPrefix = ".exporting-";
     // In the private folder: the files install() replaced, under their names in the target,
     // until the export stands; and the mark that it does.
     static constexpr const char *AsideFolder = ".replaced";
     static constexpr const char *InstalledName = ".installed";
+    // The record of installs under way holds at most so many private folders, one a line, and
+    // is read only to this size; an older entry gives way to a newer one.
+    static constexpr int MaxRecorded = 64;
+    static constexpr qint64 MaxRecordBytes = 256 * 1024;
 
     explicit ExportFolder(const QString &target);
     ~ExportFolder();
@@ -53,18 +60,41 @@ public:
     // everything is in place.
     bool install(bool ready, WholeFile &file);
 
+    // The file (in the data folder) that lists the private folders whose install() is moving
+    // files, written whole before the first earlier file moves and again once they are settled;
+    // empty (the default) keeps no record.
+    static void keepRecord(const QString &file);
+    // At start: what each recorded install that was killed left is put back, or let go when the
+    // export's own file stood, as the next export into that folder would do; the record then
+    // lists only folders still in use or holding a file that could not go back. An entry that
+    // is no private folder of ours (another spelling, no lock or one held, a link on the way) is
+    // left alone.
+    static void recoverRecorded();
+
 private:
     void discard();
+    // Adds a private folder to the record, before a file moves into it.
+    void record(const QString &staged);
+    // The private folder for earlier files of folder (which ends with "/"), where that is on
+    // another file system than the target's own; made, after the folders killed exports left
+    // there are settled, at its first use. Null when it cannot be made.
+    LockedFolder *besideStaging(const QString &folder);
     bool makeFolder(const QString &path);
     // Hands a failure met while the export ran to the watch around it.
     void passOnFailure();
     // Puts back, or lets go, what an install() in the private folder at staged did before it was
     // killed; false when an earlier file could not be put back.
     static bool recover(const QString &target, const QString &staged);
+    // recover() for each private folder in folder (which ends with "/") that a killed run left,
+    // then its removal.
+    static void settle(const QString &folder);
 
     WriteWatch m_watch;
     QString m_target;          // ends with "/"
     QStringList m_madeFolders; // the folders this run made, outermost first
     std::unique_ptr<LockedFolder> m_staging;
     std::unique_ptr<SyncBatch> m_batch; // the staged files, from open() to install()
+    // The private folders for earlier files on other file systems, by the folder they serve.
+    std::map<QString, std::unique_ptr<LockedFolder>> m_besides;
+    QStringList m_recorded; // this run's entries in the record
 };

@@ -340,7 +340,7 @@ bool WholeFile::writeFile(const QString &path, const QByteArray &bytes)
     return file.open(WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-bool WholeFile::copyFrom(const QString &from)
+bool WholeFile::copyFrom(const QString &from, const CopyProgress &going)
 {
     // Only a regular file is read: a pipe or a device could block or never end.
     const QByteArray source = QFile::encodeName(from);
@@ -354,7 +354,8 @@ bool WholeFile::copyFrom(const QString &from)
         return false;
     }
     bool ok = isOpen();
-    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    QByteArray buffer(CopyStep, Qt::Uninitialized);
+    qint64 copied = 0;
     while (ok) {
         const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
         if (n < 0 && errno == EINTR)
@@ -366,16 +367,19 @@ bool WholeFile::copyFrom(const QString &from)
             break;
         } else {
             ok = write(buffer.constData(), n) == n;
+            copied += n;
+            if (ok && going && !going(copied))
+                ok = false;
         }
     }
     ::close(in);
     return ok;
 }
 
-bool WholeFile::copyFile(const QString &from, const QString &to)
+bool WholeFile::copyFile(const QString &from, const QString &to, const CopyProgress &going)
 {
     WholeFile out(to);
-    return out.open(WriteOnly) && out.copyFrom(from) && out.commit();
+    return out.open(WriteOnly) && out.copyFrom(from, going) && out.commit();
 }
 
 bool WholeFile::syncFolder(const QString &folder)

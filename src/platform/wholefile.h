@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 #include <sys/types.h>
 
 // The one way the program writes a file that replaces another (or that another step will read as
@@ -60,14 +62,19 @@ public:
     // The system's error number of the first failure; 0 while there is none.
     int failure() const { return m_error; }
 
+    // Told the bytes copied so far as a copy goes on, at least every CopyStep bytes; false stops
+    // the copy.
+    using CopyProgress = std::function<bool(qint64 copied)>;
+    static constexpr qint64 CopyStep = 1 << 16;
+
     // Writes the whole content of the plain file from at the position; false (and reported)
-    // when it cannot be read to its end or a write fails.
-    bool copyFrom(const QString &from);
+    // when it cannot be read to its end or a write fails, false (unreported) when going stopped it.
+    bool copyFrom(const QString &from, const CopyProgress &going = {});
 
     // bytes as the whole file at path.
     static bool writeFile(const QString &path, const QByteArray &bytes);
     // A copy of the file from as the whole file at to; false also when from cannot be read whole.
-    static bool copyFile(const QString &from, const QString &to);
+    static bool copyFile(const QString &from, const QString &to, const CopyProgress &going = {});
     // Makes the entries of a folder (names renamed into it) last; true when the system took it.
     static bool syncFolder(const QString &folder);
     // Removes the hidden files of killed writes from folder: this user's plain files named with

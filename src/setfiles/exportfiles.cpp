@@ -111,6 +111,17 @@ bool ExportFiles::copySetMedia(int setId, const QString &to, FrmProgress *progre
     }
     QElapsedTimer sinceEvents;
     sinceEvents.start();
+    // The window follows the bytes, also inside a long file, and Cancel acts there too.
+    const auto keepGoing = [&](qint64 at) {
+        const int value = ProgressShare(at, total);
+        if (progress->PValue() != value)
+            progress->setPValue(value);
+        if (sinceEvents.hasExpired(CancellableProgress::EventsMs)) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+        return !FrmProgress::ProgressCancelled;
+    };
     qint64 done = 0;
     QSet<QString> folders;
     for (const Copy &c : std::as_const(copies)) {
@@ -120,20 +131,14 @@ bool ExportFiles::copySetMedia(int setId, const QString &to, FrmProgress *progre
                 return false;
             folders.insert(folder);
         }
-        if (!WholeFile::copyFile(c.from, c.to))
+        const WholeFile::CopyProgress going =
+            progress ? WholeFile::CopyProgress([&](qint64 copied) { return keepGoing(done + copied); })
+                     : WholeFile::CopyProgress();
+        if (!WholeFile::copyFile(c.from, c.to, going))
             return false;
         done += QFileInfo(c.from).size();
-        if (progress) {
-            const int value = ProgressShare(done, total);
-            if (progress->PValue() != value)
-                progress->setPValue(value);
-            if (sinceEvents.hasExpired(CancellableProgress::EventsMs)) {
-                QCoreApplication::processEvents();
-                sinceEvents.restart();
-            }
-            if (FrmProgress::ProgressCancelled)
-                return false;
-        }
+        if (progress && !keepGoing(done))
+            return false;
     }
     return true;
 }

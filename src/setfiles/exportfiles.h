@@ -37,8 +37,8 @@ public:
 
     // Copies a set's media (its four folders, nothing an import left staged) into the same
     // places below the folder to. With a progress window, its share follows the bytes copied and
-    // events run at least every CancellableProgress::EventsMs between files, so that it paints
-    // and its Cancel acts; false once it was pressed.
+    // events run at least every CancellableProgress::EventsMs, within a long file too, so that it
+    // paints and its Cancel acts; false once it was pressed.
     static bool copySetMedia(int setId, const QString &to, FrmProgress *progress = nullptr);
 
     // The rows of a query bound to one set id, every column of each.

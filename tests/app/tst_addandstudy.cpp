@@ -355,7 +355,8 @@ private Q_SLOTS:
     }
 
     // The scratch folders of phone exports that were killed (their lock left free) go at the
-    // next start; one another run holds, and one that is not the program's, stay.
+    // next start; one another run holds, and one that is not the program's, stay. An export
+    // killed while it put its files in place gets its earlier files back.
     void killedExportScratchGoesAtStart()
     {
         TestDataFolder data;
@@ -380,12 +381,30 @@ private Q_SLOTS:
         QFile held(running + QStringLiteral("/.lock"));
         QVERIFY(held.open(QIODevice::ReadOnly));
         QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+        // An export killed while it put its pictures in place, recorded in the data folder.
+        const QString pictures = QFileInfo(temp.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
+        const QString staged = pictures + QStringLiteral("/.exporting-k1lled");
+        make(staged, true);
+        QVERIFY(QDir().mkpath(staged + QStringLiteral("/.replaced")));
+        const auto put = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        put(staged + QStringLiteral("/.replaced/a.jpg"), "earlier");
+        put(pictures + QStringLiteral("/a.jpg"), "new");
+        put(data.path() + QStringLiteral("installs.lst"), QFile::encodeName(staged) + '\n');
         coreHooks().sweepImportFolders();
         qunsetenv("TMPDIR");
         QVERIFY(!QFileInfo::exists(anki));
         QVERIFY(!QFileInfo::exists(jar));
         QVERIFY(QFileInfo::exists(running));
         QVERIFY(QFileInfo::exists(mine));
+        QVERIFY(!QFileInfo::exists(staged));
+        QFile picture(pictures + QStringLiteral("/a.jpg"));
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QCOMPARE(picture.readAll(), QByteArray("earlier"));
+        QVERIFY(!QFileInfo::exists(data.path() + QStringLiteral("installs.lst")));
     }
 };
 

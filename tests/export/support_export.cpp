@@ -43,11 +43,14 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeZip(const QString &path, const ZipEntries &entries)
+void writeZip(const QString &path, const ZipEntries &entries, bool deflate)
 {
     archive *zip = archive_write_new();
     archive_write_set_format_zip(zip);
-    archive_write_zip_set_compression_store(zip);
+    if (deflate)
+        archive_write_zip_set_compression_deflate(zip);
+    else
+        archive_write_zip_set_compression_store(zip);
     archive_write_open_filename(zip, QFile::encodeName(path).constData());
     for (const auto &[name, bytes] : entries) {
         archive_entry *e = archive_entry_new();

@@ -16,7 +16,8 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // The entries of a zip file, name and content, in the file's order.
 using ZipEntries = QList<std::pair<QString, QByteArray>>;
 // A zip file of stored (uncompressed) entries; a name ending in "/" is a folder.
-void writeZip(const QString &path, const ZipEntries &entries);
+// Stored entries, or packed ones with deflate.
+void writeZip(const QString &path, const ZipEntries &entries, bool deflate = false);
 // Empty when the file cannot be read as a zip file to its end.
 ZipEntries readZip(const QString &path);
 QByteArray readFile(const QString &path);

@@ -2,6 +2,7 @@
 
 #include "export/frmjar.h"
 #include "export/jarexport.h"
+#include "export/jarfile.h"
 #include "export/phonecardindex.h"
 
 #include "cards/mediastore.h"
@@ -588,6 +589,67 @@ private Q_SLOTS:
         QCOMPARE(scratchFolders(), before);
     }
 
+    // A template that breaks inside an entry, or whose entries unpack past the bounds (each, all
+    // together, or one that states no size), writes nothing: an earlier jar stays as it was,
+    // and the jar's writer, given up inside an entry, is freed whole (the sanitizer build's leak
+    // check runs over this).
+    void templateBreaksOrGrows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("cut inside an entry") << "cut" << int(JarExport::Failed);
+        QTest::newRow("an entry past its bound") << "entry" << int(JarExport::TemplateTooLarge);
+        QTest::newRow("entries past the bound in all") << "total" << int(JarExport::TemplateTooLarge);
+        QTest::newRow("an entry of no stated size") << "unstated" << int(JarExport::TemplateTooLarge);
+    }
+
+    void templateBreaksOrGrows()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, outcome);
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard("house", "casa", 1, today());
+        const QString templ = data.path() + "dd3.dat";
+        const QByteArray zeros(JarFile::MaxTemplateEntryBytes + (1 << 20), '\0');
+        if (kind == "cut") {
+            QByteArray program;
+            for (int i = 0; i < 300000; ++i)
+                program.append(char((quint32(i) * 2654435761u) >> 24));
+            writeZip(templ, templateEntries() + ZipEntries{{"Big.class", program}});
+            const QByteArray whole = readFile(templ);
+            writeFile(templ, whole.left(whole.indexOf("Big.class") + 150000));
+        } else if (kind == "entry") {
+            writeZip(templ, templateEntries() + ZipEntries{{"Zeros.class", zeros}}, true);
+        } else if (kind == "total") {
+            const QByteArray part((JarFile::MaxTemplateBytes / 3) + 1, '\0');
+            writeZip(templ,
+                     templateEntries() + ZipEntries{{"A.class", part}, {"B.class", part}, {"C.class", part}},
+                     true);
+        } else {
+            writeZip(templ, templateEntries() + ZipEntries{{"Zeros.class", zeros}}, true);
+            // Read as a stream, as without its central directory: its local header states no
+            // size (as the jar tool writes them), so only the bytes unpacked can be counted.
+            QByteArray bytes = readFile(templ);
+            const qsizetype local = bytes.indexOf("Zeros.class") - 30;
+            const qsizetype central = bytes.indexOf(QByteArray("PK\1\2", 4));
+            QVERIFY(local > 0 && bytes.mid(local, 4) == QByteArray("PK\3\4", 4) && central > local);
+            bytes.truncate(central);
+            bytes.replace(local + 18, 8, QByteArray(8, '\0'));
+            writeFile(templ, bytes);
+        }
+        QCOMPARE(JarFile::checkTemplate(templ), JarFile::Usable);
+        QTemporaryDir out;
+        const QString path = out.filePath("cards.jar");
+        writeFile(path, "earlier jar");
+        JarExport::Options o;
+        o.boxedCards = 1;
+        QCOMPARE(int(JarExport::MakeJar(o, kNow, scripted({}), [&] { return path; }).outcome), outcome);
+        QCOMPARE(readFile(path), QByteArray("earlier jar"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"cards.jar"});
+    }
+
     // A template entry of a name the export writes gives way to the export's own.
     void templateDataReplaced()
     {
@@ -861,6 +923,21 @@ private Q_SLOTS:
                  QStringLiteral("Verbs_Sara_%1_%2.jar").arg(today.month()).arg(today.day()));
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(cardIds(entry(readZip(out.filePath("phone.jar")), "Data/datainfo")).size(), 1);
+
+        // A template that unpacks past the bounds is named in a message.
+        Prompt::clear();
+        writeZip(data.path() + "dd3.dat",
+                 templateEntries() +
+                     ZipEntries{{"Zeros.class", QByteArray(JarFile::MaxTemplateEntryBytes + 1, '\0')}},
+                 true);
+        FrmJar again;
+        Prompt::queueAnswers({out.filePath("other.jar"), 1});
+        again.CmdExport_Click();
+        QCOMPARE(Prompt::asked().size(), 2);
+        QCOMPARE(Prompt::asked().at(1).kind, Prompt::MessageBox);
+        QVERIFY(Prompt::asked().at(1).text.contains("dd3.dat"));
+        QVERIFY(Prompt::asked().at(1).text.contains("16 MB"));
+        QVERIFY(!QFile::exists(out.filePath("other.jar")));
     }
 };
 

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         {QStringLiteral("Data/"), QString()},
         {QStringLiteral("Data/cards"), QDir(folder).filePath(QStringLiteral("cards"))}};
     // A failed export leaves no jar behind.
-    if (!JarFile::write(templ, entries, jar) && QFile::exists(jar))
+    if (JarFile::write(templ, entries, jar) != JarFile::Written && QFile::exists(jar))
         std::abort();
     return 0;
 }

@@ -31,6 +31,7 @@
 #include "setfiles/setfilev2.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -815,8 +816,8 @@ void TstSetFiles::exportOverOldFile()
     QCOMPARE(messages(), QStringList{QStringLiteral("Error!")});
 }
 
-// Cancel pressed while the media are copied stops the export there, set file or backup: the
-// earlier export stays whole and nothing of the work is left.
+// Cancel pressed while the media are copied stops the export there, set file or backup, also
+// inside one large file: the earlier export stays whole and nothing of the work is left.
 void TstSetFiles::cancelDuringMediaCopy()
 {
     TestDataFolder data;
@@ -832,12 +833,55 @@ void TstSetFiles::cancelDuringMediaCopy()
     Database::insert(
         QStringLiteral("INSERT INTO flashcard(libraryid,flashcardnumber,guid,title) VALUES(?,6,?,'six')"),
         {fx.setId, NewGuid()});
-    FrmProgress progress;
-    progress.show();
-    FrmProgress::ProgressCancelled = true;
-    QVERIFY(!SetFileExport::write(fx.setId, file, true, true, &progress));
-    QVERIFY(!BackupFileExport::write(fx.setId, backup, true, true, &progress));
-    FrmProgress::ProgressCancelled = false;
+    {
+        FrmProgress progress;
+        progress.show();
+        FrmProgress::ProgressCancelled = true;
+        QVERIFY(!SetFileExport::write(fx.setId, file, true, true, &progress));
+        QVERIFY(!BackupFileExport::write(fx.setId, backup, true, true, &progress));
+        FrmProgress::ProgressCancelled = false;
+        QCOMPARE(SmallDisk::tree(out.path()), before);
+    }
+
+    // Pressed while one large picture is copied, it stops the export inside that file, not at its
+    // end, the bar having moved within it: as soon as the bar moves while the media are copied
+    // (their private folder stands).
+    const QString images = MediaStore::folderPath(fx.setId, MediaStore::Image);
+    QVERIFY(QDir().mkpath(images));
+    writeFile(images + QStringLiteral("/large.png"), QByteArray(24 << 20, 'p'));
+    struct PressCancel : QObject
+    {
+        FrmProgress *progress = nullptr;
+        QString out;
+        int at = -1;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::Resize || at >= 0 || progress->PValue() <= 0)
+                return false;
+            QDirIterator it(out, {QStringLiteral(".exporting-*")}, QDir::Dirs | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            if (it.hasNext()) {
+                at = progress->PValue();
+                FrmProgress::ProgressCancelled = true;
+            }
+            return false;
+        }
+    };
+    for (const bool isBackup : {false, true}) {
+        FrmProgress progress;
+        progress.show();
+        PressCancel press;
+        press.progress = &progress;
+        press.out = out.path();
+        progress.Shape2->installEventFilter(&press);
+        FrmProgress::ProgressCancelled = false;
+        QVERIFY(isBackup ? !BackupFileExport::write(fx.setId, backup, true, true, &progress)
+                         : !SetFileExport::write(fx.setId, file, true, true, &progress));
+        FrmProgress::ProgressCancelled = false;
+        progress.Shape2->removeEventFilter(&press);
+        QVERIFY2(press.at > 0 && press.at < 50, qPrintable(QString::number(press.at)));
+        QCOMPARE(progress.PValue(), press.at);
+    }
     QCOMPARE(SmallDisk::tree(out.path()), before);
 }
 
