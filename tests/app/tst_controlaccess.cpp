@@ -14,6 +14,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmabout.h"
+#include "core/frmmain.h"
 #include "core/frmads.h"
 #include "core/frminputbox.h"
 #include "core/frmlanguage.h"
@@ -44,6 +45,7 @@
 #include "library/userlogin.h"
 #include "platform/acpribbon.h"
 #include "platform/prompt.h"
+#include "platform/windowutils.h"
 #include "print/frmprintsettings.h"
 #include "report/cardlistquery.h"
 #include "report/frmchart.h"
@@ -53,6 +55,7 @@
 #include "study/frmaddnew.h"
 #include "study/frmtestdelays.h"
 #include "study/quendal.h"
+#include "support/screenshot.h"
 #include "support/selectionfixture.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
@@ -105,16 +108,6 @@ const Exception Exceptions[] = {
     // these two windows.
     {"FrmAbout", "CmdExit", "hidden", "kept outside the window for its access key"},
     {"FrmAds", "CmdOK", "hidden", "kept outside the window for its access key"},
-    // Faults of placement still open: each is reported showing where it cannot be seen.
-    {"Quendal", "Label1", "hidden", "the status line, empty and unplaced until a card is asked"},
-    {"Quendal", "Lb1LibraryName", "hidden", "placed left of the ribbon in Persian (open)"},
-    {"Quendal", "LblKnow", "hidden", "placed left of the ribbon in Persian (open)"},
-    {"Quendal", "LblDontKnow", "hidden", "placed left of the ribbon in Persian (open)"},
-    {"FrmAdd", "CmbFont", "hidden", "the format bar leaves the font list no width (open)"},
-    {"FrmAdd", "RTB", "hidden", "a side's text box gets no height at some window sizes (open)"},
-    {"FrmList", "LblType", "hidden", "the side's label runs past the view's edge in Persian (open)"},
-    {"CTLesson", "CmdEdit", "hidden", "past the panel's edge when the panel is narrow (open)"},
-    {"CTLesson", "CmdOption", "hidden", "past the panel's edge when the panel is narrow (open)"},
 };
 
 bool excepted(const QString &window, const QString &control, const QString &kind)
@@ -486,6 +479,8 @@ QList<std::pair<QString, Opener>> windows(Fixture *fx)
         auto *view = new Quendal;
         appState().hostedView = view;
         view->resize(900, 640);
+        // It is as small as the main window that holds it lets it be.
+        view->setMinimumSize(twipsToPixels(FrmMain::MinWidthTwips), twipsToPixels(FrmMain::MinHeightTwips));
         return view;
     });
     add("FrmAdd", [] {
@@ -621,6 +616,7 @@ private Q_SLOTS:
 
         QStringList faults;
         int excused = 0;
+        QString sizeName;
         const auto check = [&] {
             faults.clear();
             excused = 0;
@@ -630,21 +626,36 @@ private Q_SLOTS:
                     ++excused;
                     continue;
                 }
-                faults << QStringLiteral("%1 %2: %3").arg(f.kind, f.control, f.detail);
+                faults << QStringLiteral("%1 %2 (%3): %4").arg(f.kind, f.control, sizeName, f.detail);
             }
             return faults.isEmpty();
         };
         // A window lays itself out again by its own timers after a resize: on a slow build they
         // may not have run yet, so the walk is made again until they have (or for five seconds).
-        QTest::qWaitFor(check, 5000);
-        qInfo().noquote() << windowName << language << "found" << faults.size() << "excepted" << excused;
+        sizeName = QStringLiteral("default size");
+        QStringList found;
+        if (!QTest::qWaitFor(check, 5000))
+            found << faults;
+        shot(*w, QStringLiteral("%1-%2").arg(windowName, language));
+        // And at the smallest size its user can give it.
+        const QSize least = w->minimumSize();
+        if (!least.isNull() && least != w->maximumSize()) {
+            w->resize(least.width() > 0 ? least.width() : w->width(),
+                      least.height() > 0 ? least.height() : w->height());
+            QTest::qWait(20);
+            sizeName = QStringLiteral("smallest size");
+            if (!QTest::qWaitFor(check, 5000))
+                found << faults;
+            shot(*w, QStringLiteral("%1-%2-smallest").arg(windowName, language));
+        }
+        qInfo().noquote() << windowName << language << "found" << found.size() << "excepted" << excused;
         if (w) {
             w->setAttribute(Qt::WA_DeleteOnClose, false);
             w->close();
             delete w;
         }
         appState().hostedView = nullptr;
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("\n    "))));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String("\n    "))));
     }
 
     // Tab goes as the eye does in the translation window: from the first language to the swap
