@@ -610,6 +610,9 @@ private Q_SLOTS:
         w->show();
         QApplication::setActiveWindow(w);
         QTest::qWait(50);
+        // The study view as its user meets it: with the due card asked.
+        if (auto *view = qobject_cast<Quendal *>(w.data()))
+            QVERIFY(QTest::qWaitFor([view] { return view->CardShown(); }, 5000));
         // Once more at another size, as a window is when its user sizes it.
         w->resize(w->size() + QSize(1, 1));
         QTest::qWait(20);
