@@ -114,6 +114,7 @@ CTLesson::CTLesson(QWidget *parent) : QWidget(parent)
     TreGroup->setContextMenuPolicy(Qt::CustomContextMenu);
     TreGroup->viewport()->setAcceptDrops(true);
     auto *delegate = new NameEditDelegate(
+        "groupnameeditor",
         [this](const QModelIndex &index, const QString &text) {
             guarded([&] { TreGroup_AfterLabelEdit(TreGroup->itemFromIndex(index), text); });
         },

@@ -388,6 +388,26 @@ private:
     mutable QHash<QString, QAccessible::Id> m_made;
 };
 
+// The editor a list or tree has open over its current item (a name being edited in place). The
+// toolkit reads a view's items only, so the editor is read as the view's last part.
+QWidget *openEditor(const QObject *object)
+{
+    auto *view = qobject_cast<const QAbstractItemView *>(object);
+    if (!view)
+        return nullptr;
+    QWidget *editor = view->indexWidget(view->currentIndex());
+    return editor && editor->isVisible() ? editor : nullptr;
+}
+
+// The view whose open editor the object is, if it is one.
+QAbstractItemView *editorsView(const QObject *object)
+{
+    auto *w = qobject_cast<const QWidget *>(object);
+    QWidget *viewport = w ? w->parentWidget() : nullptr;
+    auto *view = viewport ? qobject_cast<QAbstractItemView *>(viewport->parentWidget()) : nullptr;
+    return view && openEditor(view) == w ? view : nullptr;
+}
+
 // Who is making an interface for an object: that object's own interface is being made beneath.
 thread_local const QObject *s_innerFor = nullptr;
 
@@ -414,11 +434,25 @@ public:
     }
     QAccessibleInterface *focusChild() const override { return m_inner->focusChild(); }
     QAccessibleInterface *childAt(int x, int y) const override { return m_inner->childAt(x, y); }
-    QAccessibleInterface *parent() const override { return m_inner->parent(); }
-    QAccessibleInterface *child(int index) const override { return m_inner->child(index); }
-    int childCount() const override { return m_inner->childCount(); }
+    QAccessibleInterface *parent() const override
+    {
+        if (QAbstractItemView *view = editorsView(object()))
+            return QAccessible::queryAccessibleInterface(view);
+        return m_inner->parent();
+    }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == m_inner->childCount()) {
+            QWidget *editor = openEditor(object());
+            return editor ? QAccessible::queryAccessibleInterface(editor) : nullptr;
+        }
+        return m_inner->child(index);
+    }
+    int childCount() const override { return m_inner->childCount() + (openEditor(object()) ? 1 : 0); }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
+        if (child && child->object() && child->object() == openEditor(object()))
+            return m_inner->childCount();
         return m_inner->indexOfChild(child);
     }
     QString text(QAccessible::Text t) const override { return m_inner->text(t); }
