@@ -67,6 +67,11 @@ FlashCard::FlashCard(QWidget *parent) : QWidget(parent)
     Label1->setFont(tahomaFont(10));
     Label1->setCursor(Qt::PointingHandCursor);
     Label1->installEventFilter(this);
+    // The keyboard reaches it too: Space or Enter shows the side. A click leaves the focus where
+    // it was, as on the card's buttons.
+    pressableLabel(Label1);
+    Label1->setFocusPolicy(Qt::TabFocus);
+    Label1->setAlignment(Qt::AlignCenter);
     PicCover->raise();
     // The drop targets of the media commands include the cover.
     buildMediaMenus();
@@ -78,6 +83,8 @@ FlashCard::FlashCard(QWidget *parent) : QWidget(parent)
 
     ApplyLanguage(this, QStringLiteral("FlashCard"));
     Label1->adjustSize();
+    // Room for the frame drawn round it while it has the focus.
+    Label1->resize(Label1->size() + QSize(2 * Label1->lineWidth(), 2 * Label1->lineWidth()));
 }
 
 FlashCard::~FlashCard()

@@ -123,8 +123,9 @@ void fitComboEntries(QComboBox *box, const QStringList &alsoShown, bool listOnly
     int shown = 0;
     for (const QString &t : alsoShown)
         shown = std::max(shown, metrics.horizontalAdvance(t));
-    // The frame and the arrow: what the box adds to its text.
-    const int chrome = box->count() > 0 ? box->sizeHint().width() - entries : 0;
+    // The frame and the arrow: what the box adds to its text. A box with no entries yet keeps the
+    // width the toolkit gives an empty box, never none.
+    const int chrome = box->sizeHint().width() - entries;
     if (listOnly) {
         box->view()->setMinimumWidth(entries + chrome +
                                      box->style()->pixelMetric(QStyle::PM_ScrollBarExtent));

@@ -61,10 +61,12 @@ ChooserView::ChooserView(const QString &name, const QString &title, const ListLo
     ListUsers->setSelectionMode(QAbstractItemView::SingleSelection);
     ListUsers->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     ListUsers->setFont(tahomaFont(9.75));
-    ListUsers->setItemDelegate(
-        new NameEditDelegate([this](const QModelIndex &index,
-                                    const QString &text) { ListUsers_AfterLabelEdit(index.row(), text); },
-                             ListUsers));
+    ListUsers->setItemDelegate(new NameEditDelegate(
+        look.nameKey,
+        [this](const QModelIndex &index, const QString &text) {
+            ListUsers_AfterLabelEdit(index.row(), text);
+        },
+        ListUsers));
     ListUsers->installEventFilter(this);
     // The keys of the list (the digits, Home, F2) work as soon as the view is on show.
     ListUsers->setFocus();

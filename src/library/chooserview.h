@@ -49,6 +49,7 @@ protected:
         int iconSide = 0;
         QSize grid;
         bool uniformItems = false;
+        const char *nameKey = nullptr; // the interface text naming an item's name being edited
     };
     ChooserView(const QString &name, const QString &title, const ListLook &look, QWidget *parent);
 

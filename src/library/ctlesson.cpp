@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 const char *const DragFormat = "application/x-quendal-groupdrag";
 
@@ -34,6 +36,17 @@ constexpr int ExpandWidth = 225;
 constexpr int TxtGroupHeight = 375;
 constexpr int BoxColumn = 600;
 constexpr int NumberColumn = 900;
+// The row above the lists: the path box, then Edit and the options arrow (which lies a little
+// over Edit), as designed.
+constexpr int PathLeft = 120;
+constexpr int PathWidth = 4455;
+constexpr int EditLeft = 4680;
+constexpr int EditWidth = 1335;
+constexpr int OptionLeft = 6000;
+constexpr int OptionWidth = 225;
+// The narrowest full layout: the two buttons and a path box that still shows a short path.
+constexpr int FullMinWidth =
+    PathLeft + 1500 + (EditLeft - PathLeft - PathWidth) + (OptionLeft - EditLeft) + OptionWidth + PathLeft;
 
 enum Column { ColTitle, ColBox, ColNumber, ColId };
 
@@ -101,6 +114,7 @@ CTLesson::CTLesson(QWidget *parent) : QWidget(parent)
     TreGroup->setContextMenuPolicy(Qt::CustomContextMenu);
     TreGroup->viewport()->setAcceptDrops(true);
     auto *delegate = new NameEditDelegate(
+        "groupnameeditor",
         [this](const QModelIndex &index, const QString &text) {
             guarded([&] { TreGroup_AfterLabelEdit(TreGroup->itemFromIndex(index), text); });
         },
@@ -210,6 +224,7 @@ CTLesson::CTLesson(QWidget *parent) : QWidget(parent)
     setBackColor(appState().FormBackColor);
     ApplyLanguage(this, QStringLiteral("CTLesson"));
     setEditable(false);
+    setMinimumWidth(twipsToPixels(FullMinWidth)); // the side panel sets its own widths
     resize(twipsToPixels(9000), twipsToPixels(5000));
 }
 
@@ -659,9 +674,15 @@ void CTLesson::layoutControls()
         TreGroup->show();
         const int half = (w - 360) / 2;
         const int listHeight = qMax(0, h - TxtGroupHeight - 360);
-        placeTwips(TxtGroup, 120, 120, 4455, TxtGroupHeight);
-        placeTwips(CmdEdit, 4680, 120, 1335, 375);
-        placeTwips(CmdOption, 6000, 120, 225, 375);
+        // The buttons keep their places while the control has room for them; a narrower control
+        // keeps them at its trailing edge and gives the path box what is left.
+        const int optionLeft = std::min(OptionLeft, w - PathLeft - OptionWidth);
+        const int editLeft = optionLeft - (OptionLeft - EditLeft);
+        placeTwips(TxtGroup, PathLeft, 120,
+                   std::clamp(editLeft - (EditLeft - PathLeft - PathWidth) - PathLeft, 0, PathWidth),
+                   TxtGroupHeight);
+        placeTwips(CmdEdit, editLeft, 120, EditWidth, 375);
+        placeTwips(CmdOption, optionLeft, 120, OptionWidth, 375);
         // A right-to-left window mirrors these places: the list on the left, the tree on the right.
         placeTwips(TreGroup, 120, 600, half, listHeight);
         placeTwips(LstFlashCard, half + 240, 600, half, listHeight);

@@ -54,6 +54,7 @@ FrmLabel::FrmLabel(QWidget *parent)
     LstLabel->setSelectionMode(QAbstractItemView::SingleSelection);
     LstLabel->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     LstLabel->setItemDelegate(new NameEditDelegate(
+        "tagnameeditor",
         [this](const QModelIndex &index, const QString &text) {
             try {
                 LstLabel_AfterLabelEdit(LstLabel->item(index.row()), text);

@@ -42,7 +42,7 @@ QString shortName(const QString &name)
 
 Library::Library(QWidget *parent)
     : ChooserView(QStringLiteral("Library"), QStringLiteral("FlashCards Set"),
-                  {BadgeSide, QSize(BadgeSide + 40, BadgeSide + 44), false}, parent)
+                  {BadgeSide, QSize(BadgeSide + 40, BadgeSide + 44), false, "setnameeditor"}, parent)
 {
     ListUsers->setAcceptDrops(true);
     ListUsers->viewport()->setAcceptDrops(true);

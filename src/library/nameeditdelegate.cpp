@@ -1,5 +1,6 @@
 #include "nameeditdelegate.h"
 
+#include "core/languagetext.h"
 #include "platform/textdirection.h"
 
 #include <QLineEdit>
@@ -7,14 +8,16 @@
 
 #include <algorithm>
 
-NameEditDelegate::NameEditDelegate(Renamed renamed, QObject *parent)
-    : QStyledItemDelegate(parent), m_renamed(std::move(renamed))
+NameEditDelegate::NameEditDelegate(const char *nameKey, Renamed renamed, QObject *parent)
+    : QStyledItemDelegate(parent), m_nameKey(nameKey), m_renamed(std::move(renamed))
 {}
 
 QWidget *NameEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                         const QModelIndex &) const
 {
     auto *line = new QLineEdit(parent);
+    line->setObjectName(QStringLiteral("NameEditor"));
+    line->setAccessibleName(GetLangText(m_nameKey));
     line->setFrame(true);
     line->setAutoFillBackground(true); // the base colour, not the selected item's
     line->setAlignment(Qt::AlignCenter);

@@ -14,7 +14,8 @@ public:
     static constexpr int FullNameRole = Qt::UserRole + 1;
 
     using Renamed = std::function<void(const QModelIndex &index, const QString &text)>;
-    NameEditDelegate(Renamed renamed, QObject *parent);
+    // nameKey: the interface text that names the editor for screen readers ("Name of the tag").
+    NameEditDelegate(const char *nameKey, Renamed renamed, QObject *parent);
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
@@ -29,5 +30,6 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    const char *m_nameKey;
     Renamed m_renamed;
 };

@@ -33,7 +33,8 @@ constexpr int LoginButtonHeight = 420;
 
 UserLogin::UserLogin(QWidget *parent)
     : ChooserView(QStringLiteral("UserLogin"), QStringLiteral("User Login"),
-                  {PicturePicker::Side, QSize(PicturePicker::Side + 36, PicturePicker::Side + 40), true},
+                  {PicturePicker::Side, QSize(PicturePicker::Side + 36, PicturePicker::Side + 40), true,
+                   "usernameeditor"},
                   parent)
 {
     const auto button = &ChooserView::commandButton;

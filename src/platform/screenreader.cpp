@@ -380,6 +380,26 @@ private:
     mutable QHash<QString, QAccessible::Id> m_made;
 };
 
+// The editor a list or tree has open over its current item (a name being edited in place). The
+// toolkit reads a view's items only, so the editor is read as the view's last part.
+QWidget *openEditor(const QObject *object)
+{
+    auto *view = qobject_cast<const QAbstractItemView *>(object);
+    if (!view)
+        return nullptr;
+    QWidget *editor = view->indexWidget(view->currentIndex());
+    return editor && editor->isVisible() ? editor : nullptr;
+}
+
+// The view whose open editor the object is, if it is one.
+QAbstractItemView *editorsView(const QObject *object)
+{
+    auto *w = qobject_cast<const QWidget *>(object);
+    QWidget *viewport = w ? w->parentWidget() : nullptr;
+    auto *view = viewport ? qobject_cast<QAbstractItemView *>(viewport->parentWidget()) : nullptr;
+    return view && openEditor(view) == w ? view : nullptr;
+}
+
 // Who is making an interface for an object: that object's own interface is being made beneath.
 thread_local const QObject *s_innerFor = nullptr;
 
@@ -427,17 +447,34 @@ public:
     {
         return inner() ? guarded(inner()->childAt(x, y)) : nullptr;
     }
-    QAccessibleInterface *parent() const override { return inner() ? inner()->parent() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        if (QAbstractItemView *view = editorsView(object()))
+            return QAccessible::queryAccessibleInterface(view);
+        return inner() ? inner()->parent() : nullptr;
+    }
     QAccessibleInterface *child(int index) const override
     {
-        return inner() ? guarded(inner()->child(index)) : nullptr;
+        QAccessibleInterface *in = inner();
+        if (!in)
+            return nullptr;
+        if (index == in->childCount()) {
+            QWidget *editor = openEditor(object());
+            return editor ? QAccessible::queryAccessibleInterface(editor) : nullptr;
+        }
+        return guarded(in->child(index));
     }
-    int childCount() const override { return inner() ? inner()->childCount() : 0; }
+    int childCount() const override
+    {
+        return inner() ? inner()->childCount() + (openEditor(object()) ? 1 : 0) : 0;
+    }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         QAccessibleInterface *in = inner();
         if (!in || !child)
             return -1;
+        if (child->object() && child->object() == openEditor(object()))
+            return in->childCount();
         // The view knows its own parts' interfaces, not their guards.
         const auto *guard = dynamic_cast<const ModalGuard *>(child);
         const QAccessibleInterface *asMade = guard && !guard->m_ownsInner ? guard->inner() : child;

@@ -204,6 +204,7 @@ private Q_SLOTS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // The views out of sight are left out of the keyboard's focus chain.
     bool focusNextPrevChild(bool next) override;
 

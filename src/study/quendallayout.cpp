@@ -18,7 +18,9 @@ void Quendal::placeCounters()
 {
     if (!ACPRibbon1)
         return;
-    const double w = pixelsToTwips(width());
+    // The band is the ribbon's: until the layout gives the ribbon the view's width (the set is
+    // named before), it is laid out in the width the ribbon has, never past its edge.
+    const double w = pixelsToTwips(ACPRibbon1->width());
     // Where the tabs end, counted from the ribbon's leading edge.
     int tabsEnd = 0;
     const QStringList tabs = ACPRibbon1->tabIds();
@@ -40,8 +42,11 @@ void Quendal::placeCounters()
     const QString name = metrics.elidedText(m_setName, Qt::ElideRight,
                                             std::max(0, room - metrics.horizontalAdvance(m_setFilters)));
     Lb1LibraryName->setText(name + m_setFilters);
-    place(Lb1LibraryName, StudyLayout::nameBox(
-                              band, w, pixelsToTwips(metrics.horizontalAdvance(Lb1LibraryName->text()) + 4)));
+    const StudyLayout::Box nameBox =
+        StudyLayout::nameBox(band, w, pixelsToTwips(metrics.horizontalAdvance(Lb1LibraryName->text()) + 4));
+    place(Lb1LibraryName, nameBox);
+    // With no room at all it is not on show, rather than shown where nobody sees it.
+    Lb1LibraryName->setHidden(twipsToPixels(nameBox.width) <= 0);
 }
 
 // --- Layout -------------------------------------------------------------------------------------
@@ -50,6 +55,15 @@ void Quendal::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     UserControl_Resize();
+}
+
+void Quendal::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Nothing is drawn where the parts stand before any layout: a layout still waiting for its
+    // timer is done as the view comes on show; later resizes wait for the timer.
+    if (TmrResize.isActive())
+        TmrResize_Timer();
 }
 
 void Quendal::Resize()
@@ -126,12 +140,13 @@ void Quendal::TmrResize_Timer()
         }
     }
 
+    // The panel first: its buttons are placed in its width, mirrored right to left.
+    place(PicButtons, p.buttons);
     place(CmdIKnow, p.iKnow);
     place(CmdIknow1, p.iKnow);
     place(cmdDontKnow, p.dontKnow);
     place(CmdOkMore, p.more);
     place(CmdBack, p.undo);
-    place(PicButtons, p.buttons);
     place(CmdUserName, p.user);
     place(Label1, p.counter);
     place(PicAudio, p.audio);

@@ -14,6 +14,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmabout.h"
+#include "core/frmmain.h"
 #include "core/frmads.h"
 #include "core/frminputbox.h"
 #include "core/frmlanguage.h"
@@ -44,6 +45,7 @@
 #include "library/userlogin.h"
 #include "platform/acpribbon.h"
 #include "platform/prompt.h"
+#include "platform/windowutils.h"
 #include "print/frmprintsettings.h"
 #include "report/cardlistquery.h"
 #include "report/frmchart.h"
@@ -53,6 +55,7 @@
 #include "study/frmaddnew.h"
 #include "study/frmtestdelays.h"
 #include "study/quendal.h"
+#include "support/screenshot.h"
 #include "support/selectionfixture.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
@@ -68,6 +71,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -105,16 +109,6 @@ const Exception Exceptions[] = {
     // these two windows.
     {"FrmAbout", "CmdExit", "hidden", "kept outside the window for its access key"},
     {"FrmAds", "CmdOK", "hidden", "kept outside the window for its access key"},
-    // Faults of placement still open: each is reported showing where it cannot be seen.
-    {"Quendal", "Label1", "hidden", "the status line, empty and unplaced until a card is asked"},
-    {"Quendal", "Lb1LibraryName", "hidden", "placed left of the ribbon in Persian (open)"},
-    {"Quendal", "LblKnow", "hidden", "placed left of the ribbon in Persian (open)"},
-    {"Quendal", "LblDontKnow", "hidden", "placed left of the ribbon in Persian (open)"},
-    {"FrmAdd", "CmbFont", "hidden", "the format bar leaves the font list no width (open)"},
-    {"FrmAdd", "RTB", "hidden", "a side's text box gets no height at some window sizes (open)"},
-    {"FrmList", "LblType", "hidden", "the side's label runs past the view's edge in Persian (open)"},
-    {"CTLesson", "CmdEdit", "hidden", "past the panel's edge when the panel is narrow (open)"},
-    {"CTLesson", "CmdOption", "hidden", "past the panel's edge when the panel is narrow (open)"},
 };
 
 bool excepted(const QString &window, const QString &control, const QString &kind)
@@ -146,14 +140,24 @@ bool isCompound(const QWidget *w)
            qobject_cast<const QScrollBar *>(w);
 }
 
+// A name being edited in place: the editor a list or tree has open over an item.
+bool isItemEditor(const QWidget *w)
+{
+    const QWidget *viewport = w->parentWidget();
+    auto *view = viewport ? qobject_cast<const QAbstractItemView *>(viewport->parentWidget()) : nullptr;
+    return view && view->viewport() == viewport && view->indexWidget(view->currentIndex()) == w;
+}
+
 // A part of a compound control (a combo box's editor, a list's viewport, a tab bar's arrows):
-// the compound control stands for it.
+// the compound control stands for it. An item's open editor is a control of its own.
 bool insideCompound(const QWidget *w, const QWidget *window)
 {
     if (w->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<const QScrollBar *>(w))
         return true;
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
-        if (isCompound(p))
+    for (const QWidget *c = w; c->parentWidget() && c != window; c = c->parentWidget()) {
+        if (isItemEditor(c))
+            return false;
+        if (isCompound(c->parentWidget()))
             return true;
     }
     return false;
@@ -352,9 +356,18 @@ void findHiddenShown(QAccessibleInterface *iface, QWidget *window, QList<Finding
             }
         }
         // A compound control's parts (a list's cells and headers, a text box's scroll bars) go
-        // with it.
-        if (w && (!w->isVisible() || isCompound(w)))
+        // with it, except an item's open editor.
+        if (w && !w->isVisible())
             continue;
+        if (w && isCompound(w)) {
+            for (int j = 0; j < child->childCount(); ++j) {
+                QAccessibleInterface *part = child->child(j);
+                auto *editor = part ? qobject_cast<QWidget *>(part->object()) : nullptr;
+                if (editor && isItemEditor(editor))
+                    met.insert(editor);
+            }
+            continue;
+        }
         findHiddenShown(child, window, found, met, depth + 1);
     }
 }
@@ -450,6 +463,16 @@ QList<Finding> walk(QWidget *window, bool persian)
 }
 
 using Opener = std::function<QWidget *()>;
+// What its user does once the window is on show, to bring up what the walk is to meet; false
+// when it did not come up.
+using Step = std::function<bool(QWidget *)>;
+
+struct WindowCase
+{
+    QString name;
+    Opener open;
+    Step afterShown;
+};
 
 // A text file the film player shows as a match of the library search.
 QString writeTextMatch(const QString &folder)
@@ -474,18 +497,32 @@ template <typename W> QWidget *plain()
     return new W;
 }
 
-QList<std::pair<QString, Opener>> windows(Fixture *fx)
+QList<WindowCase> windows(Fixture *fx)
 {
-    QList<std::pair<QString, Opener>> list;
-    const auto add = [&](const char *name, Opener open) {
-        list.append({QLatin1String(name), std::move(open)});
+    QList<WindowCase> list;
+    const auto add = [&](const char *name, Opener open, Step afterShown = {}) {
+        list.append({QLatin1String(name), std::move(open), std::move(afterShown)});
     };
     add("UserLogin", [] { return new UserLogin; });
     add("Library", [] { return new Library; });
+    add(
+        "Library renaming", [] { return new Library; },
+        [](QWidget *w) {
+            // Once the view has listed the sets, F2 on the chosen one opens its name for editing.
+            QListWidget *sets = static_cast<Library *>(w)->ListUsers;
+            if (!QTest::qWaitFor([sets] { return sets->count() > 0; }, 5000))
+                return false;
+            sets->setCurrentRow(0);
+            sets->setFocus();
+            QTest::keyClick(sets, Qt::Key_F2);
+            return sets->indexWidget(sets->currentIndex()) != nullptr;
+        });
     add("Quendal", [] {
         auto *view = new Quendal;
         appState().hostedView = view;
         view->resize(900, 640);
+        // It is as small as the main window that holds it lets it be.
+        view->setMinimumSize(twipsToPixels(FrmMain::MinWidthTwips), twipsToPixels(FrmMain::MinHeightTwips));
         return view;
     });
     add("FrmAdd", [] {
@@ -598,7 +635,7 @@ private Q_SLOTS:
         const auto list = windows(nullptr); // the names only
         for (const char *language : {"en", "fa"}) {
             for (int i = 0; i < list.size(); ++i)
-                QTest::addRow("%s %s", qPrintable(list.at(i).first), language)
+                QTest::addRow("%s %s", qPrintable(list.at(i).name), language)
                     << QString::fromLatin1(language) << i;
         }
     }
@@ -609,18 +646,24 @@ private Q_SLOTS:
         QFETCH(int, window);
         useShippedLanguage(language);
         const auto list = windows(m_fx.get());
-        const QString windowName = list.at(window).first;
-        QPointer<QWidget> w = list.at(window).second();
+        const QString windowName = list.at(window).name;
+        QPointer<QWidget> w = list.at(window).open();
         QVERIFY(w);
         w->show();
         QApplication::setActiveWindow(w);
         QTest::qWait(50);
+        // The study view as its user meets it: with the due card asked.
+        if (auto *view = qobject_cast<Quendal *>(w.data()))
+            QVERIFY(QTest::qWaitFor([view] { return view->CardShown(); }, 5000));
+        const Step &afterShown = list.at(window).afterShown;
+        const bool broughtUp = !afterShown || afterShown(w);
         // Once more at another size, as a window is when its user sizes it.
         w->resize(w->size() + QSize(1, 1));
         QTest::qWait(20);
 
         QStringList faults;
         int excused = 0;
+        QString sizeName;
         const auto check = [&] {
             faults.clear();
             excused = 0;
@@ -630,21 +673,37 @@ private Q_SLOTS:
                     ++excused;
                     continue;
                 }
-                faults << QStringLiteral("%1 %2: %3").arg(f.kind, f.control, f.detail);
+                faults << QStringLiteral("%1 %2 (%3): %4").arg(f.kind, f.control, sizeName, f.detail);
             }
             return faults.isEmpty();
         };
         // A window lays itself out again by its own timers after a resize: on a slow build they
         // may not have run yet, so the walk is made again until they have (or for five seconds).
-        QTest::qWaitFor(check, 5000);
-        qInfo().noquote() << windowName << language << "found" << faults.size() << "excepted" << excused;
+        sizeName = QStringLiteral("default size");
+        QStringList found;
+        if (!QTest::qWaitFor(check, 5000))
+            found << faults;
+        shot(*w, QStringLiteral("%1-%2").arg(windowName, language));
+        // And at the smallest size its user can give it.
+        const QSize least = w->minimumSize();
+        if (!least.isNull() && least != w->maximumSize()) {
+            w->resize(least.width() > 0 ? least.width() : w->width(),
+                      least.height() > 0 ? least.height() : w->height());
+            QTest::qWait(20);
+            sizeName = QStringLiteral("smallest size");
+            if (!QTest::qWaitFor(check, 5000))
+                found << faults;
+            shot(*w, QStringLiteral("%1-%2-smallest").arg(windowName, language));
+        }
+        qInfo().noquote() << windowName << language << "found" << found.size() << "excepted" << excused;
         if (w) {
             w->setAttribute(Qt::WA_DeleteOnClose, false);
             w->close();
             delete w;
         }
         appState().hostedView = nullptr;
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("\n    "))));
+        QVERIFY(broughtUp);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String("\n    "))));
     }
 
     // Tab goes as the eye does in the translation window: from the first language to the swap

@@ -180,10 +180,11 @@ private Q_SLOTS:
         QVERIFY(!window.a->CmdAudio1->isHidden());
         QCOMPARE(window.a->LblTitle->text(), isolateDirection(QStringLiteral("Apple")));
 
-        // A click on the cover stops other sound and reveals the side.
+        // A click on the cover, or Space on its words, stops other sound and reveals the side.
         mediaLog.clear();
         QTest::mouseClick(window.a->PicCover, Qt::LeftButton);
-        QTest::mouseClick(window.b->Label1, Qt::LeftButton);
+        QVERIFY(window.b->Label1->focusPolicy() & Qt::TabFocus);
+        QTest::keyClick(window.b->Label1, Qt::Key_Space);
         QVERIFY(window.a->PicCover->isHidden() && window.b->PicCover->isHidden());
         QCOMPARE(mediaLog.count(QStringLiteral("main 0 ")), 2);
         QVERIFY(!window.a->Picture1->isHidden() && !window.a->Image1->isHidden());

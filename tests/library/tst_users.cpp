@@ -314,7 +314,7 @@ private Q_SLOTS:
         UserLogin view;
         QCOMPARE(view.ListUsers->item(0)->text(), QStringLiteral("Christo..."));
         // The editor starts from the full name, never the shortened one.
-        NameEditDelegate delegate({}, nullptr);
+        NameEditDelegate delegate("usernameeditor", {}, nullptr);
         QLineEdit editor;
         delegate.setEditorData(&editor, view.ListUsers->model()->index(0, 0));
         QCOMPARE(editor.text(), QStringLiteral("Christopher"));

@@ -576,6 +576,35 @@ private Q_SLOTS:
         QCOMPARE(iface->text(QAccessible::Value), QString());
         QCOMPARE(iface->childCount(), 0);
     }
+
+    // A name edited in place is read as a part of its list, from the list down and from the
+    // editor up, while it is open, and is gone from the list once it closes.
+    void openItemEditorIsPartOfItsList()
+    {
+        QListWidget list;
+        list.addItems({QStringLiteral("Fruit"), QStringLiteral("Colours")});
+        for (int row = 0; row < list.count(); ++row)
+            list.item(row)->setFlags(list.item(row)->flags() | Qt::ItemIsEditable);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&list);
+        const int items = view->childCount();
+
+        list.setCurrentRow(1);
+        list.editItem(list.item(1));
+        QWidget *editor = list.indexWidget(list.currentIndex());
+        QVERIFY(editor);
+        QCOMPARE(view->childCount(), items + 1);
+        QAccessibleInterface *last = view->child(items);
+        QVERIFY(last);
+        QCOMPARE(last->object(), editor);
+        QCOMPARE(view->indexOfChild(last), items);
+        QCOMPARE(last->parent()->object(), &list);
+
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!list.indexWidget(list.currentIndex()));
+        QCOMPARE(view->childCount(), items);
+    }
 };
 
 QTEST_MAIN(TstScreenReader)

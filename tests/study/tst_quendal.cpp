@@ -232,6 +232,53 @@ private Q_SLOTS:
             QVERIFY(!q.ACPRibbon1->tabRect(tab).intersects(label));
     }
 
+    // The view's parts have their places in both directions from the moment it is on show: the
+    // counters and the set name on the ribbon (also before the first layout, as the set is named
+    // while the ribbon has yet to take the view's width), the answer buttons in their panel and
+    // the status line in the status strip. Right to left they stand mirrored.
+    void placedFromTheStart_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void placedFromTheStart()
+    {
+        QFETCH(QString, language);
+        TestDataFolder data;
+        data.addUserAndSet();
+        useShippedLanguage(language);
+        const auto english = qScopeGuard([] { useShippedLanguage(QStringLiteral("en")); });
+        Quendal q;
+        q.resize(900, 600);
+        q.SetLbl(QStringLiteral("Words"), QString(), QString());
+        // Whatever is not hidden lies on the ribbon; the name may be hidden while there is no room
+        // for it, never once laid out.
+        const auto onRibbon = [&] {
+            for (const QLabel *label : {q.LblKnow, q.LblDontKnow, q.Lb1LibraryName}) {
+                if (label->isHidden())
+                    continue;
+                QVERIFY2(q.ACPRibbon1->rect().contains(label->geometry()), qPrintable(label->objectName()));
+            }
+        };
+        onRibbon();
+        QVERIFY(!q.LblKnow->isHidden() && !q.LblDontKnow->isHidden());
+
+        q.show(); // no wait for the layout timer
+        onRibbon();
+        QVERIFY(!q.Lb1LibraryName->isHidden());
+        QCOMPARE(q.Lb1LibraryName->text(), QStringLiteral("Words"));
+        for (const QWidget *button : {q.CmdIKnow, q.cmdDontKnow, q.CmdOkMore, q.CmdBack})
+            QVERIFY2(q.PicButtons->rect().contains(button->geometry()), qPrintable(button->objectName()));
+        QVERIFY(!q.Label1->geometry().isEmpty());
+        QVERIFY(q.PicStatus->rect().contains(q.Label1->geometry()));
+
+        const bool rightToLeft = language == QLatin1String("fa");
+        QCOMPARE(q.LblDontKnow->x() < q.LblKnow->x(), rightToLeft);
+        QCOMPARE(q.LblKnow->x() < q.Lb1LibraryName->x(), rightToLeft);
+        QCOMPARE(q.cmdDontKnow->x() < q.CmdIKnow->x(), rightToLeft);
+    }
+
     void audioTime_data()
     {
         QTest::addColumn<int>("seconds");
