@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -49,17 +50,24 @@ bool writeAll(int fd, const char *data, qint64 size)
     ::close_range(3, unsigned(out) - 1, 0);
     ::close_range(unsigned(out) + 1, ~0U, 0);
 #ifdef QUENDAL_ASAN
-    // A crash of the copy is the copy's, handled here: the sanitizer reports it, but what this
-    // process set to run at its own death (a fuzzer's record of a crashing input) does not run.
+    // A fault the sanitizer finds in the copy is the copy's, handled here: it is reported, but
+    // what this process set to run at its own death (a fuzzer's record of its input) does not run.
     __sanitizer_set_death_callback(nullptr);
 #endif
     // SIGXCPU at the soft limit ends the copy; the hard limit a second later kills it.
     const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds) + 1};
     ::setrlimit(RLIMIT_CPU, &cpu);
+    // Every signal takes its default course: a crash or a limit ends the copy, and no handler of
+    // this process (a crash reporter, a fuzzer's) takes it for its own.
     struct sigaction plain = {};
     plain.sa_handler = SIG_DFL;
-    ::sigaction(SIGXCPU, &plain, nullptr);
-    ::sigaction(SIGPIPE, &plain, nullptr);
+    for (int s = 1; s < 32; ++s) {
+        if (s != SIGKILL && s != SIGSTOP)
+            ::sigaction(s, &plain, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
     const QByteArray result = work();
     // _exit: the copy runs none of the program's exit handlers and flushes none of its files.
     ::_exit(writeAll(out, result.constData(), result.size()) ? 0 : 4);

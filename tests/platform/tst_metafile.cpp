@@ -111,6 +111,30 @@ QByteArray emfColours(int width, int height, int left = 0, int top = 0)
            emfRecord(43, {left, top + height * 3 / 4, left + width / 2, top + height});
 }
 
+// "Hello" in Arial of 16 pixels at (x, y): a font made and chosen, then ExtTextOutW.
+QByteArray emfText(int x, int y)
+{
+    QByteArray font = emfRecord(82, {1, -16, 0, 0, 0, 400, 0, 0}) + QByteArray::fromHex("41007200690061006c00") +
+                      QByteArray(54, '\0');
+    font.replace(4, 4, QByteArray(4, '\0'));
+    const qint64 fontSize = font.size();
+    for (int i = 0; i < 4; ++i)
+        font[4 + i] = char((fontSize >> (8 * i)) & 0xFF);
+    const QByteArray hello = QByteArray::fromHex("480065006c006c006f000000");
+    QByteArray text;
+    put32(text, 84);
+    put32(text, 8 + 68 + hello.size() + 5 * 4);
+    for (qint64 v : {0, 0, 200, 100, 1, 0, 0})
+        put32(text, v);
+    for (qint64 v : {qint64(x), qint64(y), qint64(5), qint64(76), qint64(0), qint64(0), qint64(0), qint64(0), qint64(0)})
+        put32(text, v);
+    put32(text, 76 + hello.size());
+    text += hello;
+    for (int i = 0; i < 5; ++i)
+        put32(text, 10);
+    return font + emfRecord(37, {1}) + text;
+}
+
 // The drawing of wmfColours() as a bitmap of 4 by 4 pixels, stretched over width by height.
 QByteArray emfBitmap(int width, int height)
 {
@@ -179,6 +203,8 @@ private Q_SLOTS:
         QTest::newRow("EMF") << emf(QRect(0, 0, 200, 100), emfColours(200, 100)) << QSize(200, 100);
         QTest::newRow("EMF of a bitmap")
             << emf(QRect(0, 0, 200, 100), emfBitmap(200, 100)) << QSize(200, 100);
+        QTest::newRow("EMF with a text") << emf(QRect(0, 0, 200, 100), emfColours(200, 100) + emfText(105, 5))
+                                         << QSize(200, 100);
         QTest::newRow("EMF away from the origin")
             << emf(QRect(1000, 500, 60, 30), emfColours(60, 30, 1000, 500)) << QSize(60, 30);
     }
