@@ -184,8 +184,10 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *label = static_cast<QLabel *>(parent());
-        if (watched != label)
+        // A label being destroyed still hears events (a leave, a focus out) once it is no more
+        // than a widget: it is taken only while it is a label.
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (!label || watched != parent())
             return false;
         switch (event->type()) {
         case QEvent::KeyPress: {
