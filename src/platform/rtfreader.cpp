@@ -1446,6 +1446,11 @@ void Parser::finishPicture()
     m_pict = QByteArray();
     if (blip != Blip::Png && blip != Blip::Jpeg)
         return;
+    // Only the kind the picture says it is: the reader would take any kind it knows by its bytes,
+    // a metafile among them, whose drawing costs far more than a PNG's or a JPEG's.
+    if (!data.startsWith(blip == Blip::Png ? QByteArrayView("\x89PNG\r\n\x1a\n", 8)
+                                           : QByteArrayView("\xFF\xD8\xFF", 3)))
+        return;
     // Through the bounded reader: a picture in a document is outside bytes like any other, and
     // one larger than a card shows is kept at the size it is shown at.
     const QImage image = PictureFromBytes(data);

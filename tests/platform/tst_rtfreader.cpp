@@ -499,6 +499,16 @@ void TestRtfReader::picture()
     RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\wmetafile8 0102}{\\pict\\pngblip 89504e47}b}"), &doc);
     QCOMPARE(documentText(doc), QStringLiteral("ab"));
 
+    // A picture is read only as the kind it says it is.
+    QByteArray bmp;
+    QBuffer bmpBuffer(&bmp);
+    bmpBuffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&bmpBuffer, "BMP"));
+    for (const char *blip : {"pngblip", "jpegblip"}) {
+        RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\" + QByteArray(blip) + " " + bmp.toHex() + "}b}"), &doc);
+        QCOMPARE(documentText(doc), QStringLiteral("ab"));
+    }
+
     // A PNG keeps its own bytes; one larger than a card shows is kept, and written, smaller.
     for (const QSize size : {QSize(30, 10), QSize(4200, 4100)}) {
         QImage grey(size, QImage::Format_Grayscale8);
