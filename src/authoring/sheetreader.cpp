@@ -21,9 +21,6 @@ void takeLine(const QStringList &cells, QList<SheetRow> &rows)
     const QString &a = cells.at(0);
     const QString b = cells.value(1);
     const QString attributes = cells.value(2);
-    // A blank line of the sheet adds nothing, not even an empty line to the side above.
-    if (a.isEmpty() && b.isEmpty() && attributes.isEmpty())
-        return;
     if (!a.isEmpty()) {
         SheetRow row;
         row.CellA = a;
@@ -34,7 +31,8 @@ void takeLine(const QStringList &cells, QList<SheetRow> &rows)
     }
     if (rows.isEmpty())
         return; // before the first row: nothing to continue
-    // Appended in place: thousands of continuation lines make one long side.
+    // Appended in place: thousands of continuation lines make one long side. A blank line of the
+    // sheet adds an empty line to it.
     SheetRow &last = rows.last();
     if (!last.CellB.isEmpty())
         last.CellB += CrLf;

@@ -8,19 +8,38 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <utility>
+
 namespace {
 
-// Characters passed over when looking for the one that decides a paragraph's direction.
-bool isSkipped(QChar c)
+// Whether a character decides a paragraph's direction: a letter of a script written one way
+// (Latin and the other left-to-right scripts, Arabic script, Hebrew, ...) or a mark that sets a
+// direction. Blanks, digits, punctuation, quotation marks, dashes and pictures are passed over;
+// the line ends stop the search at the paragraph's end.
+bool decidesDirection(char32_t c)
 {
-    static constexpr QStringView skipped = u" ()<:;,>.'\"-+_!#$%^*/0123456789";
-    return skipped.contains(c);
+    if (c == u'\r' || c == u'\n')
+        return true;
+    switch (QChar::direction(c)) {
+    case QChar::DirL:
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirLRI:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A character of a right-to-left script (Persian and Arabic letters and digits, Hebrew, ...).
-bool isRightToLeft(QChar c)
+bool isRightToLeft(char32_t c)
 {
-    switch (c.direction()) {
+    switch (QChar::direction(c)) {
     case QChar::DirR:
     case QChar::DirAL:
     case QChar::DirAN:
@@ -31,7 +50,7 @@ bool isRightToLeft(QChar c)
     default:
         break;
     }
-    switch (c.script()) {
+    switch (QChar::script(c)) {
     case QChar::Script_Arabic:
     case QChar::Script_Hebrew:
     case QChar::Script_Syriac:
@@ -43,6 +62,15 @@ bool isRightToLeft(QChar c)
     }
 }
 
+// The character at i and the UTF-16 units it takes.
+std::pair<char32_t, qsizetype> characterAt(const QString &text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text.at(i + 1)), 2};
+    return {c.unicode(), 1};
+}
+
 } // namespace
 
 void SetTextDirection(RichTextBox &box)
@@ -52,16 +80,21 @@ void SetTextDirection(RichTextBox &box)
     const qsizetype n = text.size();
     qsizetype start = 0;
     while (start < n) {
+        // The first character that decides; the text's last character decides untested.
         qsizetype sig = start;
-        while (sig < n - 1 && isSkipped(text.at(sig)))
-            ++sig;
+        while (sig < n - 1) {
+            const auto [c, units] = characterAt(text, sig);
+            if (decidesDirection(c) || sig + units >= n)
+                break;
+            sig += units;
+        }
         const qsizetype cr = text.indexOf(QLatin1Char('\r'), sig);
         if (cr >= 0 && cr - sig <= 3) {
             start = cr + 2;
             continue;
         }
         box.setSelStart(int(sig + 2));
-        SetParagraphDirection(isRightToLeft(text.at(sig)) ? 1 : 0, box);
+        SetParagraphDirection(isRightToLeft(characterAt(text, sig).first) ? 1 : 0, box);
         if (cr < 0)
             break;
         start = cr + 2;

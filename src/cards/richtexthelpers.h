@@ -7,10 +7,12 @@ class RichTextBox;
 // Helpers every window uses on card texts: paragraph directions of a rich text box, cleaning of
 // plain text, and formatting a whole text as RTF.
 
-// Gives every paragraph of the box the direction of its first significant character (blanks,
-// digits and common punctuation are passed over); a middle paragraph whose text from that
-// character is at most three characters long keeps its direction. The caret ends in the last
-// paragraph that was changed.
+// Gives every paragraph of the box the direction of its first letter of a script written one way
+// (blanks, digits, punctuation, quotation marks and dashes are passed over): right to left for
+// Arabic script and the other right-to-left scripts, left to right for Latin and the others. A
+// paragraph without such a letter takes the direction of the text's last character when it is the
+// last paragraph; a middle paragraph whose text from that letter is at most three characters long
+// keeps its direction. The caret ends in the last paragraph that was changed.
 void SetTextDirection(RichTextBox &box);
 // Gives the paragraphs under the selection the direction (1 right to left, any other value left
 // to right), and the paragraph holding the selection start the matching alignment (right or

@@ -3,6 +3,7 @@
 #include "appstate.h"
 #include "frmmsgbox.h"
 #include "languagefile.h"
+#include "settingsstore.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 #include "platform/wholefile.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -349,13 +351,27 @@ int installLanguageFiles(const QString &fromFolder, const QString &toFolder)
             continue;
         const QByteArray shipped = source.readAll();
         const QString target = QDir(toFolder).filePath(name);
+        const QString installedKey = QStringLiteral("installedlanguage:") + name;
+        const QString shippedHash =
+            QString::fromLatin1(QCryptographicHash::hash(shipped, QCryptographicHash::Sha256).toHex());
         QFile existing(target);
-        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == shipped)
+        const bool present = existing.exists();
+        // One byte beyond the shipped size tells a longer file; no more is read of it.
+        if (OpenRegularFile(existing) && existing.read(shipped.size() + 1) == shipped) {
+            if (GetDataValue(installedKey) != shippedHash)
+                SetDataValue(installedKey, shippedHash);
             continue;
+        }
         existing.close();
+        // A file that differs from the copy laid last was edited by the user: it stays until
+        // another copy is shipped. Without a record the file is one that an earlier start laid.
+        if (present && GetDataValue(installedKey) == shippedHash)
+            continue;
         // Replaced whole or not at all, so a failed copy never leaves half a file.
-        if (WholeFile::writeFile(target, shipped))
+        if (WholeFile::writeFile(target, shipped)) {
+            SetDataValue(installedKey, shippedHash);
             ++copied;
+        }
     }
     return copied;
 }

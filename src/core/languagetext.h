@@ -71,7 +71,9 @@ void ChangeInterfaceLanguage(const QString &code);
 QObject *FindControl(QWidget *window, const QString &name, int index = -1);
 
 // Lays the language files shipped beside the program (its folder + "settings/languages/") into
-// the data folder's "settings/languages/", copying each one that is missing there or differs.
-// Returns the number of files copied. The second form names both folders.
+// the data folder's "settings/languages/": each one that is missing there, and each one shipped
+// anew since it was laid last (the database keeps a hash of the copy laid). A file the user edited
+// there stays while the shipped one is the same. Returns the number of files copied. The second
+// form names both folders.
 int installLanguageFiles();
 int installLanguageFiles(const QString &fromFolder, const QString &toFolder);

@@ -24,10 +24,18 @@ QString absolutePath(const QString &path)
 
 bool isVideoExtension(const QString &extension)
 {
-    static const QStringList videos{QStringLiteral(".avi"), QStringLiteral(".wmv"), QStringLiteral(".dat"),
-                                    QStringLiteral(".flv"), QStringLiteral(".mp4"), QStringLiteral(".mov"),
-                                    QStringLiteral(".vob")};
-    return videos.contains(extension);
+    // The film containers the player's gstreamer plug-ins open; one list, so that a film named on
+    // the command line and the library's partner of a subtitle are the same films.
+    static const QStringList videos{
+        QStringLiteral(".avi"),  QStringLiteral(".wmv"), QStringLiteral(".dat"),  QStringLiteral(".flv"),
+        QStringLiteral(".mp4"),  QStringLiteral(".mov"), QStringLiteral(".vob"),  QStringLiteral(".mkv"),
+        QStringLiteral(".webm"), QStringLiteral(".m4v"), QStringLiteral(".mpg"),  QStringLiteral(".mpeg"),
+        QStringLiteral(".mpe"),  QStringLiteral(".m2v"), QStringLiteral(".ogv"),  QStringLiteral(".ogm"),
+        QStringLiteral(".3gp"),  QStringLiteral(".3g2"), QStringLiteral(".ts"),   QStringLiteral(".m2ts"),
+        QStringLiteral(".mts"),  QStringLiteral(".asf"), QStringLiteral(".divx"), QStringLiteral(".f4v"),
+        QStringLiteral(".qt"),   QStringLiteral(".rm"),  QStringLiteral(".rmvb"), QStringLiteral(".mxf"),
+        QStringLiteral(".dv")};
+    return videos.contains(extension.toLower());
 }
 
 CommandLine parseCommandLine(const QStringList &arguments)

@@ -18,6 +18,7 @@ struct CommandLine
 // argument (never out of the middle of a path).
 CommandLine parseCommandLine(const QStringList &arguments);
 
+// Whether a file of this extension (with its dot, any capitals) is a film the player opens.
 bool isVideoExtension(const QString &extension);
 
 // The data folder: ~/morvik/quendal 2/ when it holds the database, else the program's folder

@@ -226,7 +226,8 @@ JarExport::Result JarExport::MakeJar(const Options &o, const QDateTime &now,
                  order,
              {setId}});
 
-    const int maxCards = o.boxedCards + o.newCards;
+    // At most the two numbers together and one card more.
+    const int maxCards = o.boxedCards + o.newCards + 1;
     // The card that passes this mark is the last: the texts may end up to one card beyond it.
     const qint64 sizeMark = (qint64(o.maxFileSize) - 1) * 1000;
     qint64 offset = 0;

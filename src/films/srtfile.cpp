@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <utility>
 
 QString SrtFile::decode(const QByteArray &bytes)
@@ -88,6 +89,11 @@ public:
             return !full();
         }
         if (line.trimmed().isEmpty()) {
+            // A blank line ends the cue's text, not the one that begins it.
+            if (m_textLines.isEmpty()) {
+                m_leadingBreaks = std::min(m_leadingBreaks + 1, SrtFile::MaxCueChars / 2 + 1);
+                return !full();
+            }
             finish();
             m_afterNumber = false;
         } else if (isTimeLine(line)) {
@@ -123,6 +129,7 @@ private:
         m_numbered = numbered;
         m_timeLine = timeLine;
         m_textLines.clear();
+        m_leadingBreaks = 0;
     }
 
     void finish()
@@ -136,11 +143,14 @@ private:
             !SrtFile::readTime(m_timeLine.mid(arrow + 3), &chunk.EndTime))
             return;
         chunk.EndTime += 1;
-        if (m_textLines.size() >= 3) {
+        // The second and third lines are joined only below a first line of text: a text that
+        // begins with a line break keeps every break.
+        if (m_leadingBreaks == 0 && m_textLines.size() >= 3) {
             m_textLines[1] += QLatin1Char(' ') + m_textLines.at(2);
             m_textLines.removeAt(2);
         }
-        chunk.Text = m_textLines.join(QLatin1String("\r\n"));
+        chunk.Text =
+            QStringLiteral("\r\n").repeated(m_leadingBreaks) + m_textLines.join(QLatin1String("\r\n"));
         if (chunk.Text.size() > SrtFile::MaxCueChars)
             chunk.Text.truncate(chunk.Text.at(SrtFile::MaxCueChars).isLowSurrogate()
                                     ? SrtFile::MaxCueChars - 1
@@ -153,6 +163,7 @@ private:
     bool m_afterNumber = false; // outside a cue: the last line was a number
     QString m_timeLine;
     QStringList m_textLines;
+    int m_leadingBreaks = 0; // blank lines between the time line and the first text line
     QList<SrtChunk> m_chunks;
 };
 

@@ -88,7 +88,8 @@ void FrmChooseLibrary::CmdOK_Click()
             return;
         if (!user->password.isEmpty()) {
             const QString typed = ShowPasswordBox(GetLangText(QStringLiteral("%94%")),
-                                                  GetLangText(QStringLiteral("%208%")) + user->name);
+                                                  GetLangText(QStringLiteral("%208%")) + user->name)
+                                      .value_or(QString());
             if (!UserStore::checkPassword(userId, typed)) {
                 ShowMsgBox(GetLangText(QStringLiteral("%147%")));
                 return;

@@ -9,33 +9,35 @@
 
 #include <QLineEdit>
 
-QString ShowPasswordBox(const QString &prompt, const QString &title)
+std::optional<QString> ShowPasswordBox(const QString &prompt, const QString &title)
 {
     const QString caption = title.isEmpty() ? GetLangText(QStringLiteral("%242%")) : title;
     QVariant answer;
     if (Prompt::intercept({Prompt::InputBox, prompt, caption, 0, QString()}, &answer))
-        return answer.toString();
+        return answer.isValid() ? std::optional<QString>(answer.toString()) : std::nullopt;
     FrmInputBox box;
     box.Label1->setText(prompt);
     box.setWindowTitle(caption);
     box.Text1->setEchoMode(QLineEdit::Password);
     FrmInputBox::InputBoxResult.clear();
     centreOnScreen(&box);
-    box.exec();
+    const bool typed = box.exec() == QDialog::Accepted;
     // The box keeps its answer in a shared value; a password must not stay there.
-    const QString typed = FrmInputBox::InputBoxResult;
+    const QString text = FrmInputBox::InputBoxResult;
     FrmInputBox::InputBoxResult.clear();
-    return typed;
+    return typed ? std::optional<QString>(text) : std::nullopt;
 }
 
-bool AskUserPassword(int userId, const QString &shownName)
+bool AskUserPassword(int userId, const QString &shownName, PasswordCancel cancel)
 {
     const std::optional<UserStore::User> user = UserStore::user(userId);
     if (!user || user->password.isEmpty())
         return true;
-    const QString typed = ShowPasswordBox(GetLangText(QStringLiteral("%94%")),
-                                          GetLangText(QStringLiteral("%208%")) + shownName);
-    if (UserStore::checkPassword(userId, typed))
+    const std::optional<QString> typed = ShowPasswordBox(GetLangText(QStringLiteral("%94%")),
+                                                         GetLangText(QStringLiteral("%208%")) + shownName);
+    if (!typed && cancel == PasswordCancel::Quiet)
+        return false;
+    if (UserStore::checkPassword(userId, typed.value_or(QString())))
         return true;
     ShowMsgBox(GetLangText(QStringLiteral("%147%")), 0, QString());
     return false;

@@ -173,7 +173,8 @@ void UserLogin::CmdContinue_Click()
 
 bool UserLogin::ownPasswordGiven(const UserStore::User &user)
 {
-    return AskUserPassword(user.id, shownName(user.name));
+    // A cancelled question is a wrong password here, with its message.
+    return AskUserPassword(user.id, shownName(user.name), PasswordCancel::Wrong);
 }
 
 void UserLogin::login(int userId, const QString &fullName, bool passwordChecked)

@@ -88,7 +88,7 @@ std::optional<int> FrmImportUser::ask(QWidget *parent, const QString &fileName)
     if (userId == 0)
         return std::nullopt;
     const std::optional<UserStore::User> user = UserStore::user(userId);
-    if (!user || !AskUserPassword(userId, UserLogin::shownName(user->name)))
+    if (!user || !AskUserPassword(userId, UserLogin::shownName(user->name), PasswordCancel::Quiet))
         return std::nullopt;
     return userId;
 }

@@ -1,5 +1,6 @@
 #include "frmoldver.h"
 
+#include "importreport.h"
 #include "importtarget.h"
 #include "mediafolder.h"
 #include "recordreader.h"
@@ -327,8 +328,10 @@ bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, co
     LblPrompt->setText(GetLangText(QStringLiteral("%68%")));
     // The window paints its progress text before the cards are stored.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QList<V1MediaFile> media = V1Files::listMedia(MediaFolder(set.path() + QStringLiteral("pics")),
-                                                        V1Files::Installation, int(cards.size()));
+    QStringList passedOver;
+    const QList<V1MediaFile> media =
+        V1Files::listMedia(MediaFolder(set.path() + QStringLiteral("pics")), V1Files::Installation,
+                           int(cards.size()), &passedOver);
     ImportTarget target;
     target.stop = false;
     target.newSet = true;
@@ -348,6 +351,12 @@ bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, co
         said += QLatin1Char('\n') +
                 GetLangText(QStringLiteral("oldvermissing"))
                     .arg(QString::number(count - cards.size()), shown(dataPath), QString::number(count));
+    if (done && !passedOver.isEmpty()) {
+        // Named, so that no file of the set is lost without a word.
+        ImportReport report;
+        report.add(GetLangText(QStringLiteral("oldverpassedover")), passedOver);
+        said += QLatin1Char('\n') + report.text();
+    }
     ShowMsgBox(said, 0);
     return done;
 }

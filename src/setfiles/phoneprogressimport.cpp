@@ -166,7 +166,7 @@ void PhoneProgressImport::ImportPhoneProgress(const QString &path)
                 refuse(GetLangText(QStringLiteral("phoneprogressset")));
                 return;
             }
-            if (!AskUserPassword(user->id, UserLogin::shownName(user->name)))
+            if (!AskUserPassword(user->id, UserLogin::shownName(user->name), PasswordCancel::Quiet))
                 return;
             apply(*progress);
             return;

@@ -25,6 +25,8 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 struct Prefix
@@ -78,6 +80,43 @@ QString sideColumn(int side, const QString &rtf, const QString &guid, MediaCopy 
     return QLatin1String(MediaStore::FileMarker);
 }
 
+// The medium a file of a known prefix gives a card, when it gives one.
+std::optional<V1MediaFile> mediaFile(const MediaFolder &folder, const QString &path, const Prefix &p,
+                                     V1Files::Layout layout, int cardCount)
+{
+    static const QRegularExpression safeEnding(QStringLiteral("^\\.[A-Za-z0-9]{3}$"));
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString ending = name.right(4);
+    const qsizetype from = p.numberFrom - 1;
+    const qsizetype length = name.size() - 4 - from;
+    if (length < 1 || !safeEnding.match(ending).hasMatch())
+        return std::nullopt;
+    const QString number = name.mid(from, length);
+    bool ok = false;
+    const int card = number.toInt(&ok);
+    // Digits only: a sign or blanks name no card.
+    if (!ok || card < 1 || card > cardCount || number.at(0) < QLatin1Char('0') ||
+        number.at(0) > QLatin1Char('9'))
+        return std::nullopt;
+    V1MediaFile f;
+    f.card = card;
+    f.side = p.side;
+    f.path = path;
+    f.ending = ending;
+    if (p.audio)
+        f.kind = MediaStore::AudioClip;
+    else if (isPictureEnding(ending.mid(1)))
+        f.kind = MediaStore::Picture;
+    // The installation's picture folder holds a card's picture or, whatever else it is, its film.
+    else if (layout == V1Files::Installation || isVideoEnding(ending.mid(1)))
+        f.kind = MediaStore::VideoClip;
+    else
+        return std::nullopt;
+    if (!folder.takes(f.path))
+        return std::nullopt;
+    return f;
+}
+
 } // namespace
 
 namespace V1Files {
@@ -87,51 +126,27 @@ QString mediaFolderBeside(const QString &filePath)
     return filePath.left(qMax<qsizetype>(0, filePath.size() - 4)) + QStringLiteral("_files");
 }
 
-QList<V1MediaFile> listMedia(const MediaFolder &folder, Layout layout, int cardCount)
+QList<V1MediaFile> listMedia(const MediaFolder &folder, Layout layout, int cardCount, QStringList *passedOver)
 {
     QList<V1MediaFile> out;
     if (!folder.exists())
         return out;
-    static const QRegularExpression safeEnding(QStringLiteral("^\\.[A-Za-z0-9]{3}$"));
     const QList<Prefix> known = prefixes(layout);
     QDir dir(folder.path());
     // System entries too (pipes, devices, broken links), so that takes() names them.
     const QStringList names = dir.entryList(QDir::Files | QDir::System, QDir::Name);
     for (const QString &name : names) {
-        for (const Prefix &p : known) {
-            const QString prefix = QLatin1String(p.text);
-            if (!name.startsWith(prefix, Qt::CaseInsensitive))
-                continue;
-            const QString ending = name.right(4);
-            const qsizetype from = p.numberFrom - 1;
-            const qsizetype length = name.size() - 4 - from;
-            if (length < 1 || !safeEnding.match(ending).hasMatch())
-                break;
-            const QString number = name.mid(from, length);
-            bool ok = false;
-            const int card = number.toInt(&ok);
-            // Digits only: a sign or blanks name no card.
-            if (!ok || card < 1 || card > cardCount || number.at(0) < QLatin1Char('0') ||
-                number.at(0) > QLatin1Char('9'))
-                break;
-            V1MediaFile f;
-            f.card = card;
-            f.side = p.side;
-            f.path = dir.filePath(name);
-            f.ending = ending;
-            if (p.audio) {
-                f.kind = MediaStore::AudioClip;
-            } else if (isPictureEnding(ending.mid(1))) {
-                f.kind = MediaStore::Picture;
-            } else if (isVideoEnding(ending.mid(1))) {
-                f.kind = MediaStore::VideoClip;
-            } else {
-                break;
-            }
-            if (folder.takes(f.path))
-                out << f;
-            break;
-        }
+        const auto prefixed = std::find_if(known.cbegin(), known.cend(), [&](const Prefix &p) {
+            return name.startsWith(QLatin1String(p.text), Qt::CaseInsensitive);
+        });
+        if (prefixed == known.cend())
+            continue; // no medium of a card
+        const std::optional<V1MediaFile> f =
+            mediaFile(folder, dir.filePath(name), *prefixed, layout, cardCount);
+        if (f)
+            out << *f;
+        else if (passedOver)
+            *passedOver << name;
     }
     return out;
 }

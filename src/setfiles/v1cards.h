@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -57,8 +58,12 @@ QString mediaFolderBeside(const QString &filePath);
 // The media files of a folder that belong to one of cardCount cards, in name order. A name
 // without a known prefix, without a whole number of a card there, or with an ending that is not a
 // dot and three letters or digits is passed over; picture and video endings are compared without
-// regard to case, and a picture prefix with another ending is passed over too.
-QList<V1MediaFile> listMedia(const MediaFolder &folder, Layout layout, int cardCount);
+// regard to case. A picture prefix with another ending is passed over too, except in an
+// installation's folder, where it is the card's film. passedOver, when given, receives the names
+// of the files of a known prefix that were passed over, links and other entries that are no plain
+// file among them.
+QList<V1MediaFile> listMedia(const MediaFolder &folder, Layout layout, int cardCount,
+                             QStringList *passedOver = nullptr);
 
 // The name offered for a new set, group or tag: the part of the path after its last separator
 // and before its last dot; empty when there is no dot there.

@@ -24,7 +24,10 @@ void Quendal::SetLbl(const QString &setName, const QString &groupName, const QSt
     const QString group = groupName.isEmpty() ? s.ActiveGroupName() : groupName;
     const QString labels = labelNames.isEmpty() ? s.ActiveLabelNames() : labelNames;
     auto shorten = [](const QString &t) { return t.size() >= 6 ? t.left(4) + QStringLiteral("..") : t; };
-    // The set's name is cut only where the ribbon lacks the room for it (placeCounters).
+    // A name of more than 10 characters shows its first 7 and "..." (the tooltip has it whole);
+    // where the ribbon lacks the room even for that, it is cut further (placeCounters).
+    if (name.size() > 10)
+        name = name.left(name.at(6).isHighSurrogate() ? 8 : 7) + QStringLiteral("...");
     m_setName = name;
     m_setFilters.clear();
     if (!group.isEmpty())

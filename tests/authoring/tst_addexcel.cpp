@@ -321,9 +321,18 @@ private slots:
         QTest::newRow("a continuation before the first row is dropped")
             << "\torphan\tz\ncat\tgato\n"
             << false << QStringList{row("cat", "gato")};
-        QTest::newRow("blank lines of the sheet add nothing")
+        QTest::newRow("blank lines of the sheet add empty lines to side B")
             << "a\tb\n\t\n\nc\td\n"
-            << false << QStringList{row("a", "b"), row("c", "d")};
+            << false << QStringList{row("a", "b\r\n\r\n"), row("c", "d")};
+        QTest::newRow("Calc: a blank line between two continuations")
+            << "cat\tgato\n\tfelino\n\t\t\n\tmichi\n"
+            << true << QStringList{row("cat", "gato\r\nfelino\r\n\r\nmichi")};
+        QTest::newRow("a blank line below an empty side B leaves it empty")
+            << "cat\n\n\tgato\n"
+            << false << QStringList{row("cat", "gato")};
+        QTest::newRow("a blank line before the first row is dropped")
+            << "\ncat\tgato\n"
+            << false << QStringList{row("cat", "gato")};
         QTest::newRow("a CR of its own stays in the cell") << "a\rb\tc\n"
                                                            << false << QStringList{row("a\rb", "c")};
         QTest::newRow("nothing") << "" << true << QStringList{};

@@ -80,8 +80,23 @@ void TestRichTextHelpers::setTextDirection_data()
         << QStringLiteral("Hello world\r\nکت") << QStringLiteral("L0 R1");
     QTest::newRow("empty paragraphs keep")
         << QStringLiteral("\r\n\r\nسلام دنیا") << QStringLiteral("L2 L2 R1");
-    QTest::newRow("persian digits decide") << QStringLiteral("۱۲۳ abc") << QStringLiteral("R1");
-    QTest::newRow("guillemet is significant") << QStringLiteral("«کتاب»") << QStringLiteral("L0");
+    // Quotation marks, dashes, ellipses and digits of any script are passed over: the first letter
+    // decides.
+    QTest::newRow("guillemet before Persian") << QStringLiteral("«کتاب»") << QStringLiteral("R1");
+    QTest::newRow("guillemet before Latin") << QStringLiteral("«Bonjour», dit-il") << QStringLiteral("L0");
+    QTest::newRow("quotation mark before Persian") << QStringLiteral("“کتاب خوب”") << QStringLiteral("R1");
+    QTest::newRow("quotation mark before Latin") << QStringLiteral("“Good book”") << QStringLiteral("L0");
+    QTest::newRow("dash before Persian") << QStringLiteral("– کتاب خوب") << QStringLiteral("R1");
+    QTest::newRow("ellipsis before Persian") << QStringLiteral("…کتاب خوب") << QStringLiteral("R1");
+    QTest::newRow("picture sign before Persian") << QStringLiteral("😀 کتاب خوب") << QStringLiteral("R1");
+    QTest::newRow("Persian digits before Latin") << QStringLiteral("۱۲۳ abc") << QStringLiteral("L0");
+    QTest::newRow("Arabic digits before Latin") << QStringLiteral("١٢٣. abc") << QStringLiteral("L0");
+    QTest::newRow("digits and guillemet before Persian")
+        << QStringLiteral("12. «کتاب»\r\n3. «دفتر»") << QStringLiteral("R1 R1");
+    QTest::newRow("middle paragraph of quotation marks keeps")
+        << QStringLiteral("سلام دنیا\r\n«…»\r\nسلام دنیا") << QStringLiteral("R1 L2 R1");
+    QTest::newRow("final paragraph of Persian digits is right to left")
+        << QStringLiteral("Hello world\r\n۱۲۳") << QStringLiteral("L0 R1");
     QTest::newRow("latin accents are left to right")
         << QStringLiteral("élève sérieux") << QStringLiteral("L0");
     QTest::newRow("question mark is left to right") << QStringLiteral("? what is it") << QStringLiteral("L0");

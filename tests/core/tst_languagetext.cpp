@@ -1,9 +1,11 @@
 #include "core/appstate.h"
+#include "core/database.h"
 #include "core/languagefile.h"
 #include "core/languagetext.h"
 #include "core/support_languagefolder.h"
 #include "platform/filedialogs.h"
 #include "support/smalldisk.h"
+#include "support/testdatafolder.h"
 #include "support/testpaths.h"
 
 #include <QAction>
@@ -345,17 +347,20 @@ private slots:
         QCOMPARE(FindControl(&t.window, QStringLiteral("CmdChildOnly")), nullptr);
     }
 
-    void installLanguageFilesCopiesNewAndChanged()
+    // The shipped files are laid into the data folder when they are missing there or were shipped
+    // anew; a file the user edited there stays until then.
+    void installLanguageFilesKeepsTheUsersEdits()
     {
+        TestDataFolder data;
         QTemporaryDir from;
-        QTemporaryDir data;
-        const QString to = data.path() + QStringLiteral("/settings/languages/");
-        QVERIFY(
-            LanguageFile::write(from.filePath(QStringLiteral("en.dat")),
-                                {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("one")}}));
-        QVERIFY(
-            LanguageFile::write(from.filePath(QStringLiteral("fa.dat")),
-                                {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("یک")}}));
+        const QString to = data.path() + QStringLiteral("settings/languages/");
+        const auto ship = [&](const QString &name, const QString &text) {
+            return LanguageFile::write(from.filePath(name),
+                                       {{QStringLiteral("prompt"), QStringLiteral("%1%"), text}});
+        };
+        const auto laid = [&](const QString &name) { return LanguageFile::read(to + name).value(0).text; };
+        QVERIFY(ship(QStringLiteral("en.dat"), QStringLiteral("one")));
+        QVERIFY(ship(QStringLiteral("fa.dat"), QStringLiteral("یک")));
         QFile notLanguage(from.filePath(QStringLiteral("readme.txt")));
         QVERIFY(notLanguage.open(QIODevice::WriteOnly));
         notLanguage.close();
@@ -364,12 +369,35 @@ private slots:
         QCOMPARE(installLanguageFiles(from.path(), to), 0);
         QVERIFY(!QFile::exists(to + QStringLiteral("readme.txt")));
 
-        // A file changed in the data folder is laid again from the shipped one.
+        // Edited by the user: kept at every start while the same file is shipped.
         QVERIFY(
             LanguageFile::write(to + QStringLiteral("fa.dat"),
-                                {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("old")}}));
+                                {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("یکی")}}));
+        QCOMPARE(installLanguageFiles(from.path(), to), 0);
+        QCOMPARE(installLanguageFiles(from.path(), to), 0);
+        QCOMPARE(laid(QStringLiteral("fa.dat")), QStringLiteral("یکی"));
+
+        // Shipped anew: laid over the edited one, and then kept again once edited.
+        QVERIFY(ship(QStringLiteral("fa.dat"), QStringLiteral("یک تازه")));
         QCOMPARE(installLanguageFiles(from.path(), to), 1);
-        QCOMPARE(LanguageFile::read(to + QStringLiteral("fa.dat")).first().text, QStringLiteral("یک"));
+        QCOMPARE(laid(QStringLiteral("fa.dat")), QStringLiteral("یک تازه"));
+        QVERIFY(LanguageFile::write(to + QStringLiteral("fa.dat"), {}));
+        QCOMPARE(installLanguageFiles(from.path(), to), 0);
+        QCOMPARE(LanguageFile::read(to + QStringLiteral("fa.dat")).size(), 0);
+
+        // Removed: laid again.
+        QVERIFY(QFile::remove(to + QStringLiteral("en.dat")));
+        QCOMPARE(installLanguageFiles(from.path(), to), 1);
+        QCOMPARE(laid(QStringLiteral("en.dat")), QStringLiteral("one"));
+
+        // A file without a record of what was laid is one an earlier start laid: replaced.
+        QVERIFY(
+            LanguageFile::write(to + QStringLiteral("en.dat"),
+                                {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("old")}}));
+        Database::exec(QStringLiteral("DELETE FROM datavalues WHERE dataname LIKE 'installedlanguage:%'"));
+        QCOMPARE(installLanguageFiles(from.path(), to), 2);
+        QCOMPARE(laid(QStringLiteral("en.dat")), QStringLiteral("one"));
+        QCOMPARE(laid(QStringLiteral("fa.dat")), QStringLiteral("یک تازه"));
     }
 
     void parseSource()

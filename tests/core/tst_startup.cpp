@@ -60,6 +60,11 @@ private Q_SLOTS:
         QTest::newRow("film") << QStringList{"/films/a.MP4"} << int(CommandLine::Movie) << "/films/a.MP4";
         QTest::newRow("quoted film") << QStringList{"\"/films/a.MP4\""} << int(CommandLine::Movie) << "/films/a.MP4";
         QTest::newRow("film with blanks") << QStringList{"/my films/b.avi"} << int(CommandLine::Movie) << "/my films/b.avi";
+        // The films the library pairs with their subtitles are the films the player opens.
+        for (const char *name :
+             {"/films/a.mkv", "/films/a.WEBM", "/films/a.m4v", "/films/a.mpg", "/films/a.ogv"})
+            QTest::addRow("film %s", name) << QStringList{QString::fromLatin1(name)}
+                                           << int(CommandLine::Movie) << QString::fromLatin1(name);
         // A path relative to the folder the program was started in is made whole at once.
         const QString here = QDir::currentPath() + QLatin1Char('/');
         QTest::newRow("something after the film")

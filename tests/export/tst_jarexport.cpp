@@ -363,8 +363,8 @@ private Q_SLOTS:
     }
 
     // Which cards a run takes, in which order: the boxed cards of boxes 1 to 6 (due within two
-    // weeks for the update copy), then new cards, up to the two numbers together and while the
-    // texts written stay under the size mark.
+    // weeks for the update copy), then new cards, up to the two numbers together and one card
+    // more, and while the texts written stay under the size mark.
     void limits_data()
     {
         QTest::addColumn<bool>("update");
@@ -373,19 +373,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("maxFileSize");
         QTest::addColumn<int>("order");
         QTest::addColumn<QString>("cards");
-        QTest::newRow("boxed, then new up to the sum")
-            << true << 3 << 4 << 200 << int(JarExport::BoxDescending) << "c2 c3 c1 n1 n2 n3 n4";
+        QTest::newRow("boxed, then new up to the sum and one")
+            << true << 3 << 4 << 200 << int(JarExport::BoxDescending) << "c2 c3 c1 n1 n2 n3 n4 n5";
+        QStringList threeAndTwenty{"c2", "c3", "c1"};
+        for (int i = 1; i <= 21; ++i)
+            threeAndTwenty << QStringLiteral("n%1").arg(i);
+        QTest::newRow("3 and 20: 24 cards") << true << 3 << 20 << 200 << int(JarExport::BoxDescending)
+                                            << threeAndTwenty.join(QLatin1Char(' '));
         QTest::newRow("box 7 counted but not taken: new cards take its place")
-            << false << -1 << 2 << 200 << int(JarExport::BoxDescending) << "late c2 c3 c1 n1 n2 n3";
+            << false << -1 << 2 << 200 << int(JarExport::BoxDescending) << "late c2 c3 c1 n1 n2 n3 n4";
         QTest::newRow("no new cards") << true << 3 << 0 << 200 << int(JarExport::ByAdding) << "c1 c2 c3";
+        QTest::newRow("no new cards, more boxed cards than counted")
+            << true << 1 << 0 << 200 << int(JarExport::ByAdding) << "c1 c2";
         QTest::newRow("no boxed cards counted")
-            << true << 0 << 2 << 200 << int(JarExport::ByAdding) << "c1 c2";
+            << true << 0 << 2 << 200 << int(JarExport::ByAdding) << "c1 c2 c3";
         QTest::newRow("1 KB: the first card only")
             << true << 3 << 20 << 1 << int(JarExport::BoxDescending) << "c2";
         QTest::newRow("2 KB: until 1000 bytes are passed")
             << true << 3 << 20 << 2 << int(JarExport::ByAdding) << "c1 c2 c3 n1";
         QTest::newRow("by card number")
-            << true << 3 << 1 << 200 << int(JarExport::ByNumber) << "c2 c3 c1 n30";
+            << true << 3 << 1 << 200 << int(JarExport::ByNumber) << "c2 c3 c1 n30 n29";
     }
     void limits()
     {

@@ -222,6 +222,14 @@ private Q_SLOTS:
         index.build({dir.path()});
         QCOMPARE(index.search(QStringLiteral("cat")).size(), 1);
         QCOMPARE(index.search(QStringLiteral("dog")).size(), 0);
+
+        // A blank line before the cut cue's text ends nothing: that cue is left out too.
+        writeFile(path, QByteArray("1\n00:00:01,000 --> 00:00:02,000\n\nthe cat\n\n"
+                                   "2\n00:00:03,000 --> 00:00:04,000\n\na dog in a caf\xC3"));
+        QCOMPARE(SrtFile::ReadChunks(path).size(), 1);
+        index.build({dir.path()});
+        QCOMPARE(index.search(QStringLiteral("cat")).size(), 1);
+        QCOMPARE(index.search(QStringLiteral("dog")).size(), 0);
     }
 
     void partnerFilms_data()
@@ -241,6 +249,16 @@ private Q_SLOTS:
         QTest::newRow("alone") << "/f/Talk.srt" << QStringList{"/f/Talk.srt"} << "";
         QTest::newRow("no video extension")
             << "/f/Talk.srt" << QStringList{"/f/Talk.srt", "/f/Talk.txt", "/f/Talk-en.srt"} << "";
+        // Any film the player opens, whatever program made it.
+        for (const char *ending : {"mkv", "webm", "m4v", "mpg", "ogv", "MKV"})
+            QTest::addRow("%s film", ending)
+                << "/f/Talk.srt" << QStringList{"/f/Talk.srt", QStringLiteral("/f/Talk.") + ending}
+                << QStringLiteral("/f/Talk.") + ending;
+        QTest::newRow("-en film first, other endings")
+            << "/f/Talk.srt" << QStringList{"/f/Talk.mkv", "/f/Talk-en.webm", "/f/Talk.srt"}
+            << "/f/Talk-en.webm";
+        QTest::newRow("-en subtitle, plain Matroska film")
+            << "/f/Talk-en.srt" << QStringList{"/f/Talk-en.srt", "/f/Talk.mkv"} << "";
         QTest::newRow("other folder") << "/f/Talk.srt" << QStringList{"/f/Talk.srt", "/g/Talk.mp4"} << "";
         QTest::newRow("dotted folder")
             << "/f.d/Talk.srt" << QStringList{"/f.d/Talk.srt", "/f.d/Talk.mov"} << "/f.d/Talk.mov";
@@ -262,6 +280,8 @@ private Q_SLOTS:
         writeFile(root + "/b/talk.srt", cue);
         writeFile(root + "/b/talk.mp4", "film");
         writeFile(root + "/b/lonely.srt", cue);
+        writeFile(root + "/d/Talk.srt", cue);
+        writeFile(root + "/d/Talk.mkv", "film");
         writeFile(root + "/a.txt", "a cat");
         writeFile(root + "/فیلم‌ها/گفتگو.srt", cue);
         writeFile(root + "/فیلم‌ها/گفتگو.avi", "film");
@@ -269,7 +289,7 @@ private Q_SLOTS:
         writeFile(root + "/c/over.txt", QByteArray(SrtIndex::MaxTextBytes - 5, ' ') + " cat ");
         writeFile(root + "/c/notes.doc", "cat");
         const QStringList expected{root + "/a.txt", root + "/b/talk.srt", root + "/c/limit.txt",
-                                   root + "/فیلم‌ها/گفتگو.srt"};
+                                   root + "/d/Talk.srt", root + "/فیلم‌ها/گفتگو.srt"};
 
         SrtIndex index;
         index.build({root});
@@ -277,8 +297,9 @@ private Q_SLOTS:
         // A folder named twice, a folder inside another and a missing one add nothing.
         index.build({root + "/b", root, root + "/", root + "/فیلم‌ها", root + "/missing"});
         QCOMPARE(filesOf(index), expected);
-        QCOMPARE(index.search(QStringLiteral("cat")).size(), 3 + 1 + 1 + 3);
-        QCOMPARE(index.entries().at(3).MoviePath, root + "/فیلم‌ها/گفتگو.avi");
+        QCOMPARE(index.search(QStringLiteral("cat")).size(), 3 + 1 + 3 + 1 + 3);
+        QCOMPARE(index.entries().at(3).MoviePath, root + "/d/Talk.mkv");
+        QCOMPARE(index.entries().at(4).MoviePath, root + "/فیلم‌ها/گفتگو.avi");
     }
 
     // A file the library reads is read only as a plain file within its bound: a link to a device

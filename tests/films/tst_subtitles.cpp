@@ -103,6 +103,24 @@ private Q_SLOTS:
         QTest::newRow("markup stays in the text")
             << lines({"1", "00:00:01,000 --> 00:00:02,000", "<i>so</i> <font color=\"#ff0000\">red</font>"})
             << QStringList{"1.00|3.00|<i>so</i> <font color=\"#ff0000\">red</font>"};
+        // A blank line before a cue's first text line is part of its text; the second and third
+        // lines are then not joined.
+        QTest::newRow("text beginning with a blank line")
+            << lines({"1", "00:00:01,000 --> 00:00:02,000", "", "Hello", "", "2",
+                      "00:00:03,000 --> 00:00:04,000", "Two"})
+            << QStringList{"1.00|3.00|/Hello", "3.00|5.00|Two"};
+        QTest::newRow("text beginning with two blank lines, three lines kept apart")
+            << lines({"1", "00:00:01,000 --> 00:00:02,000", "", "", "A", "B", "C", "", "2",
+                      "00:00:03,000 --> 00:00:04,000", "Two"})
+            << QStringList{"1.00|3.00|//A/B/C", "3.00|5.00|Two"};
+        QTest::newRow("text beginning with a blank line, no number lines")
+            << lines({"00:00:01,000 --> 00:00:02,000", "", "One", "", "00:00:03,000 --> 00:00:04,000", "Two"})
+            << QStringList{"1.00|3.00|/One", "3.00|5.00|Two"};
+        QTest::newRow("last cue beginning with a blank line")
+            << lines({"1", "00:00:01,000 --> 00:00:02,000", "", "Bye"}) << QStringList{"1.00|3.00|/Bye"};
+        QTest::newRow("a blank line, then the next cue: empty")
+            << lines({"00:00:01,000 --> 00:00:02,000", "", "00:00:03,000 --> 00:00:04,000", "Two"})
+            << QStringList{"3.00|5.00|Two"};
         QTest::newRow("empty cue passed over")
             << lines({"1", "00:00:01,000 --> 00:00:02,000", "", "2", "00:00:03,000 --> 00:00:04,000", "Two"})
             << QStringList{"3.00|5.00|Two"};

@@ -117,7 +117,9 @@ private Q_SLOTS:
         QTest::newRow("no password, no question") << QString() << QVariantList() << true;
         QTest::newRow("right password") << "s3cret" << QVariantList{"s3cret"} << true;
         QTest::newRow("wrong password") << "s3cret" << QVariantList{"S3CRET", 1} << false;
-        QTest::newRow("cancelled question") << "s3cret" << QVariantList{QString(), 1} << false;
+        QTest::newRow("nothing typed") << "s3cret" << QVariantList{QString(), 1} << false;
+        // At the login a cancelled question is a wrong password, with its message.
+        QTest::newRow("cancelled question") << "s3cret" << QVariantList{QVariant(), 1} << false;
     }
     void login()
     {

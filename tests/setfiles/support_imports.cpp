@@ -91,7 +91,8 @@ void answerFlow(const std::shared_ptr<Flow> &flow)
         case Prompt::MessageBox:
             return q.buttons == 4 ? 6 : 1;
         case Prompt::InputBox:
-            return flow->password;
+            // A null password cancels the question.
+            return flow->password.isNull() ? QVariant() : QVariant(flow->password);
         default:
             break;
         }

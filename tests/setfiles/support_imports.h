@@ -31,7 +31,8 @@ QByteArray smallSetFile();
 QByteArray tinyBackup();
 
 // Answers an import flow: every new set is named "Set 1", "Set 2", ...; every Yes/No question
-// is answered Yes; the user dialog with userChoice (none: Cancel); a password box with password.
+// is answered Yes; the user dialog with userChoice (none: Cancel); a password box with password
+// (a null one: Cancel).
 struct Flow
 {
     QVariant userChoice;

@@ -512,8 +512,11 @@ void answer(const Answers &a)
         case Prompt::MessageBox:
             return state->boxes.isEmpty() ? 1 : state->boxes.takeFirst();
         case Prompt::InputBox:
-            if (!state->inputs.isEmpty())
-                return state->inputs.takeFirst();
+            // A null text is Cancel; an empty one is OK with nothing typed.
+            if (!state->inputs.isEmpty()) {
+                const QString typed = state->inputs.takeFirst();
+                return typed.isNull() ? QVariant() : QVariant(typed);
+            }
             break;
         default:
             break;

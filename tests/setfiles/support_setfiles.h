@@ -90,7 +90,7 @@ struct Answers
     QString path;
     QVariant setDialog;
     QList<int> boxes;
-    QStringList inputs;
+    QStringList inputs; // a null text cancels its input box
 };
 void answer(const Answers &a);
 // The texts of the message boxes asked, and the kinds of every question, in order.

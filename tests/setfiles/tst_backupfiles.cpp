@@ -563,8 +563,9 @@ void TstBackupFiles::damagedFiles()
 
 // The user and set questions: No at any of them, or a wrong password, leaves everything as it
 // was (not even a user or set made for the backup stays); a user's sets take nothing before that
-// user's password is typed, unless that user is logged in; the confirmation names the set and
-// user written into and marks those that will be made.
+// user's password is typed, unless that user is logged in; Cancel at the password question ends
+// the import without a word; the confirmation names the set and user written into and marks
+// those that will be made.
 void TstBackupFiles::questions_data()
 {
     QTest::addColumn<bool>("userHere");
@@ -595,8 +596,10 @@ void TstBackupFiles::questions_data()
         << true << true << false << false << QList<int>{7} << none << K{mb} << false;
     QTest::newRow("wrong password") << true << true << true << false << QList<int>{1}
                                     << QStringList{QStringLiteral("wrong")} << K{in, mb} << false;
-    QTest::newRow("no password typed")
-        << true << true << true << false << QList<int>{1} << QStringList{QString()} << K{in, mb} << false;
+    QTest::newRow("no password typed") << true << true << true << false << QList<int>{1}
+                                       << QStringList{QStringLiteral("")} << K{in, mb} << false;
+    QTest::newRow("password question cancelled")
+        << true << true << true << false << QList<int>{} << QStringList{QString()} << K{in} << false;
     QTest::newRow("right password, confirmation: No")
         << true << true << true << false << QList<int>{7} << right << K{in, mb} << false;
     QTest::newRow("right password") << true << true << true << false << QList<int>{6} << right << K{in, mb}

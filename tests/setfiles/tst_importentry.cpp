@@ -622,6 +622,8 @@ void TstImportEntry::commandLine_data()
     QTest::newRow("a wrong password") << "s.qdp2"
                                       << "locked"
                                       << "guess" << QStringList{"??"} << ""; // "%147%"
+    QTest::newRow("password question cancelled") << "s.qdp2"
+                                                 << "locked" << QString() << none << "";
     QTest::newRow("cancelled") << "s.qdp2"
                                << ""
                                << "" << none << "";

@@ -244,7 +244,9 @@ private slots:
         QTest::newRow("no password") << "" << QVariantList{} << true;
         QTest::newRow("right password") << "secret" << QVariantList{QStringLiteral("secret")} << true;
         QTest::newRow("wrong password") << "secret" << QVariantList{QStringLiteral("guess"), 1} << false;
-        QTest::newRow("cancelled") << "secret" << QVariantList{QString(), 1} << false;
+        QTest::newRow("nothing typed") << "secret" << QVariantList{QStringLiteral(""), 1} << false;
+        // Cancel ends the import without a word.
+        QTest::newRow("cancelled") << "secret" << QVariantList{QVariant()} << false;
     }
     void passwordFirst()
     {

@@ -151,7 +151,7 @@ OldFolder writeOldFolder(const QTemporaryDir &dir)
     writeFile(f.pics + QStringLiteral("ansrec7.mp3"), "answer 7");
     writeFile(f.pics + QStringLiteral("qnrec7.wav"), "question 7");
     writeFile(f.pics + QStringLiteral("pic2.avi"), "video 2");
-    writeFile(f.pics + QStringLiteral("pic5.txt"), "not a medium");
+    writeFile(f.pics + QStringLiteral("pic5.mov"), "video 5");
     return f;
 }
 
@@ -628,8 +628,17 @@ void TstV1Files::mediaNames_data()
                                     << "7 1 0";
     QTest::newRow("folder video") << folder << "pic7.avi"
                                   << "7 1 2";
+    // Whatever is no picture in an installation's folder is the card's film.
     QTest::newRow("folder other ending") << folder << "pic7.txt"
-                                         << "";
+                                         << "7 1 2";
+    QTest::newRow("folder QuickTime film") << folder << "pic7.mov"
+                                           << "7 1 2";
+    QTest::newRow("folder phone film") << folder << "PIC7.3GP"
+                                       << "7 1 2";
+    QTest::newRow("folder four-letter ending") << folder << "pic7.mpeg"
+                                               << "";
+    QTest::newRow("set file QuickTime film") << set << "pic7.mov"
+                                             << "";
     QTest::newRow("folder side B sound") << folder << "ansrec7.mp3"
                                          << "7 1 1";
     QTest::newRow("folder side A sound") << folder << "qnrec7.wav"
@@ -704,7 +713,7 @@ void TstV1Files::oldFolder()
     QCOMPARE(messages(), QStringList{GetLangText(QStringLiteral("%112%"))});
     QCOMPARE(window.LblPrompt->text(), QString());
 
-    const int set = setNamed(QStringLiteral("Nouns, irregular"));
+    int set = setNamed(QStringLiteral("Nouns, irregular"));
     QVERIFY(set > 0);
     QCOMPARE(Database::scalar(QStringLiteral("SELECT userid FROM libraries WHERE id=?"), {set}).toInt(),
              user);
@@ -737,17 +746,31 @@ void TstV1Files::oldFolder()
     QCOMPARE(c2.value("ansvideo").toString(),
              QStringLiteral("AnsVideo") + c2.value("guid").toString() + ".avi");
     QCOMPARE(c2.value("anstype").toInt(), 3);
-    QCOMPARE(c5.value("anstype").toInt(), 1); // pic5.txt is no medium
+    QCOMPARE(c5.value("ansvideo").toString(),
+             QStringLiteral("AnsVideo") + c5.value("guid").toString() + ".mov");
+    QCOMPARE(c5.value("anstype").toInt(), 3);
+    QCOMPARE(storeFile(set, MediaStore::Video, c5.value("ansvideo").toString()), QByteArray("video 5"));
     QCOMPARE(missingMedia(set), QStringList());
     QCOMPARE(tree(old.root), before);
 
-    // A second press makes a second set of that name.
+    // A second press makes a second set of that name. The files of the media folder it cannot
+    // take are named; the others come in as before.
+    writeFile(old.pics + QStringLiteral("pic9.jpg"), "no card 9");
+    writeFile(old.pics + QStringLiteral("pic6.mpeg"), "four-letter ending");
+    writeFile(old.pics + QStringLiteral("qnrec.wav"), "no number");
+    writeFile(old.pics + QStringLiteral("Thumbs.db"), "no medium");
     answer({});
     window.CmdOK->click();
     QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM libraries WHERE libraryname=?"),
                               {QStringLiteral("Nouns, irregular")})
                  .toInt(),
              2);
+    QCOMPARE(messages(), QStringList{GetLangText(QStringLiteral("%112%")) + QLatin1Char('\n') +
+                                     GetLangText(QStringLiteral("oldverpassedover")) + QLatin1Char('\n') +
+                                     QStringLiteral("pic6.mpeg, pic9.jpg, qnrec.wav")});
+    set = Database::scalar(QStringLiteral("SELECT max(id) FROM libraries")).toInt();
+    QCOMPARE(card(set, 5).value("anstype").toInt(), 3);
+    QCOMPARE(card(set, 7).value("anstype").toInt(), 5);
 }
 
 // The chosen user's progress file may end before the set does: the cards it does not reach come in
@@ -878,10 +901,15 @@ void TstV1Files::oldFolderMissingCards()
     answer({});
     FrmOldVer window;
     QVERIFY(window.InsertLibrary(old.root, QStringLiteral("Ali"), QStringLiteral("Nouns, irregular")));
+    // The media of a card that is not there are named as not taken.
+    const QString notTaken = taken < 7 ? QLatin1Char('\n') + GetLangText(QStringLiteral("oldverpassedover")) +
+                                             QStringLiteral("\nansrec7.mp3, pic7.JPG, qnrec7.wav")
+                                       : QString();
     QCOMPARE(messages(), QStringList{GetLangText(QStringLiteral("%112%")) + QLatin1Char('\n') +
                                      GetLangText(QStringLiteral("oldvermissing"))
                                          .arg(QString::number(count - taken), isolateLeftToRight(dataPath),
-                                              QString::number(count))});
+                                              QString::number(count)) +
+                                     notTaken});
     const int set = setNamed(QStringLiteral("Nouns, irregular"));
     QCOMPARE(
         Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE libraryid=?"), {set}).toInt(),

@@ -272,7 +272,8 @@ private Q_SLOTS:
         QCOMPARE(offered(text), (QStringList{"cat", "dog", "horse", "bird", "fish", "mouse"}));
     }
 
-    // The option block is one format; the test's paragraphs take their script's direction.
+    // The option block is one format; the test's paragraphs take their script's direction, the
+    // first letter's after the option's number and a quotation mark.
     void choiceFormats()
     {
         TestDataFolder data;
@@ -281,7 +282,7 @@ private Q_SLOTS:
         const QString sideB = QStringLiteral("a pet\r\nthe cat purrs");
         const int card = addTextCard(QStringLiteral("cat"), sideB);
         addOptionCards({QStringLiteral("dog"), QStringLiteral("horse"),
-                        QStringLiteral("\u06af\u0631\u0628\u0647 \u0633\u06cc\u0627\u0647"),
+                        QStringLiteral("\u00ab\u06af\u0631\u0628\u0647 \u0633\u06cc\u0627\u0647\u00bb"),
                         QStringLiteral("fish"), QStringLiteral("mouse")});
         RandomSource random = RandomSource::scripted({});
         GeneratedTests tests(random);

@@ -172,8 +172,8 @@ private Q_SLOTS:
         coreHooks().createGroupTree = nullptr;
     }
 
-    // The set's name takes the ribbon's room; only a name too long for it is cut. The group and
-    // tag filters keep their short forms.
+    // A set name of more than 10 characters shows its first 7 and "..."; a name still too long
+    // for the ribbon's room is cut further. The group and tag filters keep their short forms.
     void setLabel_data()
     {
         QTest::addColumn<int>("width");
@@ -184,15 +184,23 @@ private Q_SLOTS:
         QTest::newRow("example") << 900 << "English Words"
                                  << "Animals"
                                  << "verbs"
-                                 << "English Words[Anim..]{verbs}";
-        QTest::newRow("eleven characters whole") << 900 << "0123456789A"
-                                                 << ""
-                                                 << ""
-                                                 << "0123456789A";
-        QTest::newRow("Persian name whole") << 900 << "لغات انگلیسی روزانه"
-                                            << ""
-                                            << ""
-                                            << "لغات انگلیسی روزانه";
+                                 << "English...[Anim..]{verbs}";
+        QTest::newRow("ten characters whole") << 900 << "0123456789"
+                                              << ""
+                                              << ""
+                                              << "0123456789";
+        QTest::newRow("eleven characters cut") << 900 << "0123456789A"
+                                               << ""
+                                               << ""
+                                               << "0123456...";
+        QTest::newRow("Persian name cut") << 900 << "لغات انگلیسی روزانه"
+                                          << ""
+                                          << ""
+                                          << "لغات ان...";
+        QTest::newRow("a character of two units at the cut") << 900 << "Smile 😀 and more"
+                                                             << ""
+                                                             << ""
+                                                             << "Smile 😀...";
         QTest::newRow("group of five whole") << 900 << "Set"
                                              << "Birds"
                                              << ""
@@ -201,7 +209,8 @@ private Q_SLOTS:
                                           << "Mammal"
                                           << ""
                                           << "Set[Mamm..]";
-        QTest::newRow("narrow view") << 330 << "A rather long name for a set of English words"
+        // Too narrow for the name's short form: cut further.
+        QTest::newRow("narrow view") << 295 << "A rather long name for a set of English words"
                                      << "Animals"
                                      << ""
                                      << "";
@@ -223,7 +232,7 @@ private Q_SLOTS:
             QCOMPARE(q.setLabel(), caption);
         } else {
             QVERIFY2(q.setLabel().endsWith(QStringLiteral("…[Anim..]")), qPrintable(q.setLabel()));
-            QVERIFY(q.setLabel().size() < set.size());
+            QVERIFY(q.setLabel().size() < QStringLiteral("A rathe...[Anim..]").size());
         }
         // The label lies between the tabs and the counters.
         const QRect label = q.Lb1LibraryName->geometry();
