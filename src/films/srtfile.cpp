@@ -74,7 +74,9 @@ bool isNumberLine(const QString &line)
 }
 
 // Cuts cues out of a subtitle text handed over line by line, so that a file need not be held
-// whole: a time line, then its text lines up to a blank line or the next time line.
+// whole: a time line, then its text lines up to the next cue's number and time line. A blank line
+// inside a cue's text does not end it (lines after it are still the cue's, as the word search of
+// the library counts them); blank lines at the end of a cue are no part of it.
 class CueCutter
 {
 public:
@@ -88,26 +90,31 @@ public:
                 m_afterNumber = isNumberLine(line);
             return !full();
         }
-        if (line.trimmed().isEmpty()) {
-            // A blank line ends the cue's text, not the one that begins it.
-            if (m_textLines.isEmpty()) {
-                m_leadingBreaks = std::min(m_leadingBreaks + 1, SrtFile::MaxCueChars / 2 + 1);
-                return !full();
-            }
-            finish();
-            m_afterNumber = false;
+        const bool blank = line.trimmed().isEmpty();
+        if (blank && m_textLines.isEmpty()) {
+            // Blank lines before the first text line are breaks the text begins with.
+            m_leadingBreaks = std::min(m_leadingBreaks + 1, SrtFile::MaxCueChars / 2 + 1);
         } else if (isTimeLine(line)) {
-            // Without blank lines between cues the next cue's number stands right before its time;
-            // in a file whose cues carry no numbers a line of digits is text ("1984").
-            const bool nextNumbered =
-                m_numbered && !m_textLines.isEmpty() && isNumberLine(m_textLines.last());
-            if (nextNumbered)
+            // The next cue's number stands right before its time line. In a file whose cues carry
+            // no numbers a line of digits is text ("1984"), unless a blank line parts it from the
+            // text above.
+            const bool nextNumbered = isNumberLine(m_lastLine) && (m_numbered || m_lastAfterBlank);
+            if (nextNumbered && m_lastKept)
                 m_textLines.removeLast();
             finish();
             start(line, nextNumbered);
+            return !full();
         } else {
-            m_textLines << line;
+            // What lies beyond the longest text a cue keeps is not held.
+            m_lastKept = m_textChars <= SrtFile::MaxCueChars;
+            if (m_lastKept) {
+                m_textLines << line;
+                m_textChars += line.size() + 2;
+            }
+            m_lastAfterBlank = m_lastBlank;
+            m_lastLine = line;
         }
+        m_lastBlank = blank;
         return !full();
     }
 
@@ -129,7 +136,10 @@ private:
         m_numbered = numbered;
         m_timeLine = timeLine;
         m_textLines.clear();
+        m_textChars = 0;
         m_leadingBreaks = 0;
+        m_lastLine.clear();
+        m_lastKept = m_lastBlank = m_lastAfterBlank = false;
     }
 
     void finish()
@@ -137,6 +147,8 @@ private:
         if (!m_inCue || full())
             return;
         m_inCue = false;
+        while (!m_textLines.isEmpty() && m_textLines.last().trimmed().isEmpty())
+            m_textLines.removeLast();
         const qsizetype arrow = m_timeLine.indexOf(QLatin1String("-->"));
         SrtChunk chunk;
         if (m_textLines.isEmpty() || !SrtFile::readTime(m_timeLine.left(arrow), &chunk.StartTime) ||
@@ -163,7 +175,12 @@ private:
     bool m_afterNumber = false; // outside a cue: the last line was a number
     QString m_timeLine;
     QStringList m_textLines;
+    qsizetype m_textChars = 0;
     int m_leadingBreaks = 0; // blank lines between the time line and the first text line
+    QString m_lastLine;      // the cue's last line after its first text line
+    bool m_lastKept = false; // ... is the last of m_textLines
+    bool m_lastBlank = false;
+    bool m_lastAfterBlank = false; // ... came right after a blank line
     QList<SrtChunk> m_chunks;
 };
 

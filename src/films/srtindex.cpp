@@ -296,19 +296,7 @@ void SrtIndex::dropOpenCue(QByteArray &text)
     const qsizetype arrow = QByteArrayView(text).lastIndexOf(QByteArrayView("-->"));
     if (arrow < 0)
         return;
-    // A blank line after a text line of the last cue ended it; the text after it belongs to
-    // none. Blank lines before its first text line are part of its text, as the player reads it.
-    qsizetype at = lineEnd(text, arrow);
-    bool textMet = false;
-    while (at < text.size()) {
-        at += text.at(at) == '\r' && at + 1 < text.size() && text.at(at + 1) == '\n' ? 2 : 1;
-        const qsizetype end = lineEnd(text, at);
-        const bool blank = QByteArrayView(text).sliced(at, end - at).trimmed().isEmpty();
-        if (blank && textMet && end < text.size())
-            return;
-        textMet = textMet || !blank;
-        at = end;
-    }
+    // The last cue runs to the end of the text, blank lines and all, as the player reads it.
     text.truncate(lineStart(text, arrow));
 }
 

@@ -223,6 +223,16 @@ private Q_SLOTS:
         QCOMPARE(index.search(QStringLiteral("cat")).size(), 1);
         QCOMPARE(index.search(QStringLiteral("dog")).size(), 0);
 
+        // Nor does a blank line after its text: the cut cue runs to the end.
+        writeFile(path, QByteArray("1\n00:00:01,000 --> 00:00:02,000\nthe cat\n\nsat\n\n"
+                                   "2\n00:00:03,000 --> 00:00:04,000\nthe dog\n\nin a caf\xC3"));
+        const QList<SrtChunk> chunks = SrtFile::ReadChunks(path);
+        QCOMPARE(chunks.size(), 1);
+        QCOMPARE(chunks.first().Text, QStringLiteral("the cat\r\n sat"));
+        index.build({dir.path()});
+        QCOMPARE(index.search(QStringLiteral("sat")).size(), 1);
+        QCOMPARE(index.search(QStringLiteral("dog")).size(), 0);
+
         // A blank line before the cut cue's text ends nothing: that cue is left out too.
         writeFile(path, QByteArray("1\n00:00:01,000 --> 00:00:02,000\n\nthe cat\n\n"
                                    "2\n00:00:03,000 --> 00:00:04,000\n\na dog in a caf\xC3"));

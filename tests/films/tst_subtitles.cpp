@@ -118,6 +118,16 @@ private Q_SLOTS:
             << QStringList{"1.00|3.00|/One", "3.00|5.00|Two"};
         QTest::newRow("last cue beginning with a blank line")
             << lines({"1", "00:00:01,000 --> 00:00:02,000", "", "Bye"}) << QStringList{"1.00|3.00|/Bye"};
+        // A blank line inside a cue's text ends nothing: the lines after it up to the next cue's
+        // number are the cue's, and the second and third lines are joined as ever.
+        QTest::newRow("a blank line inside the text")
+            << lines({"1", "00:00:01,000 --> 00:00:02,000", "One", "", "more", "", "2",
+                      "00:00:03,000 --> 00:00:04,000", "Two", "", "", "and", "last"})
+            << QStringList{"1.00|3.00|One/ more", "3.00|5.00|Two/ /and/last"};
+        QTest::newRow("a blank line inside the text, no number lines")
+            << lines({"00:00:01,000 --> 00:00:02,000", "One", "", "1984", "00:00:03,000 --> 00:00:04,000",
+                      "Two"})
+            << QStringList{"1.00|3.00|One", "3.00|5.00|Two"};
         QTest::newRow("a blank line, then the next cue: empty")
             << lines({"00:00:01,000 --> 00:00:02,000", "", "00:00:03,000 --> 00:00:04,000", "Two"})
             << QStringList{"3.00|5.00|Two"};
