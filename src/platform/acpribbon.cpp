@@ -804,6 +804,11 @@ void ACPRibbon::focusOutEvent(QFocusEvent *e)
     QWidget::focusOutEvent(e);
 }
 
+bool ACPRibbon::isKeyboardKey(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Alt || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier);
+}
+
 bool ACPRibbon::eventFilter(QObject *watched, QEvent *e)
 {
     const QEvent::Type type = e->type();

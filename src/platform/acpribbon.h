@@ -12,6 +12,7 @@
 #include <functional>
 
 class ImageList;
+class QKeyEvent;
 
 // The ribbon kit: a strip of tabs above a band that shows the categories of the current tab, each
 // holding large buttons with a picture and a caption. It raises TabClick, CatClick and
@@ -183,6 +184,9 @@ public:
     void enterKeyboard();
     void leaveKeyboard();
     void toggleKeyboard() { hasFocus() ? leaveKeyboard() : enterKeyboard(); }
+    // Whether a key is one of the ribbon's way in (F10, Alt): a control that takes every key
+    // leaves these to the ribbon.
+    static bool isKeyboardKey(const QKeyEvent *key);
     // The tab (true) or button the keyboard is on, while the ribbon has the focus.
     bool keyboardOnTab() const;
     QString keyboardItem() const;

@@ -189,36 +189,55 @@ public:
         auto *label = qobject_cast<QLabel *>(watched);
         if (!label || watched != parent())
             return false;
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
-                return false;
-            // The window hears the click it knows.
-            const QPointF centre = QRectF(label->rect()).center();
-            QMouseEvent release(QEvent::MouseButtonRelease, centre, label->mapToGlobal(centre),
-                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(label, &release);
-            return true;
-        }
-        case QEvent::FocusIn:
-        case QEvent::FocusOut:
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        // The window hears the click it knows.
+        const QPointF centre = QRectF(label->rect()).center();
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, label->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &release);
+        return true;
+    }
+};
+
+class FocusFrame : public QObject
+{
+public:
+    explicit FocusFrame(QLabel *label) : QObject(label) { label->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // As above, a label being destroyed is left alone.
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (!label || watched != parent())
+            return false;
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             label->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
                                                                   : QFrame::NoFrame);
-            return false;
-        default:
-            return false;
-        }
+        return false;
     }
 };
 } // namespace
+
+void focusFrame(QLabel *label)
+{
+    if (!label)
+        return;
+    label->setLineWidth(2);
+    if (label->hasFocus())
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    new FocusFrame(label);
+}
 
 void pressableLabel(QLabel *label)
 {
     if (!label)
         return;
     label->setFocusPolicy(Qt::StrongFocus);
-    label->setLineWidth(2);
+    focusFrame(label);
     new LabelPress(label);
 }
 

@@ -37,6 +37,8 @@ void nameByToolTip(QWidget *control, const QString &tip);
 // the label it is the buddy of, else by its tooltip. Where its words name it, the tooltip only
 // describes it.
 void nameInWords(QWidget *control);
+// A label that takes the focus shows a frame while it has it.
+void focusFrame(QLabel *label);
 // A label that answers a click (its window filters the release) is reached by Tab as well, shows
 // a frame while it has the focus, and takes Space or Enter as that click.
 void pressableLabel(QLabel *label);

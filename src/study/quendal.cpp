@@ -223,6 +223,7 @@ void Quendal::buildControls()
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setFont(tahomaFont(9));
+    focusFrame(Label1); // it holds the focus while no card is on show
 
     PicUser = new QLabel(this);
     PicUser->setObjectName(QStringLiteral("PicUser"));

@@ -338,8 +338,8 @@ private Q_SLOTS:
         tree->setHeaderHidden(true);
         tree->addTopLevelItem(new QTreeWidgetItem(tree, {QStringLiteral("..")}));
         auto *button = new QPushButton(QStringLiteral("New"), &window);
-        for (QWidget *w : {static_cast<QWidget *>(list), static_cast<QWidget *>(tree),
-                           static_cast<QWidget *>(button)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(list), static_cast<QWidget *>(tree), static_cast<QWidget *>(button)})
             layout->addWidget(w);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -352,8 +352,10 @@ private Q_SLOTS:
         button->setFocus();
         QTRY_VERIFY(button->hasFocus());
 
-        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(list)->tableInterface()->cellAt(1, 0);
-        QAccessibleInterface *hidden = QAccessible::queryAccessibleInterface(tree)->tableInterface()->cellAt(0, 0);
+        QAccessibleInterface *item =
+            QAccessible::queryAccessibleInterface(list)->tableInterface()->cellAt(1, 0);
+        QAccessibleInterface *hidden =
+            QAccessible::queryAccessibleInterface(tree)->tableInterface()->cellAt(0, 0);
         QVERIFY(item && hidden);
         QVERIFY(QAccessible::queryAccessibleInterface(button)->state().focused);
         QVERIFY(!item->state().focused);
@@ -373,10 +375,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("another list item") << "list" << "Stones";
-        QTest::newRow("the chosen list item") << "list" << "Birds";
-        QTest::newRow("nested tree cell") << "tree" << "Nouns/Cities";
-        QTest::newRow("top tree cell") << "tree" << "Nouns";
+        QTest::newRow("another list item") << "list"
+                                           << "Stones";
+        QTest::newRow("the chosen list item") << "list"
+                                              << "Birds";
+        QTest::newRow("nested tree cell") << "tree"
+                                          << "Nouns/Cities";
+        QTest::newRow("top tree cell") << "tree"
+                                       << "Nouns";
     }
     void cellActionChoosesAsAClick()
     {
@@ -445,7 +451,8 @@ private Q_SLOTS:
     {
         QTreeWidget tree;
         tree.setHeaderHidden(true);
-        for (const QString &name : {QStringLiteral("Verbs"), QStringLiteral("Nouns"), QStringLiteral("Cities")})
+        for (const QString &name :
+             {QStringLiteral("Verbs"), QStringLiteral("Nouns"), QStringLiteral("Cities")})
             tree.addTopLevelItem(new QTreeWidgetItem(&tree, {name}));
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));

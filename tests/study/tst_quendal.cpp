@@ -936,6 +936,59 @@ private Q_SLOTS:
         QTRY_COMPARE(asked, 2);
     }
 
+    // From the line that stands in for the key sink with no card on show, and from the key sink
+    // with one, F10 and a lone Alt open the ribbon and Esc comes back; the line shows a frame
+    // while it has the focus.
+    void ribbonKeysFromTheKeySinks_data()
+    {
+        QTest::addColumn<bool>("cardShown");
+        QTest::addColumn<bool>("alt");
+        QTest::newRow("no card, F10") << false << false;
+        QTest::newRow("no card, Alt") << false << true;
+        QTest::newRow("card, F10") << true << false;
+        QTest::newRow("card, Alt") << true << true;
+    }
+    void ribbonKeysFromTheKeySinks()
+    {
+        QFETCH(bool, cardShown);
+        QFETCH(bool, alt);
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard(1, 1, cardShown ? -1 : 5);
+        // With nothing due the view says so.
+        Prompt::setAnswerer([](const Prompt::Question &question) -> QVariant {
+            if (question.kind != Prompt::MessageBox)
+                qFatal("unexpected question: %s", qPrintable(question.text));
+            return 1;
+        });
+        auto q = openView();
+        if (cardShown)
+            QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(q->Label1->text() == GetLangText(QStringLiteral("studynocard")), 3000);
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(q.get());
+        QWidget *sink = cardShown ? static_cast<QWidget *>(q->TxtKeyPress) : q->Label1;
+        QTRY_COMPARE(QApplication::focusWidget(), sink);
+        if (!cardShown)
+            QVERIFY(q->Label1->frameShape() != QFrame::NoFrame && q->Label1->lineWidth() > 0);
+
+        if (alt) {
+            QTest::keyPress(sink, Qt::Key_Alt);
+            QTest::keyRelease(sink, Qt::Key_Alt, Qt::AltModifier);
+        } else {
+            QTest::keyClick(sink, Qt::Key_F10);
+        }
+        QVERIFY(q->ACPRibbon1->hasFocus());
+        QVERIFY(!q->ACPRibbon1->keyboardItem().isEmpty());
+        if (!cardShown)
+            QCOMPARE(q->Label1->frameShape(), QFrame::NoFrame);
+        QTest::keyClick(q->ACPRibbon1, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), sink);
+        QTest::qWait(400); // nothing the keys asked for is pending in the sink
+        QCOMPARE(q->CardShown(), cardShown);
+    }
+
     // The group chosen in the Groups window leaves the card on show out: the card stays, and the
     // counter counts it.
     void counterAfterTheGroupsWindow()
