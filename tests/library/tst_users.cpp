@@ -21,6 +21,7 @@
 #include "support/testdatafolder.h"
 #include "support_library.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -186,6 +187,37 @@ private Q_SLOTS:
         QCOMPARE(appState().UserId(), 0);
         QTest::keyClick(view->ListUsers, Qt::Key_3);
         QCOMPARE(appState().UserId(), third);
+        QTRY_COMPARE(main.hostedClass(), QString(FrmMain::LibraryClass));
+    }
+
+    // Enter logs the chosen user in; the Enter that confirms a name edited in place only renames.
+    void enterLogsInUnlessItConfirmsAName()
+    {
+        TestDataFolder data;
+        const int id = UserStore::addUser(QStringLiteral("Anna"));
+        FrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.LoadUserLogin();
+        QTRY_VERIFY(qobject_cast<UserLogin *>(main.a()));
+        auto *view = static_cast<UserLogin *>(main.a());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->ListUsers));
+        view->ListUsers->setCurrentRow(0);
+        QTest::keyClick(view->ListUsers, Qt::Key_F2);
+        auto *editor = view->ListUsers->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Bea"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(UserStore::user(id)->name, QStringLiteral("Bea"));
+        QTest::qWait(50);
+        QCOMPARE(appState().UserId(), 0);
+        QCOMPARE(main.hostedClass(), QString(FrmMain::UserLoginClass));
+
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->ListUsers));
+        QTest::keyClick(view->ListUsers, Qt::Key_Return);
+        QCOMPARE(appState().UserId(), id);
         QTRY_COMPARE(main.hostedClass(), QString(FrmMain::LibraryClass));
     }
 
@@ -758,7 +790,8 @@ private Q_SLOTS:
         view.resize(800, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QListWidgetItem *item = view.ListUsers->findItems(QStringLiteral("Sara"), Qt::MatchStartsWith).value(0);
+        QListWidgetItem *item =
+            view.ListUsers->findItems(QStringLiteral("Sara"), Qt::MatchStartsWith).value(0);
         QVERIFY(item);
         QCOMPARE(item->text(), QStringLiteral("Sara Ah..."));
         const QList<PaintedRun> runs = paintedRuns(*view.ListUsers->viewport());
