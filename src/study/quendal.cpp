@@ -215,7 +215,8 @@ void Quendal::buildControls()
                                QStringLiteral("I Don't Know"));
     CmdOkMore = answerButton(PicButtons, "CmdOkMore", QStringLiteral("..."), QStringLiteral("Other Options"));
     CmdBack = answerButton(PicButtons, "CmdBack", QStringLiteral("Undo"), QStringLiteral("Undo(Back Space)"));
-    CmdIKnow->raise(); // lies over CmdIknow1, which shows while it is hidden
+    // Made after CmdIknow1, it lies over it and stays first in reading and Tab order; the stand-in
+    // shows while it is hidden.
     standInFor(CmdIknow1, CmdIKnow);
     CmdUserName = answerButton(PicStatus, "CmdUserName", appState().UserName,
                                QStringLiteral("Change User / FlashCard set"));

@@ -21,6 +21,7 @@
 #include "support/testdatafolder.h"
 #include "platform/screenreader.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
@@ -934,6 +935,46 @@ private Q_SLOTS:
         appState().SetLibraryId(set);
         auto again = openView();
         QTRY_COMPARE(asked, 2);
+    }
+
+    // A screen reader reads the answer bar in the order the screen shows it, from the leading
+    // edge (the right one in Persian), and Tab goes the same way.
+    void answerBarReadInScreenOrder_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void answerBarReadInScreenOrder()
+    {
+        QFETCH(QString, language);
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard(1, 1, -1);
+        InstallScreenReaderText();
+        useShippedLanguage(language);
+        const auto english = qScopeGuard([] { useShippedLanguage(QStringLiteral("en")); });
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(q->PicButtons);
+        QStringList read;
+        QList<QWidget *> shown;
+        for (int i = 0; i < bar->childCount(); ++i) {
+            QAccessibleInterface *child = bar->child(i);
+            if (child->state().invisible)
+                continue;
+            read << child->text(QAccessible::Name);
+            shown << qobject_cast<QWidget *>(child->object());
+        }
+        QCOMPARE(shown, (QList<QWidget *>{q->CmdIKnow, q->cmdDontKnow, q->CmdOkMore, q->CmdBack}));
+        if (language == QLatin1String("en"))
+            QCOMPARE(read, (QStringList{"I Know", "I Don't Know", "Other Options", "Undo"}));
+        const bool rightToLeft = language == QLatin1String("fa");
+        for (qsizetype i = 1; i < shown.size(); ++i) {
+            QVERIFY(rightToLeft ? shown.at(i - 1)->x() > shown.at(i)->x()
+                                : shown.at(i - 1)->x() < shown.at(i)->x());
+            QCOMPARE(shown.at(i - 1)->nextInFocusChain(), shown.at(i));
+        }
     }
 
     // From the line that stands in for the key sink with no card on show, and from the key sink
