@@ -182,6 +182,9 @@ public:
     // at the open tab, the arrow keys move along the tabs and down to the tab's buttons, Enter or
     // Space presses, Esc (or F10 or Alt again) leaves to the control that had the focus.
     void enterKeyboard();
+    // Enters at the tab or shown button drawn at part (a rect of tabRect or buttonRect), else at
+    // the open tab.
+    void enterKeyboardAt(const QRect &part);
     void leaveKeyboard();
     void toggleKeyboard() { hasFocus() ? leaveKeyboard() : enterKeyboard(); }
     // Whether a key is one of the ribbon's way in (F10, Alt): a control that takes every key

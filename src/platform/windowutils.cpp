@@ -1,5 +1,7 @@
 #include "windowutils.h"
 
+#include "acpribbon.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -9,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -90,14 +93,71 @@ QPoint menuPlaceBelow(QMenu *menu, const QWidget *button, const QRect &part)
     return button->mapToGlobal(QPoint(x, r.bottom() + 1));
 }
 
+namespace {
+// Sends the focus back to the menu's button when Esc closes the menu, and goes with the menu's
+// hiding.
+class EscapeToButton : public QObject
+{
+public:
+    EscapeToButton(QMenu *menu, const QWidget *button, const QRect &part)
+        : QObject(menu), m_button(const_cast<QWidget *>(button)), m_part(part)
+    {
+        // One at a time: a menu opened again before the last one's went.
+        for (QObject *o : menu->children()) {
+            if (o != this && o->objectName() == QLatin1String(Name))
+                o->deleteLater();
+        }
+        setObjectName(QLatin1String(Name));
+        menu->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent() || m_done)
+            return false;
+        // A menu's own items take Esc first only in a sub-menu, which is a menu of its own.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            focusBackToButton(m_button, m_part);
+        } else if (event->type() == QEvent::Hide) {
+            m_done = true;
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char *Name = "escapeToButton";
+    QPointer<QWidget> m_button;
+    QRect m_part;
+    bool m_done = false;
+};
+} // namespace
+
 QAction *execMenuBelow(QMenu *menu, const QWidget *button, const QRect &part)
 {
+    new EscapeToButton(menu, button, part);
     return menu->exec(menuPlaceBelow(menu, button, part));
 }
 
 void popupMenuBelow(QMenu *menu, const QWidget *button, const QRect &part)
 {
+    new EscapeToButton(menu, button, part);
     menu->popup(menuPlaceBelow(menu, button, part));
+}
+
+void focusBackToButton(const QWidget *button, const QRect &part)
+{
+    if (!button)
+        return;
+    auto *target = const_cast<QWidget *>(button);
+    QTimer::singleShot(0, target, [target, part] {
+        if (!target->isVisible() || !target->isEnabled())
+            return;
+        if (auto *ribbon = qobject_cast<ACPRibbon *>(target))
+            ribbon->enterKeyboardAt(part);
+        else
+            target->setFocus(Qt::PopupFocusReason);
+    });
 }
 
 void nameByToolTip(QWidget *control, const QString &tip)

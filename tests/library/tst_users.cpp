@@ -696,7 +696,7 @@ private Q_SLOTS:
 
     // The menus of the user and set views' buttons open under their button, flush with its
     // leading edge, also when the button is pressed from the keyboard or by a screen reader with
-    // the pointer far away.
+    // the pointer far away; Esc closes them with the focus on their button.
     void menusOpenUnderTheirButton_data()
     {
         QTest::addColumn<QString>("language");
@@ -738,10 +738,13 @@ private Q_SLOTS:
         connect(&watch, &QTimer::timeout, view.get(), [&] {
             if (QWidget *menu = QApplication::activePopupWidget()) {
                 shown = menu->geometry();
-                menu->close();
+                QTest::keyClick(menu, Qt::Key_Escape);
             }
         });
         watch.start(10);
+        QApplication::setActiveWindow(view.get());
+        if (auto *list = view->findChild<QListWidget *>(QStringLiteral("ListUsers")))
+            list->setFocus();
         if (byScreenReader) {
             QAccessible::queryAccessibleInterface(pressed)->actionInterface()->doAction(
                 QAccessibleActionInterface::pressAction());
@@ -750,6 +753,8 @@ private Q_SLOTS:
             QTest::keyClick(pressed, Qt::Key_Space);
         }
         QTRY_VERIFY(shown.isValid());
+        // Esc closes the menu, and the focus is back on its button.
+        QTRY_COMPARE(view->focusWidget(), static_cast<QWidget *>(pressed));
         const QRect place(pressed->mapToGlobal(QPoint(0, 0)), pressed->size());
         QCOMPARE(shown.top(), place.bottom() + 1);
         // Flush with the leading edge, unless the screen's edge (and the frame menus keep from it)

@@ -937,6 +937,80 @@ private Q_SLOTS:
         QTRY_COMPARE(asked, 2);
     }
 
+    // Esc closes a menu with the focus back on its button, however the button was pressed: a
+    // ribbon command's menu leaves the keyboard on that ribbon button, the user button's menu the
+    // focus on the user button.
+    void escapeFromAMenuBackToItsButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("screenReader");
+        QTest::newRow("ribbon, keyboard") << "Help" << false;
+        QTest::newRow("ribbon, screen reader") << "Help" << true;
+        QTest::newRow("user button, screen reader") << "CmdUserName" << true;
+    }
+    void escapeFromAMenuBackToItsButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, screenReader);
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard(1, 1, -1);
+        InstallScreenReaderText();
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(q.get());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(q->TxtKeyPress));
+        // Every menu is closed by Esc.
+        bool closed = false;
+        Prompt::setAnswerer([&closed](const Prompt::Question &question) -> QVariant {
+            if (question.kind != Prompt::Modal)
+                qFatal("unexpected question: %s", qPrintable(question.text));
+            closed = true;
+            return QStringLiteral("Esc");
+        });
+        ACPRibbon *ribbon = q->ACPRibbon1;
+        if (button == QLatin1String("CmdUserName")) {
+            QAccessible::queryAccessibleInterface(q->CmdUserName)
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_VERIFY(closed);
+            QTRY_COMPARE(q->focusWidget(), static_cast<QWidget *>(q->CmdUserName));
+            return;
+        }
+        ribbon->setExpanded(true);
+        for (const QString &tab : ribbon->tabIds()) {
+            ribbon->setCurrentTab(tab);
+            if (!ribbon->buttonRect(button).isEmpty())
+                break;
+        }
+        const QRect place = ribbon->buttonRect(button);
+        QVERIFY(!place.isEmpty());
+        if (screenReader) {
+            QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(ribbon);
+            QAccessibleInterface *item = nullptr;
+            for (int i = 0; i < bar->childCount() && !item; ++i) {
+                if (bar->child(i)->rect() == QRect(ribbon->mapToGlobal(place.topLeft()), place.size()))
+                    item = bar->child(i);
+            }
+            QVERIFY(item);
+            item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            QTest::keyClick(q->TxtKeyPress, Qt::Key_F10);
+            QTest::keyClick(ribbon, Qt::Key_Down);
+            for (int i = 0; i < 20 && ribbon->keyboardItem() != button; ++i)
+                QTest::keyClick(ribbon, Qt::Key_Right);
+            QCOMPARE(ribbon->keyboardItem(), button);
+            QTest::keyClick(ribbon, Qt::Key_Return);
+        }
+        QTRY_VERIFY(closed);
+        QTRY_VERIFY(ribbon->hasFocus());
+        QCOMPARE(ribbon->keyboardItem(), button);
+        // Esc again leaves the ribbon for the key sink.
+        QTest::keyClick(ribbon, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(q->TxtKeyPress));
+    }
+
     // A screen reader reads the answer bar in the order the screen shows it, from the leading
     // edge (the right one in Persian), and Tab goes the same way.
     void answerBarReadInScreenOrder_data()
