@@ -237,10 +237,15 @@ void nameInWords(QWidget *control)
 }
 
 namespace {
-class LabelPress : public QObject
+// A label's frame while it has the focus and, for a label that answers a click, Space or Enter
+// as that click.
+class LabelKeys : public QObject
 {
 public:
-    explicit LabelPress(QLabel *label) : QObject(label) { label->installEventFilter(this); }
+    LabelKeys(QLabel *label, bool presses) : QObject(label), m_presses(presses)
+    {
+        label->installEventFilter(this);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -249,7 +254,12 @@ public:
         auto *label = qobject_cast<QLabel *>(watched);
         if (!label || watched != parent())
             return false;
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            label->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
+                                                                  : QFrame::NoFrame);
+            return false;
+        }
+        if (!m_presses || event->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
@@ -261,35 +271,25 @@ public:
         QCoreApplication::sendEvent(label, &release);
         return true;
     }
+
+private:
+    bool m_presses;
 };
 
-class FocusFrame : public QObject
-{
-public:
-    explicit FocusFrame(QLabel *label) : QObject(label) { label->installEventFilter(this); }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // As above, a label being destroyed is left alone.
-        auto *label = qobject_cast<QLabel *>(watched);
-        if (!label || watched != parent())
-            return false;
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            label->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
-                                                                  : QFrame::NoFrame);
-        return false;
-    }
-};
-} // namespace
-
-void focusFrame(QLabel *label)
+void watchLabelKeys(QLabel *label, bool presses)
 {
     if (!label)
         return;
     label->setLineWidth(2);
     if (label->hasFocus())
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
-    new FocusFrame(label);
+    new LabelKeys(label, presses);
+}
+} // namespace
+
+void focusFrame(QLabel *label)
+{
+    watchLabelKeys(label, false);
 }
 
 void pressableLabel(QLabel *label)
@@ -297,8 +297,7 @@ void pressableLabel(QLabel *label)
     if (!label)
         return;
     label->setFocusPolicy(Qt::StrongFocus);
-    focusFrame(label);
-    new LabelPress(label);
+    watchLabelKeys(label, true);
 }
 
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox, bool maxButton,
