@@ -128,6 +128,7 @@ void FrmAdd::open(const AddCardOpening &opening)
             connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
             w->setWindowModality(Qt::ApplicationModal);
             w->show();
+            w->activateWindow();
             loop.exec();
         }
         if (main)

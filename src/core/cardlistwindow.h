@@ -43,7 +43,8 @@ inline void fillCardListChoices(QComboBox *list, QComboBox *sort, const QString 
 // Opens the one modeless window of its kind (W has running() and a constructor taking the card
 // list and the parent) over parent. An open window comes to the front, unless a new card list is
 // handed over while it is idle: it then starts again with that list. A window closed just now
-// waits for its deletion; it does not come back.
+// waits for its deletion; it does not come back. The window takes the focus, also when a menu
+// opened it: the window manager may leave it with the window the menu closed over.
 template <typename W>
 W *openCardListWindow(QPointer<W> &instance, QWidget *parent, const QString &exportCardIds)
 {
@@ -57,5 +58,7 @@ W *openCardListWindow(QPointer<W> &instance, QWidget *parent, const QString &exp
     delete instance.data();
     instance = new W(exportCardIds, parent);
     instance->show();
+    instance->raise();
+    instance->activateWindow();
     return instance;
 }

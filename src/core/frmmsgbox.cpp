@@ -3,6 +3,7 @@
 #include "languagetext.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
+#include "platform/screenreader.h"
 #include "platform/windowutils.h"
 #include "windowlook.h"
 
@@ -85,6 +86,10 @@ void FrmMsgBox::Setmsgbo1(const QString &prompt1, int buttons, const QString &ti
 {
     LblMsg->setText(labelText(prompt1));
     fitText();
+    // An error or a warning icon marks a message that warns.
+    const int icon = buttons & 0x70;
+    if (icon == 16 || icon == 48)
+        readAsAlert(this);
     QPushButton *defaultButton = CmdOK;
     // Left edges in twips as the design has them; a box made wider keeps the row at its right.
     const int top = pixelsToTwips(m_buttonTop);

@@ -16,8 +16,9 @@ class FrmMsgBox : public QDialog
 public:
     explicit FrmMsgBox(QWidget *parent = nullptr);
 
-    // buttons: 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No, any other value a single OK (icon bits
-    // are not read). An empty title gives the caption of "%242%".
+    // buttons: 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No, any other value a single OK. Of the icon
+    // bits, 16 (error) and 48 (warning) make it a message that warns, which screen readers hear
+    // as an alert. An empty title gives the caption of "%242%".
     void Setmsgbo1(const QString &prompt1, int buttons, const QString &title);
 
     // The answer of the last message box: 1 OK, 2 Cancel, 6 Yes, 7 No; 0 before any answer.

@@ -224,7 +224,7 @@ bool AnkiExport::sidePictures(int position, PrintSide side)
     return true;
 }
 
-bool AnkiExport::sideSound(int position, PrintSide side)
+bool AnkiExport::sideSound(int position, PrintSide side, const std::function<bool()> &keepGoing)
 {
     const PrintCard &card = m_cards.at(position - 1);
     const bool a = side == PrintSide::A;
@@ -234,7 +234,8 @@ bool AnkiExport::sideSound(int position, PrintSide side)
           : OwnRecordingFile(m_setId, card.AnsAudio, QStringLiteral("ansaudio"), card.guid, MinRecording,
                              std::numeric_limits<qint64>::max());
     const QString &plain = sidePlain(card, side);
-    const SideSound sound = GetSideSound(recording, lookupText(plain), plain, m_options.speech, SpeechLimit);
+    const SideSound sound =
+        GetSideSound(recording, lookupText(plain), plain, m_options.speech, SpeechLimit, keepGoing);
     if (sound.source == SideSound::NoSound)
         return true;
     const QString name = prefixOf(side) + card.guid + QStringLiteral(".mp3");
@@ -250,6 +251,14 @@ AnkiExport::Outcome AnkiExport::renderSides(const std::function<bool(int)> &prog
     const int n = m_end - m_start + 1;
     if (n < 1)
         return Done;
+    // The speech step lets window events run through progress, with no modal pause of its own:
+    // a stop asked for meanwhile is heard.
+    int percent = 0;
+    bool stopped = false;
+    const auto keepGoing = [&] {
+        stopped = stopped || (progress && !progress(percent));
+        return !stopped;
+    };
     // Each side's sound is made in the pass of the other side.
     const auto pass = [&](PrintSide pictures, bool sound, int base) {
         const PrintSide other = pictures == PrintSide::A ? PrintSide::B : PrintSide::A;
@@ -257,10 +266,13 @@ AnkiExport::Outcome AnkiExport::renderSides(const std::function<bool(int)> &prog
             if (!sidePictures(i, pictures))
                 return Failed;
             const int done = pictures == PrintSide::B ? i - m_start : i - m_start + 1;
-            if (progress && !progress(int(double(done) / n * 50 + base)))
+            percent = int(double(done) / n * 50 + base);
+            if (!keepGoing())
                 return Stopped;
-            if (sound && !sideSound(i, other))
-                return Failed;
+            if (sound && !sideSound(i, other, keepGoing))
+                return stopped ? Stopped : Failed;
+            if (stopped)
+                return Stopped;
         }
         return Done;
     };

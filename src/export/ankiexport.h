@@ -74,9 +74,9 @@ public:
     // in card order. The run leaves those pictures out.
     QStringList unreadablePictures() const;
 
-    // The two passes over the positions. progress(percent) is called after each card's pictures;
-    // false stops the run there, before the card's sound. Failed when a file could not be
-    // written.
+    // The two passes over the positions. progress(percent) is called after each card's pictures,
+    // and again and again while a side's speech is made; false stops the run there. Failed when
+    // a file could not be written.
     Outcome renderSides(const std::function<bool(int percent)> &progress = {});
 
     // The files written, in the order of their media map entries.
@@ -101,7 +101,7 @@ public:
 
 private:
     bool sidePictures(int position, PrintSide side);
-    bool sideSound(int position, PrintSide side);
+    bool sideSound(int position, PrintSide side, const std::function<bool()> &keepGoing);
     // Hands a picture to the savers; false once a save has failed.
     bool save(const QImage &image, const QString &name);
     // Waits for the savers; whether every picture was written.

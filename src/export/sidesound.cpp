@@ -65,7 +65,7 @@ QString OwnRecordingFile(int setId, const QString &column, const QString &prefix
 }
 
 SideSound GetSideSound(const QString &recordingFile, const QString &lookupText, const QString &speechText,
-                       bool speechAllowed, int speechLimit)
+                       bool speechAllowed, int speechLimit, const std::function<bool()> &keepGoing)
 {
     if (!recordingFile.isEmpty()) {
         bool ok = false;
@@ -85,6 +85,6 @@ SideSound GetSideSound(const QString &recordingFile, const QString &lookupText, 
         }
     }
     if (speechAllowed)
-        return SpeechSound(speechText, speechLimit);
+        return SpeechSound(speechText, speechLimit, keepGoing);
     return {};
 }

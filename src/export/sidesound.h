@@ -28,8 +28,9 @@ struct SideSound
 QString OwnRecordingFile(int setId, const QString &column, const QString &prefix, const QString &guid,
                          qint64 minBytes, qint64 maxBytes);
 
+// With keepGoing, the speech is made as SpeechSound makes it with keepGoing.
 SideSound GetSideSound(const QString &recordingFile, const QString &lookupText, const QString &speechText,
-                       bool speechAllowed, int speechLimit);
+                       bool speechAllowed, int speechLimit, const std::function<bool()> &keepGoing = {});
 
 // The speech program's rendering of the first speechLimit characters of a text, made an MP3 here;
 // no sound for an empty text or a failed rendering. With keepGoing, the pause before the rendering

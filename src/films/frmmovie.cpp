@@ -115,6 +115,8 @@ FrmMovie *FrmMovie::showPlayer()
         player->move(r.topLeft());
     }
     player->show();
+    player->raise();
+    player->activateWindow();
     player->load();
     return player;
 }

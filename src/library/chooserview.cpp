@@ -122,6 +122,12 @@ bool ChooserView::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (listKey(key))
             return true;
+        // Enter that confirms a name edited in place passes on to the list: it opens nothing.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !ListUsers->indexWidget(ListUsers->currentIndex())) {
+            guarded([this] { openChosen(); });
+            return true;
+        }
         const QString text = key->text();
         if (text.size() == 1 && text.at(0) >= QLatin1Char('1') && text.at(0) <= QLatin1Char('9')) {
             const int n = text.at(0).unicode() - '0';

@@ -17,8 +17,8 @@ class QPushButton;
 // The frame the user view and the set view share: a title and a hint beside the picture of the
 // item chosen, a panel holding the list of items to choose from with a column of commands beside
 // it, and two buttons below the panel (the one that opens the item chosen, under the column, and
-// one at the leading edge). The digits 1 to 9 on the list open the item of that number. A
-// command that fails tells the user instead of ending the program.
+// one at the leading edge). The digits 1 to 9 on the list open the item of that number, Enter the
+// item chosen. A command that fails tells the user instead of ending the program.
 class ChooserView : public QWidget
 {
     Q_OBJECT
@@ -72,7 +72,7 @@ protected:
     // Lays the view out at its size; a right-to-left view mirrors the design.
     virtual void layoutView();
 
-    // The item the digits chose, or the one chosen otherwise: opened.
+    // The item the digits or Enter chose, or the one chosen otherwise: opened.
     virtual void openChosen() = 0;
     // A key on the list that the view handles itself; true when it took it.
     virtual bool listKey(QKeyEvent *key);

@@ -195,6 +195,15 @@ int Library::selectedSetId() const
     return item && item->isSelected() ? item->data(IdRole).toInt() : 0;
 }
 
+int Library::chosenSetId() const
+{
+    const int id = selectedSetId();
+    // With no set at all the commands are off, and there is nothing to choose.
+    if (id == 0 && ListUsers->count() > 0)
+        ShowMsgBox(GetLangText(QStringLiteral("setnotchosen")));
+    return id;
+}
+
 void Library::SetLibraries()
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -354,7 +363,7 @@ bool Library::isImportFile(const QString &path)
 
 void Library::CmdContinue_Click()
 {
-    const int id = selectedSetId();
+    const int id = chosenSetId();
     if (id == 0)
         return;
     appState().SetLibraryId(id);
@@ -403,7 +412,7 @@ void Library::ListUsers_AfterLabelEdit(int row, const QString &text)
 
 void Library::CmdDelete_Click()
 {
-    const int id = selectedSetId();
+    const int id = chosenSetId();
     const QListWidgetItem *item = itemOf(id);
     if (!item || id == 0)
         return;
@@ -416,7 +425,7 @@ void Library::CmdDelete_Click()
 
 void Library::SetLibraryIcon()
 {
-    const int id = selectedSetId();
+    const int id = chosenSetId();
     if (id == 0)
         return;
     const QString path = PicturePicker::askFile(this, MnuSetIcon->title().remove(QLatin1Char('&')));
@@ -425,7 +434,7 @@ void Library::SetLibraryIcon()
 
 void Library::SetLibraryIconFromCapture()
 {
-    const int id = selectedSetId();
+    const int id = chosenSetId();
     if (id == 0)
         return;
     storeIcon(id, PicturePicker::fromScreen(this));
@@ -440,7 +449,7 @@ void Library::storeIcon(int setId, const QImage &picture)
 
 void Library::ChangeLibraryUser()
 {
-    const int id = selectedSetId();
+    const int id = chosenSetId();
     if (id == 0 || !FrmChangeUser::hasOtherUsers())
         return;
     FrmChangeUser::ask(this, id);
@@ -462,7 +471,7 @@ void Library::MnuAddOldVersion_Click()
 
 void Library::MnuExportQDP_Click()
 {
-    const int id = selectedSetId();
+    const int id = chosenSetId();
     if (id <= 0 || !libraryHooks().exportSetFile)
         return;
     const bool withProgress = ShowMsgBox(GetLangText(QStringLiteral("%276%")), 4) == 6;
@@ -471,7 +480,7 @@ void Library::MnuExportQDP_Click()
 
 void Library::MnuExportQDT_Click()
 {
-    const int id = selectedSetId();
+    const int id = chosenSetId();
     if (id > 0 && libraryHooks().exportBackupFile)
         libraryHooks().exportBackupFile(id);
 }

@@ -46,6 +46,9 @@ public:
     static bool isImportFile(const QString &path);
 
     int selectedSetId() const; // 0 when none is selected
+    // The same for a command that needs a chosen set: with none chosen among the sets shown it
+    // tells the user so.
+    int chosenSetId() const;
 
     // Commands of the view.
     void CmdContinue_Click();

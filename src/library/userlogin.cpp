@@ -323,10 +323,6 @@ void UserLogin::MnuSend_Click()
 
 bool UserLogin::listKey(QKeyEvent *key)
 {
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        guarded([this] { CmdContinue_Click(); });
-        return true;
-    }
     if (key->key() == Qt::Key_Home)
         PronounceWord(QStringLiteral("You are in login page."), true);
     return false;

@@ -700,13 +700,28 @@ int ACPRibbon::keyboardIndex() const
 
 void ACPRibbon::enterKeyboard()
 {
+    enterKeyboardAt(QRect());
+}
+
+void ACPRibbon::enterKeyboardAt(const QRect &part)
+{
     if (!isVisible() || !isEnabled() || m_tabs.isEmpty())
         return;
+    int index = std::max(m_currentTab, 0);
+    const QStringList buttons = shownButtonIds();
+    for (int i = 0; i < keyboardCount() && !part.isEmpty(); ++i) {
+        const QRect drawn =
+            i < m_tabs.size() ? tabRect(m_tabs.at(i).id) : buttonRect(buttons.at(i - m_tabs.size()));
+        if (drawn == part) {
+            index = i;
+            break;
+        }
+    }
     QWidget *had = QApplication::focusWidget();
     if (had != this)
         m_keyReturn = had;
     setFocus(Qt::ShortcutFocusReason);
-    moveKeyboard(std::max(m_currentTab, 0));
+    moveKeyboard(index);
 }
 
 void ACPRibbon::leaveKeyboard()
@@ -802,6 +817,11 @@ void ACPRibbon::focusOutEvent(QFocusEvent *e)
     m_keyIndex = -1;
     update();
     QWidget::focusOutEvent(e);
+}
+
+bool ACPRibbon::isKeyboardKey(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Alt || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier);
 }
 
 bool ACPRibbon::eventFilter(QObject *watched, QEvent *e)

@@ -12,6 +12,7 @@
 #include <functional>
 
 class ImageList;
+class QKeyEvent;
 
 // The ribbon kit: a strip of tabs above a band that shows the categories of the current tab, each
 // holding large buttons with a picture and a caption. It raises TabClick, CatClick and
@@ -181,8 +182,14 @@ public:
     // at the open tab, the arrow keys move along the tabs and down to the tab's buttons, Enter or
     // Space presses, Esc (or F10 or Alt again) leaves to the control that had the focus.
     void enterKeyboard();
+    // Enters at the tab or shown button drawn at part (a rect of tabRect or buttonRect), else at
+    // the open tab.
+    void enterKeyboardAt(const QRect &part);
     void leaveKeyboard();
     void toggleKeyboard() { hasFocus() ? leaveKeyboard() : enterKeyboard(); }
+    // Whether a key is one of the ribbon's way in (F10, Alt): a control that takes every key
+    // leaves these to the ribbon.
+    static bool isKeyboardKey(const QKeyEvent *key);
     // The tab (true) or button the keyboard is on, while the ribbon has the focus.
     bool keyboardOnTab() const;
     QString keyboardItem() const;

@@ -13,12 +13,14 @@
 #include <QPicture>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTreeView>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace {
 const char *const UnspokenProperty = "unspoken";
+const char *const AlertProperty = "readAsAlert";
 
 // A label's mnemonic marks go: "&Name" reads "Name", "&&" one "&".
 QString withoutMnemonics(const QString &text)
@@ -400,6 +402,26 @@ QAbstractItemView *editorsView(const QObject *object)
     return view && openEditor(view) == w ? view : nullptr;
 }
 
+// The model index of a cell by its row and column as the view's interface counts them: a tree
+// counts its rows as shown, the rows of its open branches among them.
+QModelIndex shownIndex(const QAbstractItemView *view, int row, int column)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model || row < 0)
+        return {};
+    const auto *tree = qobject_cast<const QTreeView *>(view);
+    if (!tree)
+        return model->index(row, column, view->rootIndex());
+    QModelIndex at;
+    for (int top = 0; top < model->rowCount(view->rootIndex()) && !at.isValid(); ++top) {
+        if (!tree->isRowHidden(top, view->rootIndex()))
+            at = model->index(top, 0, view->rootIndex());
+    }
+    for (int i = 0; i < row && at.isValid(); ++i)
+        at = tree->indexBelow(at);
+    return at.isValid() ? at.siblingAtColumn(column) : QModelIndex();
+}
+
 // Who is making an interface for an object: that object's own interface is being made beneath.
 thread_local const QObject *s_innerFor = nullptr;
 
@@ -410,21 +432,30 @@ thread_local const QObject *s_innerFor = nullptr;
 // at all while the control's window lies below a modal window.
 // The interface beneath is looked up by its id at every call: a view drops and makes its cells'
 // interfaces as its rows change, and a guard outliving its cell then answers as an invalid one.
+// A part is focused only while its control has the focus, and shown only while it is shown; a
+// toggled cell is chosen as a click chooses it. A window is read as a frame, or a dialog, in its
+// modal state.
 class ModalGuard : public QAccessibleInterface,
                    public QAccessibleActionInterface,
                    public QAccessibleTableInterface,
                    public QAccessibleValueInterface
 {
 public:
-    // A control's guard owns the interface beneath; a part's guard leaves it to its view.
-    ModalGuard(QAccessibleInterface *inner, QWidget *control, bool ownsInner)
-        : m_innerId(QAccessible::uniqueId(inner)), m_control(control), m_ownsInner(ownsInner)
+    enum Kind {
+        Control, // owns the interface beneath
+        Part,    // leaves it to its view, which keeps it
+        KeptPart // owns it: the view keeps none of its parts' interfaces (a tree's cells)
+    };
+    ModalGuard(QAccessibleInterface *inner, QWidget *control, Kind kind)
+        : m_innerId(QAccessible::uniqueId(inner)), m_control(control), m_kind(kind)
     {}
     ~ModalGuard() override
     {
         for (const QAccessible::Id id : std::as_const(m_parts))
             QAccessible::deleteAccessibleInterface(id);
-        if (m_ownsInner)
+        for (const QAccessible::Id id : std::as_const(m_places))
+            QAccessible::deleteAccessibleInterface(id);
+        if (m_kind != Part)
             QAccessible::deleteAccessibleInterface(m_innerId);
     }
 
@@ -477,9 +508,10 @@ public:
             return in->childCount();
         // The view knows its own parts' interfaces, not their guards.
         const auto *guard = dynamic_cast<const ModalGuard *>(child);
-        const QAccessibleInterface *asMade = guard && !guard->m_ownsInner ? guard->inner() : child;
+        const bool part = guard && guard->m_kind != Control;
+        const QAccessibleInterface *asMade = part ? guard->inner() : child;
         const int index = asMade ? in->indexOfChild(asMade) : -1;
-        if (index >= 0 || !guard || guard->m_ownsInner)
+        if (index >= 0 || !part)
             return index;
         // Some parts are not found again by their view (a tab bar asks its tab for a parent it
         // no longer is): a short row of parts is searched.
@@ -497,13 +529,39 @@ public:
             inner()->setText(t, text);
     }
     QRect rect() const override { return inner() ? inner()->rect() : QRect(); }
-    QAccessible::Role role() const override { return inner() ? inner()->role() : QAccessible::NoRole; }
+    QAccessible::Role role() const override
+    {
+        QAccessibleInterface *in = inner();
+        if (!in)
+            return QAccessible::NoRole;
+        const QAccessible::Role made = in->role();
+        if (!isWindow())
+            return made;
+        // The toolkit reads a window that is no dialog as a filler.
+        if (made == QAccessible::Client)
+            return QAccessible::Window;
+        if (made == QAccessible::Dialog && m_control->property(AlertProperty).toBool())
+            return QAccessible::AlertMessage;
+        return made;
+    }
     QAccessible::State state() const override
     {
-        if (inner())
-            return inner()->state();
+        QAccessibleInterface *in = inner();
         QAccessible::State s;
-        s.invalid = true;
+        if (!in) {
+            s.invalid = true;
+            return s;
+        }
+        s = in->state();
+        if (isWindow()) {
+            s.modal = m_control->windowModality() != Qt::NonModal;
+        } else if (m_kind != Control) {
+            // A view says its current cell is focused whether the view has the focus or not.
+            if (!m_control || !m_control->hasFocus())
+                s.focused = false;
+            if (!m_control || !m_control->isVisible())
+                s.invisible = true;
+        }
         return s;
     }
     QColor foregroundColor() const override { return inner() ? inner()->foregroundColor() : QColor(); }
@@ -557,7 +615,7 @@ public:
             m_control,
             [self = QAccessible::uniqueId(this), name] {
                 auto *guard = dynamic_cast<ModalGuard *>(QAccessible::accessibleInterface(self));
-                if (guard && !guard->blocked() && guard->actions())
+                if (guard && !guard->blocked() && guard->actions() && !guard->chooseCell(name))
                     guard->actions()->doAction(name);
             },
             Qt::QueuedConnection);
@@ -631,6 +689,14 @@ private:
     QAccessibleValueInterface *value() const { return inner() ? inner()->valueInterface() : nullptr; }
     bool blocked() const { return !m_control || blockedByModal(m_control); }
 
+    // A window the toolkit shows as one of the program's own (not a menu, a list's pop-up or a
+    // tooltip).
+    bool isWindow() const
+    {
+        return m_kind == Control && m_control && m_control->isWindow() &&
+               (m_control->windowType() == Qt::Window || m_control->windowType() == Qt::Dialog);
+    }
+
     // What the interface beneath hands out, as a screen reader may see it: a control by its own
     // guard, a part of this control by a guard kept here.
     QAccessibleInterface *guarded(QAccessibleInterface *made) const
@@ -649,31 +715,89 @@ private:
         if (QAccessibleInterface *kept = QAccessible::accessibleInterface(m_parts.value(madeId)))
             return kept;
         forgetGoneParts();
-        auto *guard = new ModalGuard(made, m_control, false);
+        // A tree makes a new interface for a cell at every question and keeps none of them: the
+        // cell's guard is kept by its place among the tree's children and takes the newest
+        // interface made for that place, the one before going.
+        const int place =
+            qobject_cast<const QTreeView *>(m_control.data()) && inner() ? inner()->indexOfChild(made) : -1;
+        if (place >= 0) {
+            if (auto *guard =
+                    dynamic_cast<ModalGuard *>(QAccessible::accessibleInterface(m_places.value(place)))) {
+                guard->takeInner(madeId);
+                return guard;
+            }
+            auto *guard = new ModalGuard(made, m_control, KeptPart);
+            m_places.insert(place, QAccessible::registerAccessibleInterface(guard));
+            return guard;
+        }
+        auto *guard = new ModalGuard(made, m_control, Part);
         m_parts.insert(madeId, QAccessible::registerAccessibleInterface(guard));
         return guard;
     }
-    // A view drops its parts' interfaces as its rows go; their guards go with them, now and then.
+    void takeInner(QAccessible::Id made)
+    {
+        if (made == m_innerId)
+            return;
+        QAccessible::deleteAccessibleInterface(m_innerId);
+        m_innerId = made;
+    }
+    // A view drops its parts' interfaces as its rows go, and a tree's cell goes invalid with its
+    // row; their guards go with them, now and then.
     void forgetGoneParts() const
     {
-        if (m_parts.size() < 2 * m_partsKept + 64)
+        if (m_parts.size() + m_places.size() < 2 * m_partsKept + 64)
             return;
-        for (auto it = m_parts.begin(); it != m_parts.end();) {
-            if (QAccessible::accessibleInterface(it.key())) {
-                ++it;
-                continue;
+        const auto sweep = [](auto &guards, auto innerOf) {
+            for (auto it = guards.begin(); it != guards.end();) {
+                QAccessibleInterface *in = innerOf(it);
+                if (in && in->isValid()) {
+                    ++it;
+                    continue;
+                }
+                QAccessible::deleteAccessibleInterface(it.value());
+                it = guards.erase(it);
             }
-            QAccessible::deleteAccessibleInterface(it.value());
-            it = m_parts.erase(it);
-        }
-        m_partsKept = m_parts.size();
+        };
+        sweep(m_parts, [](auto it) { return QAccessible::accessibleInterface(it.key()); });
+        sweep(m_places, [](auto it) {
+            auto *guard = dynamic_cast<ModalGuard *>(QAccessible::accessibleInterface(it.value()));
+            return guard ? guard->inner() : nullptr;
+        });
+        m_partsKept = m_parts.size() + m_places.size();
+    }
+
+    // A toggled cell is chosen as a click chooses it, in the row it stands in on screen. False
+    // when it is no cell of a view that selects.
+    bool chooseCell(const QString &action) const
+    {
+        if (m_kind == Control || action != toggleAction())
+            return false;
+        auto *view = qobject_cast<QAbstractItemView *>(m_control.data());
+        QAccessibleTableCellInterface *cell = inner() ? inner()->tableCellInterface() : nullptr;
+        QItemSelectionModel *selection = view ? view->selectionModel() : nullptr;
+        if (!cell || !selection || view->selectionMode() == QAbstractItemView::NoSelection)
+            return false;
+        const QModelIndex index = shownIndex(view, cell->rowIndex(), cell->columnIndex());
+        if (!index.isValid())
+            return false;
+        QItemSelectionModel::SelectionFlags how = view->selectionMode() == QAbstractItemView::SingleSelection
+                                                      ? QItemSelectionModel::ClearAndSelect
+                                                      : QItemSelectionModel::Toggle;
+        if (view->selectionBehavior() == QAbstractItemView::SelectRows)
+            how |= QItemSelectionModel::Rows;
+        else if (view->selectionBehavior() == QAbstractItemView::SelectColumns)
+            how |= QItemSelectionModel::Columns;
+        selection->setCurrentIndex(index, how);
+        return true;
     }
 
     QAccessible::Id m_innerId;
     QPointer<QWidget> m_control;
-    bool m_ownsInner;
-    // The guards of this control's parts, by the id of the interface beneath.
+    Kind m_kind;
+    // The guards of this control's parts, by the id of the interface beneath, and a tree's by
+    // their places.
     mutable QHash<QAccessible::Id, QAccessible::Id> m_parts;
+    mutable QHash<int, QAccessible::Id> m_places;
     mutable qsizetype m_partsKept = 0;
 };
 
@@ -688,7 +812,7 @@ QAccessibleInterface *screenReaderFactory(const QString &, QObject *object)
         s_innerFor = object;
         QAccessibleInterface *inner = QAccessible::queryAccessibleInterface(object);
         s_innerFor = outer;
-        return inner ? new ModalGuard(inner, w, true) : nullptr;
+        return inner ? new ModalGuard(inner, w, ModalGuard::Control) : nullptr;
     }
     if (w->property(UnspokenProperty).toBool())
         return new Unspoken(w);
@@ -771,4 +895,10 @@ void hideFromScreenReaders(QWidget *control)
     const auto *wrapped = dynamic_cast<ModalGuard *>(made);
     if (made && !dynamic_cast<Unspoken *>(wrapped ? wrapped->inner() : made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void readAsAlert(QWidget *window)
+{
+    if (window)
+        window->setProperty(AlertProperty, true);
 }

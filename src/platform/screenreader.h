@@ -17,3 +17,6 @@ bool blockedByModal(const QWidget *control);
 // A control that only takes the keys for its window (a key sink): screen readers neither read it
 // nor find it focused. Installs the screen reader texts when that has not been done.
 void hideFromScreenReaders(QWidget *control);
+
+// A window that warns (a message of an error or a danger): screen readers announce it as an alert.
+void readAsAlert(QWidget *window);

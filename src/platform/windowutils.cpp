@@ -1,5 +1,7 @@
 #include "windowutils.h"
 
+#include "acpribbon.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -9,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -90,14 +93,71 @@ QPoint menuPlaceBelow(QMenu *menu, const QWidget *button, const QRect &part)
     return button->mapToGlobal(QPoint(x, r.bottom() + 1));
 }
 
+namespace {
+// Sends the focus back to the menu's button when Esc closes the menu, and goes with the menu's
+// hiding.
+class EscapeToButton : public QObject
+{
+public:
+    EscapeToButton(QMenu *menu, const QWidget *button, const QRect &part)
+        : QObject(menu), m_button(const_cast<QWidget *>(button)), m_part(part)
+    {
+        // One at a time: a menu opened again before the last one's went.
+        for (QObject *o : menu->children()) {
+            if (o != this && o->objectName() == QLatin1String(Name))
+                o->deleteLater();
+        }
+        setObjectName(QLatin1String(Name));
+        menu->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent() || m_done)
+            return false;
+        // A menu's own items take Esc first only in a sub-menu, which is a menu of its own.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            focusBackToButton(m_button, m_part);
+        } else if (event->type() == QEvent::Hide) {
+            m_done = true;
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char *Name = "escapeToButton";
+    QPointer<QWidget> m_button;
+    QRect m_part;
+    bool m_done = false;
+};
+} // namespace
+
 QAction *execMenuBelow(QMenu *menu, const QWidget *button, const QRect &part)
 {
+    new EscapeToButton(menu, button, part);
     return menu->exec(menuPlaceBelow(menu, button, part));
 }
 
 void popupMenuBelow(QMenu *menu, const QWidget *button, const QRect &part)
 {
+    new EscapeToButton(menu, button, part);
     menu->popup(menuPlaceBelow(menu, button, part));
+}
+
+void focusBackToButton(const QWidget *button, const QRect &part)
+{
+    if (!button)
+        return;
+    auto *target = const_cast<QWidget *>(button);
+    QTimer::singleShot(0, target, [target, part] {
+        if (!target->isVisible() || !target->isEnabled())
+            return;
+        if (auto *ribbon = qobject_cast<ACPRibbon *>(target))
+            ribbon->enterKeyboardAt(part);
+        else
+            target->setFocus(Qt::PopupFocusReason);
+    });
 }
 
 void nameByToolTip(QWidget *control, const QString &tip)
@@ -177,10 +237,15 @@ void nameInWords(QWidget *control)
 }
 
 namespace {
-class LabelPress : public QObject
+// A label's frame while it has the focus and, for a label that answers a click, Space or Enter
+// as that click.
+class LabelKeys : public QObject
 {
 public:
-    explicit LabelPress(QLabel *label) : QObject(label) { label->installEventFilter(this); }
+    LabelKeys(QLabel *label, bool presses) : QObject(label), m_presses(presses)
+    {
+        label->installEventFilter(this);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -189,37 +254,50 @@ public:
         auto *label = qobject_cast<QLabel *>(watched);
         if (!label || watched != parent())
             return false;
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
-                return false;
-            // The window hears the click it knows.
-            const QPointF centre = QRectF(label->rect()).center();
-            QMouseEvent release(QEvent::MouseButtonRelease, centre, label->mapToGlobal(centre),
-                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(label, &release);
-            return true;
-        }
-        case QEvent::FocusIn:
-        case QEvent::FocusOut:
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
             label->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
                                                                   : QFrame::NoFrame);
             return false;
-        default:
-            return false;
         }
+        if (!m_presses || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        // The window hears the click it knows.
+        const QPointF centre = QRectF(label->rect()).center();
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, label->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &release);
+        return true;
     }
+
+private:
+    bool m_presses;
 };
+
+void watchLabelKeys(QLabel *label, bool presses)
+{
+    if (!label)
+        return;
+    label->setLineWidth(2);
+    if (label->hasFocus())
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    new LabelKeys(label, presses);
+}
 } // namespace
+
+void focusFrame(QLabel *label)
+{
+    watchLabelKeys(label, false);
+}
 
 void pressableLabel(QLabel *label)
 {
     if (!label)
         return;
     label->setFocusPolicy(Qt::StrongFocus);
-    label->setLineWidth(2);
-    new LabelPress(label);
+    watchLabelKeys(label, true);
 }
 
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox, bool maxButton,

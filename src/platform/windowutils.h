@@ -26,9 +26,14 @@ void standInFor(QWidget *standIn, QWidget *button);
 // button (a ribbon's), the whole control when empty. menuPlaceBelow gives that place (and sets the
 // direction); execMenuBelow waits for the menu and returns the item chosen, popupMenuBelow does not
 // wait.
+// Esc that closes such a menu leaves the focus on its button (focusBackToButton).
 QPoint menuPlaceBelow(QMenu *menu, const QWidget *button, const QRect &part = QRect());
 QAction *execMenuBelow(QMenu *menu, const QWidget *button, const QRect &part = QRect());
 void popupMenuBelow(QMenu *menu, const QWidget *button, const QRect &part = QRect());
+// Once the events at hand have run, the focus goes to the button (the keyboard to a ribbon's tab
+// or button drawn at part): a screen reader's press never moved it there, and the view may have
+// moved it meanwhile.
+void focusBackToButton(const QWidget *button, const QRect &part = QRect());
 // A control that shows a picture or a symbol instead of words is named by its tooltip for
 // assistive technology; the interface texts keep the name with the tooltip.
 void nameByToolTip(QWidget *control, const QString &tip);
@@ -37,6 +42,8 @@ void nameByToolTip(QWidget *control, const QString &tip);
 // the label it is the buddy of, else by its tooltip. Where its words name it, the tooltip only
 // describes it.
 void nameInWords(QWidget *control);
+// A label that takes the focus shows a frame while it has it.
+void focusFrame(QLabel *label);
 // A label that answers a click (its window filters the release) is reached by Tab as well, shows
 // a frame while it has the focus, and takes Space or Enter as that click.
 void pressableLabel(QLabel *label);

@@ -215,7 +215,8 @@ void Quendal::buildControls()
                                QStringLiteral("I Don't Know"));
     CmdOkMore = answerButton(PicButtons, "CmdOkMore", QStringLiteral("..."), QStringLiteral("Other Options"));
     CmdBack = answerButton(PicButtons, "CmdBack", QStringLiteral("Undo"), QStringLiteral("Undo(Back Space)"));
-    CmdIKnow->raise(); // lies over CmdIknow1, which shows while it is hidden
+    // Made after CmdIknow1, it lies over it and stays first in reading and Tab order; the stand-in
+    // shows while it is hidden.
     standInFor(CmdIknow1, CmdIKnow);
     CmdUserName = answerButton(PicStatus, "CmdUserName", appState().UserName,
                                QStringLiteral("Change User / FlashCard set"));
@@ -223,6 +224,7 @@ void Quendal::buildControls()
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setFont(tahomaFont(9));
+    focusFrame(Label1); // it holds the focus while no card is on show
 
     PicUser = new QLabel(this);
     PicUser->setObjectName(QStringLiteral("PicUser"));

@@ -115,7 +115,10 @@ void StudyMenus::popup(QMenu *menu, QAction *defaultAction, const QWidget *butto
         menu->move(menuPlaceBelow(menu, button, part));
     QVariant answer;
     if (Prompt::intercept({Prompt::Modal, QString(), QString(), 0, menu->objectName()}, &answer)) {
+        // An item's name, "" for a menu closed with no choice, "Esc" for one closed by Esc.
         const QString name = answer.toString();
+        if (name == QLatin1String("Esc"))
+            focusBackToButton(button, part);
         for (QAction *item : menu->actions()) {
             if (!name.isEmpty() && item->objectName() == name && item->isEnabled()) {
                 item->trigger();

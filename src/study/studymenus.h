@@ -22,7 +22,8 @@ public:
     // Pops a menu up under its button (a part of the control, for a ribbon's button), or at the
     // mouse when it has none, and waits for it; defaultAction shows bold. The item picked runs after
     // the menu closed. Tests answer it as the modal question named after the menu, with the name of
-    // the item to pick ("" picks none).
+    // the item to pick ("" picks none, "Esc" closes it as that key does, the focus back on its
+    // button).
     static void popup(QMenu *menu, QAction *defaultAction = nullptr, const QWidget *button = nullptr,
                       const QRect &part = QRect());
 

@@ -1,4 +1,6 @@
 #include "studyshortcuts.h"
+
+#include "platform/acpribbon.h"
 #include "platform/virtualkeys.h"
 
 #include "core/corehooks.h"
@@ -196,6 +198,8 @@ bool StudyShortcuts::eventFilter(QObject *watched, QEvent *event)
     const bool standIn = m_standIn && watched == m_standIn;
     if (standIn && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab))
         return false;
+    if (ACPRibbon::isKeyboardKey(key))
+        return false; // the ribbon's, from wherever the focus stands
     if ((m_sink && watched == m_sink) || standIn) {
         if (!m_sinkAccepting || m_sinkAccepting())
             ClickAnswer2(virtualKeyOf(key), shiftStateOf(key->modifiers()));

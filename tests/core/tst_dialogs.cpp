@@ -7,9 +7,11 @@
 #include "core/languagetext.h"
 #include "core/support_languagefolder.h"
 #include "core/windowlook.h"
+#include "platform/screenreader.h"
 #include "platform/windowutils.h"
 #include "support/testpaths.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -158,6 +160,36 @@ private slots:
         QCOMPARE(ShowMsgBox(QStringLiteral("Question"), code, QStringLiteral("T")), answer);
         QCOMPARE(FrmMsgBox::MsgBoxResult, answer);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A screen reader hears every message as a dialog in its modal state, and one that warns (its
+    // error or warning icon) as an alert.
+    void messageBoxReadAsDialogOrAlert_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("role");
+        QTest::newRow("notice") << 0 << int(QAccessible::Dialog);
+        QTest::newRow("question") << 4 << int(QAccessible::Dialog);
+        QTest::newRow("information icon") << 64 << int(QAccessible::Dialog);
+        QTest::newRow("error icon") << 16 << int(QAccessible::AlertMessage);
+        QTest::newRow("warning icon") << 48 << int(QAccessible::AlertMessage);
+    }
+    void messageBoxReadAsDialogOrAlert()
+    {
+        QFETCH(int, code);
+        QFETCH(int, role);
+        InstallScreenReaderText();
+        int heard = -1;
+        bool modal = false;
+        whenModal<FrmMsgBox>([&](FrmMsgBox *box) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+            heard = int(iface->role());
+            modal = iface->state().modal;
+            box->reject();
+        });
+        ShowMsgBox(QStringLiteral("Careful"), code, QString());
+        QCOMPARE(heard, role);
+        QVERIFY(modal);
     }
 
     void closeBoxNeverRepeatsAnEarlierAnswer()

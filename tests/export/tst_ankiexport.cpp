@@ -12,16 +12,21 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/frmdelay.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "export/ankicollection.h"
 #include "export/ankiexport.h"
 #include "export/frmandroid.h"
+#include "cards/speechclient.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
+#include "platform/screenreader.h"
 #include "print/cardsiderenderer.h"
 #include "print/printselection.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -631,6 +636,62 @@ private slots:
 
         w->CmdPrint_Click();
         QVERIFY(QFile::exists(chosen));
+    }
+
+    // A second press of Export while a side's speech is made stops the run as one at any other
+    // moment does, whether a screen reader presses it or the mouse clicks it: no question, no
+    // file, nothing left over.
+    void stopDuringSpeech_data()
+    {
+        QTest::addColumn<bool>("screenReader");
+        QTest::newRow("screen reader") << true;
+        QTest::newRow("click") << false;
+    }
+    void stopDuringSpeech()
+    {
+        QFETCH(bool, screenReader);
+        InstallScreenReaderText();
+        FakeWaveSpeech speech;
+        speech.setRenderTime(3);
+        SetSpeechProgramPath(speech.path());
+        const auto noSpeech = qScopeGuard([] { SetSpeechProgramPath(QString()); });
+        for (int k = 1; k <= 4; ++k)
+            addAnkiCard(QStringLiteral("w%1").arg(k), QStringLiteral("m%1").arg(k));
+        QTemporaryDir out;
+        const QString chosen = out.filePath(QStringLiteral("stopped.apkg"));
+        answerSave(chosen);
+        FrmAndroid *w = window();
+        w->ChkSpeech->setChecked(true);
+        w->ChkAudioA->setChecked(true);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        bool pressed = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, w, [&] {
+            // The moment the speech step lets events run: its pause, or the rendering.
+            const bool speechStep =
+                IsSpeechRunning() || qobject_cast<FrmDelay *>(QApplication::activeModalWidget());
+            if (pressed || !speechStep)
+                return;
+            pressed = true;
+            if (screenReader)
+                QAccessible::queryAccessibleInterface(w->CmdPrint)
+                    ->actionInterface()
+                    ->doAction(QAccessibleActionInterface::pressAction());
+            else
+                QTest::mouseClick(w->CmdPrint, Qt::LeftButton);
+        });
+        watch.start();
+        w->CmdPrint_Click();
+        watch.stop();
+        QVERIFY(pressed);
+        QCOMPARE(saveQuestions(), 0);
+        QVERIFY(!QFile::exists(chosen));
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->ExportBusy);
+        QVERIFY(speech.starts() < 4);
+        QCOMPARE(QDir(m_data->path()).entryList({"tempand*"}, QDir::AllEntries | QDir::Hidden).size(), 0);
     }
 
     // Each side's sound is made in the pass of the other side.

@@ -351,6 +351,71 @@ private Q_SLOTS:
         QTRY_COMPARE(main.hostedClass(), QString(FrmMain::QuendalClass));
     }
 
+    // Enter on the list opens the chosen set, as the digits open theirs.
+    void enterOpensTheChosenSet()
+    {
+        TestDataFolder data;
+        const int first = data.addUserAndSet(QStringLiteral("ann"), QStringLiteral("Verbs"));
+        const int second =
+            SetStore::createSet(appState().UserId(), QStringLiteral("Nouns"), QString(), QString());
+        FrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        Library *view = hostedLibrary(main);
+        QTRY_COMPARE(view->ListUsers->count(), 2);
+        QListWidgetItem *nouns = view->itemOf(second);
+        QVERIFY(nouns && view->itemOf(first));
+        view->ListUsers->setCurrentItem(nouns);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->ListUsers));
+        QTest::keyClick(view->ListUsers, Qt::Key_Return);
+        QTRY_COMPARE(main.hostedClass(), QString(FrmMain::QuendalClass));
+        QCOMPARE(appState().LibraryId(), second);
+    }
+
+    // A screen reader's action on a set chooses it as a click does, and the commands take that
+    // set; a command that needs a chosen set and finds none says so and does nothing.
+    void commandsTakeTheChosenSet()
+    {
+        TestDataFolder data;
+        loadMessageTexts();
+        appState().languageText.setValue(QStringLiteral("setnotchosen"), QStringLiteral("choose a set"));
+        InstallScreenReaderText();
+        data.addUserAndSet(QStringLiteral("ann"), QStringLiteral("Verbs"));
+        const int nouns =
+            SetStore::createSet(appState().UserId(), QStringLiteral("Nouns"), QString(), QString());
+        QStringList exported;
+        libraryHooks().exportSetFile = [&](int id, bool) { exported << QStringLiteral("data:%1").arg(id); };
+        libraryHooks().exportBackupFile = [&](int id) { exported << QStringLiteral("backup:%1").arg(id); };
+        Library view;
+        view.SetLibraries();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.ListUsers);
+        QAccessibleInterface *item = nullptr;
+        for (int i = 0; i < list->childCount() && !item; ++i) {
+            if (list->child(i)->text(QAccessible::Name) == QLatin1String("Nouns"))
+                item = list->child(i);
+        }
+        QVERIFY(item && item->actionInterface());
+        item->actionInterface()->doAction(item->actionInterface()->actionNames().value(0));
+        QTRY_COMPARE(view.selectedSetId(), nouns);
+        Prompt::clear();
+        Prompt::queueAnswers({7});
+        view.MnuExportQDP_Click();
+        view.MnuExportQDT_Click();
+        QCOMPARE(exported,
+                 (QStringList{QStringLiteral("data:%1").arg(nouns), QStringLiteral("backup:%1").arg(nouns)}));
+
+        view.ListUsers->clearSelection();
+        QCOMPARE(view.selectedSetId(), 0);
+        Prompt::clear();
+        Prompt::queueAnswers({1, 1});
+        view.MnuExportQDP_Click();
+        view.MnuExportQDT_Click();
+        QCOMPARE(askedTexts(), (QStringList{"choose a set", "choose a set"}));
+        QCOMPARE(exported.size(), 2);
+    }
+
     // A screen reader may press Continue while a command's message is open, which modality does
     // not stop: the set view stays under its message until that has been answered, and the set
     // opens afterwards.

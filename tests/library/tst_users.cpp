@@ -21,6 +21,7 @@
 #include "support/testdatafolder.h"
 #include "support_library.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -188,6 +189,37 @@ private Q_SLOTS:
         QCOMPARE(appState().UserId(), 0);
         QTest::keyClick(view->ListUsers, Qt::Key_3);
         QCOMPARE(appState().UserId(), third);
+        QTRY_COMPARE(main.hostedClass(), QString(FrmMain::LibraryClass));
+    }
+
+    // Enter logs the chosen user in; the Enter that confirms a name edited in place only renames.
+    void enterLogsInUnlessItConfirmsAName()
+    {
+        TestDataFolder data;
+        const int id = UserStore::addUser(QStringLiteral("Anna"));
+        FrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.LoadUserLogin();
+        QTRY_VERIFY(qobject_cast<UserLogin *>(main.a()));
+        auto *view = static_cast<UserLogin *>(main.a());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->ListUsers));
+        view->ListUsers->setCurrentRow(0);
+        QTest::keyClick(view->ListUsers, Qt::Key_F2);
+        auto *editor = view->ListUsers->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Bea"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(UserStore::user(id)->name, QStringLiteral("Bea"));
+        QTest::qWait(50);
+        QCOMPARE(appState().UserId(), 0);
+        QCOMPARE(main.hostedClass(), QString(FrmMain::UserLoginClass));
+
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->ListUsers));
+        QTest::keyClick(view->ListUsers, Qt::Key_Return);
+        QCOMPARE(appState().UserId(), id);
         QTRY_COMPARE(main.hostedClass(), QString(FrmMain::LibraryClass));
     }
 
@@ -666,7 +698,7 @@ private Q_SLOTS:
 
     // The menus of the user and set views' buttons open under their button, flush with its
     // leading edge, also when the button is pressed from the keyboard or by a screen reader with
-    // the pointer far away.
+    // the pointer far away; Esc closes them with the focus on their button.
     void menusOpenUnderTheirButton_data()
     {
         QTest::addColumn<QString>("language");
@@ -708,10 +740,13 @@ private Q_SLOTS:
         connect(&watch, &QTimer::timeout, view.get(), [&] {
             if (QWidget *menu = QApplication::activePopupWidget()) {
                 shown = menu->geometry();
-                menu->close();
+                QTest::keyClick(menu, Qt::Key_Escape);
             }
         });
         watch.start(10);
+        QApplication::setActiveWindow(view.get());
+        if (auto *list = view->findChild<QListWidget *>(QStringLiteral("ListUsers")))
+            list->setFocus();
         if (byScreenReader) {
             QAccessible::queryAccessibleInterface(pressed)->actionInterface()->doAction(
                 QAccessibleActionInterface::pressAction());
@@ -720,6 +755,8 @@ private Q_SLOTS:
             QTest::keyClick(pressed, Qt::Key_Space);
         }
         QTRY_VERIFY(shown.isValid());
+        // Esc closes the menu, and the focus is back on its button.
+        QTRY_COMPARE(view->focusWidget(), static_cast<QWidget *>(pressed));
         const QRect place(pressed->mapToGlobal(QPoint(0, 0)), pressed->size());
         QCOMPARE(shown.top(), place.bottom() + 1);
         // Flush with the leading edge, unless the screen's edge (and the frame menus keep from it)
@@ -760,7 +797,8 @@ private Q_SLOTS:
         view.resize(800, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QListWidgetItem *item = view.ListUsers->findItems(QStringLiteral("Sara"), Qt::MatchStartsWith).value(0);
+        QListWidgetItem *item =
+            view.ListUsers->findItems(QStringLiteral("Sara"), Qt::MatchStartsWith).value(0);
         QVERIFY(item);
         QCOMPARE(item->text(), QStringLiteral("Sara Ah..."));
         const QList<PaintedRun> runs = paintedRuns(*view.ListUsers->viewport());

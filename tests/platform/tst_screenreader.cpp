@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <malloc.h>
+
 // What screen readers are told: labels by their words, without the invisible marks that keep
 // pieces of a text in their direction or on one line; a key sink not at all.
 class TstScreenReader : public QObject
@@ -322,6 +324,201 @@ private Q_SLOTS:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         act();
         QTRY_VERIFY(acted());
+    }
+
+    // A cell is focused only while its view has the focus: the current item of a list that lost
+    // the focus, or of a view out of sight, is not a second object said to be focused.
+    void partsFocusedOnlyWithTheirView()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *list = new QListWidget(&window);
+        list->addItems({QStringLiteral("Anna"), QStringLiteral("Bert")});
+        auto *tree = new QTreeWidget(&window);
+        tree->setHeaderHidden(true);
+        tree->addTopLevelItem(new QTreeWidgetItem(tree, {QStringLiteral("..")}));
+        auto *button = new QPushButton(QStringLiteral("New"), &window);
+        for (QWidget *w :
+             {static_cast<QWidget *>(list), static_cast<QWidget *>(tree), static_cast<QWidget *>(button)})
+            layout->addWidget(w);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->setCurrentRow(1);
+        tree->setCurrentItem(tree->topLevelItem(0));
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        tree->hide();
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+
+        QAccessibleInterface *item =
+            QAccessible::queryAccessibleInterface(list)->tableInterface()->cellAt(1, 0);
+        QAccessibleInterface *hidden =
+            QAccessible::queryAccessibleInterface(tree)->tableInterface()->cellAt(0, 0);
+        QVERIFY(item && hidden);
+        QVERIFY(QAccessible::queryAccessibleInterface(button)->state().focused);
+        QVERIFY(!item->state().focused);
+        QVERIFY(!hidden->state().focused);
+        QVERIFY(hidden->state().invisible);
+
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QVERIFY(item->state().focused);
+        QVERIFY(!QAccessible::queryAccessibleInterface(button)->state().focused);
+    }
+
+    // A screen reader's action on an item (its "Toggle") chooses it as a click does: in a list of
+    // one choice it becomes the current item and the only one selected, also when it was chosen
+    // already; in a tree it is the cell's own row that is chosen, also below another row.
+    void cellActionChoosesAsAClick_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("another list item") << "list"
+                                           << "Stones";
+        QTest::newRow("the chosen list item") << "list"
+                                              << "Birds";
+        QTest::newRow("nested tree cell") << "tree"
+                                          << "Nouns/Cities";
+        QTest::newRow("top tree cell") << "tree"
+                                       << "Nouns";
+    }
+    void cellActionChoosesAsAClick()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, chosen);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QAbstractItemView *view = nullptr;
+        QAccessibleInterface *cell = nullptr;
+        const auto chosenNow = [&] {
+            QStringList names;
+            for (const QModelIndex &index : view->selectionModel()->selectedIndexes()) {
+                QString name = index.data().toString();
+                if (index.parent().isValid())
+                    name.prepend(index.parent().data().toString() + QLatin1Char('/'));
+                names << name;
+            }
+            const QModelIndex current = view->currentIndex();
+            QString name = current.data().toString();
+            if (current.parent().isValid())
+                name.prepend(current.parent().data().toString() + QLatin1Char('/'));
+            return names.join(QLatin1Char(',')) + QLatin1String(" current ") + name;
+        };
+        if (kind == QLatin1String("list")) {
+            auto *list = new QListWidget(&window);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            list->addItems({QStringLiteral("Birds"), QStringLiteral("Trees"), QStringLiteral("Stones")});
+            list->setCurrentRow(0);
+            view = list;
+        } else {
+            auto *tree = new QTreeWidget(&window);
+            tree->setHeaderHidden(true);
+            for (const QString &name : {QStringLiteral("Verbs"), QStringLiteral("Nouns")}) {
+                auto *top = new QTreeWidgetItem(tree, {name});
+                for (const QString &below : {QStringLiteral("Go"), QStringLiteral("Cities")})
+                    new QTreeWidgetItem(top, {below});
+            }
+            tree->expandAll();
+            tree->setCurrentItem(tree->topLevelItem(0));
+            view = tree;
+        }
+        layout->addWidget(view);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The cell as a screen reader finds it: by its name among the view's children.
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+        const QString name = chosen.section(QLatin1Char('/'), -1);
+        const QString above = chosen.section(QLatin1Char('/'), 0, -2);
+        for (int i = 0, seenAbove = above.isEmpty(); i < iface->childCount() && !cell; ++i) {
+            QAccessibleInterface *child = iface->child(i);
+            const QString text = child ? child->text(QAccessible::Name) : QString();
+            if (text == above)
+                seenAbove = true;
+            else if (seenAbove && text == name)
+                cell = child;
+        }
+        QVERIFY(cell && cell->actionInterface());
+        QCOMPARE(cell->actionInterface()->actionNames().value(0), QAccessibleActionInterface::toggleAction());
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(chosenNow(), chosen + QLatin1String(" current ") + chosen);
+    }
+
+    // A tree makes its cells' interfaces anew at each question. The screen reader finds the same
+    // cell by the same object however often it asks, and what is kept for it stays within a bound.
+    void treeCellsAskedOftenStayBounded()
+    {
+        QTreeWidget tree;
+        tree.setHeaderHidden(true);
+        for (const QString &name :
+             {QStringLiteral("Verbs"), QStringLiteral("Nouns"), QStringLiteral("Cities")})
+            tree.addTopLevelItem(new QTreeWidgetItem(&tree, {name}));
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&tree);
+        const int children = view->childCount();
+        QVERIFY(children >= 3);
+        const auto ask = [&](int times) {
+            QSet<QAccessible::Id> seen;
+            for (int i = 0; i < times; ++i) {
+                QAccessibleInterface *cell = view->child(i % children);
+                QVERIFY(cell);
+                seen.insert(QAccessible::uniqueId(cell));
+                cell->text(QAccessible::Name);
+            }
+            QVERIFY2(seen.size() <= children, qPrintable(QString::number(seen.size())));
+        };
+        ask(children * 4);
+        QAccessibleInterface *first = view->child(children - 1);
+        QCOMPARE(view->child(children - 1), first);
+        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Cities"));
+        QCOMPARE(view->indexOfChild(first), children - 1);
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer holds freed memory back for a while: only the objects are counted there.
+        ask(1000);
+#else
+        // What the program holds: a hundred thousand questions leave no more than a few pages.
+        const size_t before = mallinfo2().uordblks;
+        ask(100000);
+        const size_t after = mallinfo2().uordblks;
+        QVERIFY2(after < before + 256 * 1024, qPrintable(QString::number(qint64(after - before))));
+#endif
+        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Cities"));
+    }
+
+    // Windows are read as what they are: a main window as a frame, a dialog as a dialog in its
+    // modal state, a message that warns as an alert.
+    void windowsReadAsWhatTheyAre()
+    {
+        QWidget main(nullptr, Qt::Window);
+        main.setWindowTitle(QStringLiteral("Main"));
+        main.show();
+        QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(&main);
+        QCOMPARE(frame->role(), QAccessible::Window);
+        QVERIFY(!frame->state().modal);
+
+        QDialog question(&main);
+        question.setModal(true);
+        question.show();
+        QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(&question);
+        QCOMPARE(dialog->role(), QAccessible::Dialog);
+        QVERIFY(dialog->state().modal);
+
+        QDialog tools(&main);
+        tools.show();
+        QVERIFY(!QAccessible::queryAccessibleInterface(&tools)->state().modal);
+
+        QDialog warning(&main);
+        readAsAlert(&warning);
+        warning.setModal(true);
+        warning.show();
+        QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(&warning);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QVERIFY(alert->state().modal);
+        // A control inside a window keeps its own role.
+        auto *inside = new QWidget(&main);
+        QCOMPARE(QAccessible::queryAccessibleInterface(inside)->role(), QAccessible::Client);
     }
 
     // A name or a tooltip given to a label is read without the marks too; a picture stays one.

@@ -21,6 +21,7 @@
 #include "support/testdatafolder.h"
 #include "platform/screenreader.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
@@ -943,6 +944,173 @@ private Q_SLOTS:
         appState().SetLibraryId(set);
         auto again = openView();
         QTRY_COMPARE(asked, 2);
+    }
+
+    // Esc closes a menu with the focus back on its button, however the button was pressed: a
+    // ribbon command's menu leaves the keyboard on that ribbon button, the user button's menu the
+    // focus on the user button.
+    void escapeFromAMenuBackToItsButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("screenReader");
+        QTest::newRow("ribbon, keyboard") << "Help" << false;
+        QTest::newRow("ribbon, screen reader") << "Help" << true;
+        QTest::newRow("user button, screen reader") << "CmdUserName" << true;
+    }
+    void escapeFromAMenuBackToItsButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, screenReader);
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard(1, 1, -1);
+        InstallScreenReaderText();
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(q.get());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(q->TxtKeyPress));
+        // Every menu is closed by Esc.
+        bool closed = false;
+        Prompt::setAnswerer([&closed](const Prompt::Question &question) -> QVariant {
+            if (question.kind != Prompt::Modal)
+                qFatal("unexpected question: %s", qPrintable(question.text));
+            closed = true;
+            return QStringLiteral("Esc");
+        });
+        ACPRibbon *ribbon = q->ACPRibbon1;
+        if (button == QLatin1String("CmdUserName")) {
+            QAccessible::queryAccessibleInterface(q->CmdUserName)
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_VERIFY(closed);
+            QTRY_COMPARE(q->focusWidget(), static_cast<QWidget *>(q->CmdUserName));
+            return;
+        }
+        ribbon->setExpanded(true);
+        for (const QString &tab : ribbon->tabIds()) {
+            ribbon->setCurrentTab(tab);
+            if (!ribbon->buttonRect(button).isEmpty())
+                break;
+        }
+        const QRect place = ribbon->buttonRect(button);
+        QVERIFY(!place.isEmpty());
+        if (screenReader) {
+            QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(ribbon);
+            QAccessibleInterface *item = nullptr;
+            for (int i = 0; i < bar->childCount() && !item; ++i) {
+                if (bar->child(i)->rect() == QRect(ribbon->mapToGlobal(place.topLeft()), place.size()))
+                    item = bar->child(i);
+            }
+            QVERIFY(item);
+            item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            QTest::keyClick(q->TxtKeyPress, Qt::Key_F10);
+            QTest::keyClick(ribbon, Qt::Key_Down);
+            for (int i = 0; i < 20 && ribbon->keyboardItem() != button; ++i)
+                QTest::keyClick(ribbon, Qt::Key_Right);
+            QCOMPARE(ribbon->keyboardItem(), button);
+            QTest::keyClick(ribbon, Qt::Key_Return);
+        }
+        QTRY_VERIFY(closed);
+        QTRY_VERIFY(ribbon->hasFocus());
+        QCOMPARE(ribbon->keyboardItem(), button);
+        // Esc again leaves the ribbon for the key sink.
+        QTest::keyClick(ribbon, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(q->TxtKeyPress));
+    }
+
+    // A screen reader reads the answer bar in the order the screen shows it, from the leading
+    // edge (the right one in Persian), and Tab goes the same way.
+    void answerBarReadInScreenOrder_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void answerBarReadInScreenOrder()
+    {
+        QFETCH(QString, language);
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard(1, 1, -1);
+        InstallScreenReaderText();
+        useShippedLanguage(language);
+        const auto english = qScopeGuard([] { useShippedLanguage(QStringLiteral("en")); });
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(q->PicButtons);
+        QStringList read;
+        QList<QWidget *> shown;
+        for (int i = 0; i < bar->childCount(); ++i) {
+            QAccessibleInterface *child = bar->child(i);
+            if (child->state().invisible)
+                continue;
+            read << child->text(QAccessible::Name);
+            shown << qobject_cast<QWidget *>(child->object());
+        }
+        QCOMPARE(shown, (QList<QWidget *>{q->CmdIKnow, q->cmdDontKnow, q->CmdOkMore, q->CmdBack}));
+        if (language == QLatin1String("en"))
+            QCOMPARE(read, (QStringList{"I Know", "I Don't Know", "Other Options", "Undo"}));
+        const bool rightToLeft = language == QLatin1String("fa");
+        for (qsizetype i = 1; i < shown.size(); ++i) {
+            QVERIFY(rightToLeft ? shown.at(i - 1)->x() > shown.at(i)->x()
+                                : shown.at(i - 1)->x() < shown.at(i)->x());
+            QCOMPARE(shown.at(i - 1)->nextInFocusChain(), shown.at(i));
+        }
+    }
+
+    // From the line that stands in for the key sink with no card on show, and from the key sink
+    // with one, F10 and a lone Alt open the ribbon and Esc comes back; the line shows a frame
+    // while it has the focus.
+    void ribbonKeysFromTheKeySinks_data()
+    {
+        QTest::addColumn<bool>("cardShown");
+        QTest::addColumn<bool>("alt");
+        QTest::newRow("no card, F10") << false << false;
+        QTest::newRow("no card, Alt") << false << true;
+        QTest::newRow("card, F10") << true << false;
+        QTest::newRow("card, Alt") << true << true;
+    }
+    void ribbonKeysFromTheKeySinks()
+    {
+        QFETCH(bool, cardShown);
+        QFETCH(bool, alt);
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard(1, 1, cardShown ? -1 : 5);
+        // With nothing due the view says so.
+        Prompt::setAnswerer([](const Prompt::Question &question) -> QVariant {
+            if (question.kind != Prompt::MessageBox)
+                qFatal("unexpected question: %s", qPrintable(question.text));
+            return 1;
+        });
+        auto q = openView();
+        if (cardShown)
+            QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(q->Label1->text() == GetLangText(QStringLiteral("studynocard")), 3000);
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(q.get());
+        QWidget *sink = cardShown ? static_cast<QWidget *>(q->TxtKeyPress) : q->Label1;
+        QTRY_COMPARE(QApplication::focusWidget(), sink);
+        if (!cardShown)
+            QVERIFY(q->Label1->frameShape() != QFrame::NoFrame && q->Label1->lineWidth() > 0);
+
+        if (alt) {
+            QTest::keyPress(sink, Qt::Key_Alt);
+            QTest::keyRelease(sink, Qt::Key_Alt, Qt::AltModifier);
+        } else {
+            QTest::keyClick(sink, Qt::Key_F10);
+        }
+        QVERIFY(q->ACPRibbon1->hasFocus());
+        QVERIFY(!q->ACPRibbon1->keyboardItem().isEmpty());
+        if (!cardShown)
+            QCOMPARE(q->Label1->frameShape(), QFrame::NoFrame);
+        QTest::keyClick(q->ACPRibbon1, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), sink);
+        QTest::qWait(400); // nothing the keys asked for is pending in the sink
+        QCOMPARE(q->CardShown(), cardShown);
     }
 
     // The group chosen in the Groups window leaves the card on show out: the card stays, and the
