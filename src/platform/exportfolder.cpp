@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -106,13 +107,31 @@ bool isPlacedFile(const QString &path, const PlacedId &id)
     return statusAt(path, info) && S_ISREG(info.st_mode) && placedIdOf(info) == id;
 }
 
-// Whether the very folder an install made stands at path (a folder's size and time change with
-// what is put into it).
+// What tells a folder an install made from any other: its device, inode and birth time (its size
+// and time change with what is put into it; the birth time keeps a new folder that reuses the
+// inode apart, where the file system keeps one). False when no folder stands at path.
+bool folderIdAt(const QString &path, PlacedId &id)
+{
+    struct statx info = {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_INO | STATX_BTIME, &info) != 0 ||
+        !S_ISDIR(info.stx_mode))
+        return false;
+    id = PlacedId();
+    id.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    id.inode = info.stx_ino;
+    if (info.stx_mask & STATX_BTIME) {
+        id.seconds = info.stx_btime.tv_sec;
+        id.nanoseconds = info.stx_btime.tv_nsec;
+    }
+    return true;
+}
+
+// Whether the very folder an install made stands at path.
 bool isPlacedFolder(const QString &path, const PlacedId &id)
 {
-    struct stat info = {};
-    return statusAt(path, info) && S_ISDIR(info.st_mode) && quint64(info.st_dev) == id.device &&
-           quint64(info.st_ino) == id.inode;
+    PlacedId now;
+    return folderIdAt(path, now) && now == id;
 }
 
 // The list of what an install moves (ExportFolder::PlacedName), in each private folder from
@@ -120,7 +139,7 @@ bool isPlacedFolder(const QString &path, const PlacedId &id)
 //   own <id> <path>              the export's own file, as it stands once committed
 //   main <path>                  (in a private folder beside the export's) the export's
 //   beside <path>                (in the export's) a private folder beside it on another disk
-//   folder <device> <inode> <name>    a folder the install made
+//   folder <id> <name>           a folder the install made (its size 0, its birth for time)
 //   file <id> <name>             a file it puts in place, its earlier one under .replaced/<name>
 // <id> is device, inode, size, seconds and nanoseconds; a name is relative to the private
 // folder's parent; names and paths are percent-encoded.
@@ -166,8 +185,7 @@ QByteArray placedBytes(const PlacedList &list)
     for (const QString &beside : list.besides)
         bytes += "beside " + placedText(beside) + '\n';
     for (const PlacedEntry &folder : list.folders)
-        bytes += "folder " + QByteArray::number(folder.id.device) + ' ' +
-                 QByteArray::number(folder.id.inode) + ' ' + placedText(folder.name) + '\n';
+        bytes += "folder " + placedIdText(folder.id) + ' ' + placedText(folder.name) + '\n';
     for (const PlacedEntry &file : list.files)
         bytes += "file " + placedIdText(file.id) + ' ' + placedText(file.name) + '\n';
     return bytes;
@@ -256,26 +274,34 @@ PlacedRead readPlaced(const QString &folder, PlacedList &list)
             list.besides << placedTextOf(fields.at(1));
             if (!isPlacedPath(list.besides.last()))
                 return PlacedRead::Unreadable;
-        } else if (kind == "folder" && fields.size() == 4) {
-            qint64 device = 0;
-            qint64 inode = 0;
-            entry.name = placedTextOf(fields.at(3));
-            if (!parsePlacedNumber(fields.at(1), device) || !parsePlacedNumber(fields.at(2), inode) ||
-                !isPlacedName(entry.name))
-                return PlacedRead::Unreadable;
-            entry.id.device = quint64(device);
-            entry.id.inode = quint64(inode);
-            list.folders << entry;
-        } else if (kind == "file" && fields.size() == 7) {
+        } else if ((kind == "folder" || kind == "file") && fields.size() == 7) {
             entry.name = placedTextOf(fields.at(6));
             if (!parsePlacedId(fields, 1, entry.id) || !isPlacedName(entry.name))
                 return PlacedRead::Unreadable;
-            list.files << entry;
+            (kind == "file" ? list.files : list.folders) << entry;
         } else {
             return PlacedRead::Unreadable;
         }
     }
     return PlacedRead::Read;
+}
+
+// A line of the record of installs under way for a folder an export made for its target:
+// "made", its identity and its path, percent-encoded (a private folder's line is its path).
+constexpr char MadeEntry[] = "made ";
+
+QByteArray madeEntry(const PlacedEntry &folder)
+{
+    return MadeEntry + placedIdText(folder.id) + ' ' + placedText(folder.name);
+}
+
+bool parseMadeEntry(const QByteArray &line, PlacedEntry &folder)
+{
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() != 7 || fields.first() != "made" || !parsePlacedId(fields, 1, folder.id))
+        return false;
+    folder.name = placedTextOf(fields.at(6));
+    return isPlacedPath(folder.name);
 }
 
 // Whether anything but folders is inside folder (links are not followed).
@@ -472,36 +498,14 @@ void ExportFolder::passOnFailure()
     m_watch.passOn(path);
 }
 
-bool ExportFolder::makeFolder(const QString &path)
-{
-    // Each missing folder on the way is made (and remembered) one by one, so that a failure takes
-    // away only folders of this run.
-    QStringList missing;
-    for (QString p = QDir::cleanPath(path); !p.isEmpty() && !standsThere(QFileInfo(p));
-         p = QFileInfo(p).path()) {
-        missing.prepend(p);
-        if (p == QFileInfo(p).path())
-            break;
-    }
-    for (const QString &p : std::as_const(missing)) {
-        if (::mkdir(QFile::encodeName(p).constData(), 0777) != 0) {
-            WriteWatch::report(p, errno);
-            return false;
-        }
-        m_madeFolders << p;
-    }
-    if (QFileInfo(path).isDir())
-        return true;
-    WriteWatch::report(QDir::cleanPath(path), ENOTDIR); // a file stands where the folder must be
-    return false;
-}
-
 bool ExportFolder::open()
 {
     if (m_staging)
         return true;
-    if (!makeFolder(m_target))
+    if (!makeTarget()) {
+        discard();
         return false;
+    }
     settle(m_target);
     // Also those that hold earlier files beside them in the folders right inside, where such a
     // folder lies on another file system (deeper ones are settled once the export writes there).
@@ -549,15 +553,74 @@ void ExportFolder::record(const QString &staged)
     const QFileInfo info(staged);
     const QString parent = QFileInfo(info.path()).canonicalFilePath();
     const QString path = parent + QLatin1Char('/') + info.fileName();
+    if (!parent.isEmpty() && !path.contains(QLatin1Char('\n')))
+        recordLines({QFile::encodeName(path)});
+}
+
+void ExportFolder::recordLines(const QList<QByteArray> &lines)
+{
     const QMutexLocker locker(&recordLock);
-    if (recordFile.isEmpty() || parent.isEmpty() || path.contains(QLatin1Char('\n')))
+    if (recordFile.isEmpty())
         return;
-    QList<QByteArray> entries = readRecord();
-    entries << QFile::encodeName(path);
+    QList<QByteArray> entries = readRecord() + lines;
     if (entries.size() > MaxRecorded)
-        entries.removeFirst();
+        entries.remove(0, entries.size() - MaxRecorded);
     writeRecord(entries);
-    m_recorded << path;
+    m_recorded += lines;
+}
+
+bool ExportFolder::makeTarget()
+{
+    QStringList missing; // outermost first
+    for (QString p = QDir::cleanPath(m_target); !p.isEmpty() && !standsThere(QFileInfo(p));
+         p = QFileInfo(p).path()) {
+        missing.prepend(p);
+        if (p == QFileInfo(p).path())
+            break;
+    }
+    const QString standing =
+        missing.isEmpty() ? QDir::cleanPath(m_target) : QFileInfo(missing.first()).path();
+    if (!QFileInfo(standing).isDir()) {
+        WriteWatch::report(standing, ENOTDIR); // a file stands where the folder must be
+        return false;
+    }
+    if (missing.isEmpty())
+        return true;
+    // The missing folders are made under a private name in the folder that stands, recorded by
+    // their identity, and then moved to their name in one step: a kill at any moment leaves
+    // nothing the next start cannot take away as the export's.
+    const QString made = LockedFolder::freePath(standing, QLatin1String(StagingPrefix));
+    if (made.isEmpty()) {
+        WriteWatch::report(standing, EEXIST);
+        return false;
+    }
+    record(made);
+    QList<QByteArray> lines;
+    bool ok = true;
+    for (const QString &folder : std::as_const(missing)) {
+        PlacedEntry entry{folder, PlacedId()};
+        const QString at = made + folder.mid(missing.first().size());
+        if (::mkdir(QFile::encodeName(at).constData(), 0777) != 0 || !folderIdAt(at, entry.id)) {
+            WriteWatch::report(folder, errno ? errno : EIO);
+            ok = false;
+            break;
+        }
+        lines << madeEntry(entry);
+    }
+    if (ok) {
+        recordLines(lines);
+        if (::renameat2(AT_FDCWD, QFile::encodeName(made).constData(), AT_FDCWD,
+                        QFile::encodeName(missing.first()).constData(), RENAME_NOREPLACE) != 0) {
+            WriteWatch::report(missing.first(), errno);
+            ok = false;
+        }
+    }
+    if (!ok) {
+        RemoveTree(made); // only the folders just made
+        return false;
+    }
+    m_madeFolders = missing;
+    return true;
 }
 
 void ExportFolder::recoverRecorded()
@@ -565,14 +628,20 @@ void ExportFolder::recoverRecorded()
     const QMutexLocker locker(&recordLock);
     const QList<QByteArray> entries = readRecord();
     QList<QByteArray> kept;
+    QList<QByteArray> made;
     for (const QByteArray &entry : entries) {
+        if (entry.startsWith(MadeEntry)) {
+            made << entry;
+            continue;
+        }
         const QString staged = QFile::decodeName(entry);
         if (!isStagingFolder(staged))
             continue; // gone, or not ours
         const QString lock = staged + QLatin1Char('/') + QLatin1String(LockedFolder::LockName);
         if (nothingAt(lock)) {
-            // Made but not yet locked, or emptied but for its name: only an empty one goes.
-            ::rmdir(QFile::encodeName(staged).constData());
+            // Made but not yet locked, or emptied but for its name: only one holding no file goes.
+            if (!holdsFiles(staged))
+                RemoveTree(staged);
             continue;
         }
         // As the next export into that folder would, but only the folder named.
@@ -582,6 +651,21 @@ void ExportFolder::recoverRecorded()
         });
         if (!nothingAt(lock))
             kept << entry;
+    }
+    // Then the folders exports made for their targets, innermost first: each goes where it is
+    // the very folder made, and empty. One that holds a private folder still in use stays recorded.
+    for (auto entry = made.crbegin(); entry != made.crend(); ++entry) {
+        PlacedEntry folder;
+        if (!parseMadeEntry(*entry, folder))
+            continue;
+        const QByteArray inside = QFile::encodeName(folder.name) + '/';
+        if (std::any_of(kept.cbegin(), kept.cend(),
+                        [&](const QByteArray &k) { return k.startsWith(inside); })) {
+            kept.prepend(*entry);
+            continue;
+        }
+        if (isPlacedFolder(folder.name, folder.id))
+            ::rmdir(QFile::encodeName(folder.name).constData()); // only when empty
     }
     if (kept != entries)
         writeRecord(kept);
@@ -664,11 +748,13 @@ void ExportFolder::discard()
         QDir().rmdir(*it); // only when empty: what another program put there stays
     m_madeFolders.clear();
     if (!m_recorded.isEmpty()) {
+        // What the run is done with leaves the record: a folder made for the target, a private
+        // folder once it is gone.
         const QMutexLocker locker(&recordLock);
         QList<QByteArray> entries = readRecord();
-        for (const QString &path : std::as_const(m_recorded)) {
-            if (nothingAt(path))
-                entries.removeAll(QFile::encodeName(path));
+        for (const QByteArray &line : std::as_const(m_recorded)) {
+            if (line.startsWith(MadeEntry) || nothingAt(QFile::decodeName(line)))
+                entries.removeAll(line);
         }
         writeRecord(entries);
         m_recorded.clear();
@@ -751,22 +837,58 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     const QString self = QFileInfo(m_staging->path()).canonicalFilePath();
     const QString asides = staged + QLatin1String(AsideFolder) + QLatin1Char('/');
     bool ok = !self.isEmpty();
+    // A folder the export adds is made in the private folder, named in the list, and moved into
+    // place with the files, so that a kill at any moment leaves no folder the list does not name;
+    // one on another file system than the private folder's is made in place (by the folder it
+    // lies in). By the folder's path: whether it lies on the private folder's file system.
+    QHash<QString, bool> planned;
+    QList<std::pair<QString, QString>> folderMoves; // from the private folder into the target
+    const QString madeIn = staged + QLatin1String(MadeFolder) + QLatin1Char('/');
     for (const QString &name : std::as_const(names)) {
         Move m{m_target + name, staged + name, asides + name};
         const QString folder = QFileInfo(m.target).path();
-        const qsizetype madeBefore = m_madeFolders.size();
-        if (!makeFolder(folder)) {
-            ok = false;
+        QStringList missing; // outermost first
+        QString standing = folder;
+        while (!planned.contains(standing) && !standsThere(QFileInfo(standing)) &&
+               QFileInfo(standing).path() != standing) {
+            missing.prepend(standing);
+            standing = QFileInfo(standing).path();
+        }
+        bool onHome = planned.value(standing);
+        if (!planned.contains(standing)) {
+            MountKey there;
+            if (!QFileInfo(standing).isDir()) {
+                WriteWatch::report(standing, ENOTDIR); // a file stands where the folder must be
+                ok = false;
+                break;
+            }
+            if (!mountOf(standing, there)) {
+                WriteWatch::report(standing, errno);
+                ok = false;
+                break;
+            }
+            onHome = there == home;
+        }
+        for (const QString &add : std::as_const(missing)) {
+            PlacedEntry made{QDir(m_target).relativeFilePath(add), PlacedId()};
+            const QString at = onHome ? madeIn + QString::number(folderMoves.size()) : add;
+            if ((onHome && !QDir().mkpath(madeIn)) || ::mkdir(QFile::encodeName(at).constData(), 0777) != 0) {
+                WriteWatch::report(add, errno ? errno : EIO);
+                ok = false;
+                break;
+            }
+            if (onHome)
+                folderMoves.append({at, add});
+            else
+                m_madeFolders << add;
+            if (folderIdAt(at, made.id))
+                placed.folders << made;
+            planned.insert(add, onHome);
+        }
+        if (!ok)
             break;
-        }
-        struct stat made = {};
-        for (qsizetype i = madeBefore; i < m_madeFolders.size(); ++i) {
-            if (statusAt(m_madeFolders.at(i), made))
-                placed.folders << PlacedEntry{QDir(m_target).relativeFilePath(m_madeFolders.at(i)),
-                                              placedIdOf(made)};
-        }
-        MountKey there;
-        if (!mountOf(folder, there)) {
+        MountKey there = home;
+        if (!onHome && !mountOf(folder, there)) {
             WriteWatch::report(folder, errno);
             ok = false;
             break;
@@ -826,7 +948,20 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     }
     ok = ok && writeList(staged + QLatin1String(PlacedName), placedBytes(placed));
 
-    // Then the moves: each earlier file aside, the new one over its name.
+    // Then the moves: the folders the export adds, each earlier file aside, the new one over its
+    // name.
+    for (const auto &[from, to] : std::as_const(folderMoves)) {
+        if (!ok)
+            break;
+        // Never over a folder someone made meanwhile.
+        if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                        QFile::encodeName(to).constData(), RENAME_NOREPLACE) != 0) {
+            WriteWatch::report(to, errno);
+            ok = false;
+            break;
+        }
+        m_madeFolders << to;
+    }
     QSet<QString> folders; // those that got new names
     for (const Move &m : std::as_const(moves)) {
         if (!ok)

@@ -2,6 +2,8 @@
 
 #include "writewatch.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -44,8 +46,10 @@ public:
     // record names each from before it is made.
     static constexpr const char *StagingPrefix = ".exporting-";
     // In the private folder: the files install() replaced, under their names in the target,
-    // until the export stands; the list of what it moves; and the mark that the export stands.
+    // until the export stands; the folders it adds, until they move into place; the list of what
+    // it moves; and the mark that the export stands.
     static constexpr const char *AsideFolder = ".replaced";
+    static constexpr const char *MadeFolder = ".made";
     static constexpr const char *PlacedName = ".placed";
     static constexpr const char *InstalledName = ".installed";
     // The record of installs under way holds at most so many private folders, one a line, and
@@ -73,25 +77,31 @@ public:
     bool install(bool ready, WholeFile &file);
 
     // The file (in the data folder) that lists the private folders of exports under way, each
-    // written into it whole before the folder is made; empty (the default) keeps no record.
+    // written into it whole before the folder is made, and the folders an export makes for its
+    // target, by their identity, before they take their names (they are made under a private
+    // name); empty (the default) keeps no record.
     static void keepRecord(const QString &file);
     // At start: each private folder the record names, exactly, that a killed export left is
     // settled as the next export into that folder would settle it, and goes; one that is only
-    // begun or emptied (no lock file, nothing in it) goes too. Nothing else is touched: an entry
-    // that is no private folder of ours (another spelling, no lock or one held, a link on the
-    // way) is left alone. The record then lists only folders still in use or holding a file that
-    // could not go back.
+    // begun or emptied (no lock file, no file in it) goes too. Then each folder made for a target
+    // goes where it is the very folder made, and empty. Nothing else is touched: an entry that is
+    // no private folder of ours (another spelling, no lock or one held, a link on the way) is
+    // left alone. The record then lists only what is still in use or holds a file that could not
+    // go back.
     static void recoverRecorded();
 
 private:
     void discard();
     // Adds a private folder to the record, before it is made.
     void record(const QString &staged);
+    void recordLines(const QList<QByteArray> &lines);
+    // Makes the target where it is missing (see the record of installs under way); false, and
+    // reported, when it cannot be made.
+    bool makeTarget();
     // The private folder for earlier files of folder (which ends with "/"), where that is on
     // another file system than the target's own; made, after the folders killed exports left
     // there are settled, at its first use. Null when it cannot be made.
     LockedFolder *besideStaging(const QString &folder);
-    bool makeFolder(const QString &path);
     // Hands a failure met while the export ran to the watch around it.
     void passOnFailure();
     // Settles what an install() in the private folder at staged (which ends with "/") did before
@@ -109,5 +119,5 @@ private:
     std::unique_ptr<SyncBatch> m_batch; // the staged files, from open() to install()
     // The private folders for earlier files on other file systems, by the folder they serve.
     std::map<QString, std::unique_ptr<LockedFolder>> m_besides;
-    QStringList m_recorded; // this run's entries in the record
+    QList<QByteArray> m_recorded; // this run's lines in the record
 };

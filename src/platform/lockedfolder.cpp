@@ -38,17 +38,12 @@ LockedFolder::LockedFolder(const QString &parent, const QString &prefix,
                            const std::function<void(const QString &path)> &announce)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = prefix;
-        for (int i = 0; i < RandomLength; ++i)
-            name += QLatin1Char(
-                RandomLetters[QRandomGenerator::global()->bounded(int(sizeof RandomLetters) - 1)]);
-        const QString path = QDir(parent).filePath(name);
-        const QByteArray native = QFile::encodeName(path);
-        struct stat taken = {};
-        if (::lstat(native.constData(), &taken) == 0)
-            continue;
+        const QString path = freePath(parent, prefix);
+        if (path.isEmpty())
+            break;
         if (announce)
             announce(path);
+        const QByteArray native = QFile::encodeName(path);
         if (::mkdir(native.constData(), 0700) != 0) {
             if (errno == EEXIST)
                 continue;
@@ -65,6 +60,21 @@ LockedFolder::LockedFolder(const QString &parent, const QString &prefix,
         return;
     }
     errno = EEXIST;
+}
+
+QString LockedFolder::freePath(const QString &parent, const QString &prefix)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = prefix;
+        for (int i = 0; i < RandomLength; ++i)
+            name += QLatin1Char(
+                RandomLetters[QRandomGenerator::global()->bounded(int(sizeof RandomLetters) - 1)]);
+        const QString path = QDir(parent).filePath(name);
+        struct stat taken = {};
+        if (::lstat(QFile::encodeName(path).constData(), &taken) != 0 && errno == ENOENT)
+            return path;
+    }
+    return QString();
 }
 
 LockedFolder::~LockedFolder()

@@ -33,6 +33,8 @@ public:
     // Lets go of the folder without removing it: what is in it is for the next sweep to settle.
     void release();
 
+    // A path in parent of a name that prefix and a random part make, where nothing stands yet.
+    static QString freePath(const QString &parent, const QString &prefix);
     // Whether a name is prefix and a random part, in exactly the letters a LockedFolder gives.
     static bool isOwnName(const QString &name, const QString &prefix);
     // Removes the folders of runs that were killed: this user's folders in parent whose names

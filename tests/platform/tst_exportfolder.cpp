@@ -107,6 +107,14 @@ QStringList privateFoldersIn(const QString &folder)
     return found;
 }
 
+// The record of installs under way in a data folder of its own inside dir (not beside an
+// export's list, whose folder killExport() holds locked).
+QString recordIn(const QTemporaryDir &dir)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("data")));
+    return dir.filePath(QStringLiteral("data/installs.lst"));
+}
+
 // Where an export in a process of its own is killed: with its files staged, before its install
 // began; or with every file in place but the export's own file not yet.
 enum class KilledAt { Staged, Moved };
@@ -411,8 +419,7 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
         const QString list = dir.filePath(QStringLiteral("lesson.txt"));
-        const QString record = dir.filePath(QStringLiteral("data/installs.lst"));
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("data"))));
+        const QString record = recordIn(dir);
         putFiles(folder, earlierExport());
         put(folder + QStringLiteral("/notes.txt"), "the user's");
         put(list, "old list");
@@ -434,6 +441,41 @@ private slots:
         if (!atStart)
             ExportFolder::recoverRecorded();
         QVERIFY(!QFileInfo::exists(record));
+    }
+
+    // The first export into a folder that was not there, killed before it was done: the folders
+    // it made for its target go at the next start too, unless the user put something in them.
+    void killedFirstExportLeavesNoFolder_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<bool>("usersFile");
+        QTest::newRow("killed before its install") << int(KilledAt::Staged) << false;
+        QTest::newRow("killed before its own file stood") << int(KilledAt::Moved) << false;
+        QTest::newRow("the user's file put in it since") << int(KilledAt::Moved) << true;
+    }
+
+    void killedFirstExportLeavesNoFolder()
+    {
+        QFETCH(int, at);
+        QFETCH(bool, usersFile);
+        QTemporaryDir dir;
+        const QString record = recordIn(dir);
+        ExportFolder::keepRecord(record);
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        const QString folder = dir.filePath(QStringLiteral("out/lesson_Files"));
+        const QString list = dir.filePath(QStringLiteral("lesson.txt"));
+        QVERIFY(killExport(folder, list, nextExport(), KilledAt(at)));
+        if (usersFile)
+            put(dir.filePath(QStringLiteral("out/mine.txt")), "the user's");
+
+        ExportFolder::recoverRecorded();
+        const QStringList left =
+            usersFile ? QStringList{"data/", "out/", "out/mine.txt=the user's"} : QStringList{"data/"};
+        // (The list's hidden file, of a write killed where it had no unnamed file, goes at the
+        // next write into its folder.)
+        QStringList found = tree(dir.path());
+        found.removeIf([](const QString &e) { return e.startsWith(QLatin1String(WholeFile::HiddenPrefix)); });
+        QCOMPARE(found, left);
     }
 
     // What the user did in the folder after the kill stays: a file the export put there that
@@ -461,7 +503,7 @@ private slots:
         putFiles(folder, earlierExport());
         put(folder + QStringLiteral("/notes.txt"), "the user's");
         put(list, "old list");
-        ExportFolder::keepRecord(dir.filePath(QStringLiteral("installs.lst")));
+        ExportFolder::keepRecord(recordIn(dir));
         const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
         QVERIFY(killExport(folder, list, nextExport(), KilledAt::Moved));
 
@@ -615,7 +657,7 @@ private slots:
         QTemporaryDir dir;
         const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
         const QString list = dir.filePath(QStringLiteral("lesson.txt"));
-        const QString record = dir.filePath(QStringLiteral("installs.lst"));
+        const QString record = recordIn(dir);
         putFiles(folder, earlierExport());
         put(folder + QStringLiteral("/notes.txt"), "the user's");
         ExportFolder::keepRecord(record);
@@ -676,7 +718,7 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
         const QString list = dir.filePath(QStringLiteral("lesson.txt"));
-        const QString record = dir.filePath(QStringLiteral("installs.lst"));
+        const QString record = recordIn(dir);
         ExportFolder::keepRecord(record);
         const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
         // Folders recorded as a kill can leave them before they are filled: only made, and made
