@@ -425,7 +425,8 @@ bool writeLasting(const QString &path, const QByteArray &bytes)
     return WholeFile::writeFile(path, bytes) && (!SyncBatch::current() || SyncBatch::current()->sync());
 }
 
-// The entries of the record, each a private folder's path; within the bounds, the newest last.
+// The lines of the record, each a private folder's path or a folder made for a target (see
+// madeEntry()); within the bounds, the newest last.
 QList<QByteArray> readRecord()
 {
     QFile file(recordFile);

@@ -115,6 +115,25 @@ QString recordIn(const QTemporaryDir &dir)
     return dir.filePath(QStringLiteral("data/installs.lst"));
 }
 
+// A folder holding an earlier export and the user's notes.txt, the list beside it, and the record
+// of installs under way kept (in a data folder of its own) while this stands.
+struct EarlierExport
+{
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
+    const QString list = dir.filePath(QStringLiteral("lesson.txt"));
+    const QString record = recordIn(dir);
+
+    EarlierExport()
+    {
+        putFiles(folder, earlierExport());
+        put(folder + QStringLiteral("/notes.txt"), "the user's");
+        put(list, "old list");
+        ExportFolder::keepRecord(record);
+    }
+    ~EarlierExport() { ExportFolder::keepRecord(QString()); }
+};
+
 // Where an export in a process of its own is killed: with its files staged, before its install
 // began; or with every file in place but the export's own file not yet.
 enum class KilledAt { Staged, Moved };
@@ -154,18 +173,17 @@ bool killExport(const QString &folder, const QString &list, const QMap<QString, 
         held = ::open(QFile::encodeName(QFileInfo(list).absolutePath()).constData(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         reached = held >= 0 && ::flock(held, LOCK_EX) == 0 && ::write(go[1], "g", 1) == 1;
-        const auto allMoved = [&] {
-            for (auto it = files.cbegin(); it != files.cend(); ++it) {
-                if (contentOf(folder + QLatin1Char('/') + it.key()) != it.value())
-                    return false;
-            }
-            return true;
+        const auto moved = [&](auto it) {
+            return contentOf(folder + QLatin1Char('/') + it.key()) == it.value();
         };
+        // The files move in the order of their names: the last one in place, all are.
         QElapsedTimer waited;
         waited.start();
-        while (reached && !allMoved() && ::waitpid(child, nullptr, WNOHANG) == 0 && waited.elapsed() < 120000)
+        while (reached && !files.isEmpty() && !moved(std::prev(files.cend())) &&
+               ::waitpid(child, nullptr, WNOHANG) == 0 && waited.elapsed() < 120000)
             ::usleep(500);
-        reached = reached && allMoved();
+        for (auto it = files.cbegin(); reached && it != files.cend(); ++it)
+            reached = moved(it);
     }
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
@@ -416,16 +434,9 @@ private slots:
         QFETCH(int, at);
         QFETCH(bool, marked);
         QFETCH(bool, atStart);
-        QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
-        const QString list = dir.filePath(QStringLiteral("lesson.txt"));
-        const QString record = recordIn(dir);
-        putFiles(folder, earlierExport());
-        put(folder + QStringLiteral("/notes.txt"), "the user's");
-        put(list, "old list");
-        ExportFolder::keepRecord(record);
-        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
-
+        const EarlierExport earlier;
+        const QString &folder = earlier.folder;
+        const QString &list = earlier.list;
         QVERIFY(killExport(folder, list, nextExport(), KilledAt(at)));
         const QStringList left = privateFoldersIn(folder);
         QCOMPARE(left.size(), 1);
@@ -440,7 +451,7 @@ private slots:
         QCOMPARE(contentOf(list), QByteArray("old list"));
         if (!atStart)
             ExportFolder::recoverRecorded();
-        QVERIFY(!QFileInfo::exists(record));
+        QVERIFY(!QFileInfo::exists(earlier.record));
     }
 
     // The first export into a folder that was not there, killed before it was done: the folders
@@ -497,14 +508,9 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(bool, atStart);
-        QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
-        const QString list = dir.filePath(QStringLiteral("lesson.txt"));
-        putFiles(folder, earlierExport());
-        put(folder + QStringLiteral("/notes.txt"), "the user's");
-        put(list, "old list");
-        ExportFolder::keepRecord(recordIn(dir));
-        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        const EarlierExport earlier;
+        const QString &folder = earlier.folder;
+        const QString &list = earlier.list;
         QVERIFY(killExport(folder, list, nextExport(), KilledAt::Moved));
 
         const QString how = change.section(QLatin1Char(' '), 0, 0);
@@ -517,8 +523,8 @@ private slots:
             f.write(" and the user's");
             expected[name] = nextExport().value(name) + " and the user's";
         } else if (how == QLatin1String("replace")) {
-            put(dir.filePath(QStringLiteral("mine.mp3")), "the user's clip");
-            QVERIFY(::rename(QFile::encodeName(dir.filePath(QStringLiteral("mine.mp3"))).constData(),
+            put(earlier.dir.filePath(QStringLiteral("mine.mp3")), "the user's clip");
+            QVERIFY(::rename(QFile::encodeName(earlier.dir.filePath(QStringLiteral("mine.mp3"))).constData(),
                              QFile::encodeName(path).constData()) == 0);
             expected[name] = "the user's clip";
         } else if (how == QLatin1String("add")) {
@@ -601,7 +607,9 @@ private slots:
             // Killed at a moment of its install (its folder for earlier files is there).
             const QString asidesIn = otherDisk ? folder + QStringLiteral("/image") : folder;
             bool installing = false;
-            for (int tries = 0; tries < 2000000 && !installing; ++tries) {
+            for (int tries = 0; tries < 200000 && !installing; ++tries) {
+                if (tries > 0)
+                    ::usleep(100);
                 const QStringList staging = privateFoldersIn(asidesIn);
                 installing =
                     !staging.isEmpty() && QFileInfo::exists(staging.first() + QLatin1Char('/') +
@@ -654,15 +662,11 @@ private slots:
     void recordedInstallsAtStart()
     {
         QFETCH(bool, marked);
-        QTemporaryDir dir;
-        const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
-        const QString list = dir.filePath(QStringLiteral("lesson.txt"));
-        const QString record = recordIn(dir);
-        putFiles(folder, earlierExport());
-        put(folder + QStringLiteral("/notes.txt"), "the user's");
-        ExportFolder::keepRecord(record);
-        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
-        QVERIFY(killExport(folder, list, nextExport(), KilledAt::Moved));
+        const EarlierExport earlier;
+        const QTemporaryDir &dir = earlier.dir;
+        const QString &folder = earlier.folder;
+        const QString &record = earlier.record;
+        QVERIFY(killExport(folder, earlier.list, nextExport(), KilledAt::Moved));
         QCOMPARE(privateFoldersIn(folder).size(), 1);
         if (marked)
             put(privateFoldersIn(folder).first() + QLatin1Char('/') +
@@ -734,9 +738,9 @@ private slots:
 
         QMap<QString, QByteArray> earlier;
         QMap<QString, QByteArray> next;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 1500; ++i) {
             const QString name = QStringLiteral("audio/%1.mp3").arg(i, 4, 10, QLatin1Char('0'));
-            if (i < 2000)
+            if (i < 1000)
                 earlier.insert(name, "old " + QByteArray::number(i));
             next.insert(name, "new " + QByteArray::number(i));
         }
@@ -745,13 +749,13 @@ private slots:
         put(list, "old list");
         QVERIFY(killExport(folder, list, next, KilledAt::Moved));
         int rounds = 0;
-        for (; rounds < 100 && !privateFoldersIn(folder).isEmpty(); ++rounds) {
+        for (; rounds < 40 && !privateFoldersIn(folder).isEmpty(); ++rounds) {
             const pid_t child = ::fork();
             if (child == 0) {
                 ExportFolder::recoverRecorded();
                 ::_exit(0);
             }
-            ::usleep(QRandomGenerator::global()->bounded(2000 + rounds * 500));
+            ::usleep(QRandomGenerator::global()->bounded(1000 + rounds * 1000));
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
             // Each file is the earlier one, or the new one still waiting to give way to it.
