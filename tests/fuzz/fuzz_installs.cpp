@@ -123,7 +123,11 @@ bool isUnder(const QString &path, const QString &folder)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
+    // In memory where the system offers a folder there: the start syncs what it writes, and a
+    // disk's syncs would cost each input more than the start's own work.
+    static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                 ? QStringLiteral("/dev/shm/fuzz-installs-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/fuzz-installs-XXXXXX"));
     static const QString root = QFileInfo(dir.path()).canonicalFilePath();
     if (root.isEmpty())
         return 0;
