@@ -5,7 +5,8 @@
 #
 # Builds the fuzz targets in build-fuzz/ (QUENDAL_FUZZ_BUILD_DIR), then fuzzes each target named
 # (all of them when none is: setfile backup v1files v1lists phoneprogress archive subtitle filmtext
-# html reply sheet richtext picture language jar wave mp3 wordlist dictlink detailtags wmf emf) for N seconds (600 by default), one after the other, one job each. What the
+# html reply sheet richtext picture language jar wave mp3 wordlist dictlink detailtags wmf emf
+# installs) for N seconds (600 by default), one after the other, one job each. What the
 # fuzzer learns goes to build-fuzz/work/<target>; the corpus in the tree is only read. An input
 # that crashes a reader, leaks (where the target lays out no text), takes more than 10 seconds
 # or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
@@ -42,7 +43,7 @@ while (($#)); do
   esac
 done
 all=(setfile backup v1files v1lists phoneprogress archive subtitle filmtext html reply sheet richtext picture
-  language jar wave mp3 wordlist dictlink detailtags wmf emf)
+  language jar wave mp3 wordlist dictlink detailtags wmf emf installs)
 ((${#targets[@]})) || targets=("${all[@]}")
 
 # The source files of each target's reader, for the coverage report.
@@ -69,6 +70,7 @@ declare -A readers=(
   [detailtags]="src/cards/detailtags.cpp"
   [wmf]="src/platform/metafile.cpp"
   [emf]="src/platform/metafile.cpp"
+  [installs]="src/platform/exportfolder.cpp src/platform/lockedfolder.cpp src/platform/pathutils.cpp"
 )
 # Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
 # check after each input takes it for a leak. Their leaks are looked for when the suite replays

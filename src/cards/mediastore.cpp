@@ -82,8 +82,8 @@ bool MediaStore::makeSetFolders(int setId)
 void MediaStore::clearNewSetFolder(int setId)
 {
     const QString set = setFolder(setId);
-    if (!set.isEmpty() && QFileInfo::exists(set))
-        QDir(set).removeRecursively();
+    if (!set.isEmpty())
+        RemoveTree(set); // a link there goes as a link
 }
 
 QString MediaStore::stagingFolder(int setId)
@@ -105,7 +105,12 @@ bool MediaStore::settleStaging(int setId)
     const QString marker = stagingMarker(setId);
     const QVariant stored =
         Database::scalar(QStringLiteral("SELECT datavalue FROM datavalues WHERE dataname=?"), {marker});
-    if (!QFileInfo::exists(staging)) {
+    const QFileInfo folder(QDir::cleanPath(staging));
+    // The import makes the folder itself: a link there is none of its, and goes as a link; a
+    // file there is no staging folder.
+    if (folder.isSymLink() || !folder.isDir()) {
+        if (folder.isSymLink())
+            RemoveTree(staging);
         if (stored.isValid())
             Database::exec(QStringLiteral("DELETE FROM datavalues WHERE dataname=?"), {marker});
         return true;
@@ -118,6 +123,8 @@ bool MediaStore::settleStaging(int setId)
         bool moved = true;
         for (Folder f : {Image, Audio, Video, Text}) {
             const QString from = staging + folderName(f) + QLatin1Char('/');
+            if (QFileInfo(QDir::cleanPath(from)).isSymLink())
+                continue; // no folder of the import's
             const QStringList names = QDir(from).entryList(QDir::Files | QDir::Hidden);
             if (names.isEmpty())
                 continue;
@@ -136,7 +143,7 @@ bool MediaStore::settleStaging(int setId)
         if (!moved)
             return false;
     }
-    QDir(staging).removeRecursively();
+    RemoveTree(staging);
     if (stored.isValid())
         Database::exec(QStringLiteral("DELETE FROM datavalues WHERE dataname=?"), {marker});
     return true;
@@ -168,9 +175,88 @@ void MediaStore::tidy()
             for (const Folder f : {Image, Audio, Video, Text})
                 WholeFile::sweep(folderPath(id, f));
         } else {
-            QDir(setFolder(id)).removeRecursively();
+            RemoveTree(setFolder(id)); // a link goes as a link: what it leads to is the user's
         }
     }
+}
+
+QStringList MediaStore::namedFilesBehindLinks(int setId)
+{
+    const QString set = setFolder(setId);
+    if (set.isEmpty())
+        return {};
+    const bool setLinked = QFileInfo(QDir::cleanPath(set)).isSymLink();
+    QList<Folder> linked;
+    for (const Folder f : {Image, Audio, Video, Text}) {
+        if (setLinked || QFileInfo(QDir::cleanPath(folderPath(setId, f))).isSymLink())
+            linked << f;
+    }
+    if (linked.isEmpty())
+        return {};
+    // The rows' own names in lower case, as the store finds them in any capitals, and their GUIDs
+    // for the files named after a card (side texts, in-text clips).
+    QSet<QString> names[4];
+    QSet<QString> guids;
+    QSqlQuery q = Database::query(
+        QStringLiteral("SELECT guid, qnImage, ansImage, qnaudio, ansaudio, qnvideo, ansvideo FROM flashcard "
+                       "WHERE libraryid=?"),
+        {setId});
+    while (q.next()) {
+        guids.insert(q.value(0).toString().toLower());
+        const std::pair<int, Folder> columns[] = {{1, Image}, {2, Image}, {3, Audio},
+                                                  {4, Audio}, {5, Video}, {6, Video}};
+        for (const auto &[column, folder] : columns) {
+            const QString name = q.value(column).toString();
+            if (!name.isEmpty())
+                names[folder].insert(name.toLower());
+        }
+    }
+    q.finish();
+    static const QRegularExpression textFile(QStringLiteral("^(?:qn|ans)([a-z]{16})\\.dat$"));
+    static const QRegularExpression clip(QStringLiteral("^text(?:qn|ans)([a-z]{16})_[0-9]+\\.mp3$"));
+    QStringList found;
+    for (const Folder f : std::as_const(linked)) {
+        const QString dir = folderPath(setId, f);
+        const QStringList entries =
+            QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &entry : entries) {
+            const QString lower = entry.toLower();
+            const QRegularExpressionMatch byGuid = f == Text    ? textFile.match(lower)
+                                                   : f == Audio ? clip.match(lower)
+                                                                : QRegularExpressionMatch();
+            if (names[f].contains(lower) || (byGuid.hasMatch() && guids.contains(byGuid.captured(1))))
+                found << dir + entry;
+        }
+    }
+    return found;
+}
+
+void MediaStore::removeSetFolder(int setId, const QStringList &namedBehindLinks)
+{
+    const QString set = setFolder(setId);
+    if (set.isEmpty())
+        return;
+    for (const QString &file : namedBehindLinks)
+        QFile::remove(file); // a link named as a medium goes as a link
+    const bool setLinked = QFileInfo(QDir::cleanPath(set)).isSymLink();
+    for (const Folder f : {Image, Audio, Video, Text}) {
+        const QString dir = QDir::cleanPath(folderPath(setId, f));
+        if (setLinked || QFileInfo(dir).isSymLink())
+            WholeFile::sweep(dir); // what killed writes of the program left there
+    }
+    if (!setLinked) {
+        RemoveTree(set); // the set's own folder; a folder in it that is a link goes as a link
+        return;
+    }
+    // A folder of the user's, elsewhere: the set's staging folder, and its folders when left
+    // empty, go with its files; the user's other files stay, and the link goes.
+    RemoveTree(stagingFolder(setId));
+    for (const Folder f : {Image, Audio, Video, Text}) {
+        const QString dir = QDir::cleanPath(folderPath(setId, f));
+        if (!QFileInfo(dir).isSymLink())
+            QDir().rmdir(dir);
+    }
+    RemoveTree(set);
 }
 
 QString MediaStore::sidePrefix(int qnAns)

@@ -51,6 +51,16 @@ public:
     // no row. Throws DbError.
     static void tidy();
 
+    // Deleting a set. Its folder is the program's own and goes whole, unless it, or one of its
+    // four, is a link (media kept on another disk): behind a link only the set's files go, the
+    // files its rows name (in any capitals: a picture, audio or video column's file, a side text
+    // file or an in-text clip of one of its cards' GUIDs), and the user's other files stay.
+    // namedFilesBehindLinks() lists those files while the rows are there (empty when no folder of
+    // the set is a link; throws DbError); removeSetFolder() takes them and the folder once the
+    // rows are gone: a linked folder's emptied subfolders, the link itself, never what it leads to.
+    static QStringList namedFilesBehindLinks(int setId);
+    static void removeSetFolder(int setId, const QStringList &namedBehindLinks);
+
     // "qn" for side A (qnAns 0), "ans" for side B.
     static QString sidePrefix(int qnAns);
     // The side's text file, "qn"/"ans" + guid + ".dat"; empty when the guid is no GUID.

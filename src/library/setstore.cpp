@@ -66,6 +66,8 @@ void SetStore::renameSet(int id, const QString &name)
 void SetStore::deleteSet(int id)
 {
     Database::OpenDB();
+    // Read while the rows are there: what a folder that is a link holds of the set's.
+    const QStringList behindLinks = MediaStore::namedFilesBehindLinks(id);
     Database::transact([&] {
         const QVariantList one{id};
         const QVariantList two{id, id};
@@ -90,7 +92,7 @@ void SetStore::deleteSet(int id)
         Database::exec(QStringLiteral("DELETE FROM libraries WHERE id=?"), one);
     });
     // Files go only once the rows are gone for good.
-    QDir(mediaFolder(id)).removeRecursively();
+    MediaStore::removeSetFolder(id, behindLinks);
     QFile::remove(iconPath(id));
 }
 

@@ -2,6 +2,8 @@
 
 #include "writewatch.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,27 +24,41 @@ class WholeFile;
 // the run wrote. A write that fails inside the private folder reaches the WriteWatch around the
 // export under the name the file was to have in the folder.
 //
-// The files staged are synced together, once, before any takes its place (see SyncBatch). While
-// install() moves files, the earlier ones wait in the private folder (or, in a folder inside the
-// target that lies on another file system, in a private folder of the same kind made inside that
-// folder); an export killed meanwhile is undone by the next export into the folder, or by the next
-// start through the record of installs under way (keepRecord()), or completed when its own file
-// stood already, so every earlier file is either itself or the new one under its own name. A
-// replaced file's new version keeps the earlier one's permissions.
+// The files staged are synced together, once, before any takes its place (see SyncBatch). Before
+// the first one moves, install() writes the list of what it moves (PlacedName): each new file's
+// name and identity (device, inode, size and time, which a rename keeps), the folders it makes,
+// and the identity the export's own file will have. While install() moves files, the earlier ones
+// wait in the private folder (or, in a folder inside the target that lies on another file system,
+// in a private folder of the same kind made there, which the new file is copied into first). An
+// export killed at any moment is settled by the next export into the folder, or by the next start
+// through the record of installs under way (keepRecord()), by the list alone: once the export's
+// own file stood (or the install marked it so) the new export stays whole; before, each file the
+// list names goes where the very file the export put there still stands, giving way to its earlier
+// one, and a folder it made goes when empty. A file someone put or changed there since (another
+// inode, size or time) stays, and its earlier copy is let go; so the folder holds the earlier
+// export or the new one, whole, with the user's own files and changes. A replaced file's new
+// version keeps the earlier one's permissions.
 class ExportFolder
 {
 public:
-    // The private folder's name: this and a random part. One left by an export that was killed
-    // goes at the next export into the same folder, or at the next start when it was recorded.
+    // The private folder's name: this and a random part (see LockedFolder). One left by an export
+    // that was killed goes at the next export into the same folder, or at the next start, as the
+    // record names each from before it is made.
     static constexpr const char *StagingPrefix = ".exporting-";
     // In the private folder: the files install() replaced, under their names in the target,
-    // until the export stands; and the mark that it does.
+    // until the export stands; the folders it adds, until they move into place; the list of what
+    // it moves; and the mark that the export stands.
     static constexpr const char *AsideFolder = ".replaced";
+    static constexpr const char *MadeFolder = ".made";
+    static constexpr const char *PlacedName = ".placed";
     static constexpr const char *InstalledName = ".installed";
     // The record of installs under way holds at most so many private folders, one a line, and
     // is read only to this size; an older entry gives way to a newer one.
     static constexpr int MaxRecorded = 64;
     static constexpr qint64 MaxRecordBytes = 256 * 1024;
+    // The list of what an install moves is written and read only to this size (some 300,000
+    // files); an export of more fails before anything moves.
+    static constexpr qint64 MaxPlacedBytes = 32 << 20;
 
     explicit ExportFolder(const QString &target);
     ~ExportFolder();
@@ -60,30 +76,37 @@ public:
     // everything is in place.
     bool install(bool ready, WholeFile &file);
 
-    // The file (in the data folder) that lists the private folders whose install() is moving
-    // files, written whole before the first earlier file moves and again once they are settled;
-    // empty (the default) keeps no record.
+    // The file (in the data folder) that lists the private folders of exports under way, each
+    // written into it whole before the folder is made, and the folders an export makes for its
+    // target, by their identity, before they take their names (they are made under a private
+    // name); empty (the default) keeps no record.
     static void keepRecord(const QString &file);
-    // At start: what each recorded install that was killed left is put back, or let go when the
-    // export's own file stood, as the next export into that folder would do; the record then
-    // lists only folders still in use or holding a file that could not go back. An entry that
-    // is no private folder of ours (another spelling, no lock or one held, a link on the way) is
-    // left alone.
+    // At start: each private folder the record names, exactly, that a killed export left is
+    // settled as the next export into that folder would settle it, and goes; one that is only
+    // begun or emptied (no lock file, no file in it) goes too. Then each folder made for a target
+    // goes where it is the very folder made, and empty. Nothing else is touched: an entry that is
+    // no private folder of ours (another spelling, no lock or one held, a link on the way) is
+    // left alone. The record then lists only what is still in use or holds a file that could not
+    // go back.
     static void recoverRecorded();
 
 private:
     void discard();
-    // Adds a private folder to the record, before a file moves into it.
+    // Adds a private folder to the record, before it is made.
     void record(const QString &staged);
+    void recordLines(const QList<QByteArray> &lines);
+    // Makes the target where it is missing (see the record of installs under way); false, and
+    // reported, when it cannot be made.
+    bool makeTarget();
     // The private folder for earlier files of folder (which ends with "/"), where that is on
     // another file system than the target's own; made, after the folders killed exports left
     // there are settled, at its first use. Null when it cannot be made.
     LockedFolder *besideStaging(const QString &folder);
-    bool makeFolder(const QString &path);
     // Hands a failure met while the export ran to the watch around it.
     void passOnFailure();
-    // Puts back, or lets go, what an install() in the private folder at staged did before it was
-    // killed; false when an earlier file could not be put back.
+    // Settles what an install() in the private folder at staged (which ends with "/") did before
+    // it was killed, by its list; false when an earlier file could not be put back or a folder
+    // beside it could not be settled (it then stays for the next time).
     static bool recover(const QString &target, const QString &staged);
     // recover() for each private folder in folder (which ends with "/") that a killed run left,
     // then its removal.
@@ -96,5 +119,5 @@ private:
     std::unique_ptr<SyncBatch> m_batch; // the staged files, from open() to install()
     // The private folders for earlier files on other file systems, by the folder they serve.
     std::map<QString, std::unique_ptr<LockedFolder>> m_besides;
-    QStringList m_recorded; // this run's entries in the record
+    QList<QByteArray> m_recorded; // this run's lines in the record
 };

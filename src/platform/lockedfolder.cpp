@@ -1,16 +1,21 @@
 #include "lockedfolder.h"
 
+#include "pathutils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
-#include <cstdlib>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+constexpr char RandomLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
 // Opens a folder's lock file and takes its lock; -1 when it cannot, or another process holds it.
 int takeLock(const QString &folder, bool create)
 {
@@ -29,18 +34,47 @@ int takeLock(const QString &folder, bool create)
 }
 } // namespace
 
-LockedFolder::LockedFolder(const QString &parent, const QString &prefix)
+LockedFolder::LockedFolder(const QString &parent, const QString &prefix,
+                           const std::function<void(const QString &path)> &announce)
 {
-    QByteArray pattern = QFile::encodeName(QDir(parent).filePath(prefix + QStringLiteral("XXXXXX")));
-    if (!::mkdtemp(pattern.data()))
-        return;
-    const QString path = QFile::decodeName(pattern);
-    m_lock = takeLock(path, true);
-    if (m_lock < 0) {
-        QDir(path).removeRecursively();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = freePath(parent, prefix);
+        if (path.isEmpty())
+            break;
+        if (announce)
+            announce(path);
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return;
+        }
+        m_lock = takeLock(path, true);
+        if (m_lock < 0) {
+            const int error = errno;
+            RemoveTree(path);
+            errno = error;
+            return;
+        }
+        m_path = path;
         return;
     }
-    m_path = path;
+    errno = EEXIST;
+}
+
+QString LockedFolder::freePath(const QString &parent, const QString &prefix)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = prefix;
+        for (int i = 0; i < RandomLength; ++i)
+            name += QLatin1Char(
+                RandomLetters[QRandomGenerator::global()->bounded(int(sizeof RandomLetters) - 1)]);
+        const QString path = QDir(parent).filePath(name);
+        struct stat taken = {};
+        if (::lstat(QFile::encodeName(path).constData(), &taken) != 0 && errno == ENOENT)
+            return path;
+    }
+    return QString();
 }
 
 LockedFolder::~LockedFolder()
@@ -51,11 +85,43 @@ LockedFolder::~LockedFolder()
 void LockedFolder::remove()
 {
     if (!m_path.isEmpty())
-        QDir(m_path).removeRecursively();
+        RemoveTree(m_path, QLatin1String(LockName));
+    release();
+}
+
+void LockedFolder::release()
+{
     m_path.clear();
     if (m_lock >= 0)
         ::close(m_lock);
     m_lock = -1;
+}
+
+bool LockedFolder::isOwnName(const QString &name, const QString &prefix)
+{
+    if (name.size() != prefix.size() + RandomLength || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+bool LockedFolder::settle(const QString &path, const QString &prefix,
+                          const std::function<bool(const QString &path)> &recover)
+{
+    const QFileInfo folder(path);
+    if (!isOwnName(folder.fileName(), prefix) || folder.isSymLink() || !folder.isDir() ||
+        folder.ownerId() != ::geteuid())
+        return !folder.exists() && !folder.isSymLink();
+    const int lock = takeLock(path, false);
+    if (lock < 0)
+        return false; // in use, or not one of ours
+    const bool gone = (!recover || recover(path)) && RemoveTree(path, QLatin1String(LockName));
+    ::close(lock);
+    return gone;
 }
 
 void LockedFolder::sweep(const QString &parent, const QString &prefix,
@@ -64,15 +130,6 @@ void LockedFolder::sweep(const QString &parent, const QString &prefix,
     const QFileInfoList folders = QDir(parent).entryInfoList(
         {prefix + QLatin1Char('*')},
         QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::CaseSensitive);
-    for (const QFileInfo &folder : folders) {
-        if (folder.isSymLink() || folder.ownerId() != ::geteuid() || !folder.fileName().startsWith(prefix))
-            continue;
-        const QString path = folder.absoluteFilePath();
-        const int lock = takeLock(path, false);
-        if (lock < 0)
-            continue; // in use, or not one of ours
-        if (!recover || recover(path))
-            QDir(path).removeRecursively();
-        ::close(lock);
-    }
+    for (const QFileInfo &folder : folders)
+        settle(folder.absoluteFilePath(), prefix, recover);
 }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,4 +152,77 @@ QString ToSlashes(QString path)
 {
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return path;
+}
+
+namespace {
+// Deeper folders than this are left: no folder the program cleans goes so deep, and each level
+// holds a descriptor.
+constexpr int MaxRemovedDepth = 128;
+
+// Empties the folder open at fd, entry by entry through the descriptor, so that no name on the
+// way can be swapped for a link meanwhile; last goes once the rest has. False when anything stays.
+bool emptyFolderAt(int fd, int depth, const QByteArray &last)
+{
+    const int listing = ::dup(fd);
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return false;
+    }
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != ".." && name != last)
+            names << name;
+    }
+    ::closedir(dir);
+    bool emptied = true;
+    for (const QByteArray &name : std::as_const(names)) {
+        struct stat info = {};
+        if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            emptied = emptied && errno == ENOENT;
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            if (::unlinkat(fd, name.constData(), 0) != 0 && errno != ENOENT)
+                emptied = false;
+            continue;
+        }
+        const int inner = depth < MaxRemovedDepth ? ::openat(fd, name.constData(),
+                                                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                                  : -1;
+        const bool innerEmptied = inner >= 0 && emptyFolderAt(inner, depth + 1, QByteArray());
+        if (inner >= 0)
+            ::close(inner);
+        if (!innerEmptied || ::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0)
+            emptied = false;
+    }
+    if (emptied && !last.isEmpty() && ::unlinkat(fd, last.constData(), 0) != 0 && errno != ENOENT)
+        emptied = false;
+    return emptied;
+}
+} // namespace
+
+bool RemoveTree(const QString &path, const QString &last)
+{
+    QByteArray native = QFile::encodeName(path);
+    // A final "/" would have the system follow a link at the name.
+    while (native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
+    if (native.isEmpty())
+        return false;
+    struct stat info = {};
+    if (::lstat(native.constData(), &info) != 0)
+        return errno == ENOENT;
+    if (S_ISLNK(info.st_mode))
+        return ::unlink(native.constData()) == 0 || errno == ENOENT;
+    if (!S_ISDIR(info.st_mode))
+        return false; // no folder: nothing of what was to go
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool emptied = emptyFolderAt(fd, 0, QFile::encodeName(last));
+    ::close(fd);
+    return emptied && (::rmdir(native.constData()) == 0 || errno == ENOENT);
 }

@@ -39,6 +39,13 @@ bool IsSpecialFile(const QString &path);
 // place meanwhile cannot hold the open. False for anything else and when it cannot be opened.
 bool OpenRegularFile(QFile &file, QIODevice::OpenMode extra = {});
 
+// Removes the folder at path with everything in it. No link is followed, neither at path nor
+// inside: a link goes as a link, and what it leads to stays. Anything else at path (a file) is no
+// folder and stays. With last, that entry of the folder goes only once everything else in it has
+// gone (a lock that marks the folder as unfinished while it is being emptied). True when nothing
+// is left at path.
+bool RemoveTree(const QString &path, const QString &last = QString());
+
 // A bare file name as stored in a row or a file: no separator, no "..", not empty, no NUL.
 // Every name read from outside is checked with it before a path is built from it.
 bool IsBareFileName(const QString &name);

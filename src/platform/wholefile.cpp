@@ -37,12 +37,34 @@ int closeChecked(int fd)
     return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
 }
 
+// The random part of a hidden name: a 64-bit number in base 36, always of this many digits, so
+// that a sweep knows the writer's names by their whole form.
+constexpr qsizetype HiddenRandomDigits = 13;
+
 // A free hidden name in folder for a file that is to become name; short enough for any name's
 // limit, whatever the target's length.
 QByteArray hiddenName(const QByteArray &folder, const QByteArray &name)
 {
     return folder + WholeFile::HiddenPrefix +
-           QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '-' + name.left(100);
+           QByteArray::number(QRandomGenerator::global()->generate64(), 36)
+               .rightJustified(HiddenRandomDigits, '0') +
+           '-' + name.left(100);
+}
+
+// Whether a name has the whole form hiddenName() gives: the prefix, the random digits, "-" and
+// a name. A user's ".writing-notes.txt" has not.
+bool isHiddenName(const char *name)
+{
+    const size_t prefixLength = ::strlen(WholeFile::HiddenPrefix);
+    if (::strncmp(name, WholeFile::HiddenPrefix, prefixLength) != 0)
+        return false;
+    const char *random = name + prefixLength;
+    for (qsizetype i = 0; i < HiddenRandomDigits; ++i) {
+        const char c = random[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return random[HiddenRandomDigits] == '-' && random[HiddenRandomDigits + 1] != '\0';
 }
 
 // A shared lock on a folder while a hidden file there is unlocked (made, not yet locked; closed,
@@ -322,6 +344,11 @@ bool WholeFile::commit()
     return true;
 }
 
+bool WholeFile::newFileStatus(struct stat &info) const
+{
+    return m_fd >= 0 && ::fstat(m_fd, &info) == 0;
+}
+
 void WholeFile::cancelWriting()
 {
     dropHidden();
@@ -409,9 +436,8 @@ void WholeFile::sweep(const QString &folder)
             ::close(listing);
         return;
     }
-    const size_t prefixLength = ::strlen(HiddenPrefix);
     while (const dirent *entry = ::readdir(dir)) {
-        if (::strncmp(entry->d_name, HiddenPrefix, prefixLength) != 0)
+        if (!isHiddenName(entry->d_name))
             continue;
         int fd = ::openat(held.fd(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // The one way the program writes a file that replaces another (or that another step will read as
@@ -20,9 +21,9 @@
 // of its last buffered bytes failed, putting a cut or empty file in place.
 //
 // A process killed while writing leaves nothing where the system makes unnamed files; elsewhere
-// its hidden file (HiddenPrefix, then a random part and the target's name) stays locked while it
-// is written, and the first write of a later run into that folder removes every such file that
-// nobody holds (sweep()).
+// its hidden file (HiddenPrefix, 13 random letters and digits, "-" and the target's name) stays
+// locked while it is written, and the first write of a later run into that folder removes every
+// file of that whole form that nobody holds (sweep()).
 //
 // Writes go straight to the system, at the device's position (seek() may go back, as a wave
 // header written last needs). An earlier file that cannot be written to (read-only, 0444) is
@@ -58,6 +59,9 @@ public:
     bool commit();
     // Drops the new file; the target stays as it was.
     void cancelWriting();
+    // The new file's status (its device, inode, size and time, which it keeps once in place)
+    // while it is open; false after commit() or a failure.
+    bool newFileStatus(struct stat &info) const;
 
     // The system's error number of the first failure; 0 while there is none.
     int failure() const { return m_error; }
@@ -77,8 +81,9 @@ public:
     static bool copyFile(const QString &from, const QString &to, const CopyProgress &going = {});
     // Makes the entries of a folder (names renamed into it) last; true when the system took it.
     static bool syncFolder(const QString &folder);
-    // Removes the hidden files of killed writes from folder: this user's plain files named with
-    // HiddenPrefix whose lock nobody holds. A write still going holds its file's lock.
+    // Removes the hidden files of killed writes from folder: this user's plain files whose names
+    // have the whole form of the hidden names, and whose lock nobody holds. A write still going
+    // holds its file's lock; a name that only begins like one (".writing-notes.txt") is the user's.
     static void sweep(const QString &folder);
     // Where a write to path lands: path itself, or the file a link there leads to where the
     // system would follow that link for this user. Empty, with the error number in error, when a

@@ -70,7 +70,7 @@ QString MediaCopy::stagedPath(MediaStore::Folder folder, const QString &name)
 {
     if (m_token.isEmpty() && !m_staging.isEmpty()) {
         // The token goes first: a staging folder without one is never moved into the store.
-        QDir(m_staging).removeRecursively();
+        RemoveTree(m_staging);
         const QString t = NewGuid();
         if (QDir().mkpath(m_staging) &&
             WholeFile::writeFile(m_staging + QStringLiteral("token"), t.toLatin1()))
@@ -212,7 +212,7 @@ void MediaCopy::undo()
     if (m_batch)
         m_batch->drop(); // the copies go
     if (!m_staging.isEmpty())
-        QDir(m_staging).removeRecursively();
+        RemoveTree(m_staging);
     for (const QString &folder : std::as_const(m_madeFolders))
         QDir().rmdir(folder);
     m_madeFolders.clear();

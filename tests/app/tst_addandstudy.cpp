@@ -12,8 +12,10 @@
 #include "core/database.h"
 #include "library/groupstore.h"
 #include "library/usersettings.h"
+#include "platform/exportfolder.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "platform/wholefile.h"
 #include "study/quendal.h"
 #include "support/testdatafolder.h"
 
@@ -29,6 +31,8 @@
 #include <QtTest>
 
 #include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -356,7 +360,8 @@ private Q_SLOTS:
 
     // The scratch folders of phone exports that were killed (their lock left free) go at the
     // next start; one another run holds, and one that is not the program's, stay. An export
-    // killed while it put its files in place gets its earlier files back.
+    // killed before it began to put its files in place leaves its private folder, recorded
+    // before it was filled, which goes too; the folder's files stay as they were.
     void killedExportScratchGoesAtStart()
     {
         TestDataFolder data;
@@ -372,7 +377,7 @@ private Q_SLOTS:
         };
         const QString anki = data.path() + QStringLiteral("tempand-k1lled");
         const QString jar = temp.filePath(QStringLiteral("quendal-jar-k1lled"));
-        const QString running = temp.filePath(QStringLiteral("quendal-jar-running"));
+        const QString running = temp.filePath(QStringLiteral("quendal-jar-busy12"));
         const QString mine = data.path() + QStringLiteral("tempand-notes");
         make(anki, true);
         make(jar, true);
@@ -381,30 +386,41 @@ private Q_SLOTS:
         QFile held(running + QStringLiteral("/.lock"));
         QVERIFY(held.open(QIODevice::ReadOnly));
         QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
-        // An export killed while it put its pictures in place, recorded in the data folder.
-        const QString pictures = QFileInfo(temp.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
-        const QString staged = pictures + QStringLiteral("/.exporting-k1lled");
-        make(staged, true);
-        QVERIFY(QDir().mkpath(staged + QStringLiteral("/.replaced")));
         const auto put = [](const QString &path, const QByteArray &bytes) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         };
-        put(staged + QStringLiteral("/.replaced/a.jpg"), "earlier");
-        put(pictures + QStringLiteral("/a.jpg"), "new");
-        put(data.path() + QStringLiteral("installs.lst"), QFile::encodeName(staged) + '\n');
+        // An export of pictures beside a card list, killed once its files were written.
+        const QString pictures = temp.filePath(QStringLiteral("lesson_Files"));
+        QVERIFY(QDir().mkpath(pictures));
+        put(pictures + QStringLiteral("/a.jpg"), "earlier");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ExportFolder::keepRecord(data.path() + QStringLiteral("installs.lst"));
+            ExportFolder out(pictures);
+            const bool ok =
+                out.open() && WholeFile::writeFile(out.staging() + QStringLiteral("a.jpg"), "new");
+            ::_exit(ok ? 0 : 1); // as a kill would: nothing of the export's own ending runs
+        }
+        int status = -1;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QCOMPARE(status, 0);
+        QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+
         coreHooks().sweepImportFolders();
         qunsetenv("TMPDIR");
         QVERIFY(!QFileInfo::exists(anki));
         QVERIFY(!QFileInfo::exists(jar));
         QVERIFY(QFileInfo::exists(running));
         QVERIFY(QFileInfo::exists(mine));
-        QVERIFY(!QFileInfo::exists(staged));
+        QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"a.jpg"});
         QFile picture(pictures + QStringLiteral("/a.jpg"));
         QVERIFY(picture.open(QIODevice::ReadOnly));
         QCOMPARE(picture.readAll(), QByteArray("earlier"));
         QVERIFY(!QFileInfo::exists(data.path() + QStringLiteral("installs.lst")));
+        ExportFolder::keepRecord(QString());
     }
 };
 

@@ -404,7 +404,8 @@ private Q_SLOTS:
         QCOMPARE(exportThroughWindow(elsewhere.filePath("list.txt"), merge), QStringList());
         const QMap<QString, QByteArray> reference = SmallDisk::tree(elsewhere.path());
         const QMap<QString, QByteArray> before = SmallDisk::tree(dir.path());
-        QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::treeBytes(reference))));
+        QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::treeBytes(reference) +
+                                                                              SmallDisk::InstallListBytes)));
 
         const QStringList said = exportThroughWindow(path, merge);
         const bool done = said.isEmpty();

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QEventLoop>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QApplication>
 #include <QtTest>
@@ -525,6 +526,59 @@ private Q_SLOTS:
         QCOMPARE(rowsOfSet(set), before);
         QVERIFY(QFileInfo::exists(SetStore::mediaFolder(set) + QStringLiteral("image/qnImageABC.png")));
         QVERIFY(QFileInfo::exists(SetStore::iconPath(set)));
+    }
+
+    // A set whose media are kept elsewhere through a link (its folder, or its picture folder):
+    // deleting it takes the files its cards name there, in whatever capitals, and the link, and
+    // leaves every other file of that folder.
+    void deleteSetBehindLink_data()
+    {
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::newRow("the set's folder is a link") << true;
+        QTest::newRow("its picture folder is a link") << false;
+    }
+
+    void deleteSetBehindLink()
+    {
+        QFETCH(bool, wholeFolder);
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        QTemporaryDir disk;
+        const QString folder = QDir::cleanPath(SetStore::mediaFolder(set));
+        QVERIFY(QDir().mkpath(wholeFolder ? QFileInfo(folder).path() : folder));
+        QVERIFY(QFile::link(disk.path(), wholeFolder ? folder : folder + QStringLiteral("/image")));
+        SetStore::makeMediaFolders(set);
+        Database::exec(QStringLiteral("INSERT INTO flashcard(libraryid,userid,guid,qnImage,ansaudio,qnrtext) "
+                                      "VALUES(?,?,'GGGGGGGGGGGGGGGG','qnImageGGGGGGGGGGGGGGGG.png',"
+                                      "'AnsAudioGGGGGGGGGGGGGGGG.mp3','File')"),
+                       {set, appState().UserId()});
+        // Where a file of the set's folder really is.
+        const auto real = [&](const QString &name) {
+            if (wholeFolder)
+                return disk.filePath(name);
+            return name.startsWith(QLatin1String("image/")) ? disk.filePath(name.mid(6))
+                                                            : folder + QLatin1Char('/') + name;
+        };
+        const QStringList sets{"image/QNIMAGEGGGGGGGGGGGGGGGG.PNG", "audio/AnsAudioGGGGGGGGGGGGGGGG.mp3",
+                               "audio/textQnGGGGGGGGGGGGGGGG_1.mp3", "text/qnGGGGGGGGGGGGGGGG.dat"};
+        QStringList users{"image/holiday.jpg", "image/qnImageHHHHHHHHHHHHHHHH.png"};
+        if (wholeFolder)
+            users << "notes.txt"
+                  << "audio/mine.mp3"
+                  << "music/song.mp3";
+        for (const QString &name : sets + users) {
+            QFile f(real(name));
+            QVERIFY2(QDir().mkpath(QFileInfo(f.fileName()).path()) && f.open(QIODevice::WriteOnly),
+                     qPrintable(f.fileName()));
+            f.write("bytes");
+        }
+
+        SetStore::deleteSet(set);
+        QVERIFY(!QFileInfo(folder).exists() && !QFileInfo(folder).isSymLink());
+        for (const QString &name : sets)
+            QVERIFY2(!QFileInfo::exists(real(name)), qPrintable(name));
+        for (const QString &name : users)
+            QVERIFY2(QFileInfo::exists(real(name)), qPrintable(name));
     }
 
     void openSetIntoTheStudyView()

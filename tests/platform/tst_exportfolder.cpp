@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -56,37 +58,140 @@ QStringList tree(const QString &root)
     return entries;
 }
 
-// What an install killed in folder leaves in its private folder staged (named name): the earlier
-// All.MP3 and audio/0001a.mp3 aside, the new clips in place, and once it had marked the export
-// done, the new All.MP3 too. Beside them the user's notes.txt.
-QString killedInstallIn(const QString &folder, const QString &name, bool committed)
+// The files of an earlier export in a folder, and beside them the user's own.
+const QMap<QString, QByteArray> &earlierExport()
 {
-    const QString staged = folder + QLatin1Char('/') + name + QLatin1Char('/');
-    put(folder + QStringLiteral("/notes.txt"), "the user's");
-    put(staged + QLatin1String(LockedFolder::LockName), QByteArray());
-    const QString asides = staged + QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/');
-    put(asides + QStringLiteral("All.MP3"), "old merge");
-    put(asides + QStringLiteral("audio/0001a.mp3"), "old clip");
-    put(folder + QStringLiteral("/audio/0001a.mp3"), "new clip");
-    put(folder + QStringLiteral("/audio/0002a.mp3"), "new clip 2");
-    if (committed) {
-        put(folder + QStringLiteral("/All.MP3"), "new merge");
-        put(staged + QLatin1String(ExportFolder::InstalledName), QByteArray());
-    }
-    return staged;
+    static const QMap<QString, QByteArray> files{{"All.MP3", "old merge"}, {"audio/0001a.mp3", "old clip"}};
+    return files;
 }
 
-// The folder once that is settled: every file the earlier one or the new one as the mark says.
-QStringList settledInstall(bool committed)
+// The next export into it: new versions of both files, a clip of a name the earlier one lacked,
+// and a picture in a folder it lacked.
+const QMap<QString, QByteArray> &nextExport()
 {
-    QStringList expected{"audio/", "audio/0002a.mp3=new clip 2", "notes.txt=the user's"};
-    if (committed)
-        expected << "All.MP3=new merge"
-                 << "audio/0001a.mp3=new clip";
-    else
-        expected << "All.MP3=old merge"
-                 << "audio/0001a.mp3=old clip";
-    return expected;
+    static const QMap<QString, QByteArray> files{{"All.MP3", "new merge"},
+                                                 {"audio/0001a.mp3", "new clip"},
+                                                 {"audio/0002a.mp3", "new clip 2"},
+                                                 {"image/0001.jpg", "new picture"}};
+    return files;
+}
+
+// What tree() gives for a folder holding these files and the user's notes.txt.
+QStringList treeOf(const QMap<QString, QByteArray> &files)
+{
+    QStringList entries{"notes.txt=the user's"};
+    QSet<QString> folders;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        entries << it.key() + QLatin1Char('=') + QString::fromUtf8(it.value());
+        for (QString f = QFileInfo(it.key()).path(); f != QLatin1String("."); f = QFileInfo(f).path())
+            folders.insert(f + QLatin1Char('/'));
+    }
+    entries += QStringList(folders.cbegin(), folders.cend());
+    entries.sort();
+    return entries;
+}
+
+void putFiles(const QString &folder, const QMap<QString, QByteArray> &files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        put(folder + QLatin1Char('/') + it.key(), it.value());
+}
+
+// The private folders of exports in folder.
+QStringList privateFoldersIn(const QString &folder)
+{
+    QStringList found;
+    for (const QString &f : QDir(folder).entryList({QStringLiteral(".exporting-*")},
+                                                   QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        found << folder + QLatin1Char('/') + f;
+    return found;
+}
+
+// The record of installs under way in a data folder of its own inside dir (not beside an
+// export's list, whose folder killExport() holds locked).
+QString recordIn(const QTemporaryDir &dir)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("data")));
+    return dir.filePath(QStringLiteral("data/installs.lst"));
+}
+
+// A folder holding an earlier export and the user's notes.txt, the list beside it, and the record
+// of installs under way kept (in a data folder of its own) while this stands.
+struct EarlierExport
+{
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
+    const QString list = dir.filePath(QStringLiteral("lesson.txt"));
+    const QString record = recordIn(dir);
+
+    EarlierExport()
+    {
+        putFiles(folder, earlierExport());
+        put(folder + QStringLiteral("/notes.txt"), "the user's");
+        put(list, "old list");
+        ExportFolder::keepRecord(record);
+    }
+    ~EarlierExport() { ExportFolder::keepRecord(QString()); }
+};
+
+// Where an export in a process of its own is killed: with its files staged, before its install
+// began; or with every file in place but the export's own file not yet.
+enum class KilledAt { Staged, Moved };
+
+// Runs an export of files into folder, its list at list, in a process of its own, and kills it
+// at the point; true when it got there. For Moved the test holds the lock of the list's folder,
+// which the commit of a list written as a hidden file takes, so the export waits there.
+bool killExport(const QString &folder, const QString &list, const QMap<QString, QByteArray> &files,
+                KilledAt at, const QByteArray &listed = "new list")
+{
+    int said[2];
+    int go[2];
+    if (::pipe(said) != 0 || ::pipe(go) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(said[0]);
+        ::close(go[1]);
+        WholeFile::useUnnamedFiles(false);
+        ExportFolder out(folder);
+        bool ok = out.open();
+        for (auto it = files.cbegin(); ok && it != files.cend(); ++it)
+            ok = QDir().mkpath(QFileInfo(out.staging() + it.key()).path()) &&
+                 WholeFile::writeFile(out.staging() + it.key(), it.value());
+        WholeFile file(list);
+        ok = ok && file.open(QIODevice::WriteOnly) && file.write(listed) == listed.size();
+        char c = 0;
+        ok = ok && ::write(said[1], "s", 1) == 1 && ::read(go[0], &c, 1) == 1;
+        ::_exit(out.install(ok, file) ? 0 : 1);
+    }
+    ::close(said[1]);
+    ::close(go[0]);
+    char c = 0;
+    bool reached = ::read(said[0], &c, 1) == 1;
+    int held = -1;
+    if (reached && at == KilledAt::Moved) {
+        held = ::open(QFile::encodeName(QFileInfo(list).absolutePath()).constData(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        reached = held >= 0 && ::flock(held, LOCK_EX) == 0 && ::write(go[1], "g", 1) == 1;
+        const auto moved = [&](auto it) {
+            return contentOf(folder + QLatin1Char('/') + it.key()) == it.value();
+        };
+        // The files move in the order of their names: the last one in place, all are.
+        QElapsedTimer waited;
+        waited.start();
+        while (reached && !files.isEmpty() && !moved(std::prev(files.cend())) &&
+               ::waitpid(child, nullptr, WNOHANG) == 0 && waited.elapsed() < 120000)
+            ::usleep(500);
+        for (auto it = files.cbegin(); reached && it != files.cend(); ++it)
+            reached = moved(it);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (held >= 0)
+        ::close(held);
+    ::close(said[0]);
+    ::close(go[1]);
+    return reached;
 }
 
 // An export of two files into folder, with its list at list; ready says whether it went well.
@@ -229,8 +334,8 @@ private slots:
         const QByteArray clip(20000, 'c');
         const QByteArray merged(30000, 'm');
         const QByteArray page(9000, 'l');
-        const qint64 needed =
-            SmallDisk::pages(clip.size()) + SmallDisk::pages(merged.size()) + SmallDisk::pages(page.size());
+        const qint64 needed = SmallDisk::pages(clip.size()) + SmallDisk::pages(merged.size()) +
+                              SmallDisk::pages(page.size()) + SmallDisk::InstallListBytes;
         QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), needed)));
 
         const WriteWatch watch;
@@ -259,8 +364,9 @@ private slots:
         }
         QCOMPARE(SmallDisk::tree(dir.path()), before);
         QCOMPARE(watch.error(), ENOSPC);
-        QVERIFY2(QStringList(
-                     {folder + QStringLiteral("/audio/0001a.mp3"), folder + QStringLiteral("/All.MP3"), list})
+        // The list of what the install moves is no file the user knows: the folder is named.
+        QVERIFY2(QStringList({folder + QStringLiteral("/audio/0001a.mp3"),
+                              folder + QStringLiteral("/All.MP3"), list, folder})
                      .contains(watch.path()),
                  qPrintable(watch.path()));
     }
@@ -303,37 +409,143 @@ private slots:
         QCOMPARE(contentOf(busy + QStringLiteral("/audio/0001a.mp3")), QByteArray("half a clip"));
     }
 
-    // What a killed install left (earlier files aside in its private folder, new ones in place)
-    // is put back by the next export when the export's own file had not stood yet, and let go
-    // when it had.
-    void killedInstallIsMended_data()
+    // An export killed over an earlier one, at whatever point, is settled by the next export
+    // into the folder or by the next start, by what its install recorded: before the export's
+    // own file stood, the earlier export whole again (the files and the folder it added gone);
+    // once it was marked as standing, the new one whole. Nothing of the work is left, the user's
+    // file stays, and so does the list as it stood.
+    void killedExportIsSettled_data()
     {
-        QTest::addColumn<bool>("committed");
-        QTest::newRow("before the export's file stood") << false;
-        QTest::newRow("after the export's file stood") << true;
+        QTest::addColumn<int>("at");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("atStart");
+        for (const bool atStart : {true, false}) {
+            const char *by = atStart ? "settled at start" : "settled by the next export";
+            QTest::addRow("killed before its install, %s", by) << int(KilledAt::Staged) << false << atStart;
+            QTest::addRow("killed before its own file stood, %s", by)
+                << int(KilledAt::Moved) << false << atStart;
+            QTest::addRow("killed once marked as standing, %s", by)
+                << int(KilledAt::Moved) << true << atStart;
+        }
     }
 
-    void killedInstallIsMended()
+    void killedExportIsSettled()
     {
-        QFETCH(bool, committed);
-        QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
-        const QString list = dir.filePath(QStringLiteral("lesson.txt"));
-        put(list, "list");
-        killedInstallIn(folder, QStringLiteral(".exporting-Ab12Cd"), committed);
+        QFETCH(int, at);
+        QFETCH(bool, marked);
+        QFETCH(bool, atStart);
+        const EarlierExport earlier;
+        const QString &folder = earlier.folder;
+        const QString &list = earlier.list;
+        QVERIFY(killExport(folder, list, nextExport(), KilledAt(at)));
+        const QStringList left = privateFoldersIn(folder);
+        QCOMPARE(left.size(), 1);
+        if (marked)
+            put(left.first() + QLatin1Char('/') + QLatin1String(ExportFolder::InstalledName), QByteArray());
+        if (atStart)
+            ExportFolder::recoverRecorded();
+        else
+            QVERIFY(!exportInto(folder, list, false));
 
-        QVERIFY(!exportInto(folder, list, false));
-        QStringList expected = settledInstall(committed);
-        expected.sort();
-        QCOMPARE(tree(folder), expected);
-        QCOMPARE(contentOf(list), QByteArray("list"));
+        QCOMPARE(tree(folder), treeOf(marked ? nextExport() : earlierExport()));
+        QCOMPARE(contentOf(list), QByteArray("old list"));
+        if (!atStart)
+            ExportFolder::recoverRecorded();
+        QVERIFY(!QFileInfo::exists(earlier.record));
+    }
+
+    // The first export into a folder that was not there, killed before it was done: the folders
+    // it made for its target go at the next start too, unless the user put something in them.
+    void killedFirstExportLeavesNoFolder_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<bool>("usersFile");
+        QTest::newRow("killed before its install") << int(KilledAt::Staged) << false;
+        QTest::newRow("killed before its own file stood") << int(KilledAt::Moved) << false;
+        QTest::newRow("the user's file put in it since") << int(KilledAt::Moved) << true;
+    }
+
+    void killedFirstExportLeavesNoFolder()
+    {
+        QFETCH(int, at);
+        QFETCH(bool, usersFile);
+        QTemporaryDir dir;
+        const QString record = recordIn(dir);
+        ExportFolder::keepRecord(record);
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        const QString folder = dir.filePath(QStringLiteral("out/lesson_Files"));
+        const QString list = dir.filePath(QStringLiteral("lesson.txt"));
+        QVERIFY(killExport(folder, list, nextExport(), KilledAt(at)));
+        if (usersFile)
+            put(dir.filePath(QStringLiteral("out/mine.txt")), "the user's");
+
+        ExportFolder::recoverRecorded();
+        const QStringList left =
+            usersFile ? QStringList{"data/", "out/", "out/mine.txt=the user's"} : QStringList{"data/"};
+        // (The list's hidden file, of a write killed where it had no unnamed file, goes at the
+        // next write into its folder.)
+        QStringList found = tree(dir.path());
+        found.removeIf([](const QString &e) { return e.startsWith(QLatin1String(WholeFile::HiddenPrefix)); });
+        QCOMPARE(found, left);
+    }
+
+    // What the user did in the folder after the kill stays: a file the export put there that
+    // the user changed or replaced since is no longer the export's, and its earlier copy is let
+    // go. A name the user emptied gets its earlier file back.
+    void userChangesAfterKillStay_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("a new version edited") << "edit All.MP3" << true;
+        QTest::newRow("a new version edited, next export") << "edit All.MP3" << false;
+        QTest::newRow("a new version replaced") << "replace audio/0001a.mp3" << true;
+        QTest::newRow("an added file edited") << "edit audio/0002a.mp3" << true;
+        QTest::newRow("an added folder given a file") << "add image/mine.jpg" << true;
+        QTest::newRow("a new version removed") << "remove audio/0001a.mp3" << true;
+    }
+
+    void userChangesAfterKillStay()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, atStart);
+        const EarlierExport earlier;
+        const QString &folder = earlier.folder;
+        const QString &list = earlier.list;
+        QVERIFY(killExport(folder, list, nextExport(), KilledAt::Moved));
+
+        const QString how = change.section(QLatin1Char(' '), 0, 0);
+        const QString name = change.section(QLatin1Char(' '), 1);
+        const QString path = folder + QLatin1Char('/') + name;
+        QMap<QString, QByteArray> expected = earlierExport();
+        if (how == QLatin1String("edit")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(" and the user's");
+            expected[name] = nextExport().value(name) + " and the user's";
+        } else if (how == QLatin1String("replace")) {
+            put(earlier.dir.filePath(QStringLiteral("mine.mp3")), "the user's clip");
+            QVERIFY(::rename(QFile::encodeName(earlier.dir.filePath(QStringLiteral("mine.mp3"))).constData(),
+                             QFile::encodeName(path).constData()) == 0);
+            expected[name] = "the user's clip";
+        } else if (how == QLatin1String("add")) {
+            put(path, "the user's picture");
+            expected[name] = "the user's picture";
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        if (atStart)
+            ExportFolder::recoverRecorded();
+        else
+            QVERIFY(!exportInto(folder, list, false));
+        QCOMPARE(tree(folder), treeOf(expected));
+        QCOMPARE(contentOf(list), QByteArray("old list"));
     }
 
     // An export killed at whatever moment of its install, its earlier files in the private
     // folder or, with the folder of pictures on a disk of its own, in one made there: after the
-    // next export, or after the next start, every earlier file is the earlier one when the install
-    // had not marked the export done, the new one when it had, under its own name, and nothing of
-    // the work is left.
+    // next export, or after the next start, the folder holds the earlier export whole when the
+    // export's own file had not stood, the new one whole when it had (the files it added too),
+    // and nothing of the work is left.
     void killedInstall_data()
     {
         QTest::addColumn<bool>("atStart");
@@ -361,58 +573,57 @@ private slots:
         }
         ExportFolder::keepRecord(record);
         const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        // Each export has new versions of the earlier files and files of names they lack.
         constexpr int Files = 1000;
+        constexpr int Added = 100;
         const auto name = [](int i) {
             return QStringLiteral("image/%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
         };
         for (int i = 0; i < Files; ++i)
             put(folder + QLatin1Char('/') + name(i), "old " + QByteArray::number(i));
         put(list, "old list");
-        // The private folders holding earlier files: the export's own, or one beside the pictures.
-        const QString asidesIn = otherDisk ? folder + QStringLiteral("/image") : folder;
         const auto privateFolders = [&] {
-            QStringList found;
-            for (const QString &in : {folder, folder + QStringLiteral("/image")}) {
-                for (const QString &f : QDir(in).entryList({QStringLiteral(".exporting-*")},
-                                                           QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-                    found << in + QLatin1Char('/') + f + QLatin1Char('/');
-            }
-            return found;
+            return privateFoldersIn(folder) + privateFoldersIn(folder + QStringLiteral("/image"));
         };
         for (int round = 0; round < 3; ++round) {
+            const QMap<QString, QByteArray> earlier = SmallDisk::tree(folder);
+            const QByteArray earlierList = contentOf(list);
+            const QByteArray newList = "new list " + QByteArray::number(round);
+            QMap<QString, QByteArray> made{{"image/", QByteArray()}};
+            for (int i = 0; i < Files + Added * (round + 1); ++i)
+                made.insert(name(i), "new " + QByteArray::number(i) + " " + QByteArray::number(round));
             const pid_t child = ::fork();
             if (child == 0) {
                 ExportFolder out(folder);
                 bool ok = out.open() && QDir().mkpath(out.staging() + QStringLiteral("image"));
-                for (int i = 0; i < Files && ok; ++i)
-                    ok = WholeFile::writeFile(out.staging() + name(i), "new " + QByteArray::number(i) + " " +
-                                                                           QByteArray::number(round));
+                for (auto it = made.cbegin(); it != made.cend() && ok; ++it) {
+                    if (!it.key().endsWith(QLatin1Char('/')))
+                        ok = WholeFile::writeFile(out.staging() + it.key(), it.value());
+                }
                 WholeFile file(list);
-                ok = ok && file.open(QIODevice::WriteOnly) && file.write("new list") == 8;
+                ok = ok && file.open(QIODevice::WriteOnly) && file.write(newList) == newList.size();
                 ::_exit(out.install(ok, file) ? 0 : 1);
             }
-            // Killed as soon as its install has begun.
+            // Killed at a moment of its install (its folder for earlier files is there).
+            const QString asidesIn = otherDisk ? folder + QStringLiteral("/image") : folder;
             bool installing = false;
-            for (int tries = 0; tries < 2000000 && !installing; ++tries) {
-                const QStringList staging =
-                    QDir(asidesIn).entryList({QStringLiteral(".exporting-*")}, QDir::Dirs | QDir::Hidden);
-                installing = !staging.isEmpty() &&
-                             QFileInfo::exists(asidesIn + QLatin1Char('/') + staging.first() +
-                                               QLatin1Char('/') + QLatin1String(ExportFolder::AsideFolder));
+            for (int tries = 0; tries < 200000 && !installing; ++tries) {
+                if (tries > 0)
+                    ::usleep(100);
+                const QStringList staging = privateFoldersIn(asidesIn);
+                installing =
+                    !staging.isEmpty() && QFileInfo::exists(staging.first() + QLatin1Char('/') +
+                                                            QLatin1String(ExportFolder::AsideFolder));
                 if (!installing && ::waitpid(child, nullptr, WNOHANG) == child)
                     break;
             }
+            ::usleep(QRandomGenerator::global()->bounded(30000));
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
 
-            // Whether each private folder left says the export stood.
-            const QStringList left = privateFolders();
-            const auto marked = std::count_if(left.cbegin(), left.cend(), [](const QString &f) {
-                return QFileInfo::exists(f + QLatin1String(ExportFolder::InstalledName));
-            });
-            if (installing && !left.isEmpty())
-                QVERIFY2(contentOf(record).contains(
-                             QFile::encodeName(QFileInfo(left.first()).canonicalFilePath())),
+            // Every private folder left is in the record.
+            for (const QString &left : privateFolders())
+                QVERIFY2(contentOf(record).contains(QFile::encodeName(QFileInfo(left).canonicalFilePath())),
                          contentOf(record).constData());
             if (atStart)
                 ExportFolder::recoverRecorded();
@@ -422,23 +633,13 @@ private slots:
             QCOMPARE(privateFolders(), QStringList());
             QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                      QStringList{"image"});
-            QCOMPARE(QDir(folder + QStringLiteral("/image"))
-                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
-                         .size(),
-                     Files);
-            for (int i = 0; i < Files; ++i) {
-                const QByteArray content = contentOf(folder + QLatin1Char('/') + name(i));
-                const QByteArray made = "new " + QByteArray::number(i) + " " + QByteArray::number(round);
-                QVERIFY2(content == "old " + QByteArray::number(i) ||
-                             content.startsWith("new " + QByteArray::number(i) + " "),
-                         qPrintable(name(i) + QStringLiteral(": ") + QString::fromUtf8(content)));
-                if (!left.isEmpty() && marked == 0)
-                    QVERIFY2(content != made, qPrintable(name(i) + QStringLiteral(" not put back")));
-                if (!left.isEmpty() && marked == left.size())
-                    QCOMPARE(content, made);
-            }
             const QByteArray listed = contentOf(list);
-            QVERIFY(listed == "old list" || listed == "new list");
+            QVERIFY(listed == earlierList || listed == newList);
+            const QMap<QString, QByteArray> after = SmallDisk::tree(folder);
+            if (listed == newList)
+                QVERIFY2(after == made, "the new export is not whole");
+            else
+                QVERIFY2(after == earlier, "the earlier export is not whole");
             // What the next export settled leaves the record at the next start.
             if (!atStart)
                 ExportFolder::recoverRecorded();
@@ -446,61 +647,133 @@ private slots:
         }
     }
 
-    // At start, the record of installs under way is read: what each one killed left is put back,
-    // or let go once the export's own file stood; an entry that is no private folder of ours (no
-    // lock, another spelling, reached through a link, not a path at all) is left alone, and the
-    // record goes.
+    // At start, the record of installs under way is read: what each killed one left is settled,
+    // and nothing else is touched. An entry that is no private folder of ours left by a kill (no
+    // lock, another spelling, reached through a link, not a path at all, one in use) is left
+    // alone, and so is a killed one the record does not name (the next export into its folder
+    // settles it). The record then names only the one in use.
     void recordedInstallsAtStart_data()
     {
-        QTest::addColumn<bool>("committed");
+        QTest::addColumn<bool>("marked");
         QTest::newRow("before the export's file stood") << false;
-        QTest::newRow("after the export's file stood") << true;
+        QTest::newRow("once marked as standing") << true;
     }
 
     void recordedInstallsAtStart()
     {
-        QFETCH(bool, committed);
-        QTemporaryDir dir;
-        const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
-        const QString record = dir.filePath(QStringLiteral("installs.lst"));
-        const QString staged = killedInstallIn(folder, QStringLiteral(".exporting-Ab12Cd"), committed);
+        QFETCH(bool, marked);
+        const EarlierExport earlier;
+        const QTemporaryDir &dir = earlier.dir;
+        const QString &folder = earlier.folder;
+        const QString &record = earlier.record;
+        QVERIFY(killExport(folder, earlier.list, nextExport(), KilledAt::Moved));
+        QCOMPARE(privateFoldersIn(folder).size(), 1);
+        if (marked)
+            put(privateFoldersIn(folder).first() + QLatin1Char('/') +
+                    QLatin1String(ExportFolder::InstalledName),
+                QByteArray());
+
         const auto killed = [&](const QString &name, bool lock) {
             const QString path = folder + QLatin1Char('/') + name + QLatin1Char('/');
             if (lock)
                 put(path + QLatin1String(LockedFolder::LockName), QByteArray());
             put(path + QLatin1String(ExportFolder::AsideFolder) + QStringLiteral("/audio/0009a.mp3"),
                 "aside in " + name.toUtf8());
-            return path;
+            return QDir::cleanPath(path);
         };
-        // Look-alikes, each named in the record too.
-        const QString noLock = killed(QStringLiteral(".exporting-NoLock"), false);
-        const QString spelling = killed(QStringLiteral(".Exporting-Caps"), true);
+        const QString busy = killed(QStringLiteral(".exporting-Busy12"), true);
+        const int held =
+            ::open(QFile::encodeName(busy + QStringLiteral("/.lock")).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto release = qScopeGuard([held] { ::close(held); });
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        killed(QStringLiteral(".exporting-Unrec1"), true);
         const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
-        killed(QStringLiteral("../elsewhere/.exporting-Real"), true);
+        killed(QStringLiteral("../elsewhere/.exporting-Real12"), true);
         QVERIFY(QFile::link(elsewhere, folder + QStringLiteral("/linked")));
-        const QString linked = folder + QStringLiteral("/linked/.exporting-Real/");
-        const QStringList entries{staged,
-                                  noLock,
-                                  spelling,
-                                  linked,
-                                  QStringLiteral("audio/.exporting-x/"),
-                                  QStringLiteral("no path at all")};
-        QByteArray recorded;
-        for (const QString &entry : entries)
-            recorded += QFile::encodeName(QDir::cleanPath(entry)) + '\n';
+        const QStringList lookAlikes{killed(QStringLiteral(".exporting-NoLck1"), false),
+                                     killed(QStringLiteral(".Exporting-Caps12"), true),
+                                     folder + QStringLiteral("/linked/.exporting-Real12"),
+                                     QStringLiteral("audio/.exporting-x"),
+                                     QStringLiteral("no path at all"),
+                                     busy};
+        QByteArray recorded = contentOf(record);
+        for (const QString &entry : lookAlikes)
+            recorded += QFile::encodeName(entry) + '\n';
         put(record, recorded);
         QStringList kept = tree(folder);
-        kept = kept.filter(QRegularExpression(QStringLiteral("NoLock|Caps|linked")));
+        kept = kept.filter(QRegularExpression(QStringLiteral("NoLck1|Caps12|linked|Unrec1|Busy12")));
         const QStringList keptElsewhere = tree(elsewhere);
 
-        ExportFolder::keepRecord(record);
         ExportFolder::recoverRecorded();
-        ExportFolder::keepRecord(QString());
 
-        QStringList expected = settledInstall(committed) + kept;
+        QStringList expected = treeOf(marked ? nextExport() : earlierExport()) + kept;
         expected.sort();
         QCOMPARE(tree(folder), expected);
         QCOMPARE(tree(elsewhere), keptElsewhere);
+        QCOMPARE(contentOf(record), QFile::encodeName(busy) + '\n');
+    }
+
+    // A start killed while it settles a killed export leaves what the next start settles: the
+    // lock file goes last, so a private folder without one is empty, and the record names it
+    // until it is gone. Each start is killed at a moment of its own; the last one runs to its end.
+    void startKilledWhileSettling()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
+        const QString list = dir.filePath(QStringLiteral("lesson.txt"));
+        const QString record = recordIn(dir);
+        ExportFolder::keepRecord(record);
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        // Folders recorded as a kill can leave them before they are filled: only made, and made
+        // with their lock file.
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/.exporting-Made12")));
+        put(folder + QStringLiteral("/.exporting-Lock12/.lock"), QByteArray());
+        put(record, QFile::encodeName(
+                        QFileInfo(folder).canonicalFilePath() + QStringLiteral("/.exporting-Made12\n") +
+                        QFileInfo(folder).canonicalFilePath() + QStringLiteral("/.exporting-Lock12\n")));
+        ExportFolder::recoverRecorded();
+        QCOMPARE(privateFoldersIn(folder), QStringList());
+        QVERIFY(!QFileInfo::exists(record));
+
+        QMap<QString, QByteArray> earlier;
+        QMap<QString, QByteArray> next;
+        for (int i = 0; i < 1500; ++i) {
+            const QString name = QStringLiteral("audio/%1.mp3").arg(i, 4, 10, QLatin1Char('0'));
+            if (i < 1000)
+                earlier.insert(name, "old " + QByteArray::number(i));
+            next.insert(name, "new " + QByteArray::number(i));
+        }
+        putFiles(folder, earlier);
+        put(folder + QStringLiteral("/notes.txt"), "the user's");
+        put(list, "old list");
+        QVERIFY(killExport(folder, list, next, KilledAt::Moved));
+        int rounds = 0;
+        for (; rounds < 40 && !privateFoldersIn(folder).isEmpty(); ++rounds) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ExportFolder::recoverRecorded();
+                ::_exit(0);
+            }
+            ::usleep(QRandomGenerator::global()->bounded(1000 + rounds * 1000));
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            // Each file is the earlier one, or the new one still waiting to give way to it.
+            for (auto it = next.cbegin(); it != next.cend(); ++it) {
+                const QByteArray content = contentOf(folder + QLatin1Char('/') + it.key());
+                QVERIFY2(content == it.value() || content == earlier.value(it.key(), "(missing)"),
+                         qPrintable(it.key() + QStringLiteral(": ") + QString::fromUtf8(content)));
+            }
+            // A folder left is settled by the next start: the record names it.
+            for (const QString &left : privateFoldersIn(folder))
+                QVERIFY(contentOf(record).contains(QFile::encodeName(QFileInfo(left).canonicalFilePath())));
+        }
+        ExportFolder::recoverRecorded();
+        QCOMPARE(privateFoldersIn(folder), QStringList());
+        QMap<QString, QByteArray> expected = earlier;
+        expected.insert(QStringLiteral("audio/"), QByteArray());
+        expected.insert(QStringLiteral("notes.txt"), "the user's");
+        QVERIFY2(SmallDisk::tree(folder) == expected, "the earlier export is not whole");
         QVERIFY(!QFileInfo::exists(record));
     }
 

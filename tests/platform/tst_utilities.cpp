@@ -181,6 +181,49 @@ private Q_SLOTS:
         QVERIFY(!IsGuid("ABC"));
     }
 
+    // A clean-up removes what is at its path and never what a link leads to: a link, at the path
+    // (however spelt) or inside, goes as a link; a file at the path is no folder and stays.
+    void removeTree_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a folder with links inside") << "scratch" << true;
+        QTest::newRow("a link to a folder") << "link" << true;
+        QTest::newRow("a link to a folder, with a final slash") << "link/" << true;
+        QTest::newRow("a file") << "file" << false;
+        QTest::newRow("nothing") << "missing" << true;
+    }
+
+    void removeTree()
+    {
+        QFETCH(QString, at);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const auto put = [&](const QString &name) {
+            QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(name)).path()));
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the user's");
+        };
+        put(QStringLiteral("users/photo.jpg"));
+        put(QStringLiteral("users/deeper/notes.txt"));
+        put(QStringLiteral("scratch/a/b/c.tmp"));
+        put(QStringLiteral("file"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("users")),
+                            dir.filePath(QStringLiteral("scratch/a/users"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("users/photo.jpg")),
+                            dir.filePath(QStringLiteral("scratch/photo.jpg"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("users")), dir.filePath(QStringLiteral("link"))));
+
+        QCOMPARE(RemoveTree(dir.filePath(at)), removed);
+        const QFileInfo left(QDir::cleanPath(dir.filePath(at)));
+        QCOMPARE(left.exists() || left.isSymLink(), !removed);
+        QStringList users =
+            QDir(dir.filePath(QStringLiteral("users"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(users, (QStringList{"deeper", "photo.jpg"}));
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("users/deeper/notes.txt"))));
+    }
+
     void values()
     {
         QCOMPARE(SmallerOf(3, 10), QVariant(3));

@@ -280,7 +280,8 @@ private slots:
     }
 
     // A sweep never takes the file of a write still going, in this or another process, nor a
-    // file that only looks like one of the writer's.
+    // file that only looks like one of the writer's: only the whole form of its names (the prefix,
+    // 13 letters and digits, "-" and a name) is the writer's.
     void sweepLeavesRunningWrites()
     {
         WholeFile::useUnnamedFiles(false);
@@ -291,15 +292,30 @@ private slots:
         WholeFile own(dir.filePath(QStringLiteral("own.txt")));
         QVERIFY(own.open(QIODevice::WriteOnly));
         QCOMPARE(own.write("own"), 3);
-        put(dir.filePath(QStringLiteral(".Writing-mine")), "the user's");
-        put(dir.filePath(QStringLiteral(".writing")), "the user's");
+        const QStringList users{".Writing-mine",
+                                ".writing",
+                                ".writing-notes.txt",
+                                ".writing-draft-2.txt",
+                                ".writing-0123456789abc",
+                                ".writing-0123456789abc-",
+                                ".writing-0123456789ABC-notes.txt",
+                                ".writing-0123456789abcd-notes.txt"};
+        for (const QString &name : users)
+            put(dir.filePath(name), "the user's");
+        const QString killed = dir.filePath(QStringLiteral(".writing-0123456789abc-words.qdp2"));
+        put(killed, "half a file");
         WholeFile::sweep(dir.path());
         WholeFile::useUnnamedFiles(true);
-        QCOMPARE(entries(dir.path()).size(), 4);
+        QVERIFY(!QFileInfo::exists(killed));
+        QCOMPARE(entries(dir.path()).size(), users.size() + 2);
         QVERIFY(writer.commit());
         QVERIFY(own.commit());
         QCOMPARE(contentOf(path), QByteArray(4 << 20, 'n'));
-        QCOMPARE(entries(dir.path()), (QStringList{".Writing-mine", ".writing", "own.txt", "words.qdp2"}));
+        QStringList expected = users + QStringList{"own.txt", "words.qdp2"};
+        expected.sort();
+        QCOMPARE(entries(dir.path()), expected);
+        for (const QString &name : users)
+            QCOMPARE(contentOf(dir.filePath(name)), QByteArray("the user's"));
     }
 
     // A read-only earlier file is the user's word: it is refused, named, and stays.

@@ -616,7 +616,7 @@ void TstImportBounds::killedImportsSwept()
     make(QStringLiteral("quendal-import-killed"), true);
     make(QStringLiteral("quendal-import-old"), false);
     make(QStringLiteral("quendal-import-new"), false);
-    make(QStringLiteral("quendal-import-other"), true);
+    make(QStringLiteral("quendal-import-busy12"), true);
     make(QStringLiteral("other-program"), true);
     const timeval twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
     QCOMPARE(::utimes(QFile::encodeName(temp.filePath(QStringLiteral("quendal-import-old"))).constData(),
@@ -624,7 +624,7 @@ void TstImportBounds::killedImportsSwept()
              0);
     // Another copy of the program importing: it holds its folder's lock.
     const int held =
-        ::open(QFile::encodeName(temp.filePath(QStringLiteral("quendal-import-other/.lock"))).constData(),
+        ::open(QFile::encodeName(temp.filePath(QStringLiteral("quendal-import-busy12/.lock"))).constData(),
                O_RDONLY | O_CLOEXEC);
     QVERIFY(held >= 0);
     QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
@@ -634,9 +634,8 @@ void TstImportBounds::killedImportsSwept()
     ImportFolder::sweep();
     QStringList left = temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     left.removeAll(QFileInfo(running->path()).fileName());
-    QCOMPARE(left,
-             (QStringList{QStringLiteral("other-program"), QStringLiteral("quendal-import-new"),
-                          QStringLiteral("quendal-import-old"), QStringLiteral("quendal-import-other")}));
+    QCOMPARE(left, (QStringList{QStringLiteral("other-program"), QStringLiteral("quendal-import-busy12"),
+                                QStringLiteral("quendal-import-new"), QStringLiteral("quendal-import-old")}));
     running.reset();
     ::close(held);
     ImportFolder::sweep(); // the other copy is done

@@ -70,6 +70,8 @@ private slots:
     void failedStoreLeavesNothing_data();
     void failedStoreLeavesNothing();
     void killedImportIsSettled();
+    void startLeavesWhatLinksLeadTo_data();
+    void startLeavesWhatLinksLeadTo();
     void newSetStartsEmpty();
     void mediaFolderTakesPlainFilesOnly_data();
     void importOnFullDisk_data();
@@ -591,20 +593,63 @@ void TstSetFiles::killedImportIsSettled()
     QVERIFY(QFile::exists(MediaStore::filePath(set, MediaStore::Image, QStringLiteral("b.png"))));
 
     // The hidden file of a copy killed where the disk has no unnamed files goes; one that a copy
-    // still going holds stays, as does a file of the user's spelled alike.
+    // still going holds stays, as do files of the user's spelled alike.
     const QString images = MediaStore::folderPath(set, MediaStore::Image);
-    const QString killed = images + QLatin1String(WholeFile::HiddenPrefix) + QStringLiteral("k1-qnImage.png");
-    const QString held = images + QLatin1String(WholeFile::HiddenPrefix) + QStringLiteral("h1-qnImage.png");
+    const QString killed =
+        images + QLatin1String(WholeFile::HiddenPrefix) + QStringLiteral("k1lledk1lledk-qnImage.png");
+    const QString held =
+        images + QLatin1String(WholeFile::HiddenPrefix) + QStringLiteral("0000000h0ld01-qnImage.png");
     writeFile(killed, "half a picture");
     writeFile(held, "a picture being copied");
-    writeFile(images + QStringLiteral(".Writing-mine.png"), "the user's");
+    const QStringList mine{".Writing-mine.png", ".writing-mine.png", ".writing-k1-qnImage.png"};
+    for (const QString &name : mine)
+        writeFile(images + name, "the user's");
     QFile holder(held);
     QVERIFY(holder.open(QIODevice::ReadOnly));
     QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
     MediaStore::tidy();
     QVERIFY(!QFile::exists(killed));
     QVERIFY(QFile::exists(held));
-    QVERIFY(QFile::exists(images + QStringLiteral(".Writing-mine.png")));
+    for (const QString &name : mine)
+        QVERIFY2(QFile::exists(images + name), qPrintable(name));
+}
+
+// The start's tidying never follows a link out of the data folder: a set folder without a row, or
+// a set's staging folder, that is a link to a folder of the user's goes as a link, and what that
+// folder holds stays.
+void TstSetFiles::startLeavesWhatLinksLeadTo_data()
+{
+    QTest::addColumn<bool>("staging");
+    QTest::newRow("a set folder without a row") << false;
+    QTest::newRow("a set's staging folder") << true;
+}
+
+void TstSetFiles::startLeavesWhatLinksLeadTo()
+{
+    QFETCH(bool, staging);
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Sara")));
+    const int set =
+        AddLibrary(QStringLiteral("Open"), appState().UserId(), QStringLiteral("Day{1}"), QString());
+    MediaStore::makeSetFolders(set);
+    QTemporaryDir users;
+    writeFile(users.filePath(QStringLiteral("photo.jpg")), "the user's");
+    writeFile(users.filePath(QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png")), "the user's too");
+    writeFile(users.filePath(QStringLiteral("token")), "a token");
+    const QString link =
+        QDir::cleanPath(staging ? MediaStore::stagingFolder(set) : MediaStore::setFolder(set + 70));
+    QVERIFY(QFile::link(users.path(), link));
+    if (staging)
+        Database::exec(QStringLiteral("INSERT INTO datavalues(dataname,datavalue) VALUES(?,'a token')"),
+                       {MediaStore::stagingMarker(set)});
+
+    MediaStore::tidy();
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(readAll(users.filePath(QStringLiteral("photo.jpg"))), QByteArray("the user's"));
+    QCOMPARE(readAll(users.filePath(QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png"))),
+             QByteArray("the user's too"));
+    QVERIFY(!QFile::exists(
+        MediaStore::filePath(set, MediaStore::Image, QStringLiteral("qnImageAAAAAAAAAAAAAAAA.png"))));
 }
 
 // A new set that gets the id of a set an earlier import never finished starts with an empty
@@ -954,7 +999,8 @@ void TstSetFiles::fullDisk()
     QCOMPARE(exportInto(elsewhere.path()), done);
     const QMap<QString, QByteArray> reference = SmallDisk::tree(elsewhere.path());
     const QMap<QString, QByteArray> before = SmallDisk::tree(dir.path());
-    QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point), SmallDisk::treeBytes(reference))));
+    QVERIFY(disk.leaveRoom(SmallDisk::roomAt(SmallDisk::Point(point),
+                                             SmallDisk::treeBytes(reference) + SmallDisk::InstallListBytes)));
 
     const QStringList said = exportInto(dir.path());
     const bool succeeded = said == done;

@@ -174,6 +174,10 @@ inline QMap<QString, QByteArray> tree(const QString &folder)
     return files;
 }
 
+// The room an export into a folder takes beyond its files while it puts them in place: the list
+// of what it moves, in its private folder.
+constexpr qint64 InstallListBytes = Mount::Page;
+
 // The bytes a tree of files takes on the small file system.
 inline qint64 treeBytes(const QMap<QString, QByteArray> &files)
 {
