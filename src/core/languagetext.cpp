@@ -61,6 +61,11 @@ QLocale interfaceLocale()
     return chosen.language() == QLocale::C ? system : chosen;
 }
 
+QString boxName(int box)
+{
+    return GetLangText(QStringLiteral("%48%")) + interfaceLocale().toString(box);
+}
+
 namespace {
 const char *const LanguageWindowProperty = "languageWindow";
 

@@ -28,13 +28,13 @@ QString ShowPasswordBox(const QString &prompt, const QString &title)
     return typed;
 }
 
-bool AskUserPassword(int userId, const QString &shownName)
+bool AskUserPassword(int userId)
 {
     const std::optional<UserStore::User> user = UserStore::user(userId);
     if (!user || user->password.isEmpty())
         return true;
     const QString typed = ShowPasswordBox(GetLangText(QStringLiteral("%94%")),
-                                          GetLangText(QStringLiteral("%208%")) + shownName);
+                                          GetLangText(QStringLiteral("%208%")) + user->name);
     if (UserStore::checkPassword(userId, typed))
         return true;
     ShowMsgBox(GetLangText(QStringLiteral("%147%")), 0, QString());

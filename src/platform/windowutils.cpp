@@ -177,6 +177,8 @@ void nameInWords(QWidget *control)
 }
 
 namespace {
+const char *const PressedAsProperty = "pressedAs";
+
 class LabelPress : public QObject
 {
 public:
@@ -194,11 +196,7 @@ public:
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
                 return false;
-            // The window hears the click it knows.
-            const QPointF centre = QRectF(label->rect()).center();
-            QMouseEvent release(QEvent::MouseButtonRelease, centre, label->mapToGlobal(centre),
-                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(label, &release);
+            pressLabel(label);
             return true;
         }
         case QEvent::FocusIn:
@@ -213,13 +211,36 @@ public:
 };
 } // namespace
 
-void pressableLabel(QLabel *label)
+void pressableLabel(QLabel *label, PressedAs as)
 {
     if (!label)
         return;
     label->setFocusPolicy(Qt::StrongFocus);
     label->setLineWidth(2);
+    label->setProperty(PressedAsProperty, int(as));
     new LabelPress(label);
+}
+
+bool isPressableLabel(const QLabel *label)
+{
+    return label && label->property(PressedAsProperty).isValid();
+}
+
+PressedAs pressedAs(const QLabel *label)
+{
+    return label && label->property(PressedAsProperty).toInt() == int(PressedAs::Link) ? PressedAs::Link
+                                                                                       : PressedAs::Button;
+}
+
+void pressLabel(QLabel *label)
+{
+    if (!label)
+        return;
+    // The window hears the click it knows.
+    const QPointF centre = QRectF(label->rect()).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, label->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(label, &release);
 }
 
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox, bool maxButton,

@@ -38,8 +38,16 @@ void nameByToolTip(QWidget *control, const QString &tip);
 // describes it.
 void nameInWords(QWidget *control);
 // A label that answers a click (its window filters the release) is reached by Tab as well, shows
-// a frame while it has the focus, and takes Space or Enter as that click.
-void pressableLabel(QLabel *label);
+// a frame while it has the focus, and takes Space or Enter as that click; a screen reader's press
+// is that click too. It is read as the button it acts as, or, where its words are what it says (a
+// line of text that opens a web page), as a link.
+enum class PressedAs { Button, Link };
+void pressableLabel(QLabel *label, PressedAs as = PressedAs::Button);
+// Whether a label was made pressable, and as what.
+bool isPressableLabel(const QLabel *label);
+PressedAs pressedAs(const QLabel *label);
+// The click a pressable label answers, as its window hears it.
+void pressLabel(QLabel *label);
 // Rebuilds a shown window's frame for another border style (0 none, 1 fixed single, 2 sizable,
 // 3 fixed dialog, 4 fixed tool window, 5 sizable tool window).
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox, bool maxButton,
