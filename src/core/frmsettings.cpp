@@ -24,7 +24,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -325,8 +324,8 @@ void FrmSettings::CmdPaint_Click()
     if (Prompt::intercept({Prompt::OpenFile, current, QString(), 0, filter}, &answer))
         path = answer.toString();
     else
-        path = QFileDialog::getOpenFileName(this, QString(),
-                                            current.isEmpty() ? QStringLiteral("/usr/bin") : current, filter);
+        path = FileDialogs::showOpen(this, QString(),
+                                     current.isEmpty() ? QStringLiteral("/usr/bin") : current, filter);
     if (path.isEmpty())
         return;
     // The editor is started with a picture's path: only a program can be it.

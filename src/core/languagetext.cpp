@@ -5,6 +5,7 @@
 #include "languagefile.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
+#include "platform/toolkitlanguage.h"
 #include "platform/wholefile.h"
 #include "platform/windowutils.h"
 
@@ -53,12 +54,7 @@ QString GetLangText(const QString &key)
 
 QLocale interfaceLocale()
 {
-    const QString code = appState().Language();
-    const QLocale system;
-    if (code.isEmpty() || QLocale::languageToCode(system.language()) == code)
-        return system;
-    const QLocale chosen(code);
-    return chosen.language() == QLocale::C ? system : chosen;
+    return languageLocale(appState().Language());
 }
 
 QString boxName(int box)
@@ -306,8 +302,14 @@ void ApplyLanguage(QWidget *window, const QString &windowName)
             setToolTip(control, tip);
     }
 
-    if (!window)
+    if (!window) {
+        // The toolkit's windows take what their own translation lacks from these texts.
+        SupplyToolkitTexts([](const QString &key) {
+            const QString text = GetLangText(key);
+            return text == key ? QString() : text; // a missing key yields itself
+        });
         return;
+    }
     for (QObject *o : std::as_const(controls))
         nameInWords(qobject_cast<QWidget *>(o));
     if (!appState().isRightToLeft())
