@@ -3,6 +3,7 @@
 #include "appstate.h"
 #include "corehooks.h"
 #include "database.h"
+#include "delaywords.h"
 #include "frmmain.h"
 #include "frmmsgbox.h"
 #include "frmrepair.h"
@@ -152,7 +153,7 @@ FrmSettings::FrmSettings(QWidget *parent)
     showLanguage(CmbTo, s.TranslateTo);
     showLanguage(CmbWik, s.WiktionaryLanguage);
     setComboText(CmbLang, s.Language());
-    TxtDelays->setText(s.DefaultDelayList);
+    TxtDelays->setText(DelaysInWords(s.DefaultDelayList));
     ChkOtherFlashCard->setChecked(s.StarWords);
     CmbTestOrder->clear();
     for (const char *key : {"%268%", "%269%", "%270%", "%271%"})
@@ -343,7 +344,7 @@ void FrmSettings::CmdPaint_Click()
 void FrmSettings::CmdDelays_Click()
 {
     if (ChangeDefaultDelayList(this))
-        TxtDelays->setText(appState().DefaultDelayList);
+        TxtDelays->setText(DelaysInWords(appState().DefaultDelayList));
 }
 
 void FrmSettings::CmbLang_Click()

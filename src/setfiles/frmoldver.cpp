@@ -334,7 +334,7 @@ bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, co
     target.newSet = true;
     target.NewSetName = setName;
     target.NewSetCreator = QStringLiteral("Morvik");
-    target.NewSetDelays = LblDays->text();
+    target.NewSetDelays = FrmLibraryName::delaysOf(LblDays);
     bool done = true;
     try {
         V1Files::store(cards, media, target, AddDefaultLibrarySettings, nullptr);
