@@ -81,8 +81,71 @@ void standInFor(QWidget *standIn, QWidget *button)
         new StandIn(standIn, button);
 }
 
+namespace {
+// A submenu opens beside its menu on the side its direction gives; where that would leave it
+// outside the window the menu was opened from and the other side keeps it inside, it opens there.
+class SubmenuInWindow : public QObject
+{
+public:
+    SubmenuInWindow(QMenu *submenu, QMenu *menu, const QWidget *window)
+        : QObject(submenu), m_menu(menu), m_window(window)
+    {
+        submenu->installEventFilter(this);
+    }
+
+    void setWindow(const QWidget *window) { m_window = window; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *submenu = qobject_cast<QMenu *>(watched);
+        if (event->type() != QEvent::Show || !submenu || !m_menu || !m_window)
+            return false;
+        const QRect area = m_window->frameGeometry();
+        const QRect r = submenu->geometry();
+        const auto inside = [&](int x) { return x >= area.left() && x + r.width() - 1 <= area.right(); };
+        if (inside(r.x()))
+            return false;
+        const QRect beside = m_menu->geometry();
+        for (const int x : {beside.right() + 1, beside.left() - r.width()}) {
+            if (inside(x)) {
+                submenu->move(x, r.y());
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QMenu> m_menu;
+    QPointer<const QWidget> m_window;
+};
+
+void keepSubmenusInWindow(QMenu *menu, const QWidget *window, int depth = 0)
+{
+    if (depth > 8)
+        return;
+    for (QAction *action : menu->actions()) {
+        QMenu *submenu = action->menu();
+        if (!submenu || submenu == menu)
+            continue;
+        // (It is no QObject subclass of its own to the meta-object system: looked for by type.)
+        SubmenuInWindow *kept = nullptr;
+        for (QObject *child : submenu->children()) {
+            if ((kept = dynamic_cast<SubmenuInWindow *>(child)))
+                break;
+        }
+        if (kept)
+            kept->setWindow(window);
+        else
+            new SubmenuInWindow(submenu, menu, window);
+        keepSubmenusInWindow(submenu, window, depth + 1);
+    }
+}
+} // namespace
+
 QPoint menuPlaceBelow(QMenu *menu, const QWidget *button, const QRect &part)
 {
+    keepSubmenusInWindow(menu, button->window());
     menu->setLayoutDirection(button->layoutDirection());
     menu->ensurePolished(); // a menu not shown yet has its style's size only once polished
     const QRect r = part.isEmpty() ? button->rect() : part;

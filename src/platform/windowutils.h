@@ -23,9 +23,10 @@ void standInFor(QWidget *standIn, QWidget *button);
 // Every menu opened from a button goes through these, however the button was pressed (the mouse,
 // a key or a screen reader): it takes the direction of the view the button stands in and opens
 // under the button, flush with its leading edge. part is the piece of the control that is the
-// button (a ribbon's), the whole control when empty. menuPlaceBelow gives that place (and sets the
-// direction); execMenuBelow waits for the menu and returns the item chosen, popupMenuBelow does not
-// wait.
+// button (a ribbon's), the whole control when empty. Its submenus open on the side that keeps
+// them inside the button's window where the side of their direction would not. menuPlaceBelow
+// gives that place (and sets the direction); execMenuBelow waits for the menu and returns the item
+// chosen, popupMenuBelow does not wait.
 QPoint menuPlaceBelow(QMenu *menu, const QWidget *button, const QRect &part = QRect());
 QAction *execMenuBelow(QMenu *menu, const QWidget *button, const QRect &part = QRect());
 void popupMenuBelow(QMenu *menu, const QWidget *button, const QRect &part = QRect());

@@ -161,6 +161,8 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, list);
         QFETCH(QString, words);
+        TestDataFolder data;
+        QVERIFY(data.isValid());
         useShippedLanguage(language);
         QCOMPARE(DelaysInWords(list), words);
         // The Settings window shows the set's default list so.

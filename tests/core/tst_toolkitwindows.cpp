@@ -149,8 +149,6 @@ private Q_SLOTS:
         QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1String(" | "))));
         dialog.reject();
     }
-
-    void cleanupTestCase() { useShippedLanguage(QStringLiteral("en")); }
 };
 
 QTEST_MAIN(TstToolkitWindows)
