@@ -241,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(host.callsOf(QStringLiteral("SetFlashMod")).size(), 2);
         QVERIFY(b.CmdBoxNumber->isHidden());
         QVERIFY(!a.CmdBoxNumber->isHidden());
-        QCOMPARE(a.CmdBoxNumber->text(), GetLangText(QStringLiteral("%48%")) + QStringLiteral("1"));
+        QCOMPARE(a.CmdBoxNumber->text(), boxName(1));
     }
 
     // A fill stores nothing the row holds already; what it normalises (a split share shown as the
