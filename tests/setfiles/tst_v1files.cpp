@@ -702,6 +702,7 @@ void TstV1Files::oldFolder()
     window.CmdDelay->click();
     QCOMPARE(FrmLibraryName::delaysOf(window.LblDays), QStringLiteral("Day{1,2}"));
     QCOMPARE(window.LblDays->text(), DelaysInWords(QStringLiteral("Day{1,2}")));
+    QVERIFY2(!window.LblDays->text().contains(QLatin1String("Day{")), qPrintable(window.LblDays->text()));
     answer({});
     window.CmdOK->click();
     QCOMPARE(messages(), QStringList{GetLangText(QStringLiteral("%112%"))});
