@@ -153,7 +153,7 @@ FrmSettings::FrmSettings(QWidget *parent)
     showLanguage(CmbTo, s.TranslateTo);
     showLanguage(CmbWik, s.WiktionaryLanguage);
     setComboText(CmbLang, s.Language());
-    TxtDelays->setText(DelaysInWords(s.DefaultDelayList));
+    showDelays(s.DefaultDelayList);
     ChkOtherFlashCard->setChecked(s.StarWords);
     CmbTestOrder->clear();
     for (const char *key : {"%268%", "%269%", "%270%", "%271%"})
@@ -341,10 +341,19 @@ void FrmSettings::CmdPaint_Click()
     TxtPaint->setText(GetFileNamePart(file.absoluteFilePath(), true, false, false));
 }
 
+void FrmSettings::showDelays(const QString &list)
+{
+    // In words, from their start; the box may be too narrow for all of them, the tooltip is not.
+    const QString words = DelaysInWords(list);
+    TxtDelays->setText(words);
+    TxtDelays->setCursorPosition(0);
+    TxtDelays->setToolTip(words);
+}
+
 void FrmSettings::CmdDelays_Click()
 {
     if (ChangeDefaultDelayList(this))
-        TxtDelays->setText(DelaysInWords(appState().DefaultDelayList));
+        showDelays(appState().DefaultDelayList);
 }
 
 void FrmSettings::CmbLang_Click()

@@ -69,7 +69,7 @@ FrmLibraryName::FrmLibraryName(QWidget *parent)
     placeTwips(label2, 120, 720, 1560, 375);
     placeTwips(TxtCreator, 1740, 690, 3900, 405);
     placeTwips(label3, 120, 1260, 1560, 375);
-    placeTwips(LblDays, 1740, 1260, 3375, 375);
+    placeTwips(LblDays, 1740, 1260, 3375, 510);
     placeTwips(CmdDelay, 5175, 1260, 465, 375);
     placeTwips(Label4, 120, 1800, 5520, 555);
     placeTwips(CmdOk, 2865, 2520, 1335, 375);
@@ -88,6 +88,8 @@ QLabel *FrmLibraryName::newDelaysLabel(QWidget *parent)
     days->setFont(tahomaFont(9.75));
     days->setAlignment(Qt::AlignCenter);
     days->setFrameShape(QFrame::Box);
+    // The delays in words take two lines where one is too short for them.
+    days->setWordWrap(true);
     setDelays(days, QString::fromLatin1(SetStore::DefaultDelays));
     return days;
 }
