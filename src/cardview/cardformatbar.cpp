@@ -144,10 +144,13 @@ int CardFormatBar::flow(int width)
         widths << groupWidth;
     }
     const CardGeometry::Flow rows = CardGeometry::flowGroups(widths, width, Side + 4, 6, 2);
+    // Right to left every group, the font and size lists with the buttons, flows from the right
+    // edge.
+    const bool mirrored = isRightToLeft();
     for (int g = 0; g < groups.size(); ++g) {
         QPoint at = rows.origins.at(g);
         for (QWidget *w : groups.at(g)) {
-            w->move(at);
+            w->move(mirrored ? width - at.x() - w->width() : at.x(), at.y());
             at.rx() += w->width();
         }
     }

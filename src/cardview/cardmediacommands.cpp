@@ -28,7 +28,6 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -279,7 +278,7 @@ QString CardMediaCommands::askMediaFile(const QString &filter)
     QVariant answer;
     if (Prompt::intercept({Prompt::OpenFile, QString(), QString(), 0, qtFilter}, &answer))
         return answer.toString();
-    return QFileDialog::getOpenFileName(m_side.mediaWidget(), QString(), QString(), qtFilter);
+    return FileDialogs::showOpen(m_side.mediaWidget(), QString(), QString(), qtFilter);
 }
 
 bool CardMediaCommands::storeSideMedia(int kind, const QString &source, const QString &extension)

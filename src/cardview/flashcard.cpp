@@ -307,7 +307,7 @@ void FlashCard::showGroupPath()
 void FlashCard::setBoxNumber(int value)
 {
     m_boxNumber = value;
-    CmdBoxNumber->setText(GetLangText(QStringLiteral("%48%")) + QString::number(value));
+    CmdBoxNumber->setText(boxName(value));
 }
 
 QString FlashCard::text() const

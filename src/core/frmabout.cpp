@@ -6,6 +6,7 @@
 #include "updatecheck.h"
 #include "windowlook.h"
 #include "platform/prompt.h"
+#include "platform/screenreader.h"
 #include "platform/textdirection.h"
 #include "platform/shellapp.h"
 #include "platform/valueutils.h"
@@ -58,6 +59,7 @@ FrmAbout::FrmAbout(QWidget *parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     const QIcon icon = FrmMain::instance() ? FrmMain::instance()->windowIcon() : QApplication::windowIcon();
     Image1->setPixmap(icon.isNull() ? emblem(96) : icon.pixmap(96, 96));
+    hideFromScreenReaders(Image1); // the program's mark: the title already names it
 
     for (int i = 0; i < 2; ++i) {
         auto *l = new QLabel(this);
@@ -68,7 +70,7 @@ FrmAbout::FrmAbout(QWidget *parent)
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
-        pressableLabel(l);
+        pressableLabel(l, PressedAs::Link);
         Label1 << l;
     }
     QString version = GetLangText(QStringLiteral("%229%")) + s.AppVersion;

@@ -3,6 +3,7 @@
 #include "appstate.h"
 #include "corehooks.h"
 #include "database.h"
+#include "delaywords.h"
 #include "frmmain.h"
 #include "frmmsgbox.h"
 #include "frmrepair.h"
@@ -24,7 +25,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,7 +153,7 @@ FrmSettings::FrmSettings(QWidget *parent)
     showLanguage(CmbTo, s.TranslateTo);
     showLanguage(CmbWik, s.WiktionaryLanguage);
     setComboText(CmbLang, s.Language());
-    TxtDelays->setText(s.DefaultDelayList);
+    showDelays(s.DefaultDelayList);
     ChkOtherFlashCard->setChecked(s.StarWords);
     CmbTestOrder->clear();
     for (const char *key : {"%268%", "%269%", "%270%", "%271%"})
@@ -325,8 +325,8 @@ void FrmSettings::CmdPaint_Click()
     if (Prompt::intercept({Prompt::OpenFile, current, QString(), 0, filter}, &answer))
         path = answer.toString();
     else
-        path = QFileDialog::getOpenFileName(this, QString(),
-                                            current.isEmpty() ? QStringLiteral("/usr/bin") : current, filter);
+        path = FileDialogs::showOpen(this, QString(),
+                                     current.isEmpty() ? QStringLiteral("/usr/bin") : current, filter);
     if (path.isEmpty())
         return;
     // The editor is started with a picture's path: only a program can be it.
@@ -341,10 +341,19 @@ void FrmSettings::CmdPaint_Click()
     TxtPaint->setText(GetFileNamePart(file.absoluteFilePath(), true, false, false));
 }
 
+void FrmSettings::showDelays(const QString &list)
+{
+    // In words, from their start; the box may be too narrow for all of them, the tooltip is not.
+    const QString words = DelaysInWords(list);
+    TxtDelays->setText(words);
+    TxtDelays->setCursorPosition(0);
+    TxtDelays->setToolTip(words);
+}
+
 void FrmSettings::CmdDelays_Click()
 {
     if (ChangeDefaultDelayList(this))
-        TxtDelays->setText(appState().DefaultDelayList);
+        showDelays(appState().DefaultDelayList);
 }
 
 void FrmSettings::CmbLang_Click()

@@ -77,4 +77,5 @@ protected:
 
 private:
     void showHighlight();
+    void showDelays(const QString &list);
 };

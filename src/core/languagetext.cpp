@@ -6,6 +6,7 @@
 #include "settingsstore.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
+#include "platform/toolkitlanguage.h"
 #include "platform/wholefile.h"
 #include "platform/windowutils.h"
 
@@ -55,12 +56,12 @@ QString GetLangText(const QString &key)
 
 QLocale interfaceLocale()
 {
-    const QString code = appState().Language();
-    const QLocale system;
-    if (code.isEmpty() || QLocale::languageToCode(system.language()) == code)
-        return system;
-    const QLocale chosen(code);
-    return chosen.language() == QLocale::C ? system : chosen;
+    return languageLocale(appState().Language());
+}
+
+QString boxName(int box)
+{
+    return GetLangText(QStringLiteral("%48%")) + interfaceLocale().toString(box);
 }
 
 namespace {
@@ -303,8 +304,14 @@ void ApplyLanguage(QWidget *window, const QString &windowName)
             setToolTip(control, tip);
     }
 
-    if (!window)
+    if (!window) {
+        // The toolkit's windows take what their own translation lacks from these texts.
+        SupplyToolkitTexts([](const QString &key) {
+            const QString text = GetLangText(key);
+            return text == key ? QString() : text; // a missing key yields itself
+        });
         return;
+    }
     for (QObject *o : std::as_const(controls))
         nameInWords(qobject_cast<QWidget *>(o));
     if (!appState().isRightToLeft())

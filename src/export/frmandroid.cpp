@@ -84,12 +84,14 @@ FrmAndroid::FrmAndroid(const QString &exportCardIds, QWidget *parent)
 
 QString FrmAndroid::defaultDeckName(const QString &setName, const QDate &day)
 {
-    return setName + day.toString(QStringLiteral("MM-dd-yyyy"));
+    // Dates in names are written in the interface language's digits, as every proposed name's are.
+    return setName + interfaceLocale().toString(day, QStringLiteral("MM-dd-yyyy"));
 }
 
 QString FrmAndroid::proposedFileName(const QDateTime &now)
 {
-    return QStringLiteral("Morvik Quendal ") + now.toString(QStringLiteral("MM-dd-yyyy HH-mm-ss"));
+    return QStringLiteral("Morvik Quendal ") +
+           interfaceLocale().toString(now, QStringLiteral("MM-dd-yyyy HH-mm-ss"));
 }
 
 void FrmAndroid::Form_Load()

@@ -9,6 +9,7 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "platform/exportfolder.h"
 #include "platform/richtextbox.h"
@@ -146,7 +147,8 @@ QString Mp3Export::mediaFolderOf(const QString &path)
 
 QString Mp3Export::proposedName(bool html, const QDate &today, int setId)
 {
-    QString date = QLocale::system().toString(today, QLocale::ShortFormat);
+    // Written as the interface language writes dates.
+    QString date = interfaceLocale().toString(today, QLocale::ShortFormat);
     date.replace(QLatin1Char('/'), QLatin1Char('-'));
     return QStringLiteral("Export") + date + QStringLiteral("(Morvik Quendal Export)-") +
            QString::number(setId) + (html ? QStringLiteral(".htm") : QStringLiteral(".txt"));

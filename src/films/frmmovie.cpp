@@ -19,6 +19,7 @@
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
+#include "platform/screenreader.h"
 #include "platform/shellapp.h"
 #include "platform/textdirection.h"
 #include "platform/virtualkeys.h"
@@ -183,6 +184,7 @@ FrmMovie::FrmMovie(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *volumeIcon = new QLabel(m_controls);
     volumeIcon->setObjectName(QStringLiteral("PicVolume"));
     volumeIcon->setPixmap(st->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
+    hideFromScreenReaders(volumeIcon); // the slider beside it is named Volume
     SldVolume = new QSlider(Qt::Horizontal, m_controls);
     SldVolume->setObjectName(QStringLiteral("SldVolume"));
     nameByToolTip(SldVolume, QStringLiteral("Volume"));

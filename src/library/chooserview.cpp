@@ -5,6 +5,7 @@
 
 #include "core/appstate.h"
 #include "core/frmmsgbox.h"
+#include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "platform/windowutils.h"
 
@@ -79,6 +80,23 @@ QPushButton *ChooserView::commandButton(QWidget *parent, const char *name, const
     b->setToolTip(toolTip);
     b->setAutoDefault(false);
     return b;
+}
+
+void ChooserView::nameItem(QListWidgetItem *item, const QString &whole, const QString &shown)
+{
+    item->setText(shown);
+    item->setData(NameEditDelegate::FullNameRole, whole);
+    item->setData(Qt::AccessibleTextRole, whole);
+    item->setToolTip(whole);
+}
+
+void ChooserView::showPicture(const QPixmap &picture, int id)
+{
+    PicUser->setPixmap(picture);
+    const QListWidgetItem *item = itemOf(id);
+    PicUser->setAccessibleName(item ? GetLangText(QStringLiteral("pictureof"))
+                                          .arg(item->data(NameEditDelegate::FullNameRole).toString())
+                                    : GetLangText(QStringLiteral("userpicture")));
 }
 
 int ChooserView::currentId() const

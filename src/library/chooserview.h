@@ -41,6 +41,13 @@ public:
     int currentId() const;
     QListWidgetItem *itemOf(int id) const;
 
+    // Gives an item its name: shown as the list has room for (shown), kept whole for the rename,
+    // the tooltip and screen readers.
+    static void nameItem(QListWidgetItem *item, const QString &whole, const QString &shown);
+    // Shows a picture beside the list, named after the item with that id (the user's picture
+    // while there is none).
+    void showPicture(const QPixmap &picture, int id);
+
 protected:
     // How the list shows its items: their pictures' side, the grid they stand in, and whether
     // every item takes the same room.

@@ -3,6 +3,7 @@
 #include "setstore.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
+#include "core/delaywords.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/namedcontrols.h"
@@ -68,7 +69,7 @@ FrmLibraryName::FrmLibraryName(QWidget *parent)
     placeTwips(label2, 120, 720, 1560, 375);
     placeTwips(TxtCreator, 1740, 690, 3900, 405);
     placeTwips(label3, 120, 1260, 1560, 375);
-    placeTwips(LblDays, 1740, 1260, 3375, 375);
+    placeTwips(LblDays, 1740, 1260, 3375, 510);
     placeTwips(CmdDelay, 5175, 1260, 465, 375);
     placeTwips(Label4, 120, 1800, 5520, 555);
     placeTwips(CmdOk, 2865, 2520, 1335, 375);
@@ -82,13 +83,26 @@ FrmLibraryName::FrmLibraryName(QWidget *parent)
 
 QLabel *FrmLibraryName::newDelaysLabel(QWidget *parent)
 {
-    auto *days = new QLabel(QString::fromLatin1(SetStore::DefaultDelays), parent);
+    auto *days = new QLabel(parent);
     days->setObjectName(QStringLiteral("LblDays"));
     days->setFont(tahomaFont(9.75));
     days->setAlignment(Qt::AlignCenter);
     days->setFrameShape(QFrame::Box);
-    days->setLayoutDirection(Qt::LeftToRight);
+    // The delays in words take two lines where one is too short for them.
+    days->setWordWrap(true);
+    setDelays(days, QString::fromLatin1(SetStore::DefaultDelays));
     return days;
+}
+
+void FrmLibraryName::setDelays(QLabel *days, const QString &list)
+{
+    days->setProperty("delays", list);
+    days->setText(DelaysInWords(list));
+}
+
+QString FrmLibraryName::delaysOf(const QLabel *days)
+{
+    return days->property("delays").toString();
 }
 
 QPushButton *FrmLibraryName::newDelaysButton(QWidget *parent)
@@ -103,9 +117,9 @@ void FrmLibraryName::editDelays(QLabel *days)
 {
     if (!coreHooks().showTestDelays)
         return;
-    const QString list = coreHooks().showTestDelays(days->text(), days->window());
+    const QString list = coreHooks().showTestDelays(delaysOf(days), days->window());
     if (!list.isEmpty())
-        days->setText(QStringLiteral("Day{") + list + QLatin1Char('}'));
+        setDelays(days, QStringLiteral("Day{") + list + QLatin1Char('}'));
 }
 
 void FrmLibraryName::CmdDelay_Click()
@@ -124,7 +138,7 @@ void FrmLibraryName::CmdOK_Click()
             return;
         }
     }
-    m_entries = Entries{TxtName->text(), TxtCreator->text(), LblDays->text()};
+    m_entries = Entries{TxtName->text(), TxtCreator->text(), delaysOf(LblDays)};
     NewSetDelays = m_entries->delays;
     NewSetName = m_entries->name;
     NewSetCreator = m_entries->creator;
@@ -143,7 +157,7 @@ std::optional<FrmLibraryName::Entries> FrmLibraryName::ask(QWidget *parent, cons
     dialog.TxtCreator->setText(creator);
     dialog.TxtCreator->setEnabled(creatorEnabled);
     if (!delays.isEmpty())
-        dialog.LblDays->setText(delays);
+        setDelays(dialog.LblDays, delays);
     dialog.m_check = check;
     // A test answers with the entries it types ("name", "creator", "delays"); no answer is Cancel.
     // An OK that the check refuses leaves the dialog open for the next answer.
@@ -159,7 +173,7 @@ std::optional<FrmLibraryName::Entries> FrmLibraryName::ask(QWidget *parent, cons
         if (typed.contains(QStringLiteral("creator")))
             dialog.TxtCreator->setText(typed.value(QStringLiteral("creator")).toString());
         if (typed.contains(QStringLiteral("delays")))
-            dialog.LblDays->setText(typed.value(QStringLiteral("delays")).toString());
+            setDelays(dialog.LblDays, typed.value(QStringLiteral("delays")).toString());
         dialog.CmdOK_Click();
         if (dialog.result() == QDialog::Accepted)
             return dialog.m_entries;

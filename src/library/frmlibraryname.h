@@ -51,6 +51,10 @@ public:
     static QPushButton *newDelaysButton(QWidget *parent);
     // Lets the user edit the list shown; Cancel keeps it.
     static void editDelays(QLabel *days);
+    // The label shows a delay list in words of the interface language and keeps the list itself
+    // ("Day{0.083,2,4,8,16}") for the set it makes.
+    static void setDelays(QLabel *days, const QString &list);
+    static QString delaysOf(const QLabel *days);
     void CmdOK_Click();
 
     QLineEdit *TxtName = nullptr;

@@ -210,12 +210,11 @@ void Library::SetLibraries()
     ListUsers->clear();
     m_setPictures.clear();
     for (const SetStore::Set &set : SetStore::listSets(appState().UserId())) {
-        auto *item = new QListWidgetItem(shortName(set.name));
+        auto *item = new QListWidgetItem;
         item->setData(IdRole, set.id);
-        item->setData(NameEditDelegate::FullNameRole, set.name);
+        nameItem(item, set.name, shortName(set.name));
         item->setData(DueRole, CountDueCards(set.id));
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-        item->setToolTip(set.name);
         if (!set.picture.isNull())
             m_setPictures.insert(set.id, set.picture);
         const QImage picture = set.picture.isNull() ? DefaultPictures::set() : set.picture;
@@ -283,8 +282,9 @@ void Library::SetPic(int setId)
     if (shown.isNull())
         shown = appState().UserPicture.isNull() ? DefaultPictures::user() : appState().UserPicture;
     m_shownPicture = shown;
-    PicUser->setPixmap(QPixmap::fromImage(shown.scaled(PicturePicker::Side, PicturePicker::Side,
-                                                       Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    showPicture(QPixmap::fromImage(shown.scaled(PicturePicker::Side, PicturePicker::Side, Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation)),
+                setId);
 }
 
 void Library::SetLibraryStatus(int setId)
@@ -405,9 +405,7 @@ void Library::ListUsers_AfterLabelEdit(int row, const QString &text)
     if (!item || text.isEmpty())
         return;
     SetStore::renameSet(item->data(IdRole).toInt(), text);
-    item->setText(text);
-    item->setData(NameEditDelegate::FullNameRole, text);
-    item->setToolTip(text);
+    nameItem(item, text, text);
 }
 
 void Library::CmdDelete_Click()

@@ -28,13 +28,13 @@ std::optional<QString> ShowPasswordBox(const QString &prompt, const QString &tit
     return typed ? std::optional<QString>(text) : std::nullopt;
 }
 
-bool AskUserPassword(int userId, const QString &shownName, PasswordCancel cancel)
+bool AskUserPassword(int userId, PasswordCancel cancel)
 {
     const std::optional<UserStore::User> user = UserStore::user(userId);
     if (!user || user->password.isEmpty())
         return true;
     const std::optional<QString> typed = ShowPasswordBox(GetLangText(QStringLiteral("%94%")),
-                                                         GetLangText(QStringLiteral("%208%")) + shownName);
+                                                         GetLangText(QStringLiteral("%208%")) + user->name);
     if (!typed && cancel == PasswordCancel::Quiet)
         return false;
     if (UserStore::checkPassword(userId, typed.value_or(QString())))

@@ -14,6 +14,6 @@ enum class PasswordCancel {
     Quiet, // the end of what asked, without a word
 };
 
-// For a user who has a password: asks for it (the title names the user) and says so when it is
-// wrong. True when the user has no password or it was typed right.
-bool AskUserPassword(int userId, const QString &shownName, PasswordCancel cancel);
+// For a user who has a password: asks for it (the title names the user, whole) and says so when
+// it is wrong. True when the user has no password or it was typed right.
+bool AskUserPassword(int userId, PasswordCancel cancel);

@@ -8,7 +8,6 @@
 #include "platform/wholefile.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QBuffer>
 
 QString PicturePicker::askFile(QWidget *parent, const QString &title)
@@ -18,7 +17,7 @@ QString PicturePicker::askFile(QWidget *parent, const QString &title)
     QVariant answer;
     if (Prompt::intercept({Prompt::OpenFile, title, title, 0, filter}, &answer))
         return answer.toString();
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    return FileDialogs::showOpen(parent, title, QString(), filter);
 }
 
 QImage PicturePicker::fromFile(const QString &path)

@@ -142,11 +142,10 @@ void UserLogin::SetUsers()
             if (!picture.isNull())
                 m_pictures.insert(user.id, picture);
         }
-        auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(pictureOf(user.id))), shownName(user.name));
+        auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(pictureOf(user.id))), QString());
         item->setData(IdRole, user.id);
-        item->setData(NameEditDelegate::FullNameRole, user.name);
+        nameItem(item, user.name, shownName(user.name));
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-        item->setToolTip(user.name);
         ListUsers->addItem(item);
     }
     if (ListUsers->count() == 0)
@@ -157,7 +156,7 @@ void UserLogin::SetUsers()
 
 void UserLogin::SetPic(int userId)
 {
-    PicUser->setPixmap(QPixmap::fromImage(pictureOf(userId)));
+    showPicture(QPixmap::fromImage(pictureOf(userId)), userId);
 }
 
 void UserLogin::CmdContinue_Click()
@@ -174,7 +173,7 @@ void UserLogin::CmdContinue_Click()
 bool UserLogin::ownPasswordGiven(const UserStore::User &user)
 {
     // A cancelled question is a wrong password here, with its message.
-    return AskUserPassword(user.id, shownName(user.name), PasswordCancel::Wrong);
+    return AskUserPassword(user.id, PasswordCancel::Wrong);
 }
 
 void UserLogin::login(int userId, const QString &fullName, bool passwordChecked)
@@ -232,7 +231,7 @@ void UserLogin::CmdDelete_Click()
         ShowMsgBox(GetLangText(QStringLiteral("%198%")));
         return;
     }
-    if (ShowMsgBox(GetLangText(QStringLiteral("%31%")) + QLatin1Char('\n') + shownName(user->name), 4) != 6)
+    if (ShowMsgBox(GetLangText(QStringLiteral("%31%")) + QLatin1Char('\n') + user->name, 4) != 6)
         return;
     if (UserStore::deleteUser(id) == UserStore::DeleteResult::OwnsSets) {
         ShowMsgBox(GetLangText(QStringLiteral("%198%")));
@@ -253,7 +252,7 @@ void UserLogin::CmdSetPassword_Click()
     user = UserStore::user(id);
     if (!user)
         return;
-    const std::optional<QString> password = FrmSetPassword::ask(this, shownName(user->name));
+    const std::optional<QString> password = FrmSetPassword::ask(this, user->name);
     if (!password)
         return;
     if (password->isEmpty()) {

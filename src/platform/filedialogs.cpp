@@ -1,8 +1,12 @@
 #include "filedialogs.h"
 
 #include "prompt.h"
+#include "toolkitlanguage.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -11,6 +15,42 @@ std::function<QString(const QString &)> &nameTranslator()
 {
     static std::function<QString(const QString &)> translator;
     return translator;
+}
+
+// The file list's sizes and dates as the interface language writes them: the toolkit writes
+// them as the system's language does.
+class InterfaceLocaleColumns : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    enum Column { Name, Size, Kind, Modified };
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != Size && index.column() != Modified))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale locale = toolkitLocale();
+        if (index.column() == Modified)
+            return locale.toString(files->lastModified(source), QLocale::ShortFormat);
+        return files->isDir(source) ? QVariant(QString())
+                                    : QVariant(locale.formattedDataSize(files->size(source)));
+    }
+};
+
+// The toolkit's own window, never the desktop's, so that it speaks the interface language.
+void speakInterfaceLanguage(QFileDialog &dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new InterfaceLocaleColumns(&dialog));
+    // A folder's path and a filter's patterns read left to right in a right-to-left window too:
+    // the path's first "/" would stand at its end and the patterns' brackets would turn.
+    for (const char *name : {"lookInCombo", "fileTypeCombo"}) {
+        if (auto *box = dialog.findChild<QComboBox *>(QLatin1String(name)))
+            box->setLayoutDirection(Qt::LeftToRight);
+    }
 }
 } // namespace
 
@@ -41,7 +81,19 @@ QString FileDialogs::askOpen(QWidget *parent, const QString &filter, const QStri
     QVariant answer;
     if (Prompt::intercept({Prompt::OpenFile, startFolder, QString(), 0, filter}, &answer))
         return answer.toString();
-    return QFileDialog::getOpenFileName(parent, QString(), startFolder, qtFilter(filter));
+    return showOpen(parent, QString(), startFolder, qtFilter(filter));
+}
+
+QString FileDialogs::showOpen(QWidget *parent, const QString &title, const QString &startFolder,
+                              const QString &qtFilter)
+{
+    QFileDialog dialog(parent, title, startFolder, qtFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    speakInterfaceLanguage(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 QString FileDialogs::askSave(QWidget *parent, const QString &filter, const QString &proposedName,
@@ -52,6 +104,7 @@ QString FileDialogs::askSave(QWidget *parent, const QString &filter, const QStri
         return answer.toString();
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    speakInterfaceLanguage(dialog);
     dialog.setNameFilter(qtFilter(filter));
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.selectFile(proposedName);

@@ -21,6 +21,11 @@ public:
 
     // The chosen path; empty on Cancel.
     static QString askOpen(QWidget *parent, const QString &filter, const QString &startFolder = QString());
+    // The open dialog itself, past the seam (for callers that ask the seam their own way): the
+    // toolkit's window in the interface language, its sizes and dates written as that language
+    // writes them. The chosen path; empty on Cancel.
+    static QString showOpen(QWidget *parent, const QString &title, const QString &startFolder,
+                            const QString &qtFilter);
     // The chosen path; empty on Cancel. defaultSuffix is added to a name typed without one.
     static QString askSave(QWidget *parent, const QString &filter, const QString &proposedName,
                            const QString &defaultSuffix);

@@ -2,6 +2,7 @@
 
 #include "acpribbon.h"
 #include "textdirection.h"
+#include "windowutils.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -47,12 +48,19 @@ public:
 
     QLabel *label() const { return static_cast<QLabel *>(widget()); }
 
+    // A label that answers a click and takes the focus.
+    bool pressable() const
+    {
+        return (label()->focusPolicy() & Qt::TabFocus) &&
+               (isPressableLabel(label()) || (label()->testAttribute(Qt::WA_SetCursor) &&
+                                              label()->cursor().shape() == Qt::PointingHandCursor));
+    }
+
     QAccessible::Role role() const override
     {
-        // A label that answers a click and takes the focus is read as the button it acts as.
-        if ((label()->focusPolicy() & Qt::TabFocus) && label()->testAttribute(Qt::WA_SetCursor) &&
-            label()->cursor().shape() == Qt::PointingHandCursor)
-            return QAccessible::Button;
+        // It is read as the button it acts as, or as a link where its words are what it says.
+        if (pressable())
+            return pressedAs(label()) == PressedAs::Link ? QAccessible::Link : QAccessible::Button;
         if (!label()->pixmap().isNull() || !label()->picture().isNull())
             return QAccessible::Graphic;
         if (label()->movie())
@@ -95,6 +103,20 @@ public:
         if (t == QAccessible::ImageInterface && role() == QAccessible::Graphic)
             return static_cast<QAccessibleImageInterface *>(this);
         return QAccessibleWidget::interface_cast(t);
+    }
+
+    // Its first action, the one a screen reader takes, is the click.
+    QStringList actionNames() const override
+    {
+        return pressable() ? QStringList{pressAction()} + QAccessibleWidget::actionNames()
+                           : QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && pressable())
+            pressLabel(label());
+        else
+            QAccessibleWidget::doAction(action);
     }
 
     QString imageDescription() const override { return spokenText(label()->toolTip()); }
@@ -422,6 +444,19 @@ QModelIndex shownIndex(const QAbstractItemView *view, int row, int column)
     return at.isValid() ? at.siblingAtColumn(column) : QModelIndex();
 }
 
+// The edit field of an editable list box is an object of its own, which a screen reader reads when
+// the box takes the focus: it carries the box's name (its label's), which the toolkit gives the box
+// alone. Empty for any other object, and for a field named on purpose.
+QString editFieldName(const QObject *object)
+{
+    auto *edit = qobject_cast<const QLineEdit *>(object);
+    auto *box = edit ? qobject_cast<QComboBox *>(edit->parentWidget()) : nullptr;
+    if (!box || box->lineEdit() != edit || !edit->accessibleName().isEmpty())
+        return QString();
+    QAccessibleInterface *named = QAccessible::queryAccessibleInterface(box);
+    return named ? named->text(QAccessible::Name) : QString();
+}
+
 // Who is making an interface for an object: that object's own interface is being made beneath.
 thread_local const QObject *s_innerFor = nullptr;
 
@@ -522,7 +557,14 @@ public:
         }
         return -1;
     }
-    QString text(QAccessible::Text t) const override { return inner() ? inner()->text(t) : QString(); }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            if (QString name = editFieldName(object()); !name.isEmpty())
+                return name;
+        }
+        return inner() ? inner()->text(t) : QString();
+    }
     void setText(QAccessible::Text t, const QString &text) override
     {
         if (!blocked() && inner())

@@ -14,8 +14,71 @@
 #include <QTranslator>
 
 namespace {
-QPointer<QTranslator> g_translator;
-bool g_rightToLeft = false; // the toolkit's translation reads right to left
+QPointer<QTranslator> g_translator; // the toolkit's own
+QPointer<QTranslator> g_supplement; // ours, for what the toolkit's lacks
+bool g_rightToLeft = false;         // the toolkit's translation reads right to left
+QString g_code;
+
+// The toolkit's English texts that its translation lacks, where it uses them, and the interface
+// text keys that give them.
+struct Supplied
+{
+    const char *context;
+    const char *english;
+    const char *key;
+};
+const Supplied SuppliedTexts[] = {
+    // The kind of an entry of a file list.
+    {"QAbstractFileIconProvider", "Folder", "toolkitfolder"},
+    {"QAbstractFileIconProvider", "File", "toolkitfile"},
+    {"QAbstractFileIconProvider", "Drive", "toolkitdrive"},
+    // The print window's choice of pages by their numbers, and of printing on both sides.
+    {"QPrintSettingsOutput", "Pages", "toolkitpages"},
+    {"QPrintSettingsOutput", "Off", "toolkitoneside"},
+    {"QPrintSettingsOutput", "Long side binding", "toolkitlongside"},
+    {"QPrintSettingsOutput", "Short side binding", "toolkitshortside"},
+};
+
+QString suppliedKey(const char *context, const char *english)
+{
+    return QLatin1String(context) + QLatin1Char('\x1f') + QString::fromUtf8(english);
+}
+
+// Answers only the texts it holds, which never change once made: the file windows ask from
+// their own thread.
+class SupplementTranslator : public QTranslator
+{
+public:
+    SupplementTranslator(QHash<QString, QString> texts, QObject *parent)
+        : QTranslator(parent), m_texts(std::move(texts))
+    {}
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        return context && source ? m_texts.value(suppliedKey(context, source)) : QString();
+    }
+    bool isEmpty() const override { return m_texts.isEmpty(); }
+
+private:
+    const QHash<QString, QString> m_texts;
+};
+
+// Translators are asked last installed first: the supplement goes in first, so that it is
+// asked only where the toolkit's own has nothing.
+void installSupplementUnder(QTranslator *supplement)
+{
+    if (g_supplement) {
+        QCoreApplication::removeTranslator(g_supplement);
+        delete g_supplement;
+    }
+    if (!supplement)
+        return;
+    if (g_translator)
+        QCoreApplication::removeTranslator(g_translator);
+    QCoreApplication::installTranslator(supplement);
+    g_supplement = supplement;
+    if (g_translator)
+        QCoreApplication::installTranslator(g_translator);
+}
 
 // Whether the letter after a caption's "&" joins a letter beside it, as Persian letters do: an
 // underline drawn under it alone would cut it from its word, and it would take its isolated form.
@@ -163,6 +226,7 @@ private:
 
 void UseToolkitLanguage(const QString &code)
 {
+    g_code = code;
     auto *app = QCoreApplication::instance();
     if (!app)
         return;
@@ -170,6 +234,7 @@ void UseToolkitLanguage(const QString &code)
     // translation of the toolkit must not turn the whole application.
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     g_rightToLeft = false;
+    installSupplementUnder(nullptr); // the texts of the language before
     if (g_translator) {
         QCoreApplication::removeTranslator(g_translator);
         delete g_translator;
@@ -177,8 +242,10 @@ void UseToolkitLanguage(const QString &code)
     if (code.isEmpty() || code == QLatin1String("en"))
         return;
     auto *translator = new QTranslator(app);
-    if (translator->load(QStringLiteral("qtbase_") + code,
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+    // "qt_" gathers the translations of every module (the base, multimedia, ...).
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if ((translator->load(QStringLiteral("qt_") + code, folder) ||
+         translator->load(QStringLiteral("qtbase_") + code, folder)) &&
         QCoreApplication::installTranslator(translator)) {
         g_translator = translator;
         g_rightToLeft =
@@ -186,6 +253,37 @@ void UseToolkitLanguage(const QString &code)
     } else {
         delete translator;
     }
+}
+
+void SupplyToolkitTexts(const std::function<QString(const QString &key)> &textOf)
+{
+    auto *app = QCoreApplication::instance();
+    // English needs none: the toolkit speaks it.
+    if (!app || !textOf || g_code.isEmpty() || g_code == QLatin1String("en")) {
+        installSupplementUnder(nullptr);
+        return;
+    }
+    QHash<QString, QString> texts;
+    for (const Supplied &s : SuppliedTexts) {
+        const QString text = textOf(QLatin1String(s.key));
+        if (!text.isEmpty())
+            texts.insert(suppliedKey(s.context, s.english), text);
+    }
+    installSupplementUnder(texts.isEmpty() ? nullptr : new SupplementTranslator(std::move(texts), app));
+}
+
+QLocale languageLocale(const QString &code)
+{
+    const QLocale system;
+    if (code.isEmpty() || QLocale::languageToCode(system.language()) == code)
+        return system;
+    const QLocale chosen(code);
+    return chosen.language() == QLocale::C ? system : chosen;
+}
+
+QLocale toolkitLocale()
+{
+    return languageLocale(g_code);
 }
 
 void FollowWidgetDirectionInPopups()

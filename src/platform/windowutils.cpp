@@ -84,8 +84,71 @@ void standInFor(QWidget *standIn, QWidget *button)
         new StandIn(standIn, button);
 }
 
+namespace {
+// A submenu opens beside its menu on the side its direction gives; where that would leave it
+// outside the window the menu was opened from and the other side keeps it inside, it opens there.
+class SubmenuInWindow : public QObject
+{
+public:
+    SubmenuInWindow(QMenu *submenu, QMenu *menu, const QWidget *window)
+        : QObject(submenu), m_menu(menu), m_window(window)
+    {
+        submenu->installEventFilter(this);
+    }
+
+    void setWindow(const QWidget *window) { m_window = window; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *submenu = qobject_cast<QMenu *>(watched);
+        if (event->type() != QEvent::Show || !submenu || !m_menu || !m_window)
+            return false;
+        const QRect area = m_window->frameGeometry();
+        const QRect r = submenu->geometry();
+        const auto inside = [&](int x) { return x >= area.left() && x + r.width() - 1 <= area.right(); };
+        if (inside(r.x()))
+            return false;
+        const QRect beside = m_menu->geometry();
+        for (const int x : {beside.right() + 1, beside.left() - r.width()}) {
+            if (inside(x)) {
+                submenu->move(x, r.y());
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QMenu> m_menu;
+    QPointer<const QWidget> m_window;
+};
+
+void keepSubmenusInWindow(QMenu *menu, const QWidget *window, int depth = 0)
+{
+    if (depth > 8)
+        return;
+    for (QAction *action : menu->actions()) {
+        QMenu *submenu = action->menu();
+        if (!submenu || submenu == menu)
+            continue;
+        // (It is no QObject subclass of its own to the meta-object system: looked for by type.)
+        SubmenuInWindow *kept = nullptr;
+        for (QObject *child : submenu->children()) {
+            if ((kept = dynamic_cast<SubmenuInWindow *>(child)))
+                break;
+        }
+        if (kept)
+            kept->setWindow(window);
+        else
+            new SubmenuInWindow(submenu, menu, window);
+        keepSubmenusInWindow(submenu, window, depth + 1);
+    }
+}
+} // namespace
+
 QPoint menuPlaceBelow(QMenu *menu, const QWidget *button, const QRect &part)
 {
+    keepSubmenusInWindow(menu, button->window());
     menu->setLayoutDirection(button->layoutDirection());
     menu->ensurePolished(); // a menu not shown yet has its style's size only once polished
     const QRect r = part.isEmpty() ? button->rect() : part;
@@ -237,6 +300,8 @@ void nameInWords(QWidget *control)
 }
 
 namespace {
+const char *const PressedAsProperty = "pressedAs";
+
 // A label's frame while it has the focus and, for a label that answers a click, Space or Enter
 // as that click.
 class LabelKeys : public QObject
@@ -264,11 +329,7 @@ public:
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
-        // The window hears the click it knows.
-        const QPointF centre = QRectF(label->rect()).center();
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, label->mapToGlobal(centre), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(label, &release);
+        pressLabel(label);
         return true;
     }
 
@@ -292,12 +353,35 @@ void focusFrame(QLabel *label)
     watchLabelKeys(label, false);
 }
 
-void pressableLabel(QLabel *label)
+void pressableLabel(QLabel *label, PressedAs as)
 {
     if (!label)
         return;
     label->setFocusPolicy(Qt::StrongFocus);
+    label->setProperty(PressedAsProperty, int(as));
     watchLabelKeys(label, true);
+}
+
+bool isPressableLabel(const QLabel *label)
+{
+    return label && label->property(PressedAsProperty).isValid();
+}
+
+PressedAs pressedAs(const QLabel *label)
+{
+    return label && label->property(PressedAsProperty).toInt() == int(PressedAs::Link) ? PressedAs::Link
+                                                                                       : PressedAs::Button;
+}
+
+void pressLabel(QLabel *label)
+{
+    if (!label)
+        return;
+    // The window hears the click it knows.
+    const QPointF centre = QRectF(label->rect()).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, label->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(label, &release);
 }
 
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox, bool maxButton,

@@ -23,9 +23,10 @@ void standInFor(QWidget *standIn, QWidget *button);
 // Every menu opened from a button goes through these, however the button was pressed (the mouse,
 // a key or a screen reader): it takes the direction of the view the button stands in and opens
 // under the button, flush with its leading edge. part is the piece of the control that is the
-// button (a ribbon's), the whole control when empty. menuPlaceBelow gives that place (and sets the
-// direction); execMenuBelow waits for the menu and returns the item chosen, popupMenuBelow does not
-// wait.
+// button (a ribbon's), the whole control when empty. Its submenus open on the side that keeps
+// them inside the button's window where the side of their direction would not. menuPlaceBelow
+// gives that place (and sets the direction); execMenuBelow waits for the menu and returns the item
+// chosen, popupMenuBelow does not wait.
 // Esc that closes such a menu leaves the focus on its button (focusBackToButton).
 QPoint menuPlaceBelow(QMenu *menu, const QWidget *button, const QRect &part = QRect());
 QAction *execMenuBelow(QMenu *menu, const QWidget *button, const QRect &part = QRect());
@@ -45,8 +46,16 @@ void nameInWords(QWidget *control);
 // A label that takes the focus shows a frame while it has it.
 void focusFrame(QLabel *label);
 // A label that answers a click (its window filters the release) is reached by Tab as well, shows
-// a frame while it has the focus, and takes Space or Enter as that click.
-void pressableLabel(QLabel *label);
+// a frame while it has the focus, and takes Space or Enter as that click; a screen reader's press
+// is that click too. It is read as the button it acts as, or, where its words are what it says (a
+// line of text that opens a web page), as a link.
+enum class PressedAs { Button, Link };
+void pressableLabel(QLabel *label, PressedAs as = PressedAs::Button);
+// Whether a label was made pressable, and as what.
+bool isPressableLabel(const QLabel *label);
+PressedAs pressedAs(const QLabel *label);
+// The click a pressable label answers, as its window hears it.
+void pressLabel(QLabel *label);
 // Rebuilds a shown window's frame for another border style (0 none, 1 fixed single, 2 sizable,
 // 3 fixed dialog, 4 fixed tool window, 5 sizable tool window).
 void SetBorderStyle(QWidget *window, int borderStyle, bool clipControls, bool controlBox, bool maxButton,

@@ -37,7 +37,7 @@ Diagram::Diagram(QWidget *parent) : QWidget(parent)
         const bool dark = i == 4 || i == 5 || i == 6 || i == 8 || i == 9 || i == 10;
         CmdBox[size_t(i)] = segment(Picture6, QStringLiteral("CmdBox"), i, chartColor(i),
                                     dark ? QColor(Qt::white) : QColor(Qt::black));
-        CmdBox[size_t(i)]->setToolTip(GetLangText(QStringLiteral("%48%")) + QString::number(i));
+        CmdBox[size_t(i)]->setToolTip(boxName(i));
         CmdBox[size_t(i)]->hide();
     }
     CmdDisabled = segment(Picture6, QStringLiteral("CmdDisabled"), -1, chartColor(11), QColor(Qt::black));

@@ -51,7 +51,6 @@ int px(double twips)
     return twipsToPixels(twips);
 }
 
-
 QChartView *chartView(QWidget *panel, const QString &name)
 {
     auto *chart = new QChart;
@@ -153,8 +152,7 @@ FrmChart::FrmChart(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(CmbChart, &QComboBox::activated, this, &FrmChart::CmbChart_Click);
     connect(CmbFlashcard, &QComboBox::activated, this, &FrmChart::CmbFlashcard_Click);
     connect(CmbBox, &QComboBox::activated, this, &FrmChart::CmbBox_Click);
-    connect(CmdSetting, &QPushButton::clicked, this,
-            [this] { popupMenuBelow(MnuSetting, CmdSetting); });
+    connect(CmdSetting, &QPushButton::clicked, this, [this] { popupMenuBelow(MnuSetting, CmdSetting); });
     connect(MnuSelectLabel, &QAction::triggered, this, &FrmChart::MnuSelectLabel_Click);
     connect(MnuDisableSelect, &QAction::triggered, this, &FrmChart::MnuDisableSelect_Click);
     connect(MSChart1->chart(), &QChart::plotAreaChanged, this, &FrmChart::placeBoxLabels);
@@ -194,6 +192,10 @@ void FrmChart::Form_Load()
     ClampSizeProc(this);
     applyFormBackColor(this);
     LstFlashCard->setAccessibleName(GetLangText(QStringLiteral("%114%")));
+    // The charts take the focus: a screen reader hears which chart it is, and the box chart's
+    // columns as words (LoadChart1).
+    MSChart1->setAccessibleName(GetLangText(QStringLiteral("%230%")));
+    MSChart2->setAccessibleName(GetLangText(QStringLiteral("%127%")));
 
     // The box chart: not yet due at the foot of each column, due now above it.
     auto *series = new QStackedBarSeries;
@@ -207,7 +209,7 @@ void FrmChart::Form_Load()
     for (int r = 1; r <= 10; ++r) {
         *notDue << 0;
         *due << 0;
-        const QString name = GetLangText(QStringLiteral("%47%")) + QString::number(r);
+        const QString name = boxName(r);
         if (rtl)
             categories.prepend(name);
         else
@@ -235,7 +237,7 @@ void FrmChart::Form_Load()
     for (const char *key : {"%230%", "%127%", "%114%"})
         CmbChart->addItem(GetLangText(QLatin1String(key)));
     for (int i = 1; i <= BoxLevels; ++i)
-        CmbBox->addItem(GetLangText(QStringLiteral("%47%")) + QLatin1Char(' ') + QString::number(i));
+        CmbBox->addItem(boxName(i));
     CmbBox->setCurrentIndex(0);
 
     ApplyLanguage(this, QStringLiteral("FrmChart"));
@@ -366,6 +368,8 @@ void FrmChart::LoadChart1()
     QBarSet *notDue = series->barSets().at(0);
     QBarSet *due = series->barSets().at(1);
     int top = 0;
+    QStringList columns;
+    const QLocale locale = interfaceLocale();
     for (int r = 1; r <= 10; ++r) {
         const int total = m_chartCounts.total[size_t(r)];
         const int dueNow = m_chartCounts.due[size_t(r)];
@@ -375,7 +379,10 @@ void FrmChart::LoadChart1()
         notDue->replace(column, total - dueNow);
         due->replace(column, dueNow);
         top = qMax(top, total);
+        columns << GetLangText(QStringLiteral("chartcolumn"))
+                       .arg(boxName(r), locale.toString(total), locale.toString(dueNow));
     }
+    MSChart1->setAccessibleDescription(columns.join(QLatin1Char(' ')));
     auto *y = static_cast<QValueAxis *>(MSChart1->chart()->axes(Qt::Vertical).constFirst());
     // Whole steps: small counts would otherwise be labelled 0, 0, 1, 1, 2.
     const BoxCounts::Axis axis = BoxCounts::axisFor(top);
@@ -423,7 +430,7 @@ void FrmChart::LoadChart2(int days)
     int top = 0;
     for (int k = level + 1; k <= 9; ++k) {
         auto *line = new QLineSeries;
-        line->setName(GetLangText(QStringLiteral("%47%")) + QString::number(k));
+        line->setName(boxName(k));
         line->setPen(QPen(chartColor(k), 2.5));
         for (int r = 1; r <= shown; ++r) {
             const int n = m_progress[size_t(r)][size_t(k)];

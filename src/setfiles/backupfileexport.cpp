@@ -123,7 +123,8 @@ bool writeHistory(int setId, const QString &folder)
 
 QString BackupFileExport::defaultName(const QString &setName, const QString &userName)
 {
-    QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    // Written as the interface language writes dates: a Persian interface proposes no English month.
+    QString date = interfaceLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
     date.replace(QLatin1Char('/'), QLatin1Char('.'));
     return QStringLiteral("MorvikQuendalBackup_") + SafeFileName(setName) + QLatin1Char('_') +
            SafeFileName(userName) + date + QLatin1String(BackupFileV2::Extension);

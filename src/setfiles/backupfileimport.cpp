@@ -390,7 +390,7 @@ std::optional<BackupFileImport::Target> BackupFileImport::ask(const BackupFileV2
     } else {
         t.userId = user->at(0).toInt();
         // The user logged in has typed the password already.
-        if (t.userId != appState().UserId() && !AskUserPassword(t.userId, f.userName, PasswordCancel::Quiet))
+        if (t.userId != appState().UserId() && !AskUserPassword(t.userId, PasswordCancel::Quiet))
             return std::nullopt;
         t.setId = Database::scalar(
                       QStringLiteral(

@@ -4,7 +4,6 @@
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "library/passwordbox.h"
-#include "library/userlogin.h"
 #include "library/userstore.h"
 #include "platform/prompt.h"
 
@@ -88,7 +87,7 @@ std::optional<int> FrmImportUser::ask(QWidget *parent, const QString &fileName)
     if (userId == 0)
         return std::nullopt;
     const std::optional<UserStore::User> user = UserStore::user(userId);
-    if (!user || !AskUserPassword(userId, UserLogin::shownName(user->name), PasswordCancel::Quiet))
+    if (!user || !AskUserPassword(userId, PasswordCancel::Quiet))
         return std::nullopt;
     return userId;
 }

@@ -107,7 +107,7 @@ FrmOldVer::FrmOldVer(QWidget *parent)
     placeTwips(label3, 120, 1260, 1680, 375);
     placeTwips(CmbLibraries, 1860, 1245, 4755, 375);
     placeTwips(label4, 120, 1800, 1680, 375);
-    placeTwips(LblDays, 1860, 1800, 4275, 375);
+    placeTwips(LblDays, 1860, 1800, 4275, 510);
     placeTwips(CmdDelay, 6195, 1800, 420, 375);
     placeTwips(LblPrompt, 120, 2340, 6495, 375);
     placeTwips(CmdOK, 3840, 2880, 1335, 375);
@@ -337,7 +337,7 @@ bool FrmOldVer::InsertLibrary(const QString &folder, const QString &userName, co
     target.newSet = true;
     target.NewSetName = setName;
     target.NewSetCreator = QStringLiteral("Morvik");
-    target.NewSetDelays = LblDays->text();
+    target.NewSetDelays = FrmLibraryName::delaysOf(LblDays);
     bool done = true;
     try {
         V1Files::store(cards, media, target, AddDefaultLibrarySettings, nullptr);

@@ -8,7 +8,6 @@
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "library/passwordbox.h"
-#include "library/userlogin.h"
 #include "library/userstore.h"
 #include "platform/pathutils.h"
 
@@ -166,7 +165,7 @@ void PhoneProgressImport::ImportPhoneProgress(const QString &path)
                 refuse(GetLangText(QStringLiteral("phoneprogressset")));
                 return;
             }
-            if (!AskUserPassword(user->id, UserLogin::shownName(user->name), PasswordCancel::Quiet))
+            if (!AskUserPassword(user->id, PasswordCancel::Quiet))
                 return;
             apply(*progress);
             return;

@@ -290,6 +290,9 @@ void Quendal::start()
     const QImage picture = s.LibraryPicture.isNull() ? s.UserPicture : s.LibraryPicture;
     if (!picture.isNull())
         PicUser->setPixmap(QPixmap::fromImage(picture));
+    PicUser->setAccessibleName(s.LibraryPicture.isNull()
+                                   ? GetLangText(QStringLiteral("pictureof")).arg(s.UserName)
+                                   : GetLangText(QStringLiteral("pictureof")).arg(s.LibraryName));
     HorizontalMnu->setChecked(s.FlashCardPosition == 1);
     VerticalMnu->setChecked(s.FlashCardPosition != 1);
 

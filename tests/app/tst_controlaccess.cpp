@@ -45,6 +45,7 @@
 #include "library/userlogin.h"
 #include "platform/acpribbon.h"
 #include "platform/prompt.h"
+#include "platform/richtextbox.h"
 #include "platform/windowutils.h"
 #include "print/frmprintsettings.h"
 #include "report/cardlistquery.h"
@@ -67,6 +68,8 @@
 #include <QButtonGroup>
 #include <QAccessible>
 #include <QApplication>
+#include <QChartView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -163,9 +166,12 @@ bool insideCompound(const QWidget *w, const QWidget *window)
     return false;
 }
 
-// What a user acts on: buttons, boxes, lists, sliders, tabs, and labels that answer a click.
+// What a user acts on: buttons, boxes, lists, sliders, tabs, and labels that answer a click; and
+// whatever else Tab stops at (a read-only text, a chart), which a screen reader then reads.
 bool actsOn(const QWidget *w)
 {
+    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && !qobject_cast<const QScrollBar *>(w))
+        return true;
     if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
         qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
         qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QTabBar *>(w) ||
@@ -442,6 +448,16 @@ QList<Finding> walk(QWidget *window, bool persian)
         }
         if (!fault.isEmpty())
             found.append({id, QStringLiteral("name"), fault});
+        // An editable list's edit field is an object of its own to a screen reader, which reads
+        // it when the list takes the focus: it carries the list's name.
+        if (auto *box = qobject_cast<QComboBox *>(w); box && box->isEditable() && box->lineEdit()) {
+            const QString editName = spokenName(box->lineEdit());
+            QString editFault = nameFault(editName, persian);
+            if (editFault.isEmpty() && editName != name)
+                editFault = QStringLiteral("edit field \"%1\" is not its list's \"%2\"").arg(editName, name);
+            if (!editFault.isEmpty())
+                found.append({id + QStringLiteral(":edit"), QStringLiteral("name"), editFault});
+        }
     }
     // (3) Hidden when nobody can see it; and what is drawn is read: every control and every
     // label with words that is seen is on the screen reader's tree.
@@ -458,6 +474,18 @@ QList<Finding> walk(QWidget *window, bool persian)
         if (words || actsOn(w))
             found.append(
                 {controlName(w), QStringLiteral("unheard"), QStringLiteral("seen but not on the tree")});
+    }
+    // (4) A picture that is seen is read as what it shows, unless it is kept from screen readers.
+    for (QWidget *w : widgets) {
+        auto *label = qobject_cast<QLabel *>(w);
+        if (!label || label->pixmap().isNull() || w->window() != window || insideCompound(w, window) ||
+            !seen(w, window) || actsOn(w))
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        if (!iface || iface->state().invisible)
+            continue;
+        if (const QString fault = nameFault(iface->text(QAccessible::Name), persian); !fault.isEmpty())
+            found.append({controlName(w), QStringLiteral("name"), QStringLiteral("picture: ") + fault});
     }
     return found;
 }
@@ -529,7 +557,20 @@ QList<WindowCase> windows(Fixture *fx)
         FrmAdd::KeepAddFormOpen = 0;
         return FrmAdd::load();
     });
-    add("FrmAddExcel", plain<FrmAddExcel>);
+    add(
+        "FrmAddExcel",
+        [] {
+            // Cells copied in a spreadsheet, taken when the window asks.
+            QApplication::clipboard()->setText(QStringLiteral("apple\tsib\npear\tgolabi\n"));
+            Prompt::queueAnswers({1});
+            return new FrmAddExcel;
+        },
+        [](QWidget *w) {
+            // The rows are read and the first is shown, side A and side B.
+            auto *window = static_cast<FrmAddExcel *>(w);
+            return QTest::qWaitFor([window] { return window->RowCount() == 2 && !window->RT1->isReadOnly(); },
+                                   5000);
+        });
     add("FrmFontSetting", plain<FrmFontSetting>);
     add("FrmMsgBoxAdd", plain<FrmMsgBoxAdd>);
     add("FrmCapture", plain<FrmCapture>);
@@ -704,6 +745,63 @@ private Q_SLOTS:
         appState().hostedView = nullptr;
         QVERIFY(broughtUp);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String("\n    "))));
+    }
+
+    // What a screen reader hears of controls that were read as something else: About's version
+    // line and description as the links they are, not as buttons; the phone window's count box by
+    // what it counts; the Report's box chart by its name and its columns in words, each box named
+    // as the other windows name it, with the interface language's digits.
+    void heardAsWhatTheyAre_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("window");
+        for (const char *language : {"en", "fa"}) {
+            for (const char *window : {"FrmAbout", "FrmJar", "FrmChart"})
+                QTest::addRow("%s %s", window, language)
+                    << QString::fromLatin1(language) << QString::fromLatin1(window);
+        }
+    }
+    void heardAsWhatTheyAre()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, window);
+        useShippedLanguage(language);
+        const auto heard = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w); };
+        if (window == QLatin1String("FrmAbout")) {
+            FrmAbout w;
+            for (QLabel *line : w.Label1) {
+                QCOMPARE(heard(line)->role(), QAccessible::Link);
+                QVERIFY(!heard(line)->text(QAccessible::Name).isEmpty());
+            }
+        } else if (window == QLatin1String("FrmJar")) {
+            FrmJar w;
+            // "Add Suggestions" and the number of them.
+            const QString counted = w.ChkAdd->text().remove(QLatin1Char('&')).section(QLatin1Char(' '), -1);
+            const QString name = heard(w.CmbNAdd)->text(QAccessible::Name);
+            QVERIFY2(name.contains(counted, Qt::CaseInsensitive),
+                     qPrintable(name + QStringLiteral(" / ") + counted));
+            QCOMPARE(heard(w.CmbNAdd->lineEdit())->text(QAccessible::Name), name);
+        } else {
+            FrmChart w;
+            w.Timer1.stop();
+            QAccessibleInterface *chart = heard(w.MSChart1);
+            QCOMPARE(chart->text(QAccessible::Name), GetLangText(QStringLiteral("%230%")));
+            const QString columns = chart->text(QAccessible::Description);
+            // One card due in box 1, one waiting in box 2 (the fixture).
+            const QLocale locale = interfaceLocale();
+            for (const auto &[box, total, due] : {std::tuple{1, 1, 1}, {2, 1, 0}, {3, 0, 0}}) {
+                const QString column = GetLangText(QStringLiteral("chartcolumn"))
+                                           .arg(boxName(box), locale.toString(total), locale.toString(due));
+                QVERIFY2(columns.contains(column), qPrintable(columns));
+            }
+            // As the box button of a card says it, in the digits of the language.
+            QVERIFY2(columns.contains(GetLangText(QStringLiteral("%48%")) + locale.toString(3)),
+                     qPrintable(columns));
+            const bool latinDigits = std::any_of(columns.cbegin(), columns.cend(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            });
+            QCOMPARE(latinDigits, language == QLatin1String("en"));
+        }
     }
 
     // Tab goes as the eye does in the translation window: from the first language to the swap

@@ -119,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(!history.next());
 
         QCOMPARE(view.boxNumber(), toBox);
-        QCOMPARE(view.CmdBoxNumber->text(), GetLangText(QStringLiteral("%48%")) + QString::number(toBox));
+        QCOMPARE(view.CmdBoxNumber->text(), boxName(toBox));
     }
 
     // The card and its history row change together: when the history row cannot be written, the

@@ -150,6 +150,37 @@ private Q_SLOTS:
         QCOMPARE(bar.PicFontColor->pos(), bar.CmdColor->pos() + QPoint(3, CardFormatBar::Side - 4));
     }
 
+    // Right to left the bar is the left-to-right one mirrored, the font and size lists with the
+    // buttons: the font list stands at the right edge.
+    void flowMirroredRightToLeft_data() { flow_data(); }
+    void flowMirroredRightToLeft()
+    {
+        QFETCH(int, width);
+        QWidget ltrView;
+        QWidget rtlView;
+        rtlView.setLayoutDirection(Qt::RightToLeft);
+        CardFormatBar ltr(&ltrView);
+        CardFormatBar rtl(&rtlView);
+        ltr.resize(width, 100);
+        rtl.resize(width, 100);
+        QCOMPARE(rtl.flow(width), ltr.flow(width));
+        const auto children = [](CardFormatBar &bar) {
+            return bar.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        };
+        const QList<QWidget *> left = children(ltr);
+        const QList<QWidget *> right = children(rtl);
+        QCOMPARE(left.size(), right.size());
+        for (qsizetype i = 0; i < left.size(); ++i) {
+            const QRect r = left.at(i)->geometry();
+            const QRect mirrored(width - r.x() - r.width(), r.y(), r.width(), r.height());
+            if (left.at(i) == ltr.PicFontColor)
+                continue; // it follows its button
+            QCOMPARE(right.at(i)->geometry(), mirrored);
+        }
+        QCOMPARE(rtl.CmbFont->geometry().right(), width - 1);
+        QCOMPARE(rtl.PicFontColor->pos(), rtl.CmdColor->pos() + QPoint(3, CardFormatBar::Side - 4));
+    }
+
     void swatch()
     {
         QWidget view;

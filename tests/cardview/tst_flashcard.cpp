@@ -10,6 +10,7 @@
 #include "core/database.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "platform/screenreader.h"
 #include "platform/textdirection.h"
 #include "platform/windowutils.h"
 #include "support/shippedlanguage.h"
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(host.callsOf(QStringLiteral("SetFlashMod")).size(), 2);
         QVERIFY(b.CmdBoxNumber->isHidden());
         QVERIFY(!a.CmdBoxNumber->isHidden());
-        QCOMPARE(a.CmdBoxNumber->text(), GetLangText(QStringLiteral("%48%")) + QStringLiteral("1"));
+        QCOMPARE(a.CmdBoxNumber->text(), boxName(1));
     }
 
     // A fill stores nothing the row holds already; what it normalises (a split share shown as the
@@ -318,6 +319,28 @@ private Q_SLOTS:
         QVERIFY(exposed().contains(QLatin1String("secret answer")));
         b.setShow(2);
         QVERIFY(!exposed().contains(QLatin1String("secret answer")));
+    }
+
+    // The cover's first action, the one a screen reader takes, shows the side as a click does.
+    void coverActionShowsTheSide()
+    {
+        InstallScreenReaderText();
+        const int id =
+            storeCard(QStringLiteral("card"), QStringLiteral("question"), QStringLiteral("answer"));
+        RecordingHost host;
+        host.resize(600, 400);
+        FlashCard b(&host);
+        b.setGeometry(0, 0, 600, 400);
+        ShowFlashCardSide(b, FlashCardRecord::load(id)->side(1));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(b.showState(), qint16(0));
+        QAccessibleInterface *cover = QAccessible::queryAccessibleInterface(b.Label1);
+        QVERIFY(cover && cover->actionInterface());
+        const QStringList actions = cover->actionInterface()->actionNames();
+        QCOMPARE(actions.value(0), QAccessibleActionInterface::pressAction());
+        cover->actionInterface()->doAction(actions.constFirst());
+        QTRY_COMPARE(b.showState(), qint16(1));
     }
 
     // The command strip's and the format bar's buttons show pictures alone: assistive technology

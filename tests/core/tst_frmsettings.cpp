@@ -1,6 +1,7 @@
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
+#include "core/delaywords.h"
 #include "core/frmsettings.h"
 #include "core/frmspeechvoice.h"
 #include "core/languagetext.h"
@@ -97,7 +98,7 @@ private Q_SLOTS:
             QCOMPARE(w.CmbWik->currentText(), QStringLiteral("german"));
             QCOMPARE(w.CmbFrom->count(), 25);
             QCOMPARE(w.CmbLang->currentText(), QStringLiteral("en"));
-            QCOMPARE(w.TxtDelays->text(), QStringLiteral("Day{1,2}"));
+            QCOMPARE(w.TxtDelays->text(), DelaysInWords(QStringLiteral("Day{1,2}")));
             QVERIFY(w.ChkOtherFlashCard->isChecked());
             QCOMPARE(w.CmbTestOrder->count(), 4);
             QCOMPARE(w.CmbTestOrder->currentIndex(), 2);
@@ -136,6 +137,40 @@ private Q_SLOTS:
         QVERIFY(!again.ChkOtherFlashCard->isChecked());
     }
 
+    // A delay list is shown in words of the interface language, never as it is stored.
+    void delaysInWords_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("default, English") << "en"
+                                          << "Day{0.083,2,4,8,16}"
+                                          << "2 hours, 2 days, 4 days, 8 days, 16 days";
+        QTest::newRow("default, Persian") << "fa"
+                                          << "Day{0.083,2,4,8,16}"
+                                          << "۲ ساعت، ۲ روز، ۴ روز، ۸ روز، ۱۶ روز";
+        QTest::newRow("one, parts and never") << "en"
+                                              << "day{1, 0.5,0.01,1.5,0}"
+                                              << "1 day, 12 hours, 14 minutes, 1.5 days, never";
+        QTest::newRow("no list") << "en"
+                                 << "weekly"
+                                 << "weekly";
+    }
+    void delaysInWords()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, list);
+        QFETCH(QString, words);
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        useShippedLanguage(language);
+        QCOMPARE(DelaysInWords(list), words);
+        // The Settings window shows the set's default list so.
+        appState().DefaultDelayList = list;
+        FrmSettings w;
+        QCOMPARE(w.TxtDelays->text(), words);
+    }
+
     void sizes_data()
     {
         QTest::addColumn<QString>("text");
@@ -170,7 +205,8 @@ private Q_SLOTS:
     {
         TestDataFolder data;
         data.addUserAndSet();
-        appState().languageText.setValue(QStringLiteral("hotkeytaken"), QStringLiteral("taken by another program"));
+        appState().languageText.setValue(QStringLiteral("hotkeytaken"),
+                                         QStringLiteral("taken by another program"));
         {
             FrmSettings w;
             QVERIFY(w.LblHotKey->isHidden());
@@ -253,7 +289,8 @@ private Q_SLOTS:
         w.CmdPaint->click();
         QCOMPARE(Prompt::asked().size(), 5);
         QCOMPARE(Prompt::asked().at(4).kind, Prompt::MessageBox);
-        QVERIFY(spokenText(Prompt::asked().at(4).text).contains(QFileInfo(notAProgram.fileName()).fileName()));
+        QVERIFY(
+            spokenText(Prompt::asked().at(4).text).contains(QFileInfo(notAProgram.fileName()).fileName()));
         w.CmdPaint->click();
         QCOMPARE(GetDataValue(QStringLiteral("EditImageProgram")), QStringLiteral("/bin/sh"));
 
@@ -265,7 +302,7 @@ private Q_SLOTS:
         w.CmdDelays->click();
         QCOMPARE(delaysShown, QStringLiteral("Day{0.083,2,4,8,16}"));
         QCOMPARE(s.DefaultDelayList, QStringLiteral("Day{1,3,9}"));
-        QCOMPARE(w.TxtDelays->text(), QStringLiteral("Day{1,3,9}"));
+        QCOMPARE(w.TxtDelays->text(), DelaysInWords(QStringLiteral("Day{1,3,9}")));
         QCOMPARE(Database::scalar(QStringLiteral("SELECT defaulttestmod FROM libraries WHERE id=?"),
                                   {s.LibraryId()})
                      .toString(),

@@ -309,7 +309,8 @@ private slots:
         useShippedLanguage(language);
         FrmAndroid *w = window(ids);
         QCOMPARE(w->windowTitle(), title);
-        QCOMPARE(w->TxtName->text(), QStringLiteral("Words") + QDate::currentDate().toString("MM-dd-yyyy"));
+        QCOMPARE(w->TxtName->text(),
+                 QStringLiteral("Words") + interfaceLocale().toString(QDate::currentDate(), "MM-dd-yyyy"));
         QCOMPARE(w->CmbList->currentText(), list);
         QCOMPARE(w->CmbList->count(), ids.isEmpty() ? 3 : 4);
         QCOMPARE(w->CmbQuality->count(), 5);
@@ -339,6 +340,12 @@ private slots:
                  QStringLiteral("Words12-31-2023"));
         QCOMPARE(FrmAndroid::proposedFileName(QDateTime(QDate(2023, 12, 31), QTime(14, 5, 9))),
                  QStringLiteral("Morvik Quendal 12-31-2023 14-05-09"));
+        // In Persian, in Persian digits.
+        const QString before = appState().Language();
+        appState().setLanguageMember(QStringLiteral("fa"));
+        const QString deck = FrmAndroid::defaultDeckName(QStringLiteral("Words"), QDate(2023, 12, 31));
+        appState().setLanguageMember(before);
+        QCOMPARE(deck, QStringLiteral("Words۱۲-۳۱-۲۰۲۳"));
     }
 
     // Five cards: text only, a picture, a sound, a picture and sounds on both sides, a long

@@ -222,6 +222,17 @@ private Q_SLOTS:
             Mp3Export::proposedName(true, QDate(2026, 12, 13), 7).endsWith("(Morvik Quendal Export)-7.htm"));
         QVERIFY(Mp3Export::proposedName(false, QDate(2026, 12, 13), 7).endsWith(".txt"));
         QVERIFY(!Mp3Export::proposedName(false, QDate(2026, 12, 13), 7).contains('/'));
+        // Its date as the interface language writes it: no English month in Persian.
+        const QString before = appState().Language();
+        appState().setLanguageMember(QStringLiteral("fa"));
+        const QString persian = Mp3Export::proposedName(false, QDate(2026, 12, 13), 7);
+        appState().setLanguageMember(before);
+        QVERIFY2(persian.startsWith(QStringLiteral("Export") +
+                                    QLocale(QStringLiteral("fa"))
+                                        .toString(QDate(2026, 12, 13), QLocale::ShortFormat)
+                                        .replace(QLatin1Char('/'), QLatin1Char('-')) +
+                                    QLatin1Char('(')),
+                 qPrintable(persian));
     }
 
     // The four lists and the ticked cards, against a fixed clock: the last 24 hours end now and
@@ -517,11 +528,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QString>("expected");
         QTest::newRow("one") << QStringList{"house"}
-                             << QStringLiteral("1 card has a side without sound: it has no recording or "
-                                               "pronunciation, and speech was off or failed.\n#1 \u2068house\u2069");
+                             << QStringLiteral(
+                                    "1 card has a side without sound: it has no recording or "
+                                    "pronunciation, and speech was off or failed.\n#1 \u2068house\u2069");
         QTest::newRow("two") << QStringList{"house", ""}
-                             << QStringLiteral("2 cards have a side without sound: they have no recording or "
-                                               "pronunciation, and speech was off or failed.\n#1 \u2068house\u2069, #2");
+                             << QStringLiteral(
+                                    "2 cards have a side without sound: they have no recording or "
+                                    "pronunciation, and speech was off or failed.\n#1 \u2068house\u2069, #2");
     }
     void silentCardsNamed()
     {

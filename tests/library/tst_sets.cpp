@@ -279,6 +279,12 @@ private Q_SLOTS:
         Library view;
         view.SetLibraries();
         QCOMPARE(view.ListUsers->item(0)->text(), QStringLiteral("Irreg..."));
+        // A screen reader hears the name whole.
+        const auto spoken = [&view] {
+            QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.ListUsers);
+            return list->tableInterface()->cellAt(0, 0)->text(QAccessible::Name);
+        };
+        QCOMPARE(spoken(), QStringLiteral("Irregular verbs"));
         QTRY_COMPARE(view.ListUsers->item(0)->text(), QStringLiteral("Irregular verbs"));
         view.ListUsers_AfterLabelEdit(0, QString());
         QCOMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(),
@@ -287,6 +293,7 @@ private Q_SLOTS:
         QCOMPARE(Database::scalar("SELECT libraryname FROM libraries WHERE id=?", {set}).toString(),
                  QStringLiteral("Ann's verbs"));
         QCOMPARE(view.ListUsers->item(0)->text(), QStringLiteral("Ann's verbs"));
+        QCOMPARE(spoken(), QStringLiteral("Ann's verbs"));
     }
 
     // The set name editor opens on a click on the selected set or F2 and looks like an editor; a

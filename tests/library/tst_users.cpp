@@ -129,6 +129,7 @@ private Q_SLOTS:
         QFETCH(bool, loggedIn);
         TestDataFolder data;
         loadMessageTexts();
+        appState().languageText.setValue(QStringLiteral("pictureof"), QStringLiteral("Picture of %1"));
         const int other = UserStore::addUser(QStringLiteral("first"));
         const int id = UserStore::addUser(QStringLiteral("Annabelle Lee"));
         UserStore::setPassword(id, password);
@@ -140,13 +141,21 @@ private Q_SLOTS:
         QCOMPARE(view->ListUsers->count(), 2);
         QCOMPARE(view->ListUsers->item(1)->text(), QStringLiteral("Annabel..."));
         view->ListUsers->setCurrentRow(1);
+        // The list shows the name cut short; a screen reader hears it whole, and the picture
+        // beside the list as that user's.
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view->ListUsers);
+        QVERIFY(list && list->tableInterface());
+        QCOMPARE(list->tableInterface()->cellAt(1, 0)->text(QAccessible::Name),
+                 QStringLiteral("Annabelle Lee"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(view->PicUser)->text(QAccessible::Name),
+                 QStringLiteral("Picture of Annabelle Lee"));
         Prompt::clear();
         Prompt::queueAnswers(answers);
         view->CmdContinue_Click();
         QCOMPARE(Prompt::pendingAnswers(), 0);
         if (!password.isEmpty()) {
             QCOMPARE(Prompt::asked().first().kind, Prompt::InputBox);
-            QCOMPARE(Prompt::asked().first().title, QStringLiteral("text%208%Annabel..."));
+            QCOMPARE(Prompt::asked().first().title, QStringLiteral("text%208%Annabelle Lee"));
         }
         if (loggedIn) {
             QCOMPARE(appState().UserId(), id);

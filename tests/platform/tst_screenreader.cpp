@@ -726,12 +726,24 @@ private Q_SLOTS:
             QCOMPARE(iface->text(QAccessible::Description), tip);
     }
 
-    // A label that answers a click takes the focus, is read as a button, and Space clicks it.
+    // A label that answers a click takes the focus, is read as the button it acts as (or as a link,
+    // a line of text that opens a web page), and Space clicks it, as does a screen reader's press,
+    // its first action.
+    void pressableLabelTakesKeys_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<int>("role");
+        QTest::newRow("button") << false << int(QAccessible::Button);
+        QTest::newRow("link") << true << int(QAccessible::Link);
+    }
     void pressableLabelTakesKeys()
     {
+        QFETCH(bool, link);
+        QFETCH(int, role);
         QWidget window;
-        auto *colour = new QLabel(QStringLiteral("..."), &window);
-        colour->setCursor(Qt::PointingHandCursor);
+        auto *colour = new QLabel(link ? QStringLiteral("Version 2.0") : QStringLiteral("..."), &window);
+        if (!link)
+            colour->setCursor(Qt::PointingHandCursor);
         int clicks = 0;
         struct Click : QObject
         {
@@ -745,13 +757,19 @@ private Q_SLOTS:
             }
         } click(&clicks);
         colour->installEventFilter(&click);
-        pressableLabel(colour);
+        pressableLabel(colour, link ? PressedAs::Link : PressedAs::Button);
         QVERIFY(colour->focusPolicy() & Qt::TabFocus);
-        QCOMPARE(QAccessible::queryAccessibleInterface(colour)->role(), QAccessible::Button);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(colour);
+        QCOMPARE(int(iface->role()), role);
         QTest::keyClick(colour, Qt::Key_Space);
         QTest::keyClick(colour, Qt::Key_Return);
         QTest::keyClick(colour, Qt::Key_A);
         QCOMPARE(clicks, 2);
+        QVERIFY(iface->actionInterface());
+        const QStringList actions = iface->actionInterface()->actionNames();
+        QCOMPARE(actions.value(0), QAccessibleActionInterface::pressAction());
+        iface->actionInterface()->doAction(actions.constFirst());
+        QTRY_COMPARE(clicks, 3);
     }
 
     // A key sink is nothing to a screen reader, also when it was asked about before it was hidden.

@@ -5,6 +5,8 @@
 #include "platform/windowutils.h"
 
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -303,6 +305,57 @@ private Q_SLOTS:
     }
 
     // A stand-in shows exactly while the control it stands for is hidden, from the start on.
+    // A menu opened from a button near its window's leading edge opens under it, flush with that
+    // edge; its submenu opens on the side that keeps it inside the window when the side of its
+    // direction would not.
+    void submenuStaysInWindow_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("right to left, near the left edge") << Qt::RightToLeft;
+        QTest::newRow("left to right, near the right edge") << Qt::LeftToRight;
+    }
+    void submenuStaysInWindow()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget window;
+        window.setLayoutDirection(direction);
+        // Room on the screen beyond the window's edge, so that the screen's edge turns nothing.
+        window.setGeometry(direction == Qt::RightToLeft ? 450 : 50, 100, 300, 300);
+        auto *button = new QPushButton(QStringLiteral("v"), &window);
+        button->setGeometry(direction == Qt::RightToLeft ? 10 : 270, 10, 20, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QMenu menu(&window);
+        QMenu *sub = menu.addMenu(QStringLiteral("Add a sound to the card"));
+        sub->addAction(QStringLiteral("A sound file"));
+        sub->addAction(QStringLiteral("Record a sound"));
+        popupMenuBelow(&menu, button);
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        menu.setActiveAction(menu.actions().constFirst());
+        QTest::keyClick(&menu, direction == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right);
+        QTRY_VERIFY(sub->isVisible());
+        const QRect area = window.frameGeometry();
+        QTRY_VERIFY2(sub->geometry().left() >= area.left() && sub->geometry().right() <= area.right(),
+                     qPrintable(QStringLiteral("%1..%2 in %3..%4")
+                                    .arg(sub->geometry().left())
+                                    .arg(sub->geometry().right())
+                                    .arg(area.left())
+                                    .arg(area.right())));
+        // Beside its menu, not over it.
+        QVERIFY2(!sub->geometry().intersects(menu.geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 over %5,%6 %7x%8")
+                                .arg(sub->x())
+                                .arg(sub->y())
+                                .arg(sub->width())
+                                .arg(sub->height())
+                                .arg(menu.x())
+                                .arg(menu.y())
+                                .arg(menu.width())
+                                .arg(menu.height())));
+        sub->hide();
+        menu.hide();
+    }
+
     void standIn()
     {
         QWidget window;

@@ -6,12 +6,14 @@
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
+#include "core/delaywords.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
 #include "platform/richtextbox.h"
 #include "platform/textdirection.h"
 #include "setfiles/backupfilev1import.h"
+#include "library/frmlibraryname.h"
 #include "setfiles/frmoldver.h"
 #include "setfiles/mediafolder.h"
 #include "setfiles/setfilev1import.h"
@@ -707,7 +709,9 @@ void TstV1Files::oldFolder()
     window.CmbUsers->setCurrentIndex(1);
     window.CmbLibraries->setCurrentIndex(1);
     window.CmdDelay->click();
-    QCOMPARE(window.LblDays->text(), QStringLiteral("Day{1,2}"));
+    QCOMPARE(FrmLibraryName::delaysOf(window.LblDays), QStringLiteral("Day{1,2}"));
+    QCOMPARE(window.LblDays->text(), DelaysInWords(QStringLiteral("Day{1,2}")));
+    QVERIFY2(!window.LblDays->text().contains(QLatin1String("Day{")), qPrintable(window.LblDays->text()));
     answer({});
     window.CmdOK->click();
     QCOMPARE(messages(), QStringList{GetLangText(QStringLiteral("%112%"))});
