@@ -45,10 +45,10 @@ using MetafileBounds::DrawingDeadline;
 // first), and a clock time that only a drawer stuck outside its work reaches.
 constexpr int DrawerCpuSeconds = MetafileReader::MaxMilliseconds / 1000 + 1;
 
-// What the drawer hands back for the metafile; nothing when it did not end well with a drawing
-// within the bound.
 std::atomic<int> s_drawerRuns{0};
 
+// What the drawer hands back for the metafile; nothing when it did not end well with a drawing
+// within the bound.
 std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, qint64 maxBytes)
 {
     ++s_drawerRuns;
