@@ -12,8 +12,8 @@
 # or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
 # once all targets ran. So is an input that takes more than a second (slow-unit-*; four for the
 # metafiles, whose drawing is ended at three): a user's file that holds the program up that long is a
-# fault too. The metafile libraries run in a copy of the process: a crash there is reported in the
-# log and handled, and is no finding.
+# fault too. The metafile libraries run in the metafile drawer, a program of their own: a crash there
+# ends the drawer, is handled, and is no finding.
 #   --seconds N  how long each target is fuzzed (inputs of up to 8 KB; a larger input in the
 #                corpus is tried in its first 8 KB)
 #   --merge      then minimises the tree's corpus with what was learnt (libFuzzer's -merge=1):
@@ -75,8 +75,8 @@ declare -A readers=(
 # Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
 # check after each input takes it for a leak. Their leaks are looked for when the suite replays
 # their corpus in the sanitizer build, at the end of the process.
-# The metafile readers may draw for up to 2 s of processor time by design, in a copy of the
-# process that is ended at 3 s: only slower than that is their fault.
+# The metafile readers may draw for up to 2 s of processor time by design, in the drawer, which is
+# ended at 3 s: only slower than that is their fault.
 declare -A slowSeconds=([wmf]=4 [emf]=4)
 declare -A textLayout=([v1files]=1 [v1lists]=1 [filmtext]=1 [html]=1 [sheet]=1 [richtext]=1 [language]=1 [emf]=1)
 for t in "${targets[@]}"; do
@@ -85,6 +85,8 @@ done
 
 command -v clang++ >/dev/null || { echo "clang++ is needed (Debian: clang, libclang-rt-dev)" >&2; exit 2; }
 export QT_QPA_PLATFORM=offscreen
+# The targets do not run from the program's folder: they name the metafile drawer built beside it.
+export QUENDAL_METAFILE_DRAWER="$build/bin/drawmetafile"
 # The suite's list of reports from libraries outside the project holds here too.
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/leaks.supp:print_suppressions=0"
 export UBSAN_OPTIONS="suppressions=$root/tests/sanitizer/undefined.supp:print_stacktrace=1:halt_on_error=1"

@@ -33,10 +33,15 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 constexpr int Yes = 6;
@@ -453,8 +458,17 @@ void CardMediaCommands::pasteImage()
         return;
     CapturedPicture() = QGuiApplication::clipboard()->image();
     // A metafile on the clipboard is stored as the bitmap it draws.
-    if (CapturedPicture().isNull())
-        CapturedPicture() = MetafileReader::fromMimeData(QGuiApplication::clipboard()->mimeData());
+    if (CapturedPicture().isNull()) {
+        const QList<QByteArray> metafiles =
+            MetafileReader::metafilesOf(QGuiApplication::clipboard()->mimeData());
+        if (!metafiles.isEmpty()) {
+            const std::optional<QImage> drawn =
+                readAside([metafiles] { return MetafileReader::firstDrawn(metafiles); });
+            if (!drawn)
+                return;
+            CapturedPicture() = *drawn;
+        }
+    }
     setImageFromPicture();
 }
 
@@ -538,7 +552,8 @@ void CardMediaCommands::imageFileIntoText()
     const QString path = askMediaFile(QStringLiteral("Image File|*.jpg;*.jpeg;*.gif;*.bmp;*.png"));
     if (path.isEmpty())
         return;
-    pasteLoadedPicture(LoadImageFile(path), false);
+    if (const std::optional<QImage> picture = readAside([path] { return LoadImageFile(path); }))
+        pasteLoadedPicture(*picture, false);
 }
 
 void CardMediaCommands::captureIntoText()
@@ -563,7 +578,40 @@ void CardMediaCommands::paintIntoText()
         m_side.focusText();
         return;
     }
-    pasteLoadedPicture(LoadImageFile(bmp), true);
+    if (const std::optional<QImage> picture = readAside([bmp] { return LoadImageFile(bmp); }))
+        pasteLoadedPicture(*picture, true);
+}
+
+std::optional<QImage> CardMediaCommands::readAside(const std::function<QImage()> &read)
+{
+    const QPointer<CardMediaCommands> alive(this);
+    const int card = m_side.cardId();
+    const int side = m_side.sideNumber();
+    const int set = m_side.setId();
+    // Shared with the worker, which may outlive this call when the application quits meanwhile.
+    struct Result
+    {
+        QImage picture;
+        std::atomic<bool> done{false};
+    };
+    const auto result = std::make_shared<Result>();
+    QThreadPool::globalInstance()->start([result, read] {
+        result->picture = read();
+        result->done = true;
+    });
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(20);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (result->done)
+            loop.quit();
+    });
+    tick.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!result->done || !alive || m_side.cardId() != card || m_side.sideNumber() != side ||
+        m_side.setId() != set)
+        return std::nullopt;
+    return result->picture;
 }
 
 // A picture read from a file into the text: nothing for an unreadable one, the size message for
@@ -700,8 +748,15 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
         QImage picture;
         if (data->hasImage())
             picture = qvariant_cast<QImage>(data->imageData());
-        if (picture.isNull())
-            picture = MetafileReader::fromMimeData(data); // stored as the bitmap it draws
+        // A metafile is stored as the bitmap it draws.
+        if (const QList<QByteArray> metafiles = MetafileReader::metafilesOf(data);
+            picture.isNull() && !metafiles.isEmpty()) {
+            const std::optional<QImage> drawn =
+                readAside([metafiles] { return MetafileReader::firstDrawn(metafiles); });
+            if (!drawn)
+                return;
+            picture = *drawn;
+        }
         if (!picture.isNull()) {
             CapturedPicture() = picture;
             setImageFromPicture();

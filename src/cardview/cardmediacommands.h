@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class QAction;
 class QMenu;
 class QMimeData;
@@ -139,6 +142,10 @@ private:
     void captureIntoText();
     void paintIntoText();
     void pasteLoadedPicture(const QImage &picture, bool dropEmpty);
+    // A picture read on a worker while the window goes on painting, its input held back: a
+    // metafile is drawn by a program of its own, which may take seconds. Nothing when the view
+    // went, or came to another card, meanwhile.
+    std::optional<QImage> readAside(const std::function<QImage()> &read);
     void audioFileIntoText();
     void recordIntoText();
     // Runs the picture editor on a working file that holds start (a white page when null). True

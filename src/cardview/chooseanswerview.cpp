@@ -2,8 +2,9 @@
 
 #include "cardgeometry.h"
 
+#include "shownpictures.h"
+
 #include "cards/mediastore.h"
-#include "platform/picture.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -29,6 +30,7 @@ ChooseAnswerView::ChooseAnswerView(QWidget *panel) : QObject(panel)
         m_labels[i]->installEventFilter(this);
         m_labels[i]->hide();
     }
+    connect(ShownPictures::instance(), &ShownPictures::drawn, this, &ChooseAnswerView::pictureDrawn);
 }
 
 void ChooseAnswerView::setTestPictures(const QString &imgFiles, int setId)
@@ -50,22 +52,45 @@ void ChooseAnswerView::setTestPictures(const QString &imgFiles, int setId)
             }
             if (fields.size() < 3)
                 break;
-            const QString path = MediaStore::findFile(setId, MediaStore::Image, fields.at(0));
-            m_images[next] = path.isEmpty() ? QImage() : LoadImageFile(path);
-            m_labels[next]->setPixmap(QPixmap::fromImage(m_images[next]));
+            m_files[next] = MediaStore::findFile(setId, MediaStore::Image, fields.at(0));
+            showPicture(next);
             m_labels[next]->show();
             ++next;
         }
     }
     for (int i = next; i < MaxPictures; ++i) {
+        m_files[i].clear();
         m_images[i] = QImage();
         m_labels[i]->clear();
         m_labels[i]->hide();
     }
 }
 
+void ChooseAnswerView::showPicture(int index)
+{
+    // A metafile being drawn shows nothing until it comes.
+    const QPixmap picture =
+        m_files[index].isEmpty() ? QPixmap() : ShownPictures::look(m_files[index]).picture;
+    m_images[index] = picture.toImage();
+    m_labels[index]->setPixmap(picture);
+}
+
+void ChooseAnswerView::pictureDrawn(const QString &path)
+{
+    bool shown = false;
+    for (int i = 0; i < MaxPictures; ++i) {
+        if (m_files[i] == path && m_images[i].isNull() && !m_labels[i]->isHidden()) {
+            showPicture(i);
+            shown = true;
+        }
+    }
+    if (shown && m_panel.isValid())
+        placePictures(m_panel);
+}
+
 void ChooseAnswerView::placePictures(const QSizeF &panel)
 {
+    m_panel = panel;
     for (int i = 0; i < MaxPictures; ++i) {
         if (!m_labels[i]->isHidden() && !m_images[i].isNull())
             m_labels[i]->setGeometry(CardGeometry::testPicture(i, m_images[i].size(), panel));

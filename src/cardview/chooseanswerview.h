@@ -51,8 +51,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showPicture(int index);
+    void pictureDrawn(const QString &path);
+
     QLabel *m_labels[MaxPictures] = {};
+    QString m_files[MaxPictures];
     QImage m_images[MaxPictures];
+    QSizeF m_panel; // where the pictures were placed last
     int m_rightPicture = 0;
     ChooseAnswer m_keys;
 };

@@ -73,6 +73,7 @@ FlashCard::FlashCard(QWidget *parent) : QWidget(parent)
     Label1->setFocusPolicy(Qt::TabFocus);
     Label1->setAlignment(Qt::AlignCenter);
     PicCover->raise();
+    connect(ShownPictures::instance(), &ShownPictures::drawn, this, &FlashCard::pictureDrawn);
     // The drop targets of the media commands include the cover.
     buildMediaMenus();
     buildWordMenu();
@@ -191,18 +192,33 @@ void FlashCard::setImageFilename(const QString &path)
     CmdImage2->setVisible(path.isEmpty());
     if (path.isEmpty())
         return; // the picture already shown stays
+    showPicture();
+}
+
+void FlashCard::showPicture()
+{
     // A file that cannot be read shows no picture rather than the previous card's; a picture file
-    // that cannot be shown says so in the picture's place.
-    const QPixmap shown = ShownPictures::picture(path);
-    m_picture = shown.toImage();
-    const QFileInfo file(path);
-    m_pictureRefused = shown.isNull() && file.isFile() && file.size() > 0;
-    if (m_pictureRefused)
+    // that cannot be shown says so in the picture's place, and so does one still being drawn.
+    const ShownPictures::Look look = ShownPictures::look(m_imageFile);
+    m_picture = look.picture.toImage();
+    const QFileInfo file(m_imageFile);
+    m_pictureDrawing = look.state == ShownPictures::State::Drawing;
+    m_pictureRefused = look.state == ShownPictures::State::Refused && file.isFile() && file.size() > 0;
+    if (m_pictureDrawing)
+        Image1->setText(GetLangText(QStringLiteral("picturedrawing")));
+    else if (m_pictureRefused)
         Image1->setText(GetLangText(QStringLiteral("picturenotshown")));
     else
-        Image1->setPixmap(shown);
+        Image1->setPixmap(look.picture);
     Image1->setVisible(image1Shown());
     fitPicture();
+}
+
+void FlashCard::pictureDrawn(const QString &path)
+{
+    // The view may show another card by now: only the drawing of the picture it waits for counts.
+    if (m_pictureDrawing && path == m_imageFile)
+        showPicture();
 }
 
 void FlashCard::setImgFiles(const QString &imgFiles)

@@ -317,8 +317,12 @@ private:
     bool underlinedBefore(int textPosition) const { return m_editor->underlinedBefore(textPosition); }
     bool image1Shown() const
     {
-        return !(m_sideType & TypePictureTest) && (!m_picture.isNull() || m_pictureRefused);
+        return !(m_sideType & TypePictureTest) &&
+               (!m_picture.isNull() || m_pictureRefused || m_pictureDrawing);
     }
+    // The side's picture as it can be shown now, and again when its drawing ends.
+    void showPicture();
+    void pictureDrawn(const QString &path);
 
     // Saving
     bool SaveText() { return m_editor->save(); }
@@ -393,6 +397,7 @@ private:
     bool m_pictureFit = true;
     QImage m_picture;              // the picture Image1 shows
     bool m_pictureRefused = false; // Image1 says that the side's picture cannot be shown
+    bool m_pictureDrawing = false; // Image1 says that the side's picture is being drawn
     int m_dragX = 0;               // drag origin, twips
     int m_dragY = 0;
     QColor m_backColor;

@@ -391,7 +391,7 @@ void FlashCard::fitPicture()
         m_choices->placePictures(panel);
         return;
     }
-    if (m_pictureRefused) {
+    if (m_pictureRefused || m_pictureDrawing) {
         Image1->setGeometry(QRect(QPoint(), panel.toSize()));
         return;
     }

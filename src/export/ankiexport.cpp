@@ -4,6 +4,7 @@
 #include "sidesound.h"
 
 #include "cards/mediastore.h"
+#include "platform/metafile.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/wholefile.h"
@@ -15,7 +16,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QThread>
 
+#include <chrono>
 #include <limits>
 
 namespace {
@@ -85,22 +88,68 @@ int megabytes(qint64 bytes)
 }
 } // namespace
 
-QStringList AnkiExport::unreadablePictures() const
+std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bool()> &goOn)
 {
-    QStringList found;
+    struct Shown
+    {
+        QString name; // "number (side)"
+        QString path;
+    };
+    QList<Shown> pictures;
+    // Whether a metafile could be drawn can only be known by drawing it: each file once, a few at
+    // a time within the memory budget.
+    QThreadPool drawers;
+    drawers.setMaxThreadCount(
+        qBound(1, QThread::idealThreadCount(), BudgetMb / megabytes(MetafileReader::MaxReadBytes)));
+    std::map<QString, std::shared_future<bool>> drawings;
     for (int i = m_start; i <= m_end; ++i) {
         const PrintCard &card = m_cards.at(i - 1);
         for (const PrintSide side : {PrintSide::A, PrintSide::B}) {
             if (!(side == PrintSide::A ? m_options.sideA : m_options.sideB) || card.picture(side).isEmpty())
                 continue;
             const QFileInfo file(MediaStore::findFile(m_setId, MediaStore::Image, card.picture(side)));
-            if (file.isFile() && file.size() > 0 && PictureCost(file.filePath()) == 0)
-                found << QStringLiteral("%1 (%2)")
-                             .arg(card.flashcardnumber)
-                             .arg(side == PrintSide::A ? 'A' : 'B');
+            if (!file.isFile() || file.size() == 0)
+                continue;
+            const QString path = file.filePath();
+            pictures.append(
+                {QStringLiteral("%1 (%2)").arg(card.flashcardnumber).arg(side == PrintSide::A ? 'A' : 'B'),
+                 path});
+            if (m_unreadable.contains(path) || drawings.count(path))
+                continue;
+            if (MetafileReader::kindOfFile(path) != MetafileReader::Kind::NotMetafile) {
+                auto promise = std::make_shared<std::promise<bool>>();
+                drawings[path] = promise->get_future().share();
+                drawers.start([promise, path] { promise->set_value(!LoadImageFile(path).isNull()); });
+            } else if (PictureCost(path) == 0) {
+                m_unreadable.insert(path);
+            }
         }
     }
+    for (const auto &[path, drawn] : drawings) {
+        while (drawn.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            if (goOn && !goOn()) {
+                drawers.clear();
+                return std::nullopt; // the drawings under way end before the pool goes
+            }
+        }
+        if (!drawn.get())
+            m_unreadable.insert(path);
+    }
+    QStringList found;
+    for (const Shown &picture : pictures) {
+        if (m_unreadable.contains(picture.path))
+            found << picture.name;
+    }
     return found;
+}
+
+qint64 AnkiExport::readCost(const QString &path) const
+{
+    if (m_unreadable.contains(path))
+        return 0;
+    if (MetafileReader::kindOfFile(path) != MetafileReader::Kind::NotMetafile)
+        return MetafileReader::MaxReadBytes;
+    return PictureCost(path);
 }
 
 bool AnkiExport::save(const QImage &image, const QString &name)
@@ -135,7 +184,7 @@ QImage AnkiExport::ownPicture(int position, PrintSide side)
         if (name.isEmpty() || m_reads.count(i))
             continue;
         const QString path = MediaStore::findFile(m_setId, MediaStore::Image, name);
-        const qint64 bytes = PictureCost(path);
+        const qint64 bytes = readCost(path);
         if (bytes == 0)
             continue; // refused, or not there: read in its turn, which finds the same
         const int cost = megabytes(bytes);
@@ -144,17 +193,27 @@ QImage AnkiExport::ownPicture(int position, PrintSide side)
         m_budget.release(SaveReserveMb);
         m_readCosts[i] = cost;
         auto promise = std::make_shared<std::promise<QImage>>();
-        m_reads[i] = promise->get_future().share();
+        m_reads[i] = {path, promise->get_future().share()};
         m_savers->start([promise, path] { promise->set_value(LoadImageFile(path)); });
     }
-    const auto it = m_reads.find(position);
-    if (it == m_reads.end()) {
+    QString path;
+    QImage read;
+    if (const auto it = m_reads.find(position); it != m_reads.end()) {
+        path = it->second.path;
+        read = it->second.picture.get();
+        m_reads.erase(it);
+    } else {
         const QString &name = m_cards.at(position - 1).picture(side);
-        return name.isEmpty() ? QImage()
-                              : LoadImageFile(MediaStore::findFile(m_setId, MediaStore::Image, name));
+        if (name.isEmpty())
+            return QImage();
+        path = MediaStore::findFile(m_setId, MediaStore::Image, name);
+        if (m_unreadable.contains(path))
+            return QImage();
+        read = LoadImageFile(path);
     }
-    const QImage read = it->second.get();
-    m_reads.erase(it);
+    // Another side showing the same file is not drawn again.
+    if (read.isNull())
+        m_unreadable.insert(path);
     return read;
 }
 
@@ -170,7 +229,7 @@ void AnkiExport::readDrawn(int position)
 void AnkiExport::dropReads()
 {
     for (auto &[position, read] : m_reads)
-        read.wait();
+        read.picture.wait();
     m_reads.clear();
     for (const auto &[position, cost] : m_readCosts)
         m_budget.release(cost);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSemaphore>
+#include <QSet>
 #include <QThreadPool>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 
 class CardSideRenderer;
 
@@ -70,9 +72,10 @@ public:
     static int heldWidth(const QString &text);
 
     // The cards between start and end whose own pictures are there but cannot be decoded within
-    // the picture bounds, read from their headers before anything is drawn: "number (side)" each,
-    // in card order. The run leaves those pictures out.
-    QStringList unreadablePictures() const;
+    // the picture bounds: "number (side)" each, in card order. Pictures are judged by their
+    // headers, metafiles by drawing them (several at once, on workers; goOn is asked meanwhile,
+    // and false stops the check: nothing). The run leaves those pictures out, undrawn.
+    std::optional<QStringList> unreadablePictures(const std::function<bool()> &goOn = {});
 
     // The two passes over the positions. progress(percent) is called after each card's pictures,
     // and again and again while a side's speech is made; false stops the run there. Failed when
@@ -109,6 +112,8 @@ private:
     // A side's own picture as read from the set's pictures (null when it cannot be read); the
     // pictures of the next positions are read meanwhile on the workers.
     QImage ownPicture(int position, PrintSide side);
+    // The memory reading the picture file takes at its peak; 0 when it is known not to be read.
+    qint64 readCost(const QString &path) const;
     // The picture read ahead for the position is drawn: its part of the budget comes free.
     void readDrawn(int position);
     // Waits for the reads ahead and lets their budget go.
@@ -131,6 +136,13 @@ private:
     QSemaphore m_budget{BudgetMb};
     std::map<int, int> m_readCosts; // megabytes each read ahead holds until it is drawn
     std::atomic<bool> m_saveFailed{false};
-    std::map<int, std::shared_future<QImage>> m_reads; // by position, for the pass under way
+    struct Read
+    {
+        QString path;
+        std::shared_future<QImage> picture;
+    };
+    std::map<int, Read> m_reads; // by position, for the pass under way
+    // Picture files found unreadable: never read again in this run.
+    QSet<QString> m_unreadable;
     PrintSide m_readSide = PrintSide::A;
 };

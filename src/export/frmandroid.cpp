@@ -226,11 +226,19 @@ void FrmAndroid::exportRun()
     options.speech = ChkSpeech->isChecked();
     AnkiExport run(options, std::move(selection.cards), selection.first, selection.last,
                    appState().LibraryId(), scratch.path());
-    // A picture that cannot be decoded is said before the run, never left out unseen.
-    const QStringList unreadable = run.unreadablePictures();
-    if (!unreadable.isEmpty() &&
+    // A picture that cannot be decoded is said before the run, never left out unseen. Metafiles
+    // are drawn to know: the window goes on meanwhile, and a second click stops there.
+    const std::optional<QStringList> unreadable = run.unreadablePictures([] {
+        QCoreApplication::processEvents();
+        return !FrmProgress::ProgressCancelled;
+    });
+    if (!unreadable) {
+        Label1->clear();
+        return;
+    }
+    if (!unreadable->isEmpty() &&
         ShowMsgBox(
-            GetLangText(QStringLiteral("ankipicturesunread")).arg(unreadable.join(QStringLiteral(", "))), 4,
+            GetLangText(QStringLiteral("ankipicturesunread")).arg(unreadable->join(QStringLiteral(", "))), 4,
             QString()) != 6) {
         Label1->clear();
         return;

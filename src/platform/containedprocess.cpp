@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -9,11 +10,16 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <climits>
+#include <memory>
 #include <vector>
 
 extern char **environ;
@@ -35,9 +41,12 @@ struct Launch
     QList<QByteArray> arguments;
     std::vector<char *> argv;
     QByteArray folder;
+    int inputFd = -1;  // the program's standard input, when given
+    int outputFd = -1; // the write end of its standard output's pipe, when kept
+    int cpuSeconds = 0;
 };
 
-void writeAll(int fd, const void *data, size_t size)
+bool writeAll(int fd, const void *data, size_t size)
 {
     const char *p = static_cast<const char *>(data);
     while (size > 0) {
@@ -45,10 +54,11 @@ void writeAll(int fd, const void *data, size_t size)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;
+            return false;
         p += n;
         size -= size_t(n);
     }
+    return true;
 }
 
 [[noreturn]] void reportAndExit(int fd, int kind, int value)
@@ -119,7 +129,7 @@ void killChildren(pid_t self)
     ::close(dir);
 }
 
-void closeFrom(int first, int last)
+void closeRange(int first, int last)
 {
     if (first > last)
         return;
@@ -130,6 +140,21 @@ void closeFrom(int first, int last)
         ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536 ? int(files.rlim_cur) : 65536;
     for (int fd = first; fd <= last && fd < limit; ++fd)
         ::close(fd);
+}
+
+// Closes every file from 3 up but those kept (-1 stands for none).
+void closeAllBut(int a, int b, int c)
+{
+    int keep[3] = {a, b, c};
+    std::sort(std::begin(keep), std::end(keep));
+    int from = 3;
+    for (int fd : keep) {
+        if (fd < from)
+            continue;
+        closeRange(from, fd - 1);
+        from = fd + 1;
+    }
+    closeRange(from, 0x7fffffff);
 }
 
 [[noreturn]] void keeper(const Launch &launch, int reportFd, pid_t parent)
@@ -160,9 +185,9 @@ void closeFrom(int first, int last)
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd < 3; ++fd)
         ::dup2(null, fd);
-    // Only the report pipe stays open (it closes on exec); the rest are this program's files.
-    closeFrom(3, reportFd - 1);
-    closeFrom(reportFd + 1, 0x7fffffff);
+    // Only the report pipe and the program's own input and output stay open (they close on exec);
+    // the rest are this program's files.
+    closeAllBut(reportFd, launch.inputFd, launch.outputFd);
     if (!launch.folder.isEmpty() && ::chdir(launch.folder.constData()) != 0)
         reportAndExit(reportFd, ProgramNotRun, errno);
 
@@ -176,12 +201,30 @@ void closeFrom(int first, int last)
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // Ends with the keeper, also one killed before it could end the program.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != self)
+            ::_exit(127);
+        if (launch.inputFd >= 0)
+            ::dup2(launch.inputFd, 0);
+        if (launch.outputFd >= 0)
+            ::dup2(launch.outputFd, 1);
+        if (launch.cpuSeconds > 0) {
+            // SIGXCPU at the soft limit ends it; the hard limit a second later kills it.
+            const rlimit cpu{rlim_t(launch.cpuSeconds), rlim_t(launch.cpuSeconds) + 1};
+            ::setrlimit(RLIMIT_CPU, &cpu);
+        }
         ::execve(launch.program.constData(), launch.argv.data(), environ);
         const int error = errno;
         writeAll(started[1], &error, sizeof error);
         ::_exit(127);
     }
     ::close(started[1]);
+    // The output's end comes when the program and what it started have closed it.
+    if (launch.inputFd >= 0)
+        ::close(launch.inputFd);
+    if (launch.outputFd >= 0)
+        ::close(launch.outputFd);
     int error = 0;
     ssize_t got;
     do
@@ -232,14 +275,50 @@ ContainedProcess::~ContainedProcess()
     end();
     if (m_reportFd >= 0)
         ::close(m_reportFd);
+    closeOutput();
 }
 
 bool ContainedProcess::start(const QString &program, const QStringList &arguments,
                              const QString &workingFolder)
 {
+    return start(program, arguments, workingFolder, Options());
+}
+
+bool ContainedProcess::start(const QString &program, const QStringList &arguments,
+                             const QString &workingFolder, const Options &options)
+{
     if (m_keeper)
         return false;
+    closeOutput();
+    m_output.clear();
+    m_maxOutput = options.maxOutput;
     Launch launch;
+    launch.cpuSeconds = options.cpuSeconds;
+    // Made before the fork, and closed on this side after it, so that only the program holds them.
+    int output[2] = {-1, -1};
+    const auto closeChannels = [&] {
+        for (int fd : {launch.inputFd, output[0], output[1]}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    if (!options.input.isEmpty()) {
+        // A file in memory: the program reads it at its own pace, and nothing here waits to write.
+        launch.inputFd = ::memfd_create("input", MFD_CLOEXEC);
+        if (launch.inputFd < 0 ||
+            !writeAll(launch.inputFd, options.input.constData(), size_t(options.input.size())) ||
+            ::lseek(launch.inputFd, 0, SEEK_SET) != 0) {
+            closeChannels();
+            return false;
+        }
+    }
+    if (options.maxOutput >= 0) {
+        if (::pipe2(output, O_CLOEXEC) != 0) {
+            closeChannels();
+            return false;
+        }
+        launch.outputFd = output[1];
+    }
     launch.program = QFile::encodeName(program);
     launch.arguments << launch.program;
     for (const QString &a : arguments)
@@ -250,18 +329,26 @@ bool ContainedProcess::start(const QString &program, const QStringList &argument
     launch.folder = QFile::encodeName(workingFolder);
 
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        closeChannels();
         return false;
+    }
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(report[0]);
         ::close(report[1]);
+        closeChannels();
         return false;
     }
     if (pid == 0)
         keeper(launch, report[1], parent);
     ::close(report[1]);
+    if (launch.inputFd >= 0)
+        ::close(launch.inputFd);
+    if (output[1] >= 0)
+        ::close(output[1]);
+    m_outputFd = output[0];
     if (m_reportFd >= 0)
         ::close(m_reportFd);
     m_keeper = pid;
@@ -315,8 +402,10 @@ ContainedProcess::State ContainedProcess::state()
 
 void ContainedProcess::end()
 {
-    if (!m_keeper || reap(false))
+    if (!m_keeper || reap(false)) {
+        closeOutput();
         return;
+    }
     ::kill(m_keeper, SIGTERM);
     // The keeper needs a moment to kill and wait for what runs below it.
     const QDeadlineTimer grace(10000);
@@ -329,14 +418,89 @@ void ContainedProcess::end()
         }
         QThread::msleep(5);
     }
+    closeOutput();
+}
+
+bool ContainedProcess::readOutput()
+{
+    char chunk[65536];
+    const ssize_t n = ::read(m_outputFd, chunk, sizeof chunk);
+    if (n < 0)
+        return errno == EINTR || errno == EAGAIN;
+    if (n == 0) {
+        closeOutput();
+        return true;
+    }
+    if (m_output.size() + n > m_maxOutput)
+        return false;
+    m_output.append(chunk, n);
+    return true;
+}
+
+void ContainedProcess::closeOutput()
+{
+    if (m_outputFd >= 0)
+        ::close(m_outputFd);
+    m_outputFd = -1;
+}
+
+bool ContainedProcess::waitHere(QDeadlineTimer deadline)
+{
+    // The run is over when the keeper has reported and the output has ended; the keeper reports
+    // only once nothing below it runs.
+    bool reported = false;
+    while (m_keeper || m_outputFd >= 0) {
+        if (m_keeper && reported) {
+            reap(true);
+            continue;
+        }
+        pollfd fds[2];
+        nfds_t n = 0;
+        if (m_outputFd >= 0)
+            fds[n++] = {m_outputFd, POLLIN, 0};
+        if (m_keeper)
+            fds[n++] = {m_reportFd, POLLIN, 0};
+        const qint64 left = deadline.remainingTime();
+        const int ready = ::poll(fds, n, left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            end();
+            return false;
+        }
+        for (nfds_t i = 0; i < n; ++i) {
+            if (!fds[i].revents)
+                continue;
+            if (fds[i].fd == m_reportFd) {
+                reported = true;
+            } else if (!readOutput()) {
+                end();
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool ContainedProcess::wait(QDeadlineTimer deadline, const std::function<bool()> &stop)
 {
     if (reap(false))
-        return true;
+        return waitHere(deadline); // what is left of the output
     QEventLoop loop;
     bool finished = false;
+    bool overflowed = false;
+    std::unique_ptr<QSocketNotifier> output;
+    if (m_outputFd >= 0) {
+        output = std::make_unique<QSocketNotifier>(m_outputFd, QSocketNotifier::Read);
+        QObject::connect(output.get(), &QSocketNotifier::activated, &loop, [&] {
+            if (!readOutput()) {
+                overflowed = true;
+                loop.quit();
+            } else if (m_outputFd < 0) {
+                output->setEnabled(false);
+            }
+        });
+    }
     QTimer tick;
     tick.setInterval(50);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
@@ -350,8 +514,9 @@ bool ContainedProcess::wait(QDeadlineTimer deadline, const std::function<bool()>
     tick.start();
     // An application that quits ends its event loops, this one too.
     loop.exec();
-    if (finished)
-        return true;
+    output.reset();
+    if (finished && !overflowed)
+        return waitHere(deadline);
     end();
     return false;
 }

@@ -32,13 +32,33 @@ public:
     ContainedProcess(const ContainedProcess &) = delete;
     ContainedProcess &operator=(const ContainedProcess &) = delete;
 
+    // What a run is given and gives back beyond its arguments.
+    struct Options
+    {
+        QByteArray input;      // its standard input; /dev/null when empty
+        qint64 maxOutput = -1; // from 0: its standard output is kept, up to this many bytes
+        int cpuSeconds = 0;    // from 1: the processor time after which the program is killed
+    };
+
     // Starts program (a path) with its arguments (each one argument, never through a shell) in
-    // workingFolder, reading from and writing to /dev/null. False when no process could be made.
+    // workingFolder, reading from and writing to /dev/null unless options say otherwise. The
+    // program ends when the keeper does, also when the keeper is killed. False when no process
+    // could be made.
+    bool start(const QString &program, const QStringList &arguments, const QString &workingFolder,
+               const Options &options);
     bool start(const QString &program, const QStringList &arguments, const QString &workingFolder);
 
     // Runs the event loop until the program ends: true. When the deadline passes, when stop()
-    // (asked every 50 ms) says so, or when the application quits, it ends the run first: false.
+    // (asked every 50 ms) says so, when its output passes its bound, or when the application
+    // quits, it ends the run first: false.
     bool wait(QDeadlineTimer deadline, const std::function<bool()> &stop = {});
+    // The same without an event loop, blocking the calling thread: for worker threads, never the
+    // window's.
+    bool waitHere(QDeadlineTimer deadline);
+
+    // What the program wrote to its standard output (Options::maxOutput): all of it once a wait
+    // returned true.
+    const QByteArray &output() const { return m_output; }
 
     // Ends the program and everything it started; returns once they are all gone.
     void end();
@@ -51,9 +71,15 @@ public:
 private:
     // Takes the keeper's report once it has exited; false while it runs.
     bool reap(bool block);
+    // Reads what the output holds now; false when that passes its bound.
+    bool readOutput();
+    void closeOutput();
 
     pid_t m_keeper = 0;
     int m_reportFd = -1;
+    int m_outputFd = -1;
+    qint64 m_maxOutput = -1;
+    QByteArray m_output;
     State m_state = State::NotStarted;
     int m_exitCode = -1;
 };

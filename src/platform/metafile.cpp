@@ -1,8 +1,12 @@
 #include "metafile.h"
 
-#include "isolatedcall.h"
+#include "containedprocess.h"
+#include "pathutils.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
@@ -11,20 +15,15 @@
 #include <QPainter>
 #include <QSet>
 #include <QSvgRenderer>
-#include <QtEndian>
 #include <QXmlStreamReader>
 
-#include <emf2svg.h>
-#include <libwmf/api.h>
-#include <libwmf/gd.h>
-
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <optional>
 
-#include <time.h>
+static_assert(MetafileBounds::MaxSide == MaxPictureSide && MetafileBounds::MaxPixels == MaxPicturePixels / 4,
+              "a metafile's drawing is a picture within the picture bounds");
 
 namespace {
 
@@ -40,188 +39,50 @@ quint32 metafileDword(const QByteArray &bytes, qsizetype at)
     return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
 }
 
-// The size a drawing of width by height pixels is drawn at: its own within the bound, else the
-// largest of its shape within it. Nothing for an empty or unreadable size.
-std::optional<QSize> canvasFor(double width, double height)
+using MetafileBounds::DrawingDeadline;
+
+// The drawer gets the drawing's time in processor seconds (its own deadline ends the drawing
+// first), and a clock time that only a drawer stuck outside its work reaches.
+constexpr int DrawerCpuSeconds = MetafileReader::MaxMilliseconds / 1000 + 1;
+
+std::atomic<int> s_drawerRuns{0};
+
+// What the drawer hands back for the metafile; nothing when it did not end well with a drawing
+// within the bound.
+std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, qint64 maxBytes)
 {
-    if (!std::isfinite(width) || !std::isfinite(height) || width < 0.5 || height < 0.5)
+    ++s_drawerRuns;
+    ContainedProcess drawer;
+    if (!drawer.start(MetafileReader::drawerProgram(), {QString::fromLatin1(kind)}, QString(),
+                      {bytes, maxBytes, DrawerCpuSeconds}))
         return std::nullopt;
-    const double scale = std::min({1.0, MaxPictureSide / width, MaxPictureSide / height,
-                                   std::sqrt(double(MetafileReader::MaxPixels) / (width * height))});
-    const int w = std::max(1, int(std::floor(width * scale)));
-    const int h = std::max(1, int(std::floor(height * scale)));
-    return QSize(w, h);
+    if (!drawer.waitHere(QDeadlineTimer(MetafileReader::MaxWallMilliseconds)) ||
+        drawer.state() != ContainedProcess::State::Exited || drawer.exitCode() != 0)
+        return std::nullopt;
+    return drawer.output();
 }
-
-// The time a drawing may still take, counted in the processor time of the thread that draws: a
-// busy machine that gives it less leaves it as much work, and refuses no drawing for that.
-class DrawingDeadline
-{
-public:
-    explicit DrawingDeadline(int milliseconds) : m_end(now() + qint64(milliseconds) * 1000000) {}
-    bool hasExpired() const { return now() > m_end; }
-
-private:
-    static qint64 now()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-    }
-    qint64 m_end;
-};
-
-// Both libraries run in a copy of the process (IsolatedCall): damaged metafiles make them crash,
-// and the EMF converter tears down the font library's process-wide state, which the toolkit
-// holds. The copy gets the drawing's time in processor seconds (the libraries' own deadline ends
-// it first), and a wall time that only a copy stuck on a lock reaches.
-constexpr int CopyCpuSeconds = MetafileReader::MaxMilliseconds / 1000 + 1;
-constexpr int CopyWallMilliseconds = 20000;
 
 // --- WMF ----------------------------------------------------------------------------------------
 
-// libwmf's own allocations (its objects, bitmaps, fonts and paths), counted against
-// MaxReaderBytes: past it the library gets no memory, and takes the metafile for a failed one.
-struct WmfMemory
-{
-    static constexpr size_t Head = 16; // keeps the blocks aligned as malloc's are
-    size_t used = 0;
-
-    static size_t &sizeOf(void *block)
-    {
-        return *reinterpret_cast<size_t *>(static_cast<char *>(block) - Head);
-    }
-
-    static void *allocate(void *context, size_t size)
-    {
-        auto *self = static_cast<WmfMemory *>(context);
-        if (size > size_t(MetafileReader::MaxReaderBytes) - self->used)
-            return nullptr;
-        char *raw = static_cast<char *>(std::malloc(size + Head));
-        if (!raw)
-            return nullptr;
-        self->used += size;
-        *reinterpret_cast<size_t *>(raw) = size;
-        return raw + Head;
-    }
-
-    static void *reallocate(void *context, void *block, size_t size)
-    {
-        if (!block)
-            return allocate(context, size);
-        auto *self = static_cast<WmfMemory *>(context);
-        const size_t old = sizeOf(block);
-        if (size > old && size - old > size_t(MetafileReader::MaxReaderBytes) - self->used)
-            return nullptr;
-        char *raw = static_cast<char *>(std::realloc(static_cast<char *>(block) - Head, size + Head));
-        if (!raw)
-            return nullptr;
-        self->used = self->used - old + size;
-        *reinterpret_cast<size_t *>(raw) = size;
-        return raw + Head;
-    }
-
-    static void release(void *context, void *block)
-    {
-        if (!block)
-            return;
-        static_cast<WmfMemory *>(context)->used -= sizeOf(block);
-        std::free(static_cast<char *>(block) - Head);
-    }
-};
-
-// libwmf asks after every record whether to go on.
-int wmfGoOn(void *context, float)
-{
-    return static_cast<const DrawingDeadline *>(context)->hasExpired() ? 1 : 0;
-}
-
-// libwmf hands a drawing over as a PNG, written through this sink: the library frees its own
-// image only then (an image it hands over as pixels it never frees, and cannot be freed outside it).
-int wmfTakePng(void *context, char *buffer, int length)
-{
-    auto *png = static_cast<QByteArray *>(context);
-    // No PNG of the largest drawing comes near this: more is no drawing of ours.
-    if (length < 0 || png->size() + length > MetafileReader::MaxPixels * 5)
-        return 0;
-    png->append(buffer, length);
-    return length;
-}
-
-// In the copy: the drawing as the canvas's width and height (32 bits each) and the PNG libwmf
-// wrote; nothing when it could not be drawn.
-QByteArray drawWmf(const QByteArray &bytes)
-{
-    const DrawingDeadline deadline(MetafileReader::MaxMilliseconds);
-    WmfMemory memory;
-    wmfAPI_Options options;
-    std::memset(&options, 0, sizeof options);
-    options.context = &memory;
-    options.malloc = &WmfMemory::allocate;
-    options.realloc = &WmfMemory::reallocate;
-    options.free = &WmfMemory::release;
-    options.function = wmf_gd_function;
-    const unsigned long flags =
-        WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-    wmfAPI *api = nullptr;
-    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
-        if (api)
-            wmf_api_destroy(api);
-        return QByteArray();
-    }
-    wmf_status_function(api, const_cast<DrawingDeadline *>(&deadline), &wmfGoOn);
-    QByteArray png;
-    auto *device = WMF_GD_GetData(api);
-    device->type = wmf_gd_png;
-    device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
-    device->sink.context = &png;
-    device->sink.function = &wmfTakePng;
-    std::optional<QSize> canvas;
-    wmfD_Rect box;
-    unsigned int width = 0;
-    unsigned int height = 0;
-    // The scan reads every record without drawing: the drawing's extent, hence its size.
-    if (wmf_mem_open(api, reinterpret_cast<unsigned char *>(const_cast<char *>(bytes.constData())),
-                     long(bytes.size())) == wmf_E_None) {
-        if (wmf_scan(api, 0, &box) == wmf_E_None &&
-            wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None &&
-            (canvas = canvasFor(width, height))) {
-            device->bbox = box;
-            device->width = unsigned(canvas->width());
-            device->height = unsigned(canvas->height());
-            if (wmf_play(api, 0, &box) != wmf_E_None)
-                canvas.reset();
-        }
-        wmf_mem_close(api);
-    }
-    wmf_api_destroy(api);
-    if (!canvas || png.isEmpty())
-        return QByteArray();
-    QByteArray drawn(8, '\0');
-    qToLittleEndian(quint32(canvas->width()), drawn.data());
-    qToLittleEndian(quint32(canvas->height()), drawn.data() + 4);
-    return drawn + png;
-}
-
 QImage readWmf(const QByteArray &bytes)
 {
-    const std::optional<QByteArray> drawn = IsolatedCall::run(
-        [&bytes] { return drawWmf(bytes); }, 8 + MetafileReader::MaxPixels * 5, CopyCpuSeconds,
-        CopyWallMilliseconds);
-    if (!drawn || drawn->size() <= 8)
+    const std::optional<QByteArray> drawn = runDrawer("wmf", bytes, MetafileBounds::MaxWmfDrawingBytes);
+    if (!drawn || drawn->size() < MetafileBounds::WmfHeadBytes)
         return QImage();
-    const quint32 width = metafileDword(*drawn, 0);
-    const quint32 height = metafileDword(*drawn, 4);
+    quint32 size[2];
+    std::memcpy(size, drawn->constData(), sizeof size);
+    const auto [width, height] = size;
     if (width == 0 || height == 0 || width > quint32(MaxPictureSide) || height > quint32(MaxPictureSide) ||
-        qint64(width) * height > MetafileReader::MaxPixels)
+        qint64(width) * height > MetafileReader::MaxPixels ||
+        drawn->size() != MetafileBounds::WmfHeadBytes + qint64(width) * height * 4)
         return QImage();
-    const QSize canvas{int(width), int(height)};
-    QByteArray png = drawn->mid(8);
-    QBuffer buffer(&png);
-    QImageReader reader(&buffer, "png");
-    if (reader.size() != canvas)
+    QImage picture(int(width), int(height), QImage::Format_RGB32);
+    if (picture.isNull())
         return QImage();
-    return reader.read();
+    const char *pixels = drawn->constData() + MetafileBounds::WmfHeadBytes;
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(picture.scanLine(y), pixels + qsizetype(y) * width * 4, size_t(width) * 4);
+    return picture;
 }
 
 // --- EMF ----------------------------------------------------------------------------------------
@@ -259,7 +120,10 @@ std::optional<QSize> emfCanvas(const QByteArray &bytes)
     const auto top = qint32(metafileDword(bytes, 12));
     const auto right = qint32(metafileDword(bytes, 16));
     const auto bottom = qint32(metafileDword(bytes, 20));
-    return canvasFor(double(right) - left, double(bottom) - top);
+    const auto canvas = MetafileBounds::canvasFor(double(right) - left, double(bottom) - top);
+    if (!canvas)
+        return std::nullopt;
+    return QSize(canvas->width, canvas->height);
 }
 
 // What the SVG of the converter may hold. Its bitmaps come as data: each must be a PNG or a JPEG,
@@ -454,26 +318,6 @@ private:
     mutable TimedPaintEngine m_engine;
 };
 
-// The SVG of the largest EMF read, with room: its records come out as a few hundred bytes each.
-constexpr qint64 MaxSvgBytes = 64 * 1024 * 1024;
-
-// In the copy: the converter's SVG; nothing when it could not convert.
-QByteArray emfToSvg(const QByteArray &bytes)
-{
-    QByteArray input = bytes; // the converter takes its input as writable
-    generatorOptions options;
-    std::memset(&options, 0, sizeof options);
-    options.nameSpace = const_cast<char *>("");
-    options.svgDelimiter = true;
-    options.emfplus = false; // the plain records that every EMF+ file also carries are drawn
-    char *out = nullptr;
-    size_t outLength = 0;
-    const int converted = emf2svg(input.data(), size_t(input.size()), &out, &outLength, &options);
-    QByteArray svg = converted && out ? QByteArray(out, qsizetype(outLength)) : QByteArray();
-    std::free(out);
-    return svg;
-}
-
 QImage readEmf(const QByteArray &bytes, const DrawingDeadline &deadline)
 {
     // Qt draws text and pictures only in a graphical application.
@@ -482,8 +326,7 @@ QImage readEmf(const QByteArray &bytes, const DrawingDeadline &deadline)
     const auto canvasSize = emfCanvas(bytes);
     if (!canvasSize)
         return QImage();
-    const std::optional<QByteArray> converted = IsolatedCall::run(
-        [&bytes] { return emfToSvg(bytes); }, MaxSvgBytes, CopyCpuSeconds, CopyWallMilliseconds);
+    const std::optional<QByteArray> converted = runDrawer("emf", bytes, MetafileBounds::MaxSvgBytes);
     if (!converted)
         return QImage();
     const QByteArray &svg = *converted;
@@ -520,6 +363,12 @@ MetafileReader::Kind MetafileReader::kindOf(const QByteArray &bytes)
     return Kind::NotMetafile;
 }
 
+MetafileReader::Kind MetafileReader::kindOfFile(const QString &path)
+{
+    QFile f(path);
+    return OpenRegularFile(f) ? kindOf(f.read(EmfHeaderBytes)) : Kind::NotMetafile;
+}
+
 QImage MetafileReader::read(const QByteArray &bytes)
 {
     const Kind kind = kindOf(bytes);
@@ -531,22 +380,42 @@ QImage MetafileReader::read(const QByteArray &bytes)
     return readEmf(bytes, deadline);
 }
 
-QImage MetafileReader::fromMimeData(const QMimeData *data)
+QList<QByteArray> MetafileReader::metafilesOf(const QMimeData *data)
 {
+    QList<QByteArray> found;
     if (!data)
-        return QImage();
+        return found;
     // Windows metafiles first, then enhanced ones, under the names desktops and office programs
     // give them.
     const QStringList formats = data->formats();
     for (const char *kind : {"wmf", "emf"}) {
         for (const QString &format : formats) {
-            const QString name = format.toLower();
-            if (!name.contains(QLatin1String(kind)))
-                continue;
-            const QImage picture = read(data->data(format));
-            if (!picture.isNull())
-                return picture;
+            if (format.toLower().contains(QLatin1String(kind)))
+                found << data->data(format);
         }
     }
+    return found;
+}
+
+QImage MetafileReader::firstDrawn(const QList<QByteArray> &metafiles)
+{
+    for (const QByteArray &bytes : metafiles) {
+        const QImage picture = read(bytes);
+        if (!picture.isNull())
+            return picture;
+    }
     return QImage();
+}
+
+int MetafileReader::drawerRuns()
+{
+    return s_drawerRuns;
+}
+
+QString MetafileReader::drawerProgram()
+{
+    const QString named = qEnvironmentVariable("QUENDAL_METAFILE_DRAWER");
+    if (!named.isEmpty())
+        return named;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/drawmetafile");
 }

@@ -2,13 +2,20 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 
+#include "metafilebounds.h"
 #include "picture.h"
 
 class QMimeData;
 
 // Windows metafiles drawn into a picture: WMF (placeable or standard) through libwmf, EMF through
 // libemf2svg, whose SVG Qt draws. A null image means "no picture".
+//
+// The libraries run in the metafile drawer, a program of its own started for each metafile
+// through ContainedProcess (never a copy of this process: a fork copies the locks other threads
+// hold), within a processor time, a clock time and a byte bound, and ended with this program.
+// Damaged metafiles make the libraries crash or loop; there, that ends only the drawer.
 //
 // A metafile is drawn at its own size, 96 pixels an inch, within MaxPictureSide and MaxPixels; a
 // drawing that claims more is drawn smaller, as a drawing loses nothing by it. Its bytes, the memory its
@@ -20,25 +27,35 @@ class MetafileReader
 public:
     enum class Kind { NotMetafile, Wmf, Emf };
 
-    // A quarter of the pixels of other pictures: while a WMF's pixels are taken over, the
-    // library's copy and the picture live at once, and an EMF's bitmaps beside the picture are
-    // held to as many pixels again.
-    static constexpr qint64 MaxPixels = MaxPicturePixels / 4;
-    // The largest WMF read: libwmf plays it record by record within the time bound.
-    static constexpr qint64 MaxWmfBytes = 16 * 1024 * 1024;
-    // An EMF is turned into SVG, and that is parsed, whole before the drawing starts; neither step
-    // can be stopped. Each costs some microseconds a record or byte, so these keep both within the
-    // time bound here.
-    static constexpr qint64 MaxEmfBytes = 4 * 1024 * 1024;
-    static constexpr int MaxEmfRecords = 50000;
+    static constexpr qint64 MaxPixels = MetafileBounds::MaxPixels;
+    static constexpr qint64 MaxWmfBytes = MetafileBounds::MaxWmfBytes;
+    static constexpr qint64 MaxEmfBytes = MetafileBounds::MaxEmfBytes;
+    static constexpr int MaxEmfRecords = MetafileBounds::MaxEmfRecords;
     // How long the drawing of one metafile may take, in processor time.
-    static constexpr int MaxMilliseconds = 2000;
-    // The memory the WMF reader may hold beside the picture (its brushes, bitmaps and fonts).
-    static constexpr qint64 MaxReaderBytes = 256 * 1024 * 1024;
+    static constexpr int MaxMilliseconds = MetafileBounds::MaxMilliseconds;
+    // How long the drawer may take on the clock: only a drawer that gets no processor time, or
+    // waits on something outside, comes near it.
+    static constexpr int MaxWallMilliseconds = 60000;
+    // The memory drawing one metafile takes here at its peak: its bytes, what the drawer hands
+    // back and the picture.
+    static constexpr qint64 MaxReadBytes = MaxWmfBytes + 2 * MaxPixels * 4;
 
-    // Which metafile the bytes' header says they are.
+    // Which metafile the bytes' header say they are.
     static Kind kindOf(const QByteArray &bytes);
+    // Which metafile a file's header says it is; NotMetafile for anything but a regular file.
+    static Kind kindOfFile(const QString &path);
+    // Draws the metafile, waiting for the drawer on the calling thread: in the card views, which
+    // show pictures on the window's thread, that is never the calling thread (see ShownPictures).
     static QImage read(const QByteArray &bytes);
-    // The first metafile that a drop or the clipboard carries, drawn; null when there is none.
-    static QImage fromMimeData(const QMimeData *data);
+    // The metafiles that a drop or the clipboard carries, in the order they are tried: WMF first.
+    static QList<QByteArray> metafilesOf(const QMimeData *data);
+    // The first of them that draws; null when there is none.
+    static QImage firstDrawn(const QList<QByteArray> &metafiles);
+    static QImage fromMimeData(const QMimeData *data) { return firstDrawn(metafilesOf(data)); }
+
+    // The drawer program: "drawmetafile" beside the running program, unless the environment's
+    // QUENDAL_METAFILE_DRAWER names another (the tests, which do not run from the program's folder).
+    static QString drawerProgram();
+    // How many times the drawer was started in this process.
+    static int drawerRuns();
 };

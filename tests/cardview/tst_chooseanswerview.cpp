@@ -1,8 +1,10 @@
 // Choose-answer mode's widget side: the pictures of a picture test and how a pick is told right or
 // wrong, without a card view.
 #include "cards/detailtags.h"
+#include "cards/mediastore.h"
 #include "cardview/chooseanswerview.h"
 #include "core/appstate.h"
+#include "support/metafiles.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 
@@ -90,6 +92,28 @@ private Q_SLOTS:
             QCOMPARE(view.picture(i)->isHidden(), i >= shown);
         if (shown > 0 && !imgFiles.startsWith(QLatin1String("1|gone")))
             QCOMPARE(view.picture(0)->pixmap().width(), 40);
+    }
+
+    // A metafile among the pictures is drawn away from the window's thread and takes its place
+    // in its cell when it comes.
+    void metafileComesWhenDrawn()
+    {
+        const QByteArray wmf = Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100));
+        const QString path = MediaStore::filePath(m_set, MediaStore::Image, QStringLiteral("test.wmf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(wmf) == wmf.size());
+        f.close();
+        QWidget panel;
+        panel.resize(600, 400);
+        ChooseAnswerView view(&panel);
+        view.setTestPictures(QStringLiteral("1|%1|G|0|test.wmf|G|0|").arg(m_pictures.at(0)), m_set);
+        view.placePictures(panel.size());
+        QVERIFY(view.picture(1)->pixmap().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.picture(1)->pixmap().isNull(), 60000);
+        QCOMPARE(view.picture(1)->pixmap().size(), QSize(200, 100));
+        // Placed in its cell with its own shape, as the picture beside it.
+        const QSize placed = view.picture(1)->size();
+        QVERIFY(qAbs(placed.width() - 2 * placed.height()) <= 2);
     }
 
     void pictureClick_data()

@@ -6,13 +6,16 @@
 #include "cards/mediastore.h"
 #include "cardview/cardbutton.h"
 #include "cardview/cardvideoplayer.h"
+#include "cardview/shownpictures.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "platform/metafile.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/screenreader.h"
 #include "platform/textdirection.h"
 #include "platform/windowutils.h"
+#include "support/metafiles.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
@@ -77,6 +80,20 @@ class TstFlashCard : public QObject
     // for every row would cost more than the tests.
     std::unique_ptr<TestDataFolder> m_data;
     int m_set = 0;
+
+    // Only a drawing that never ends reaches it.
+    static constexpr int DrawingGuard = 60000;
+
+    // A file of the set's pictures with these bytes; its path.
+    QString writeImageFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = MediaStore::filePath(m_set, MediaStore::Image, name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -718,6 +735,85 @@ private Q_SLOTS:
         QVERIFY(QImage(20, 10, QImage::Format_RGB32).save(path, "PNG"));
         b.setImageFilename(path);
         QCOMPARE(b.Image1->pixmap().size(), QSize(20, 10));
+    }
+
+    // A metafile is drawn away from the window's thread: its place says so at once, and the
+    // picture comes when it is drawn, or the word that it cannot be shown. Showing it again, in
+    // any view, draws nothing: the picture, or the failure, is remembered until the file changes.
+    void metafileDrawnAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size"); // empty: it cannot be shown
+        QTest::newRow("WMF") << Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100))
+                             << QSize(200, 100);
+        QTest::newRow("EMF") << Metafiles::emf(QRect(0, 0, 120, 60), Metafiles::emfColours(120, 60))
+                             << QSize(120, 60);
+        QTest::newRow("WMF that crashes its reader") << Metafiles::wmfCrashingItsReader() << QSize();
+    }
+
+    void metafileDrawnAside()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        const QString path =
+            writeImageFile(QStringLiteral("aside%1.wmf").arg(QTest::currentDataTag()), bytes);
+        const int runs = MetafileReader::drawerRuns();
+        FlashCard view;
+        view.resize(600, 460);
+        view.setFlashtype(QStringLiteral("4"));
+        view.setImageFilename(path);
+        QCOMPARE(view.Image1->text(), GetLangText(QStringLiteral("picturedrawing")));
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(view.Image1->text() != GetLangText(QStringLiteral("picturedrawing")),
+                                 DrawingGuard);
+        view.layoutNow();
+        QVERIFY(view.Image1->isVisible());
+        if (size.isEmpty()) {
+            QCOMPARE(view.Image1->text(), GetLangText(QStringLiteral("picturenotshown")));
+            QCOMPARE(view.Image1->geometry(), QRect(QPoint(), view.Picture1->size()));
+        } else {
+            QCOMPARE(view.Image1->pixmap().size(), size);
+        }
+        FlashCard again;
+        again.setImageFilename(path);
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
+        if (size.isEmpty())
+            QCOMPARE(again.Image1->text(), GetLangText(QStringLiteral("picturenotshown")));
+        else
+            QCOMPARE(again.Image1->pixmap().size(), size);
+    }
+
+    // A metafile that could not be drawn is drawn again once its file changed.
+    void changedMetafileDrawnAgain()
+    {
+        const QString path = writeImageFile(QStringLiteral("changed.wmf"), Metafiles::wmfCrashingItsReader());
+        FlashCard view;
+        view.setImageFilename(path);
+        QTRY_VERIFY_WITH_TIMEOUT(view.Image1->text() == GetLangText(QStringLiteral("picturenotshown")),
+                                 DrawingGuard);
+        writeImageFile(QStringLiteral("changed.wmf"),
+                       Metafiles::placeableWmf(90, 30, 96, Metafiles::wmfColours(90, 30)));
+        view.setImageFilename(path);
+        QCOMPARE(view.Image1->text(), GetLangText(QStringLiteral("picturedrawing")));
+        QTRY_COMPARE_WITH_TIMEOUT(view.Image1->pixmap().size(), QSize(90, 30), DrawingGuard);
+    }
+
+    // A view that shows another picture by the time a drawing ends keeps showing that one.
+    void otherPictureBeforeTheDrawing()
+    {
+        const QString wmf =
+            writeImageFile(QStringLiteral("late.wmf"),
+                           Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100)));
+        const QString png =
+            MediaStore::filePath(appState().LibraryId(), MediaStore::Image,
+                                 makePicture(QStringLiteral("meanwhile.png"), 40, 30, Qt::red));
+        QSignalSpy drawn(ShownPictures::instance(), &ShownPictures::drawn);
+        FlashCard view;
+        view.setImageFilename(wmf);
+        view.setImageFilename(png);
+        QTRY_VERIFY_WITH_TIMEOUT(drawn.count() == 1, DrawingGuard);
+        QVERIFY(view.Image1->text().isEmpty());
+        QCOMPARE(view.Image1->pixmap().size(), QSize(40, 30));
     }
 
     // The picture test: each picture keeps its shape in its cell; a click answers the host.

@@ -2,6 +2,7 @@
 // package read back as Anki reads it (the zip, the media map and the collection's tables).
 #include "print/support_print.h"
 #include "support_export.h"
+#include "support/metafiles.h"
 #include "support/screenreaderlabels.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
@@ -19,6 +20,7 @@
 #include "export/ankiexport.h"
 #include "export/frmandroid.h"
 #include "cards/speechclient.h"
+#include "platform/metafile.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
@@ -585,6 +587,47 @@ private slots:
         QVERIFY(files.contains("ap" + good.guid + ".png"));
         QVERIFY(!files.contains("bp" + bad.guid + ".png"));
         QVERIFY(files.contains("b" + bad.guid + ".png"));
+    }
+
+    // Metafiles are judged by drawing them: one that draws is exported without a question; one
+    // that cannot be drawn is named before the run, which then leaves it out undrawn, however many
+    // sides show it.
+    void metafilePictures()
+    {
+        const int set = appState().LibraryId();
+        const auto metafile = [set](const QString &name, const QByteArray &bytes) {
+            const QString path = MediaStore::filePath(set, MediaStore::Image, name);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            writeFile(path, bytes);
+            return name;
+        };
+        const QString drawn =
+            metafile(QStringLiteral("drawn.wmf"),
+                     Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100)));
+        const QString crashing = metafile(QStringLiteral("crashing.wmf"), Metafiles::wmfCrashingItsReader());
+        const Card good = addAnkiCard(QStringLiteral("one"), QStringLiteral("uno"), {}, drawn);
+        const Card bad = addAnkiCard(QStringLiteral("two"), QStringLiteral("dos"), crashing, crashing);
+        const Card worse = addAnkiCard(QStringLiteral("three"), QStringLiteral("tres"), {}, crashing);
+        QTemporaryDir out;
+        const QString chosen = out.filePath(QStringLiteral("cards.apkg"));
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            return q.kind == Prompt::SaveFile ? QVariant(chosen) : QVariant(6);
+        });
+        const int runs = MetafileReader::drawerRuns();
+        window()->CmdPrint_Click();
+        QCOMPARE(messages().size(), 1);
+        QVERIFY2(messages().at(0).contains(
+                     QStringLiteral("%1 (A), %1 (B), %2 (B)").arg(bad.number).arg(worse.number)),
+                 qPrintable(messages().at(0)));
+        QVERIFY(!messages().at(0).contains(QStringLiteral("%1 (").arg(good.number)));
+        // Each file drawn once to judge it, and the one that draws once more for the package.
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 3);
+        Package p(chosen);
+        QCOMPARE(png(p.file("bp" + good.guid + ".png")).size(), QSize(200, 100));
+        QVERIFY(p.file("ap" + bad.guid + ".png").isEmpty());
+        QVERIFY(p.file("bp" + bad.guid + ".png").isEmpty());
+        QVERIFY(p.file("bp" + worse.guid + ".png").isEmpty());
     }
 
     // An empty choice says so and leaves the window open; the next click starts again; the

@@ -10,7 +10,9 @@
 #include "core/database.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
+#include "platform/metafile.h"
 #include "platform/prompt.h"
+#include "support/metafiles.h"
 #include "support/testdatafolder.h"
 
 #include <QAccessible>
@@ -296,6 +298,34 @@ private Q_SLOTS:
             QVERIFY2(x.played == y.played, qPrintable(x.played.join(',') + " / " + y.played.join(',')));
         }
         QCOMPARE(aheadStored, plainStored);
+    }
+
+    // A card whose picture is a metafile is filled ahead while the card before it is on show: the
+    // metafile is drawn once, away from the window's thread, and its picture comes into the view
+    // on show when it is drawn. A later card with the same picture draws nothing.
+    void metafileDrawnOncePerShowing()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        const QList<int> ids =
+            addCards({{.sideA = rtf("first"), .sideB = rtf("one")},
+                      {.sideA = rtf("drawn"), .sideB = rtf("two"), .image = QStringLiteral("m.wmf")},
+                      {.sideA = rtf("again"), .sideB = rtf("three"), .image = QStringLiteral("m.wmf")}});
+        makeFile(MediaStore::filePath(appState().LibraryId(), MediaStore::Image, QStringLiteral("m.wmf")),
+                 Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100)));
+        const int runs = MetafileReader::drawerRuns();
+        auto q = openView(true);
+        QVERIFY(q->CardShown());
+        QCOMPARE(q->CurrentFlashcardId(), ids[0]);
+        QTRY_VERIFY(q->fillAhead().hasPrepared());
+        for (const int id : {ids[1], ids[2]}) {
+            q->FlashCard1->setShow(3);
+            q->FlashCard2->setShow(3);
+            q->CmdIKnow_Click();
+            QCOMPARE(q->CurrentFlashcardId(), id);
+            QTRY_COMPARE_WITH_TIMEOUT(q->FlashCard1->Image1->pixmap().size(), QSize(200, 100), 60000);
+        }
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
     }
 
     // Filled ahead, nothing is read aloud, nothing stored and nothing of the window changes; the

@@ -1,0 +1,193 @@
+// Metafiles drawn while the program's other threads are busy, and the study view while a card's
+// metafile is slow to draw.
+//
+//   bench_metafiles busy [draws [converters|libraries]]   (default: 200 draws, both)
+//   bench_metafiles window [showings]  (default: 3 showings)
+//
+// busy: draws an EMF with a text and a WMF in turn, `draws` times, once while two other threads
+// open and close text converters (iconv_open) and once while they load and unload libraries (the
+// toolkit's image plugins and the converter modules). Prints how many drawings failed and how
+// many took over 5 s, and the longest.
+//
+// window: the study view on a set of three cards whose side A's picture is one WMF that runs to the
+// drawing's time bound, so that the later showings show a picture shown before. Prints the
+// longest time the window's thread was held (a timer of 5 ms that does not come in time) while the
+// cards were shown, and how long each showing took to show its picture or the word that it cannot
+// be shown.
+#include "cards/mainplayer.h"
+#include "cards/mediastore.h"
+#include "cardview/flashcard.h"
+#include "core/appstate.h"
+#include "core/database.h"
+#include "core/languagetext.h"
+#include "core/serialdate.h"
+#include "platform/picture.h"
+#include "platform/prompt.h"
+#include "study/quendal.h"
+#include "benchsets.h"
+#include "../tests/support/metafiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace Metafiles;
+
+// --- busy ---------------------------------------------------------------------------------------
+
+void busy(int draws, const QByteArray &only)
+{
+    const QByteArray emfWithText = emf(QRect(0, 0, 200, 100), emfColours(200, 100) + emfText(105, 5));
+    const QByteArray wmf = placeableWmf(200, 100, 96, wmfColours(200, 100));
+    for (const char *what : {"converters", "libraries"}) {
+        if (!only.isEmpty() && only != what)
+            continue;
+        std::optional<BusyThreads> others(
+            std::in_place,
+            qstrcmp(what, "converters") == 0 ? BusyThreads::Converters : BusyThreads::Libraries, 2);
+        int failed = 0;
+        int slow = 0;
+        double longest = 0;
+        QElapsedTimer all;
+        all.start();
+        for (int i = 0; i < draws; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            const QImage picture = PictureFromBytes(i % 2 ? wmf : emfWithText);
+            const double ms = double(clock.nsecsElapsed()) / 1e6;
+            longest = std::max(longest, ms);
+            if (picture.isNull())
+                ++failed;
+            if (ms > 5000)
+                ++slow;
+            if (ms > 5000 || picture.isNull()) {
+                std::printf("  drawing %d: %s after %.0f ms\n", i + 1, picture.isNull() ? "failed" : "drawn",
+                            ms);
+                std::fflush(stdout);
+            }
+        }
+        others.reset();
+        std::printf(
+            "other threads opening %-10s: %d of %d drawings failed, %d took over 5 s; longest %.0f ms, "
+            "all %.1f s\n",
+            what, failed, draws, slow, longest, double(all.elapsed()) / 1000);
+        std::fflush(stdout);
+    }
+}
+
+// --- window -------------------------------------------------------------------------------------
+
+void addSlowCards(int set, int count)
+{
+    const QByteArray slow = slowWmf();
+    const QString name = QStringLiteral("slow.wmf");
+    const QString path = MediaStore::filePath(set, MediaStore::Image, name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(slow) != slow.size())
+        std::printf("could not write %s\n", qPrintable(path));
+    for (int n = 1; n <= count; ++n) {
+        Database::insert(
+            QStringLiteral(
+                "INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qnrtext,ansrtext,"
+                "qnImage,qntype,anstype,boxnumber,nextaskdate,flashmod) "
+                "VALUES(?,?,?,?,?,?,?,?,5,1,?,?,1)"),
+            {appState().UserId(), set, n, QStringLiteral("GUIDSLOW") + QString(8, QChar(u'A' + n)),
+             QStringLiteral("card %1").arg(n),
+             QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs24 word %1\\par}").arg(n),
+             QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs24 meaning %1\\par}").arg(n), name,
+             10 - n, SerialDate::now() - 1});
+    }
+}
+
+// Whether the view's picture place shows the picture or says that it cannot be shown.
+bool pictureSettled(Quendal &view)
+{
+    const auto *image = view.FlashCard1->findChild<QLabel *>(QStringLiteral("Image1"));
+    return image &&
+           (!image->pixmap().isNull() || image->text() == GetLangText(QStringLiteral("picturenotshown")));
+}
+
+void window(int showings)
+{
+    QTemporaryDir dir;
+    appState().DataFolder = dir.path() + QLatin1Char('/');
+    if (Database::OpenDB() != 0)
+        return;
+    MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
+    Prompt::setAnswerer([](const Prompt::Question &) -> QVariant { return 2; });
+    const auto [user, set] = newBenchSet();
+    addSlowCards(set, 3);
+    Quendal view;
+    appState().hostedView = &view;
+    view.resize(1000, 700);
+    view.show();
+
+    // The window's thread is held for as long as a timer of 5 ms comes late.
+    QElapsedTimer sinceTick;
+    double longestHold = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longestHold = std::max(longestHold, double(sinceTick.nsecsElapsed()) / 1e6 - 5);
+        sinceTick.start();
+    });
+    sinceTick.start();
+    probe.start();
+    const auto runFor = [](int ms, const std::function<bool()> &done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && !(done && done()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return double(clock.elapsed());
+    };
+    runFor(20000, [&] { return view.CardShown(); });
+    std::vector<double> settled;
+    for (int i = 0; i < showings && view.CardShown(); ++i) {
+        settled.push_back(runFor(30000, [&] { return pictureSettled(view); }));
+        view.FlashCard1->setShow(3);
+        view.FlashCard2->setShow(3);
+        runFor(300, {});
+        view.cmdDontKnow_Click();
+    }
+    probe.stop();
+    std::printf("%zu showings of a card whose WMF runs to the drawing bound: the window's thread held at "
+                "most %.0f ms\n",
+                settled.size(), longestHold);
+    for (size_t i = 0; i < settled.size(); ++i)
+        std::printf("  showing %zu: picture place settled after %.0f ms\n", i + 1, settled[i]);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The toolkit's warnings about the metafiles' fonts are no figures.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtWarningMsg && type != QtDebugMsg && type != QtInfoMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("busy");
+    if (mode == "busy") {
+        busy(countArgument(argc, argv, 2, 200), argc > 3 ? QByteArray(argv[3]) : QByteArray());
+    } else if (mode == "window") {
+        window(countArgument(argc, argv, 2, 3));
+    } else {
+        std::printf("bench_metafiles busy [draws [converters|libraries]] | window [showings]\n");
+        return 2;
+    }
+    return 0;
+}

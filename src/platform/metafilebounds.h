@@ -1,0 +1,72 @@
+#pragma once
+
+// The bounds of a metafile's drawing, shared by the program and the helper program that runs the
+// metafile libraries (which links no toolkit): what each side checks must be the same.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <time.h>
+
+namespace MetafileBounds {
+
+// The largest side of a drawing; that of every other picture.
+constexpr int MaxSide = 16384;
+// A quarter of the pixels of other pictures: while a WMF's pixels are taken over, the library's
+// copy and the picture live at once, and an EMF's bitmaps beside the picture are held to as many
+// pixels again.
+constexpr long long MaxPixels = 16LL * 1024 * 1024;
+// The largest WMF read: libwmf plays it record by record within the time bound.
+constexpr long long MaxWmfBytes = 16LL * 1024 * 1024;
+// An EMF is turned into SVG, and that is parsed, whole before the drawing starts; neither step can
+// be stopped. Each costs some microseconds a record or byte, so these keep both within the time
+// bound.
+constexpr long long MaxEmfBytes = 4LL * 1024 * 1024;
+constexpr int MaxEmfRecords = 50000;
+// The SVG of the largest EMF read, with room: its records come out as a few hundred bytes each.
+constexpr long long MaxSvgBytes = 64LL * 1024 * 1024;
+// How long the drawing of one metafile may take, in processor time.
+constexpr int MaxMilliseconds = 2000;
+// The memory the WMF reader may hold beside the picture (its brushes, bitmaps and fonts).
+constexpr long long MaxReaderBytes = 256LL * 1024 * 1024;
+// What the helper hands back for a WMF: its canvas's width and height, then its pixels.
+constexpr long long WmfHeadBytes = 8;
+constexpr long long MaxWmfDrawingBytes = WmfHeadBytes + MaxPixels * 4;
+
+struct Canvas
+{
+    int width = 0;
+    int height = 0;
+};
+
+// The size a drawing of width by height pixels is drawn at: its own within the bounds, else the
+// largest of its shape within them. Nothing for an empty or unreadable size.
+inline std::optional<Canvas> canvasFor(double width, double height)
+{
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 0.5 || height < 0.5)
+        return std::nullopt;
+    const double scale =
+        std::min({1.0, MaxSide / width, MaxSide / height, std::sqrt(double(MaxPixels) / (width * height))});
+    return Canvas{std::max(1, int(std::floor(width * scale))), std::max(1, int(std::floor(height * scale)))};
+}
+
+// The time a drawing may still take, counted in the processor time of the thread that draws: a
+// busy machine that gives it less leaves it as much work, and refuses no drawing for that.
+class DrawingDeadline
+{
+public:
+    explicit DrawingDeadline(int milliseconds) : m_end(now() + (long long)milliseconds * 1000000) {}
+    bool hasExpired() const { return now() > m_end; }
+
+private:
+    static long long now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return (long long)t.tv_sec * 1000000000 + t.tv_nsec;
+    }
+    long long m_end;
+};
+
+} // namespace MetafileBounds

@@ -1,0 +1,262 @@
+// Windows metafiles built record by record, for the tests and benchmarks that draw them.
+#pragma once
+
+#include <QByteArray>
+#include <QDirIterator>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QList>
+#include <QRect>
+#include <QStringList>
+
+#include <atomic>
+#include <dlfcn.h>
+#include <iconv.h>
+#include <thread>
+#include <vector>
+
+namespace Metafiles {
+
+inline void put16(QByteArray &out, int v)
+{
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+
+inline void put32(QByteArray &out, qint64 v)
+{
+    put16(out, int(v & 0xFFFF));
+    put16(out, int((v >> 16) & 0xFFFF));
+}
+
+// --- WMF: records of 16-bit words, parameters in reverse order -----------------------------------
+
+inline QByteArray wmfRecord(int function, const QList<int> &words)
+{
+    QByteArray r;
+    put32(r, 3 + words.size());
+    put16(r, function);
+    for (int w : words)
+        put16(r, w);
+    return r;
+}
+
+inline QByteArray wmfSolidBrush(quint32 colorRef)
+{
+    return wmfRecord(0x02FC, {0, int(colorRef & 0xFFFF), int(colorRef >> 16), 0});
+}
+
+inline QByteArray wmfSelect(int object)
+{
+    return wmfRecord(0x012D, {object});
+}
+
+inline QByteArray wmfRectangle(int left, int top, int right, int bottom)
+{
+    return wmfRecord(0x041B, {bottom, right, top, left});
+}
+
+// A drawing of width by height units: red, its right half blue and the bottom quarter of its left
+// half green, with no outline.
+inline QByteArray wmfColours(int width, int height)
+{
+    return wmfRecord(0x020B, {0, 0}) + wmfRecord(0x020C, {height, width}) + wmfSolidBrush(0x0000FF) +
+           wmfRecord(0x02FA, {5, 0, 0, 0, 0}) + wmfSelect(0) + wmfSelect(1) +
+           wmfRectangle(0, 0, width, height) + wmfSolidBrush(0xFF0000) + wmfSelect(2) +
+           wmfRectangle(width / 2, 0, width, height) + wmfSolidBrush(0x00FF00) + wmfSelect(3) +
+           wmfRectangle(0, height * 3 / 4, width / 2, height);
+}
+
+inline QByteArray standardWmf(const QByteArray &records)
+{
+    const QByteArray body = records + wmfRecord(0, {});
+    QByteArray header;
+    put16(header, 1);
+    put16(header, 9);
+    put16(header, 0x0300);
+    put32(header, (18 + body.size()) / 2);
+    put16(header, 8); // objects
+    put32(header, 16);
+    put16(header, 0);
+    return header + body;
+}
+
+// A metafile whose placeable header gives width by height units, unitsPerInch to the inch.
+inline QByteArray placeableWmf(int width, int height, int unitsPerInch, const QByteArray &records)
+{
+    QByteArray header;
+    put32(header, 0x9AC6CDD7);
+    put16(header, 0);
+    put16(header, 0), put16(header, 0), put16(header, width), put16(header, height);
+    put16(header, unitsPerInch);
+    put32(header, 0);
+    int sum = 0;
+    for (int i = 0; i < header.size(); i += 2)
+        sum ^= uchar(header[i]) | (uchar(header[i + 1]) << 8);
+    put16(header, sum);
+    return header + standardWmf(records);
+}
+
+// --- EMF: records of 32-bit values ------------------------------------------------------------------
+
+inline QByteArray emfRecord(quint32 type, const QList<qint64> &values)
+{
+    QByteArray r;
+    put32(r, type);
+    put32(r, 8 + 4 * values.size());
+    for (qint64 v : values)
+        put32(r, v);
+    return r;
+}
+
+// The drawing of wmfColours() in width by height pixels from (left, top).
+inline QByteArray emfColours(int width, int height, int left = 0, int top = 0)
+{
+    const qint64 nullPen = 0x80000008;
+    return emfRecord(39, {1, 0, 0x0000FF, 0}) + emfRecord(37, {1}) + emfRecord(37, {nullPen}) +
+           emfRecord(43, {left, top, left + width, top + height}) + emfRecord(39, {2, 0, 0xFF0000, 0}) +
+           emfRecord(37, {2}) + emfRecord(43, {left + width / 2, top, left + width, top + height}) +
+           emfRecord(39, {3, 0, 0x00FF00, 0}) + emfRecord(37, {3}) +
+           emfRecord(43, {left, top + height * 3 / 4, left + width / 2, top + height});
+}
+
+// "Hello" in Arial of 16 pixels at (x, y): a font made and chosen, then ExtTextOutW.
+inline QByteArray emfText(int x, int y)
+{
+    QByteArray font = emfRecord(82, {1, -16, 0, 0, 0, 400, 0, 0}) +
+                      QByteArray::fromHex("41007200690061006c00") + QByteArray(54, '\0');
+    font.replace(4, 4, QByteArray(4, '\0'));
+    const qint64 fontSize = font.size();
+    for (int i = 0; i < 4; ++i)
+        font[4 + i] = char((fontSize >> (8 * i)) & 0xFF);
+    const QByteArray hello = QByteArray::fromHex("480065006c006c006f000000");
+    QByteArray text;
+    put32(text, 84);
+    put32(text, 8 + 68 + hello.size() + 5 * 4);
+    for (qint64 v : {0, 0, 200, 100, 1, 0, 0})
+        put32(text, v);
+    for (qint64 v :
+         {qint64(x), qint64(y), qint64(5), qint64(76), qint64(0), qint64(0), qint64(0), qint64(0), qint64(0)})
+        put32(text, v);
+    put32(text, 76 + hello.size());
+    text += hello;
+    for (int i = 0; i < 5; ++i)
+        put32(text, 10);
+    return font + emfRecord(37, {1}) + text;
+}
+
+// The drawing of wmfColours() as a bitmap of 4 by 4 pixels, stretched over width by height.
+inline QByteArray emfBitmap(int width, int height)
+{
+    // Rows from the bottom up, three pixels of blue, green and red bytes to two words and a half.
+    const QList<qint64> red{0x00FF0000, 0x00FFFF00, 0x0000FF00};
+    const QList<qint64> green{0x0000FF00, 0x00FF00FF, 0x0000FF00};
+    const QList<qint64> head{0, 0,  width, height, 0,  0, 0,          0,     4,
+                             4, 80, 40,    120,    48, 0, 0x00CC0020, width, height};
+    const QList<qint64> bitmapHeader{40, 4, 4, 1 | (24 << 16), 0, 0, 0, 0, 0, 0};
+    return emfRecord(81, head + bitmapHeader + green + red + red + red);
+}
+
+// A comment record that makes the file `bytes` long, which no reader draws.
+inline QByteArray emfComment(qint64 bytes)
+{
+    QByteArray r;
+    put32(r, 70);
+    put32(r, bytes);
+    put32(r, bytes - 12);
+    return r + QByteArray(bytes - 12, '\0');
+}
+
+// An enhanced metafile whose bounds are the rectangle given, 96 pixels an inch.
+inline QByteArray emf(const QRect &bounds, const QByteArray &records, bool withEnd = true)
+{
+    const QByteArray body = records + (withEnd ? emfRecord(14, {0, 16, 20}) : QByteArray());
+    const auto hundredthsOfMm = [](int pixels) { return qint64(pixels) * 2540 / 96; };
+    QByteArray header;
+    put32(header, 1);
+    put32(header, 88);
+    put32(header, bounds.left()), put32(header, bounds.top());
+    put32(header, bounds.left() + bounds.width()), put32(header, bounds.top() + bounds.height());
+    put32(header, 0), put32(header, 0);
+    put32(header, hundredthsOfMm(bounds.width())), put32(header, hundredthsOfMm(bounds.height()));
+    header += " EMF";
+    put32(header, 0x10000);
+    put32(header, 88 + body.size());
+    put32(header, 0); // the number of records, which the readers find for themselves
+    put16(header, 3), put16(header, 0);
+    put32(header, 0), put32(header, 0), put32(header, 0);
+    put32(header, 1920), put32(header, 1080), put32(header, 508), put32(header, 286);
+    return header + body;
+}
+
+// A WMF that runs to the drawing's time bound: 20,000 fills of 8,000 by 8,000 pixels, minutes of
+// work without the bound.
+inline QByteArray slowWmf()
+{
+    return placeableWmf(8000, 8000, 96,
+                        wmfSolidBrush(0xFF) + wmfSelect(0) + wmfRectangle(0, 0, 8000, 8000).repeated(20000));
+}
+
+// A WMF whose text record makes libwmf read through a null pointer.
+inline QByteArray wmfCrashingItsReader()
+{
+    return QByteArray::fromHex(
+        "d7cdc69a006d65730000c8006400600000000000dd57010009000003420000000800000400000000"
+        "050000000b0200000000050000000c026400c80010000000fb02ecff000000000000900100000000"
+        "00000000417269616c000000040000002d010000050000000902ff000000090000002105050048656c6c6f00"
+        "0a000a0005000000576f726c6400030000000000");
+}
+
+// Threads of this process that do what other threads of the program do at their first use of
+// something, as long as they live: open and close text converters (iconv_open, as the EMF
+// converter does for its texts), or load and unload libraries (the toolkit's image plugins and the
+// converters' modules, as plugins, name lookups and media back ends are loaded).
+class BusyThreads
+{
+public:
+    enum Kind { Converters, Libraries };
+
+    BusyThreads(Kind kind, int count)
+    {
+        std::vector<QByteArray> libraries;
+        if (kind == Libraries) {
+            const QString plugins =
+                QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats");
+            for (const QString &folder : {plugins, QStringLiteral("/usr/lib/x86_64-linux-gnu/gconv")}) {
+                QDirIterator it(folder, {QStringLiteral("*.so")}, QDir::Files);
+                while (it.hasNext() && libraries.size() < 40)
+                    libraries.push_back(QFile::encodeName(it.next()));
+            }
+        }
+        for (int t = 0; t < count; ++t)
+            m_threads.emplace_back([this, kind, libraries] {
+                static const char *const sets[] = {"UTF-16LE", "ISO-8859-7", "CP1251", "KOI8-R",
+                                                   "EUC-JP",   "SHIFT_JIS",  "CP1256", "GB18030",
+                                                   "BIG5",     "ISO-8859-15"};
+                for (size_t i = 0; !m_stop; ++i) {
+                    if (kind == Converters) {
+                        const iconv_t cd = iconv_open("UTF-8", sets[i % std::size(sets)]);
+                        if (cd != iconv_t(-1))
+                            iconv_close(cd);
+                    } else if (!libraries.empty()) {
+                        if (void *h =
+                                dlopen(libraries[i % libraries.size()].constData(), RTLD_NOW | RTLD_LOCAL))
+                            dlclose(h);
+                    }
+                }
+            });
+    }
+
+    ~BusyThreads()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace Metafiles
