@@ -6,11 +6,15 @@
 //   bench_pictures --decode <file>      decodes one picture: its size, the time and the peak
 //
 // The pictures: 8,192 x 8,192 PNGs of 8 bits RGBA, 16 bits RGBA and 16 bits greyscale, a float
-// RGBA TIFF of that size, JPEG photographs of 12,000 x 9,000 and 11,648 x 8,736, and a GIF whose
-// logical screen is 0 x 0 around a frame of 800 x 600.
+// RGBA TIFF of that size, JPEG photographs of 12,000 x 9,000, 11,648 x 8,736 and 6,000 x 4,000
+// (a camera's), a GIF whose logical screen is 0 x 0 around a frame of 800 x 600, and files of a
+// few hundred bytes that claim far more: progressive JPEGs of 16,384 x 16,384 and 12,000 x 9,000,
+// a GIF whose screen has one side of 0 and whose frame lies far off, a TIFF whose strip has no
+// data.
 #include "benchsets.h"
 #include "platform/picture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -35,14 +39,16 @@ double cpuMs()
 
 int decodeOne(const QString &path)
 {
+    // What the export budgets before it decodes, read from the header.
+    const qint64 planned = PictureCost(path);
     QElapsedTimer clock;
     const double cpuStart = cpuMs();
     clock.start();
     const QImage picture = LoadImageFile(path);
     const double ms = double(clock.nsecsElapsed()) / 1e6;
-    std::printf("%-14s %6d x %-6d %9.0f ms %9.0f ms %7ld MB\n",
-                qPrintable(QFileInfo(path).completeBaseName()), picture.width(), picture.height(), ms,
-                cpuMs() - cpuStart, peakMegabytes());
+    std::printf("%-17s %8lld B %6d x %-6d %9.0f ms %9.0f ms %7ld MB %7lld MB\n",
+                qPrintable(QFileInfo(path).completeBaseName()), QFileInfo(path).size(), picture.width(),
+                picture.height(), ms, cpuMs() - cpuStart, peakMegabytes(), planned >> 20);
     std::fflush(stdout);
     return 0;
 }
@@ -68,6 +74,61 @@ QByteArray gifWithEmptyScreen()
     gif += QByteArray("\x2C\x00\x00\x00\x00\x20\x03\x58\x02\x00", 10); // a frame of 800 x 600
     gif += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);                  // clear, one pixel, end
     return gif;
+}
+
+// A progressive JPEG of a few pixels whose frame header claims width by height, of three components.
+QByteArray progressiveClaiming(int width, int height, int side)
+{
+    QImage small(side, side, QImage::Format_RGB32);
+    paint(small);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(75);
+    if (!writer.write(small))
+        return QByteArray();
+    const qsizetype frame = jpeg.indexOf("\xFF\xC2");
+    if (frame < 0)
+        return QByteArray();
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height & 0xFF);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width & 0xFF);
+    // Every component at full size, as a camera's best quality: the most coefficients to keep.
+    for (int c = 0; c < jpeg.at(frame + 9); ++c)
+        jpeg[frame + 11 + 3 * c] = 0x11;
+    return jpeg;
+}
+
+// A GIF whose logical screen is 0 wide and 6,300 high, with a frame of one pixel 6,300 to the right.
+QByteArray gifWithZeroSide()
+{
+    QByteArray gif("GIF89a", 6);
+    gif += QByteArray("\x00\x00\x9C\x18\x80\x00\x00", 7); // screen 0 x 6,300, two colours
+    gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
+    gif += QByteArray("\x2C\x9C\x18\x00\x00\x01\x00\x01\x00\x00", 10); // 1 x 1 at 6,300, 0
+    gif += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);
+    return gif;
+}
+
+// A TIFF of 10,000 x 4,000 pixels of one bit whose one strip has no bytes: 122 bytes in all.
+QByteArray tiffWithoutStrips()
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const auto put = [&](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            tiff += char((v >> (8 * i)) & 0xFF);
+    };
+    const auto entry = [&](int tag, int type, quint32 value) {
+        put(quint32(tag), 2), put(quint32(type), 2), put(1, 4), put(value, 4);
+    };
+    put(9, 2);
+    entry(256, 4, 10000), entry(257, 4, 4000), entry(258, 3, 1), entry(259, 3, 1), entry(262, 3, 1);
+    entry(273, 4, 8), entry(277, 3, 1), entry(278, 4, 4000), entry(279, 4, 0);
+    put(0, 4);
+    return tiff;
 }
 
 void makeFixtures(const QString &folder)
@@ -101,10 +162,19 @@ void makeFixtures(const QString &folder)
          [&](const QString &p) { return image(12000, 9000, QImage::Format_RGB32).save(p, "JPG", 85); });
     make("jpeg-11648.jpg",
          [&](const QString &p) { return image(11648, 8736, QImage::Format_RGB32).save(p, "JPG", 85); });
-    make("gif-0x0.gif", [&](const QString &p) {
-        QFile f(p);
-        return f.open(QIODevice::WriteOnly) && f.write(gifWithEmptyScreen()) > 0;
-    });
+    make("jpeg-6000.jpg",
+         [&](const QString &p) { return image(6000, 4000, QImage::Format_RGB32).save(p, "JPG", 85); });
+    const auto bytes = [&](const char *name, const QByteArray &content) {
+        make(QString::fromLatin1(name), [&](const QString &p) {
+            QFile f(p);
+            return !content.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+        });
+    };
+    bytes("gif-0x0.gif", gifWithEmptyScreen());
+    bytes("gif-0-side.gif", gifWithZeroSide());
+    bytes("prog-16384.jpg", progressiveClaiming(16384, 16384, 40));
+    bytes("prog-12000.jpg", progressiveClaiming(12000, 9000, 12));
+    bytes("tiff-no-strip.tif", tiffWithoutStrips());
 }
 } // namespace
 
@@ -119,7 +189,8 @@ int main(int argc, char **argv)
                                : QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                                      .filePath("quendal-bench-pictures");
     makeFixtures(folder);
-    std::printf("%-14s %15s %12s %12s %10s\n", "picture", "decoded", "time", "cpu", "peak");
+    std::printf("%-17s %10s %15s %12s %12s %10s %10s\n", "picture", "file", "kept", "time", "cpu", "peak",
+                "planned");
     std::fflush(stdout);
     for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
         QProcess one;
