@@ -7,12 +7,13 @@
 //
 // The pictures: 8,192 x 8,192 PNGs of 8 bits RGBA, 16 bits RGBA and 16 bits greyscale, a float
 // RGBA TIFF of that size, JPEG photographs of 12,000 x 9,000, 11,648 x 8,736 and 6,000 x 4,000
-// (a camera's), a GIF whose logical screen is 0 x 0 around a frame of 800 x 600, and files of a
-// few hundred bytes that claim far more: progressive JPEGs of 16,384 x 16,384 and 12,000 x 9,000,
-// a GIF whose screen has one side of 0 and whose frame lies far off, a TIFF whose strip has no
-// data.
+// (a camera's, also as taken upright), a GIF whose logical screen is 0 x 0 around a frame of
+// 800 x 600, files of a few hundred bytes that claim far more: progressive JPEGs of 16,384 x 16,384
+// and 12,000 x 9,000, a GIF whose screen has one side of 0 and whose frame lies far off, a TIFF
+// whose strip has no data; and the largest progressive JPEG read, through the most scans read.
 #include "benchsets.h"
 #include "platform/picture.h"
+#include "../tests/platform/support_picturebytes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -76,29 +77,17 @@ QByteArray gifWithEmptyScreen()
     return gif;
 }
 
-// A progressive JPEG of a few pixels whose frame header claims width by height, of three components.
-QByteArray progressiveClaiming(int width, int height, int side)
+// A progressive JPEG of a few pixels whose frame header claims width by height, of three
+// components: every one at full size (a camera's best quality, the most coefficients to hold) or
+// the colours at half size; its last scan comes extraScans times more.
+QByteArray progressiveClaiming(int width, int height, int side, bool fullColour, int extraScans = 0)
 {
     QImage small(side, side, QImage::Format_RGB32);
     paint(small);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.setQuality(75);
-    if (!writer.write(small))
-        return QByteArray();
+    QByteArray jpeg = PictureBytes::progressiveClaiming(small, width, height, extraScans);
     const qsizetype frame = jpeg.indexOf("\xFF\xC2");
-    if (frame < 0)
-        return QByteArray();
-    jpeg[frame + 5] = char(height >> 8);
-    jpeg[frame + 6] = char(height & 0xFF);
-    jpeg[frame + 7] = char(width >> 8);
-    jpeg[frame + 8] = char(width & 0xFF);
-    // Every component at full size, as a camera's best quality: the most coefficients to keep.
-    for (int c = 0; c < jpeg.at(frame + 9); ++c)
-        jpeg[frame + 11 + 3 * c] = 0x11;
+    for (int c = 0; frame >= 0 && c < jpeg.at(frame + 9); ++c)
+        jpeg[frame + 11 + 3 * c] = c == 0 && !fullColour ? 0x22 : 0x11;
     return jpeg;
 }
 
@@ -111,24 +100,6 @@ QByteArray gifWithZeroSide()
     gif += QByteArray("\x2C\x9C\x18\x00\x00\x01\x00\x01\x00\x00", 10); // 1 x 1 at 6,300, 0
     gif += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);
     return gif;
-}
-
-// A TIFF of 10,000 x 4,000 pixels of one bit whose one strip has no bytes: 122 bytes in all.
-QByteArray tiffWithoutStrips()
-{
-    QByteArray tiff("II*\0\x08\0\0\0", 8);
-    const auto put = [&](quint32 v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            tiff += char((v >> (8 * i)) & 0xFF);
-    };
-    const auto entry = [&](int tag, int type, quint32 value) {
-        put(quint32(tag), 2), put(quint32(type), 2), put(1, 4), put(value, 4);
-    };
-    put(9, 2);
-    entry(256, 4, 10000), entry(257, 4, 4000), entry(258, 3, 1), entry(259, 3, 1), entry(262, 3, 1);
-    entry(273, 4, 8), entry(277, 3, 1), entry(278, 4, 4000), entry(279, 4, 0);
-    put(0, 4);
-    return tiff;
 }
 
 void makeFixtures(const QString &folder)
@@ -172,9 +143,17 @@ void makeFixtures(const QString &folder)
     };
     bytes("gif-0x0.gif", gifWithEmptyScreen());
     bytes("gif-0-side.gif", gifWithZeroSide());
-    bytes("prog-16384.jpg", progressiveClaiming(16384, 16384, 40));
-    bytes("prog-12000.jpg", progressiveClaiming(12000, 9000, 12));
-    bytes("tiff-no-strip.tif", tiffWithoutStrips());
+    bytes("prog-16384.jpg", progressiveClaiming(16384, 16384, 40, true));
+    bytes("prog-12000.jpg", progressiveClaiming(12000, 9000, 12, true));
+    // The most a progressive JPEG may hold, gone through the most scans it may have.
+    bytes("prog-8192-64scans.jpg", progressiveClaiming(8192, 8192, 12, false, 54));
+    make("jpeg-6000-upright.jpg", [&](const QString &p) {
+        QFile camera(QDir(folder).filePath(QStringLiteral("jpeg-6000.jpg")));
+        QFile f(p);
+        return camera.open(QIODevice::ReadOnly) && f.open(QIODevice::WriteOnly) &&
+               f.write(PictureBytes::withOrientation(camera.readAll(), 6)) > 0;
+    });
+    bytes("tiff-no-strip.tif", PictureBytes::tiffWithStrip(8, 0));
 }
 } // namespace
 

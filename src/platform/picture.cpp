@@ -22,6 +22,15 @@
 #include <type_traits>
 #include <vector>
 
+// The loops over every pixel hold no branch a fuzzer learns from; its tracing of each comparison
+// would make them ten times slower than a user's program and hide the slow inputs that matter
+// (kept apart, for the tracing comes after inlining).
+#if defined(__clang__)
+#define PIXEL_LOOP __attribute__((no_sanitize("coverage"), noinline))
+#else
+#define PIXEL_LOOP
+#endif
+
 namespace {
 struct FreeImageInit
 {
@@ -241,12 +250,15 @@ public:
         m_columns.resize(size_t(to.width()) + 1);
         for (int j = 0; j <= to.width(); ++j)
             m_columns[size_t(j)] = int(qint64(j) * from.width() / to.width());
+        m_columnShares.resize(size_t(to.width()));
+        for (int j = 0; j < to.width(); ++j)
+            m_columnShares[size_t(j)] = 1.0 / double(m_columns[size_t(j) + 1] - m_columns[size_t(j)]);
         m_sums.assign(size_t(to.width()) * 4, 0);
     }
 
     bool isNull() const { return m_out.isNull(); }
 
-    void add(const quint32 *row)
+    PIXEL_LOOP void add(const quint32 *row)
     {
         if (m_in >= m_from.height())
             return;
@@ -256,15 +268,21 @@ public:
         }
         quint64 *sum = m_sums.data();
         for (int j = 0; j < m_to.width(); ++j, sum += 4) {
+            // Each box's row summed apart, and added once: the sums of a row's box stay in registers.
+            quint32 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
             for (int x = m_columns[size_t(j)]; x < m_columns[size_t(j) + 1]; ++x) {
                 const quint32 p = row[x];
                 const quint32 a = p >> 24;
                 const quint32 weight = m_premultiplied ? 1 : a;
-                sum[0] += a;
-                sum[1] += ((p >> 16) & 0xFF) * weight;
-                sum[2] += ((p >> 8) & 0xFF) * weight;
-                sum[3] += (p & 0xFF) * weight;
+                s0 += a;
+                s1 += ((p >> 16) & 0xFF) * weight;
+                s2 += ((p >> 8) & 0xFF) * weight;
+                s3 += (p & 0xFF) * weight;
             }
+            sum[0] += s0;
+            sum[1] += s1;
+            sum[2] += s2;
+            sum[3] += s3;
         }
         ++m_in;
         if (m_in == rowEnd(m_out_row))
@@ -282,19 +300,20 @@ public:
 private:
     int rowEnd(int outRow) const { return int(qint64(outRow + 1) * m_from.height() / m_to.height()); }
 
-    void emitRow()
+    PIXEL_LOOP void emitRow()
     {
         const int rows = rowEnd(m_out_row) - int(qint64(m_out_row) * m_from.height() / m_to.height());
         auto *out = reinterpret_cast<quint32 *>(m_out.scanLine(m_out_row));
         quint64 *sum = m_sums.data();
-        const quint64 colourScale = m_premultiplied ? 1 : 255;
+        const double rowShare = 1.0 / double(rows);
+        const double colourScale = m_premultiplied ? 1.0 : 255.0;
         for (int j = 0; j < m_to.width(); ++j, sum += 4) {
-            const quint64 n = quint64(m_columns[size_t(j) + 1] - m_columns[size_t(j)]) * quint64(rows);
-            const quint64 a = (sum[0] + n / 2) / n;
-            const quint64 d = n * colourScale;
-            const auto channel = [&](quint64 s) { return qMin<quint64>((s + d / 2) / d, a); };
-            out[j] = quint32(a << 24) | quint32(channel(sum[1]) << 16) | quint32(channel(sum[2]) << 8) |
-                     quint32(channel(sum[3]));
+            // Multiplied, not divided: the sums are far within a double's exact range.
+            const double perPixel = m_columnShares[size_t(j)] * rowShare;
+            const auto a = quint32(double(sum[0]) * perPixel + 0.5);
+            const double perColour = perPixel / colourScale;
+            const auto channel = [&](quint64 s) { return qMin(quint32(double(s) * perColour + 0.5), a); };
+            out[j] = (a << 24) | (channel(sum[1]) << 16) | (channel(sum[2]) << 8) | channel(sum[3]);
             sum[0] = sum[1] = sum[2] = sum[3] = 0;
         }
         ++m_out_row;
@@ -304,7 +323,8 @@ private:
     QSize m_to;
     bool m_premultiplied;
     QImage m_out;
-    std::vector<int> m_columns; // where each kept column's box starts in a row
+    std::vector<int> m_columns;         // where each kept column's box starts in a row
+    std::vector<double> m_columnShares; // 1 / the width of each kept column's box
     std::vector<quint64> m_sums;
     int m_in = 0;
     int m_out_row = 0;
@@ -433,7 +453,7 @@ template <typename Sample> quint32 tiffChannel(const uchar *p)
 
 // A line of grey or RGB samples, with or without alpha, as ARGB32.
 template <typename Sample>
-void tiffLine(const uchar *p, int width, int spp, bool grey, bool alpha, quint32 *out)
+PIXEL_LOOP void tiffLine(const uchar *p, int width, int spp, bool grey, bool alpha, quint32 *out)
 {
     constexpr int step = sizeof(Sample);
     for (int x = 0; x < width; ++x, p += spp * step) {
@@ -533,6 +553,15 @@ TiffLayout tiffLayout(TIFF *tif, QSize size, quint64 fileSize)
     return layout;
 }
 
+// A row of libtiff's RGBA reader (ABGR, alpha multiplied in) as ARGB32.
+PIXEL_LOOP void abgrToArgb(const quint32 *in, int width, quint32 *out)
+{
+    for (int x = 0; x < width; ++x) {
+        const quint32 p = in[x];
+        out[x] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+    }
+}
+
 // TIFF through libtiff, in bands into the shrinker, its rows as the file stores them.
 QImage decodeTiff(const QByteArray &bytes)
 {
@@ -580,13 +609,8 @@ QImage decodeTiff(const QByteArray &bytes)
         image.row_offset = int(y);
         image.col_offset = 0;
         ok = TIFFRGBAImageGet(&image, band.data(), uint32_t(w), rows);
-        // ABGR with alpha multiplied in.
         for (uint32_t k = 0; ok && k < rows; ++k) {
-            const quint32 *src = band.data() + size_t(k) * size_t(w);
-            for (int x = 0; x < w; ++x) {
-                const quint32 p = src[x];
-                row[size_t(x)] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
-            }
+            abgrToArgb(band.data() + size_t(k) * size_t(w), w, row.data());
             shrinker.add(row.data());
         }
     }
@@ -744,13 +768,14 @@ Plan planFor(const QByteArray &bytes, qint64 fileSize = -1)
     case Kind::Icon:
         plan.claimed = iconSize(bytes);
         break;
-    case Kind::Png: {
+    case Kind::Png:
         plan.claimed = pngSize(bytes);
-        // A few rows; an interlaced picture, whose rows come in passes, whole besides.
-        const bool interlaced = bytes.size() > 28 && bytes.at(28) != 0;
-        working = qint64(plan.claimed.width()) * 4 * (8 + (interlaced ? qMax(plan.claimed.height(), 0) : 0));
+        if (withinBound(plan.claimed.width(), plan.claimed.height())) {
+            // A few rows; an interlaced picture, whose rows come in passes, whole besides.
+            const bool interlaced = bytes.size() > 28 && bytes.at(28) != 0;
+            working = qint64(plan.claimed.width()) * 4 * (8 + (interlaced ? plan.claimed.height() : 0));
+        }
         break;
-    }
     case Kind::Tiff: {
         const TiffFile file(bytes);
         plan.claimed = file.size();
