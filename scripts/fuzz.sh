@@ -147,11 +147,14 @@ for t in "${targets[@]}"; do
     sources=()
     for s in ${readers[$t]}; do sources+=("$root/$s"); done
     echo "== lines of fuzz_$t's reader reached"
-    llvm-cov-14 report "$bin" -instr-profile="$profiles/merged.profdata" "${sources[@]}" |
+    # The compiler cache names a file compiled on its own from the build folder ("build-fuzz/../src").
+    llvm-cov-14 report "$bin" -instr-profile="$profiles/merged.profdata" -path-equivalence="$build/..,$root" \
+      "${sources[@]}" |
       sed "s|$root/||"
     # The files also hold what no reader of bytes does (the windows, the database): the lines of
     # the functions the inputs entered, and the functions they never entered.
-    llvm-cov-14 report "$bin" -instr-profile="$profiles/merged.profdata" -show-functions "${sources[@]}" |
+    llvm-cov-14 report "$bin" -instr-profile="$profiles/merged.profdata" -path-equivalence="$build/..,$root" \
+      -show-functions "${sources[@]}" |
       awk 'NF == 10 && $1 != "Name" && $1 != "TOTAL" {
              if ($5 > $6) { total += $5; missed += $6 } else if ($5 > 0) { idle = idle " " $1 } }
            END { if (total) printf "lines of the functions entered: %d of %d (%.1f%%)\nnever entered:%s\n",
