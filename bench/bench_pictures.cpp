@@ -153,7 +153,7 @@ void makeFixtures(const QString &folder)
         return camera.open(QIODevice::ReadOnly) && f.open(QIODevice::WriteOnly) &&
                f.write(PictureBytes::withOrientation(camera.readAll(), 6)) > 0;
     });
-    bytes("tiff-no-strip.tif", PictureBytes::tiffWithStrip(8, 0));
+    bytes("tiff-no-strip.tif", PictureBytes::tiffWithStrip(8, 0, 2)); // in fax code
 }
 } // namespace
 
