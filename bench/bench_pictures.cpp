@@ -6,11 +6,16 @@
 //   bench_pictures --decode <file>      decodes one picture: its size, the time and the peak
 //
 // The pictures: 8,192 x 8,192 PNGs of 8 bits RGBA, 16 bits RGBA and 16 bits greyscale, a float
-// RGBA TIFF of that size, JPEG photographs of 12,000 x 9,000 and 11,648 x 8,736, and a GIF whose
-// logical screen is 0 x 0 around a frame of 800 x 600.
+// RGBA TIFF of that size, JPEG photographs of 12,000 x 9,000, 11,648 x 8,736 and 6,000 x 4,000
+// (a camera's, also as taken upright), a GIF whose logical screen is 0 x 0 around a frame of
+// 800 x 600, files of a few hundred bytes that claim far more: progressive JPEGs of 16,384 x 16,384
+// and 12,000 x 9,000, a GIF whose screen has one side of 0 and whose frame lies far off, a TIFF
+// whose strip has no data; and the largest progressive JPEG read, through the most scans read.
 #include "benchsets.h"
 #include "platform/picture.h"
+#include "../tests/platform/support_picturebytes.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -35,14 +40,16 @@ double cpuMs()
 
 int decodeOne(const QString &path)
 {
+    // What the export budgets before it decodes, read from the header.
+    const qint64 planned = PictureCost(path);
     QElapsedTimer clock;
     const double cpuStart = cpuMs();
     clock.start();
     const QImage picture = LoadImageFile(path);
     const double ms = double(clock.nsecsElapsed()) / 1e6;
-    std::printf("%-14s %6d x %-6d %9.0f ms %9.0f ms %7ld MB\n",
-                qPrintable(QFileInfo(path).completeBaseName()), picture.width(), picture.height(), ms,
-                cpuMs() - cpuStart, peakMegabytes());
+    std::printf("%-17s %8lld B %6d x %-6d %9.0f ms %9.0f ms %7ld MB %7lld MB\n",
+                qPrintable(QFileInfo(path).completeBaseName()), QFileInfo(path).size(), picture.width(),
+                picture.height(), ms, cpuMs() - cpuStart, peakMegabytes(), planned >> 20);
     std::fflush(stdout);
     return 0;
 }
@@ -67,6 +74,31 @@ QByteArray gifWithEmptyScreen()
     gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
     gif += QByteArray("\x2C\x00\x00\x00\x00\x20\x03\x58\x02\x00", 10); // a frame of 800 x 600
     gif += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);                  // clear, one pixel, end
+    return gif;
+}
+
+// A progressive JPEG of a few pixels whose frame header claims width by height, of three
+// components: every one at full size (a camera's best quality, the most coefficients to hold) or
+// the colours at half size; its last scan comes extraScans times more.
+QByteArray progressiveClaiming(int width, int height, int side, bool fullColour, int extraScans = 0)
+{
+    QImage small(side, side, QImage::Format_RGB32);
+    paint(small);
+    QByteArray jpeg = PictureBytes::progressiveClaiming(small, width, height, extraScans);
+    const qsizetype frame = jpeg.indexOf("\xFF\xC2");
+    for (int c = 0; frame >= 0 && c < jpeg.at(frame + 9); ++c)
+        jpeg[frame + 11 + 3 * c] = c == 0 && !fullColour ? 0x22 : 0x11;
+    return jpeg;
+}
+
+// A GIF whose logical screen is 0 wide and 6,300 high, with a frame of one pixel 6,300 to the right.
+QByteArray gifWithZeroSide()
+{
+    QByteArray gif("GIF89a", 6);
+    gif += QByteArray("\x00\x00\x9C\x18\x80\x00\x00", 7); // screen 0 x 6,300, two colours
+    gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
+    gif += QByteArray("\x2C\x9C\x18\x00\x00\x01\x00\x01\x00\x00", 10); // 1 x 1 at 6,300, 0
+    gif += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);
     return gif;
 }
 
@@ -101,10 +133,27 @@ void makeFixtures(const QString &folder)
          [&](const QString &p) { return image(12000, 9000, QImage::Format_RGB32).save(p, "JPG", 85); });
     make("jpeg-11648.jpg",
          [&](const QString &p) { return image(11648, 8736, QImage::Format_RGB32).save(p, "JPG", 85); });
-    make("gif-0x0.gif", [&](const QString &p) {
+    make("jpeg-6000.jpg",
+         [&](const QString &p) { return image(6000, 4000, QImage::Format_RGB32).save(p, "JPG", 85); });
+    const auto bytes = [&](const char *name, const QByteArray &content) {
+        make(QString::fromLatin1(name), [&](const QString &p) {
+            QFile f(p);
+            return !content.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+        });
+    };
+    bytes("gif-0x0.gif", gifWithEmptyScreen());
+    bytes("gif-0-side.gif", gifWithZeroSide());
+    bytes("prog-16384.jpg", progressiveClaiming(16384, 16384, 40, true));
+    bytes("prog-12000.jpg", progressiveClaiming(12000, 9000, 12, true));
+    // The most a progressive JPEG may hold, gone through the most scans it may have.
+    bytes("prog-8192-64scans.jpg", progressiveClaiming(8192, 8192, 12, false, 54));
+    make("jpeg-6000-upright.jpg", [&](const QString &p) {
+        QFile camera(QDir(folder).filePath(QStringLiteral("jpeg-6000.jpg")));
         QFile f(p);
-        return f.open(QIODevice::WriteOnly) && f.write(gifWithEmptyScreen()) > 0;
+        return camera.open(QIODevice::ReadOnly) && f.open(QIODevice::WriteOnly) &&
+               f.write(PictureBytes::withOrientation(camera.readAll(), 6)) > 0;
     });
+    bytes("tiff-no-strip.tif", PictureBytes::tiffWithStrip(8, 0, 2)); // in fax code
 }
 } // namespace
 
@@ -119,7 +168,8 @@ int main(int argc, char **argv)
                                : QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                                      .filePath("quendal-bench-pictures");
     makeFixtures(folder);
-    std::printf("%-14s %15s %12s %12s %10s\n", "picture", "decoded", "time", "cpu", "peak");
+    std::printf("%-17s %10s %15s %12s %12s %10s %10s\n", "picture", "file", "kept", "time", "cpu", "peak",
+                "planned");
     std::fflush(stdout);
     for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
         QProcess one;

@@ -58,7 +58,7 @@ declare -A readers=(
   [reply]="src/core/updatecheck.cpp src/films/frmtranslate.cpp src/core/startup.cpp"
   [sheet]="src/authoring/sheetreader.cpp src/authoring/sheetattributes.cpp"
   [richtext]="src/platform/rtfreader.cpp src/platform/rtfwriter.cpp src/platform/richtextbox.cpp"
-  [picture]="src/platform/picture.cpp"
+  [picture]="src/platform/picture.cpp src/platform/jpegreader.cpp"
   [v1lists]="src/setfiles/frmoldver.cpp src/setfiles/recordreader.cpp"
   [filmtext]="src/films/srtindex.cpp src/platform/richtextbox.cpp src/platform/rtfreader.cpp"
   [language]="src/core/languagefile.cpp src/core/languagetext.cpp src/core/codedrecord.cpp"
@@ -151,11 +151,14 @@ for t in "${targets[@]}"; do
     sources=()
     for s in ${readers[$t]}; do sources+=("$root/$s"); done
     echo "== lines of fuzz_$t's reader reached"
-    llvm-cov-14 report "$bin" -instr-profile="$profiles/merged.profdata" "${sources[@]}" |
+    # The compiler cache names a file compiled on its own from the build folder ("build-fuzz/../src").
+    llvm-cov-14 report "$bin" -instr-profile="$profiles/merged.profdata" -path-equivalence="$build/..,$root" \
+      "${sources[@]}" |
       sed "s|$root/||"
     # The files also hold what no reader of bytes does (the windows, the database): the lines of
     # the functions the inputs entered, and the functions they never entered.
-    llvm-cov-14 report "$bin" -instr-profile="$profiles/merged.profdata" -show-functions "${sources[@]}" |
+    llvm-cov-14 report "$bin" -instr-profile="$profiles/merged.profdata" -path-equivalence="$build/..,$root" \
+      -show-functions "${sources[@]}" |
       awk 'NF == 10 && $1 != "Name" && $1 != "TOTAL" {
              if ($5 > $6) { total += $5; missed += $6 } else if ($5 > 0) { idle = idle " " $1 } }
            END { if (total) printf "lines of the functions entered: %d of %d (%.1f%%)\nnever entered:%s\n",

@@ -26,6 +26,7 @@
 #include "platform/writewatch.h"
 
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -489,7 +490,7 @@ void CardMediaCommands::setImageFromPicture()
     m_side.focusText();
 }
 
-bool CardMediaCommands::runPictureEditor(const QString &workingFile, const QImage &start)
+bool CardMediaCommands::writePage(const QString &workingFile, const QImage &start)
 {
     // Editors open a picture, not an empty file: a new drawing starts on a white page.
     QImage page = start;
@@ -498,11 +499,16 @@ bool CardMediaCommands::runPictureEditor(const QString &workingFile, const QImag
         page.fill(Qt::white);
     }
     QFile::remove(workingFile);
-    if (!SavePicture(page.convertToFormat(QImage::Format_RGB888), workingFile))
-        return false;
+    return SavePicture(page.convertToFormat(QImage::Format_RGB888), workingFile);
+}
+
+bool CardMediaCommands::runPictureEditor(const QString &workingFile)
+{
+    // What the file holds, compared before and after without holding a large picture twice.
     const auto contents = [&workingFile] {
         QFile f(workingFile);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        return f.open(QIODevice::ReadOnly) && hash.addData(&f) ? hash.result() : QByteArray();
     };
     const QByteArray given = contents();
     const QString editor = appState().EditImageProgram;
@@ -526,22 +532,42 @@ bool CardMediaCommands::runPictureEditor(const QString &workingFile, const QImag
 
 void CardMediaCommands::paintToCard()
 {
-    const QString jpg = dataFile("tempimg.jpg");
     const QString file = m_side.mediumFile(MediaStore::Picture);
-    const QImage shown = file.isEmpty()
-                             ? QImage()
-                             : (m_side.shownPicture().isNull() ? LoadImageFile(file) : m_side.shownPicture());
-    if (!runPictureEditor(jpg, shown)) {
+    QByteArray head;
+    if (QFile f(file); !file.isEmpty() && f.open(QIODevice::ReadOnly))
+        head = f.read(64);
+    // The paint program edits the stored file itself, in a copy of its bytes under its extension,
+    // never the picture as shrunk for showing: a camera's original stays one unless the program
+    // saved it. A metafile, which paint programs do not open, is handed as the picture it draws.
+    const bool own = !head.isEmpty() && MetafileReader::kindOf(head) == MetafileReader::Kind::NotMetafile;
+    const QString extension = own ? pickedExtension(file) : QStringLiteral(".jpg");
+    const QString working = appState().DataFolder + QStringLiteral("tempimg") + extension;
+    bool ready = false;
+    if (own) {
+        QFile::remove(working);
+        ready = WholeFile::copyFile(file, working);
+    } else {
+        const QImage shown =
+            file.isEmpty() ? QImage()
+                           : (m_side.shownPicture().isNull() ? LoadImageFile(file) : m_side.shownPicture());
+        ready = writePage(working, shown);
+    }
+    if (!ready || !runPictureEditor(working)) {
+        if (own)
+            QFile::remove(working);
         m_side.focusText();
         return;
     }
-    if (overSizeLimit(jpg, appState().MaxImageFileSize)) {
+    if (overSizeLimit(working, appState().MaxImageFileSize)) {
         m_side.focusText();
         return;
     }
     // What the paint program left must be a picture.
-    if (!LoadImageFile(jpg).isNull() && storeSideMedia(MediaStore::Picture, jpg, QStringLiteral(".jpg")))
+    if (!LoadImageFile(working).isNull() && storeSideMedia(MediaStore::Picture, working, extension)) {
         switchPaneOn(FlashCard::TypePicture);
+        if (own)
+            QFile::remove(working);
+    }
     m_side.focusText();
 }
 
@@ -574,7 +600,7 @@ void CardMediaCommands::captureIntoText()
 void CardMediaCommands::paintIntoText()
 {
     const QString bmp = dataFile("tempimg.bmp");
-    if (!runPictureEditor(bmp, QImage())) {
+    if (!writePage(bmp, QImage()) || !runPictureEditor(bmp)) {
         m_side.focusText();
         return;
     }

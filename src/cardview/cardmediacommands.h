@@ -148,10 +148,12 @@ private:
     std::optional<QImage> readAside(const std::function<QImage()> &read);
     void audioFileIntoText();
     void recordIntoText();
-    // Runs the picture editor on a working file that holds start (a white page when null). True
-    // when the editor ended and saved the file; false when it was closed without saving, or
-    // (after saying why) when there is no editor or it did not end within the time allowed.
-    bool runPictureEditor(const QString &workingFile, const QImage &start);
+    // Writes start (a white page when null) as the working file for the picture editor.
+    bool writePage(const QString &workingFile, const QImage &start);
+    // Runs the picture editor on the working file. True when the editor ended and changed the
+    // file; false when it was closed without saving, or (after saying why) when there is no
+    // editor or it did not end within the time allowed.
+    bool runPictureEditor(const QString &workingFile);
     bool record(); // the recorder; true when it left a recording
     void insertMarkerClip(const QString &source);
     // Deletes the side's medium of a kind (MediaStore::Kind) after asking.

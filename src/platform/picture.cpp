@@ -1,5 +1,6 @@
 #include "picture.h"
 
+#include "jpegreader.h"
 #include "metafile.h"
 #include "pathutils.h"
 #include "wholefile.h"
@@ -17,8 +18,18 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <vector>
+
+// The loops over every pixel hold no branch a fuzzer learns from; its tracing of each comparison
+// would make them ten times slower than a user's program and hide the slow inputs that matter
+// (kept apart, for the tracing comes after inlining).
+#if defined(__clang__)
+#define PIXEL_LOOP __attribute__((no_sanitize("coverage"), noinline))
+#else
+#define PIXEL_LOOP
+#endif
 
 namespace {
 struct FreeImageInit
@@ -53,36 +64,45 @@ quint32 bigEndian32(const uchar *p)
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
-// The size of a GIF's first frame, the picture shown. A logical screen of 0 x 0 (written by some
-// programs) takes the frame's size; a larger screen is the picture's size. Empty for a header
-// that ends early.
-QSize gifSize(const QByteArray &bytes)
+// Where a GIF's first frame's image descriptor starts (its left, top, width and height follow);
+// -1 when the bytes end before it or hold something else.
+qsizetype gifFrameAt(const QByteArray &bytes)
 {
     const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype n = bytes.size();
     if (n < 13)
-        return QSize();
-    const QSize screen(littleEndian16(b + 6), littleEndian16(b + 8));
+        return -1;
     qsizetype at = 13;
     if (b[10] & 0x80)
         at += 3 * (qsizetype(2) << (b[10] & 7)); // the global colour table
     while (at < n) {
-        if (b[at] == 0x2C) { // an image descriptor: left, top, width, height
-            if (at + 9 > n)
-                return QSize();
-            const QSize frame(littleEndian16(b + at + 5), littleEndian16(b + at + 7));
-            if (screen.isEmpty())
-                return frame;
-            return withinBound(frame.width(), frame.height()) ? screen : QSize();
-        }
+        if (b[at] == 0x2C)
+            return at + 9 <= n ? at : -1;
         if (b[at] != 0x21 || at + 2 > n) // neither an extension: no frame
-            return QSize();
+            return -1;
         at += 2; // the introducer and the label, then sub-blocks up to an empty one
         while (at < n && b[at] != 0)
             at += 1 + b[at];
         ++at;
     }
-    return QSize();
+    return -1;
+}
+
+// The size of a GIF's first frame, the picture shown. A logical screen with a side of 0 (written
+// by some programs) takes the frame's side there, the frame placed at its edge; a larger screen is
+// the picture's size. Empty for a header that ends early.
+QSize gifSize(const QByteArray &bytes)
+{
+    const qsizetype at = gifFrameAt(bytes);
+    if (at < 0)
+        return QSize();
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const QSize screen(littleEndian16(b + 6), littleEndian16(b + 8));
+    const QSize frame(littleEndian16(b + at + 5), littleEndian16(b + at + 7));
+    if (!withinBound(frame.width(), frame.height()))
+        return QSize();
+    return QSize(screen.width() ? screen.width() : frame.width(),
+                 screen.height() ? screen.height() : frame.height());
 }
 
 // The size of an icon's first picture, read from that picture's own bitmap or PNG header (the
@@ -230,12 +250,15 @@ public:
         m_columns.resize(size_t(to.width()) + 1);
         for (int j = 0; j <= to.width(); ++j)
             m_columns[size_t(j)] = int(qint64(j) * from.width() / to.width());
+        m_columnShares.resize(size_t(to.width()));
+        for (int j = 0; j < to.width(); ++j)
+            m_columnShares[size_t(j)] = 1.0 / double(m_columns[size_t(j) + 1] - m_columns[size_t(j)]);
         m_sums.assign(size_t(to.width()) * 4, 0);
     }
 
     bool isNull() const { return m_out.isNull(); }
 
-    void add(const quint32 *row)
+    PIXEL_LOOP void add(const quint32 *row)
     {
         if (m_in >= m_from.height())
             return;
@@ -245,15 +268,21 @@ public:
         }
         quint64 *sum = m_sums.data();
         for (int j = 0; j < m_to.width(); ++j, sum += 4) {
+            // Each box's row summed apart, and added once: the sums of a row's box stay in registers.
+            quint32 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
             for (int x = m_columns[size_t(j)]; x < m_columns[size_t(j) + 1]; ++x) {
                 const quint32 p = row[x];
                 const quint32 a = p >> 24;
                 const quint32 weight = m_premultiplied ? 1 : a;
-                sum[0] += a;
-                sum[1] += ((p >> 16) & 0xFF) * weight;
-                sum[2] += ((p >> 8) & 0xFF) * weight;
-                sum[3] += (p & 0xFF) * weight;
+                s0 += a;
+                s1 += ((p >> 16) & 0xFF) * weight;
+                s2 += ((p >> 8) & 0xFF) * weight;
+                s3 += (p & 0xFF) * weight;
             }
+            sum[0] += s0;
+            sum[1] += s1;
+            sum[2] += s2;
+            sum[3] += s3;
         }
         ++m_in;
         if (m_in == rowEnd(m_out_row))
@@ -271,19 +300,20 @@ public:
 private:
     int rowEnd(int outRow) const { return int(qint64(outRow + 1) * m_from.height() / m_to.height()); }
 
-    void emitRow()
+    PIXEL_LOOP void emitRow()
     {
         const int rows = rowEnd(m_out_row) - int(qint64(m_out_row) * m_from.height() / m_to.height());
         auto *out = reinterpret_cast<quint32 *>(m_out.scanLine(m_out_row));
         quint64 *sum = m_sums.data();
-        const quint64 colourScale = m_premultiplied ? 1 : 255;
+        const double rowShare = 1.0 / double(rows);
+        const double colourScale = m_premultiplied ? 1.0 : 255.0;
         for (int j = 0; j < m_to.width(); ++j, sum += 4) {
-            const quint64 n = quint64(m_columns[size_t(j) + 1] - m_columns[size_t(j)]) * quint64(rows);
-            const quint64 a = (sum[0] + n / 2) / n;
-            const quint64 d = n * colourScale;
-            const auto channel = [&](quint64 s) { return qMin<quint64>((s + d / 2) / d, a); };
-            out[j] = quint32(a << 24) | quint32(channel(sum[1]) << 16) | quint32(channel(sum[2]) << 8) |
-                     quint32(channel(sum[3]));
+            // Multiplied, not divided: the sums are far within a double's exact range.
+            const double perPixel = m_columnShares[size_t(j)] * rowShare;
+            const auto a = quint32(double(sum[0]) * perPixel + 0.5);
+            const double perColour = perPixel / colourScale;
+            const auto channel = [&](quint64 s) { return qMin(quint32(double(s) * perColour + 0.5), a); };
+            out[j] = (a << 24) | (channel(sum[1]) << 16) | (channel(sum[2]) << 8) | channel(sum[3]);
             sum[0] = sum[1] = sum[2] = sum[3] = 0;
         }
         ++m_out_row;
@@ -293,7 +323,8 @@ private:
     QSize m_to;
     bool m_premultiplied;
     QImage m_out;
-    std::vector<int> m_columns; // where each kept column's box starts in a row
+    std::vector<int> m_columns;         // where each kept column's box starts in a row
+    std::vector<double> m_columnShares; // 1 / the width of each kept column's box
     std::vector<quint64> m_sums;
     int m_in = 0;
     int m_out_row = 0;
@@ -422,7 +453,7 @@ template <typename Sample> quint32 tiffChannel(const uchar *p)
 
 // A line of grey or RGB samples, with or without alpha, as ARGB32.
 template <typename Sample>
-void tiffLine(const uchar *p, int width, int spp, bool grey, bool alpha, quint32 *out)
+PIXEL_LOOP void tiffLine(const uchar *p, int width, int spp, bool grey, bool alpha, quint32 *out)
 {
     constexpr int step = sizeof(Sample);
     for (int x = 0; x < width; ++x, p += spp * step) {
@@ -434,9 +465,104 @@ void tiffLine(const uchar *p, int width, int spp, bool grey, bool alpha, quint32
     }
 }
 
-// TIFF through libtiff, in bands into the shrinker. Grey and RGB pictures of 8 or 16 bits or of
-// floating point samples are read line by line; every other kind through libtiff's RGBA reader,
-// strip by strip or a row of tiles at a time.
+// Whether every strip or tile of a TIFF has bytes and lies whole within the file: libtiff makes
+// its buffers for the picture the directory claims before it finds that the data is not there.
+bool tiffDataWithin(TIFF *tif, quint64 fileSize)
+{
+    const uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (count == 0)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        int failed = 0;
+        const quint64 offset = TIFFGetStrileOffsetWithErr(tif, i, &failed);
+        const quint64 bytes = TIFFGetStrileByteCountWithErr(tif, i, &failed);
+        if (failed || bytes == 0 || offset > fileSize || bytes > fileSize - offset)
+            return false;
+    }
+    return true;
+}
+
+// How a TIFF is read, from its directory. Grey and RGB pictures of 8 or 16 bits or of floating
+// point samples are read line by line; every other kind through libtiff's RGBA reader, a strip or
+// a row of tiles at a time.
+struct TiffLayout
+{
+    bool lines = false;
+    int spp = 1;
+    int bits = 8;
+    bool real = false;
+    bool grey = false;
+    bool alpha = false;
+    uint32_t band = 0; // the rows the RGBA reader gives at a time
+    int orientation = 1;
+    // The bytes reading takes beside the picture kept; 0 when it cannot be read within the bounds.
+    qint64 working = 0;
+};
+
+TiffLayout tiffLayout(TIFF *tif, QSize size, quint64 fileSize)
+{
+    TiffLayout layout;
+    if (!tiffDataWithin(tif, fileSize))
+        return layout;
+    uint16_t spp = 1, bits = 1, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    const bool hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    layout.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    const qint64 w = size.width();
+    layout.spp = spp;
+    layout.bits = bits;
+    layout.real = format == SAMPLEFORMAT_IEEEFP && bits == 32;
+    layout.grey = photometric == PHOTOMETRIC_MINISBLACK && spp >= 1;
+    const bool rgb = photometric == PHOTOMETRIC_RGB && spp >= 3;
+    layout.alpha = (layout.grey && spp == 2) || (rgb && spp == 4);
+    layout.lines = hasPhotometric && !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG &&
+                   (layout.grey || rgb) && spp <= 4 &&
+                   (layout.real || (format == SAMPLEFORMAT_UINT && (bits == 8 || bits == 16)));
+    if (layout.lines) {
+        const auto line = qint64(TIFFScanlineSize64(tif));
+        if (line == w * spp * (bits / 8))
+            layout.working = line + w * 4;
+        return layout;
+    }
+    char message[1024];
+    if (!TIFFRGBAImageOK(tif, message))
+        return layout;
+    qint64 buffer = 0; // a strip or tile as libtiff decodes it
+    if (TIFFIsTiled(tif)) {
+        uint32_t tw = 0, th = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+        if (tw == 0 || th == 0 || tw > uint32_t(MaxPictureSide) || th > uint32_t(MaxPictureSide))
+            return layout;
+        layout.band = th;
+        buffer = qint64(TIFFTileSize64(tif));
+    } else {
+        uint32_t perStrip = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &perStrip);
+        layout.band = qBound<uint32_t>(1, perStrip, uint32_t(size.height()));
+        buffer = qint64(TIFFStripSize64(tif));
+    }
+    const qint64 raster = w * layout.band * 4;
+    if (buffer > 0 && raster + buffer <= MaxWholeDecodeBytes)
+        layout.working = raster + buffer + w * 4;
+    return layout;
+}
+
+// A row of libtiff's RGBA reader (ABGR, alpha multiplied in) as ARGB32.
+PIXEL_LOOP void abgrToArgb(const quint32 *in, int width, quint32 *out)
+{
+    for (int x = 0; x < width; ++x) {
+        const quint32 p = in[x];
+        out[x] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+    }
+}
+
+// TIFF through libtiff, in bands into the shrinker, its rows as the file stores them.
 QImage decodeTiff(const QByteArray &bytes)
 {
     TiffFile file(bytes);
@@ -444,90 +570,52 @@ QImage decodeTiff(const QByteArray &bytes)
     if (!file.tif || !withinBound(size.width(), size.height()))
         return QImage();
     TIFF *tif = file.tif;
-    uint16_t spp = 1, bits = 1, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG, photometric = 0;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    const bool hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const TiffLayout layout = tiffLayout(tif, size, quint64(bytes.size()));
+    if (layout.working == 0)
+        return QImage();
     const int w = size.width();
     const int h = size.height();
-    const bool real = format == SAMPLEFORMAT_IEEEFP && bits == 32;
-    const bool grey = photometric == PHOTOMETRIC_MINISBLACK && spp >= 1;
-    const bool rgb = photometric == PHOTOMETRIC_RGB && spp >= 3;
     std::vector<quint32> row(static_cast<size_t>(w));
-    if (hasPhotometric && !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG && (grey || rgb) && spp <= 4 &&
-        (real || (format == SAMPLEFORMAT_UINT && (bits == 8 || bits == 16)))) {
-        const int step = bits / 8;
-        if (TIFFScanlineSize64(tif) != uint64_t(w) * spp * uint64_t(step))
-            return QImage();
-        std::vector<uchar> line(size_t(w) * spp * size_t(step));
+    if (layout.lines) {
+        std::vector<uchar> line(size_t(w) * size_t(layout.spp) * size_t(layout.bits / 8));
         RowShrinker shrinker(size, PictureShownSize(size), false);
         if (shrinker.isNull())
             return QImage();
-        const bool alpha = (grey && spp == 2) || (rgb && spp == 4);
         for (int y = 0; y < h; ++y) {
             if (TIFFReadScanline(tif, line.data(), uint32_t(y), 0) < 0)
                 return QImage();
-            if (real)
-                tiffLine<float>(line.data(), w, spp, grey, alpha, row.data());
-            else if (bits == 16)
-                tiffLine<quint16>(line.data(), w, spp, grey, alpha, row.data());
+            if (layout.real)
+                tiffLine<float>(line.data(), w, layout.spp, layout.grey, layout.alpha, row.data());
+            else if (layout.bits == 16)
+                tiffLine<quint16>(line.data(), w, layout.spp, layout.grey, layout.alpha, row.data());
             else
-                tiffLine<quint8>(line.data(), w, spp, grey, alpha, row.data());
+                tiffLine<quint8>(line.data(), w, layout.spp, layout.grey, layout.alpha, row.data());
             shrinker.add(row.data());
         }
         return shrinker.take();
     }
     char message[1024];
     RowShrinker shrinker(size, PictureShownSize(size), true);
-    if (!TIFFRGBAImageOK(tif, message) || shrinker.isNull())
+    TIFFRGBAImage image;
+    if (shrinker.isNull() || !TIFFRGBAImageBegin(&image, tif, 0, message))
         return QImage();
-    // libtiff gives ABGR with alpha multiplied in, the band's rows bottom up.
-    const auto addBand = [&](const std::vector<quint32> &band, int stride, int rows, int filled) {
-        for (int k = 0; k < filled; ++k) {
-            const quint32 *src = band.data() + size_t(rows - 1 - k) * size_t(stride);
-            for (int x = 0; x < w; ++x) {
-                const quint32 p = src[x];
-                row[size_t(x)] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
-            }
+    // The rows as stored, top down, whatever the orientation says: the picture kept is turned.
+    image.orientation = ORIENTATION_TOPLEFT;
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    std::vector<quint32> band(size_t(w) * layout.band);
+    bool ok = true;
+    for (uint32_t y = 0; ok && y < uint32_t(h); y += layout.band) {
+        const uint32_t rows = qMin<uint32_t>(layout.band, uint32_t(h) - y);
+        image.row_offset = int(y);
+        image.col_offset = 0;
+        ok = TIFFRGBAImageGet(&image, band.data(), uint32_t(w), rows);
+        for (uint32_t k = 0; ok && k < rows; ++k) {
+            abgrToArgb(band.data() + size_t(k) * size_t(w), w, row.data());
             shrinker.add(row.data());
         }
-    };
-    if (TIFFIsTiled(tif)) {
-        uint32_t tw = 0, th = 0;
-        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
-        if (tw == 0 || th == 0 || tw > uint32_t(MaxPictureSide) || th > uint32_t(MaxPictureSide) ||
-            (qint64(w) + tw) * th * 4 > MaxWholeDecodeBytes)
-            return QImage();
-        std::vector<quint32> tile(size_t(tw) * th);
-        std::vector<quint32> band(size_t(w) * th);
-        for (uint32_t ty = 0; ty < uint32_t(h); ty += th) {
-            for (uint32_t tx = 0; tx < uint32_t(w); tx += tw) {
-                if (!TIFFReadRGBATile(tif, tx, ty, tile.data()))
-                    return QImage();
-                const uint32_t cols = qMin<uint32_t>(tw, uint32_t(w) - tx);
-                for (uint32_t k = 0; k < th; ++k)
-                    memcpy(band.data() + size_t(k) * size_t(w) + tx, tile.data() + size_t(k) * tw, cols * 4);
-            }
-            addBand(band, w, int(th), int(qMin<uint32_t>(th, uint32_t(h) - ty)));
-        }
-    } else {
-        uint32_t perStrip = 0;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &perStrip);
-        perStrip = qBound<uint32_t>(1, perStrip, uint32_t(h));
-        if (qint64(w) * perStrip * 4 > MaxWholeDecodeBytes)
-            return QImage();
-        std::vector<quint32> band(size_t(w) * perStrip);
-        for (uint32_t y = 0; y < uint32_t(h); y += perStrip) {
-            if (!TIFFReadRGBAStrip(tif, y, band.data()))
-                return QImage();
-            const int filled = int(qMin<uint32_t>(perStrip, uint32_t(h) - y));
-            addBand(band, w, filled, filled);
-        }
     }
-    return shrinker.take();
+    TIFFRGBAImageEnd(&image);
+    return ok ? shrinker.take() : QImage();
 }
 
 // The formats read, told apart by their first bytes: the one place a reader is chosen.
@@ -555,8 +643,6 @@ Kind kindOf(const QByteArray &bytes)
 const char *qtFormat(Kind kind)
 {
     switch (kind) {
-    case Kind::Jpeg:
-        return "jpeg";
     case Kind::Gif:
         return "gif";
     case Kind::Bmp:
@@ -578,27 +664,104 @@ QSize qtHeaderSize(const QByteArray &bytes, const char *format)
     return reader.size();
 }
 
+// Whether an EXIF orientation turns the picture a quarter: its sides swap.
+bool turnsQuarter(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+// A picture as its EXIF orientation says it is seen: 2 to 4 mirror it, 5 to 8 turn it a quarter
+// (5 and 7 mirrored as well).
+QImage turned(QImage image, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        image.mirror(true, false);
+        return image;
+    case 3:
+        image.mirror(true, true);
+        return image;
+    case 4:
+        image.mirror(false, true);
+        return image;
+    case 5:
+        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 7:
+        return image.transformed(QTransform().rotate(270)).mirrored(true, false);
+    case 8:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
+    }
+}
+
 // How a picture is decoded, read from its header: the size it claims, the size the reader gives
-// (a JPEG's DCT scaling), the size kept, and the bytes the reader works in besides the picture.
+// (a JPEG's DCT scaling), the size kept, the size shown (the kept one as its orientation turns
+// it), and the bytes the reader works in besides the picture.
 struct Plan
 {
     Kind kind = Kind::Unread;
     QSize claimed;
     QSize decoded;
+    QSize kept;
     QSize shown;
+    int eighths = 8; // a JPEG's scale in the decoder
+    int orientation = 1;
     qint64 working = 0;
 
     bool ok() const { return !shown.isEmpty(); }
     qint64 cost() const { return ok() ? qint64(shown.width()) * shown.height() * 4 + working : 0; }
 };
 
-Plan planFor(const QByteArray &bytes)
+// The size a JPEG is kept at: what the bound keeps of any picture, and no side longer than any
+// other picture may have.
+QSize keptJpegSize(QSize claimed)
+{
+    const QSize kept = PictureShownSize(claimed);
+    if (kept.width() <= MaxPictureSide && kept.height() <= MaxPictureSide)
+        return kept;
+    return claimed.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+Plan planJpeg(const QByteArray &bytes)
+{
+    Plan plan;
+    plan.kind = Kind::Jpeg;
+    const JpegReader::Header header = JpegReader::header(bytes);
+    const int w = header.size.width();
+    const int h = header.size.height();
+    plan.claimed = header.size;
+    if (w <= 0 || h <= 0 || w > MaxJpegSide || h > MaxJpegSide || qint64(w) * h > MaxJpegPixels ||
+        header.coefficientBytes > JpegReader::MaxCoefficientBytes)
+        return plan;
+    plan.kept = keptJpegSize(plan.claimed);
+    // The decoder's smallest scale that gives no less than is kept; the rest is shrunk smoothly.
+    plan.eighths = 1;
+    while (plan.eighths < 8 &&
+           (JpegReader::scaledSize(plan.claimed, plan.eighths).width() < plan.kept.width() ||
+            JpegReader::scaledSize(plan.claimed, plan.eighths).height() < plan.kept.height()))
+        ++plan.eighths;
+    plan.decoded = JpegReader::scaledSize(plan.claimed, plan.eighths);
+    plan.orientation = header.orientation;
+    // The coefficients held whole, and the decoder's rows: a band of each component's samples.
+    plan.working = header.coefficientBytes + qint64(plan.decoded.width()) * 4 * 32;
+    return plan;
+}
+
+// fileSize: the size of the file whose first bytes these are, or -1 when they are all of it.
+Plan planFor(const QByteArray &bytes, qint64 fileSize = -1)
 {
     Plan plan;
     plan.kind = kindOf(bytes);
+    qint64 working = 0; // a reader's working bytes, where its header tells them
     switch (plan.kind) {
     case Kind::Unread:
         return plan;
+    case Kind::Jpeg:
+        plan = planJpeg(bytes);
+        break;
     case Kind::Gif:
         plan.claimed = gifSize(bytes);
         break;
@@ -607,46 +770,50 @@ Plan planFor(const QByteArray &bytes)
         break;
     case Kind::Png:
         plan.claimed = pngSize(bytes);
+        if (withinBound(plan.claimed.width(), plan.claimed.height())) {
+            // A few rows; an interlaced picture, whose rows come in passes, whole besides.
+            const bool interlaced = bytes.size() > 28 && bytes.at(28) != 0;
+            working = qint64(plan.claimed.width()) * 4 * (8 + (interlaced ? plan.claimed.height() : 0));
+        }
         break;
-    case Kind::Tiff:
-        plan.claimed = TiffFile(bytes).size();
+    case Kind::Tiff: {
+        const TiffFile file(bytes);
+        plan.claimed = file.size();
+        if (!file.tif || !withinBound(plan.claimed.width(), plan.claimed.height()))
+            return plan;
+        const TiffLayout layout =
+            tiffLayout(file.tif, plan.claimed, quint64(fileSize < 0 ? bytes.size() : fileSize));
+        if (layout.working == 0)
+            return plan;
+        working = layout.working;
+        plan.orientation = layout.orientation;
         break;
+    }
     default:
         plan.claimed = qtHeaderSize(bytes, qtFormat(plan.kind));
     }
     const int w = plan.claimed.width();
     const int h = plan.claimed.height();
-    if (plan.kind == Kind::Jpeg) {
-        if (w <= 0 || h <= 0 || w > MaxJpegSide || h > MaxJpegSide || qint64(w) * h > MaxJpegPixels)
+    if (plan.kind != Kind::Jpeg) {
+        if (!withinBound(w, h))
             return plan;
-        // The DCT's own scaling, by the least that fits: the reader never holds more.
-        int denominator = 1;
-        while (denominator < 8 && qint64(w / denominator) * (h / denominator) > MaxShownPixels)
-            denominator *= 2;
-        plan.decoded = QSize(qMax(1, w / denominator), qMax(1, h / denominator));
-        plan.shown = plan.decoded;
-        if (qint64(w / denominator) * (h / denominator) > MaxShownPixels) {
-            plan.shown = PictureShownSize(plan.decoded);
-            plan.working = qint64(plan.decoded.width()) * plan.decoded.height() * 4;
+        plan.decoded = plan.claimed;
+        plan.kept = PictureShownSize(plan.claimed);
+        const qint64 whole = qint64(w) * h * 4;
+        if (plan.kind == Kind::Png || plan.kind == Kind::Tiff) {
+            plan.working = working;
+        } else if (whole > MaxWholeDecodeBytes) {
+            return plan; // the reader gives only the whole picture
+        } else {
+            plan.working = plan.kept == plan.claimed ? 0 : whole;
         }
-        plan.working += qint64(plan.decoded.width()) * 4 * 16; // the DCT's rows
-        return plan;
     }
-    if (!withinBound(w, h))
+    if (plan.kept.isEmpty())
         return plan;
-    plan.decoded = plan.claimed;
-    plan.shown = PictureShownSize(plan.claimed);
-    const qint64 whole = qint64(w) * h * 4;
-    if (plan.kind == Kind::Png || plan.kind == Kind::Tiff) {
-        // A row, or a band of them; an interlaced PNG is read whole.
-        plan.working = qint64(w) * 4 * 64;
-        return plan;
-    }
-    if (whole > MaxWholeDecodeBytes) {
-        plan.shown = QSize(); // the reader gives only the whole picture
-        return plan;
-    }
-    plan.working = plan.shown == plan.claimed ? 0 : whole;
+    plan.shown = turnsQuarter(plan.orientation) ? plan.kept.transposed() : plan.kept;
+    // A quarter turn makes a copy of the picture kept, once the reader is done.
+    if (turnsQuarter(plan.orientation))
+        plan.working = qMax(plan.working, qint64(plan.kept.width()) * plan.kept.height() * 4);
     return plan;
 }
 
@@ -663,35 +830,49 @@ QImage decodeWithToolkit(const QByteArray &bytes, const Plan &plan)
 {
     ensureReaders();
     QByteArray given = bytes;
-    if (plan.kind == Kind::Gif &&
-        littleEndian16(reinterpret_cast<const uchar *>(bytes.constData()) + 6) == 0 &&
-        littleEndian16(reinterpret_cast<const uchar *>(bytes.constData()) + 8) == 0) {
-        // A screen of 0 x 0 is the first frame's size.
-        given.detach();
-        given[6] = char(plan.claimed.width() & 0xFF);
-        given[7] = char(plan.claimed.width() >> 8);
-        given[8] = char(plan.claimed.height() & 0xFF);
-        given[9] = char(plan.claimed.height() >> 8);
+    if (plan.kind == Kind::Gif) {
+        // A side of the screen that is 0 is the frame's, with the frame at its edge: the toolkit's
+        // reader would size it by the frame's place, far larger than planned.
+        const qsizetype frame = gifFrameAt(bytes);
+        const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+        for (const auto &[screen, place, side] :
+             {std::tuple{6, 1, plan.claimed.width()}, std::tuple{8, 3, plan.claimed.height()}}) {
+            if (frame < 0 || littleEndian16(b + screen) != 0)
+                continue;
+            given[screen] = char(side & 0xFF);
+            given[screen + 1] = char(side >> 8);
+            given[frame + place] = given[frame + place + 1] = 0;
+        }
     }
     QBuffer buffer;
     buffer.setData(given);
     QImageReader reader(&buffer, qtFormat(plan.kind));
-    if (plan.decoded != plan.claimed)
-        reader.setScaledSize(plan.decoded);
     QImage image = reader.read();
     if (image.isNull())
         return image;
-    if (image.size() != plan.shown)
-        image = image.scaled(plan.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.size() != plan.kept)
+        image = image.scaled(plan.kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.convertTo(QImage::Format_ARGB32);
     return image;
 }
 
-QImage decode(const QByteArray &bytes, const Plan &plan)
+// A JPEG through libjpeg at the plan's scale, its rows into the shrinker.
+QImage decodeJpeg(const QByteArray &bytes, const Plan &plan)
+{
+    RowShrinker shrinker(plan.decoded, plan.kept, false);
+    if (shrinker.isNull() ||
+        !JpegReader::readRows(bytes, plan.eighths, [&shrinker](const quint32 *row) { shrinker.add(row); }))
+        return QImage();
+    return shrinker.take();
+}
+
+QImage decodeKept(const QByteArray &bytes, const Plan &plan)
 {
     switch (plan.kind) {
     case Kind::Unread:
         return QImage();
+    case Kind::Jpeg:
+        return decodeJpeg(bytes, plan);
     case Kind::Png:
         return decodePng(bytes);
     case Kind::Tiff:
@@ -699,6 +880,11 @@ QImage decode(const QByteArray &bytes, const Plan &plan)
     default:
         return decodeWithToolkit(bytes, plan);
     }
+}
+
+QImage decode(const QByteArray &bytes, const Plan &plan)
+{
+    return turned(decodeKept(bytes, plan), plan.orientation);
 }
 
 // The first bytes of a picture file hold its header; a TIFF's may be anywhere, and a JPEG's
@@ -712,7 +898,7 @@ Plan planForFile(const QString &path, qint64 *fileSize)
     if (!OpenRegularFile(f) || f.size() == 0 || f.size() > MaxPictureFileBytes)
         return Plan();
     *fileSize = f.size();
-    Plan plan = planFor(f.read(qMin(f.size(), HeaderBytes)));
+    Plan plan = planFor(f.read(qMin(f.size(), HeaderBytes)), f.size());
     if (!plan.ok() && plan.kind != Kind::Unread && f.size() > HeaderBytes && f.seek(0))
         plan = planFor(f.read(f.size()));
     return plan;

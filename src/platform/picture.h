@@ -5,20 +5,22 @@
 #include <QString>
 
 // Pictures from outside bytes: JPEG, PNG, GIF, BMP, icon, TIFF and WebP, told apart by their
-// first bytes and decoded by maintained readers (the toolkit's, libpng, libtiff). A null image
-// means "no picture".
+// first bytes and decoded by maintained readers (the toolkit's, libjpeg, libpng, libtiff). A null
+// image means "no picture". A JPEG or TIFF is turned as its EXIF orientation says, so a photo is
+// seen, printed and exported as it was taken.
 //
 // A picture's size is read from its header before it is decoded: a file of a few bytes can claim
 // billions of pixels. What a file may claim is bounded, and so is what is decoded: a picture is
 // decoded once at the size it is shown at, never more than MaxShownPixels (a 4K screen's worth;
-// the card and the exports show nothing larger). A JPEG larger than that is decoded scaled down
-// by its own DCT scaling, PNG and TIFF are scaled row by row as they are decoded, and the other
+// the card and the exports show nothing larger). A JPEG larger than that is decoded at the
+// smallest of its own DCT scales that gives no less than that; JPEG, PNG and TIFF are scaled
+// smoothly row by row as they are decoded, and the other
 // formats, whose readers give only the whole picture, are decoded whole within
 // MaxWholeDecodeBytes and scaled at once. So decoding one picture costs at most a few hundred
 // megabytes, whatever its depth.
 constexpr int MaxPictureSide = 16384;
 constexpr qint64 MaxPicturePixels = 64 * 1024 * 1024;
-// A JPEG is decoded at an eighth of its size at the least: it may claim four times more.
+// A JPEG is decoded row by row, at an eighth of its size at the least: it may claim four times more.
 constexpr int MaxJpegSide = 65500;
 constexpr qint64 MaxJpegPixels = 4 * MaxPicturePixels;
 constexpr qint64 MaxShownPixels = 4096 * 4096;
@@ -28,8 +30,8 @@ constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + 1024 * 1024;
 
 QImage PictureFromBytes(const QByteArray &bytes);
 QImage LoadImageFile(const QString &path);
-// The size a picture file is decoded at, read from its header alone; an empty size when it is no
-// picture or cannot be decoded within the bounds.
+// The size a picture file is shown at (as its orientation turns it), read from its header alone;
+// an empty size when it is no picture or cannot be decoded within the bounds.
 QSize PictureShownSize(const QString &path);
 // The size a picture of that size is kept at: its own, or proportionally MaxShownPixels.
 QSize PictureShownSize(QSize size);

@@ -797,6 +797,60 @@ private Q_SLOTS:
         appState().EditImageProgram.clear();
     }
 
+    // The paint program is handed the stored picture file itself, not the picture as shrunk for
+    // showing, and the side's file changes only when the program changed it: a picture larger than
+    // any card shows stays as it was unless painted.
+    void paintStoredPicture_data()
+    {
+        QTest::addColumn<QByteArray>("editing"); // what the paint program does to "$1"
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("closed without saving") << QByteArray() << false;
+        QTest::newRow("saved as it was") << QByteArray("touch \"$1\"\n") << false;
+        QTest::newRow("painted") << QByteArray("cp \"$PAINTED\" \"$1\"\n") << true;
+    }
+
+    void paintStoredPicture()
+    {
+        QFETCH(QByteArray, editing);
+        QFETCH(bool, painted);
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("AddImageMnu"));
+        m_answers->files << writePicture(outside(QStringLiteral("original.png")), 4200, 4100, Qt::darkCyan);
+        view.CmdAddImage->click();
+        const QString name = QStringLiteral("qnImage") + guidOf(id) + ".png";
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
+        const auto bytesOf = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray original = bytesOf(storePath(MediaStore::Image, name));
+        QVERIFY(!original.isEmpty());
+
+        const QString newPicture = writePicture(outside(QStringLiteral("new.png")), 16, 12, Qt::magenta);
+        const QString given = outside(QStringLiteral("given"));
+        const QString script = outside(QStringLiteral("paint.sh"));
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nPAINTED=\"" + newPicture.toUtf8() + "\"\ncp \"$1\" \"" + given.toUtf8() +
+                    "\"\n" + editing);
+        }
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        appState().EditImageProgram = script;
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPaintToFlashCard"));
+        view.CmdAddImage->click();
+        appState().EditImageProgram.clear();
+
+        QCOMPARE(bytesOf(given), original);
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
+        QCOMPARE(bytesOf(storePath(MediaStore::Image, name)), painted ? bytesOf(newPicture) : original);
+        QVERIFY(!QFile::exists(m_data->path() + "tempimg.png"));
+        QVERIFY(m_answers->asked.isEmpty());
+    }
+
     // Deleting the audio clip asks first; No keeps it. A clip another card still names (a copy of
     // the card moved into the set) stays for that card until its last row lets it go.
     void deleteAudio()

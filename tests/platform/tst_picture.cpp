@@ -1,29 +1,44 @@
 #include "platform/picture.h"
+#include "support_picturebytes.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+#include <tiffio.h>
 
-// A GIF of one frame whose screen and frame claim width by height pixels, with the data of a
-// single pixel: a reader that believes the header decodes the whole claimed size.
-QByteArray gifClaiming(int width, int height)
+namespace {
+using PictureBytes::claiming;
+using PictureBytes::tiffWithStrip;
+using PictureBytes::withOrientation;
+
+// A GIF of a screen of that size with one frame at that place, of two colours, black and white:
+// the data of a single white pixel.
+QByteArray gifOf(QSize screen, QRect frame)
 {
     QByteArray gif("GIF89a");
     const auto word = [&](int v) {
         gif += char(v & 0xFF);
         gif += char((v >> 8) & 0xFF);
     };
-    word(width);
-    word(height);
+    word(screen.width());
+    word(screen.height());
     gif += QByteArray("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 9); // two colours
-    gif += QByteArray("\x2C\x00\x00\x00\x00", 5);                 // the frame at 0, 0
-    word(width);
-    word(height);
+    gif += '\x2C';
+    word(frame.x());
+    word(frame.y());
+    word(frame.width());
+    word(frame.height());
     gif += QByteArray("\x00\x02\x02\x4C\x01\x00\x3B", 7); // clear, one pixel, end
     return gif;
+}
+
+// A GIF of one frame whose screen and frame claim width by height pixels, with the data of a
+// single pixel: a reader that believes the header decodes the whole claimed size.
+QByteArray gifClaiming(int width, int height)
+{
+    return gifOf(QSize(width, height), QRect(0, 0, width, height));
 }
 
 // A BMP header of 24 bits a pixel claiming width by height pixels, with no pixels after it.
@@ -87,13 +102,102 @@ QImage filled(QSize size, QImage::Format format, QColor colour)
 // claimed size (the missing data as grey), which shows how large a picture it would make.
 QByteArray jpegClaiming(int width, int height)
 {
-    QByteArray jpeg = encoded(filled(QSize(16, 16), QImage::Format_RGB32, Qt::red), "jpeg");
-    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
-    jpeg[frame + 5] = char(height >> 8);
-    jpeg[frame + 6] = char(height & 0xFF);
-    jpeg[frame + 7] = char(width >> 8);
-    jpeg[frame + 8] = char(width & 0xFF);
-    return jpeg;
+    return claiming(encoded(filled(QSize(16, 16), QImage::Format_RGB32, Qt::red), "jpeg"), "\xFF\xC0", width,
+                    height);
+}
+
+// A progressive JPEG of 16 by 16 pixels (ten scans) whose frame header claims width by height;
+// with extraScans, its last scan comes that many times more.
+QByteArray progressiveClaiming(int width, int height, int extraScans = 0)
+{
+    return PictureBytes::progressiveClaiming(filled(QSize(16, 16), QImage::Format_RGB32, Qt::red), width,
+                                             height, extraScans);
+}
+
+// A picture of 64 by 32 pixels in four quadrants, red, green / blue, yellow, as a camera holds it.
+QImage quadrants()
+{
+    QImage image(64, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, y,
+                           y < 16 ? (x < 32 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                  : (x < 32 ? qRgb(0, 0, 255) : qRgb(255, 255, 0)));
+    return image;
+}
+
+// The quadrants as a TIFF with the orientation tag: RGB lines in strips (read line by line), or a
+// palette in strips or in tiles (read through libtiff's RGBA reader).
+enum class TiffLayout { RgbStrips, PaletteStrips, PaletteTiles };
+
+QByteArray tiffQuadrants(int orientation, TiffLayout layout)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("q.tif"));
+    const QImage image = quadrants();
+    const int w = image.width();
+    const int h = image.height();
+    TIFF *tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    if (!tif)
+        return QByteArray();
+    const bool palette = layout != TiffLayout::RgbStrips;
+    const QList<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(palette ? 1 : 3));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(orientation));
+    std::vector<uint16_t> map[3];
+    for (int c = 0; c < 3; ++c) {
+        map[c].assign(256, 0);
+        for (int i = 0; i < colours.size(); ++i)
+            map[c][size_t(i)] = uint16_t((c == 0   ? qRed(colours[i])
+                                          : c == 1 ? qGreen(colours[i])
+                                                   : qBlue(colours[i])) *
+                                         257);
+    }
+    if (palette)
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+    const auto sample = [&](int x, int y, int c) {
+        const QRgb p = image.pixel(x, y);
+        if (palette)
+            return uchar(colours.indexOf(p));
+        return uchar(c == 0 ? qRed(p) : c == 1 ? qGreen(p) : qBlue(p));
+    };
+    bool ok = true;
+    if (layout == TiffLayout::PaletteTiles) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(16));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(16));
+        std::vector<uchar> tile(16 * 16);
+        for (int ty = 0; ty < h; ty += 16)
+            for (int tx = 0; tx < w; tx += 16) {
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x)
+                        tile[size_t(y * 16 + x)] = sample(tx + x, ty + y, 0);
+                ok = ok && TIFFWriteTile(tif, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0) >= 0;
+            }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(8));
+        const int spp = palette ? 1 : 3;
+        std::vector<uchar> line(size_t(w * spp));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < spp; ++c)
+                    line[size_t(x * spp + c)] = sample(x, y, c);
+            ok = ok && TIFFWriteScanline(tif, line.data(), uint32_t(y), 0) >= 0;
+        }
+    }
+    TIFFClose(tif);
+    QFile f(path);
+    return ok && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -129,15 +233,31 @@ private Q_SLOTS:
         QTest::newRow("icon of a negative width") << iconClaiming(-1, 2) << QSize();
         QTest::newRow("icon of a negative height") << iconClaiming(1, -2) << QSize();
         QTest::newRow("icon upside down") << iconClaiming(16, -32) << QSize();
-        // The bound is on what is decoded: a photograph larger than it is decoded at a quarter of
-        // its size by the JPEG's own scaling, at an eighth at the most.
-        QTest::newRow("JPEG of 12,000 by 9,000") << jpegClaiming(12000, 9000) << QSize(3000, 2250);
-        QTest::newRow("JPEG of 11,648 by 8,736") << jpegClaiming(11648, 8736) << QSize(2912, 2184);
-        QTest::newRow("JPEG of 4,097 by 4,096") << jpegClaiming(4097, 4096) << QSize(2048, 2048);
+        // The bound is on what is kept: a photograph larger than it is decoded row by row and
+        // kept at the size any picture of its size is (a camera's 6,000 by 4,000 at 5,016 by
+        // 3,344, not halved to 3,000 by 2,000), no side longer than any picture's.
+        QTest::newRow("JPEG of 6,000 by 4,000") << jpegClaiming(6000, 4000) << QSize(5016, 3344);
+        QTest::newRow("JPEG of 6,000 by 4,000 taken upright")
+            << withOrientation(jpegClaiming(6000, 4000), 6) << QSize(3344, 5016);
+        QTest::newRow("JPEG of 12,000 by 9,000") << jpegClaiming(12000, 9000) << QSize(4729, 3547);
+        QTest::newRow("JPEG of 11,648 by 8,736") << jpegClaiming(11648, 8736) << QSize(4729, 3547);
+        QTest::newRow("JPEG of 4,097 by 4,096") << jpegClaiming(4097, 4096) << QSize(4096, 4095);
         QTest::newRow("JPEG of 4,096 by 4,096") << jpegClaiming(4096, 4096) << QSize(4096, 4096);
         QTest::newRow("JPEG of 32,768 by 1,024") << jpegClaiming(32768, 1024) << QSize(16384, 512);
         QTest::newRow("JPEG wider than any") << jpegClaiming(65535, 8) << QSize();
         QTest::newRow("JPEG of 16,384 by 16,385") << jpegClaiming(16384, 16385) << QSize();
+        // A progressive JPEG is held whole as its coefficients at full size, whatever the scale:
+        // one of a few hundred bytes claiming a phone's 12,000 by 9,000 or 16,384 by 16,384 is no
+        // picture (it once cost up to 2 GB), as a PNG of that size is not.
+        QTest::newRow("progressive JPEG of 16,384 by 16,384") << progressiveClaiming(16384, 16384) << QSize();
+        QTest::newRow("progressive JPEG of 12,000 by 9,000") << progressiveClaiming(12000, 9000) << QSize();
+        QTest::newRow("progressive JPEG of 6,000 by 4,000")
+            << progressiveClaiming(6000, 4000) << QSize(5016, 3344);
+        QTest::newRow("progressive JPEG of 16 by 16") << progressiveClaiming(16, 16) << QSize(16, 16);
+        // Each scan is a pass over every coefficient: a few bytes each.
+        QTest::newRow("progressive JPEG of 64 scans")
+            << progressiveClaiming(2000, 1000, 54) << QSize(2000, 1000);
+        QTest::newRow("progressive JPEG of 65 scans") << progressiveClaiming(2000, 1000, 55) << QSize();
         // Some programs write a logical screen of 0 by 0: the frame gives the size.
         QTest::newRow("GIF of an empty screen") << [] {
             QByteArray gif = gifClaiming(800, 600);
@@ -155,6 +275,99 @@ private Q_SLOTS:
             QVERIFY(picture.isNull());
         else
             QCOMPARE(picture.size(), size);
+    }
+
+    // A GIF's screen with a side of 0 takes the frame's side there, with the frame at its edge:
+    // the frame is what is shown, and the picture costs what its frame does (the toolkit's reader
+    // once made a screen as wide as the frame's place, 36 bytes costing 159 MB for one pixel).
+    void gifScreenSides_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("0 wide, the frame far right")
+            << gifOf(QSize(0, 1), QRect(6300, 0, 1, 1)) << QSize(1, 1);
+        QTest::newRow("0 high, the frame far down")
+            << gifOf(QSize(1, 0), QRect(0, 6300, 1, 1)) << QSize(1, 1);
+        QTest::newRow("0 by 0, the frame far off")
+            << gifOf(QSize(0, 0), QRect(3000, 3000, 1, 1)) << QSize(1, 1);
+        QTest::newRow("0 wide and higher than the frame")
+            << gifOf(QSize(0, 3), QRect(6300, 0, 1, 1)) << QSize(1, 3);
+    }
+
+    void gifScreenSides()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("screen.gif"));
+        QVERIFY(writeBytes(path, bytes));
+        const QImage picture = LoadImageFile(path);
+        QCOMPARE(picture.size(), size);
+        QCOMPARE(QColor(picture.pixel(0, 0)), QColor(Qt::white));
+        QCOMPARE(PictureShownSize(path), size);
+        QVERIFY(PictureCost(path) < 1024 * 1024);
+    }
+
+    // A JPEG or TIFF is turned as its EXIF orientation says (1 to 8) when it is read: a phone photo
+    // taken upright is shown, printed and exported upright. The quadrants red, green / blue,
+    // yellow of a picture of 64 by 32 as stored; expected: the colours seen at the top left, top
+    // right, bottom left and bottom right.
+    void orientation_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QString>("corners");
+        const QStringList corners{QString(),
+                                  QStringLiteral("RGBY"),
+                                  QStringLiteral("GRYB"),
+                                  QStringLiteral("YBGR"),
+                                  QStringLiteral("BYRG"),
+                                  QStringLiteral("RBGY"),
+                                  QStringLiteral("BRYG"),
+                                  QStringLiteral("YGBR"),
+                                  QStringLiteral("GYRB")};
+        const QByteArray jpeg = encoded(quadrants(), "jpeg");
+        for (int o = 1; o <= 8; ++o) {
+            QTest::addRow("JPEG %d", o) << withOrientation(jpeg, o) << o << corners[o];
+            QTest::addRow("JPEG %d, EXIF little-endian", o)
+                << withOrientation(jpeg, o, false) << o << corners[o];
+            QTest::addRow("TIFF %d, RGB lines", o)
+                << tiffQuadrants(o, TiffLayout::RgbStrips) << o << corners[o];
+            QTest::addRow("TIFF %d, palette in strips", o)
+                << tiffQuadrants(o, TiffLayout::PaletteStrips) << o << corners[o];
+            QTest::addRow("TIFF %d, palette in tiles", o)
+                << tiffQuadrants(o, TiffLayout::PaletteTiles) << o << corners[o];
+        }
+        // A value outside the eight leaves the picture as stored.
+        QTest::newRow("JPEG of orientation 9") << withOrientation(jpeg, 9) << 1 << corners[1];
+        QTest::newRow("JPEG without EXIF") << jpeg << 1 << corners[1];
+    }
+
+    void orientation()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, orientation);
+        QFETCH(QString, corners);
+        QVERIFY(!bytes.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo"));
+        QVERIFY(writeBytes(path, bytes));
+        const QImage picture = LoadImageFile(path);
+        const QSize size = orientation >= 5 ? QSize(32, 64) : QSize(64, 32);
+        QCOMPARE(picture.size(), size);
+        QCOMPARE(PictureShownSize(path), size);
+        const auto colour = [](QRgb p) {
+            const auto on = [](int v) { return v > 128; };
+            const int code = (on(qRed(p)) ? 4 : 0) | (on(qGreen(p)) ? 2 : 0) | (on(qBlue(p)) ? 1 : 0);
+            return QStringLiteral("kBG?R?Y?").at(code);
+        };
+        const int w = size.width();
+        const int h = size.height();
+        QString seen;
+        for (const QPoint at : {QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4),
+                                QPoint(3 * w / 4, 3 * h / 4)})
+            seen += colour(picture.pixel(at));
+        QCOMPARE(seen, corners);
     }
 
     // Every format read gives the picture's colours, at every depth the format has.
@@ -229,6 +442,9 @@ private Q_SLOTS:
             << QSize(5792, 2896);
         QTest::newRow("BMP") << encoded(filled(QSize(4200, 4200), QImage::Format_ARGB32, see), "bmp")
                              << QSize(4096, 4096);
+        // From the decoder's smallest scale that gives no less, shrunk smoothly.
+        QTest::newRow("JPEG of a camera's size")
+            << encoded(filled(QSize(6000, 4000), QImage::Format_RGB32, see), "jpeg") << QSize(5016, 3344);
     }
 
     void largeShrunk()
@@ -246,25 +462,45 @@ private Q_SLOTS:
                  qPrintable(got.name(QColor::HexArgb)));
     }
 
-    // The cost of a file is read from its header: what the export budgets before decoding.
+    // The cost of a file is read from its header: what the export budgets before decoding. A
+    // file whose picture cannot be decoded within the bounds costs nothing, for it is not decoded:
+    // a TIFF whose strip has no bytes, or lies past the file's end, is no picture (one of 122 bytes
+    // once took 160 MB to find that out).
+    void fileCost_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size"); // empty: no picture
+        QTest::newRow("JPEG of 12,000 by 9,000") << jpegClaiming(12000, 9000) << QSize(4729, 3547);
+        QTest::newRow("progressive JPEG of 4,000 by 3,000")
+            << progressiveClaiming(4000, 3000) << QSize(4000, 3000);
+        QTest::newRow("progressive JPEG of 16,384 by 16,384") << progressiveClaiming(16384, 16384) << QSize();
+        QTest::newRow("icon of 33 bits a pixel") << iconClaiming(1, 2, 33) << QSize();
+        QTest::newRow("TIFF whose strip has no bytes") << tiffWithStrip(8, 0) << QSize();
+        QTest::newRow("TIFF whose strip lies past its end") << tiffWithStrip(122, 1) << QSize();
+        QTest::newRow("TIFF whose strip runs past its end") << tiffWithStrip(100, 23) << QSize();
+        QTest::newRow("TIFF whose strip holds less than the picture") << tiffWithStrip(100, 22) << QSize();
+        QTest::newRow("TIFF of 10,000 by 4,000 in 22 bytes of fax code")
+            << tiffWithStrip(100, 22, 2) << QSize(6476, 2590);
+        QTest::newRow("text") << QByteArray("no picture") << QSize();
+        QTest::newRow("no file") << QByteArray() << QSize();
+    }
+
     void fileCost()
     {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
         QTemporaryDir dir;
-        const QString big = dir.filePath(QStringLiteral("big.jpg"));
-        const QString broken = dir.filePath(QStringLiteral("broken.ico"));
-        const QString text = dir.filePath(QStringLiteral("text.png"));
-        for (const auto &[path, bytes] :
-             {std::pair{big, jpegClaiming(12000, 9000)}, std::pair{broken, iconClaiming(1, 2, 33)},
-              std::pair{text, QByteArray("no picture")}}) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        const QString path = dir.filePath(QStringLiteral("picture"));
+        QVERIFY(bytes.isNull() || writeBytes(path, bytes));
+        QCOMPARE(PictureShownSize(path), size);
+        if (size.isEmpty()) {
+            QCOMPARE(PictureCost(path), 0);
+            QVERIFY(LoadImageFile(path).isNull());
+            return;
         }
-        QCOMPARE(PictureShownSize(big), QSize(3000, 2250));
-        QVERIFY(PictureCost(big) >= 3000 * 2250 * 4);
-        QVERIFY(PictureCost(big) < 64 * 1024 * 1024);
-        QCOMPARE(PictureCost(broken), 0);
-        QCOMPARE(PictureCost(text), 0);
-        QCOMPARE(PictureCost(dir.filePath(QStringLiteral("missing.png"))), 0);
+        QVERIFY(PictureCost(path) >= qint64(size.width()) * size.height() * 4);
+        QVERIFY(PictureCost(path) < 300 * 1024 * 1024);
+        QCOMPARE(LoadImageFile(path).size(), size);
     }
 };
 

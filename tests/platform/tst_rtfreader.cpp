@@ -1,6 +1,7 @@
 #include "platform/picture.h"
 #include "platform/rtfreader.h"
 #include "platform/rtfwriter.h"
+#include "support_picturebytes.h"
 #include "support_richtext.h"
 
 #include <QBuffer>
@@ -389,11 +390,16 @@ void TestRtfReader::formats_data()
                              R"({\*\generator Writer 5.41;}\viewkind4\uc1)"
                              R"(\pard\rtlpar\qr\lang1065\f0\rtlch\fs20\'d3\'e1\'c7\'e3\par)"
                              R"(\pard\ltrpar\lang1033\f1\ltrch\cf1\b hello\cf0\b0\par})";
-    QTest::newRow("code page bytes rtl") << bytes << "سلام" << "rtl";
-    QTest::newRow("code page bytes right") << bytes << "سلام" << "align=1";
-    QTest::newRow("code page bytes size") << bytes << "سلام" << "size=10";
-    QTest::newRow("code page bytes next paragraph") << bytes << "hello" << "fg=#ff0000";
-    QTest::newRow("code page bytes next paragraph ltr") << bytes << "hello" << "ltr";
+    QTest::newRow("code page bytes rtl") << bytes << "سلام"
+                                         << "rtl";
+    QTest::newRow("code page bytes right") << bytes << "سلام"
+                                           << "align=1";
+    QTest::newRow("code page bytes size") << bytes << "سلام"
+                                          << "size=10";
+    QTest::newRow("code page bytes next paragraph") << bytes << "hello"
+                                                    << "fg=#ff0000";
+    QTest::newRow("code page bytes next paragraph ltr") << bytes << "hello"
+                                                        << "ltr";
 }
 
 void TestRtfReader::formats()
@@ -498,6 +504,12 @@ void TestRtfReader::picture()
     // Pictures we cannot show leave no trace; a broken one neither.
     RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\wmetafile8 0102}{\\pict\\pngblip 89504e47}b}"), &doc);
     QCOMPARE(documentText(doc), QStringLiteral("ab"));
+    // Nor does a progressive JPEG of a few hundred bytes claiming 16,384 by 16,384 pixels, whose
+    // coefficients alone would take most of a gigabyte.
+    const QByteArray claiming = PictureBytes::progressiveClaiming(image, 16384, 16384);
+    QVERIFY(!claiming.isEmpty());
+    RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\jpegblip " + claiming.toHex() + "}b}"), &doc);
+    QCOMPARE(documentText(doc), QStringLiteral("ab"));
 
     // A picture is read only as the kind it says it is.
     QByteArray bmp;
@@ -505,7 +517,8 @@ void TestRtfReader::picture()
     bmpBuffer.open(QIODevice::WriteOnly);
     QVERIFY(image.save(&bmpBuffer, "BMP"));
     for (const char *blip : {"pngblip", "jpegblip"}) {
-        RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\" + QByteArray(blip) + " " + bmp.toHex() + "}b}"), &doc);
+        RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\" + QByteArray(blip) + " " + bmp.toHex() + "}b}"),
+                        &doc);
         QCOMPARE(documentText(doc), QStringLiteral("ab"));
     }
 
