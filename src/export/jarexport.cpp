@@ -269,8 +269,14 @@ JarExport::Result JarExport::MakeJar(const Options &o, const QDateTime &now,
                 index.addCard(id, offset, front.size(), offset + front.size(), back.size(),
                               PhoneCardIndex::nextAskDay(c->nextaskdate, today), c->box);
                 offset += front.size() + back.size();
-                sounds.make({taken, c->guid, c->qnaudio, c->ansaudio, c->qntext, o.switchSides,
-                             !question.isEmpty(), t.frontSpeech, t.backSpeech, t.backWord});
+                // The speech step lets window events run through progress: a stop asked for
+                // meanwhile is heard.
+                if (!sounds.make({taken, c->guid, c->qnaudio, c->ansaudio, c->qntext, o.switchSides,
+                                  !question.isEmpty(), t.frontSpeech, t.backSpeech, t.backWord},
+                                 [&] { return !progress || progress(taken); })) {
+                    result.outcome = Stopped;
+                    return result;
+                }
             }
             if (full)
                 break;

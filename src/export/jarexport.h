@@ -72,8 +72,8 @@ public:
     // in the chosen order, then new cards) within the count and size limits, the jar's path asked
     // (an empty answer cancels) and the jar written there whole. random gives values in [0, 1)
     // (the export's three digits first); progress is called with the number of cards taken
-    // before each further card, and false stops the run. Nothing is written unless the outcome is
-    // Written.
+    // before each further card and again and again while a card's speech is made, and false
+    // stops the run. Nothing is written unless the outcome is Written.
     static Result MakeJar(const Options &options, const QDateTime &now, const std::function<double()> &random,
                           const std::function<QString()> &askPath,
                           const std::function<bool(int taken)> &progress = {});

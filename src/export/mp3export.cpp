@@ -82,13 +82,13 @@ CardSides loadSides(int id)
 // The side's own recording, when its column names one; a missing file, or a name that is no bare
 // file name, is a recording that cannot be read.
 SideSound soundOf(int setId, const QString &audioColumn, const QString &lookupText, const QString &speechText,
-                  bool speech)
+                  bool speech, const std::function<bool()> &keepGoing)
 {
     if (!audioColumn.isEmpty()) {
         const QString path = MediaStore::findFile(setId, MediaStore::Audio, audioColumn);
-        return path.isEmpty() ? SideSound() : GetSideSound(path, QString(), QString(), false, 0);
+        return path.isEmpty() ? SideSound() : GetSideSound(path, QString(), QString(), false, 0, keepGoing);
     }
-    return GetSideSound(QString(), lookupText, speechText, speech, Mp3Export::SpeechLimit);
+    return GetSideSound(QString(), lookupText, speechText, speech, Mp3Export::SpeechLimit, keepGoing);
 }
 } // namespace
 
@@ -261,14 +261,16 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
             clipsWritten = all.write(clip) == clip.size();
     };
     int n = 0;
+    // The speech step lets window events run through progress too: a stop asked for meanwhile
+    // is heard, and kept.
+    const std::function<bool()> keepGoing = [&] {
+        stopped = stopped || (progress && !progress(n));
+        return !stopped;
+    };
     for (int id : std::as_const(cards)) {
         ++n;
-        if (!clipsWritten)
+        if (!clipsWritten || !keepGoing())
             break;
-        if (progress && !progress(n)) {
-            stopped = true;
-            break;
-        }
         const CardSides c = loadSides(id);
         const QString a =
             withoutLeadingBreaks(plainText(box, ReadSideRtf(c.qnrtext, c.guid, QStringLiteral("qn"))));
@@ -278,10 +280,12 @@ Mp3Export::Result Mp3Export::write(const Options &o, const QString &path, const 
             b = removeExample(a, b);
         list += o.html ? htmlEntry(a, b) : textEntry(a, b);
         if (o.soundA)
-            keep(soundOf(setId, c.qnaudio, a, a, o.speech), n, QStringLiteral("a"), o.repeatA);
-        if (o.soundB)
-            keep(soundOf(setId, o.speechOnlyB ? QString() : c.ansaudio, QString(), b, o.speech), n,
+            keep(soundOf(setId, c.qnaudio, a, a, o.speech, keepGoing), n, QStringLiteral("a"), o.repeatA);
+        if (o.soundB && !stopped)
+            keep(soundOf(setId, o.speechOnlyB ? QString() : c.ansaudio, QString(), b, o.speech, keepGoing), n,
                  QStringLiteral("b"), o.repeatB);
+        if (stopped)
+            break;
         if (silentSide)
             result.silentCards << cardName(c.number, c.title);
         silentSide = false;

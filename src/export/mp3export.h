@@ -57,9 +57,9 @@ public:
     // Writes the list at path and its clips in the media folder. The list replaces an earlier one,
     // and each clip an earlier file of its name, only once all are whole; whatever else the folder
     // holds stays. A failure or a stop (progress returning false; it is called with each card's
-    // running number) leaves earlier files as they were and nothing that looks finished. When the
-    // folder cannot be had (a file stands at its name) the list is written alone and its clips
-    // are named in unplaced. Throws DbError.
+    // running number, and again and again while a side's speech is made) leaves earlier files as
+    // they were and nothing that looks finished. When the folder cannot be had (a file stands at
+    // its name) the list is written alone and its clips are named in unplaced. Throws DbError.
     static Result write(const Options &options, const QString &path, const QDateTime &now,
                         const std::function<bool(int n)> &progress = {});
 

@@ -29,19 +29,28 @@ bool PhoneSounds::write(const QString &name, const QByteArray &bytes)
     return true;
 }
 
-void PhoneSounds::make(const Card &card)
+bool PhoneSounds::make(const Card &card, const std::function<bool()> &keepGoing)
 {
+    // A stop heard during one side's speech holds for the rest of the card.
+    bool stopped = false;
+    const std::function<bool()> goOn = [&] {
+        stopped = stopped || !keepGoing();
+        return !stopped;
+    };
     const QString front = QStringLiteral("q%1.mp3").arg(card.index);
     const QString back = QStringLiteral("a%1.mp3").arg(card.index);
     if (card.switched && card.question) {
         // A generated question and its answer can only be spoken.
         for (const auto &[name, text] :
              {std::pair{front, card.frontSpeech}, std::pair{back, card.backSpeech}}) {
-            const SideSound s = GetSideSound(QString(), QString(), text, m_settings.speech, SpeechLimit);
+            const SideSound s =
+                GetSideSound(QString(), QString(), text, m_settings.speech, SpeechLimit, goOn);
+            if (stopped)
+                return false;
             if (s.source != SideSound::NoSound)
                 write(name, s.bytes);
         }
-        return;
+        return true;
     }
 
     // A recording belongs to its side, which stands in front or at the back; a pronunciation or
@@ -49,7 +58,9 @@ void PhoneSounds::make(const Card &card)
     const auto side = [&](const QString &file, const QString &word, const QString &speech,
                           const QString &recordingTarget, const QString &clipTarget) {
         const SideSound s =
-            GetSideSound(file, PhoneQuestions::wordOf(word), speech, m_settings.speech, SpeechLimit);
+            GetSideSound(file, PhoneQuestions::wordOf(word), speech, m_settings.speech, SpeechLimit, goOn);
+        if (stopped)
+            return;
         switch (s.source) {
         case SideSound::OwnRecording:
             if (write(recordingTarget, s.bytes))
@@ -69,7 +80,8 @@ void PhoneSounds::make(const Card &card)
     if (m_settings.audioA && m_settings.budget > m_total)
         side(recording(card.qnAudio, QStringLiteral("qnaudio"), card.guid), card.qnText, card.frontSpeech,
              card.switched ? back : front, front);
-    if (m_settings.audioB && m_settings.budget > m_total)
+    if (!stopped && m_settings.audioB && m_settings.budget > m_total)
         side(recording(card.ansAudio, QStringLiteral("ansaudio"), card.guid), card.backWord, card.backSpeech,
              card.switched ? front : back, back);
+    return !stopped;
 }

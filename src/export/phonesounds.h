@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The sounds of the cards in the phone application: q<i>.mp3 for the front of the i-th card and
 // a<i>.mp3 for its back, in one folder. Each is made by GetSideSound: the side's own recording,
 // else the recorded pronunciation of its word, else speech when allowed. Own recordings and
@@ -41,8 +43,9 @@ public:
 
     // Writes the card's sounds into the folder, a later one replacing an earlier one of the same
     // name. A sound that cannot be made is left out; one that cannot be written is left out and
-    // marks the run as failed.
-    void make(const Card &card);
+    // marks the run as failed. Speech asks keepGoing as SpeechSound does; once it has answered
+    // false no further sound is made and make returns false.
+    bool make(const Card &card, const std::function<bool()> &keepGoing);
     bool writeFailed() const { return m_writeFailed; }
     qint64 total() const { return m_total; }
     // The files written so far, by name, in the order they were first written.

@@ -9,7 +9,6 @@
 #include "core/frmdelay.h"
 #include "platform/pathutils.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,15 +26,8 @@ SideSound SpeechSound(const QString &speechText, int speechLimit, const std::fun
     const QString wave = appState().DataFolder + QStringLiteral("tempr.wav");
     // A rendering left by an earlier side can never become this side's sound.
     QFile::remove(wave);
-    if (keepGoing) {
-        // The pause lets window events run without a modal window of its own, which would keep
-        // the clicks of the caller's progress window from it.
-        if (!PauseWithEvents(FrmDelay::PauseMs, keepGoing))
-            return {};
-    } else if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        FrmDelay pause;
-        pause.exec();
-    }
+    if (!PauseWithEvents(FrmDelay::PauseMs, keepGoing))
+        return {};
     const QString text = speechText.left(qMax(0, speechLimit));
     if (text.isEmpty() || !WriteSpeechText(text) || !RunSpeech(true, WaveTimeoutSeconds, keepGoing))
         return {};

@@ -28,13 +28,13 @@ struct SideSound
 QString OwnRecordingFile(int setId, const QString &column, const QString &prefix, const QString &guid,
                          qint64 minBytes, qint64 maxBytes);
 
-// With keepGoing, the speech is made as SpeechSound makes it with keepGoing.
+// The speech is made as SpeechSound makes it, asking keepGoing.
 SideSound GetSideSound(const QString &recordingFile, const QString &lookupText, const QString &speechText,
-                       bool speechAllowed, int speechLimit, const std::function<bool()> &keepGoing = {});
+                       bool speechAllowed, int speechLimit, const std::function<bool()> &keepGoing);
 
 // The speech program's rendering of the first speechLimit characters of a text, made an MP3 here;
-// no sound for an empty text or a failed rendering. With keepGoing, the pause before the rendering
-// and the rendering ask it at short intervals (it may let window events run) and stop with no
-// sound when it answers false.
-SideSound SpeechSound(const QString &speechText, int speechLimit,
-                      const std::function<bool()> &keepGoing = {});
+// no sound for an empty text or a failed rendering. The short pause before the rendering and the
+// rendering let window events run with no modal window of their own, so that a stop the run's
+// window is asked for meanwhile is heard: they ask keepGoing (which may let window events run too)
+// at short intervals and stop with no sound when it answers false.
+SideSound SpeechSound(const QString &speechText, int speechLimit, const std::function<bool()> &keepGoing);

@@ -1,6 +1,14 @@
 #include "support_export.h"
 
 #include "cards/pronunciationstore.h"
+#include "cards/speechclient.h"
+#include "core/frmdelay.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QTimer>
+#include <QtTest>
 
 #include <QDir>
 #include <QFile>
@@ -124,4 +132,34 @@ Mp3Decoding decodeMp3(const QString &path)
     d.rate = int(qFromLittleEndian<quint32>(bytes.constData() + 24));
     d.seconds = double(bytes.size() - 44) / qFromLittleEndian<quint32>(bytes.constData() + 28);
     return d;
+}
+
+bool askStopDuringSpeech(QWidget *window, QAbstractButton *button, StopBy by,
+                         const std::function<void()> &run)
+{
+    bool asked = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, window, [&] {
+        const bool speechStep =
+            IsSpeechRunning() || qobject_cast<FrmDelay *>(QApplication::activeModalWidget());
+        if (asked || !speechStep)
+            return;
+        asked = true;
+        switch (by) {
+        case StopBy::ScreenReader:
+            QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+            break;
+        case StopBy::Click:
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        case StopBy::Escape:
+            QTest::keyClick(window, Qt::Key_Escape);
+            break;
+        }
+    });
+    watch.start();
+    run();
+    return asked;
 }

@@ -8,6 +8,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
+class QAbstractButton;
+class QWidget;
+
 // A voice file of the pronunciation store whose chunk k holds the clip of word k.
 void writeVoiceFile(const QString &path, const QList<QByteArray> &clips);
 
@@ -35,3 +40,13 @@ struct Mp3Decoding
     double seconds = 0;
 };
 Mp3Decoding decodeMp3(const QString &path);
+
+// How a test asks a running export to stop: a screen reader's press of a button, a click on it,
+// or Esc in the window.
+enum class StopBy { ScreenReader, Click, Escape };
+
+// Runs run() and asks once, by the given means, at the first moment a side's speech lets window
+// events run (its pause or its rendering). Whether it asked. The program's handling of input
+// below a modal window (InstallScreenReaderText) must be in place before the window is made.
+bool askStopDuringSpeech(QWidget *window, QAbstractButton *button, StopBy by,
+                         const std::function<void()> &run);

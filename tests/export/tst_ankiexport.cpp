@@ -13,7 +13,6 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
-#include "core/frmdelay.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "export/ankicollection.h"
@@ -27,8 +26,6 @@
 #include "print/cardsiderenderer.h"
 #include "print/printselection.h"
 
-#include <QAccessible>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -715,27 +712,8 @@ private slots:
         w->ChkAudioA->setChecked(true);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        bool pressed = false;
-        QTimer watch;
-        watch.setInterval(0);
-        connect(&watch, &QTimer::timeout, w, [&] {
-            // The moment the speech step lets events run: its pause, or the rendering.
-            const bool speechStep =
-                IsSpeechRunning() || qobject_cast<FrmDelay *>(QApplication::activeModalWidget());
-            if (pressed || !speechStep)
-                return;
-            pressed = true;
-            if (screenReader)
-                QAccessible::queryAccessibleInterface(w->CmdPrint)
-                    ->actionInterface()
-                    ->doAction(QAccessibleActionInterface::pressAction());
-            else
-                QTest::mouseClick(w->CmdPrint, Qt::LeftButton);
-        });
-        watch.start();
-        w->CmdPrint_Click();
-        watch.stop();
-        QVERIFY(pressed);
+        QVERIFY(askStopDuringSpeech(w, w->CmdPrint, screenReader ? StopBy::ScreenReader : StopBy::Click,
+                                    [w] { w->CmdPrint_Click(); }));
         QCOMPARE(saveQuestions(), 0);
         QVERIFY(!QFile::exists(chosen));
         QVERIFY(w->isVisible());

@@ -14,6 +14,7 @@
 #include "core/languagetext.h"
 #include "core/writefailuretext.h"
 #include "platform/prompt.h"
+#include "platform/screenreader.h"
 #include "platform/textdirection.h"
 #include "platform/writewatch.h"
 #include "support/screenreaderlabels.h"
@@ -135,6 +136,14 @@ QList<int> cardIds(const QByteArray &datainfo, bool checkSum = false)
     for (int i = first + 3; i + 6 < fields.size(); i += 7)
         ids << fields.at(i).toInt();
     return ids;
+}
+
+// The runs' scratch folders in the temporary folder.
+qsizetype scratchFolders()
+{
+    return QDir(QDir::tempPath())
+        .entryList({QLatin1String(JarExport::ScratchPrefix) + "*"}, QDir::Dirs | QDir::NoDotAndDotDot)
+        .size();
 }
 
 } // namespace
@@ -579,11 +588,6 @@ private Q_SLOTS:
                  JarExport::Stopped);
         QVERIFY(!asked);
 
-        const auto scratchFolders = [] {
-            return QDir(QDir::tempPath())
-                .entryList({QLatin1String(JarExport::ScratchPrefix) + "*"}, QDir::Dirs | QDir::NoDotAndDotDot)
-                .size();
-        };
         const qsizetype before = scratchFolders();
         writeFile(path, "earlier jar");
         QByteArray broken = readFile(data.path() + "dd3.dat");
@@ -945,6 +949,47 @@ private Q_SLOTS:
         QVERIFY(Prompt::asked().at(1).text.contains("dd3.dat"));
         QVERIFY(Prompt::asked().at(1).text.contains("16 MB"));
         QVERIFY(!QFile::exists(out.filePath("other.jar")));
+    }
+
+    // Esc while a side's speech is made stops the run as at any other moment: no save question,
+    // no jar, no scratch folder, the window closed.
+    void stopDuringSpeech()
+    {
+        InstallScreenReaderText();
+        TestDataFolder data;
+        data.addUserAndSet();
+        writeZip(data.path() + "dd3.dat", templateEntries());
+        for (int k = 1; k <= 4; ++k)
+            addCard(QStringLiteral("w%1").arg(k), QStringLiteral("m%1").arg(k), 1, realToday());
+        m_speech.setRenderTime(3);
+        const auto quick = qScopeGuard([this] { m_speech.setRenderTime(0); });
+        const int starts = m_speech.starts();
+        // The run's scratch folder goes to a temporary folder of this test's own.
+        QTemporaryDir temp;
+        const std::optional<QByteArray> tempBefore =
+            qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto tempBack = qScopeGuard([&] {
+            if (tempBefore)
+                qputenv("TMPDIR", *tempBefore);
+            else
+                qunsetenv("TMPDIR");
+        });
+        QTemporaryDir out;
+        Prompt::queueAnswers({out.filePath("phone.jar")});
+        FrmJar w;
+        w.ChkAudioA->setChecked(true);
+        w.ChkSpeech->setChecked(true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(askStopDuringSpeech(&w, nullptr, StopBy::Escape, [&w] { w.CmdExport_Click(); }));
+        QCOMPARE(Prompt::asked().size(), 0);
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(!w.isVisible());
+        QVERIFY(m_speech.starts() - starts < 4);
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(scratchFolders(), 0);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "core/serialdate.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
+#include "platform/screenreader.h"
 #include "platform/textdirection.h"
 #include "platform/toolkitlanguage.h"
 #include "support/screenshot.h"
@@ -483,6 +484,45 @@ private Q_SLOTS:
         QCOMPARE(readFile(out.filePath("list_Files/keep.txt")), QByteArray("earlier"));
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  (QStringList{"list.htm", "list_Files"}));
+    }
+
+    // Cancel, pressed by a screen reader or clicked, or Esc while a side's speech is made stops
+    // the run as at any other moment: no list, no folder of sounds, no message, the window closed.
+    void stopDuringSpeech_data()
+    {
+        QTest::addColumn<int>("by");
+        QTest::newRow("screen reader") << int(StopBy::ScreenReader);
+        QTest::newRow("click") << int(StopBy::Click);
+        QTest::newRow("Esc") << int(StopBy::Escape);
+    }
+    void stopDuringSpeech()
+    {
+        QFETCH(int, by);
+        InstallScreenReaderText();
+        TestDataFolder data;
+        data.addUserAndSet();
+        for (int k = 1; k <= 4; ++k)
+            addCard(QStringLiteral("w%1").arg(k), QStringLiteral("m%1").arg(k));
+        m_speech.setRenderTime(3);
+        const auto quick = qScopeGuard([this] { m_speech.setRenderTime(0); });
+        const int starts = m_speech.starts();
+        QTemporaryDir out;
+        Prompt::setAnswerer([&out](const Prompt::Question &q) {
+            return q.kind == Prompt::SaveFile ? QVariant(out.filePath("list.htm")) : QVariant(1);
+        });
+        FrmMP3 w;
+        w.CmbList->setCurrentIndex(Mp3Export::AllCards);
+        w.ChkMp3A->setChecked(true);
+        w.ChkSpeech->setChecked(true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(askStopDuringSpeech(&w, w.CmdCancel, StopBy(by), [&w] { w.CmdExport_Click(); }));
+        QCOMPARE(Prompt::asked().size(), 1); // the list's file, asked before the run
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(!w.isVisible());
+        QVERIFY(m_speech.starts() - starts < 4);
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
     }
 
     // The window: its enabling rules, the list choices, and an export through it that names the

@@ -12,6 +12,13 @@
 #include <QtEndian>
 #include <QtTest>
 
+namespace {
+bool goOn()
+{
+    return true;
+}
+} // namespace
+
 // The one rule by which the exports make the sound of a card side: the own recording, else the
 // recorded pronunciation of a listed word, else speech made into an MP3 here.
 class TstSideSound : public QObject
@@ -101,7 +108,7 @@ private Q_SLOTS:
             if (recording != QLatin1String("missing"))
                 writeFile(file, recording.toLatin1());
         }
-        const SideSound s = GetSideSound(file, lookup, lookup, speech, 1000);
+        const SideSound s = GetSideSound(file, lookup, lookup, speech, 1000, goOn);
         QCOMPARE(int(s.source), source);
         QCOMPARE(s.extension, extension);
         if (bytes == "mp3")
@@ -119,12 +126,12 @@ private Q_SLOTS:
         TestDataFolder data;
         appState().Lang = 2;
         const int before = m_speech.starts();
-        QCOMPARE(int(GetSideSound(QString(), QString(), QString(), true, 1000).source),
+        QCOMPARE(int(GetSideSound(QString(), QString(), QString(), true, 1000, goOn).source),
                  int(SideSound::NoSound));
         QCOMPARE(m_speech.starts(), before);
 
         const SideSound spoken =
-            GetSideSound(QString(), QString(), QString(1500, QLatin1Char('x')), true, 1000);
+            GetSideSound(QString(), QString(), QString(1500, QLatin1Char('x')), true, 1000, goOn);
         QCOMPARE(int(spoken.source), int(SideSound::SpeechSynthesis));
         QCOMPARE(m_speech.starts(), before + 1);
         QVERIFY(m_speech.texts().contains(QString(1000, QLatin1Char('x')) + QStringLiteral("\r\n")));
@@ -132,7 +139,7 @@ private Q_SLOTS:
 
         writeFile(data.path() + QStringLiteral("tempr.wav"), toneWave(200));
         m_speech.setFailing(true);
-        QCOMPARE(int(GetSideSound(QString(), QString(), QStringLiteral("next"), true, 1000).source),
+        QCOMPARE(int(GetSideSound(QString(), QString(), QStringLiteral("next"), true, 1000, goOn).source),
                  int(SideSound::NoSound));
         m_speech.setFailing(false);
     }
