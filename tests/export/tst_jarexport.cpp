@@ -148,6 +148,31 @@ qsizetype scratchFolders()
 
 } // namespace
 
+// The runs' scratch folders go to a temporary folder of the test's own while it stands, where
+// no other program counted with them comes and goes.
+class OwnTempFolder
+{
+public:
+    OwnTempFolder()
+        : m_before(qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt)
+    {
+        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+    }
+    ~OwnTempFolder()
+    {
+        if (m_before)
+            qputenv("TMPDIR", *m_before);
+        else
+            qunsetenv("TMPDIR");
+    }
+    OwnTempFolder(const OwnTempFolder &) = delete;
+    OwnTempFolder &operator=(const OwnTempFolder &) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    std::optional<QByteArray> m_before;
+};
+
 class TstJarExport : public QObject
 {
     Q_OBJECT
@@ -588,7 +613,7 @@ private Q_SLOTS:
                  JarExport::Stopped);
         QVERIFY(!asked);
 
-        const qsizetype before = scratchFolders();
+        const OwnTempFolder temp;
         writeFile(path, "earlier jar");
         QByteArray broken = readFile(data.path() + "dd3.dat");
         broken.replace("MIDlet", "MIDlot"); // its check sum no longer holds
@@ -597,7 +622,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), QByteArray("earlier jar"));
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"cards.jar"});
-        QCOMPARE(scratchFolders(), before);
+        QCOMPARE(scratchFolders(), 0);
     }
 
     // A template that breaks inside an entry, or whose entries unpack past the bounds (each, all
@@ -964,17 +989,7 @@ private Q_SLOTS:
         m_speech.setRenderTime(3);
         const auto quick = qScopeGuard([this] { m_speech.setRenderTime(0); });
         const int starts = m_speech.starts();
-        // The run's scratch folder goes to a temporary folder of this test's own.
-        QTemporaryDir temp;
-        const std::optional<QByteArray> tempBefore =
-            qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
-        qputenv("TMPDIR", QFile::encodeName(temp.path()));
-        const auto tempBack = qScopeGuard([&] {
-            if (tempBefore)
-                qputenv("TMPDIR", *tempBefore);
-            else
-                qunsetenv("TMPDIR");
-        });
+        const OwnTempFolder temp;
         QTemporaryDir out;
         Prompt::queueAnswers({out.filePath("phone.jar")});
         FrmJar w;
