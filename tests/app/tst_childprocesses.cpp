@@ -1,10 +1,10 @@
 // Every program this program starts ends with it, also when it is killed. The program is played by
 // a copy of this test that starts one kind of child and waits; the test kills that copy with
-// SIGKILL and then sees the child, and whatever the child started, gone.
+// SIGKILL and then sees the child, and whatever the child started, gone. (The converter's case is
+// tst_importbounds' programEndsWhileConverting.)
 #include "cards/speechclient.h"
-#include "core/settingsstore.h"
 #include "platform/shellapp.h"
-#include "setfiles/outsideconverter.h"
+#include "support/hangguard.h"
 #include "support/testdatafolder.h"
 
 #include <QApplication>
@@ -18,8 +18,6 @@ namespace {
 const char *const ChildFlag = "--start-child";
 // Where the stand-in programs write their process ids, one a line.
 const char *const PidsVariable = "QUENDAL_FAKE_PIDS";
-// Longer than any start on a loaded machine, shorter than the suite's limit for a test.
-constexpr int HangGuardMs = 120000;
 
 // A stand-in for an outside program: it writes its process id, with tree also that of a process
 // it starts, and stays.
@@ -53,11 +51,6 @@ int startChild(int argc, char **argv)
     } else if (kind == "opener") {
         // The stand-in is the desktop's opener, found in PATH.
         ShellOpen(data.path() + QStringLiteral("help.htm"));
-    } else if (kind == "converter") {
-        SetDataValue(QLatin1String(OutsideConverter::PathSetting), standIn);
-        const QString input = data.path() + QStringLiteral("cards.other");
-        QFile(input).open(QIODevice::WriteOnly);
-        OutsideConverter::convert(input);
     }
     return app.exec();
 }
@@ -88,7 +81,6 @@ private Q_SLOTS:
         QTest::newRow("speech program") << QByteArray("speech") << "speech" << false;
         QTest::newRow("picture editor") << QByteArray("editor") << "paint" << true;
         QTest::newRow("browser through the desktop's opener") << QByteArray("opener") << "xdg-open" << true;
-        QTest::newRow("converter") << QByteArray("converter") << "convert-cards" << true;
     }
 
     void endWithTheProgram()

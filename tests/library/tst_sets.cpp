@@ -13,6 +13,7 @@
 #include "library/userstore.h"
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
+#include "support/hangguard.h"
 #include "support/openquestion.h"
 #include "support/testdatafolder.h"
 #include "support_library.h"
@@ -262,13 +263,14 @@ private Q_SLOTS:
         const QString toggle = cell->actionInterface()->actionNames().value(0);
         {
             OpenQuestion open;
+            QVERIFY(open.isOpen());
             cell->actionInterface()->doAction(toggle);
-            QTest::qWait(300);
+            QTest::qWait(300); // what the press might have set off has run
             QVERIFY(!view.ListUsers->item(row)->isSelected());
         }
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), HangGuardMs);
         cell->actionInterface()->doAction(toggle);
-        QTRY_VERIFY(view.ListUsers->item(row)->isSelected());
+        QTRY_VERIFY_WITH_TIMEOUT(view.ListUsers->item(row)->isSelected(), HangGuardMs);
     }
 
     void renameSet()
