@@ -16,6 +16,11 @@
 #include "platform/acpribbon.h"
 #include "platform/prompt.h"
 #include "platform/windowutils.h"
+#include "core/writefailuretext.h"
+#include "platform/textdirection.h"
+#include "support/faultydisk.h"
+#include "support/hangguard.h"
+#include "support/smalldisk.h"
 #include "support/shippedlanguage.h"
 #include "support/openquestion.h"
 #include "support/testdatafolder.h"
@@ -30,6 +35,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -154,7 +160,13 @@ void declineNewCards(int &asked)
 class TstQuendal : public QObject
 {
     Q_OBJECT
+public:
+    // The read-only mount of a log file needs a mount namespace of the test's own.
+    static void initMain() { SmallDisk::enter(); }
+
 private Q_SLOTS:
+    void initTestCase() { FaultyDisk::install(); }
+
     void init()
     {
         Prompt::clear();
@@ -454,6 +466,94 @@ private Q_SLOTS:
         QTest::mouseClick(q->CmdBack, Qt::LeftButton);
         QCOMPARE(history().size(), answer < 0 ? 0 : 1);
         Q_UNUSED(aNext);
+    }
+
+    // An answer the database cannot take (its log file on a disk that can now only be read, a
+    // failing disk, a database that can only be read) is said in the interface language with
+    // what the user can do, not in SQLite's words; the card stays on show, nothing of the answer
+    // is stored, and once the disk takes writes again the same answer is.
+    void answerThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("log file on a disk that can only be read") << "read-only log"
+                                                                  << "en";
+        QTest::newRow("failing disk") << "failing disk"
+                                      << "en";
+        QTest::newRow("database that can only be read") << "read-only database"
+                                                        << "en";
+        QTest::newRow("in Persian") << "read-only log"
+                                    << "fa";
+    }
+    void answerThatCannotBeWritten()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, language);
+        if (cause == "read-only log")
+            SKIP_WITHOUT_SMALL_DISK();
+        TestDataFolder data;
+        data.addUserAndSet();
+        useShippedLanguage(language);
+        const int a = addCard(1, 2, -2);
+        const int b = addCard(2, 2, -1);
+        appState().TestOrder = OrderBoxAscending;
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
+        const int id = q->CurrentFlashcardId();
+        QVERIFY(id == a || id == b);
+        const Row before = cardRow(id);
+        revealBoth(*q);
+        QStringList said;
+        Prompt::setAnswerer([&](const Prompt::Question &question) -> QVariant {
+            if (question.kind != Prompt::MessageBox)
+                qFatal("unexpected question: %s", qPrintable(question.text));
+            said << question.text;
+            return 1;
+        });
+
+        const QString log = Database::path() + QStringLiteral("-wal");
+        const QByteArray logName = QFile::encodeName(log);
+        QString what;
+        if (cause == "read-only log") {
+            // The log file on a mount of its own that can only be read; the engine's file stays
+            // open on the disk below, so its writes are made to fail as the system fails them.
+            QVERIFY(QFileInfo::exists(log));
+            QVERIFY(::mount(logName.constData(), logName.constData(), nullptr, MS_BIND, nullptr) == 0);
+            QVERIFY(::mount(nullptr, logName.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                            nullptr) == 0);
+            FaultyDisk::setFault("-wal", EROFS);
+            what = WriteFailureText(log, EROFS);
+        } else if (cause == "failing disk") {
+            FaultyDisk::setFault("-wal", EIO);
+            what = GetLangText(QStringLiteral("dbioerror")).arg(isolatePath(Database::path()));
+        } else {
+            Database::exec(QStringLiteral("PRAGMA query_only=1"));
+            what = GetLangText(QStringLiteral("dbreadonly")).arg(isolatePath(Database::path()));
+        }
+        const auto heal = [&] {
+            if (cause == "read-only log")
+                ::umount2(logName.constData(), MNT_DETACH);
+            FaultyDisk::setFault({}, 0);
+            Database::exec(QStringLiteral("PRAGMA query_only=0"));
+        };
+        auto healed = qScopeGuard(heal);
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+
+        const QString check =
+            GetLangText(QStringLiteral("dbwritecheck")).arg(isolatePath(QDir::cleanPath(data.path())));
+        QCOMPARE(said, QStringList{what + QLatin1Char('\n') + check});
+        QCOMPARE(q->CurrentFlashcardId(), id);
+        QVERIFY(q->CardShown());
+        QCOMPARE(history(), QList<QList<int>>());
+        QCOMPARE(cardRow(id).box, before.box);
+
+        heal();
+        said.clear();
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CurrentFlashcardId() != id, HangGuardMs);
+        QCOMPARE(said, QStringList());
+        QCOMPARE(history(), (QList<QList<int>>{{id, 2, 0}}));
+        QCOMPARE(cardRow(id).box, 3);
     }
 
     // A user studies a whole set from the keyboard and the buttons: one history row per

@@ -12,7 +12,7 @@ OpenQuestion::OpenQuestion()
     m_window.setModal(true);
     m_window.resize(200, 100);
     m_window.show();
-    QTest::qWaitFor([this] { return QApplication::activeModalWidget() == &m_window; }, HangGuardMs);
+    (void)QTest::qWaitFor([this] { return QApplication::activeModalWidget() == &m_window; }, HangGuardMs);
 }
 
 OpenQuestion::~OpenQuestion()
