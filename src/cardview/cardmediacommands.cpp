@@ -17,7 +17,8 @@
 #include "core/languagetext.h"
 #include "core/writefailuretext.h"
 #include "platform/filedialogs.h"
-#include "platform/metafile.h"
+#include "platform/pasteddata.h"
+#include "platform/pastelimits.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
@@ -452,10 +453,12 @@ void CardMediaCommands::pasteImage()
 {
     if (!gate())
         return;
-    CapturedPicture() = QGuiApplication::clipboard()->image();
-    // A metafile on the clipboard is stored as the bitmap it draws.
-    if (CapturedPicture().isNull())
-        CapturedPicture() = MetafileReader::fromMimeData(QGuiApplication::clipboard()->mimeData());
+    // Within the bounds of a pasted picture, read before it is decoded; a metafile is stored as
+    // the bitmap it draws.
+    const PastedData::PastedPicture pasted = PastedData::picture(QGuiApplication::clipboard()->mimeData());
+    if (PastedData::refuseIfTooLarge(pasted))
+        return;
+    CapturedPicture() = pasted.image;
     setImageFromPicture();
 }
 
@@ -684,12 +687,15 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
     if (!data)
         return;
     try {
-        const QString text = data->hasText() ? data->text() : QString();
+        // Text and pictures are each taken within their bound; one past it is refused and said.
         auto toAddCard = [&] {
-            if (text.isEmpty() || !coreHooks().showAddCard)
+            if (!coreHooks().showAddCard)
+                return;
+            const PastedData::Text text = PastedData::text(data, PasteLimits::MaxTextBytes);
+            if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || text.text.isEmpty())
                 return;
             AddCardOpening opening;
-            opening.sideA = text;
+            opening.sideA = text.text;
             coreHooks().showAddCard(opening);
         };
         if (onCover) {
@@ -698,13 +704,12 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
         }
         if (!gate())
             return;
-        QImage picture;
-        if (data->hasImage())
-            picture = qvariant_cast<QImage>(data->imageData());
-        if (picture.isNull())
-            picture = MetafileReader::fromMimeData(data); // stored as the bitmap it draws
-        if (!picture.isNull()) {
-            CapturedPicture() = picture;
+        const PastedData::PastedPicture picture =
+            PastedData::picture(data); // a metafile as the bitmap it draws
+        if (PastedData::refuseIfTooLarge(picture))
+            return;
+        if (picture.status == PastedData::Picture) {
+            CapturedPicture() = picture.image;
             setImageFromPicture();
             return;
         }

@@ -1,4 +1,5 @@
 #include "studyshortcuts.h"
+#include "platform/pasteddata.h"
 #include "platform/virtualkeys.h"
 
 #include "core/corehooks.h"
@@ -6,7 +7,6 @@
 #include "core/settingsstore.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -270,7 +270,7 @@ void StudyShortcuts::hotKeyFired()
 void StudyShortcuts::Timer4_Timer()
 {
     Timer4.stop();
-    if (QApplication::clipboard()->text().trimmed().isEmpty())
+    if (!PastedData::clipboardHoldsText())
         return;
     if (!coreHooks().showAddCard)
         return;

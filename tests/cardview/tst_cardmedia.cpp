@@ -17,6 +17,8 @@
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
 #include "platform/richtextbox.h"
+#include "support/forgedpicture.h"
+#include "support/shippedlanguage.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support/testpaths.h"
@@ -671,6 +673,38 @@ private Q_SLOTS:
         m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPastImage"));
         view.CmdAddImage->click();
         QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("%187%"))});
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
+    }
+
+    // A picture past its bound, pasted or dropped, stores nothing and is said to be too large,
+    // not taken for no picture.
+    void pictureTooLarge_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("pasted") << true;
+        QTest::newRow("dropped") << false;
+    }
+    void pictureTooLarge()
+    {
+        QFETCH(bool, pasted);
+        useShippedLanguage(QStringLiteral("en"));
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), pngClaiming(20000, 20000));
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        if (pasted) {
+            QGuiApplication::clipboard()->setMimeData(data);
+            m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPastImage"));
+            view.CmdAddImage->click();
+        } else {
+            view.DropData(data, false);
+            delete data;
+        }
+        QCOMPARE(m_answers->asked,
+                 QStringList{QStringLiteral("The picture to paste is 20000 x 20000 pixels; a card "
+                                            "takes pictures of at most 67,108,864 pixels.")});
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
     }
 
