@@ -350,7 +350,7 @@ private Q_SLOTS:
         data.addUserAndSet();
         addCard(1, 2, -1);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         q->TmrResize_Timer();
         auto *box = qobject_cast<QFrame *>(q->PicAudio);
         QVERIFY(box && box->frameWidth() > 0);
@@ -400,7 +400,7 @@ private Q_SLOTS:
         const double aNext = cardRow(a).next;
         appState().TestOrder = OrderBoxAscending;
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QVERIFY(q->CurrentFlashcardId() == a || q->CurrentFlashcardId() == b);
         const int id = q->CurrentFlashcardId();
         const Row before = cardRow(id);
@@ -573,7 +573,7 @@ private Q_SLOTS:
             return {};
         });
         auto q = openView(QSize(900, 640), true);
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QCOMPARE(q->Label1->text(), QString("Card 1 of 5"));
 
         // Side B is still covered: the answer is taken, then side B is uncovered and the next card
@@ -587,7 +587,7 @@ private Q_SLOTS:
         QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
         QCOMPARE(history().size(), 1);
         QCOMPARE(q->CurrentFlashcardId(), first);
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QVERIFY(q->CurrentFlashcardId() != first);
         QCOMPARE(q->Label1->text(), QString("Card 2 of 5"));
 
@@ -680,7 +680,7 @@ private Q_SLOTS:
             appState().SetActiveLabel(QString::number(tag));
 
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QSet<QString> seen;
         for (int i = 0; i < 40; ++i) {
             QVERIFY(q->CardShown());
@@ -707,7 +707,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 3; ++i)
             addCard(i, 2, -1);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         DueIndex &index = q->session().index();
         QVERIFY(!index.isStale(appState().LibraryId(), 0));
         const int due = q->session().countDue();
@@ -726,7 +726,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 3; ++i)
             addCard(i, 2, -1);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         const int answered = q->CurrentFlashcardId();
         revealBoth(*q);
         QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
@@ -785,7 +785,7 @@ private Q_SLOTS:
             return {};
         });
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QCOMPARE(q->Label1->text(), QString("Card 1 of 3"));
         const int gone = q->CurrentFlashcardId();
         revealBoth(*q);
@@ -846,7 +846,7 @@ private Q_SLOTS:
             return {};
         });
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QCOMPARE(answers, (QList<int>{6, 0}));
         QCOMPARE(appState().ActiveGroup(), 0);
         QCOMPARE(q->CurrentFlashcardId(), n1);
@@ -890,7 +890,7 @@ private Q_SLOTS:
         appState().languageText.setValue(QStringLiteral("%5%"), QStringLiteral(" of "));
         addCard(1, 1, -1);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
         const auto activate = [&] {
             QEvent activation(QEvent::WindowActivate);
@@ -929,7 +929,7 @@ private Q_SLOTS:
         int asked = 0;
         declineNewCards(asked);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
         revealBoth(*q);
         QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
@@ -988,7 +988,7 @@ private Q_SLOTS:
         });
         auto q = openView();
         m_view = q.get();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         revealBoth(*q);
         QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
         QTRY_COMPARE(asked, 1);
@@ -1013,7 +1013,7 @@ private Q_SLOTS:
         declineNewCards(asked);
         {
             auto q = openView();
-            QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
             revealBoth(*q);
             QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
             QTRY_VERIFY(q->FlashCard1->isHidden());
@@ -1048,7 +1048,7 @@ private Q_SLOTS:
         const int group = addGroup(QStringLiteral("other"), 1);
         link(group, addCard(2, 1, 5)); // in the group, not due
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
         coreHooks().chooseGroup = [&](QWidget *, int) { return group; }; // clicked, then Esc
         q->ribbonCommand(QStringLiteral("Group"));
@@ -1077,7 +1077,7 @@ private Q_SLOTS:
         addCard(1, 2, -1);
         addCard(2, 2, -1);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         const int id = q->CurrentFlashcardId();
         revealBoth(*q);
         q->FlashCard1->setLocked(false);
@@ -1107,7 +1107,7 @@ private Q_SLOTS:
         data.addUserAndSet();
         addCard(1, 2, -1);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         int mod = 3;
         q->SetIKnow(mod);
         QVERIFY(q->CmdIKnow->isHidden());
@@ -1139,7 +1139,7 @@ private Q_SLOTS:
         addCard(1, 2, -1);
         appState().FlashCardPosition = 1;
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         q->TmrResize_Timer();
         const QRect a = q->twipsRect(q->FlashCard1);
         const QRect b = q->twipsRect(q->FlashCard2);
@@ -1173,7 +1173,7 @@ private Q_SLOTS:
         s.FlashCardPositionPercentH = 20;
         // R (tab strip) 360, S 600: a view 7200 twips high leaves A = 6000 for the stacked views.
         auto q = openView(QSize(twipsToPixels(12000), twipsToPixels(7200)));
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         q->TmrResize_Timer();
         const int R = q->twipsRect(q->FlashCard1).top() - 120;
         QCOMPARE(R, pixelsToTwips(q->ACPRibbon1->height()));
