@@ -121,6 +121,20 @@ class TstCardMedia : public QObject
 
     QString outside(const QString &name) const { return m_files.filePath(name); }
 
+    // Puts data on the side through the picture menu's Paste (the clipboard takes it) or as a
+    // drop (and deletes it).
+    void pasteOrDrop(FlashCard &view, QMimeData *data, bool pasted)
+    {
+        if (pasted) {
+            QGuiApplication::clipboard()->setMimeData(data);
+            m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPastImage"));
+            view.CmdAddImage->click();
+        } else {
+            view.DropData(data, false);
+            delete data;
+        }
+    }
+
 public:
     static void initMain() { SmallDisk::enter(); }
 
@@ -694,14 +708,7 @@ private Q_SLOTS:
         RecordingHost host;
         FlashCard view(&host);
         loadSide(view, id, 0);
-        if (pasted) {
-            QGuiApplication::clipboard()->setMimeData(data);
-            m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPastImage"));
-            view.CmdAddImage->click();
-        } else {
-            view.DropData(data, false);
-            delete data;
-        }
+        pasteOrDrop(view, data, pasted);
         QCOMPARE(m_answers->asked,
                  QStringList{QStringLiteral("The picture to paste is 20000 x 20000 pixels; a card "
                                             "takes pictures of at most 67,108,864 pixels.")});
@@ -736,14 +743,7 @@ private Q_SLOTS:
         RecordingHost host;
         FlashCard view(&host);
         loadSide(view, id, 0);
-        if (pasted) {
-            QGuiApplication::clipboard()->setMimeData(data);
-            m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPastImage"));
-            view.CmdAddImage->click();
-        } else {
-            view.DropData(data, false);
-            delete data;
-        }
+        pasteOrDrop(view, data, pasted);
         QVERIFY(m_answers->asked.isEmpty());
         const QString name = QStringLiteral("qnImage") + guidOf(id) + ".jpg";
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
