@@ -174,13 +174,15 @@ SelectionRead readSelection(const char *selection, const QByteArray &target, qin
     return r;
 }
 
-// The X targets that give a format: plain text also as UTF8_STRING.
+// The X targets that give a format: plain text also as UTF8_STRING, before a "text/plain" that
+// names no encoding.
 QList<QByteArray> targetsOf(const QString &format)
 {
-    QList<QByteArray> targets{format.toLatin1()};
+    if (format == QLatin1String("text/plain"))
+        return {"UTF8_STRING", "text/plain"};
     if (format.startsWith(QLatin1String("text/plain")))
-        targets << "UTF8_STRING";
-    return targets;
+        return {format.toLatin1(), "UTF8_STRING"};
+    return {format.toLatin1()};
 }
 
 } // namespace
