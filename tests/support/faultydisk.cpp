@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <vector>
+#include <iterator>
 
 namespace {
 sqlite3_vfs *g_system = nullptr;
@@ -45,7 +45,10 @@ struct Methods
     const sqlite3_io_methods *system = nullptr;
     sqlite3_io_methods layer{};
 };
-std::vector<Methods *> g_methods;
+// The system has a few kinds of file (a database, its journal, ...): a place for each, kept for
+// the life of the process since open files point at them.
+Methods g_methods[16];
+int g_kinds = 0;
 
 const sqlite3_io_methods *systemMethods(sqlite3_file *file)
 {
@@ -75,17 +78,18 @@ int faultySync(sqlite3_file *file, int flags)
 const sqlite3_io_methods *layerOf(const sqlite3_io_methods *system)
 {
     const std::lock_guard<std::mutex> hold(g_lock);
-    for (Methods *m : g_methods) {
-        if (m->system == system)
-            return &m->layer;
+    for (int i = 0; i < g_kinds; ++i) {
+        if (g_methods[i].system == system)
+            return &g_methods[i].layer;
     }
-    auto *m = new Methods;
-    m->system = system;
-    m->layer = *system;
-    m->layer.xWrite = faultyWrite;
-    m->layer.xSync = faultySync;
-    g_methods.push_back(m);
-    return &m->layer;
+    if (g_kinds == int(std::size(g_methods)))
+        return system; // more kinds than foreseen: these files never fail
+    Methods &m = g_methods[g_kinds++];
+    m.system = system;
+    m.layer = *system;
+    m.layer.xWrite = faultyWrite;
+    m.layer.xSync = faultySync;
+    return &m.layer;
 }
 
 int layerOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
