@@ -106,6 +106,16 @@ Library *hostedLibrary(FrmMain &main)
 }
 } // namespace
 
+namespace {
+// The modal window on top, for a message.
+QString modalName()
+{
+    const QWidget *w = QApplication::activeModalWidget();
+    return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName()
+             : QStringLiteral("no modal window");
+}
+} // namespace
+
 class TstSets : public QObject
 {
     Q_OBJECT
@@ -263,12 +273,12 @@ private Q_SLOTS:
         const QString toggle = cell->actionInterface()->actionNames().value(0);
         {
             OpenQuestion open;
-            QVERIFY(open.isOpen());
+            QVERIFY2(open.isOpen(), qPrintable(modalName()));
             cell->actionInterface()->doAction(toggle);
             QTest::qWait(300); // what the press might have set off has run
             QVERIFY(!view.ListUsers->item(row)->isSelected());
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), HangGuardMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(!QApplication::activeModalWidget(), qPrintable(modalName()), HangGuardMs);
         cell->actionInterface()->doAction(toggle);
         QTRY_VERIFY_WITH_TIMEOUT(view.ListUsers->item(row)->isSelected(), HangGuardMs);
     }
