@@ -5,9 +5,11 @@
 #include "films/htmltortf.h"
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
+#include "platform/rtfreader.h"
 #include "setfiles/setfilev1import.h"
 
 #include <QApplication>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +77,25 @@ void BM_HtmlCue(benchmark::State &state)
     }
 }
 
+// Broken RTF that a reader slow in its nesting or its control words would take long over: 200,000
+// groups opened and closed, 100,000 left open, a control word of 5,000 letters, a \bin claiming
+// 100 GB.
+void BM_Rtf_Malformed(benchmark::State &state)
+{
+    const QByteArray inputs[] = {
+        "{\\rtf1 abc" + QByteArray(200000, '{') + "def" + QByteArray(200000, '}') + "ghi}",
+        "{\\rtf1 " + QByteArray(100000, '{') + "abc",
+        "{\\rtf1 abc\\" + QByteArray(5000, 'x') + " def}",
+        "{\\rtf1 abc\\bin99999999999 def}",
+    };
+    const QByteArray &rtf = inputs[state.range(0)];
+    for (auto _ : state) {
+        QTextDocument doc;
+        RtfReader::read(QByteArrayView(rtf), &doc);
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+}
+
 BENCHMARK(BM_Picture_ClaimedHuge)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_V1Markers)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HtmlCue)
@@ -84,6 +105,7 @@ BENCHMARK(BM_HtmlCue)
     ->Arg(9000)
     ->Arg(18000)
     ->Arg(36000);
+BENCHMARK(BM_Rtf_Malformed)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "library/frmchooselibrary.h"
 #include "library/setstore.h"
 #include "platform/imagelist.h"
+#include "platform/pasteddata.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
@@ -27,7 +28,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QEventLoop>
@@ -85,7 +85,7 @@ FrmAdd *FrmAdd::load()
 
 void FrmAdd::open(const AddCardOpening &opening)
 {
-    if (opening.pasteClipboard && QApplication::clipboard()->text().trimmed().isEmpty())
+    if (opening.pasteClipboard && !PastedData::clipboardHoldsText())
         return;
     if (opening.keepOpen >= 0)
         KeepAddFormOpen = qint16(opening.keepOpen);

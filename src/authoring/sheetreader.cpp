@@ -1,5 +1,6 @@
 #include "sheetreader.h"
 
+#include "platform/pasteddata.h"
 #include "platform/richtextbox.h"
 
 #include <QMimeData>
@@ -263,16 +264,15 @@ SheetReader::Clipboard SheetReader::clipboard(const QMimeData *data)
     Clipboard c;
     if (!data)
         return c;
-    // A target's text; false when it is not offered.
+    // A target's text, read no further than the bound; false when it is not offered.
     const auto target = [&](const char *type, QString &text) {
-        const QString name = QLatin1String(type);
-        if (!data->hasFormat(name))
+        const PastedData::Bytes read = PastedData::read(data, {QLatin1String(type)}, MaxBytes);
+        if (read.status == PastedData::Missing)
             return false;
-        const QByteArray bytes = data->data(name);
-        if (bytes.size() > MaxBytes)
+        if (read.status == PastedData::TooLarge)
             c.tooBig = true;
         else
-            text = decode(bytes);
+            text = decode(read.bytes);
         return true;
     };
     QString plain;

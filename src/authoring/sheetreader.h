@@ -2,6 +2,8 @@
 
 #include "textformats.h"
 
+#include "platform/pastelimits.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -34,8 +36,8 @@ class SheetReader
 public:
     static constexpr int MaxLines = 30000;
     static constexpr int MaxCells = 4; // side A, side B, attributes, and one that is dropped
-    // The most a clipboard target may hold: 30,000 rows of a kilobyte and room to spare.
-    static constexpr qsizetype MaxBytes = 32 * 1024 * 1024;
+    // The most a clipboard target may hold, checked before it is read whole.
+    static constexpr qsizetype MaxBytes = PasteLimits::MaxSheetBytes;
     static constexpr const char *CalcTsvType = "application/x-libreoffice-tsvc";
 
     enum Source { PlainText, CalcTsv };

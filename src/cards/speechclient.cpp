@@ -5,6 +5,7 @@
 #include "core/appstate.h"
 #include "mainplayer.h"
 #include "richtexthelpers.h"
+#include "platform/shellapp.h"
 #include "platform/wholefile.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,8 @@ QString &programOverride()
     return path;
 }
 
-// The speech program we started last; parented to the application, so that it never outlives it.
+// The speech program we started last; parented to the application, and ended by the system when
+// this program ends in any way, so that it never outlives it.
 QPointer<QProcess> &child()
 {
     static QPointer<QProcess> p;
@@ -65,6 +67,7 @@ QProcess *startSpeechProgram(const QString &mode)
     process->setArguments(arguments);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    EndWithThisProgram(*process);
     process->start();
     if (!process->waitForStarted(5000)) {
         delete process;

@@ -18,6 +18,8 @@
 #include "core/writefailuretext.h"
 #include "platform/filedialogs.h"
 #include "platform/metafile.h"
+#include "platform/pasteddata.h"
+#include "platform/pastelimits.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
@@ -457,19 +459,12 @@ void CardMediaCommands::pasteImage()
 {
     if (!gate())
         return;
-    CapturedPicture() = QGuiApplication::clipboard()->image();
-    // A metafile on the clipboard is stored as the bitmap it draws.
-    if (CapturedPicture().isNull()) {
-        const QList<QByteArray> metafiles =
-            MetafileReader::metafilesOf(QGuiApplication::clipboard()->mimeData());
-        if (!metafiles.isEmpty()) {
-            const std::optional<QImage> drawn =
-                readAside([metafiles] { return MetafileReader::firstDrawn(metafiles); });
-            if (!drawn)
-                return;
-            CapturedPicture() = *drawn;
-        }
-    }
+    // Within the bounds of a pasted picture, read before it is decoded; a metafile is stored as
+    // the bitmap it draws, drawn aside.
+    const PastedData::PastedPicture pasted = pastedPicture(QGuiApplication::clipboard()->mimeData());
+    if (pasted.status == PastedData::Abandoned || PastedData::refuseIfTooLarge(pasted))
+        return;
+    CapturedPicture() = pasted.image;
     setImageFromPicture();
 }
 
@@ -606,6 +601,14 @@ void CardMediaCommands::paintIntoText()
     }
     if (const std::optional<QImage> picture = readAside([bmp] { return LoadImageFile(bmp); }))
         pasteLoadedPicture(*picture, true);
+}
+
+PastedData::PastedPicture CardMediaCommands::pastedPicture(const QMimeData *data)
+{
+    // Decoded aside: a metafile is drawn by the drawer, which the window does not wait for.
+    return PastedData::picture(data, [this](const QByteArray &bytes) {
+        return readAside([bytes] { return PictureFromBytes(bytes); });
+    });
 }
 
 std::optional<QImage> CardMediaCommands::readAside(const std::function<QImage()> &read)
@@ -757,12 +760,15 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
     if (!data)
         return;
     try {
-        const QString text = data->hasText() ? data->text() : QString();
+        // Text and pictures are each taken within their bound; one past it is refused and said.
         auto toAddCard = [&] {
-            if (text.isEmpty() || !coreHooks().showAddCard)
+            if (!coreHooks().showAddCard)
+                return;
+            const PastedData::Text text = PastedData::text(data, PasteLimits::MaxTextBytes);
+            if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || text.text.isEmpty())
                 return;
             AddCardOpening opening;
-            opening.sideA = text;
+            opening.sideA = text.text;
             coreHooks().showAddCard(opening);
         };
         if (onCover) {
@@ -771,20 +777,11 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
         }
         if (!gate())
             return;
-        QImage picture;
-        if (data->hasImage())
-            picture = qvariant_cast<QImage>(data->imageData());
-        // A metafile is stored as the bitmap it draws.
-        if (const QList<QByteArray> metafiles = MetafileReader::metafilesOf(data);
-            picture.isNull() && !metafiles.isEmpty()) {
-            const std::optional<QImage> drawn =
-                readAside([metafiles] { return MetafileReader::firstDrawn(metafiles); });
-            if (!drawn)
-                return;
-            picture = *drawn;
-        }
-        if (!picture.isNull()) {
-            CapturedPicture() = picture;
+        const PastedData::PastedPicture picture = pastedPicture(data); // a metafile as the bitmap it draws
+        if (picture.status == PastedData::Abandoned || PastedData::refuseIfTooLarge(picture))
+            return;
+        if (picture.status == PastedData::Picture) {
+            CapturedPicture() = picture.image;
             setImageFromPicture();
             return;
         }

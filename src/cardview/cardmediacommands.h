@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/pasteddata.h"
+
 #include <functional>
 #include <optional>
 
@@ -146,6 +148,8 @@ private:
     // metafile is drawn by a program of its own, which may take seconds. Nothing when the view
     // went, or came to another card, meanwhile.
     std::optional<QImage> readAside(const std::function<QImage()> &read);
+    // What data offers as a picture, within the bounds of a pasted one, decoded by readAside.
+    PastedData::PastedPicture pastedPicture(const QMimeData *data);
     void audioFileIntoText();
     void recordIntoText();
     // Writes start (a white page when null) as the working file for the picture editor.

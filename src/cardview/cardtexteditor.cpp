@@ -23,7 +23,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontInfo>
@@ -517,10 +516,12 @@ void CardTextEditor::MnuRtbPaste_Click()
 {
     if (RTB->Locked())
         return;
-    const QString plain = QGuiApplication::clipboard()->text();
     // Where the clipboard's plain text lost characters, its Unicode text is pasted as plain text.
+    // Both are read within the bound of a paste; text past it goes to the box's paste, which
+    // refuses it and says so.
+    const QString plain = GetClipboardUnicode(m_view);
     if (plain.contains(QLatin1String("??")))
-        RTB->setSelText(GetClipboardUnicode(m_view));
+        RTB->setSelText(plain);
     else
         RTB->paste();
 }

@@ -16,15 +16,20 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "languagetext.h"
 #include "writefailuretext.h"
 
 #include "platform/prompt.h"
+#include "platform/textdirection.h"
 #include "platform/writewatch.h"
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
+#include <utility>
 
 static void initCoreResources()
 {
@@ -336,14 +341,60 @@ bool createDatabase(const QString &target, QString *error)
 }
 } // namespace
 
+namespace {
+// The first of the database's files (its folder first) that this program may not write, with the
+// system's error; none when it may write them all. The engine keeps no system error for a failed
+// commit, so what failed is asked of the system.
+std::pair<QString, int> unwritableFile()
+{
+    const QString db = Database::path();
+    const QString folder = QDir::cleanPath(appState().DataFolder);
+    for (const QString &path : {folder, db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")}) {
+        const QByteArray name = QFile::encodeName(path);
+        if (::access(name.constData(), F_OK) != 0)
+            continue; // not made yet
+        if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
+            return {path, errno};
+    }
+    return {QString(), 0};
+}
+} // namespace
+
 void Database::throwError(int code, const QString &error, const QString &sql)
 {
-    if ((code & 0xff) == SQLITE_FULL) {
-        WriteWatch::report(path(), ENOSPC);
-        throw DbError(WriteFailureText(path(), ENOSPC).toStdString());
+    const QString file = path();
+    const QString named = isolatePath(QDir::toNativeSeparators(file));
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        WriteWatch::report(file, ENOSPC);
+        throw DbError(WriteFailureText(file, ENOSPC).toStdString());
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM: {
+        // The disk or the rights on the folder, not the program: said as such, the file named
+        // where the system names one, with what to look at.
+        const auto [unwritable, systemError] = unwritableFile();
+        QString what;
+        if (systemError) {
+            WriteWatch::report(unwritable, systemError);
+            what = WriteFailureText(unwritable, systemError);
+        } else {
+            what = GetLangText((code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_PERM ? "dbreadonly"
+                                                                                                : "dbioerror")
+                       .arg(named);
+        }
+        const QString folder = isolatePath(QDir::toNativeSeparators(QDir::cleanPath(appState().DataFolder)));
+        throw DbError((what + QLatin1Char('\n') + GetLangText("dbwritecheck").arg(folder)).toStdString());
     }
-    throw DbError(
-        (sql.isEmpty() ? error : error + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString());
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw DbError(GetLangText("dbbusy").arg(named).toStdString());
+    default:
+        // A fault of the program's own statements, for its developer.
+        throw DbError(
+            (sql.isEmpty() ? error : error + QStringLiteral(" [") + sql + QStringLiteral("]")).toStdString());
+    }
 }
 
 QString Database::path()
@@ -627,10 +678,23 @@ void Database::commit()
     if (s.depth <= 0)
         return;
     --s.depth;
-    if (s.depth == 0)
-        exec(QStringLiteral("COMMIT"));
-    else
+    if (s.depth > 0) {
         exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(s.depth));
+        return;
+    }
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (const DbError &) {
+        // A commit that failed may leave the transaction open: it is undone whole, so that
+        // nothing of it is written later with another one and the next write can begin.
+        if (s.handle && !sqlite3_get_autocommit(s.handle)) {
+            try {
+                exec(QStringLiteral("ROLLBACK"));
+            } catch (const DbError &) {
+            }
+        }
+        throw;
+    }
 }
 
 void Database::rollback()

@@ -22,8 +22,10 @@ public:
 
     // The database file of the current data folder.
     static QString path();
-    // Throws the DbError of a statement that failed with the SQLite result code: a full disk said
-    // in the interface language (and reported to the write watch in force), anything else in
+    // Throws the DbError of a statement that failed with the SQLite result code. What is no
+    // fault of the program (a full or failing disk, a file or folder it may not write, another
+    // program holding the database) is said in the interface language, with what the user can
+    // do, and a system error is reported to the write watch in force; a fault of a statement in
     // SQLite's words with the statement.
     [[noreturn]] static void throwError(int code, const QString &error, const QString &sql);
 

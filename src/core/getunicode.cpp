@@ -1,5 +1,8 @@
 #include "getunicode.h"
 
+#include "platform/pasteddata.h"
+#include "platform/pastelimits.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -9,7 +12,7 @@ QString GetClipboardUnicode(QWidget *window)
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return QString();
     const QClipboard *clipboard = QGuiApplication::clipboard();
-    return clipboard ? clipboard->text() : QString();
+    return clipboard ? PastedData::text(clipboard->mimeData(), PasteLimits::MaxTextBytes).text : QString();
 }
 
 void SubBytes(QByteArray &array, int start, int length)

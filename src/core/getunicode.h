@@ -7,7 +7,8 @@ class QWidget;
 
 // Byte-array helpers and the Unicode clipboard reader.
 
-// The Unicode text on the clipboard; empty when it holds no text. window is not needed here.
+// The Unicode text on the clipboard; empty when it holds no text, or more than a card side takes
+// (PasteLimits::MaxTextBytes, not read further). window is not needed here.
 QString GetClipboardUnicode(QWidget *window = nullptr);
 
 // array becomes its elements start .. start + length - 1 (clamped to what the array holds).

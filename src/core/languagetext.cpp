@@ -3,6 +3,7 @@
 #include "appstate.h"
 #include "frmmsgbox.h"
 #include "languagefile.h"
+#include "pasterefusal.h"
 #include "settingsstore.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
@@ -245,9 +246,11 @@ void ApplyLanguage(QWidget *window, const QString &windowName)
 {
     if (window)
         window->setProperty(LanguageWindowProperty, windowName);
-    else
-        // the filter names come from the table too
+    else {
+        // the filter names come from the table too, and so do the messages of refused pastes
         FileDialogs::setNameTranslator(qOverload<const QString &>(&GetLangText));
+        TellRefusedPastes();
+    }
     const QString path = languageFilePath();
     if (path.isEmpty())
         return;

@@ -1,6 +1,8 @@
 #include "acpribbon.h"
 
 #include "imagelist.h"
+#include "pasteddata.h"
+#include "pastelimits.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -896,10 +898,11 @@ void ACPRibbon::dropEvent(QDropEvent *e)
 {
     if (!e->mimeData()->hasText())
         return;
-    const QString text = e->mimeData()->text();
+    // The text becomes a card side: it is taken within a card side's bound, or refused and said.
+    const PastedData::Text text = PastedData::text(e->mimeData(), PasteLimits::MaxTextBytes);
     e->acceptProposedAction();
-    if (!text.isEmpty())
-        emit TextDropped(text);
+    if (!PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) && !text.text.isEmpty())
+        emit TextDropped(text.text);
 }
 
 void ACPRibbon::changeEvent(QEvent *e)

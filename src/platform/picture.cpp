@@ -915,6 +915,12 @@ QImage PictureFromBytes(const QByteArray &bytes)
     return plan.ok() ? decode(bytes, plan) : QImage();
 }
 
+PictureClaim PictureClaimOf(const QByteArray &bytes)
+{
+    const Plan plan = planFor(bytes);
+    return {plan.claimed, plan.ok()};
+}
+
 QImage LoadImageFile(const QString &path)
 {
     QFile f(path);

@@ -29,6 +29,14 @@ constexpr qint64 MaxWholeDecodeBytes = 192 * 1024 * 1024;
 constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + 1024 * 1024;
 
 QImage PictureFromBytes(const QByteArray &bytes);
+// What a picture's header claims, read without decoding: its size (empty when the bytes tell
+// none) and whether it can be decoded within the bounds above.
+struct PictureClaim
+{
+    QSize size;
+    bool withinBounds = false;
+};
+PictureClaim PictureClaimOf(const QByteArray &bytes);
 QImage LoadImageFile(const QString &path);
 // The size a picture file is shown at (as its orientation turns it), read from its header alone;
 // an empty size when it is no picture or cannot be decoded within the bounds.

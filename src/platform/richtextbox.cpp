@@ -1,5 +1,8 @@
 #include "richtextbox.h"
 
+#include "metafile.h"
+#include "pasteddata.h"
+#include "pastelimits.h"
 #include "pathutils.h"
 #include "picture.h"
 
@@ -13,6 +16,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStringList>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -686,6 +690,52 @@ bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
     return source->hasImage() || source->hasText();
 }
 
+bool RichTextBox::pasteWithin(const QMimeData *source)
+{
+    if (!source)
+        return false;
+    // Every form is taken within its bound, read no further than the bound; one past it is
+    // refused whole and said, and nothing else is taken in its place.
+    QStringList rtf;
+    for (const char *type : kRtfMimeTypes)
+        rtf << QLatin1String(type);
+    const PastedData::Bytes rich = PastedData::read(source, rtf, PasteLimits::MaxTextBytes);
+    if (rich.status == PastedData::TooLarge) {
+        PastedData::refuse({PastedData::Refusal::TextBytes, rich.size, PasteLimits::MaxTextBytes, {}});
+        return false;
+    }
+    if (rich.status == PastedData::Read) {
+        QTextCursor c = textCursor();
+        RtfReader::insert(QByteArrayView(rich.bytes), c);
+        setTextCursor(c);
+        return true;
+    }
+    // A metafile is no picture here: its drawer would be waited for on the window's thread.
+    const PastedData::PastedPicture picture = PastedData::picture(source, [](const QByteArray &bytes) {
+        return std::optional<QImage>(MetafileReader::kindOf(bytes) == MetafileReader::Kind::NotMetafile
+                                         ? PictureFromBytes(bytes)
+                                         : QImage());
+    });
+    if (PastedData::refuseIfTooLarge(picture))
+        return false;
+    if (picture.status == PastedData::Picture) {
+        // A pasted picture is kept no larger than a card shows one, as a picture read from a file.
+        QTextImageFormat f;
+        f.setName(RtfReader::addPicture(document(), picture.image, QByteArray()));
+        f.setWidth(picture.image.width());
+        f.setHeight(picture.image.height());
+        QTextCursor c = textCursor();
+        c.insertImage(f);
+        setTextCursor(c);
+        return true;
+    }
+    const PastedData::Text text = PastedData::text(source, PasteLimits::MaxTextBytes);
+    if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || text.status != PastedData::Read)
+        return false;
+    setSelText(text.text);
+    return true;
+}
+
 QMimeData *RichTextBox::createMimeDataFromSelection() const
 {
     auto *data = new QMimeData;
@@ -700,31 +750,5 @@ QMimeData *RichTextBox::createMimeDataFromSelection() const
 
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
-    for (const char *type : kRtfMimeTypes) {
-        if (source->hasFormat(QLatin1String(type))) {
-            const QByteArray rtf = source->data(QLatin1String(type));
-            QTextCursor c = textCursor();
-            RtfReader::insert(QByteArrayView(rtf), c);
-            setTextCursor(c);
-            return;
-        }
-    }
-    if (source->hasImage()) {
-        QImage image = qvariant_cast<QImage>(source->imageData());
-        // A pasted picture is kept no larger than a card shows one, as a picture read from a file.
-        if (const QSize kept = PictureShownSize(image.size()); kept != image.size())
-            image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (!image.isNull()) {
-            QTextImageFormat f;
-            f.setName(RtfReader::addPicture(document(), image, QByteArray()));
-            f.setWidth(image.width());
-            f.setHeight(image.height());
-            QTextCursor c = textCursor();
-            c.insertImage(f);
-            setTextCursor(c);
-            return;
-        }
-    }
-    if (source->hasText())
-        setSelText(source->text());
+    pasteWithin(source);
 }

@@ -119,6 +119,12 @@ public:
     // text out once. Calls nest.
     void beginEdits();
     void endEdits();
+
+    // Puts pasted or dropped data in at the caret, as the paste does: rich text, else a picture,
+    // else plain text, each within its bound (PasteLimits), checked before the data is read
+    // whole. Data past its bound is refused and the refusal said (PastedData::refuse): false,
+    // and the box unchanged; false too when nothing of it can be taken.
+    bool pasteWithin(const QMimeData *source);
     // Selects from one position of document() to another (a line break is one character there),
     // without a pass over the text.
     void selectDocumentRange(int from, int to);

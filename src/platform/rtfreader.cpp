@@ -24,6 +24,10 @@ namespace {
 constexpr int kMaxDepth = 256;     // deeper groups share the state of the deepest one
 constexpr int kMaxWordLength = 32; // longer control words are read over and ignored
 constexpr int kMaxIndent = 31680;  // 22 inches, in twips
+// A list override's number (\lsN): writers number them from 1 and no list override table holds
+// more. A larger number names no list. List levels run from 0 to 8; 15 leaves room.
+constexpr int kMaxListOverride = 2000;
+constexpr int kMaxListLevel = 15;
 
 enum class Dest : quint8 { Body, Skip, FontTable, ColorTable, Pict, ListTable, ListOverrideTable, Pn };
 
@@ -548,7 +552,7 @@ private:
         int ilvl;
         quint8 pn;
     };
-    QHash<int, ListUse> m_lists;   // by ls * 16 + level
+    QHash<int, ListUse> m_lists;   // by ls * (kMaxListLevel + 1) + level
     QTextList *m_pnList = nullptr; // the old-style list the previous paragraph was in
     quint8 m_pnListKind = PnNone;
 };
@@ -1029,13 +1033,17 @@ void Parser::word(std::string_view name, bool hasParam, int param)
         pa.fi = std::clamp(param, -kMaxIndent, kMaxIndent);
         break;
     case Kw::Ls:
-        if (g.dest == Dest::ListOverrideTable)
-            m_overrides.insert(param, m_override);
-        else
-            pa.ls = std::max(param, 0);
+        if (param < 1 || param > kMaxListOverride)
+            param = 0;
+        if (g.dest == Dest::ListOverrideTable) {
+            if (param)
+                m_overrides.insert(param, m_override);
+        } else {
+            pa.ls = param;
+        }
         break;
     case Kw::Ilvl:
-        pa.ilvl = std::clamp(param, 0, 15);
+        pa.ilvl = std::clamp(param, 0, kMaxListLevel);
         break;
     case Kw::PnLvlBlt:
         pa.pn = PnBullet;
@@ -1130,7 +1138,7 @@ void Parser::word(std::string_view name, bool hasParam, int param)
         m_levels.clear();
         break;
     case Kw::ListLevel:
-        if (g.dest == Dest::ListTable && m_levels.size() < 16)
+        if (g.dest == Dest::ListTable && m_levels.size() <= kMaxListLevel)
             m_levels.append(0);
         break;
     case Kw::LevelNfc:
@@ -1402,7 +1410,7 @@ void Parser::attachList(const ParaState &para)
     if (para.ls > 0) {
         // Numbering runs on through the document for one \ls and level; its style is known
         // once the list tables have been read, which some writers put after the text.
-        const int key = para.ls * 16 + para.ilvl;
+        const int key = para.ls * (kMaxListLevel + 1) + para.ilvl;
         const auto it = m_lists.constFind(key);
         if (it != m_lists.cend()) {
             it->list->add(m_cursor.block());

@@ -1,58 +1,73 @@
 #include "shellapp.h"
 
+#include "containedprocess.h"
+
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <clocale>
+#include <memory>
 #include <csignal>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-// Children left running after a time-out stay owned here, so that their QProcess is not
-// destroyed (which would kill them) and they are reaped when they end. Those still running when
-// the program ends end with it.
-void endOrphans();
+// Programs started here that still run: an editor left running after its time-out, the desktop's
+// opener and what it started. Each stays owned here until it ends, and ends with this program
+// (its keeper ends it also when this program is killed).
+void endRunning();
 
-QList<QProcess *> &orphans()
+QList<ContainedProcess *> &running()
 {
-    static QList<QProcess *> list;
+    static QList<ContainedProcess *> list;
     static const bool ending = [] {
-        qAddPostRoutine(endOrphans);
+        qAddPostRoutine(endRunning);
         return true;
     }();
     Q_UNUSED(ending);
     return list;
 }
 
-void endOrphans()
+void endRunning()
 {
-    auto &list = orphans();
+    auto &list = running();
     qDeleteAll(list);
     list.clear();
 }
 
-void reapOrphans()
+// Takes the report of every run that has ended; while some still run, looks again in a while.
+void reapRunning()
 {
-    auto &list = orphans();
+    auto &list = running();
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        if (list[i]->state() == QProcess::NotRunning || list[i]->waitForFinished(0)) {
+        if (list[i]->state() != ContainedProcess::State::Running) {
             delete list[i];
             list.removeAt(i);
         }
     }
+    if (!list.isEmpty() && QCoreApplication::instance())
+        QTimer::singleShot(std::chrono::seconds(2), QCoreApplication::instance(), [] { reapRunning(); });
+}
+
+void keepRunning(std::unique_ptr<ContainedProcess> run)
+{
+    const bool first = running().isEmpty();
+    running().append(run.release());
+    if (first)
+        reapRunning();
 }
 
 QString resolveProgram(const QString &program)
@@ -61,6 +76,22 @@ QString resolveProgram(const QString &program)
     if (p.size() >= 2 && p.startsWith(QLatin1Char('"')) && p.endsWith(QLatin1Char('"')))
         p = p.mid(1, p.size() - 2);
     return p;
+}
+
+// The program's file: a path as it is, a bare name looked up in PATH; empty when none can run.
+QString programFile(const QString &program)
+{
+    QString p = resolveProgram(program);
+    if (!p.isEmpty() && !p.contains(QLatin1Char('/')))
+        p = QStandardPaths::findExecutable(p);
+    const QFileInfo file(p);
+    return !p.isEmpty() && file.isFile() && file.isExecutable() ? file.absoluteFilePath() : QString();
+}
+
+std::function<void(const QUrl &)> &shellOpener()
+{
+    static std::function<void(const QUrl &)> opener;
+    return opener;
 }
 } // namespace
 
@@ -87,35 +118,48 @@ WindowsLocked::~WindowsLocked()
 int ShellAndWait(const QString &program, const QStringList &arguments, int windowStyle, int timeoutSeconds)
 {
     Q_UNUSED(windowStyle); // Linux programs decide their own windows.
-    reapOrphans();
-    auto *process = new QProcess;
-    process->setProgram(resolveProgram(program));
-    process->setArguments(arguments);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->start();
-    if (!process->waitForStarted(10000)) {
-        const QString error = process->errorString();
-        delete process;
-        throw std::runtime_error(
-            QString(QStringLiteral("Cannot start ") + program + QStringLiteral(": ") + error).toStdString());
+    const QString file = programFile(program);
+    auto run = std::make_unique<ContainedProcess>();
+    if (file.isEmpty() || !run->start(file, arguments, QString()))
+        throw std::runtime_error(QString(QStringLiteral("Cannot start ") + program).toStdString());
+    {
+        const WindowsLocked locked;
+        QEventLoop loop;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (run->state() != ContainedProcess::State::Running)
+                loop.quit();
+        });
+        tick.start(50);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        if (timeoutSeconds > 0)
+            limit.start(std::chrono::seconds(timeoutSeconds));
+        // An application that quits ends this loop too: the program then runs on until it ends.
+        if (run->state() == ContainedProcess::State::Running)
+            loop.exec();
     }
-    const WindowsLocked locked;
-    QEventLoop loop;
-    QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (timeoutSeconds > 0)
-        limit.start(std::chrono::seconds(timeoutSeconds));
-    if (process->state() != QProcess::NotRunning)
-        loop.exec();
-    if (process->state() == QProcess::NotRunning) {
-        delete process;
+    switch (run->state()) {
+    case ContainedProcess::State::Running:
+        keepRunning(std::move(run));
+        return -1;
+    case ContainedProcess::State::ExecFailed:
+        throw std::runtime_error(QString(QStringLiteral("Cannot start ") + program).toStdString());
+    default:
         return 0;
     }
-    orphans().append(process);
-    return -1;
+}
+
+void EndWithThisProgram(QProcess &process)
+{
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Ended before the line above, this program sends no signal: the child ends itself.
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
 }
 
 qint64 StartProgram(const QString &program, const QStringList &arguments, const QString &workingFolder)
@@ -192,7 +236,23 @@ bool IsProcessRunning(const QString &exeName)
 void ShellOpen(const QString &target)
 {
     const QUrl url = target.contains(QLatin1String("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
-    QDesktopServices::openUrl(url);
+    if (shellOpener()) {
+        shellOpener()(url);
+        return;
+    }
+    // A file goes by its full path, an address whole: neither can then be taken for an option.
+    const QString argument = url.isLocalFile() ? QFileInfo(url.toLocalFile()).absoluteFilePath()
+                                               : url.toString(QUrl::FullyEncoded);
+    const QString opener = programFile(QStringLiteral("xdg-open"));
+    auto run = std::make_unique<ContainedProcess>();
+    if (!opener.isEmpty() && !argument.startsWith(QLatin1Char('-')) &&
+        run->start(opener, {argument}, QString()))
+        keepRunning(std::move(run));
+}
+
+void SetShellOpener(std::function<void(const QUrl &)> opener)
+{
+    shellOpener() = std::move(opener);
 }
 
 QString GetExePath()

@@ -8,6 +8,8 @@
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
+#include "platform/pasteddata.h"
+#include "platform/pastelimits.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -84,7 +86,11 @@ protected:
         drop->acceptProposedAction();
         if (event->type() != QEvent::Drop)
             return true;
-        const QString text = drop->mimeData()->text();
+        // The text becomes a card side: it is taken within a card side's bound, or refused and said.
+        const PastedData::Text dropped = PastedData::text(drop->mimeData(), PasteLimits::MaxTextBytes);
+        if (PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes))
+            return true;
+        const QString text = dropped.text;
         if (text.isEmpty() || !coreHooks().showAddCard)
             return true;
         AddCardOpening opening;

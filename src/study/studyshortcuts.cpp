@@ -1,6 +1,7 @@
 #include "studyshortcuts.h"
 
 #include "platform/acpribbon.h"
+#include "platform/pasteddata.h"
 #include "platform/virtualkeys.h"
 
 #include "core/corehooks.h"
@@ -8,7 +9,6 @@
 #include "core/settingsstore.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -274,7 +274,7 @@ void StudyShortcuts::hotKeyFired()
 void StudyShortcuts::Timer4_Timer()
 {
     Timer4.stop();
-    if (QApplication::clipboard()->text().trimmed().isEmpty())
+    if (!PastedData::clipboardHoldsText())
         return;
     if (!coreHooks().showAddCard)
         return;

@@ -17,6 +17,7 @@
 #include "platform/richtextbox.h"
 #include "platform/wholefile.h"
 #include "study/quendal.h"
+#include "support/hangguard.h"
 #include "support/testdatafolder.h"
 
 #include <QAccessible>
@@ -183,7 +184,7 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&view);
         QSet<int> asked;
         for (int i = 0; i < 10; ++i) {
-            QTRY_VERIFY_WITH_TIMEOUT(view.CardShown(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(view.CardShown(), HangGuardMs);
             const int id = view.CurrentFlashcardId();
             QVERIFY(!asked.contains(id));
             asked.insert(id);
@@ -263,9 +264,9 @@ private Q_SLOTS:
             return 1;
         });
         if (cardOnShow)
-            QTRY_VERIFY_WITH_TIMEOUT(view.CardShown(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(view.CardShown(), HangGuardMs);
         else
-            QTRY_COMPARE_WITH_TIMEOUT(told, 1, 3000); // nothing to ask yet
+            QTRY_COMPARE_WITH_TIMEOUT(told, 1, HangGuardMs); // nothing to ask yet
         QTest::qWait(50);
 
         for (int i = 0; i < 12; ++i)
@@ -285,7 +286,7 @@ private Q_SLOTS:
             QEvent activate(QEvent::WindowActivate);
             QApplication::sendEvent(view.window(), &activate);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(view.CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.CardShown(), HangGuardMs);
         // "Card n of m": the twelve new cards, and the one answered before them.
         QVERIFY2(view.Label1->text().endsWith(cardOnShow ? QStringLiteral("13") : QStringLiteral("12")),
                  qPrintable(view.Label1->text()));
@@ -308,7 +309,7 @@ private Q_SLOTS:
         const int set = appState().LibraryId();
         QWidget main; // the view is hosted, as in the main window
         Quendal *view = studyOneCard(main, QStringLiteral("apple"));
-        QTRY_VERIFY_WITH_TIMEOUT(view->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->CardShown(), HangGuardMs);
         QVERIFY(view->CTLesson1);
         auto *tree = view->CTLesson1->findChild<QTreeWidget *>(QStringLiteral("TreGroup"));
         QVERIFY(tree);
@@ -340,7 +341,7 @@ private Q_SLOTS:
         UserSettings::load();
         QWidget main;
         Quendal *view = studyOneCard(main, QStringLiteral("What?"));
-        QTRY_VERIFY_WITH_TIMEOUT(view->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->CardShown(), HangGuardMs);
         QTRY_COMPARE(main.focusWidget(), view->TxtKeyPress);
 
         FlashCard *shown = view->FlashCard1->isVisible() ? view->FlashCard1 : view->FlashCard2;

@@ -56,6 +56,7 @@
 #include "study/frmaddnew.h"
 #include "study/frmtestdelays.h"
 #include "study/quendal.h"
+#include "support/hangguard.h"
 #include "support/screenshot.h"
 #include "support/selectionfixture.h"
 #include "support/shippedlanguage.h"
@@ -695,7 +696,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         // The study view as its user meets it: with the due card asked.
         if (auto *view = qobject_cast<Quendal *>(w.data()))
-            QVERIFY(QTest::qWaitFor([view] { return view->CardShown(); }, 5000));
+            QVERIFY(QTest::qWaitFor([view] { return view->CardShown(); }, HangGuardMs));
         const Step &afterShown = list.at(window).afterShown;
         const bool broughtUp = !afterShown || afterShown(w);
         // Once more at another size, as a window is when its user sizes it.
@@ -719,10 +720,10 @@ private Q_SLOTS:
             return faults.isEmpty();
         };
         // A window lays itself out again by its own timers after a resize: on a slow build they
-        // may not have run yet, so the walk is made again until they have (or for five seconds).
+        // may not have run yet, so the walk is made again until they have (or the hang guard passes).
         sizeName = QStringLiteral("default size");
         QStringList found;
-        if (!QTest::qWaitFor(check, 5000))
+        if (!QTest::qWaitFor(check, HangGuardMs))
             found << faults;
         shot(*w, QStringLiteral("%1-%2").arg(windowName, language));
         // And at the smallest size its user can give it.

@@ -2,15 +2,37 @@
 #include "cards/speechclient.h"
 #include "core/appstate.h"
 #include "platform/shellapp.h"
+#include "support/hangguard.h"
 #include "support/testdatafolder.h"
 #include "support_fakespeech.h"
 #include "support/testpaths.h"
 
-#include <QElapsedTimer>
+#include <QDir>
 #include <QTimer>
 #include <QtTest>
 
 namespace {
+constexpr int HangGuardSeconds = HangGuardMs / 1000;
+
+// The processes this one started that have not ended.
+QList<qint64> liveChildren()
+{
+    QList<qint64> children;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "id (name) state parent ...": the name may hold anything, so its last ")" ends it.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(0) != "Z" && fields.at(1) == self.toLatin1())
+            children << entry.toLongLong();
+    }
+    return children;
+}
+
 QString readTempText(const QString &folder)
 {
     QFile f(folder + QStringLiteral("temp.txt"));
@@ -166,17 +188,16 @@ private Q_SLOTS:
         FakeSpeechProgram fake;
         fake.setHang(true);
         SetSpeechProgramPath(fake.path());
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(!RunSpeech(true, 1));
-        QVERIFY(clock.elapsed() < 5000);
-        QCOMPARE(fake.calls().size(), 1);
-        QVERIFY(!IsProcessAlive(fake.calls().at(0).pid));
+        QVERIFY(!IsSpeechRunning());
+        // Ended, whether or not it had come as far as saying so.
+        QCOMPARE(liveChildren(), QList<qint64>());
+        QVERIFY(fake.calls().size() <= 1);
     }
 
     // While a rendering runs the window events run too, not only when keepGoing is asked: a
-    // Cancel pressed meanwhile (here a zero timer, which keepGoing does not run) ends it at the
-    // next question.
+    // Cancel pressed meanwhile (here a timer, which keepGoing does not run) ends it at the next
+    // question.
     void renderingLeavesTheEventLoopFree()
     {
         TestDataFolder data;
@@ -186,12 +207,22 @@ private Q_SLOTS:
         QVERIFY(WriteSpeechText(QStringLiteral("card")));
         bool cancelled = false;
         int asked = 0;
-        QTimer::singleShot(0, [&] { cancelled = true; });
-        QVERIFY(!RunSpeech(true, 2, [&] {
+        int askedBeforeCancel = -1;
+        QTimer cancel;
+        connect(&cancel, &QTimer::timeout, this, [&] {
+            if (fake.calls().isEmpty())
+                return; // not rendering yet
+            cancel.stop();
+            askedBeforeCancel = asked;
+            cancelled = true;
+        });
+        cancel.start(10);
+        QVERIFY(!RunSpeech(true, HangGuardSeconds, [&] {
             ++asked;
             return !cancelled;
         }));
-        QCOMPARE(asked, 1);
+        QVERIFY(cancelled);
+        QCOMPARE(asked, askedBeforeCancel + 1);
         QCOMPARE(fake.calls().size(), 1);
         QVERIFY(!IsProcessAlive(fake.calls().at(0).pid));
     }
@@ -202,7 +233,7 @@ private Q_SLOTS:
         bool cancelled = false;
         int asked = 0;
         QTimer::singleShot(0, [&] { cancelled = true; });
-        QVERIFY(!PauseWithEvents(2000, [&] {
+        QVERIFY(!PauseWithEvents(HangGuardSeconds * 1000, [&] {
             ++asked;
             return !cancelled;
         }));

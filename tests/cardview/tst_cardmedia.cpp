@@ -17,6 +17,8 @@
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
 #include "platform/richtextbox.h"
+#include "support/forgedpicture.h"
+#include "support/shippedlanguage.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support/testpaths.h"
@@ -118,6 +120,20 @@ class TstCardMedia : public QObject
     }
 
     QString outside(const QString &name) const { return m_files.filePath(name); }
+
+    // Puts data on the side through the picture menu's Paste (the clipboard takes it) or as a
+    // drop (and deletes it).
+    void pasteOrDrop(FlashCard &view, QMimeData *data, bool pasted)
+    {
+        if (pasted) {
+            QGuiApplication::clipboard()->setMimeData(data);
+            m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPastImage"));
+            view.CmdAddImage->click();
+        } else {
+            view.DropData(data, false);
+            delete data;
+        }
+    }
 
 public:
     static void initMain() { SmallDisk::enter(); }
@@ -674,6 +690,31 @@ private Q_SLOTS:
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
     }
 
+    // A picture past its bound, pasted or dropped, stores nothing and is said to be too large,
+    // not taken for no picture.
+    void pictureTooLarge_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("pasted") << true;
+        QTest::newRow("dropped") << false;
+    }
+    void pictureTooLarge()
+    {
+        QFETCH(bool, pasted);
+        useShippedLanguage(QStringLiteral("en"));
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), pngClaiming(20000, 20000));
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        pasteOrDrop(view, data, pasted);
+        QCOMPARE(m_answers->asked,
+                 QStringList{QStringLiteral("The picture to paste is 20000 x 20000 pixels; a card "
+                                            "takes pictures of at most 67,108,864 pixels.")});
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
+    }
+
     void metafileAsBitmap_data()
     {
         QTest::addColumn<QString>("format");
@@ -702,14 +743,7 @@ private Q_SLOTS:
         RecordingHost host;
         FlashCard view(&host);
         loadSide(view, id, 0);
-        if (pasted) {
-            QGuiApplication::clipboard()->setMimeData(data);
-            m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPastImage"));
-            view.CmdAddImage->click();
-        } else {
-            view.DropData(data, false);
-            delete data;
-        }
+        pasteOrDrop(view, data, pasted);
         QVERIFY(m_answers->asked.isEmpty());
         const QString name = QStringLiteral("qnImage") + guidOf(id) + ".jpg";
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);

@@ -5,13 +5,17 @@
 #include "cardview/cardformatbar.h"
 #include "cardview/cardtexteditor.h"
 #include "core/appstate.h"
+#include "core/languagetext.h"
+#include "platform/pastelimits.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QMimeData>
 #include <QtTest>
 
 namespace {
@@ -726,6 +730,47 @@ private Q_SLOTS:
         p.box->setSelStart(0);
         p.editor->MnuRtbPaste_Click();
         QCOMPARE(p.box->Text(), QStringLiteral("plain text"));
+    }
+
+    // A text past the bound of a card side, pasted by the menu or the keys, puts nothing on the
+    // side and says so in the interface language, the bound named.
+    void pasteTooLarge_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("byKeys");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("plain text, menu") << "text/plain" << false << "en";
+        QTest::newRow("plain text, Ctrl+V") << "text/plain" << true << "en";
+        QTest::newRow("rich text, menu") << "text/rtf" << false << "en";
+        QTest::newRow("plain text, in Persian") << "text/plain" << false << "fa";
+    }
+    void pasteTooLarge()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, byKeys);
+        QFETCH(QString, language);
+        useShippedLanguage(language);
+        Pane p;
+        p.editor->setRichText(rtfOf(QStringLiteral("text")));
+        p.editor->setLocked(false);
+        auto *data = new QMimeData;
+        QByteArray bytes(PasteLimits::MaxTextBytes + 1, 'a');
+        if (format == QLatin1String("text/rtf"))
+            bytes.replace(0, 8, "{\\rtf1 a");
+        data->setData(format, bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        Prompt::setAnswerer([](const Prompt::Question &) -> QVariant { return 1; });
+        auto answered = qScopeGuard([] { Prompt::setAnswerer({}); });
+        if (byKeys) {
+            p.box->setFocus();
+            QTest::keyClick(p.box, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            p.editor->MnuRtbPaste_Click();
+        }
+        QCOMPARE(p.box->Text(), QStringLiteral("text"));
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().first().text, GetLangText(QStringLiteral("pastetexttoobig")).arg(4));
+        QGuiApplication::clipboard()->clear();
     }
 };
 

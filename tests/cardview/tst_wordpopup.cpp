@@ -13,12 +13,12 @@
 #include "core/textencoders.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "platform/shellapp.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QtTest>
 
@@ -86,14 +86,12 @@ private Q_SLOTS:
         SetSpeechProgramPath(m_data->path() + QStringLiteral("no-speech-program"));
         logMainPlayer(playerLog);
         CardVideoPlayer::setObserver([](CardVideoPlayer *, CardVideoPlayer::Action, const QString &) {});
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+        SetShellOpener([this](const QUrl &url) { openUrl(url); });
     }
 
     void cleanupTestCase()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        SetShellOpener({});
         m_data.reset();
     }
 

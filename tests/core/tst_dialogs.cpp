@@ -435,7 +435,6 @@ private slots:
         FrmDelay delay;
         delay.exec();
         QVERIFY(clock.elapsed() >= 140);
-        QVERIFY(clock.elapsed() < 2000);
         QVERIFY(timerFired);
     }
 

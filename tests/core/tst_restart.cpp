@@ -1,8 +1,10 @@
 #include "core/restart.h"
 #include "platform/shellapp.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
+
+// Longer than the suite lets a test run: a wait that should not happen shows as a hang.
+constexpr int NoLimit = 24 * 3600 * 1000;
 
 class TstRestart : public QObject
 {
@@ -39,34 +41,33 @@ private Q_SLOTS:
     }
 
     // A restarted copy waits until the old one has ended, then goes on with its own arguments;
-    // without the option nothing waits.
+    // without the option nothing waits (a wait for a copy that never ends would hang the test).
     void waitsForOldCopy()
     {
         const qint64 pid = StartProgram(QStringLiteral("sleep"), {QStringLiteral("0.4")});
         QVERIFY(pid > 0);
-        QElapsedTimer clock;
-        clock.start();
-        const QStringList rest = Restart::awaitPreviousCopy({"--after", QString::number(pid), "set.qdp"});
-        QVERIFY(clock.elapsed() >= 300);
+        const QStringList rest =
+            Restart::awaitPreviousCopy({"--after", QString::number(pid), "set.qdp"}, NoLimit);
         QVERIFY(!IsProcessAlive(pid));
         QCOMPARE(rest, QStringList({"set.qdp"}));
 
-        clock.restart();
-        QCOMPARE(Restart::awaitPreviousCopy({"set.qdp", "--after", "1"}),
-                 QStringList({"set.qdp", "--after", "1"}));
-        QCOMPARE(Restart::awaitPreviousCopy({"--after", "x"}), QStringList({"--after", "x"}));
-        QVERIFY(clock.elapsed() < 200);
+        const qint64 lasting = StartProgram(QStringLiteral("sleep"), {QStringLiteral("600")});
+        QVERIFY(lasting > 0);
+        const QString id = QString::number(lasting);
+        QCOMPARE(Restart::awaitPreviousCopy({"set.qdp", "--after", id}, NoLimit),
+                 QStringList({"set.qdp", "--after", id}));
+        QCOMPARE(Restart::awaitPreviousCopy({"--after", "x"}, NoLimit), QStringList({"--after", "x"}));
+        EndProcess(lasting);
     }
 
-    // A waiting copy gives up after its time limit rather than never start.
+    // A waiting copy gives up after its time limit rather than never start: the old copy here
+    // never ends.
     void waitHasALimit()
     {
-        const qint64 pid = StartProgram(QStringLiteral("sleep"), {QStringLiteral("5")});
+        const qint64 pid = StartProgram(QStringLiteral("sleep"), {QStringLiteral("600")});
         QVERIFY(pid > 0);
-        QElapsedTimer clock;
-        clock.start();
         QCOMPARE(Restart::awaitPreviousCopy({"--after", QString::number(pid)}, 200), QStringList());
-        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(IsProcessAlive(pid));
         EndProcess(pid);
     }
 

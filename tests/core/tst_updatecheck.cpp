@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/textdirection.h"
+#include "platform/shellapp.h"
 #include "support/fakehttpserver.h"
 #include "support/paintedtext.h"
 #include "support/screenshot.h"
@@ -19,7 +20,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
-#include <QDesktopServices>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -93,14 +93,9 @@ private Q_SLOTS:
                 return {200, "no picture here", false};
             return {404, "missing", false};
         });
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+        SetShellOpener([this](const QUrl &url) { openUrl(url); });
     }
-    void cleanupTestCase()
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    }
+    void cleanupTestCase() { SetShellOpener({}); }
     void init()
     {
         Prompt::clear();

@@ -5,6 +5,7 @@
 #include "core/appstate.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "support/hangguard.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_films.h"
@@ -23,7 +24,21 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
+
+// gstreamer drops a seek made while a pause still settles, however long that takes on a loaded
+// machine: the seek is made again until it holds.
+bool seekUntil(const std::function<void()> &seek, const std::function<bool()> &held)
+{
+    return QTest::qWaitFor(
+        [&] {
+            seek();
+            return QTest::qWaitFor(held, 500);
+        },
+        HangGuardMs);
+}
 
 const QByteArray EnglishCues = "1\r\n00:00:02,000 --> 00:00:04,000\r\n<i>Hello</i> there\r\n\r\n"
                                "2\r\n00:00:08,000 --> 00:00:09,000\r\nSecond cue\r\n\r\n"
@@ -185,9 +200,7 @@ private Q_SLOTS:
         waitPlaying(m);
         key(m, Qt::Key_Space);
         QTRY_VERIFY(!m->isPlaying());
-        QTest::qWait(500); // gstreamer drops a seek made while the pause still settles
-        m->setPosition(10);
-        QTRY_COMPARE(m->MPlayer->position(), 10000);
+        QVERIFY(seekUntil([&] { m->setPosition(10); }, [&] { return m->MPlayer->position() == 10000; }));
         const auto seeks = [&](Qt::Key k, Qt::KeyboardModifiers mods, qint64 expected) {
             key(m, k, mods);
             QTRY_COMPARE(m->MPlayer->position(), expected);
@@ -205,8 +218,8 @@ private Q_SLOTS:
         FrmMovie *m = openClip();
         waitPlaying(m);
         m->MPlayer->pause();
-        m->setPosition(3);
-        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Hello there"), 15000);
+        QVERIFY(seekUntil([&] { m->setPosition(3); }, [&] { return m->MPlayer->position() == 3000; }));
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Hello there"), HangGuardMs);
         QCOMPARE(m->CurrentChunk, 1);
         // The markup became formatting.
         m->subtitle()->RTB->setSelStart(0);
@@ -349,8 +362,10 @@ private Q_SLOTS:
         }
         QVERIFY(control<QSlider>(m, "SldPosition")->width() >= 100);
         auto *time = control<QLabel>(m, "LblTime");
-        QVERIFY2(time->width() >= time->sizeHint().width(), qPrintable(time->text()));
-        QVERIFY(time->text().contains(QStringLiteral(" / 0:20")));
+        // The length shows once the player has read it, and the label makes room for it.
+        QTRY_VERIFY_WITH_TIMEOUT(time->text().contains(QStringLiteral(" / 0:20")), HangGuardMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(time->width() >= time->sizeHint().width(), qPrintable(time->text()),
+                                  HangGuardMs);
         shotOf(*m, QStringLiteral("player-smallest-") + language);
 
         m->CmdFullScreen_Click();
@@ -375,13 +390,15 @@ private Q_SLOTS:
         play->click();
         QTRY_VERIFY(!m->isPlaying());
         QCOMPARE(play->toolTip(), QStringLiteral("Play"));
-        QTest::qWait(500); // gstreamer drops a seek made while the pause still settles
 
         auto *position = control<QSlider>(m, "SldPosition");
         QCOMPARE(position->maximum(), int(m->MPlayer->duration()));
-        QTest::mouseClick(position, Qt::LeftButton, {},
-                          QPoint(position->width() * 3 / 4, position->height() / 2));
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(m->MPlayer->position() - 15000) < 1500, 5000);
+        QVERIFY(seekUntil(
+            [&] {
+                QTest::mouseClick(position, Qt::LeftButton, {},
+                                  QPoint(position->width() * 3 / 4, position->height() / 2));
+            },
+            [&] { return qAbs(m->MPlayer->position() - 15000) < 1500; }));
         QTRY_COMPARE(control<QLabel>(m, "LblTime")->text(),
                      QChar(0x2066) + QStringLiteral("0:%1 / 0:20").arg(m->MPlayer->position() / 1000) +
                          QChar(0x2069));

@@ -9,6 +9,7 @@
 #include "core/languagetext.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "support/hangguard.h"
 #include "support/nonplainfile.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
@@ -599,7 +600,7 @@ private Q_SLOTS:
         for (const auto &[p, shown] : std::as_const(positions))
             QVERIFY2(!shown || p < 500 || p >= 3500, qPrintable(QString::number(p)));
         QVERIFY(picture->isVisible() && !m->MPlayer->audioOutput()->isMuted());
-        QTRY_COMPARE_WITH_TIMEOUT(qRound(m->position()), 6, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(qRound(m->position()), 6, HangGuardMs);
         QCOMPARE(m->subtitle()->RTB->Text(), QStringLiteral("A cat")); // the cue at rest in the band
         shot(*m, QStringLiteral("player-film-match"));
         m->CmdNext_Click();

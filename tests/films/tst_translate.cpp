@@ -4,6 +4,7 @@
 #include "core/settingsstore.h"
 #include "platform/richtextbox.h"
 #include "support/fakehttpserver.h"
+#include "support/hangguard.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
@@ -420,8 +421,8 @@ private Q_SLOTS:
         });
         TranslateText(QStringLiteral("one"), QString(), QString(), QStringLiteral("http"));
         TranslateText(QStringLiteral("two"), QString(), QString(), QStringLiteral("http"));
-        QTRY_COMPARE(window()->windowTitle(), QStringLiteral("Google translate"));
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(window()->RTB2->Text(), QStringLiteral("TWO"), HangGuardMs);
+        QTest::qWait(200); // a late answer to the first request changes nothing
         QCOMPARE(window()->RTB2->Text(), QStringLiteral("TWO"));
     }
 

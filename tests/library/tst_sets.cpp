@@ -13,6 +13,7 @@
 #include "library/userstore.h"
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
+#include "support/hangguard.h"
 #include "support/openquestion.h"
 #include "support/testdatafolder.h"
 #include "support_library.h"
@@ -103,6 +104,16 @@ Library *hostedLibrary(FrmMain &main)
     Library *view = nullptr;
     [&] { QTRY_VERIFY((view = qobject_cast<Library *>(main.a())) != nullptr); }();
     return view;
+}
+} // namespace
+
+namespace {
+// The modal window on top, for a message.
+QString modalName()
+{
+    const QWidget *w = QApplication::activeModalWidget();
+    return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName()
+             : QStringLiteral("no modal window");
 }
 } // namespace
 
@@ -263,13 +274,14 @@ private Q_SLOTS:
         const QString toggle = cell->actionInterface()->actionNames().value(0);
         {
             OpenQuestion open;
+            QVERIFY2(open.isOpen(), qPrintable(modalName()));
             cell->actionInterface()->doAction(toggle);
-            QTest::qWait(300);
+            QTest::qWait(300); // what the press might have set off has run
             QVERIFY(!view.ListUsers->item(row)->isSelected());
         }
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY2_WITH_TIMEOUT(!QApplication::activeModalWidget(), qPrintable(modalName()), HangGuardMs);
         cell->actionInterface()->doAction(toggle);
-        QTRY_VERIFY(view.ListUsers->item(row)->isSelected());
+        QTRY_VERIFY_WITH_TIMEOUT(view.ListUsers->item(row)->isSelected(), HangGuardMs);
     }
 
     void renameSet()

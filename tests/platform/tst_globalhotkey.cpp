@@ -58,13 +58,13 @@ private Q_SLOTS:
                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                QStringLiteral("320x240x24")});
         m_server.start();
-        if (!m_server.waitForStarted(5000))
+        if (!m_server.waitForStarted(60000))
             QSKIP("no X server to test on (Xvfb is missing)");
         // The server writes its display number once it accepts connections.
         QByteArray number;
         QElapsedTimer clock;
         clock.start();
-        while (!number.endsWith('\n') && clock.elapsed() < 10000) {
+        while (!number.endsWith('\n') && clock.elapsed() < 60000) {
             m_server.waitForReadyRead(200);
             number += m_server.readAllStandardOutput();
         }

@@ -1,6 +1,9 @@
+#include "platform/pasteddata.h"
+#include "platform/pastelimits.h"
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
 #include "platform/rtfreader.h"
+#include "support/forgedpicture.h"
 #include "support_richtext.h"
 
 #include <QApplication>
@@ -49,6 +52,10 @@ private Q_SLOTS:
     void locked();
     void events();
     void clipboard();
+    void pastedDataBounds_data();
+    void pastedDataBounds();
+    void pasteRefusedPastItsBound_data();
+    void pasteRefusedPastItsBound();
     void loadFile();
     void charFromPos();
     void paintText();
@@ -464,6 +471,101 @@ void TestRichTextBox::clipboard()
     const QImage stored =
         side.document()->resource(QTextDocument::ImageResource, QUrl(kept.name())).value<QImage>();
     QCOMPARE(stored.size(), PictureShownSize(screen.size()));
+}
+
+// What a paste takes is measured against its bound before it is used: at the bound it is read,
+// a byte past it is not; a picture's header is read for its size before it is decoded.
+void TestRichTextBox::pastedDataBounds_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("size");
+    constexpr qint64 bound = 1000;
+    QTest::newRow("text, empty") << QByteArray("text/plain") << QByteArray() << int(PastedData::Read)
+                                 << qint64(0);
+    QTest::newRow("text at the bound")
+        << QByteArray("text/plain") << QByteArray(bound, 'a') << int(PastedData::Read) << bound;
+    QTest::newRow("text a byte past it")
+        << QByteArray("text/plain") << QByteArray(bound + 1, 'a') << int(PastedData::TooLarge) << bound + 1;
+    QTest::newRow("rich text a byte past it")
+        << QByteArray("text/rtf") << QByteArray(bound + 1, 'a') << int(PastedData::TooLarge) << bound + 1;
+    QTest::newRow("not offered") << QByteArray("text/html") << QByteArray("<b>a</b>")
+                                 << int(PastedData::Missing) << qint64(-1);
+}
+
+void TestRichTextBox::pastedDataBounds()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, status);
+    QFETCH(qint64, size);
+    QMimeData data;
+    data.setData(QString::fromLatin1(format), bytes);
+    const PastedData::Bytes read =
+        PastedData::read(&data, {QStringLiteral("text/rtf"), QStringLiteral("text/plain")}, 1000);
+    QCOMPARE(int(read.status), status);
+    QCOMPARE(read.size, size);
+    QCOMPARE(read.bytes, status == PastedData::Read ? bytes : QByteArray());
+}
+
+// A paste past its bound puts nothing into the box and says which bound it met: text and rich
+// text by their bytes, a picture by the pixels its header claims or by its bytes.
+void TestRichTextBox::pasteRefusedPastItsBound_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QSize>("pixels");
+    const qint64 text = PasteLimits::MaxTextBytes + 1;
+    QTest::newRow("plain text") << "text/plain" << QByteArray(text, 'a')
+                                << int(PastedData::Refusal::TextBytes) << text << QSize();
+    QTest::newRow("rich text") << "text/rtf"
+                               << "{\\rtf1 " + QByteArray(text - 8, 'a') + "}"
+                               << int(PastedData::Refusal::TextBytes) << text << QSize();
+    QTest::newRow("picture of 20,000 x 20,000")
+        << "image/png" << pngClaiming(20000, 20000) << int(PastedData::Refusal::PicturePixels) << qint64(-1)
+        << QSize(20000, 20000);
+    QTest::newRow("picture wider than the bound")
+        << "image/png" << pngClaiming(MaxPictureSide + 1, 8) << int(PastedData::Refusal::PicturePixels)
+        << qint64(-1) << QSize(MaxPictureSide + 1, 8);
+    const qint64 picture = PasteLimits::MaxPictureBytes + 1;
+    QByteArray large = pngClaiming(64, 64);
+    large.append(QByteArray(picture - large.size(), '\0'));
+    QTest::newRow("picture past its bytes")
+        << "image/png" << large << int(PastedData::Refusal::PictureBytes) << picture << QSize();
+}
+
+void TestRichTextBox::pasteRefusedPastItsBound()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kind);
+    QFETCH(qint64, size);
+    QFETCH(QSize, pixels);
+    QList<PastedData::Refusal> refused;
+    PastedData::setRefusalTeller([&](const PastedData::Refusal &r) { refused << r; });
+    auto restore = qScopeGuard([] { PastedData::setRefusalTeller({}); });
+    QMimeData data;
+    data.setText(QStringLiteral("small text beside it")); // not taken in place of what is refused
+    data.setData(format, bytes);
+    ClipboardBox box;
+    box.setText(QStringLiteral("xy"));
+    box.setSelStart(1);
+    box.insertFromMimeData(&data);
+    QCOMPARE(box.Text(), QStringLiteral("xy"));
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(int(refused.first().kind), kind);
+    QCOMPARE(refused.first().pixels, pixels);
+    if (kind == PastedData::Refusal::PicturePixels) {
+        QCOMPARE(refused.first().bound, MaxPicturePixels);
+    } else {
+        QCOMPARE(refused.first().size, size);
+        QCOMPARE(refused.first().bound, kind == PastedData::Refusal::TextBytes
+                                            ? PasteLimits::MaxTextBytes
+                                            : PasteLimits::MaxPictureBytes);
+    }
 }
 
 void TestRichTextBox::loadFile()

@@ -4,14 +4,14 @@
 #include "support_richtext.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTextDocument>
 #include <QtTest>
 
-// Reads the RTF fixtures with random damage for a few seconds: the reader must neither crash nor
-// hang, and whatever it reads must survive writing and reading again. The seed is fixed, so a
-// failure can be repeated; QUENDAL_FUZZ_SEED and QUENDAL_FUZZ_SECONDS change seed and length.
+// Reads the RTF fixtures with random damage: the reader must not crash, and whatever it reads must
+// survive writing and reading again. Seed and count are fixed, so every run reads the same
+// documents and a failure can be repeated; QUENDAL_FUZZ_SEED and QUENDAL_FUZZ_CASES change them.
+// How long one document may take is the fuzzer's to find (scripts/fuzz.sh), not this test's.
 class TestRtfFuzz : public QObject
 {
     Q_OBJECT
@@ -118,15 +118,12 @@ void TestRtfFuzz::mutatedFixtures()
     const quint32 seed = qEnvironmentVariableIsSet("QUENDAL_FUZZ_SEED")
                              ? quint32(qEnvironmentVariableIntValue("QUENDAL_FUZZ_SEED"))
                              : 20240611u;
-    const int seconds = qEnvironmentVariableIsSet("QUENDAL_FUZZ_SECONDS")
-                            ? qEnvironmentVariableIntValue("QUENDAL_FUZZ_SECONDS")
-                            : 3;
+    const int count = qEnvironmentVariableIsSet("QUENDAL_FUZZ_CASES")
+                          ? qEnvironmentVariableIntValue("QUENDAL_FUZZ_CASES")
+                          : 2000;
     QRandomGenerator rng(seed);
-    QElapsedTimer total;
-    total.start();
-    int cases = 0;
     RichTextBox box;
-    while (total.elapsed() < seconds * 1000) {
+    for (int cases = 0; cases < count; ++cases) {
         const QByteArray input = mutate(corpus.at(rng.bounded(int(corpus.size()))), rng);
         // A failing case is kept for repeating it by hand.
         const QString saved = QDir::temp().filePath(QStringLiteral("rtffuzz-failure.rtf"));
@@ -136,8 +133,6 @@ void TestRtfFuzz::mutatedFixtures()
             if (f.open(QIODevice::WriteOnly))
                 f.write(input);
         });
-        QElapsedTimer one;
-        one.start();
         QTextDocument doc;
         RtfReader::read(QByteArrayView(input), &doc);
         QTextDocument asText;
@@ -154,12 +149,8 @@ void TestRtfFuzz::mutatedFixtures()
         const QString before = box.Text();
         box.setSelRTF(box.SelRTF());
         QVERIFY2(box.Text() == before, qPrintable(where));
-        QVERIFY2(one.elapsed() < 2000, qPrintable(where));
         keep.dismiss();
-        ++cases;
     }
-    qInfo("%d damaged documents read", cases);
-    QVERIFY(cases > 20);
 }
 
 QTEST_MAIN(TestRtfFuzz)

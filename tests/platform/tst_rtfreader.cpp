@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QUrl>
 #include <QTextBlock>
@@ -32,6 +31,8 @@ private Q_SLOTS:
     void plainTextInput();
     void insertTakesParagraphFormats();
     void insertIntoList();
+    void listNumbers_data();
+    void listNumbers();
     void picture();
     void readOverEarlierText_data();
     void readOverEarlierText();
@@ -478,6 +479,50 @@ void TestRtfReader::insertIntoList()
     QCOMPARE(checkFormat(doc, QStringLiteral("two"), QStringLiteral("list=disc")), QString());
 }
 
+void TestRtfReader::listNumbers_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("lists"); // per paragraph: "-" no list, a letter each list
+    QTest::newRow("far past the bound") << QByteArray(R"({\rtf1\ls134217728 a\par})") << "-";
+    QTest::newRow("at the bound") << QByteArray(R"({\rtf1\ls2000 a\par\ls2000 b\par})") << "AA";
+    QTest::newRow("past the bound") << QByteArray(R"({\rtf1\ls2001 a\par})") << "-";
+    QTest::newRow("negative") << QByteArray(R"({\rtf1\ls-1 a\par})") << "-";
+    // 268435457 * 16 wraps to 1 * 16 in 32 bits: the second list must not join the first.
+    QTest::newRow("wrapping to another list")
+        << QByteArray(R"({\rtf1\ls1 a\par\ls268435457 b\par\ls1 c\par})") << "A-A";
+    QTest::newRow("levels") << QByteArray(R"({\rtf1\ls1\ilvl0 a\par\ls1\ilvl1 b\par\ls1\ilvl0 c\par})")
+                            << "ABA";
+    QTest::newRow("levels past the bound")
+        << QByteArray(R"({\rtf1\ls1\ilvl15 a\par\ls1\ilvl2147483647 b\par\ls1\ilvl-9 c\par\ls2\ilvl0 d\par})")
+        << "AABC";
+    QTest::newRow("override numbers past the bound")
+        << QByteArray(R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0}\listid7}})"
+                      R"({\*\listoverridetable{\listoverride\listid7\ls2147483647}})"
+                      R"(\ls2147483647 a\par\ls1 b\par})")
+        << "-A";
+}
+
+// \ls and \ilvl from outside are bounded where they are read: a number past the bound names no
+// list and never reaches another list's numbering.
+void TestRtfReader::listNumbers()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, lists);
+    QTextDocument doc;
+    RtfReader::read(QByteArrayView(rtf), &doc);
+    QString got;
+    QList<QTextList *> seen;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.text().isEmpty() && !b.next().isValid())
+            break;
+        QTextList *list = b.textList();
+        if (list && !seen.contains(list))
+            seen << list;
+        got += list ? QChar(char16_t(u'A' + seen.indexOf(list))) : QChar(u'-');
+    }
+    QCOMPARE(got, lists);
+}
+
 void TestRtfReader::picture()
 {
     // A JPEG is kept as PNG; its size on the page comes from \picwgoal and \picscalex.
@@ -620,16 +665,14 @@ void TestRtfReader::malformed_data()
     QTest::newRow("only the header") << QByteArray("{\\rtf") << QString();
 }
 
-// Broken RTF never crashes or hangs, and keeps what text it can.
+// Broken RTF never crashes, and keeps what text it can. How fast the largest of these are read is
+// bench_readers' BM_Rtf_Malformed.
 void TestRtfReader::malformed()
 {
     QFETCH(QByteArray, rtf);
     QFETCH(QString, keeps);
     QTextDocument doc;
-    QElapsedTimer timer;
-    timer.start();
     RtfReader::read(QByteArrayView(rtf), &doc);
-    QVERIFY(timer.elapsed() < 2000);
     QVERIFY2(documentText(doc).contains(keeps), qPrintable(documentText(doc)));
     // What we read we can write and read again.
     QTextDocument again;

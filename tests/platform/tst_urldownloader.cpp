@@ -1,4 +1,5 @@
 #include "platform/urldownloader.h"
+#include "support/hangguard.h"
 #include "support/fakehttpserver.h"
 
 #include <QSignalSpy>
@@ -71,7 +72,7 @@ private Q_SLOTS:
         d.start(server.base() + QStringLiteral("/file2"));
         d.start(server.base() + QStringLiteral("/file3"), 0, QStringLiteral("a"));
         QCOMPARE(d.pendingCount(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, HangGuardMs);
         QTest::qWait(100);
         QCOMPARE(done.size(), 2);
         QStringList keys;

@@ -4,7 +4,6 @@
 #include "platform/valueutils.h"
 #include "platform/windowutils.h"
 
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -256,12 +255,15 @@ private Q_SLOTS:
         QVERIFY(result.open(QIODevice::ReadOnly));
         QCOMPARE(result.readAll(), QByteArray("it's $HOME\n"));
 
-        // A time-out returns -1 and leaves the program running.
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(ShellAndWait("sleep", {"2"}, SwHide, 1), -1);
-        QVERIFY(clock.elapsed() < 3000);
-        QVERIFY(IsProcessRunning("sleep"));
+        // A time-out returns -1 and leaves the program running. A bare name is looked up in PATH.
+        const QString pidFile = dir.path() + "/pid";
+        QCOMPARE(ShellAndWait("sh", {"-c", "echo $$ > \"$0\"; exec sleep 600", pidFile}, SwHide, 1), -1);
+        const auto pid = [&] {
+            QFile f(pidFile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pid() > 0, 60000);
+        QVERIFY(IsProcessAlive(pid()));
 
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ShellAndWait(dir.path() + "/missing", {}, SwHide, 1));
     }

@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "platform/textdirection.h"
 #include "platform/windowutils.h"
+#include "support/hangguard.h"
 #include "support/selectionfixture.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
@@ -452,7 +453,7 @@ private slots:
         QVERIFY(!skipped());
         const int due = w->chartCounts().due[1];
         QVERIFY(skipped());
-        QTRY_VERIFY_WITH_TIMEOUT(SerialDate::now() > soon, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(SerialDate::now() > soon, HangGuardMs);
         QVERIFY(!skipped());
         QCOMPARE(w->chartCounts().due[1], due + 1);
         QVERIFY(skipped());

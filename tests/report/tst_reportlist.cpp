@@ -926,18 +926,15 @@ private slots:
 
     void insertSpeechCancelledWhileRendering()
     {
-        // A rendering of twenty seconds, cancelled once it has begun: the cancel is seen while it
-        // runs, not after it.
+        // A rendering of ten minutes, cancelled once it has begun: the cancel is seen while it
+        // runs (one seen only after it would outlast the suite's limit for the test).
         FakeWaveSpeech speech;
-        speech.setRenderTime(200);
+        speech.setRenderTime(6000);
         SetSpeechProgramPath(speech.path());
-        QElapsedTimer clock;
-        clock.start();
         TickedMedia::Result result;
         QCOMPARE(TickedMedia::insertSpeech(m_f.cards(QStringLiteral("ae")), m_f.set, 0, &result,
-                                           [&](int) { return !IsSpeechRunning() || clock.elapsed() < 1000; }),
+                                           [&](int) { return !IsSpeechRunning() || speech.starts() < 1; }),
                  TickedCards::Cancelled);
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(speech.starts(), 1);
         QVERIFY(!IsSpeechRunning());
         QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE QnAudio<>''")).toInt(),

@@ -77,6 +77,7 @@ private Q_SLOTS:
         for (const int after : killAfter) {
             QList<int> &reported = reportedRuns.emplace_back();
             QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel); // what ends it early shows
             child.start(QCoreApplication::applicationFilePath(),
                         {QLatin1String(ChildFlag), folder, user, QString::number(set)});
             QVERIFY(child.waitForStarted());

@@ -5,6 +5,7 @@
 #include "study/randomsource.h"
 #include "study/studydisplay.h"
 #include "study/testanswer.h"
+#include "support/hangguard.h"
 #include "support/testpaths.h"
 
 #include "cards/detailtags.h"
@@ -976,7 +977,7 @@ private Q_SLOTS:
         view.Timer1.stop();
         QHash<int, bool> generated; // card -> asked as a generated test
         for (int i = 0; i < 4; ++i) {
-            QTRY_VERIFY_WITH_TIMEOUT(view.CardShown() || view.TmrNext.isActive(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(view.CardShown() || view.TmrNext.isActive(), HangGuardMs);
             if (view.TmrNext.isActive())
                 view.TmrNext_Timer();
             QVERIFY(view.CardShown());

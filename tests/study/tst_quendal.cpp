@@ -16,6 +16,11 @@
 #include "platform/acpribbon.h"
 #include "platform/prompt.h"
 #include "platform/windowutils.h"
+#include "core/writefailuretext.h"
+#include "platform/textdirection.h"
+#include "support/faultydisk.h"
+#include "support/hangguard.h"
+#include "support/smalldisk.h"
 #include "support/shippedlanguage.h"
 #include "support/openquestion.h"
 #include "support/testdatafolder.h"
@@ -31,6 +36,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -155,7 +161,13 @@ void declineNewCards(int &asked)
 class TstQuendal : public QObject
 {
     Q_OBJECT
+public:
+    // The read-only mount of a log file needs a mount namespace of the test's own.
+    static void initMain() { SmallDisk::enter(); }
+
 private Q_SLOTS:
+    void initTestCase() { FaultyDisk::install(); }
+
     void init()
     {
         Prompt::clear();
@@ -348,7 +360,7 @@ private Q_SLOTS:
         data.addUserAndSet();
         addCard(1, 2, -1);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         q->TmrResize_Timer();
         auto *box = qobject_cast<QFrame *>(q->PicAudio);
         QVERIFY(box && box->frameWidth() > 0);
@@ -398,7 +410,7 @@ private Q_SLOTS:
         const double aNext = cardRow(a).next;
         appState().TestOrder = OrderBoxAscending;
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QVERIFY(q->CurrentFlashcardId() == a || q->CurrentFlashcardId() == b);
         const int id = q->CurrentFlashcardId();
         const Row before = cardRow(id);
@@ -466,6 +478,94 @@ private Q_SLOTS:
         Q_UNUSED(aNext);
     }
 
+    // An answer the database cannot take (its log file on a disk that can now only be read, a
+    // failing disk, a database that can only be read) is said in the interface language with
+    // what the user can do, not in SQLite's words; the card stays on show, nothing of the answer
+    // is stored, and once the disk takes writes again the same answer is.
+    void answerThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("log file on a disk that can only be read") << "read-only log"
+                                                                  << "en";
+        QTest::newRow("failing disk") << "failing disk"
+                                      << "en";
+        QTest::newRow("database that can only be read") << "read-only database"
+                                                        << "en";
+        QTest::newRow("in Persian") << "read-only log"
+                                    << "fa";
+    }
+    void answerThatCannotBeWritten()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, language);
+        if (cause == "read-only log")
+            SKIP_WITHOUT_SMALL_DISK();
+        TestDataFolder data;
+        data.addUserAndSet();
+        useShippedLanguage(language);
+        const int a = addCard(1, 2, -2);
+        const int b = addCard(2, 2, -1);
+        appState().TestOrder = OrderBoxAscending;
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
+        const int id = q->CurrentFlashcardId();
+        QVERIFY(id == a || id == b);
+        const Row before = cardRow(id);
+        revealBoth(*q);
+        QStringList said;
+        Prompt::setAnswerer([&](const Prompt::Question &question) -> QVariant {
+            if (question.kind != Prompt::MessageBox)
+                qFatal("unexpected question: %s", qPrintable(question.text));
+            said << question.text;
+            return 1;
+        });
+
+        const QString log = Database::path() + QStringLiteral("-wal");
+        const QByteArray logName = QFile::encodeName(log);
+        QString what;
+        if (cause == "read-only log") {
+            // The log file on a mount of its own that can only be read; the engine's file stays
+            // open on the disk below, so its writes are made to fail as the system fails them.
+            QVERIFY(QFileInfo::exists(log));
+            QVERIFY(::mount(logName.constData(), logName.constData(), nullptr, MS_BIND, nullptr) == 0);
+            QVERIFY(::mount(nullptr, logName.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                            nullptr) == 0);
+            FaultyDisk::setFault("-wal", EROFS);
+            what = WriteFailureText(log, EROFS);
+        } else if (cause == "failing disk") {
+            FaultyDisk::setFault("-wal", EIO);
+            what = GetLangText(QStringLiteral("dbioerror")).arg(isolatePath(Database::path()));
+        } else {
+            Database::exec(QStringLiteral("PRAGMA query_only=1"));
+            what = GetLangText(QStringLiteral("dbreadonly")).arg(isolatePath(Database::path()));
+        }
+        const auto heal = [&] {
+            if (cause == "read-only log")
+                ::umount2(logName.constData(), MNT_DETACH);
+            FaultyDisk::setFault({}, 0);
+            Database::exec(QStringLiteral("PRAGMA query_only=0"));
+        };
+        auto healed = qScopeGuard(heal);
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+
+        const QString check =
+            GetLangText(QStringLiteral("dbwritecheck")).arg(isolatePath(QDir::cleanPath(data.path())));
+        QCOMPARE(said, QStringList{what + QLatin1Char('\n') + check});
+        QCOMPARE(q->CurrentFlashcardId(), id);
+        QVERIFY(q->CardShown());
+        QCOMPARE(history(), QList<QList<int>>());
+        QCOMPARE(cardRow(id).box, before.box);
+
+        heal();
+        said.clear();
+        QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CurrentFlashcardId() != id, HangGuardMs);
+        QCOMPARE(said, QStringList());
+        QCOMPARE(history(), (QList<QList<int>>{{id, 2, 0}}));
+        QCOMPARE(cardRow(id).box, 3);
+    }
+
     // A user studies a whole set from the keyboard and the buttons: one history row per
     // answer, the counters and the status line follow.
     void studyWholeSet()
@@ -483,7 +583,7 @@ private Q_SLOTS:
             return {};
         });
         auto q = openView(QSize(900, 640), true);
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QCOMPARE(q->Label1->text(), QString("Card 1 of 5"));
 
         // Side B is still covered: the answer is taken, then side B is uncovered and the next card
@@ -497,7 +597,7 @@ private Q_SLOTS:
         QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
         QCOMPARE(history().size(), 1);
         QCOMPARE(q->CurrentFlashcardId(), first);
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QVERIFY(q->CurrentFlashcardId() != first);
         QCOMPARE(q->Label1->text(), QString("Card 2 of 5"));
 
@@ -590,7 +690,7 @@ private Q_SLOTS:
             appState().SetActiveLabel(QString::number(tag));
 
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QSet<QString> seen;
         for (int i = 0; i < 40; ++i) {
             QVERIFY(q->CardShown());
@@ -617,7 +717,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 3; ++i)
             addCard(i, 2, -1);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         DueIndex &index = q->session().index();
         QVERIFY(!index.isStale(appState().LibraryId(), 0));
         const int due = q->session().countDue();
@@ -636,7 +736,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 3; ++i)
             addCard(i, 2, -1);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         const int answered = q->CurrentFlashcardId();
         revealBoth(*q);
         QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
@@ -695,7 +795,7 @@ private Q_SLOTS:
             return {};
         });
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QCOMPARE(q->Label1->text(), QString("Card 1 of 3"));
         const int gone = q->CurrentFlashcardId();
         revealBoth(*q);
@@ -756,7 +856,7 @@ private Q_SLOTS:
             return {};
         });
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QCOMPARE(answers, (QList<int>{6, 0}));
         QCOMPARE(appState().ActiveGroup(), 0);
         QCOMPARE(q->CurrentFlashcardId(), n1);
@@ -800,7 +900,7 @@ private Q_SLOTS:
         appState().languageText.setValue(QStringLiteral("%5%"), QStringLiteral(" of "));
         addCard(1, 1, -1);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
         const auto activate = [&] {
             QEvent activation(QEvent::WindowActivate);
@@ -839,7 +939,7 @@ private Q_SLOTS:
         int asked = 0;
         declineNewCards(asked);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
         revealBoth(*q);
         QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
@@ -898,7 +998,7 @@ private Q_SLOTS:
         });
         auto q = openView();
         m_view = q.get();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         revealBoth(*q);
         QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
         QTRY_COMPARE(asked, 1);
@@ -923,7 +1023,7 @@ private Q_SLOTS:
         declineNewCards(asked);
         {
             auto q = openView();
-            QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
             revealBoth(*q);
             QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
             QTRY_VERIFY(q->FlashCard1->isHidden());
@@ -1125,7 +1225,7 @@ private Q_SLOTS:
         const int group = addGroup(QStringLiteral("other"), 1);
         link(group, addCard(2, 1, 5)); // in the group, not due
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         QCOMPARE(q->Label1->text(), QString("Card 1 of 1"));
         coreHooks().chooseGroup = [&](QWidget *, int) { return group; }; // clicked, then Esc
         q->ribbonCommand(QStringLiteral("Group"));
@@ -1154,7 +1254,7 @@ private Q_SLOTS:
         addCard(1, 2, -1);
         addCard(2, 2, -1);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         const int id = q->CurrentFlashcardId();
         revealBoth(*q);
         q->FlashCard1->setLocked(false);
@@ -1184,7 +1284,7 @@ private Q_SLOTS:
         data.addUserAndSet();
         addCard(1, 2, -1);
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         int mod = 3;
         q->SetIKnow(mod);
         QVERIFY(q->CmdIKnow->isHidden());
@@ -1216,7 +1316,7 @@ private Q_SLOTS:
         addCard(1, 2, -1);
         appState().FlashCardPosition = 1;
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         q->TmrResize_Timer();
         const QRect a = q->twipsRect(q->FlashCard1);
         const QRect b = q->twipsRect(q->FlashCard2);
@@ -1250,7 +1350,7 @@ private Q_SLOTS:
         s.FlashCardPositionPercentH = 20;
         // R (tab strip) 360, S 600: a view 7200 twips high leaves A = 6000 for the stacked views.
         auto q = openView(QSize(twipsToPixels(12000), twipsToPixels(7200)));
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
         q->TmrResize_Timer();
         const int R = q->twipsRect(q->FlashCard1).top() - 120;
         QCOMPARE(R, pixelsToTwips(q->ACPRibbon1->height()));

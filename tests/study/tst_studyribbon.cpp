@@ -15,6 +15,7 @@
 #include "core/languagetext.h"
 #include "core/ribbonicons.h"
 #include "core/settingsstore.h"
+#include "platform/shellapp.h"
 #include "platform/acpribbon.h"
 #include "platform/imagelist.h"
 #include "platform/prompt.h"
@@ -26,7 +27,6 @@
 #include <QAccessible>
 #include <QAction>
 #include <stdexcept>
-#include <QDesktopServices>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QDir>
@@ -200,16 +200,6 @@ QString librarySetting(const char *name)
 }
 
 } // namespace
-
-// Stands for the desktop's opener of files.
-class FileOpener : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList opened;
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url.toLocalFile(); }
-};
 
 class TestStudyRibbon : public QObject
 {
@@ -682,19 +672,19 @@ private Q_SLOTS:
     {
         TestDataFolder data;
         QVERIFY(data.isValid());
-        FileOpener opener;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+        QStringList opened; // by the desktop's opener of files
+        SetShellOpener([&](const QUrl &url) { opened << url.toLocalFile(); });
+        auto restore = qScopeGuard([] { SetShellOpener({}); });
         QWidget window;
         StudyCommands commands(std::make_unique<FakeHost>(window, nullptr));
         recordQuestions({"MnuShowHelp", "MnuShowHelp"});
         QVERIFY(commands.run(QStringLiteral("Help")));
-        QVERIFY(opener.opened.isEmpty());
+        QVERIFY(opened.isEmpty());
         QFile help(data.path() + QStringLiteral("help.htm"));
         QVERIFY(help.open(QIODevice::WriteOnly));
         help.close();
         QVERIFY(commands.run(QStringLiteral("Help")));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(opener.opened, QStringList{help.fileName()});
+        QCOMPARE(opened, QStringList{help.fileName()});
     }
 
     // Persian captions, tooltips and menus, and the ribbon lies right to left.

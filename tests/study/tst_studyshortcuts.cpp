@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTest::keyPress(w.sink, Qt::Key_Control, Qt::ControlModifier);
         QTest::keyRelease(w.sink, Qt::Key_Control);
         QCOMPARE(w.keys.PendingKeyCode, 32);
-        QTest::qWait(StudyShortcuts::ShortKeyDelay / 2);
+        QVERIFY(w.keys.TmrShortKey.isActive()); // nothing acts before the timer
         QCOMPARE(spy.count(), 0);
         QTRY_COMPARE(spy.count(), 1);
         QCOMPARE(commands(spy), (Triggered{{int(StudyShortcuts::DontKnow), 0}}));

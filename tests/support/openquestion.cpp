@@ -1,5 +1,7 @@
 #include "openquestion.h"
 
+#include "hangguard.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
@@ -10,12 +12,17 @@ OpenQuestion::OpenQuestion()
     m_window.setModal(true);
     m_window.resize(200, 100);
     m_window.show();
-    QTest::qWaitFor([this] { return QApplication::activeModalWidget() == &m_window; }, 2000);
+    (void)QTest::qWaitFor([this] { return QApplication::activeModalWidget() == &m_window; }, HangGuardMs);
 }
 
 OpenQuestion::~OpenQuestion()
 {
     m_window.hide();
+}
+
+bool OpenQuestion::isOpen() const
+{
+    return QApplication::activeModalWidget() == &m_window;
 }
 
 void OpenQuestion::press(QObject *control)

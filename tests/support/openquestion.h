@@ -13,6 +13,8 @@ public:
     ~OpenQuestion();
 
     QDialog &window() { return m_window; }
+    // The window is the active modal window (it is, unless the wait for it ran into the guard).
+    bool isOpen() const;
 
     // Presses a control through its accessibility interface, as a screen reader does.
     static void press(QObject *control);

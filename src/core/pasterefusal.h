@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/pasteddata.h"
+
+#include <QString>
+
+// What the program says of a paste it refused, in the interface language: what was offered and
+// the bound it passed.
+QString PasteRefusalText(const PastedData::Refusal &refusal);
+
+// Makes every refused paste said in a message box; done with the interface language's texts.
+void TellRefusedPastes();

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The bounds of what a paste or a drop takes in from outside, in one place. Each is checked
+// before the data is read whole (PastedData), and the message that refuses a paste names it.
+struct PasteLimits
+{
+    static constexpr qint64 MiB = qint64(1) << 20;
+
+    // Text for a card side, in any of its forms (plain text, HTML, rich text, a picture inside
+    // rich text counting with its bytes): the box lays out text of this size in about two seconds.
+    static constexpr qint64 MaxTextBytes = 4 * MiB;
+    // A picture's bytes as they are offered (PNG, JPEG, BMP, ...): a photo of some 12 million
+    // pixels saved as PNG. Its pixels are bounded by MaxPicturePixels (picture.h), read from its
+    // header before it is decoded.
+    static constexpr qint64 MaxPictureBytes = 64 * MiB;
+    // The spreadsheet window's cells: 30,000 rows of a kilobyte and room to spare.
+    static constexpr qint64 MaxSheetBytes = 32 * MiB;
+};
