@@ -67,6 +67,43 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     });
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::checkSelection);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::checkSelection);
+    // Told before the changed text is laid out.
+    connect(document(), &QTextDocument::contentsChange, this, &RichTextBox::checkLongWords);
+}
+
+qsizetype RichTextBox::longestWord(QStringView text)
+{
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+void RichTextBox::checkLongWords(int position, int removed, int added)
+{
+    const QTextDocument *doc = document();
+    bool longWords = false;
+    if (m_longWords && removed > 0) {
+        // What was taken out may have been the long word: the whole text is looked at again.
+        for (QTextBlock b = doc->begin(); b.isValid() && !longWords; b = b.next())
+            longWords = longestWord(b.text()) > MaxWrappedWord;
+    } else {
+        longWords = m_longWords;
+        // The paragraphs the change touched; a word does not run past its paragraph.
+        const QTextBlock last = doc->findBlock(position + std::max(added, 0));
+        for (QTextBlock b = doc->findBlock(position); b.isValid() && !longWords; b = b.next()) {
+            longWords = longestWord(b.text()) > MaxWrappedWord;
+            if (b == last)
+                break;
+        }
+    }
+    if (longWords == m_longWords)
+        return;
+    m_longWords = longWords;
+    setWordWrapMode(longWords ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 void RichTextBox::keyPressEvent(QKeyEvent *event)

@@ -20,6 +20,14 @@ public:
 
     explicit RichTextBox(QWidget *parent = nullptr);
 
+    // A word (a run of text without a blank) longer than this has the box break its lines
+    // anywhere instead of between words: the toolkit's layout looks for the end of the word at
+    // each of its lines, in time that grows with the square of the word's length (a word of
+    // 128 KB held the window for nearly two seconds, one of 1 MB for two minutes).
+    static constexpr int MaxWrappedWord = 4096;
+    // The longest run of text without a blank in text.
+    static qsizetype longestWord(QStringView text);
+
     // The plain text, line breaks as CR LF. Setting it replaces the whole content.
     QString Text() const;
     void setText(const QString &text);
@@ -149,6 +157,8 @@ private:
     void beginLoad();
     void endLoad();
     void checkSelection();
+    // Chooses how lines break after a change of the text from position (in document()).
+    void checkLongWords(int position, int removed, int added);
 
     std::optional<QTextCursor> m_edits;
     int m_editDepth = 0;
@@ -156,4 +166,5 @@ private:
     int m_bulletIndent = 360;
     int m_lastAnchor = -1;
     int m_lastPosition = -1;
+    bool m_longWords = false; // the text holds a word longer than MaxWrappedWord
 };

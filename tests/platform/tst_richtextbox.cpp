@@ -57,6 +57,8 @@ private Q_SLOTS:
     void pasteRefusedPastItsBound_data();
     void pasteRefusedPastItsBound();
     void loadFile();
+    void longWordsBreakAnywhere_data();
+    void longWordsBreakAnywhere();
     void charFromPos();
     void paintText();
     void rightToLeftParagraphsLieRight();
@@ -595,6 +597,60 @@ void TestRichTextBox::loadFile()
     // A file past the bound is not read at all.
     QVERIFY(!box.LoadFile(utf16, 7));
     QCOMPARE(box.Text(), QStringLiteral("a\r\nb"));
+}
+
+// A word longer than the bound is broken anywhere, so that laying it out takes time that grows
+// with its length alone; the box goes back to breaking between words once no such word is left.
+void TestRichTextBox::longWordsBreakAnywhere_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("anywhere");
+    const int bound = RichTextBox::MaxWrappedWord;
+    for (const char *how : {"set", "typed", "rtf", "pasted"}) {
+        QTest::addRow("%s, a word at the bound", how) << how << bound << false;
+        QTest::addRow("%s, a word past the bound", how) << how << bound + 1 << true;
+        if (QByteArrayView(how) != "typed")
+            QTest::addRow("%s, a 1 MB word", how) << how << 1024 * 1024 << true;
+    }
+}
+
+void TestRichTextBox::longWordsBreakAnywhere()
+{
+    QFETCH(QString, how);
+    QFETCH(int, length);
+    QFETCH(bool, anywhere);
+    RichTextBox box;
+    box.resize(300, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setText(QStringLiteral("a few words\r\nbefore it"));
+    const QString word(length, QLatin1Char('x'));
+    if (how == QLatin1String("set")) {
+        box.setText(QStringLiteral("a few words\r\n") + word + QStringLiteral(" and after"));
+    } else if (how == QLatin1String("typed")) {
+        // The word grows a letter at a time at the end of the text; the first letter after the
+        // bound changes how lines break.
+        box.setSelStart(box.Text().size());
+        box.setSelText(QStringLiteral(" ") + word.left(length - 1));
+        QCOMPARE(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QTest::keyClick(&box, Qt::Key_X);
+    } else if (how == QLatin1String("rtf")) {
+        box.setTextRTF(QStringLiteral("{\\rtf1 first\\par ") + word + QStringLiteral("\\par}"));
+    } else {
+        QMimeData data;
+        data.setText(word + QLatin1Char(' '));
+        box.setSelStart(0);
+        QVERIFY(box.pasteWithin(&data));
+    }
+    QCOMPARE(box.wordWrapMode(),
+             anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QVERIFY(box.Text().contains(word));
+    // Taking the long word out again leaves only short ones.
+    box.Find(word, 0, box.Text().size(), 0);
+    box.setSelText(QStringLiteral("short"));
+    QVERIFY(!box.Text().contains(word));
+    QCOMPARE(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 void TestRichTextBox::charFromPos()
