@@ -146,6 +146,9 @@ private:
     // metafile is drawn by a program of its own, which may take seconds. Nothing when the view
     // went, or came to another card, meanwhile.
     std::optional<QImage> readAside(const std::function<QImage()> &read);
+    // The picture a wait for it gave, while the window went on painting; nothing when the view
+    // went, or came to another card, meanwhile.
+    std::optional<QImage> whileSideStays(const std::function<std::optional<QImage>()> &wait);
     void audioFileIntoText();
     void recordIntoText();
     // Writes start (a white page when null) as the working file for the picture editor.

@@ -915,6 +915,13 @@ QImage PictureFromBytes(const QByteArray &bytes)
     return plan.ok() ? decode(bytes, plan) : QImage();
 }
 
+QImage RasterFromBytes(const QByteArray &bytes)
+{
+    if (MetafileReader::kindOf(bytes) != MetafileReader::Kind::NotMetafile)
+        return QImage();
+    return PictureFromBytes(bytes);
+}
+
 QImage LoadImageFile(const QString &path)
 {
     QFile f(path);

@@ -5,17 +5,22 @@
 #include "core/languagefile.h"
 #include "core/languagetext.h"
 #include "core/settingsstore.h"
+#include "library/defaultpictures.h"
 #include "library/frmsetpassword.h"
 #include "library/library.h"
 #include "library/libraryhooks.h"
 #include "library/nameeditdelegate.h"
 #include "library/passwordhash.h"
+#include "library/picturepicker.h"
 #include "library/setstore.h"
 #include "library/userlogin.h"
 #include "library/usersettings.h"
 #include "library/userstore.h"
+#include "platform/metafile.h"
+#include "platform/picturesaside.h"
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
+#include "support/metafiles.h"
 #include "support/paintedtext.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
@@ -32,6 +37,7 @@
 #include <QCursor>
 #include <QAccessible>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QtTest>
 
@@ -637,6 +643,45 @@ private Q_SLOTS:
         Prompt::queueAnswers({QString()});
         view.ChangeImageFromFileMnu_Click(); // cancelled: the picture stays
         QVERIFY(QFile::exists(UserStore::picturePath(id)));
+    }
+
+    // A user's picture that is a metafile is drawn away from the window's thread: the list shows
+    // the built-in picture at once, and the user's own when it is drawn. Another user view draws
+    // nothing: the picture, or that it cannot be drawn, is remembered until the file changes.
+    void pictureDrawnAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("WMF") << colouredMetafile() << true;
+        QTest::newRow("WMF that crashes its reader") << Metafiles::wmfCrashingItsReader() << false;
+    }
+
+    void pictureDrawnAside()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, drawn);
+        TestDataFolder data;
+        const int id = UserStore::addUser(QStringLiteral("ann"));
+        QDir().mkpath(PicturePicker::folder());
+        writeBytes(UserStore::picturePath(id), bytes);
+        const QImage placeHolder = DefaultPictures::user().convertToFormat(QImage::Format_RGB32);
+        const int runs = MetafileReader::drawerRuns();
+        QSignalSpy settled(ChooserView::listedPictures(), &PicturesAside::drawn);
+        UserLogin view;
+        QCOMPARE(itemPicture(view.ListUsers->item(0), PicturePicker::Side), placeHolder);
+        QTRY_VERIFY_WITH_TIMEOUT(settled.count() == 1, 60000);
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
+        const QImage shown = itemPicture(view.ListUsers->item(0), PicturePicker::Side);
+        if (drawn) {
+            QVERIFY(showsColouredMetafile(shown, 0, 0, PicturePicker::Side));
+            QVERIFY(showsColouredMetafile(view.PicUser->pixmap().toImage(), 0, 0, PicturePicker::Side));
+        } else {
+            QCOMPARE(shown, placeHolder);
+        }
+
+        UserLogin again;
+        QCOMPARE(itemPicture(again.ListUsers->item(0), PicturePicker::Side), shown);
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
     }
 
     // A picture captured from the screen in the capture window (a hole of the picture's size)
