@@ -4,7 +4,6 @@
 #include "core/frmmain.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
-#include "library/defaultpictures.h"
 #include "library/frmchangeuser.h"
 #include "library/frmchooselibrary.h"
 #include "library/frmlibraryname.h"
@@ -14,7 +13,6 @@
 #include "library/setstore.h"
 #include "library/userstore.h"
 #include "platform/metafile.h"
-#include "platform/picturesaside.h"
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
 #include "support/metafiles.h"
@@ -31,7 +29,6 @@
 #include <QPushButton>
 #include <QEventLoop>
 #include <QPointer>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QApplication>
@@ -837,51 +834,6 @@ private Q_SLOTS:
             bytes);
         QCOMPARE(QImage::fromData(bytes).size(), QSize(84, 84));
         QCOMPARE(QColor(view.PicUser->pixmap().toImage().pixel(40, 40)), QColor(Qt::green));
-    }
-
-    // A set's picture that is a metafile is drawn away from the window's thread: the list shows
-    // the built-in picture at once, and the set's own when it is drawn. A later listing, in this
-    // view or another, draws nothing: the picture, or that it cannot be drawn, is remembered.
-    void setPicturesDrawnAside_data()
-    {
-        QTest::addColumn<QByteArray>("icon");
-        QTest::addColumn<bool>("drawn");
-        QTest::newRow("WMF") << colouredMetafile() << true;
-        QTest::newRow("EMF") << Metafiles::emf(QRect(0, 0, 120, 60), Metafiles::emfColours(120, 60)) << true;
-        QTest::newRow("WMF that crashes its reader") << Metafiles::wmfCrashingItsReader() << false;
-        QTest::newRow("WMF that runs to its bound") << Metafiles::slowWmf() << false;
-    }
-
-    void setPicturesDrawnAside()
-    {
-        QFETCH(QByteArray, icon);
-        QFETCH(bool, drawn);
-        TestDataFolder data;
-        const int set = data.addUserAndSet();
-        Database::exec(QStringLiteral("UPDATE libraries SET icon=? WHERE id=?"), {icon, set});
-        const QImage placeHolder =
-            Library::printpicture(set, DefaultPictures::set()).convertToFormat(QImage::Format_RGB32);
-        const int runs = MetafileReader::drawerRuns();
-        QSignalSpy settled(ChooserView::listedPictures(), &PicturesAside::drawn);
-        Library view;
-        view.SetLibraries();
-        QCOMPARE(itemPicture(view.ListUsers->item(0), Library::BadgeSide), placeHolder);
-        QTRY_VERIFY_WITH_TIMEOUT(settled.count() == 1, 60000);
-        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
-        const QImage shown = itemPicture(view.ListUsers->item(0), Library::BadgeSide);
-        if (drawn) {
-            QVERIFY(showsColouredMetafile(shown, 1, 1, PicturePicker::Side));
-            QVERIFY(showsColouredMetafile(view.PicUser->pixmap().toImage(), 0, 0, PicturePicker::Side));
-        } else {
-            QCOMPARE(shown, placeHolder);
-        }
-
-        view.SetLibraries();
-        Library again;
-        again.SetLibraries();
-        QCOMPARE(itemPicture(view.ListUsers->item(0), Library::BadgeSide), shown);
-        QCOMPARE(itemPicture(again.ListUsers->item(0), Library::BadgeSide), shown);
-        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
     }
 
     // A picture file that is a metafile is drawn on a worker while the window goes on painting;

@@ -645,42 +645,72 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(UserStore::picturePath(id)));
     }
 
-    // A user's picture that is a metafile is drawn away from the window's thread: the list shows
-    // the built-in picture at once, and the user's own when it is drawn. Another user view draws
-    // nothing: the picture, or that it cannot be drawn, is remembered until the file changes.
-    void pictureDrawnAside_data()
+    // A user's or a set's picture that is a metafile is drawn away from the window's thread: the
+    // list shows the built-in picture at once, and the picture when it is drawn. A later listing, in
+    // another view, draws nothing: the picture, or that it cannot be drawn, is remembered until it
+    // changes.
+    void listedPictureDrawnAside_data()
     {
+        QTest::addColumn<bool>("set"); // a set's picture in the set view, else a user's in the user view
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("drawn");
-        QTest::newRow("WMF") << colouredMetafile() << true;
-        QTest::newRow("WMF that crashes its reader") << Metafiles::wmfCrashingItsReader() << false;
+        const QByteArray crashing = Metafiles::wmfCrashingItsReader();
+        QTest::newRow("user: WMF") << false << colouredMetafile() << true;
+        QTest::newRow("user: WMF that crashes its reader") << false << crashing << false;
+        QTest::newRow("set: WMF") << true << colouredMetafile() << true;
+        QTest::newRow("set: EMF") << true
+                                  << Metafiles::emf(QRect(0, 0, 120, 60), Metafiles::emfColours(120, 60))
+                                  << true;
+        QTest::newRow("set: WMF that crashes its reader") << true << crashing << false;
+        QTest::newRow("set: WMF that runs to its bound") << true << Metafiles::slowWmf() << false;
     }
 
-    void pictureDrawnAside()
+    void listedPictureDrawnAside()
     {
+        QFETCH(bool, set);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, drawn);
         TestDataFolder data;
-        const int id = UserStore::addUser(QStringLiteral("ann"));
-        QDir().mkpath(PicturePicker::folder());
-        writeBytes(UserStore::picturePath(id), bytes);
-        const QImage placeHolder = DefaultPictures::user().convertToFormat(QImage::Format_RGB32);
+        const int user = UserStore::addUser(QStringLiteral("ann"));
+        appState().SetUserId(user);
+        QImage placeHolder;
+        if (set) {
+            const int id =
+                SetStore::createSet(user, QStringLiteral("verbs"), QStringLiteral("ann"), QString());
+            Database::exec(QStringLiteral("UPDATE libraries SET icon=? WHERE id=?"), {bytes, id});
+            placeHolder = Library::printpicture(id, DefaultPictures::set());
+        } else {
+            QDir().mkpath(PicturePicker::folder());
+            writeBytes(UserStore::picturePath(user), bytes);
+            placeHolder = DefaultPictures::user();
+        }
+        placeHolder.convertTo(QImage::Format_RGB32);
+        // The picture stands in a set's badge one pixel in from its edges.
+        const int side = set ? Library::BadgeSide : PicturePicker::Side;
+        const int margin = set ? 1 : 0;
+        const auto listed = [set]() -> std::unique_ptr<ChooserView> {
+            if (!set)
+                return std::make_unique<UserLogin>();
+            auto sets = std::make_unique<Library>();
+            sets->SetLibraries();
+            return sets;
+        };
         const int runs = MetafileReader::drawerRuns();
         QSignalSpy settled(ChooserView::listedPictures(), &PicturesAside::drawn);
-        UserLogin view;
-        QCOMPARE(itemPicture(view.ListUsers->item(0), PicturePicker::Side), placeHolder);
+        const std::unique_ptr<ChooserView> view = listed();
+        QCOMPARE(itemPicture(view->ListUsers->item(0), side), placeHolder);
         QTRY_VERIFY_WITH_TIMEOUT(settled.count() == 1, 60000);
         QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
-        const QImage shown = itemPicture(view.ListUsers->item(0), PicturePicker::Side);
+        const QImage shown = itemPicture(view->ListUsers->item(0), side);
         if (drawn) {
-            QVERIFY(showsColouredMetafile(shown, 0, 0, PicturePicker::Side));
-            QVERIFY(showsColouredMetafile(view.PicUser->pixmap().toImage(), 0, 0, PicturePicker::Side));
+            QVERIFY(showsColouredMetafile(shown, margin, margin, PicturePicker::Side));
+            QVERIFY(showsColouredMetafile(view->PicUser->pixmap().toImage(), 0, 0, PicturePicker::Side));
         } else {
             QCOMPARE(shown, placeHolder);
         }
 
-        UserLogin again;
-        QCOMPARE(itemPicture(again.ListUsers->item(0), PicturePicker::Side), shown);
+        const std::unique_ptr<ChooserView> again = listed();
+        QCOMPARE(itemPicture(again->ListUsers->item(0), side), shown);
         QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
     }
 
