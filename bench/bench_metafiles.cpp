@@ -3,6 +3,7 @@
 //
 //   bench_metafiles busy [draws [converters|libraries]]   (default: 200 draws, both)
 //   bench_metafiles window [showings]  (default: 3 showings)
+//   bench_metafiles sets [sets]        (default: 5 sets)
 //
 // busy: draws an EMF with a text and a WMF in turn, `draws` times, once while two other threads
 // open and close text converters (iconv_open) and once while they load and unload libraries (the
@@ -14,6 +15,11 @@
 // longest time the window's thread was held (a timer of 5 ms that does not come in time) while the
 // cards were shown, and how long each showing took to show its picture or the word that it cannot
 // be shown.
+//
+// sets: the set view of a user whose `sets` sets each have a picture of its own that is a WMF running
+// to the drawing's time bound. Prints the longest time the window's thread was held from the view's
+// first listing until every drawing ended, then the same for a second listing, with the drawings
+// each started.
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "cardview/flashcard.h"
@@ -21,6 +27,8 @@
 #include "core/database.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
+#include "library/library.h"
+#include "platform/metafile.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
 #include "study/quendal.h"
@@ -168,6 +176,77 @@ void window(int showings)
         std::printf("  showing %zu: picture place settled after %.0f ms\n", i + 1, settled[i]);
 }
 
+// --- sets ---------------------------------------------------------------------------------------
+
+// The window's thread is held for as long as a timer of 5 ms comes late.
+class HoldProbe
+{
+public:
+    HoldProbe()
+    {
+        m_probe.setInterval(5);
+        QObject::connect(&m_probe, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, double(m_sinceTick.nsecsElapsed()) / 1e6 - 5);
+            m_sinceTick.start();
+        });
+    }
+    // Runs the events for that long, and gives the longest hold meanwhile.
+    double runFor(int ms, const std::function<void()> &first = {})
+    {
+        m_longest = 0;
+        m_sinceTick.start();
+        m_probe.start();
+        if (first)
+            QTimer::singleShot(0, first);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        m_probe.stop();
+        return m_longest;
+    }
+
+private:
+    QTimer m_probe;
+    QElapsedTimer m_sinceTick;
+    double m_longest = 0;
+};
+
+void sets(int count)
+{
+    QTemporaryDir dir;
+    appState().DataFolder = dir.path() + QLatin1Char('/');
+    if (Database::OpenDB() != 0)
+        return;
+    Prompt::setAnswerer([](const Prompt::Question &) -> QVariant { return 2; });
+    const auto [user, first] = newBenchSet();
+    for (int i = 0; i < count; ++i) {
+        const int set = i == 0 ? first
+                               : AddLibrary(QStringLiteral("Set %1").arg(i + 1), user,
+                                            QStringLiteral("Day{0.083,2,4,8,16}"), QString());
+        // Each set a picture of its own: the same bytes would be one drawing.
+        const QByteArray slow = placeableWmf(8000, 8000, 96,
+                                             wmfSolidBrush(0xFF + quint32(i)) + wmfSelect(0) +
+                                                 wmfRectangle(0, 0, 8000, 8000).repeated(20000));
+        Database::exec(QStringLiteral("UPDATE libraries SET icon=? WHERE id=?"), {slow, set});
+    }
+    // Long enough for every drawing to end, two or four at a time, each within its bound.
+    const int settle = (count + 1) * (MetafileReader::MaxMilliseconds + 1500);
+    HoldProbe probe;
+    int runs = MetafileReader::drawerRuns();
+    Library view;
+    view.resize(900, 600);
+    view.show();
+    const double firstHold = probe.runFor(settle);
+    std::printf("%d sets whose pictures are WMFs running to the drawing bound; the view's first listing: the "
+                "window's thread held at most %.0f ms, %d drawings\n",
+                count, firstHold, MetafileReader::drawerRuns() - runs);
+    runs = MetafileReader::drawerRuns();
+    const double secondHold = probe.runFor(settle, [&view] { view.SetLibraries(); });
+    std::printf("a second listing: the window's thread held at most %.0f ms, %d drawings\n", secondHold,
+                MetafileReader::drawerRuns() - runs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,8 +264,11 @@ int main(int argc, char **argv)
         busy(countArgument(argc, argv, 2, 200), argc > 3 ? QByteArray(argv[3]) : QByteArray());
     } else if (mode == "window") {
         window(countArgument(argc, argv, 2, 3));
+    } else if (mode == "sets") {
+        sets(countArgument(argc, argv, 2, 5));
     } else {
-        std::printf("bench_metafiles busy [draws [converters|libraries]] | window [showings]\n");
+        std::printf(
+            "bench_metafiles busy [draws [converters|libraries]] | window [showings] | sets [sets]\n");
         return 2;
     }
     return 0;

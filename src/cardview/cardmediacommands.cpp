@@ -7,6 +7,7 @@
 #include "flashcard.h"
 #include "frmcapture.h"
 #include "frmrecord.h"
+#include "shownpictures.h"
 
 #include "cards/cardsidestore.h"
 #include "cards/mainplayer.h"
@@ -16,6 +17,7 @@
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/writefailuretext.h"
+#include "platform/asidework.h"
 #include "platform/filedialogs.h"
 #include "platform/metafile.h"
 #include "platform/pasteddata.h"
@@ -37,14 +39,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QThreadPool>
-#include <QTimer>
 #include <QUrl>
 
-#include <atomic>
 #include <cmath>
 #include <functional>
-#include <memory>
 
 namespace {
 constexpr int Yes = 6;
@@ -542,9 +540,24 @@ void CardMediaCommands::paintToCard()
         QFile::remove(working);
         ready = WholeFile::copyFile(file, working);
     } else {
-        const QImage shown =
-            file.isEmpty() ? QImage()
-                           : (m_side.shownPicture().isNull() ? LoadImageFile(file) : m_side.shownPicture());
+        // The side's metafile may still be drawing: its drawing is waited for, never started
+        // again. One that cannot be drawn gives a white page.
+        QImage shown = m_side.shownPicture();
+        if (shown.isNull() && !file.isEmpty()) {
+            const std::optional<QImage> drawn = whileSideStays([&file]() -> std::optional<QImage> {
+                ShownPictures::Look look = ShownPictures::look(file);
+                if (!AsideWork::waitUntil([&] {
+                        if (look.state == ShownPictures::State::Drawing)
+                            look = ShownPictures::look(file);
+                        return look.state != ShownPictures::State::Drawing;
+                    }))
+                    return std::nullopt;
+                return look.picture.toImage();
+            });
+            if (!drawn)
+                return;
+            shown = *drawn;
+        }
         ready = writePage(working, shown);
     }
     if (!ready || !runPictureEditor(working)) {
@@ -558,7 +571,8 @@ void CardMediaCommands::paintToCard()
         return;
     }
     // What the paint program left must be a picture.
-    if (!LoadImageFile(working).isNull() && storeSideMedia(MediaStore::Picture, working, extension)) {
+    const std::optional<QImage> left = readAside([working] { return LoadImageFile(working); });
+    if (left && !left->isNull() && storeSideMedia(MediaStore::Picture, working, extension)) {
         switchPaneOn(FlashCard::TypePicture);
         if (own)
             QFile::remove(working);
@@ -613,34 +627,19 @@ PastedData::PastedPicture CardMediaCommands::pastedPicture(const QMimeData *data
 
 std::optional<QImage> CardMediaCommands::readAside(const std::function<QImage()> &read)
 {
+    return whileSideStays([&read] { return AsideWork::read(read); });
+}
+
+std::optional<QImage> CardMediaCommands::whileSideStays(const std::function<std::optional<QImage>()> &wait)
+{
     const QPointer<CardMediaCommands> alive(this);
     const int card = m_side.cardId();
     const int side = m_side.sideNumber();
     const int set = m_side.setId();
-    // Shared with the worker, which may outlive this call when the application quits meanwhile.
-    struct Result
-    {
-        QImage picture;
-        std::atomic<bool> done{false};
-    };
-    const auto result = std::make_shared<Result>();
-    QThreadPool::globalInstance()->start([result, read] {
-        result->picture = read();
-        result->done = true;
-    });
-    QEventLoop loop;
-    QTimer tick;
-    tick.setInterval(20);
-    connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (result->done)
-            loop.quit();
-    });
-    tick.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!result->done || !alive || m_side.cardId() != card || m_side.sideNumber() != side ||
-        m_side.setId() != set)
+    const std::optional<QImage> picture = wait();
+    if (!picture || !alive || m_side.cardId() != card || m_side.sideNumber() != side || m_side.setId() != set)
         return std::nullopt;
-    return result->picture;
+    return picture;
 }
 
 // A picture read from a file into the text: nothing for an unreadable one, the size message for

@@ -150,6 +150,9 @@ private:
     std::optional<QImage> readAside(const std::function<QImage()> &read);
     // What data offers as a picture, within the bounds of a pasted one, decoded by readAside.
     PastedData::PastedPicture pastedPicture(const QMimeData *data);
+    // The picture a wait for it gave, while the window went on painting; nothing when the view
+    // went, or came to another card, meanwhile.
+    std::optional<QImage> whileSideStays(const std::function<std::optional<QImage>()> &wait);
     void audioFileIntoText();
     void recordIntoText();
     // Writes start (a white page when null) as the working file for the picture editor.

@@ -224,7 +224,7 @@ void FrmFlash::loadflash()
     QFile f(appState().DataFolder + QStringLiteral("conv.dll"));
     if (!OpenRegularFile(f) || f.size() == 0 || f.size() > MaxPictureFileBytes)
         return;
-    const QImage picture = PictureFromBytes(Startup::unscrambleSplash(f.read(MaxPictureFileBytes)));
+    const QImage picture = RasterFromBytes(Startup::unscrambleSplash(f.read(MaxPictureFileBytes)));
     if (picture.isNull())
         return;
     Image1->setPixmap(QPixmap::fromImage(picture));

@@ -46,7 +46,7 @@ QImage LoadObjectPicture(int id, const QString &format, QString *error)
 {
     const QByteArray bytes = LoadResData1(id, format);
     // FreeImage reads the picture from memory: no temporary file is needed.
-    const QImage picture = bytes.isEmpty() ? QImage() : PictureFromBytes(bytes);
+    const QImage picture = bytes.isEmpty() ? QImage() : RasterFromBytes(bytes);
     if (picture.isNull() && error) {
         *error = (bytes.isEmpty() ? QStringLiteral("No picture %1 of the theme %2")
                                   : QStringLiteral("Picture %1 of the theme %2 is unreadable"))

@@ -140,7 +140,7 @@ void UpdateCheck::complete(const QString &url, const QString &str, const QString
 
 void UpdateCheck::showNotice(const QByteArray &data)
 {
-    const QImage picture = PictureFromBytes(data);
+    const QImage picture = RasterFromBytes(data);
     if (picture.isNull())
         return;
     auto *notice = new FrmAds;
@@ -152,7 +152,7 @@ void UpdateCheck::storeSplash(const QString &url, const QByteArray &data)
 {
     // Only a picture replaces the splash picture; a failed read leaves the old one and is
     // fetched again at the next start.
-    if (PictureFromBytes(data).isNull())
+    if (RasterFromBytes(data).isNull())
         return;
     if (!WholeFile::writeFile(appState().DataFolder + QStringLiteral("conv.dll"),
                               Startup::scrambleSplash(data)))

@@ -7,12 +7,15 @@
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
+#include "platform/picturesaside.h"
 #include "platform/windowutils.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -22,6 +25,11 @@ namespace {
 constexpr int PanelTopPixels = 104;
 constexpr double ChooserButtonHeight = 420;
 constexpr double CornerWidth = 1935;
+// A listed picture is no larger than the list shows it: some thousands of them fit.
+constexpr int MaxListedPictures = 4096;
+constexpr qint64 MaxListedBytes = 64 * 1024 * 1024;
+// Each drawing may hold some hundred megabytes at its peak.
+constexpr int MaxListedDrawings = 2;
 } // namespace
 
 ChooserView::ChooserView(const QString &name, const QString &title, const ListLook &look, QWidget *parent)
@@ -71,6 +79,19 @@ ChooserView::ChooserView(const QString &name, const QString &title, const ListLo
     ListUsers->installEventFilter(this);
     // The keys of the list (the digits, Home, F2) work as soon as the view is on show.
     ListUsers->setFocus();
+    connect(listedPictures(), &PicturesAside::drawn, this, [this] { pictureDrawn(); });
+}
+
+PicturesAside *ChooserView::listedPictures()
+{
+    // Goes with the application, whose event loop hands it the drawings.
+    static QPointer<PicturesAside> pictures;
+    if (!pictures) {
+        const QSize side(PicturePicker::Side, PicturePicker::Side);
+        pictures = new PicturesAside({MaxListedPictures, MaxListedBytes, MaxListedDrawings, side},
+                                     QCoreApplication::instance());
+    }
+    return pictures;
 }
 
 QPushButton *ChooserView::commandButton(QWidget *parent, const char *name, const QString &caption,

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class PicturesAside;
 class QKeyEvent;
 class QLabel;
 class QListWidget;
@@ -48,6 +49,11 @@ public:
     // while there is none).
     void showPicture(const QPixmap &picture, int id);
 
+    // The users' and sets' pictures as the lists show them, kept at the list's size for as long as
+    // the program runs: a list filled again reads none of them again. A metafile is drawn aside;
+    // the list shows the built-in picture in its place until pictureDrawn.
+    static PicturesAside *listedPictures();
+
 protected:
     // How the list shows its items: their pictures' side, the grid they stand in, and whether
     // every item takes the same room.
@@ -83,6 +89,8 @@ protected:
     virtual void openChosen() = 0;
     // A key on the list that the view handles itself; true when it took it.
     virtual bool listKey(QKeyEvent *key);
+    // A picture of listedPictures() was drawn: the items that waited for it show it.
+    virtual void pictureDrawn() {}
 
     // A command button of the view, with its tooltip; Enter on the list never presses it.
     static QPushButton *commandButton(QWidget *parent, const char *name, const QString &caption,

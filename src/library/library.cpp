@@ -8,6 +8,7 @@
 #include "nameeditdelegate.h"
 #include "picturepicker.h"
 #include "setstore.h"
+#include "userlogin.h"
 #include "cards/cardselection.h"
 #include "core/appstate.h"
 #include "core/frmmain.h"
@@ -17,6 +18,7 @@
 #include "core/serialdate.h"
 #include "core/windowlook.h"
 #include "platform/pathutils.h"
+#include "platform/picturesaside.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -209,16 +212,14 @@ void Library::SetLibraries()
     const QDateTime now = QDateTime::currentDateTime();
     ListUsers->clear();
     m_setPictures.clear();
+    m_drawnIcons.clear();
     for (const SetStore::Set &set : SetStore::listSets(appState().UserId())) {
         auto *item = new QListWidgetItem;
         item->setData(IdRole, set.id);
         nameItem(item, set.name, shortName(set.name));
         item->setData(DueRole, CountDueCards(set.id));
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-        if (!set.picture.isNull())
-            m_setPictures.insert(set.id, set.picture);
-        const QImage picture = set.picture.isNull() ? DefaultPictures::set() : set.picture;
-        item->setIcon(QIcon(QPixmap::fromImage(printpicture(set.id, picture))));
+        showIcon(item, set.icon);
         item->setData(LastExamRole, lastExamText(SetStore::lastAskDate(set.id), now));
         ListUsers->addItem(item);
     }
@@ -234,6 +235,40 @@ void Library::SetLibraries()
     ListUsers->setCurrentRow(0);
     SetPic(selectedSetId());
     TmrLibrary.start();
+}
+
+void Library::showIcon(QListWidgetItem *item, const QByteArray &icon)
+{
+    const int id = item->data(IdRole).toInt();
+    QImage picture;
+    if (!icon.isEmpty()) {
+        const PicturesAside::Look look = listedPictures()->ofBytes(icon);
+        if (look.state == PicturesAside::State::Drawing)
+            m_drawnIcons.insert(id, icon);
+        else
+            m_drawnIcons.remove(id);
+        picture = look.picture.toImage();
+    }
+    if (picture.isNull())
+        m_setPictures.remove(id);
+    else
+        m_setPictures.insert(id, picture);
+    item->setIcon(
+        QIcon(QPixmap::fromImage(printpicture(id, picture.isNull() ? DefaultPictures::set() : picture))));
+}
+
+void Library::pictureDrawn()
+{
+    // The user's own picture stands for a set that has none.
+    if (appState().UserId() > 0)
+        appState().UserPicture = UserLogin::pictureOf(appState().UserId());
+    const QHash<int, QByteArray> waiting = m_drawnIcons;
+    for (const auto &[id, icon] : waiting.asKeyValueRange()) {
+        if (QListWidgetItem *item = itemOf(id))
+            showIcon(item, icon);
+    }
+    if (const int id = selectedSetId())
+        SetPic(id);
 }
 
 QImage Library::printpicture(int setId, const QImage &picture)
@@ -427,7 +462,10 @@ void Library::SetLibraryIcon()
     if (id == 0)
         return;
     const QString path = PicturePicker::askFile(this, MnuSetIcon->title().remove(QLatin1Char('&')));
-    storeIcon(id, PicturePicker::fromFile(path));
+    const QPointer<Library> alive(this);
+    const QImage picture = PicturePicker::fromFile(path);
+    if (alive)
+        storeIcon(id, picture);
 }
 
 void Library::SetLibraryIconFromCapture()

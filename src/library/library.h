@@ -110,8 +110,13 @@ private:
     void timer2Tick();
     void tmrLibraryTick();
     void storeIcon(int setId, const QImage &picture);
+    // Shows a set's picture, as stored, in its item: the built-in picture while it has none, or
+    // while it is being drawn.
+    void showIcon(QListWidgetItem *item, const QByteArray &icon);
+    void pictureDrawn() override;
 
-    QHash<int, QImage> m_setPictures; // the sets' own pictures ("m" + id)
-    QImage m_shownPicture;            // what PicUser shows
+    QHash<int, QImage> m_setPictures;    // the sets' own pictures ("m" + id)
+    QHash<int, QByteArray> m_drawnIcons; // the sets whose pictures are being drawn
+    QImage m_shownPicture;               // what PicUser shows
     bool m_filled = false;
 };

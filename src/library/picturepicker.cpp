@@ -2,9 +2,11 @@
 
 #include "cardview/frmcapture.h"
 #include "core/appstate.h"
+#include "platform/asidework.h"
 #include "platform/filedialogs.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
+#include "platform/refusedpictures.h"
 #include "platform/wholefile.h"
 
 #include <QDir>
@@ -22,9 +24,15 @@ QString PicturePicker::askFile(QWidget *parent, const QString &title)
 
 QImage PicturePicker::fromFile(const QString &path)
 {
-    if (path.isEmpty())
+    const PictureSource source = PictureSource::ofFile(path);
+    if (path.isEmpty() || RefusedPictures::contains(source))
         return QImage();
-    return fitted(LoadImageFile(path));
+    const std::optional<QImage> picture = AsideWork::read([path] { return LoadImageFile(path); });
+    if (!picture)
+        return QImage();
+    if (picture->isNull())
+        RefusedPictures::add(source);
+    return fitted(*picture);
 }
 
 QImage PicturePicker::fitted(const QImage &picture)

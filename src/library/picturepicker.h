@@ -15,7 +15,9 @@ public:
     // cancelled.
     static QString askFile(QWidget *parent, const QString &title);
     // The picture of a file, cut to a square about its centre and scaled to Side x Side; null
-    // when the file holds no picture.
+    // when the file holds no picture, or the application quits meanwhile. A metafile takes
+    // seconds to draw: it is read on a worker while the window goes on painting, its input held
+    // back, and one that cannot be shown is not drawn again until it changes.
     static QImage fromFile(const QString &path);
     // A Side x Side picture captured from the screen in the capture window, with the view's main
     // window out of the way meanwhile; null when cancelled or when the screen cannot be read.

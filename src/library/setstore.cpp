@@ -8,7 +8,6 @@
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
-#include "platform/picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,11 +20,8 @@ QList<SetStore::Set> SetStore::listSets(int userId)
         QStringLiteral(
             "SELECT id, libraryname, icon FROM libraries WHERE enabled<>0 AND userid=? ORDER BY id"),
         {userId});
-    while (q.next()) {
-        const QVariant icon = q.value(2);
-        sets.append({q.value(0).toInt(), q.value(1).toString(),
-                     icon.isNull() ? QImage() : PictureFromBytes(icon.toByteArray())});
-    }
+    while (q.next())
+        sets.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toByteArray()});
     return sets;
 }
 

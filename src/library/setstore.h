@@ -14,10 +14,11 @@ public:
     {
         int id = 0;
         QString name;
-        QImage picture; // the set's own picture; null when it has none
+        QByteArray icon; // the set's own picture as stored; empty when it has none
     };
 
-    // The listed sets of a user, in the order the table keeps them.
+    // The listed sets of a user, in the order the table keeps them. Their pictures are left to the
+    // window to read: a metafile among them is drawn by a program of its own, for seconds.
     static QList<Set> listSets(int userId);
     // Whether the user has a set of this name, without regard to case.
     static bool nameTaken(int userId, const QString &name);

@@ -18,12 +18,15 @@
 #include "core/languagetext.h"
 #include "core/restart.h"
 #include "core/windowlook.h"
+#include "platform/picturesaside.h"
 #include "platform/shellapp.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -127,9 +130,16 @@ int UserLogin::selectedUserId() const
     return item && item->isSelected() ? item->data(IdRole).toInt() : 0;
 }
 
-QImage UserLogin::pictureOf(int userId) const
+QImage UserLogin::pictureOf(int userId)
 {
-    return m_pictures.value(userId, DefaultPictures::user());
+    const QString path = UserStore::picturePath(userId);
+    // A file of under two bytes stands for no picture.
+    if (QFileInfo(path).size() >= 2) {
+        const PicturesAside::Look look = listedPictures()->ofFile(path);
+        if (look.state == PicturesAside::State::Shown)
+            return look.picture.toImage();
+    }
+    return DefaultPictures::user();
 }
 
 void UserLogin::SetUsers()
@@ -137,11 +147,6 @@ void UserLogin::SetUsers()
     const int position = ListUsers->currentRow();
     ListUsers->clear();
     for (const UserStore::User &user : UserStore::listUsers()) {
-        if (!m_pictures.contains(user.id)) {
-            const QImage picture = UserStore::picture(user.id);
-            if (!picture.isNull())
-                m_pictures.insert(user.id, picture);
-        }
         auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(pictureOf(user.id))), QString());
         item->setData(IdRole, user.id);
         nameItem(item, user.name, shownName(user.name));
@@ -157,6 +162,16 @@ void UserLogin::SetUsers()
 void UserLogin::SetPic(int userId)
 {
     showPicture(QPixmap::fromImage(pictureOf(userId)), userId);
+}
+
+void UserLogin::pictureDrawn()
+{
+    for (int row = 0; row < ListUsers->count(); ++row) {
+        QListWidgetItem *item = ListUsers->item(row);
+        item->setIcon(QIcon(QPixmap::fromImage(pictureOf(item->data(IdRole).toInt()))));
+    }
+    if (const int id = selectedUserId())
+        SetPic(id);
 }
 
 void UserLogin::CmdContinue_Click()
@@ -237,7 +252,6 @@ void UserLogin::CmdDelete_Click()
         ShowMsgBox(GetLangText(QStringLiteral("%198%")));
         return;
     }
-    m_pictures.remove(id);
     SetUsers();
 }
 
@@ -281,14 +295,17 @@ void UserLogin::ChangeImageFromFileMnu_Click()
     if (id == 0)
         return;
     const QString path = PicturePicker::askFile(this, CmdAddPicture->toolTip());
-    storePicture(id, PicturePicker::fromFile(path));
+    const QPointer<UserLogin> alive(this);
+    const QImage picture = PicturePicker::fromFile(path);
+    if (alive)
+        storePicture(id, picture);
 }
 
 void UserLogin::storePicture(int userId, const QImage &picture)
 {
     if (picture.isNull() || !UserStore::user(userId) || !UserStore::savePicture(userId, picture))
         return;
-    m_pictures.clear();
+    listedPictures()->forgetFile(UserStore::picturePath(userId));
     SetUsers();
 }
 

@@ -3,7 +3,6 @@
 #include "chooserview.h"
 #include "userstore.h"
 
-#include <QHash>
 #include <QImage>
 #include <QWidget>
 
@@ -31,6 +30,9 @@ public:
 
     // The user's name as the list shows it: more than 9 characters become 7 and "...".
     static QString shownName(const QString &name);
+    // The user's picture as the views show it: the built-in one while the user has none, or while
+    // it is being drawn (pictureDrawn tells when it comes).
+    static QImage pictureOf(int userId);
     int selectedUserId() const; // 0 when none is selected
 
     // Commands of the view.
@@ -63,6 +65,7 @@ public:
 protected:
     void openChosen() override { CmdContinue_Click(); }
     bool listKey(QKeyEvent *key) override;
+    void pictureDrawn() override;
 
 private:
     void login(int userId, const QString &fullName, bool passwordChecked);
@@ -70,8 +73,4 @@ private:
     bool ownPasswordGiven(const UserStore::User &user);
     void switchLanguage(const QString &code);
     void storePicture(int userId, const QImage &picture);
-    QImage pictureOf(int userId) const;
-
-    // The users' pictures, loaded once per view ("u" + id); a new picture empties it.
-    QHash<int, QImage> m_pictures;
 };

@@ -3,10 +3,8 @@
 #include "picturepicker.h"
 #include "core/database.h"
 #include "core/settingsstore.h"
-#include "platform/picture.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 QList<UserStore::User> UserStore::listUsers()
 {
@@ -89,14 +87,6 @@ bool UserStore::checkPassword(int id, const QString &typed)
 QString UserStore::picturePath(int id)
 {
     return PicturePicker::folder() + QString::number(id) + QStringLiteral(".bmp");
-}
-
-QImage UserStore::picture(int id)
-{
-    const QString path = picturePath(id);
-    if (QFileInfo(path).size() < 2)
-        return QImage();
-    return LoadImageFile(path);
 }
 
 bool UserStore::savePicture(int id, const QImage &picture)

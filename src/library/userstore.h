@@ -39,7 +39,5 @@ public:
     static bool checkPassword(int id, const QString &typed);
 
     static QString picturePath(int id);
-    // The user's picture; null when there is no readable file of at least 2 bytes.
-    static QImage picture(int id);
     static bool savePicture(int id, const QImage &picture);
 };

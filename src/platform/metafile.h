@@ -44,8 +44,9 @@ public:
     static Kind kindOf(const QByteArray &bytes);
     // Which metafile a file's header says it is; NotMetafile for anything but a regular file.
     static Kind kindOfFile(const QString &path);
-    // Draws the metafile, waiting for the drawer on the calling thread: in the card views, which
-    // show pictures on the window's thread, that is never the calling thread (see ShownPictures).
+    // Draws the metafile, waiting for the drawer on the calling thread: never the window's thread
+    // (PicturesAside draws the pictures windows show on workers, AsideWork waits for a command's
+    // drawing while the window goes on painting).
     static QImage read(const QByteArray &bytes);
     // The metafiles that a drop or the clipboard carries, in the order they are tried: WMF first.
     static QList<QByteArray> metafilesOf(const QMimeData *data);

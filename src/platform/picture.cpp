@@ -921,6 +921,13 @@ PictureClaim PictureClaimOf(const QByteArray &bytes)
     return {plan.claimed, plan.ok()};
 }
 
+QImage RasterFromBytes(const QByteArray &bytes)
+{
+    if (MetafileReader::kindOf(bytes) != MetafileReader::Kind::NotMetafile)
+        return QImage();
+    return PictureFromBytes(bytes);
+}
+
 QImage LoadImageFile(const QString &path)
 {
     QFile f(path);

@@ -37,6 +37,10 @@ struct PictureClaim
     bool withinBounds = false;
 };
 PictureClaim PictureClaimOf(const QByteArray &bytes);
+// The same for pictures that come from outside the user's own files (the web service's notice and
+// splash, the delivered themes), where a metafile has no place: it would be drawn by a program of
+// its own, for seconds. A metafile is no picture here.
+QImage RasterFromBytes(const QByteArray &bytes);
 QImage LoadImageFile(const QString &path);
 // The size a picture file is shown at (as its orientation turns it), read from its header alone;
 // an empty size when it is no picture or cannot be decoded within the bounds.

@@ -1,6 +1,5 @@
 #include "richtextbox.h"
 
-#include "metafile.h"
 #include "pasteddata.h"
 #include "pastelimits.h"
 #include "pathutils.h"
@@ -748,11 +747,8 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
         return true;
     }
     // A metafile is no picture here: its drawer would be waited for on the window's thread.
-    const PastedData::PastedPicture picture = PastedData::picture(source, [](const QByteArray &bytes) {
-        return std::optional<QImage>(MetafileReader::kindOf(bytes) == MetafileReader::Kind::NotMetafile
-                                         ? PictureFromBytes(bytes)
-                                         : QImage());
-    });
+    const PastedData::PastedPicture picture = PastedData::picture(
+        source, [](const QByteArray &bytes) { return std::optional<QImage>(RasterFromBytes(bytes)); });
     if (PastedData::refuseIfTooLarge(picture))
         return false;
     if (picture.status == PastedData::Picture) {

@@ -5,7 +5,9 @@
 
 #include "cards/mediastore.h"
 #include "core/windowlook.h"
+#include "platform/asidework.h"
 #include "platform/picture.h"
+#include "platform/refusedpictures.h"
 #include "platform/richtextbox.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -27,9 +29,16 @@ constexpr double TextMargin = 2;     // pixels at quality 1 around the laid-out 
 CardSideRenderer::Picture readPicture(const QString &path, QSize box)
 {
     CardSideRenderer::Picture read;
-    QImage picture = path.isEmpty() ? QImage() : LoadImageFile(path);
-    if (picture.isNull())
+    // A picture that could not be shown (a metafile that ran to its bound, perhaps) is not drawn
+    // again on every page that holds it, nor at the next print.
+    const PictureSource source = PictureSource::ofFile(path);
+    if (path.isEmpty() || RefusedPictures::contains(source))
         return read;
+    QImage picture = LoadImageFile(path);
+    if (picture.isNull()) {
+        RefusedPictures::add(source);
+        return read;
+    }
     read.natural = picture.size();
     const QSize target = CardSideRenderer::fit(picture.size(), box).size().toSize();
     if (picture.format() != QImage::Format_RGB32)
@@ -248,22 +257,27 @@ QImage CardSideRenderer::renderFitted(const QString &rtf, int width, int quality
 void CardSideRenderer::prefetch(const QList<PictureRequest> &pictures, int setId)
 {
     m_prefetched.clear();
+    readAside(pictures, setId);
+}
+
+void CardSideRenderer::readAside(const QList<PictureRequest> &pictures, int setId)
+{
     QStringList keys;
     QList<std::pair<QString, QSize>> jobs;
     for (const PictureRequest &r : pictures) {
         const QString path = MediaStore::findFile(setId, MediaStore::Image, r.name);
         const QString key = pictureKey(path, r.box);
-        if (path.isEmpty() || keys.contains(key))
+        if (path.isEmpty() || keys.contains(key) || m_prefetched.contains(key))
             continue;
         keys << key;
         jobs.append({path, r.box});
     }
-    if (jobs.size() < 2)
-        return;
     std::vector<Picture> read(size_t(jobs.size()));
     for (qsizetype i = 0; i < jobs.size(); ++i)
         m_pool.start(
             [&read, &jobs, i] { read[size_t(i)] = readPicture(jobs.at(i).first, jobs.at(i).second); });
+    // A metafile is drawn by a program of its own, for seconds: the window goes on painting.
+    AsideWork::waitUntil([this] { return m_pool.waitForDone(0); });
     m_pool.waitForDone();
     for (qsizetype i = 0; i < jobs.size(); ++i)
         m_prefetched.insert(keys.at(i), std::move(read[size_t(i)]));
@@ -274,9 +288,9 @@ QImage CardSideRenderer::renderPicture(const QString &pictureName, QSize size, i
 {
     QImage image = bitmap(size);
     const QString path = MediaStore::findFile(setId, MediaStore::Image, pictureName);
-    const Picture picture = m_prefetched.contains(pictureKey(path, size))
-                                ? m_prefetched.take(pictureKey(path, size))
-                                : readPicture(path, size);
+    if (!m_prefetched.contains(pictureKey(path, size)))
+        readAside({{pictureName, size}}, setId);
+    const Picture picture = m_prefetched.take(pictureKey(path, size));
     if (picture.image.isNull())
         return image; // a picture that cannot be read leaves its part of the card white
     {

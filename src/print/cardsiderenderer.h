@@ -68,7 +68,8 @@ public:
     ~CardSideRenderer();
 
     // Reads the pictures of a page on the machine's cores side by side; the sides that follow
-    // take them from here instead of reading them one after another.
+    // take them from here instead of reading them one after another. The window goes on painting
+    // meanwhile (its input waits): a metafile is drawn by a program of its own, for seconds.
     void prefetch(const QList<PictureRequest> &pictures, int setId);
 
     // setId names the set whose image folder holds the picture.
@@ -109,6 +110,8 @@ private:
     std::unique_ptr<QTextDocument> layOut(const QString &rtf, double width, bool removeMarkers);
     static void paint(QTextDocument &doc, QImage &image, double quality);
     QImage renderPicture(const QString &pictureName, QSize size, int setId, const Settings &settings);
+    // Reads the pictures not read yet on the pool, while the window goes on painting.
+    void readAside(const QList<PictureRequest> &pictures, int setId);
 
     std::unique_ptr<RichTextBox> m_rta;
     QThreadPool m_pool;

@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "core/languagetext.h"
 #include "core/writefailuretext.h"
+#include "platform/metafile.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
@@ -19,6 +20,7 @@
 #include "platform/richtextbox.h"
 #include "support/forgedpicture.h"
 #include "support/shippedlanguage.h"
+#include "support/metafiles.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support/testpaths.h"
@@ -829,6 +831,59 @@ private Q_SLOTS:
             QCOMPARE(cardValue(other, QStringLiteral("qnImage")).toString(), QString());
         }
         appState().EditImageProgram.clear();
+    }
+
+    // A metafile, which paint programs do not open, is handed to the paint program as the picture
+    // it draws: the drawing the card view waits for is waited for, not started again, while the
+    // window goes on painting; one known not to draw gives a white page and is not drawn again.
+    void paintMetafile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("being drawn") << Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100))
+                                     << true;
+        QTest::newRow("cannot be drawn") << Metafiles::wmfCrashingItsReader() << false;
+    }
+
+    void paintMetafile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, drawn);
+        const int id = newCard();
+        const QString name = QStringLiteral("paint%1.wmf").arg(id);
+        {
+            QFile f(storePath(MediaStore::Image, name));
+            QVERIFY(QDir().mkpath(QFileInfo(f).absolutePath()));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+        QVERIFY(Database::exec(QStringLiteral("UPDATE flashcard SET qnImage=?, qntype=4 WHERE id=?"),
+                               {name, id}));
+        const int runs = MetafileReader::drawerRuns();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        QCOMPARE(view.Image1->text(), GetLangText(QStringLiteral("picturedrawing")));
+        if (!drawn)
+            QTRY_COMPARE_WITH_TIMEOUT(view.Image1->text(), GetLangText(QStringLiteral("picturenotshown")),
+                                      60000);
+
+        const QString given = outside(QStringLiteral("given%1.jpg").arg(id));
+        const QString script = outside(QStringLiteral("paint.sh"));
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\ncp \"$1\" \"" + given.toUtf8() + "\"\n");
+        }
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        appState().EditImageProgram = script;
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPaintToFlashCard"));
+        view.CmdAddImage->click();
+        appState().EditImageProgram.clear();
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
+        const QImage page = LoadImageFile(given);
+        QCOMPARE(page.size(), drawn ? QSize(200, 100) : QSize(480, 360));
+        const QColor left = page.pixelColor(page.width() / 4, page.height() / 3);
+        QCOMPARE(left.red() > 200 && left.blue() < 60, drawn);
     }
 
     // The paint program is handed the stored picture file itself, not the picture as shrunk for

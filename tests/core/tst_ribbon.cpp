@@ -7,7 +7,9 @@
 #include "core/ribbontheme.h"
 #include "platform/acpribbon.h"
 #include "platform/imagelist.h"
+#include "platform/metafile.h"
 
+#include "support/metafiles.h"
 #include "support/paintedtext.h"
 #include "support/testdatafolder.h"
 
@@ -158,6 +160,14 @@ private Q_SLOTS:
                        {QByteArray("not a picture")});
         QVERIFY(LoadObjectPicture(101, QStringLiteral("BLUE"), &error).isNull());
         QVERIFY(error.contains(QLatin1String("unreadable")));
+        // Nor does a metafile, which is not drawn: the delivered themes hold pictures.
+        const int runs = MetafileReader::drawerRuns();
+        Database::exec(QStringLiteral("UPDATE objects SET object=? WHERE objectid=101 AND format='BLUE'"),
+                       {Metafiles::placeableWmf(40, 30, 96, Metafiles::wmfColours(40, 30))});
+        error.clear();
+        QVERIFY(LoadObjectPicture(101, QStringLiteral("BLUE"), &error).isNull());
+        QVERIFY(error.contains(QLatin1String("unreadable")));
+        QCOMPARE(MetafileReader::drawerRuns(), runs);
         ACPRibbon ribbon;
         ribbon.setTheme(1);
         QVERIFY(ribbon.picture(ACPRibbon::Barra2).isNull());

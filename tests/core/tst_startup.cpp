@@ -7,8 +7,10 @@
 #include "core/languagetext.h"
 #include "core/settingsstore.h"
 #include "core/startup.h"
+#include "platform/metafile.h"
 #include "platform/prompt.h"
 #include "platform/runningcopy.h"
+#include "support/metafiles.h"
 #include "support/nonplainfile.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
@@ -129,6 +131,7 @@ private Q_SLOTS:
 
     // The splash picture is read only from a plain file of a picture's size: a link to a device,
     // a pipe or a folder in its place leaves the splash without a picture rather than end the start.
+    // It came from the web service: a metafile there is no picture, and is not drawn.
     void splashPictureFile_data()
     {
         QTest::addColumn<QString>("kind");
@@ -137,6 +140,7 @@ private Q_SLOTS:
         QTest::newRow("link to a device") << QStringLiteral("device") << false;
         QTest::newRow("pipe") << QStringLiteral("pipe") << false;
         QTest::newRow("folder") << QStringLiteral("folder") << false;
+        QTest::newRow("metafile") << QStringLiteral("metafile") << false;
     }
     void splashPictureFile()
     {
@@ -145,20 +149,27 @@ private Q_SLOTS:
         QTemporaryDir data;
         appState().DataFolder = data.path() + QLatin1Char('/');
         const QString conv = appState().DataFolder + QStringLiteral("conv.dll");
+        const auto write = [&conv](const QByteArray &bytes) {
+            QFile f(conv);
+            return f.open(QIODevice::WriteOnly) && f.write(Startup::scrambleSplash(bytes)) == bytes.size();
+        };
         if (kind == QLatin1String("picture")) {
             QImage image(4, 3, QImage::Format_RGB32);
             image.fill(Qt::red);
             QByteArray png;
             QBuffer buffer(&png);
             QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
-            QFile f(conv);
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(Startup::scrambleSplash(png)) == png.size());
+            QVERIFY(write(png));
+        } else if (kind == QLatin1String("metafile")) {
+            QVERIFY(write(Metafiles::placeableWmf(4, 3, 96, Metafiles::wmfColours(4, 3))));
         } else {
             QVERIFY(makeNonPlainFile(kind, conv));
         }
+        const int runs = MetafileReader::drawerRuns();
         FrmFlash splash({});
         splash.loadflash();
         QCOMPARE(!splash.Image1->pixmap().isNull(), shown);
+        QCOMPARE(MetafileReader::drawerRuns(), runs);
         if (shown)
             QCOMPARE(splash.Image1->pixmap().size(), QSize(4, 3));
     }

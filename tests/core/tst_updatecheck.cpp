@@ -7,11 +7,13 @@
 #include "core/settingsstore.h"
 #include "core/startup.h"
 #include "core/updatecheck.h"
+#include "platform/metafile.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/textdirection.h"
 #include "platform/shellapp.h"
 #include "support/fakehttpserver.h"
+#include "support/metafiles.h"
 #include "support/paintedtext.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
@@ -89,6 +91,8 @@ private Q_SLOTS:
                 return {200, png(64, 48), false};
             if (target == QLatin1String("/ads.png"))
                 return {200, png(120, 80), false};
+            if (target == QLatin1String("/picture.wmf"))
+                return {200, Metafiles::placeableWmf(120, 80, 96, Metafiles::wmfColours(120, 80)), false};
             if (target == QLatin1String("/text"))
                 return {200, "no picture here", false};
             return {404, "missing", false};
@@ -408,6 +412,27 @@ private Q_SLOTS:
         QCOMPARE(runCheck(1), QStringList({"checkupdate"}));
         QVERIFY(appState().AdsLink.isEmpty());
         QCOMPARE(server.requests.size(), 1);
+    }
+
+    // The service's pictures are pictures, never metafiles: one there is neither a splash picture
+    // nor a notice, and is not drawn.
+    void metafileFromTheService()
+    {
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        setUp(server.base());
+        const int runs = MetafileReader::drawerRuns();
+        reply = QStringLiteral("splashform=%1/picture.wmf> ads=%1/ads.png> adslink=https://m.example/n>")
+                    .arg(server.base());
+        QCOMPARE(runCheck(2), QStringList({"checkupdate", "splashform"}));
+        QVERIFY(!QFile::exists(data.path() + QStringLiteral("conv.dll")));
+        QCOMPARE(GetDataValue(QStringLiteral("splashform")), QString());
+
+        reply = QStringLiteral("ads=%1/picture.wmf> adslink=https://m.example/metafile>").arg(server.base());
+        QCOMPARE(runCheck(2), QStringList({"checkupdate", "ads"}));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(w->objectName() != QLatin1String("FrmAds") || !w->isVisible());
+        QCOMPARE(MetafileReader::drawerRuns(), runs);
     }
 
     // The message goes into the address with every byte escaped; a message of two characters

@@ -7,7 +7,12 @@
 #include "library/library.h"
 #include "library/userlogin.h"
 
+#include "support/metafiles.h"
+
 #include <QColor>
+#include <QFile>
+#include <QIcon>
+#include <QListWidgetItem>
 
 namespace LibraryTest {
 
@@ -47,6 +52,31 @@ QString writePicture(const QString &folder, int width, int height, const QColor 
     const QString path = folder + QStringLiteral("picture.png");
     image.save(path, "PNG");
     return path;
+}
+
+QString writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QImage itemPicture(const QListWidgetItem *item, int side)
+{
+    return item->icon().pixmap(side, side).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray colouredMetafile()
+{
+    return Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100));
+}
+
+bool showsColouredMetafile(const QImage &picture, int x, int y, int side)
+{
+    const QColor left = picture.pixelColor(x + side / 4, y + side / 3);
+    const QColor right = picture.pixelColor(x + side * 3 / 4, y + side / 3);
+    return left.red() > 200 && left.blue() < 60 && right.blue() > 200 && right.red() < 60;
 }
 
 } // namespace LibraryTest

@@ -9,11 +9,14 @@
 #include "library/frmlibraryname.h"
 #include "library/library.h"
 #include "library/libraryhooks.h"
+#include "library/picturepicker.h"
 #include "library/setstore.h"
 #include "library/userstore.h"
+#include "platform/metafile.h"
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
 #include "support/hangguard.h"
+#include "support/metafiles.h"
 #include "support/openquestion.h"
 #include "support/testdatafolder.h"
 #include "support_library.h"
@@ -843,6 +846,36 @@ private Q_SLOTS:
             bytes);
         QCOMPARE(QImage::fromData(bytes).size(), QSize(84, 84));
         QCOMPARE(QColor(view.PicUser->pixmap().toImage().pixel(40, 40)), QColor(Qt::green));
+    }
+
+    // A picture file that is a metafile is drawn on a worker while the window goes on painting;
+    // one that cannot be drawn is not drawn again when it is chosen again.
+    void setIconFromMetafile()
+    {
+        TestDataFolder data;
+        const int set = data.addUserAndSet();
+        const QString good = writeBytes(data.path() + QStringLiteral("good.wmf"), colouredMetafile());
+        const QString slow = writeBytes(data.path() + QStringLiteral("slow.wmf"), Metafiles::slowWmf());
+        Library view;
+        view.SetLibraries();
+        Prompt::clear();
+        Prompt::queueAnswers({good});
+        view.SetLibraryIcon();
+        QVERIFY(showsColouredMetafile(QImage(SetStore::iconPath(set)), 0, 0, PicturePicker::Side));
+        const QByteArray stored =
+            Database::scalar(QStringLiteral("SELECT icon FROM libraries WHERE id=?"), {set}).toByteArray();
+
+        const int runs = MetafileReader::drawerRuns();
+        bool paintedMeanwhile = false;
+        QTimer::singleShot(0, &view, [&] { paintedMeanwhile = true; });
+        Prompt::queueAnswers({slow, slow});
+        view.SetLibraryIcon();
+        QVERIFY(paintedMeanwhile);
+        view.SetLibraryIcon();
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
+        QCOMPARE(
+            Database::scalar(QStringLiteral("SELECT icon FROM libraries WHERE id=?"), {set}).toByteArray(),
+            stored);
     }
 
     void latestStudyText_data()

@@ -5,17 +5,22 @@
 #include "core/languagefile.h"
 #include "core/languagetext.h"
 #include "core/settingsstore.h"
+#include "library/defaultpictures.h"
 #include "library/frmsetpassword.h"
 #include "library/library.h"
 #include "library/libraryhooks.h"
 #include "library/nameeditdelegate.h"
 #include "library/passwordhash.h"
+#include "library/picturepicker.h"
 #include "library/setstore.h"
 #include "library/userlogin.h"
 #include "library/usersettings.h"
 #include "library/userstore.h"
+#include "platform/metafile.h"
+#include "platform/picturesaside.h"
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
+#include "support/metafiles.h"
 #include "support/paintedtext.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
@@ -32,6 +37,7 @@
 #include <QCursor>
 #include <QAccessible>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QtTest>
 
@@ -637,6 +643,75 @@ private Q_SLOTS:
         Prompt::queueAnswers({QString()});
         view.ChangeImageFromFileMnu_Click(); // cancelled: the picture stays
         QVERIFY(QFile::exists(UserStore::picturePath(id)));
+    }
+
+    // A user's or a set's picture that is a metafile is drawn away from the window's thread: the
+    // list shows the built-in picture at once, and the picture when it is drawn. A later listing, in
+    // another view, draws nothing: the picture, or that it cannot be drawn, is remembered until it
+    // changes.
+    void listedPictureDrawnAside_data()
+    {
+        QTest::addColumn<bool>("set"); // a set's picture in the set view, else a user's in the user view
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("drawn");
+        const QByteArray crashing = Metafiles::wmfCrashingItsReader();
+        QTest::newRow("user: WMF") << false << colouredMetafile() << true;
+        QTest::newRow("user: WMF that crashes its reader") << false << crashing << false;
+        QTest::newRow("set: WMF") << true << colouredMetafile() << true;
+        QTest::newRow("set: EMF") << true
+                                  << Metafiles::emf(QRect(0, 0, 120, 60), Metafiles::emfColours(120, 60))
+                                  << true;
+        QTest::newRow("set: WMF that crashes its reader") << true << crashing << false;
+        QTest::newRow("set: WMF that runs to its bound") << true << Metafiles::slowWmf() << false;
+    }
+
+    void listedPictureDrawnAside()
+    {
+        QFETCH(bool, set);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, drawn);
+        TestDataFolder data;
+        const int user = UserStore::addUser(QStringLiteral("ann"));
+        appState().SetUserId(user);
+        QImage placeHolder;
+        if (set) {
+            const int id =
+                SetStore::createSet(user, QStringLiteral("verbs"), QStringLiteral("ann"), QString());
+            Database::exec(QStringLiteral("UPDATE libraries SET icon=? WHERE id=?"), {bytes, id});
+            placeHolder = Library::printpicture(id, DefaultPictures::set());
+        } else {
+            QDir().mkpath(PicturePicker::folder());
+            writeBytes(UserStore::picturePath(user), bytes);
+            placeHolder = DefaultPictures::user();
+        }
+        placeHolder.convertTo(QImage::Format_RGB32);
+        // The picture stands in a set's badge one pixel in from its edges.
+        const int side = set ? Library::BadgeSide : PicturePicker::Side;
+        const int margin = set ? 1 : 0;
+        const auto listed = [set]() -> std::unique_ptr<ChooserView> {
+            if (!set)
+                return std::make_unique<UserLogin>();
+            auto sets = std::make_unique<Library>();
+            sets->SetLibraries();
+            return sets;
+        };
+        const int runs = MetafileReader::drawerRuns();
+        QSignalSpy settled(ChooserView::listedPictures(), &PicturesAside::drawn);
+        const std::unique_ptr<ChooserView> view = listed();
+        QCOMPARE(itemPicture(view->ListUsers->item(0), side), placeHolder);
+        QTRY_VERIFY_WITH_TIMEOUT(settled.count() == 1, 60000);
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
+        const QImage shown = itemPicture(view->ListUsers->item(0), side);
+        if (drawn) {
+            QVERIFY(showsColouredMetafile(shown, margin, margin, PicturePicker::Side));
+            QVERIFY(showsColouredMetafile(view->PicUser->pixmap().toImage(), 0, 0, PicturePicker::Side));
+        } else {
+            QCOMPARE(shown, placeHolder);
+        }
+
+        const std::unique_ptr<ChooserView> again = listed();
+        QCOMPARE(itemPicture(again->ListUsers->item(0), side), shown);
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
     }
 
     // A picture captured from the screen in the capture window (a hole of the picture's size)

@@ -10,6 +10,8 @@
 #include "print/printerpagetarget.h"
 #include "print/printrun.h"
 #include "print/printselection.h"
+#include "platform/metafile.h"
+#include "support/metafiles.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 
@@ -18,6 +20,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 constexpr int Dpi = 40; // about 1.6 pixels a unit: enough to tell the cards apart
@@ -326,6 +329,55 @@ private slots:
                 hi = qMax(hi, qGray(side.picture.pixel(x, y)));
             }
         QVERIFY2(lo > 100 && hi < 155, qPrintable(QStringLiteral("%1 to %2").arg(lo).arg(hi)));
+    }
+
+    // A page's metafiles are drawn while the window goes on painting. One that cannot be drawn
+    // leaves its place white and is not drawn again on the next page, nor at the next print.
+    void metafilePictures()
+    {
+        const int set = appState().LibraryId();
+        const auto write = [set](const QString &name, const QByteArray &bytes) {
+            const QString path = MediaStore::filePath(set, MediaStore::Image, name);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        QVERIFY(write(QStringLiteral("drawn.wmf"),
+                      Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100))));
+        QVERIFY(write(QStringLiteral("slow.wmf"), Metafiles::slowWmf()));
+        for (int k = 1; k <= 9; ++k) {
+            CardSpec spec;
+            spec.ansPicture = k == 1 ? QStringLiteral("drawn.wmf") : QStringLiteral("slow.wmf");
+            spec.ansType = 4;
+            addCard(spec);
+        }
+        PrintOptions o = options(8, 9);
+        o.sideA = false;
+        const int runs = MetafileReader::drawerRuns();
+        bool paintedMeanwhile = false;
+        bool paintedBeforePageOne = false;
+        QTimer::singleShot(0, [&] { paintedMeanwhile = true; });
+        PrintRun run = makeRun(o);
+        run.pageDone = [&](int page, int) {
+            if (page == 1)
+                paintedBeforePageOne = paintedMeanwhile;
+            return true;
+        };
+        ImagePageTarget printer(Dpi, false);
+        QCOMPARE(run.run(printer), PrintRun::Printed);
+        QVERIFY(paintedBeforePageOne);
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 2);
+        int red = 0;
+        const QImage &page = printer.jobs().first().first();
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                red += page.pixelColor(x, y) == QColor(Qt::red);
+        QVERIFY(red > 0);
+
+        PrintRun again = makeRun(o);
+        ImagePageTarget second(Dpi, false);
+        QCOMPARE(again.run(second), PrintRun::Printed);
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 3);
     }
 
     // Cancelled after page 3 of 5: no further job follows. A page drawn straight onto the

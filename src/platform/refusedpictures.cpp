@@ -1,0 +1,30 @@
+#include "refusedpictures.h"
+
+#include <QList>
+#include <QMutex>
+
+namespace {
+QMutex s_lock;
+QList<PictureSource> s_refused; // most recently refused last
+} // namespace
+
+bool RefusedPictures::contains(const PictureSource &source)
+{
+    const QMutexLocker locker(&s_lock);
+    return s_refused.contains(source);
+}
+
+void RefusedPictures::add(const PictureSource &source)
+{
+    const QMutexLocker locker(&s_lock);
+    s_refused.removeAll(source);
+    s_refused.append(source);
+    if (s_refused.size() > MaxRemembered)
+        s_refused.removeFirst();
+}
+
+void RefusedPictures::clear()
+{
+    const QMutexLocker locker(&s_lock);
+    s_refused.clear();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "picturesource.h"
+
+// The pictures that could not be shown, remembered until they change: a metafile among them took
+// seconds of drawing to find out, and would take them again at every showing, listing or page.
+// Every window and run that reads pictures asks here first, from any thread.
+class RefusedPictures
+{
+public:
+    // The oldest are forgotten beyond it.
+    static constexpr int MaxRemembered = 4096;
+
+    static bool contains(const PictureSource &source);
+    static void add(const PictureSource &source);
+    static void clear();
+};
