@@ -4,6 +4,7 @@
 #include "sidesound.h"
 
 #include "cards/mediastore.h"
+#include "platform/asidework.h"
 #include "platform/metafile.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
@@ -200,8 +201,13 @@ QImage AnkiExport::ownPicture(int position, PrintSide side)
     QImage read;
     if (const auto it = m_reads.find(position); it != m_reads.end()) {
         path = it->second.path;
-        read = it->second.picture.get();
-        m_reads.erase(it);
+        // The window goes on painting while a picture is still being read (a metafile is drawn
+        // by a program of its own, for up to seconds).
+        const std::shared_future<QImage> picture = it->second.picture;
+        AsideWork::waitUntil(
+            [&picture] { return picture.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        read = picture.get();
+        m_reads.erase(position);
     } else {
         const QString &name = m_cards.at(position - 1).picture(side);
         if (name.isEmpty())
@@ -209,7 +215,7 @@ QImage AnkiExport::ownPicture(int position, PrintSide side)
         path = MediaStore::findFile(m_setId, MediaStore::Image, name);
         if (m_unreadable.contains(path))
             return QImage();
-        read = LoadImageFile(path);
+        read = AsideWork::read([path] { return LoadImageFile(path); }).value_or(QImage());
     }
     // Another side showing the same file is not drawn again.
     if (read.isNull())

@@ -627,6 +627,39 @@ private slots:
         QVERIFY(p.file("bp" + worse.guid + ".png").isEmpty());
     }
 
+    // A picture the run reads (a metafile drawn by its own program, for seconds) is waited for
+    // with the window painting.
+    void runReadsPicturesAside()
+    {
+        const int set = appState().LibraryId();
+        const QString path = MediaStore::filePath(set, MediaStore::Image, QStringLiteral("slow.wmf"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeFile(path, Metafiles::slowWmf());
+        addAnkiCard(QStringLiteral("word"), QStringLiteral("meaning"), {}, QStringLiteral("slow.wmf"));
+        PrintOptions o;
+        o.plainTexts = true;
+        QTemporaryDir folder;
+        AnkiExport::Options options;
+        options.sideA = false;
+        AnkiExport run(options, PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1,
+                       1, set, folder.path());
+        bool painted = false;
+        bool paintedBeforeTheCard = false;
+        QTimer::singleShot(0, [&] { painted = true; });
+        const int runs = MetafileReader::drawerRuns();
+        QCOMPARE(run.renderSides([&](int) {
+            paintedBeforeTheCard = paintedBeforeTheCard || painted;
+            return true;
+        }),
+                 AnkiExport::Done);
+        QVERIFY(paintedBeforeTheCard);
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
+        // The side's text is there; its picture, which never drew, is not.
+        QCOMPARE(run.AnkiMediaMap().size(), 1);
+        QVERIFY2(!run.AnkiMediaMap().first().startsWith(QLatin1String("bp")),
+                 qPrintable(run.AnkiMediaMap().first()));
+    }
+
     // An empty choice says so and leaves the window open; the next click starts again; the
     // width is held within its range first.
     void emptyList()
