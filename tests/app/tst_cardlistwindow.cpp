@@ -17,6 +17,7 @@
 #include "report/frmlist.h"
 #include "study/studycommands.h"
 #include "study/studyhooks.h"
+#include "support/hangguard.h"
 #include "support/selectionfixture.h"
 #include "support/testdatafolder.h"
 

@@ -14,6 +14,7 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "support/fakehttpserver.h"
+#include "support/hangguard.h"
 #include "support/testdatafolder.h"
 
 #include <QMenu>

@@ -7,6 +7,7 @@
 #include "print/frmprintsettings.h"
 #include "study/studycommands.h"
 #include "study/studyhooks.h"
+#include "support/hangguard.h"
 #include "support/testdatafolder.h"
 
 #include <QComboBox>

@@ -7,6 +7,7 @@
 #include "report/frmchart.h"
 #include "study/studycommands.h"
 #include "study/studyhooks.h"
+#include "support/hangguard.h"
 #include "support/selectionfixture.h"
 #include "support/testdatafolder.h"
 

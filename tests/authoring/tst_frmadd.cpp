@@ -16,6 +16,7 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/windowutils.h"
+#include "support/hangguard.h"
 #include "support/screenreaderlabels.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"

@@ -3,6 +3,7 @@
 #include "cardview/frmcapture.h"
 #include "platform/prompt.h"
 #include "platform/windowutils.h"
+#include "support/hangguard.h"
 #include "support/testdatafolder.h"
 
 #include <QLabel>

@@ -15,6 +15,7 @@
 #include "platform/richtextbox.h"
 #include "platform/textdirection.h"
 #include "platform/windowutils.h"
+#include "support/hangguard.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"

@@ -19,6 +19,7 @@
 #include "platform/screenreader.h"
 #include "platform/richtextbox.h"
 #include "support/forgedpicture.h"
+#include "support/hangguard.h"
 #include "support/shippedlanguage.h"
 #include "support/metafiles.h"
 #include "support/smalldisk.h"

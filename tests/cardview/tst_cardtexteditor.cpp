@@ -9,6 +9,7 @@
 #include "platform/pastelimits.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "support/hangguard.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"

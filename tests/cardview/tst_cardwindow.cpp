@@ -14,6 +14,7 @@
 #include "platform/richtextbox.h"
 #include "platform/textdirection.h"
 #include "platform/windowutils.h"
+#include "support/hangguard.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"

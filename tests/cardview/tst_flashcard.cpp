@@ -15,6 +15,7 @@
 #include "platform/screenreader.h"
 #include "platform/textdirection.h"
 #include "platform/windowutils.h"
+#include "support/hangguard.h"
 #include "support/metafiles.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"

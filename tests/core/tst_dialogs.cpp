@@ -9,6 +9,7 @@
 #include "core/windowlook.h"
 #include "platform/screenreader.h"
 #include "platform/windowutils.h"
+#include "support/hangguard.h"
 #include "support/testpaths.h"
 
 #include <QAccessible>

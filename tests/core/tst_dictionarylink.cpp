@@ -4,6 +4,7 @@
 #include "core/formsize.h"
 #include "core/frmmorvikdictionary.h"
 #include "platform/prompt.h"
+#include "support/hangguard.h"
 #include "support/testdatafolder.h"
 
 #include <QClipboard>

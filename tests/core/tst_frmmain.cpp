@@ -4,6 +4,7 @@
 #include "core/frmmain.h"
 #include "core/languagetext.h"
 #include "platform/prompt.h"
+#include "support/hangguard.h"
 #include "support/nonplainfile.h"
 #include "support/testdatafolder.h"
 

@@ -10,6 +10,7 @@
 #include "platform/metafile.h"
 #include "platform/prompt.h"
 #include "platform/runningcopy.h"
+#include "support/hangguard.h"
 #include "support/metafiles.h"
 #include "support/nonplainfile.h"
 #include "support/smalldisk.h"

@@ -4,6 +4,7 @@
 #include "core/languagetext.h"
 #include "platform/filedialogs.h"
 #include "platform/toolkitlanguage.h"
+#include "support/hangguard.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 

@@ -13,6 +13,7 @@
 #include "platform/textdirection.h"
 #include "platform/shellapp.h"
 #include "support/fakehttpserver.h"
+#include "support/hangguard.h"
 #include "support/metafiles.h"
 #include "support/paintedtext.h"
 #include "support/screenshot.h"

@@ -2,6 +2,7 @@
 // package read back as Anki reads it (the zip, the media map and the collection's tables).
 #include "print/support_print.h"
 #include "support_export.h"
+#include "support/hangguard.h"
 #include "support/metafiles.h"
 #include "support/screenreaderlabels.h"
 #include "support/screenshot.h"

@@ -7,6 +7,7 @@
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
 #include "support/fakehttpserver.h"
+#include "support/hangguard.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_films.h"

@@ -8,6 +8,7 @@
 #include "library/grouphooks.h"
 #include "library/groupstore.h"
 #include "platform/prompt.h"
+#include "support/hangguard.h"
 #include "support/testdatafolder.h"
 #include "support_groups.h"
 

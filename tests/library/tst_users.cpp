@@ -20,6 +20,7 @@
 #include "platform/picturesaside.h"
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
+#include "support/hangguard.h"
 #include "support/metafiles.h"
 #include "support/paintedtext.h"
 #include "support/smalldisk.h"

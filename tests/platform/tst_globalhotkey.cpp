@@ -206,3 +206,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TstGlobalHotKey)
 #include "tst_globalhotkey.moc"
+#include "support/hangguard.h"

@@ -824,3 +824,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TstScreenReader)
 #include "tst_screenreader.moc"
+#include "support/hangguard.h"

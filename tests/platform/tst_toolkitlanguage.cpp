@@ -1,6 +1,7 @@
 #include "platform/textdirection.h"
 #include "platform/toolkitlanguage.h"
 #include "support_fontset.h"
+#include "support/hangguard.h"
 #include "support/paintedtext.h"
 
 #include <QApplication>

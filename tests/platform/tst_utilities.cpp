@@ -379,3 +379,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TstUtilities)
 #include "tst_utilities.moc"
+#include "support/hangguard.h"

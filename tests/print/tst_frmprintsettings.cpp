@@ -1,6 +1,7 @@
 // The print window: its options and defaults in both languages, the cards it selects, and the
 // whole road from Print to a PDF file, with the questions it asks answered in advance.
 #include "support_print.h"
+#include "support/hangguard.h"
 #include "support/screenreaderlabels.h"
 #include "support/shippedlanguage.h"
 

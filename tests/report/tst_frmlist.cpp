@@ -15,6 +15,7 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/windowutils.h"
+#include "support/hangguard.h"
 #include "support/paintedtext.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"

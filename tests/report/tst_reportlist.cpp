@@ -14,6 +14,7 @@
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "support/fakespeech.h"
+#include "support/hangguard.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"

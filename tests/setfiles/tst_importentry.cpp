@@ -1,3 +1,4 @@
+#include "support/hangguard.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support/screenshot.h"

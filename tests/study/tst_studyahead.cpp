@@ -12,6 +12,7 @@
 #include "core/serialdate.h"
 #include "platform/metafile.h"
 #include "platform/prompt.h"
+#include "support/hangguard.h"
 #include "support/metafiles.h"
 #include "support/testdatafolder.h"
 

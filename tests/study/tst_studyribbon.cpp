@@ -21,6 +21,7 @@
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
 
+#include "support/hangguard.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 

@@ -3,6 +3,7 @@
 #include "core/corehooks.h"
 #include "core/settingsstore.h"
 #include "platform/prompt.h"
+#include "support/hangguard.h"
 #include "support/testdatafolder.h"
 
 #include <QApplication>
