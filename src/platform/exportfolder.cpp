@@ -1014,14 +1014,26 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         return true;
     }
     file.cancelWriting();
-    // What moved goes back, as a start would put it back.
+    // What moved goes back, as a start would put it back. A private folder holding an earlier
+    // file that could not go back stays, with its list, for the next export into the folder or
+    // the next start: removing it would lose that file.
+    QStringList unsettled;
     for (const auto &[folder, list] : placedBeside) {
         const auto beside = m_besides.find(folder);
-        if (beside != m_besides.end())
-            settlePlaced(folder, beside->second->path() + QLatin1Char('/'), list, false);
+        if (beside != m_besides.end() &&
+            !settlePlaced(folder, beside->second->path() + QLatin1Char('/'), list, false))
+            unsettled << folder;
     }
-    settlePlaced(m_target, staged, placed, false);
+    const bool back = settlePlaced(m_target, staged, placed, false);
     passOnFailure();
+    for (const QString &folder : std::as_const(unsettled)) {
+        m_besides.at(folder)->release();
+        m_besides.erase(folder);
+    }
+    if (!back) {
+        m_staging->release();
+        m_staging.reset();
+    }
     discard();
     return false;
 }

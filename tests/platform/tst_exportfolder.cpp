@@ -20,9 +20,14 @@
 #include <cerrno>
 #include <optional>
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -194,6 +199,23 @@ bool killExport(const QString &folder, const QString &list, const QMap<QString, 
     return reached;
 }
 
+// From now on, in this process, every swap of two names (the step that puts an earlier file back
+// over the export's) fails as a failing disk would fail it.
+bool failSwaps()
+{
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args) + 4 * sizeof(__u64)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, RENAME_EXCHANGE, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 // An export of two files into folder, with its list at list; ready says whether it went well.
 bool exportInto(const QString &folder, const QString &list, bool ready = true)
 {
@@ -284,6 +306,38 @@ private slots:
 
         QVERIFY(!exportInto(folder, list,
                             failure != QLatin1String("not ready") && failure != QLatin1String("new folder")));
+        QCOMPARE(tree(dir.path()), before);
+    }
+
+    // An export that fails after it moved an earlier file aside, where that file cannot go back
+    // at once: the earlier file waits in the private folder, which stays for the next start (or
+    // export into the folder) to put it back.
+    void earlierFileThatCannotGoBackWaits()
+    {
+        QTemporaryDir dir;
+        const QString record = recordIn(dir);
+        ExportFolder::keepRecord(record);
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
+        const QString list = dir.filePath(QStringLiteral("lesson.txt"));
+        put(folder + QStringLiteral("/notes.txt"), "the user's");
+        put(folder + QStringLiteral("/All.MP3"), "old merge");               // moved aside first
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/audio/0001a.mp3"))); // then the export fails
+        put(list, "old list");
+        const QStringList before = tree(dir.path());
+
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(failSwaps() ? (exportInto(folder, list) ? 0 : 1) : 2);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            QSKIP("the system lets this process set no system-call filter");
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QCOMPARE(privateFoldersIn(folder).size(), 1);
+
+        ExportFolder::recoverRecorded();
         QCOMPARE(tree(dir.path()), before);
     }
 
