@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QRegularExpression>
 
+#include <optional>
+
 QString MediaStore::folderName(Folder folder)
 {
     switch (folder) {
@@ -180,6 +182,48 @@ void MediaStore::tidy()
     }
 }
 
+namespace {
+// What a set's rows name in its folders, in lower case, as the store finds them in any capitals:
+// the media columns' files, and the GUIDs of the files named after a card (side texts, in-text
+// clips).
+struct RowNames
+{
+    QSet<QString> names[4];
+    QSet<QString> guids;
+
+    explicit RowNames(int setId)
+    {
+        QSqlQuery q = Database::query(
+            QStringLiteral(
+                "SELECT guid, qnImage, ansImage, qnaudio, ansaudio, qnvideo, ansvideo FROM flashcard "
+                "WHERE libraryid=?"),
+            {setId});
+        while (q.next()) {
+            guids.insert(q.value(0).toString().toLower());
+            const std::pair<int, MediaStore::Folder> columns[] = {
+                {1, MediaStore::Image}, {2, MediaStore::Image}, {3, MediaStore::Audio},
+                {4, MediaStore::Audio}, {5, MediaStore::Video}, {6, MediaStore::Video}};
+            for (const auto &[column, folder] : columns) {
+                const QString name = q.value(column).toString();
+                if (!name.isEmpty())
+                    names[folder].insert(name.toLower());
+            }
+        }
+    }
+
+    // Whether the file of that lower-case name in the folder is one of the rows'.
+    bool name(MediaStore::Folder folder, const QString &lower) const
+    {
+        static const QRegularExpression textFile(QStringLiteral("^(?:qn|ans)([a-z]{16})\\.dat$"));
+        static const QRegularExpression clip(QStringLiteral("^text(?:qn|ans)([a-z]{16})_[0-9]+\\.mp3$"));
+        const QRegularExpressionMatch byGuid = folder == MediaStore::Text    ? textFile.match(lower)
+                                               : folder == MediaStore::Audio ? clip.match(lower)
+                                                                             : QRegularExpressionMatch();
+        return names[folder].contains(lower) || (byGuid.hasMatch() && guids.contains(byGuid.captured(1)));
+    }
+};
+} // namespace
+
 QStringList MediaStore::namedFilesBehindLinks(int setId)
 {
     const QString set = setFolder(setId);
@@ -193,42 +237,53 @@ QStringList MediaStore::namedFilesBehindLinks(int setId)
     }
     if (linked.isEmpty())
         return {};
-    // The rows' own names in lower case, as the store finds them in any capitals, and their GUIDs
-    // for the files named after a card (side texts, in-text clips).
-    QSet<QString> names[4];
-    QSet<QString> guids;
-    QSqlQuery q = Database::query(
-        QStringLiteral("SELECT guid, qnImage, ansImage, qnaudio, ansaudio, qnvideo, ansvideo FROM flashcard "
-                       "WHERE libraryid=?"),
-        {setId});
-    while (q.next()) {
-        guids.insert(q.value(0).toString().toLower());
-        const std::pair<int, Folder> columns[] = {{1, Image}, {2, Image}, {3, Audio},
-                                                  {4, Audio}, {5, Video}, {6, Video}};
-        for (const auto &[column, folder] : columns) {
-            const QString name = q.value(column).toString();
-            if (!name.isEmpty())
-                names[folder].insert(name.toLower());
-        }
-    }
-    q.finish();
-    static const QRegularExpression textFile(QStringLiteral("^(?:qn|ans)([a-z]{16})\\.dat$"));
-    static const QRegularExpression clip(QStringLiteral("^text(?:qn|ans)([a-z]{16})_[0-9]+\\.mp3$"));
-    QStringList found;
+    const RowNames own(setId);
+    struct Named
+    {
+        QString path;
+        QString folder; // where the link leads
+        QString lower;
+    };
+    QList<Named> found;
     for (const Folder f : std::as_const(linked)) {
         const QString dir = folderPath(setId, f);
+        const QString real = QFileInfo(dir).canonicalFilePath();
         const QStringList entries =
             QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &entry : entries) {
             const QString lower = entry.toLower();
-            const QRegularExpressionMatch byGuid = f == Text    ? textFile.match(lower)
-                                                   : f == Audio ? clip.match(lower)
-                                                                : QRegularExpressionMatch();
-            if (names[f].contains(lower) || (byGuid.hasMatch() && guids.contains(byGuid.captured(1))))
-                found << dir + entry;
+            if (own.name(f, lower))
+                found << Named{dir + entry, real, lower};
         }
     }
-    return found;
+    if (found.isEmpty())
+        return {};
+    // A folder of another set that leads to the same place (the same set imported twice, its
+    // media kept in one folder): the files that set's rows name there stay.
+    QList<int> others;
+    QSqlQuery q = Database::query(QStringLiteral("SELECT id FROM libraries WHERE id<>?"), {setId});
+    while (q.next())
+        others << q.value(0).toInt();
+    q.finish();
+    for (const int other : std::as_const(others)) {
+        std::optional<RowNames> rows;
+        for (const Folder f : {Image, Audio, Video, Text}) {
+            const QString real = QFileInfo(folderPath(other, f)).canonicalFilePath();
+            if (real.isEmpty())
+                continue;
+            found.removeIf([&](const Named &named) {
+                if (named.folder != real)
+                    return false;
+                if (!rows)
+                    rows.emplace(other);
+                return rows->name(f, named.lower);
+            });
+        }
+    }
+    QStringList paths;
+    for (const Named &named : std::as_const(found))
+        paths << named.path;
+    return paths;
 }
 
 void MediaStore::removeSetFolder(int setId, const QStringList &namedBehindLinks)

@@ -552,17 +552,20 @@ private Q_SLOTS:
 
     // A set whose media are kept elsewhere through a link (its folder, or its picture folder):
     // deleting it takes the files its cards name there, in whatever capitals, and the link, and
-    // leaves every other file of that folder.
+    // leaves every other file of that folder, and those another set's cards name there too.
     void deleteSetBehindLink_data()
     {
         QTest::addColumn<bool>("wholeFolder");
-        QTest::newRow("the set's folder is a link") << true;
-        QTest::newRow("its picture folder is a link") << false;
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("the set's folder is a link") << true << false;
+        QTest::newRow("its picture folder is a link") << false << false;
+        QTest::newRow("another set's picture folder leads there too") << false << true;
     }
 
     void deleteSetBehindLink()
     {
         QFETCH(bool, wholeFolder);
+        QFETCH(bool, shared);
         TestDataFolder data;
         const int set = data.addUserAndSet();
         QTemporaryDir disk;
@@ -570,6 +573,19 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(wholeFolder ? QFileInfo(folder).path() : folder));
         QVERIFY(QFile::link(disk.path(), wholeFolder ? folder : folder + QStringLiteral("/image")));
         SetStore::makeMediaFolders(set);
+        if (shared) {
+            // The same set imported twice, both keeping their pictures in one folder.
+            const int twin =
+                SetStore::createSet(appState().UserId(), QStringLiteral("Twin"), QString(), QString());
+            const QString twinFolder = QDir::cleanPath(SetStore::mediaFolder(twin));
+            QDir().rmdir(twinFolder + QStringLiteral("/image"));
+            QVERIFY(QDir().mkpath(twinFolder));
+            QVERIFY(QFile::link(disk.path(), twinFolder + QStringLiteral("/image")));
+            Database::exec(
+                QStringLiteral("INSERT INTO flashcard(libraryid,userid,guid,qnImage,qnrtext) "
+                               "VALUES(?,?,'HHHHHHHHHHHHHHHH','QnImageGGGGGGGGGGGGGGGG.png','File')"),
+                {twin, appState().UserId()});
+        }
         Database::exec(QStringLiteral("INSERT INTO flashcard(libraryid,userid,guid,qnImage,ansaudio,qnrtext) "
                                       "VALUES(?,?,'GGGGGGGGGGGGGGGG','qnImageGGGGGGGGGGGGGGGG.png',"
                                       "'AnsAudioGGGGGGGGGGGGGGGG.mp3','File')"),
@@ -581,9 +597,11 @@ private Q_SLOTS:
             return name.startsWith(QLatin1String("image/")) ? disk.filePath(name.mid(6))
                                                             : folder + QLatin1Char('/') + name;
         };
-        const QStringList sets{"image/QNIMAGEGGGGGGGGGGGGGGGG.PNG", "audio/AnsAudioGGGGGGGGGGGGGGGG.mp3",
-                               "audio/textQnGGGGGGGGGGGGGGGG_1.mp3", "text/qnGGGGGGGGGGGGGGGG.dat"};
+        QStringList sets{"image/QNIMAGEGGGGGGGGGGGGGGGG.PNG", "audio/AnsAudioGGGGGGGGGGGGGGGG.mp3",
+                         "audio/textQnGGGGGGGGGGGGGGGG_1.mp3", "text/qnGGGGGGGGGGGGGGGG.dat"};
         QStringList users{"image/holiday.jpg", "image/qnImageHHHHHHHHHHHHHHHH.png"};
+        if (shared)
+            users << sets.takeFirst();
         if (wholeFolder)
             users << "notes.txt"
                   << "audio/mine.mp3"
