@@ -1,5 +1,7 @@
 #include "refusedpictures.h"
 
+#include "picture.h"
+
 #include <QList>
 #include <QMutex>
 
@@ -27,4 +29,15 @@ void RefusedPictures::clear()
 {
     const QMutexLocker locker(&s_lock);
     s_refused.clear();
+}
+
+QImage RefusedPictures::readFile(const QString &path)
+{
+    const PictureSource source = PictureSource::ofFile(path);
+    if (path.isEmpty() || contains(source))
+        return QImage();
+    QImage picture = LoadImageFile(path);
+    if (picture.isNull())
+        add(source);
+    return picture;
 }

@@ -626,6 +626,19 @@ private slots:
         QVERIFY(p.file("ap" + bad.guid + ".png").isEmpty());
         QVERIFY(p.file("bp" + bad.guid + ".png").isEmpty());
         QVERIFY(p.file("bp" + worse.guid + ".png").isEmpty());
+        // The next export names the same pictures without drawing those found unreadable again:
+        // only the one that draws, to judge it and for the package.
+        const QStringList said = messages();
+        const QString next = out.filePath(QStringLiteral("again.apkg"));
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            return q.kind == Prompt::SaveFile ? QVariant(next) : QVariant(6);
+        });
+        const int again = MetafileReader::drawerRuns();
+        window()->CmdPrint_Click();
+        QCOMPARE(messages(), said);
+        QCOMPARE(MetafileReader::drawerRuns(), again + 2);
+        QVERIFY(QFile::exists(next));
     }
 
     // A picture the run reads (a metafile drawn by its own program, for seconds) is waited for
