@@ -25,12 +25,6 @@ void RefusedPictures::add(const PictureSource &source)
         s_refused.removeFirst();
 }
 
-void RefusedPictures::clear()
-{
-    const QMutexLocker locker(&s_lock);
-    s_refused.clear();
-}
-
 QImage RefusedPictures::readFile(const QString &path)
 {
     const PictureSource source = PictureSource::ofFile(path);

@@ -15,7 +15,6 @@ public:
 
     static bool contains(const PictureSource &source);
     static void add(const PictureSource &source);
-    static void clear();
     // A picture file as LoadImageFile reads it, but not read again while it is known not to be
     // shown; one that cannot be read is remembered. Null for either, and for no path.
     static QImage readFile(const QString &path);
