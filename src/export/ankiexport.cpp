@@ -138,8 +138,10 @@ std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bo
     for (const auto &[path, drawn] : drawings) {
         while (drawn.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
             if (goOn && !goOn()) {
+                // The drawings under way end before the pool goes, with the window painting.
                 drawers.clear();
-                return std::nullopt; // the drawings under way end before the pool goes
+                AsideWork::waitUntil([&drawers] { return drawers.waitForDone(0); });
+                return std::nullopt;
             }
         }
         if (!drawn.get())
@@ -249,6 +251,9 @@ void AnkiExport::dropReads()
 
 bool AnkiExport::savesDone()
 {
+    // A picture still read ahead after a stop may be a metafile drawn for seconds: the window goes
+    // on painting meanwhile.
+    AsideWork::waitUntil([this] { return m_savers->waitForDone(0); });
     m_savers->waitForDone();
     return !m_saveFailed;
 }
