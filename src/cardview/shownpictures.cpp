@@ -1,7 +1,5 @@
 #include "shownpictures.h"
 
-#include "platform/refusedpictures.h"
-
 #include <QCoreApplication>
 
 namespace {
@@ -23,11 +21,4 @@ ShownPictures *ShownPictures::instance()
     if (!s_instance->parent() && QCoreApplication::instance())
         s_instance->setParent(QCoreApplication::instance());
     return s_instance;
-}
-
-void ShownPictures::clear()
-{
-    RefusedPictures::clear();
-    if (s_instance)
-        s_instance->forgetKept();
 }

@@ -18,8 +18,6 @@ public:
     static Look look(const QString &path) { return instance()->ofFile(path); }
     // The sender of `drawn`, living on the window's thread.
     static ShownPictures *instance();
-    // Forgets the pictures kept, and those that could not be shown.
-    static void clear();
 
 private:
     ShownPictures();

@@ -8,6 +8,7 @@
 #include "platform/metafile.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
+#include "platform/refusedpictures.h"
 #include "platform/wholefile.h"
 #include "print/cardsiderenderer.h"
 
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QSet>
 #include <QThread>
 
 #include <chrono>
@@ -103,6 +105,8 @@ std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bo
     drawers.setMaxThreadCount(
         qBound(1, QThread::idealThreadCount(), BudgetMb / megabytes(MetafileReader::MaxReadBytes)));
     std::map<QString, std::shared_future<bool>> drawings;
+    // Those named: the memory of refused pictures lets the oldest go.
+    QSet<QString> unreadable;
     for (int i = m_start; i <= m_end; ++i) {
         const PrintCard &card = m_cards.at(i - 1);
         for (const PrintSide side : {PrintSide::A, PrintSide::B}) {
@@ -115,30 +119,37 @@ std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bo
             pictures.append(
                 {QStringLiteral("%1 (%2)").arg(card.flashcardnumber).arg(side == PrintSide::A ? 'A' : 'B'),
                  path});
-            if (m_unreadable.contains(path) || drawings.count(path))
+            if (unreadable.contains(path) || drawings.count(path))
                 continue;
-            if (MetafileReader::kindOfFile(path) != MetafileReader::Kind::NotMetafile) {
+            const PictureSource source = PictureSource::ofFile(path);
+            if (RefusedPictures::contains(source)) {
+                unreadable.insert(path);
+            } else if (MetafileReader::kindOfFile(path) != MetafileReader::Kind::NotMetafile) {
                 auto promise = std::make_shared<std::promise<bool>>();
                 drawings[path] = promise->get_future().share();
-                drawers.start([promise, path] { promise->set_value(!LoadImageFile(path).isNull()); });
+                drawers.start(
+                    [promise, path] { promise->set_value(!RefusedPictures::readFile(path).isNull()); });
             } else if (PictureCost(path) == 0) {
-                m_unreadable.insert(path);
+                RefusedPictures::add(source);
+                unreadable.insert(path);
             }
         }
     }
     for (const auto &[path, drawn] : drawings) {
         while (drawn.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
             if (goOn && !goOn()) {
+                // The drawings under way end before the pool goes, with the window painting.
                 drawers.clear();
-                return std::nullopt; // the drawings under way end before the pool goes
+                AsideWork::waitUntil([&drawers] { return drawers.waitForDone(0); });
+                return std::nullopt;
             }
         }
         if (!drawn.get())
-            m_unreadable.insert(path);
+            unreadable.insert(path);
     }
     QStringList found;
     for (const Shown &picture : pictures) {
-        if (m_unreadable.contains(picture.path))
+        if (unreadable.contains(picture.path))
             found << picture.name;
     }
     return found;
@@ -146,7 +157,7 @@ std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bo
 
 qint64 AnkiExport::readCost(const QString &path) const
 {
-    if (m_unreadable.contains(path))
+    if (RefusedPictures::contains(PictureSource::ofFile(path)))
         return 0;
     if (MetafileReader::kindOfFile(path) != MetafileReader::Kind::NotMetafile)
         return MetafileReader::MaxReadBytes;
@@ -194,16 +205,14 @@ QImage AnkiExport::ownPicture(int position, PrintSide side)
         m_budget.release(SaveReserveMb);
         m_readCosts[i] = cost;
         auto promise = std::make_shared<std::promise<QImage>>();
-        m_reads[i] = {path, promise->get_future().share()};
-        m_savers->start([promise, path] { promise->set_value(LoadImageFile(path)); });
+        m_reads[i] = promise->get_future().share();
+        m_savers->start([promise, path] { promise->set_value(RefusedPictures::readFile(path)); });
     }
-    QString path;
     QImage read;
     if (const auto it = m_reads.find(position); it != m_reads.end()) {
-        path = it->second.path;
         // The window goes on painting while a picture is still being read (a metafile is drawn
         // by a program of its own, for up to seconds).
-        const std::shared_future<QImage> picture = it->second.picture;
+        const std::shared_future<QImage> picture = it->second;
         AsideWork::waitUntil(
             [&picture] { return picture.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         read = picture.get();
@@ -212,14 +221,12 @@ QImage AnkiExport::ownPicture(int position, PrintSide side)
         const QString &name = m_cards.at(position - 1).picture(side);
         if (name.isEmpty())
             return QImage();
-        path = MediaStore::findFile(m_setId, MediaStore::Image, name);
-        if (m_unreadable.contains(path))
+        const QString path = MediaStore::findFile(m_setId, MediaStore::Image, name);
+        if (RefusedPictures::contains(PictureSource::ofFile(path)))
             return QImage();
-        read = AsideWork::read([path] { return LoadImageFile(path); }).value_or(QImage());
+        read = AsideWork::read([path] { return RefusedPictures::readFile(path); }).value_or(QImage());
     }
-    // Another side showing the same file is not drawn again.
-    if (read.isNull())
-        m_unreadable.insert(path);
+    // Another side showing the same file is not drawn again: the reads remember it.
     return read;
 }
 
@@ -235,7 +242,7 @@ void AnkiExport::readDrawn(int position)
 void AnkiExport::dropReads()
 {
     for (auto &[position, read] : m_reads)
-        read.picture.wait();
+        read.wait();
     m_reads.clear();
     for (const auto &[position, cost] : m_readCosts)
         m_budget.release(cost);
@@ -244,6 +251,9 @@ void AnkiExport::dropReads()
 
 bool AnkiExport::savesDone()
 {
+    // A picture still read ahead after a stop may be a metafile drawn for seconds: the window goes
+    // on painting meanwhile.
+    AsideWork::waitUntil([this] { return m_savers->waitForDone(0); });
     m_savers->waitForDone();
     return !m_saveFailed;
 }

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QSemaphore>
-#include <QSet>
 #include <QThreadPool>
 #include <QString>
 #include <QStringList>
@@ -74,7 +73,8 @@ public:
     // The cards between start and end whose own pictures are there but cannot be decoded within
     // the picture bounds: "number (side)" each, in card order. Pictures are judged by their
     // headers, metafiles by drawing them (several at once, on workers; goOn is asked meanwhile,
-    // and false stops the check: nothing). The run leaves those pictures out, undrawn.
+    // and false stops the check: nothing) unless they were found unreadable before
+    // (RefusedPictures). The run leaves those pictures out, undrawn.
     std::optional<QStringList> unreadablePictures(const std::function<bool()> &goOn = {});
 
     // The two passes over the positions. progress(percent) is called after each card's pictures,
@@ -136,13 +136,6 @@ private:
     QSemaphore m_budget{BudgetMb};
     std::map<int, int> m_readCosts; // megabytes each read ahead holds until it is drawn
     std::atomic<bool> m_saveFailed{false};
-    struct Read
-    {
-        QString path;
-        std::shared_future<QImage> picture;
-    };
-    std::map<int, Read> m_reads; // by position, for the pass under way
-    // Picture files found unreadable: never read again in this run.
-    QSet<QString> m_unreadable;
+    std::map<int, std::shared_future<QImage>> m_reads; // by position, for the pass under way
     PrintSide m_readSide = PrintSide::A;
 };

@@ -24,15 +24,8 @@ QString PicturePicker::askFile(QWidget *parent, const QString &title)
 
 QImage PicturePicker::fromFile(const QString &path)
 {
-    const PictureSource source = PictureSource::ofFile(path);
-    if (path.isEmpty() || RefusedPictures::contains(source))
-        return QImage();
-    const std::optional<QImage> picture = AsideWork::read([path] { return LoadImageFile(path); });
-    if (!picture)
-        return QImage();
-    if (picture->isNull())
-        RefusedPictures::add(source);
-    return fitted(*picture);
+    const std::optional<QImage> picture = AsideWork::read([path] { return RefusedPictures::readFile(path); });
+    return picture ? fitted(*picture) : QImage();
 }
 
 QImage PicturePicker::fitted(const QImage &picture)

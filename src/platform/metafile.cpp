@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QMimeData>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -378,33 +377,6 @@ QImage MetafileReader::read(const QByteArray &bytes)
         return readWmf(bytes);
     const DrawingDeadline deadline(MaxMilliseconds);
     return readEmf(bytes, deadline);
-}
-
-QList<QByteArray> MetafileReader::metafilesOf(const QMimeData *data)
-{
-    QList<QByteArray> found;
-    if (!data)
-        return found;
-    // Windows metafiles first, then enhanced ones, under the names desktops and office programs
-    // give them.
-    const QStringList formats = data->formats();
-    for (const char *kind : {"wmf", "emf"}) {
-        for (const QString &format : formats) {
-            if (format.toLower().contains(QLatin1String(kind)))
-                found << data->data(format);
-        }
-    }
-    return found;
-}
-
-QImage MetafileReader::firstDrawn(const QList<QByteArray> &metafiles)
-{
-    for (const QByteArray &bytes : metafiles) {
-        const QImage picture = read(bytes);
-        if (!picture.isNull())
-            return picture;
-    }
-    return QImage();
 }
 
 int MetafileReader::drawerRuns()

@@ -2,12 +2,9 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QList>
 
 #include "metafilebounds.h"
 #include "picture.h"
-
-class QMimeData;
 
 // Windows metafiles drawn into a picture: WMF (placeable or standard) through libwmf, EMF through
 // libemf2svg, whose SVG Qt draws. A null image means "no picture".
@@ -48,12 +45,6 @@ public:
     // (PicturesAside draws the pictures windows show on workers, AsideWork waits for a command's
     // drawing while the window goes on painting).
     static QImage read(const QByteArray &bytes);
-    // The metafiles that a drop or the clipboard carries, in the order they are tried: WMF first.
-    static QList<QByteArray> metafilesOf(const QMimeData *data);
-    // The first of them that draws; null when there is none.
-    static QImage firstDrawn(const QList<QByteArray> &metafiles);
-    static QImage fromMimeData(const QMimeData *data) { return firstDrawn(metafilesOf(data)); }
-
     // The drawer program: "drawmetafile" beside the running program, unless the environment's
     // QUENDAL_METAFILE_DRAWER names another (the tests, which do not run from the program's folder).
     static QString drawerProgram();

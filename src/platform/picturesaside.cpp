@@ -120,11 +120,6 @@ PicturesAside::Look PicturesAside::look(const PictureSource &source, const QByte
     return {State::Shown, picture};
 }
 
-void PicturesAside::forgetKept()
-{
-    d->kept.clear();
-}
-
 void PicturesAside::forgetFile(const QString &path)
 {
     d->kept.removeIf([&path](const Kept &kept) { return kept.source.path == path; });

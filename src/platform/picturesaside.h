@@ -49,8 +49,6 @@ public:
     Look ofFile(const QString &path);
     // The same for picture bytes that have no file.
     Look ofBytes(const QByteArray &bytes);
-    // Forgets the pictures kept.
-    void forgetKept();
     // Forgets what was read of a file that the program has just written again: a file written
     // twice within the clock's step keeps its time of change, and often its size.
     void forgetFile(const QString &path);

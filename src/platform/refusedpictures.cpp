@@ -1,5 +1,7 @@
 #include "refusedpictures.h"
 
+#include "picture.h"
+
 #include <QList>
 #include <QMutex>
 
@@ -23,8 +25,13 @@ void RefusedPictures::add(const PictureSource &source)
         s_refused.removeFirst();
 }
 
-void RefusedPictures::clear()
+QImage RefusedPictures::readFile(const QString &path)
 {
-    const QMutexLocker locker(&s_lock);
-    s_refused.clear();
+    const PictureSource source = PictureSource::ofFile(path);
+    if (path.isEmpty() || contains(source))
+        return QImage();
+    QImage picture = LoadImageFile(path);
+    if (picture.isNull())
+        add(source);
+    return picture;
 }

@@ -31,14 +31,9 @@ CardSideRenderer::Picture readPicture(const QString &path, QSize box)
     CardSideRenderer::Picture read;
     // A picture that could not be shown (a metafile that ran to its bound, perhaps) is not drawn
     // again on every page that holds it, nor at the next print.
-    const PictureSource source = PictureSource::ofFile(path);
-    if (path.isEmpty() || RefusedPictures::contains(source))
+    QImage picture = RefusedPictures::readFile(path);
+    if (picture.isNull())
         return read;
-    QImage picture = LoadImageFile(path);
-    if (picture.isNull()) {
-        RefusedPictures::add(source);
-        return read;
-    }
     read.natural = picture.size();
     const QSize target = CardSideRenderer::fit(picture.size(), box).size().toSize();
     if (picture.format() != QImage::Format_RGB32)

@@ -27,6 +27,7 @@
 #include "print/cardsiderenderer.h"
 #include "print/printselection.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -110,6 +111,15 @@ Card addAnkiCard(const QString &a, const QString &b, const QString &pictureA = Q
     const QVariantList row =
         *Database::values(QStringLiteral("SELECT guid, flashcardnumber FROM flashcard WHERE id=?"), {id}, 2);
     return {id, row.at(0).toString(), row.at(1).toInt()};
+}
+
+// A picture of the set's own, by its file name.
+QString addSetPicture(const QString &name, const QByteArray &bytes)
+{
+    const QString path = MediaStore::filePath(appState().LibraryId(), MediaStore::Image, name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeFile(path, bytes);
+    return name;
 }
 
 QString picturePiece(const QString &name)
@@ -592,17 +602,11 @@ private slots:
     // sides show it.
     void metafilePictures()
     {
-        const int set = appState().LibraryId();
-        const auto metafile = [set](const QString &name, const QByteArray &bytes) {
-            const QString path = MediaStore::filePath(set, MediaStore::Image, name);
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            writeFile(path, bytes);
-            return name;
-        };
         const QString drawn =
-            metafile(QStringLiteral("drawn.wmf"),
-                     Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100)));
-        const QString crashing = metafile(QStringLiteral("crashing.wmf"), Metafiles::wmfCrashingItsReader());
+            addSetPicture(QStringLiteral("drawn.wmf"),
+                          Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100)));
+        const QString crashing =
+            addSetPicture(QStringLiteral("crashing.wmf"), Metafiles::wmfCrashingItsReader());
         const Card good = addAnkiCard(QStringLiteral("one"), QStringLiteral("uno"), {}, drawn);
         const Card bad = addAnkiCard(QStringLiteral("two"), QStringLiteral("dos"), crashing, crashing);
         const Card worse = addAnkiCard(QStringLiteral("three"), QStringLiteral("tres"), {}, crashing);
@@ -626,6 +630,19 @@ private slots:
         QVERIFY(p.file("ap" + bad.guid + ".png").isEmpty());
         QVERIFY(p.file("bp" + bad.guid + ".png").isEmpty());
         QVERIFY(p.file("bp" + worse.guid + ".png").isEmpty());
+        // The next export names the same pictures without drawing those found unreadable again:
+        // only the one that draws, to judge it and for the package.
+        const QStringList said = messages();
+        const QString next = out.filePath(QStringLiteral("again.apkg"));
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            return q.kind == Prompt::SaveFile ? QVariant(next) : QVariant(6);
+        });
+        const int again = MetafileReader::drawerRuns();
+        window()->CmdPrint_Click();
+        QCOMPARE(messages(), said);
+        QCOMPARE(MetafileReader::drawerRuns(), again + 2);
+        QVERIFY(QFile::exists(next));
     }
 
     // A picture the run reads (a metafile drawn by its own program, for seconds) is waited for
@@ -633,10 +650,8 @@ private slots:
     void runReadsPicturesAside()
     {
         const int set = appState().LibraryId();
-        const QString path = MediaStore::filePath(set, MediaStore::Image, QStringLiteral("slow.wmf"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        writeFile(path, Metafiles::slowWmf());
-        addAnkiCard(QStringLiteral("word"), QStringLiteral("meaning"), {}, QStringLiteral("slow.wmf"));
+        addAnkiCard(QStringLiteral("word"), QStringLiteral("meaning"), {},
+                    addSetPicture(QStringLiteral("slow.wmf"), Metafiles::slowWmf()));
         PrintOptions o;
         o.plainTexts = true;
         QTemporaryDir folder;
@@ -659,6 +674,56 @@ private slots:
         QCOMPARE(run.AnkiMediaMap().size(), 1);
         QVERIFY2(!run.AnkiMediaMap().first().startsWith(QLatin1String("bp")),
                  qPrintable(run.AnkiMediaMap().first()));
+    }
+
+    // A stop while metafiles are still being drawn waits for those drawings with the window
+    // painting: before the run, while its pictures are judged, and in the run, while the next
+    // pictures are read ahead.
+    void stopWhileDrawing_data()
+    {
+        QTest::addColumn<bool>("inTheRun");
+        QTest::newRow("judging the pictures") << false;
+        QTest::newRow("reading ahead") << true;
+    }
+
+    void stopWhileDrawing()
+    {
+        QFETCH(bool, inTheRun);
+        const int set = appState().LibraryId();
+        QByteArray small;
+        {
+            QBuffer buffer(&small);
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+        }
+        addAnkiCard(QStringLiteral("one"), QStringLiteral("uno"), {},
+                    addSetPicture(QStringLiteral("small.png"), small));
+        const QString slow = addSetPicture(QStringLiteral("slow.wmf"), Metafiles::slowWmf());
+        addAnkiCard(QStringLiteral("two"), QStringLiteral("dos"), {}, slow);
+        addAnkiCard(QStringLiteral("three"), QStringLiteral("tres"), {}, slow);
+        PrintOptions o;
+        o.plainTexts = true;
+        QTemporaryDir folder;
+        AnkiExport::Options options;
+        options.sideA = false;
+        AnkiExport run(options, PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1,
+                       3, set, folder.path());
+        bool stopped = false;
+        bool paintedAfterTheStop = false;
+        QObject row; // a timer left when the row ends goes with it
+        const auto stop = [&] {
+            if (!stopped)
+                QTimer::singleShot(0, &row, [&] { paintedAfterTheStop = true; });
+            stopped = true;
+            return false;
+        };
+        if (inTheRun)
+            QCOMPARE(run.renderSides([&](int) { return stop(); }), AnkiExport::Stopped);
+        else
+            QVERIFY(!run.unreadablePictures(stop));
+        QVERIFY(stopped);
+        QVERIFY(paintedAfterTheStop);
     }
 
     // An empty choice says so and leaves the window open; the next click starts again; the

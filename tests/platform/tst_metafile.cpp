@@ -1,6 +1,7 @@
 // Windows metafiles read as pictures: the size they are drawn at, what they show, and what is
 // refused.
 #include "platform/metafile.h"
+#include "platform/pasteddata.h"
 #include "platform/picture.h"
 #include "support/metafiles.h"
 
@@ -149,17 +150,17 @@ private Q_SLOTS:
 
     // Drops and the clipboard carry metafiles under the names desktops and office programs give
     // them; a WMF comes first, as on the system the format comes from.
-    void fromMimeData()
+    void pasted()
     {
         QMimeData data;
         data.setData(QStringLiteral("application/x-openoffice-emf;windows_formatname=\"Image EMF\""),
                      emf(QRect(0, 0, 30, 20), emfColours(30, 20)));
-        QCOMPARE(MetafileReader::fromMimeData(&data).size(), QSize(30, 20));
+        QCOMPARE(PastedData::picture(&data).image.size(), QSize(30, 20));
         data.setData(QStringLiteral("image/x-wmf"), placeableWmf(40, 20, 96, wmfColours(40, 20)));
-        QCOMPARE(MetafileReader::fromMimeData(&data).size(), QSize(40, 20));
+        QCOMPARE(PastedData::picture(&data).image.size(), QSize(40, 20));
         QMimeData none;
         none.setData(QStringLiteral("image/x-emf"), QByteArray("not a metafile"));
-        QVERIFY(MetafileReader::fromMimeData(&none).isNull());
+        QVERIFY(PastedData::picture(&none).image.isNull());
     }
 };
 
