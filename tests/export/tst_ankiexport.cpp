@@ -661,7 +661,9 @@ private slots:
                        1, set, folder.path());
         bool painted = false;
         bool paintedBeforeTheCard = false;
-        QTimer::singleShot(0, [&] { painted = true; });
+        // Bound to this test's own object: a failing check leaves no timer writing into its frame.
+        QObject context;
+        QTimer::singleShot(0, &context, [&] { painted = true; });
         const int runs = MetafileReader::drawerRuns();
         QCOMPARE(run.renderSides([&](int) {
             paintedBeforeTheCard = paintedBeforeTheCard || painted;
