@@ -43,7 +43,8 @@ public:
     // Starts program (a path) with its arguments (each one argument, never through a shell) in
     // workingFolder, reading from and writing to /dev/null unless options say otherwise. The
     // program ends when the keeper does, also when the keeper is killed. False when no process
-    // could be made.
+    // could be made. The system tells the keeper of its parent's end when the thread that started
+    // it ends: start and wait on a thread that outlives the run.
     bool start(const QString &program, const QStringList &arguments, const QString &workingFolder,
                const Options &options);
     bool start(const QString &program, const QStringList &arguments, const QString &workingFolder);
