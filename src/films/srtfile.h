@@ -39,12 +39,13 @@ public:
     static bool endsInsideCharacter(QByteArrayView head, QByteArrayView tail, qint64 size);
 
     // The cues of a subtitle text in file order, at most MaxChunks. The text is taken line by
-    // line (CR LF, LF or CR): a time line, then its text lines up to a blank line that follows
-    // one of them, or up to the next time line; blank lines before the first text line begin the
-    // text with as many line breaks. Number lines and blank lines may be missing; a cue without
-    // text or with a time that cannot be read is passed over. A cue of three lines or more that
-    // begins with a line of text keeps two lines: the second and third are joined by a blank. A
-    // cue's text keeps at most MaxCueChars characters.
+    // line (CR LF, LF or CR): a time line, then its text lines up to the next cue's number and
+    // time line, blank lines among them and none at their end; blank lines before the first text
+    // line begin the text with as many line breaks. Number lines and blank lines may be missing;
+    // in a file without number lines, a line of digits is the next cue's number only after a
+    // blank line. A cue without text or with a time that cannot be read is passed over. A cue of
+    // three lines or more that begins with a line of text keeps two lines: the second and third
+    // are joined by a blank. A cue's text keeps at most MaxCueChars characters.
     static QList<SrtChunk> GetChunk(const QString &text);
 
     // A time stamp (hh:mm:ss,mmm; a full stop also separates the fraction) in seconds, to the

@@ -89,8 +89,8 @@ public:
     // The same on UTF-8 bytes where they stand; false (the bytes then half done) when a lower
     // case letter needs another number of bytes.
     static bool lowerUtf8InPlace(QByteArray &bytes);
-    // Cuts a subtitle text before its last cue when nothing (no blank line after a line of its
-    // text) ended that cue.
+    // Cuts a subtitle text before its last cue, whose text runs to the end of the text: for a
+    // text cut short, whose last cue the player leaves out.
     static void dropOpenCue(QByteArray &text);
     // Whether the len bytes at `at` are a whole word: no letter right before or after them.
     static bool isWholeWord(QByteArrayView text, qsizetype at, qsizetype len);

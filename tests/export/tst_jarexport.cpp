@@ -20,6 +20,7 @@
 #include "support/screenreaderlabels.h"
 #include "support/shippedlanguage.h"
 #include "support/smalldisk.h"
+#include "support/temporaryfolder.h"
 #include "support/testdatafolder.h"
 
 #include <QCheckBox>
@@ -153,24 +154,11 @@ qsizetype scratchFolders()
 class OwnTempFolder
 {
 public:
-    OwnTempFolder()
-        : m_before(qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt)
-    {
-        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
-    }
-    ~OwnTempFolder()
-    {
-        if (m_before)
-            qputenv("TMPDIR", *m_before);
-        else
-            qunsetenv("TMPDIR");
-    }
-    OwnTempFolder(const OwnTempFolder &) = delete;
-    OwnTempFolder &operator=(const OwnTempFolder &) = delete;
+    OwnTempFolder() : m_at(m_dir.path()) {}
 
 private:
     QTemporaryDir m_dir;
-    std::optional<QByteArray> m_before;
+    TemporaryFolderAt m_at;
 };
 
 class TstJarExport : public QObject

@@ -57,7 +57,7 @@ void shotOf(QWidget &w, const QString &name)
 }
 
 // Playing in earnest: the film is loaded and its position moves (a seek before that is lost).
-#define waitPlaying(m) QTRY_VERIFY_WITH_TIMEOUT((m)->isPlaying() && (m)->MPlayer->position() > 0, 15000)
+#define waitPlaying(m) QTRY_VERIFY_WITH_TIMEOUT((m)->isPlaying() && (m)->MPlayer->position() > 0, HangGuardMs)
 
 QString bandText(FrmMovie *m)
 {
@@ -235,10 +235,10 @@ private Q_SLOTS:
 
         // The last cue shows too.
         m->setPosition(15);
-        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("The last cue"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("The last cue"), HangGuardMs);
         // Back into an earlier cue.
         m->setPosition(8.5);
-        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Second cue"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Second cue"), HangGuardMs);
 
         // The cue buttons: the previous cue's start, just past the next cue's start.
         m->CmdBackChunk_Click();
@@ -325,7 +325,7 @@ private Q_SLOTS:
         check(67);
         QVERIFY(m->width() >= 533 && m->height() >= 400);
         m->setPosition(3);
-        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Hello there"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("Hello there"), HangGuardMs);
         shotOf(*m, QStringLiteral("player-windowed"));
         m->CmdFullScreen_Click();
         QTRY_VERIFY(m->isFullScreen());
@@ -584,7 +584,7 @@ private Q_SLOTS:
         m->MPlayer->pause();
         m->ChunkList = {SrtChunk{1, 30, QStringLiteral("<b>سلام</b> دنیا\r\nخط دوم")}};
         m->setPosition(2);
-        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("سلام دنیا\r\nخط دوم"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(bandText(m), QStringLiteral("سلام دنیا\r\nخط دوم"), HangGuardMs);
         shotOf(*m, QStringLiteral("player-persian"));
         useShippedLanguage(QStringLiteral("en"));
     }

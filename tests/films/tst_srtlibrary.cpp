@@ -598,9 +598,9 @@ private Q_SLOTS:
         QVERIFY(m->subtitle()->isVisible());
         QVERIFY(m->findChild<QLabel *>(QStringLiteral("LblChunk"))->isVisible());
         // From a second before the cue; paused once past the second after its end, in the middle.
-        QTRY_VERIFY_WITH_TIMEOUT(m->isPlaying() && m->position() >= 4.0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isPlaying() && m->position() >= 4.0, HangGuardMs);
         QVERIFY(m->position() < 6.0);
-        QTRY_VERIFY_WITH_TIMEOUT(!m->Timer1.isActive(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m->Timer1.isActive(), HangGuardMs);
         QVERIFY(!m->isPlaying());
         // The first match too starts there: the seconds before it were never seen or heard.
         for (const auto &[p, shown] : std::as_const(positions))
@@ -610,7 +610,7 @@ private Q_SLOTS:
         QCOMPARE(m->subtitle()->RTB->Text(), QStringLiteral("A cat")); // the cue at rest in the band
         shot(*m, QStringLiteral("player-film-match"));
         m->CmdNext_Click();
-        QTRY_VERIFY_WITH_TIMEOUT(m->isPlaying() && m->position() >= 11.0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isPlaying() && m->position() >= 11.0, HangGuardMs);
         QCOMPARE(m->matchCounter(), QStringLiteral("2 (2)"));
         // A film opened by hand ends the match browsing.
         m->OpenMovie(dir.filePath(QStringLiteral("talk.avi")));

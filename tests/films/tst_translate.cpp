@@ -339,7 +339,7 @@ private Q_SLOTS:
         const QString message = GetLangText(key);
         QVERIFY(!message.isEmpty() && message != QLatin1String("??"));
         const QString expected = message.contains(QLatin1String("%1")) ? message.arg(bound) : message + bound;
-        QTRY_VERIFY_WITH_TIMEOUT(!w->LblStatus->text().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->LblStatus->text().isEmpty(), HangGuardMs);
         SetDataValue(QLatin1String(FrmTranslate::ServiceKey), m_server->base());
         if (bound.isEmpty())
             QVERIFY2(w->LblStatus->text().startsWith(expected), qPrintable(w->LblStatus->text()));

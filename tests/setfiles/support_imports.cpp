@@ -1,5 +1,6 @@
 #include "support_imports.h"
 
+#include "support/temporaryfolder.h"
 #include "support/testdatafolder.h"
 #include "support_setfiles.h"
 
@@ -141,19 +142,6 @@ QStringList tree(const QString &folder)
         out << QDir(folder).relativeFilePath(it.next());
     out.sort();
     return out;
-}
-
-TemporaryFolderAt::TemporaryFolderAt(const QString &folder) : m_was(qgetenv("TMPDIR"))
-{
-    qputenv("TMPDIR", QFile::encodeName(folder));
-}
-
-TemporaryFolderAt::~TemporaryFolderAt()
-{
-    if (m_was.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", m_was);
 }
 
 ImportTemporaryFolder::ImportTemporaryFolder() : m_dir(std::make_unique<QTemporaryDir>())

@@ -58,17 +58,6 @@ ReportLines reportLines(const QString &message);
 // Every file and folder below a folder, as paths relative to it.
 QStringList tree(const QString &folder);
 
-// The system's temporary folder is another one while this lives.
-class TemporaryFolderAt
-{
-public:
-    explicit TemporaryFolderAt(const QString &folder);
-    ~TemporaryFolderAt();
-
-private:
-    QByteArray m_was;
-};
-
 // A folder of a test that stands for the system's temporary folder while it imports, so that what
 // an import leaves there shows: the test's cleanup() compares left() with {"tmp"}.
 class ImportTemporaryFolder

@@ -1,5 +1,6 @@
 #include "support/nonplainfile.h"
 #include "support/shippedlanguage.h"
+#include "support/temporaryfolder.h"
 #include "support/testdatafolder.h"
 #include "support_imports.h"
 #include "support_setfiles.h"

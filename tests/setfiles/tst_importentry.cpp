@@ -1,5 +1,6 @@
 #include "support/hangguard.h"
 #include "support/shippedlanguage.h"
+#include "support/temporaryfolder.h"
 #include "support/testdatafolder.h"
 #include "support/screenshot.h"
 #include "support_imports.h"
