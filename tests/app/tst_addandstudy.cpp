@@ -18,6 +18,7 @@
 #include "platform/wholefile.h"
 #include "study/quendal.h"
 #include "support/hangguard.h"
+#include "support/temporaryfolder.h"
 #include "support/testdatafolder.h"
 
 #include <QAccessible>
@@ -368,7 +369,7 @@ private Q_SLOTS:
         TestDataFolder data;
         wireProgram();
         QTemporaryDir temp;
-        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const TemporaryFolderAt tmp(temp.path());
         const auto make = [](const QString &folder, bool lock) {
             QVERIFY(QDir().mkpath(folder + QStringLiteral("/media")));
             if (lock) {
@@ -410,7 +411,6 @@ private Q_SLOTS:
         QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
 
         coreHooks().sweepImportFolders();
-        qunsetenv("TMPDIR");
         QVERIFY(!QFileInfo::exists(anki));
         QVERIFY(!QFileInfo::exists(jar));
         QVERIFY(QFileInfo::exists(running));

@@ -495,7 +495,7 @@ private Q_SLOTS:
         QTRY_COMPARE(w->geometry().size(), QSize(600, 330));
         const QRect normal = w->geometry();
         w->showMaximized();
-        QTest::qWait(100);
+        QTRY_VERIFY(w->geometry() != normal);
         w->close();
         QCOMPARE(appState().TranslateWidth, 600 * 15);
         QCOMPARE(appState().TranslateHeight, 330 * 15);
