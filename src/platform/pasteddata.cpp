@@ -74,7 +74,7 @@ bool waitFor(Display *d, Window window, int type, Atom property, XEvent *event)
 
 struct SelectionRead
 {
-    enum Outcome { Failed, Refused, Read, TooLarge } outcome = Failed;
+    enum Outcome { NoConnection, Failed, Refused, Read, TooLarge } outcome = NoConnection;
     QByteArray bytes;
     qint64 size = -1;
 };
@@ -83,13 +83,15 @@ struct SelectionRead
 // comes first: the length of the property the owner filled, or the size an owner announces for a
 // transfer in pieces (INCR); past the bound nothing more is taken, and a transfer in pieces
 // that outgrows its announcement stops at the bound. Refused: the owner does not give target.
-// Failed: no answer, or data of another kind than bytes; the toolkit may try.
+// Failed: no answer in time, a transfer broken off, or data of another kind than bytes.
+// NoConnection: the owner was not asked; the toolkit's connection may.
 SelectionRead readSelection(const char *selection, const QByteArray &target, qint64 maxBytes)
 {
     SelectionRead r;
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         return r;
+    r.outcome = SelectionRead::Failed;
     const XErrorHandler previous = XSetErrorHandler(ignoreError);
     const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(d, window, PropertyChangeMask);
@@ -212,13 +214,16 @@ PastedData::Bytes PastedData::read(const QMimeData *data, const QStringList &for
                     b.size = r.size;
                     return b;
                 }
-                if (r.outcome == SelectionRead::Failed) {
+                // The toolkit would ask the owner again and take whatever came, however large.
+                if (r.outcome == SelectionRead::Failed)
+                    return Bytes();
+                if (r.outcome == SelectionRead::NoConnection) {
                     failed = true;
                     break;
                 }
             }
             if (!failed)
-                continue; // offered in a form this reader does not ask for: the toolkit's turn
+                continue; // offered in a form this reader does not ask for
         }
         // In memory already, or read whole by the toolkit where nothing could tell its size first.
         const QByteArray bytes = data->data(format);

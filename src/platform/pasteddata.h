@@ -22,7 +22,7 @@ class PastedData
 public:
     enum Status {
         Read,     // bytes holds the data
-        Missing,  // none of the formats is offered
+        Missing,  // none of the formats is offered, or another program offering one gave no answer
         TooLarge, // size is larger than the bound (at least size, when an owner announced less)
     };
     struct Bytes

@@ -46,6 +46,7 @@ QByteArray lines(qint64 from, qint64 size)
 
 // The owner: takes the clipboard and serves it as mode says ("pieces": a transfer in pieces that
 // announces `announced` bytes and sends `actual`; "whole": `actual` bytes in one property;
+// "late": leaves the first request for text unanswered, then serves `actual` bytes whole;
 // "picture": a PNG claiming 20,000 x 20,000 pixels), writing to the log how many bytes it has
 // handed over.
 int ownClipboard(char **argv)
@@ -87,11 +88,16 @@ int ownClipboard(char **argv)
     };
     std::vector<Transfer> transfers;
     const bool picture = mode == "picture";
+    bool answerText = mode != "late";
     for (;;) {
         XEvent e;
         XNextEvent(d, &e);
         if (e.type == SelectionRequest) {
             const XSelectionRequestEvent &r = e.xselectionrequest;
+            if (!answerText && (r.target == utf8 || r.target == plain)) {
+                answerText = true;
+                continue;
+            }
             XSelectionEvent n = {};
             n.type = SelectionNotify;
             n.display = r.display;
@@ -207,21 +213,28 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("announced");
         QTest::addColumn<qint64>("actual");
         QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("pasted");
         QTest::addColumn<qint64>("mostHandedOver");
         const qint64 bound = PasteLimits::MaxTextBytes;
         const qint64 past = bound + 1024 * 1024;
         QTest::newRow("past the bound, in pieces")
-            << QByteArray("pieces") << past << past << true << qint64(0);
-        QTest::newRow("100 MB, in pieces")
-            << QByteArray("pieces") << 100 * PasteLimits::MiB << 100 * PasteLimits::MiB << true << qint64(0);
+            << QByteArray("pieces") << past << past << true << false << qint64(0);
+        QTest::newRow("100 MB, in pieces") << QByteArray("pieces") << 100 * PasteLimits::MiB
+                                           << 100 * PasteLimits::MiB << true << false << qint64(0);
         // Its owner said 1000 bytes: the reading stops once the bound is passed.
         QTest::newRow("outgrowing what it announced")
-            << QByteArray("pieces") << qint64(1000) << 100 * PasteLimits::MiB << true << bound + 2 * Piece;
-        QTest::newRow("past the bound, whole") << QByteArray("whole") << past << past << true << past;
+            << QByteArray("pieces") << qint64(1000) << 100 * PasteLimits::MiB << true << false
+            << bound + 2 * Piece;
+        QTest::newRow("past the bound, whole")
+            << QByteArray("whole") << past << past << true << false << past;
         QTest::newRow("within the bound, in pieces")
-            << QByteArray("pieces") << qint64(300000) << qint64(300000) << false << qint64(300000);
+            << QByteArray("pieces") << qint64(300000) << qint64(300000) << false << true << qint64(300000);
         QTest::newRow("within the bound, whole")
-            << QByteArray("whole") << qint64(5000) << qint64(5000) << false << qint64(5000);
+            << QByteArray("whole") << qint64(5000) << qint64(5000) << false << true << qint64(5000);
+        // An owner that gave no answer in time is not asked again by another reader that would
+        // take whatever it sends.
+        QTest::newRow("past the bound, answering late")
+            << QByteArray("late") << past << past << false << false << qint64(0);
     }
 
     void foreignText()
@@ -230,6 +243,7 @@ private Q_SLOTS:
         QFETCH(qint64, announced);
         QFETCH(qint64, actual);
         QFETCH(bool, refused);
+        QFETCH(bool, pasted);
         QFETCH(qint64, mostHandedOver);
         QVERIFY(startOwner(mode, announced, actual));
         QList<PastedData::Refusal> refusals;
@@ -243,6 +257,9 @@ private Q_SLOTS:
             QCOMPARE(int(refusals.first().kind), int(PastedData::Refusal::TextBytes));
             QVERIFY2(refusals.first().size > PasteLimits::MaxTextBytes,
                      qPrintable(QString::number(refusals.first().size)));
+        } else if (!pasted) {
+            QCOMPARE(box.Text(), QString());
+            QCOMPARE(refusals.size(), 0);
         } else {
             QCOMPARE(refusals.size(), 0);
             QString expected = QString::fromLatin1(lines(0, actual));
