@@ -776,6 +776,15 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
         }
         if (!gate())
             return;
+        // The file it names is taken first: the drop's data may be gone once a metafile was
+        // drawn with the window's events running.
+        QString file;
+        for (const QUrl &url : data->urls()) {
+            if (url.isLocalFile()) {
+                file = url.toLocalFile();
+                break;
+            }
+        }
         const PastedData::PastedPicture picture = pastedPicture(data); // a metafile as the bitmap it draws
         if (picture.status == PastedData::Abandoned || PastedData::refuseIfTooLarge(picture))
             return;
@@ -783,13 +792,6 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
             CapturedPicture() = picture.image;
             setImageFromPicture();
             return;
-        }
-        QString file;
-        for (const QUrl &url : data->urls()) {
-            if (url.isLocalFile()) {
-                file = url.toLocalFile();
-                break;
-            }
         }
         if (!file.isEmpty()) {
             // A dropped file ends the drop: its path, which file managers also give as text, is
