@@ -314,12 +314,14 @@ void Library::SetPic(int setId)
 {
     SetLibraryStatus(setId);
     QImage shown = m_setPictures.value(setId);
+    // A set without a picture of its own shows the user's, and is heard as the user's.
+    const int shownOf = shown.isNull() ? 0 : setId;
     if (shown.isNull())
         shown = appState().UserPicture.isNull() ? DefaultPictures::user() : appState().UserPicture;
     m_shownPicture = shown;
     showPicture(QPixmap::fromImage(shown.scaled(PicturePicker::Side, PicturePicker::Side, Qt::KeepAspectRatio,
                                                 Qt::SmoothTransformation)),
-                setId);
+                shownOf);
 }
 
 void Library::SetLibraryStatus(int setId)

@@ -67,7 +67,7 @@ void Diagram::placeSegment(QPushButton *segment, qint64 left, qint64 count)
     const int x = int(w * left / AllCount);
     const int right = int(w * (left + count) / AllCount);
     segment->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(x, 0, right - x, height())));
-    segment->setText(QString::number(count));
+    segment->setText(interfaceLocale().toString(count)); // the digits of its box's name
     // The count alone says nothing: the name says whose count it is.
     segment->setAccessibleName(segment->toolTip() + QStringLiteral(": ") + segment->text());
     // A segment too narrow to draw is not there for anyone.

@@ -82,9 +82,10 @@ QLabel *boxLabel(QWidget *strip, const QString &name, int index, const QColor &c
     return l;
 }
 
+// In the interface language's digits, as the box names beside it.
 QString countText(int n)
 {
-    return n == 0 ? QString() : QString::number(n);
+    return n == 0 ? QString() : interfaceLocale().toString(n);
 }
 
 // Places a rectangle given in twips inside parent, mirrored when parent lies right to left.

@@ -49,6 +49,7 @@
 #include "platform/windowutils.h"
 #include "print/frmprintsettings.h"
 #include "report/cardlistquery.h"
+#include "report/diagram.h"
 #include "report/frmchart.h"
 #include "report/frmlist.h"
 #include "setfiles/frmimportuser.h"
@@ -798,7 +799,16 @@ private Q_SLOTS:
             // As the box button of a card says it, in the digits of the language.
             QVERIFY2(columns.contains(GetLangText(QStringLiteral("%48%")) + locale.toString(3)),
                      qPrintable(columns));
-            const bool latinDigits = std::any_of(columns.cbegin(), columns.cend(), [](QChar c) {
+            // So are the counts over the columns and on the bar below, and the bar's segments as
+            // they are heard.
+            QString written = columns;
+            for (int box = 1; box <= 10; ++box)
+                written += w.LblBox.at(box)->text() + w.LblBox2.at(box)->text();
+            for (QPushButton *segment : w.Diagram1->findChildren<QPushButton *>()) {
+                if (!segment->isHidden())
+                    written += heard(segment)->text(QAccessible::Name);
+            }
+            const bool latinDigits = std::any_of(written.cbegin(), written.cend(), [](QChar c) {
                 return c >= QLatin1Char('0') && c <= QLatin1Char('9');
             });
             QCOMPARE(latinDigits, language == QLatin1String("en"));

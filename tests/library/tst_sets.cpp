@@ -866,6 +866,29 @@ private Q_SLOTS:
         QCOMPARE(QColor(view.PicUser->pixmap().toImage().pixel(40, 40)), QColor(Qt::green));
     }
 
+    // The picture beside the list is heard as what it shows: a set without a picture of its own
+    // shows the user's, and is heard as the user's.
+    void pictureHeardAsWhatItShows()
+    {
+        TestDataFolder data;
+        appState().languageText.setValue(QStringLiteral("pictureof"), QStringLiteral("Picture of %1"));
+        appState().languageText.setValue(QStringLiteral("userpicture"), QStringLiteral("The user's picture"));
+        const int set = data.addUserAndSet(QStringLiteral("ann"), QStringLiteral("Verbs"));
+        Library view;
+        view.SetLibraries();
+        const auto heard = [&view] {
+            return QAccessible::queryAccessibleInterface(view.PicUser)->text(QAccessible::Name);
+        };
+        view.SetPic(set);
+        QCOMPARE(heard(), QStringLiteral("The user's picture"));
+        view.ListUsers->setCurrentRow(0);
+        Prompt::clear();
+        Prompt::queueAnswers({writePicture(data.path(), 90, 90, Qt::green)});
+        view.SetLibraryIcon();
+        QCOMPARE(QColor(view.PicUser->pixmap().toImage().pixel(40, 40)), QColor(Qt::green));
+        QCOMPARE(heard(), QStringLiteral("Picture of Verbs"));
+    }
+
     // A picture file that is a metafile is drawn on a worker while the window goes on painting;
     // one that cannot be drawn is not drawn again when it is chosen again.
     void setIconFromMetafile()
