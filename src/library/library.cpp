@@ -463,8 +463,9 @@ void Library::SetLibraryIcon()
     const int id = chosenSetId();
     if (id == 0)
         return;
-    const QString path = PicturePicker::askFile(this, MnuSetIcon->title().remove(QLatin1Char('&')));
+    // The window may go while its questions are open.
     const QPointer<Library> alive(this);
+    const QString path = PicturePicker::askFile(this, MnuSetIcon->title().remove(QLatin1Char('&')));
     const QImage picture = PicturePicker::fromFile(path);
     if (alive)
         storeIcon(id, picture);

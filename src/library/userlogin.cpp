@@ -294,8 +294,9 @@ void UserLogin::ChangeImageFromFileMnu_Click()
     const int id = selectedUserId();
     if (id == 0)
         return;
-    const QString path = PicturePicker::askFile(this, CmdAddPicture->toolTip());
+    // The window may go while its questions are open.
     const QPointer<UserLogin> alive(this);
+    const QString path = PicturePicker::askFile(this, CmdAddPicture->toolTip());
     const QImage picture = PicturePicker::fromFile(path);
     if (alive)
         storePicture(id, picture);
