@@ -10,6 +10,7 @@
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
+#include "core/languagetext.h"
 #include "library/groupstore.h"
 #include "library/usersettings.h"
 #include "platform/exportfolder.h"
@@ -461,8 +462,7 @@ private Q_SLOTS:
 
         coreHooks().sweepImportFolders();
         QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().contains(QLatin1String("(earlier)")) && told.first().endsWith(QLatin1Char('\n') + pictures),
-                 qPrintable(told.first()));
+        QCOMPARE(told.first(), GetLangText(QStringLiteral("exportkeptearlier")) + QLatin1Char('\n') + pictures);
         QStringList left = QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         left.sort();
         QCOMPARE(left, (QStringList{"a (earlier).jpg", "a.jpg"}));
