@@ -4,7 +4,8 @@
 //
 //   bench_exportkills [rounds] [seed]   (default: 100 rounds)
 //
-// Each round: a folder of 20 files of an earlier export, the user's notes.txt and the earlier card
+// The disk is mounted in a mount namespace of the program's own, so that no other process keeps
+// it mounted. Each round: a folder of 20 files of an earlier export, the user's notes.txt and the earlier card
 // list on the disk; an export of 20 new versions and 4 added files (and a new list) in a process
 // of its own, killed at a random moment (two rounds in three while it installs); the disk
 // unmounted and attached again through another loop device. Then, by the round's kind:
@@ -31,6 +32,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -55,8 +58,10 @@ void put(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        std::abort();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        std::printf("cannot write %s: %s\n", qPrintable(path), qPrintable(f.errorString()));
+        std::exit(2); // the disk is let go on the way out
+    }
 }
 
 QByteArray contentOf(const QString &path)
@@ -93,21 +98,32 @@ QString nameOf(int i)
 struct Disk
 {
     QString image;
+    QString holder;
     QString mountAt;
     QString device; // empty while not attached
 
     bool attach()
     {
-        // Through another loop device than the last one: the one it had stays attached until the
-        // new one is mounted.
+        // Through another loop device than the last one. The image is never attached twice at
+        // once: the last device goes first, and a small image of no use holds the free devices
+        // that would give the same number until this one is attached.
         const QString before = device;
-        device = run(QStringLiteral("losetup -f --show '%1'").arg(image));
-        if (device.isEmpty())
-            return false;
-        const bool mounted = run(QStringLiteral("mount '%1' '%2' && echo ok").arg(device, mountAt)) == "ok";
         if (!before.isEmpty())
             run(QStringLiteral("losetup -d '%1'").arg(before));
-        return mounted;
+        QStringList held;
+        while (!before.isEmpty() && held.size() < 8 && run(QStringLiteral("losetup -f")) == before)
+            held << run(QStringLiteral("losetup -f --show '%1'").arg(holder));
+        device = run(QStringLiteral("losetup -f --show '%1'").arg(image));
+        for (const QString &h : std::as_const(held))
+            run(QStringLiteral("losetup -d '%1'").arg(h));
+        if (device.isEmpty())
+            return false;
+        return run(QStringLiteral("mount '%1' '%2' && echo ok").arg(device, mountAt)) == "ok";
+    }
+    // Whether the file system is sound (checked while it is not mounted).
+    bool sound() const
+    {
+        return run(QStringLiteral("e2fsck -fn '%1' >/dev/null 2>&1 && echo ok").arg(image)) == "ok";
     }
     bool detach()
     {
@@ -150,16 +166,27 @@ constexpr int Added = 4;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
     QRandomGenerator random(argc > 2 ? quint32(std::atoi(argv[2])) : quint32(::getpid()));
     if (::geteuid() != 0) {
         std::printf("needs root (loop devices)\n");
         return 0;
     }
+    // In a mount namespace of its own: a process that makes its own namespace meanwhile (a test
+    // run beside this) would otherwise keep a copy of the disk's mount, so that it is never really
+    // unmounted, and attaching it again mounts one file system twice.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        std::printf("cannot have a mount namespace of its own\n");
+        return 1;
+    }
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/exportkills-XXXXXX"));
-    Disk disk{work.filePath(QStringLiteral("disk.img")), work.filePath(QStringLiteral("disk")), QString()};
+    static Disk disk{work.filePath(QStringLiteral("disk.img")), work.filePath(QStringLiteral("holder.img")),
+              work.filePath(QStringLiteral("disk")), QString()};
     QDir().mkpath(disk.mountAt);
-    if (run(QStringLiteral("truncate -s 64M '%1' && mkfs.ext4 -q -F '%1' && echo ok").arg(disk.image)) != "ok" ||
+    std::atexit([] { disk.release(); });
+    if (run(QStringLiteral("truncate -s 64M '%1' && mkfs.ext4 -q -F '%1' && truncate -s 1M '%2' && echo ok")
+                .arg(disk.image, disk.holder)) != "ok" ||
         !disk.attach()) {
         std::printf("cannot make or attach the disk image\n");
         disk.release();
@@ -234,6 +261,12 @@ int main(int argc, char **argv)
             const bool lined = QFile::exists(record) && contentOf(record).contains("lesson_Files");
             if (left && !lined)
                 why = QStringLiteral("the record dropped the line of an absent folder; ");
+        }
+        if (ok && !disk.sound()) {
+            std::printf("round %d: the file system on the image is damaged; stopping\n%s\n", round,
+                        qPrintable(run(QStringLiteral("e2fsck -fn '%1' 2>&1 | head -20; true").arg(disk.image))));
+            disk.release();
+            return 1;
         }
         ok = ok && disk.attach();
         if (!ok || disk.number() == was) {
