@@ -189,7 +189,7 @@ bool keepBeside(const QString &aside, const QString &target)
         if (::renameat2(AT_FDCWD, QFile::encodeName(aside).constData(), AT_FDCWD,
                         QFile::encodeName(kept).constData(), RENAME_NOREPLACE) == 0) {
             const QMutexLocker locker(&keptLock);
-            if (!keptFolders.contains(info.path()))
+            if (!keptFolders.contains(info.path()) && keptFolders.size() < ExportFolder::MaxRecorded)
                 keptFolders << info.path();
             return true;
         }
