@@ -70,7 +70,7 @@ declare -A readers=(
   [detailtags]="src/cards/detailtags.cpp"
   [wmf]="src/platform/metafile.cpp"
   [emf]="src/platform/metafile.cpp"
-  [installs]="src/platform/exportfolder.cpp src/platform/lockedfolder.cpp src/platform/pathutils.cpp"
+  [installs]="src/platform/exportfolder.cpp src/platform/placedlist.cpp src/platform/lockedfolder.cpp src/platform/pathutils.cpp"
 )
 # Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
 # check after each input takes it for a leak. Their leaks are looked for when the suite replays

@@ -14,6 +14,8 @@
 #include "core/dictionarylink.h"
 #include "core/formsize.h"
 #include "core/frmmain.h"
+#include "core/frmmsgbox.h"
+#include "core/languagetext.h"
 #include "core/frmmorvikdictionary.h"
 #include "core/frmrepair.h"
 #include "core/updatecheck.h"
@@ -48,7 +50,9 @@
 #include "study/quendal.h"
 #include "study/studyhooks.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 void wireProgram()
 {
@@ -90,6 +94,21 @@ void wireProgram()
             // Nothing is removed without the list of sets; the next start tries again.
         }
     };
+    // Where a start, or an export settling a killed one, could not tell whose a file was, it kept
+    // the earlier file beside it: the user is told once where to look (on the window's thread).
+    ExportFolder::setKeptNotice([](const QStringList &folders) {
+        constexpr int Shown = 8; // the message box does not grow
+        QStringList lines = folders.mid(0, Shown);
+        if (folders.size() > Shown)
+            lines << QStringLiteral("…");
+        const QString text = GetLangText(QStringLiteral("exportkeptearlier")) + QLatin1Char('\n') +
+                             lines.join(QLatin1Char('\n'));
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread())
+            ShowMsgBox(text, 0, QString());
+        else
+            QMetaObject::invokeMethod(app, [text] { ShowMsgBox(text, 0, QString()); }, Qt::QueuedConnection);
+    });
     hooks.sweepImportFolders = [] {
         ImportFolder::sweep();
         // The scratch folders of exports that were killed, and what their installs left.

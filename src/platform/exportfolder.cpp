@@ -2,6 +2,7 @@
 
 #include "lockedfolder.h"
 #include "pathutils.h"
+#include "placedlist.h"
 #include "wholefile.h"
 
 #include <QDir>
@@ -81,227 +82,18 @@ bool mountOf(const QString &path, MountKey &key)
     return true;
 }
 
-// What tells a file the export put in place from any other: its device and inode, which a rename
-// keeps, and its size and time, which a write changes.
-struct PlacedId
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 seconds = 0;
-    qint64 nanoseconds = 0;
-
-    bool operator==(const PlacedId &) const = default;
-};
-
-PlacedId placedIdOf(const struct stat &info)
-{
-    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
-            qint64(info.st_mtim.tv_nsec)};
-}
-
-// Whether the very file an install put at path stands there still, unchanged.
-bool isPlacedFile(const QString &path, const PlacedId &id)
-{
-    struct stat info = {};
-    return statusAt(path, info) && S_ISREG(info.st_mode) && placedIdOf(info) == id;
-}
-
-// What tells a folder an install made from any other: its device, inode and birth time (its size
-// and time change with what is put into it; the birth time keeps a new folder that reuses the
-// inode apart, where the file system keeps one). False when no folder stands at path.
-bool folderIdAt(const QString &path, PlacedId &id)
-{
-    struct statx info = {};
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
-                STATX_TYPE | STATX_INO | STATX_BTIME, &info) != 0 ||
-        !S_ISDIR(info.stx_mode))
-        return false;
-    id = PlacedId();
-    id.device = makedev(info.stx_dev_major, info.stx_dev_minor);
-    id.inode = info.stx_ino;
-    if (info.stx_mask & STATX_BTIME) {
-        id.seconds = info.stx_btime.tv_sec;
-        id.nanoseconds = info.stx_btime.tv_nsec;
-    }
-    return true;
-}
+using Owner = PlacedList::Owner;
 
 // Whether the very folder an install made stands at path.
-bool isPlacedFolder(const QString &path, const PlacedId &id)
+bool isMadeFolder(const QString &path, const PlacedList::Id &id)
 {
-    PlacedId now;
-    return folderIdAt(path, now) && now == id;
+    return PlacedList::ownerOfFolder(path, id) == Owner::Export;
 }
 
-// The list of what an install moves (ExportFolder::PlacedName), in each private folder from
-// before the first move until the folder goes; after a header line, one line each:
-//   own <id> <path>              the export's own file, as it stands once committed
-//   main <path>                  (in a private folder beside the export's) the export's
-//   beside <path>                (in the export's) a private folder beside it on another disk
-//   folder <id> <name>           a folder the install made (its size 0, its birth for time)
-//   file <id> <name>             a file it puts in place, its earlier one under .replaced/<name>
-// <id> is device, inode, size, seconds and nanoseconds; a name is relative to the private
-// folder's parent; names and paths are percent-encoded.
-struct PlacedEntry
+// The list in the private folder (which ends with "/").
+PlacedList::Read readPlaced(const QString &folder, PlacedList &list)
 {
-    QString name;
-    PlacedId id;
-};
-
-struct PlacedList
-{
-    QString own;
-    PlacedId ownId;
-    bool hasOwn = false;
-    QString main;
-    QStringList besides;
-    QList<PlacedEntry> folders;
-    QList<PlacedEntry> files;
-};
-
-constexpr char PlacedHeader[] = "quendal-placed 1";
-constexpr qsizetype MaxPlacedPath = 4096;
-
-QByteArray placedText(const QString &text)
-{
-    return QFile::encodeName(text).toPercentEncoding("/");
-}
-
-QByteArray placedIdText(const PlacedId &id)
-{
-    return QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + ' ' +
-           QByteArray::number(id.size) + ' ' + QByteArray::number(id.seconds) + ' ' +
-           QByteArray::number(id.nanoseconds);
-}
-
-QByteArray placedBytes(const PlacedList &list)
-{
-    QByteArray bytes = QByteArray(PlacedHeader) + '\n';
-    if (list.hasOwn)
-        bytes += "own " + placedIdText(list.ownId) + ' ' + placedText(list.own) + '\n';
-    if (!list.main.isEmpty())
-        bytes += "main " + placedText(list.main) + '\n';
-    for (const QString &beside : list.besides)
-        bytes += "beside " + placedText(beside) + '\n';
-    for (const PlacedEntry &folder : list.folders)
-        bytes += "folder " + placedIdText(folder.id) + ' ' + placedText(folder.name) + '\n';
-    for (const PlacedEntry &file : list.files)
-        bytes += "file " + placedIdText(file.id) + ' ' + placedText(file.name) + '\n';
-    return bytes;
-}
-
-// A name the list may give: a path inside the private folder's parent, with no step out of it
-// and none into a private folder.
-bool isPlacedName(const QString &name)
-{
-    if (name.isEmpty() || name.size() > MaxPlacedPath || name.startsWith(QLatin1Char('/')) ||
-        name.contains(QChar(0)))
-        return false;
-    const QList<QStringView> parts = QStringView(name).split(u'/');
-    return std::none_of(parts.cbegin(), parts.cend(), [](QStringView part) {
-        return part.isEmpty() || part == u"." || part == u".." ||
-               part.startsWith(QLatin1String(ExportFolder::StagingPrefix), Qt::CaseInsensitive);
-    });
-}
-
-bool isPlacedPath(const QString &path)
-{
-    return path.startsWith(QLatin1Char('/')) && path.size() <= MaxPlacedPath && !path.contains(QChar(0)) &&
-           QDir::cleanPath(path) == path;
-}
-
-bool parsePlacedNumber(const QByteArray &field, qint64 &value)
-{
-    // Digits only: no sign, no space, nothing the number reader would pass over.
-    if (field.isEmpty() || field.size() > 20 ||
-        !std::all_of(field.cbegin(), field.cend(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    bool ok = false;
-    value = qint64(field.toULongLong(&ok));
-    return ok && value >= 0;
-}
-
-bool parsePlacedId(const QList<QByteArray> &fields, qsizetype at, PlacedId &id)
-{
-    qint64 values[5] = {};
-    for (int i = 0; i < 5; ++i) {
-        if (!parsePlacedNumber(fields.at(at + i), values[i]))
-            return false;
-    }
-    id = {quint64(values[0]), quint64(values[1]), values[2], values[3], values[4]};
-    return true;
-}
-
-QString placedTextOf(const QByteArray &field)
-{
-    return field.isEmpty() ? QString() : QFile::decodeName(QByteArray::fromPercentEncoding(field));
-}
-
-enum class PlacedRead { Missing, Unreadable, Read };
-
-// The list in the private folder (which ends with "/"). One that cannot be read whole and
-// exactly is no guide to what the install did, and its folder is left as it is.
-PlacedRead readPlaced(const QString &folder, PlacedList &list)
-{
-    QFile file(folder + QLatin1String(ExportFolder::PlacedName));
-    if (nothingAt(file.fileName()))
-        return PlacedRead::Missing;
-    if (!OpenRegularFile(file) || file.size() > ExportFolder::MaxPlacedBytes)
-        return PlacedRead::Unreadable;
-    const QByteArray bytes = file.read(ExportFolder::MaxPlacedBytes + 1);
-    if (bytes.size() > ExportFolder::MaxPlacedBytes || !bytes.endsWith('\n'))
-        return PlacedRead::Unreadable;
-    QList<QByteArray> lines = bytes.split('\n');
-    lines.removeLast(); // after the final line break
-    if (lines.isEmpty() || lines.first() != PlacedHeader)
-        return PlacedRead::Unreadable;
-    list = PlacedList();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines.at(i).split(' ');
-        const QByteArray &kind = fields.first();
-        PlacedEntry entry;
-        if (kind == "own" && fields.size() == 7 && !list.hasOwn) {
-            list.own = placedTextOf(fields.at(6));
-            list.hasOwn = parsePlacedId(fields, 1, list.ownId) && isPlacedPath(list.own);
-            if (!list.hasOwn)
-                return PlacedRead::Unreadable;
-        } else if (kind == "main" && fields.size() == 2 && list.main.isEmpty()) {
-            list.main = placedTextOf(fields.at(1));
-            if (!isPlacedPath(list.main))
-                return PlacedRead::Unreadable;
-        } else if (kind == "beside" && fields.size() == 2) {
-            list.besides << placedTextOf(fields.at(1));
-            if (!isPlacedPath(list.besides.last()))
-                return PlacedRead::Unreadable;
-        } else if ((kind == "folder" || kind == "file") && fields.size() == 7) {
-            entry.name = placedTextOf(fields.at(6));
-            if (!parsePlacedId(fields, 1, entry.id) || !isPlacedName(entry.name))
-                return PlacedRead::Unreadable;
-            (kind == "file" ? list.files : list.folders) << entry;
-        } else {
-            return PlacedRead::Unreadable;
-        }
-    }
-    return PlacedRead::Read;
-}
-
-// A line of the record of installs under way for a folder an export made for its target:
-// "made", its identity and its path, percent-encoded (a private folder's line is its path).
-constexpr char MadeEntry[] = "made ";
-
-QByteArray madeEntry(const PlacedEntry &folder)
-{
-    return MadeEntry + placedIdText(folder.id) + ' ' + placedText(folder.name);
-}
-
-bool parseMadeEntry(const QByteArray &line, PlacedEntry &folder)
-{
-    const QList<QByteArray> fields = line.split(' ');
-    if (fields.size() != 7 || fields.first() != "made" || !parsePlacedId(fields, 1, folder.id))
-        return false;
-    folder.name = placedTextOf(fields.at(6));
-    return isPlacedPath(folder.name);
+    return list.read(folder + QLatin1String(ExportFolder::PlacedName), ExportFolder::MaxPlacedBytes);
 }
 
 // Whether anything but folders is inside folder (links are not followed).
@@ -315,25 +107,40 @@ bool holdsFiles(const QString &folder)
     return it.hasNext();
 }
 
-// Whether the export of the private folder (which ends with "/") stood: the mark its install
-// writes once the export's own file is in place, or that file itself, as the list names it.
-bool exportStood(const QString &folder, const PlacedList &list)
+// Whether the export of a private folder stood: its export's own file was committed.
+enum class Stood { Yes, No, Unknown };
+
+// By the mark its install writes once the export's own file is in place, or that file itself, as
+// the list of the private folder (which ends with "/") names it.
+Stood exportStood(const QString &folder, const PlacedList &list)
 {
     struct stat mark = {};
-    return statusAt(folder + QLatin1String(ExportFolder::InstalledName), mark) ||
-           (list.hasOwn && isPlacedFile(list.own, list.ownId));
+    if (statusAt(folder + QLatin1String(ExportFolder::InstalledName), mark))
+        return Stood::Yes;
+    if (!list.hasOwn)
+        return Stood::No;
+    switch (PlacedList::ownerOfFile(list.own, list.ownId)) {
+    case Owner::Export:
+        return Stood::Yes;
+    case Owner::Unknown:
+        return Stood::Unknown;
+    case Owner::Nothing:
+    case Owner::User:
+        break;
+    }
+    return Stood::No;
 }
 
 // Puts the earlier file at aside back over target, which was the export's own file a moment
 // ago: the two are swapped in one step and what came out is checked once more, so that a file
 // someone put at target meanwhile goes back to its name. False when the earlier file could not
 // go back.
-bool putBackOver(const QString &aside, const QString &target, const PlacedId &id)
+bool putBackOver(const QString &aside, const QString &target, const PlacedList::Id &id)
 {
     const QByteArray from = QFile::encodeName(aside);
     const QByteArray to = QFile::encodeName(target);
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        if (isPlacedFile(aside, id))
+        if (PlacedList::ownerOfFile(aside, id) == Owner::Export)
             return true; // the export's file goes with the private folder
         return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
     }
@@ -361,16 +168,50 @@ bool putBackAt(const QString &aside, const QString &target)
     return !nothingAt(target) || renameEntry(aside, target);
 }
 
+QMutex keptLock;
+QStringList keptFolders;                            // under keptLock: where earlier files were kept beside
+std::function<void(const QStringList &)> keptNotice; // under keptLock
+
+// Puts the earlier file at aside beside target under a free name that says what it is
+// ("0001a (earlier).mp3", "0001a (earlier 2).mp3", ...), where the start cannot tell whose the
+// file at target is: both stay, and the folder is named to the user. False when it could not go.
+bool keepBeside(const QString &aside, const QString &target)
+{
+    const QFileInfo info(target);
+    const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+    const QString suffix = info.completeBaseName().isEmpty() || info.suffix().isEmpty()
+                               ? QString()
+                               : QLatin1Char('.') + info.suffix();
+    for (int n = 1; n <= ExportFolder::MaxKeptNames; ++n) {
+        const QString name = base + QStringLiteral(" (") + QLatin1String(ExportFolder::KeptWord) +
+                             (n > 1 ? QStringLiteral(" %1)").arg(n) : QStringLiteral(")")) + suffix;
+        const QString kept = info.path() + QLatin1Char('/') + name;
+        if (::renameat2(AT_FDCWD, QFile::encodeName(aside).constData(), AT_FDCWD,
+                        QFile::encodeName(kept).constData(), RENAME_NOREPLACE) == 0) {
+            const QMutexLocker locker(&keptLock);
+            if (!keptFolders.contains(info.path()) && keptFolders.size() < ExportFolder::MaxRecorded)
+                keptFolders << info.path();
+            return true;
+        }
+        if (errno != EEXIST) {
+            WriteWatch::report(kept, errno);
+            return false;
+        }
+    }
+    return false;
+}
+
 // Settles the install of the private folder (which ends with "/") by its list: once the export
 // stood, nothing in parent changes (the earlier files go with the folder). Before, in the reverse
 // of the install's order, each file it put in place goes where that very file still stands,
 // giving way to its earlier file; an earlier file whose name is free goes back; a file someone
 // put or changed there since stays, and its earlier copy is let go. The folders the install made
-// go when empty. False when an earlier file could not go back: the folder then stays, and doing
-// this again later comes to the same.
-bool settlePlaced(const QString &parent, const QString &folder, const PlacedList &list, bool stood)
+// go when empty. Where it cannot be told whose a file is, or whether the export stood, nothing
+// goes: each earlier file is kept beside the one at its name (keepBeside). False when an earlier
+// file could not go back: the folder then stays, and doing this again later comes to the same.
+bool settlePlaced(const QString &parent, const QString &folder, const PlacedList &list, Stood stood)
 {
-    if (stood)
+    if (stood == Stood::Yes)
         return true;
     bool back = true;
     const QString asides = folder + QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/');
@@ -378,17 +219,24 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
         const QString target = parent + file->name;
         const QString aside = asides + file->name;
         const bool waiting = !nothingAt(aside);
-        if (isPlacedFile(target, file->id)) {
+        const Owner owner = PlacedList::ownerOfFile(target, file->id);
+        if (owner == Owner::Nothing) {
+            if (waiting && !putBackAt(aside, target))
+                back = false;
+        } else if (stood == Stood::Unknown || owner == Owner::Unknown) {
+            if (waiting && !keepBeside(aside, target))
+                back = false;
+        } else if (owner == Owner::Export) {
             if (waiting ? !putBackOver(aside, target, file->id)
                         : ::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
                 back = false;
-        } else if (waiting && nothingAt(target) && !putBackAt(aside, target)) {
-            back = false;
         }
     }
+    if (stood == Stood::Unknown)
+        return back;
     for (auto made = list.folders.crbegin(); made != list.folders.crend(); ++made) {
         const QString path = parent + made->name;
-        if (isPlacedFolder(path, made->id))
+        if (isMadeFolder(path, made->id))
             ::rmdir(QFile::encodeName(path).constData()); // only when empty
     }
     return back;
@@ -426,7 +274,7 @@ bool writeLasting(const QString &path, const QByteArray &bytes)
 }
 
 // The lines of the record, each a private folder's path or a folder made for a target (see
-// madeEntry()); within the bounds, the newest last.
+// PlacedList::madeLine()); within the bounds, the newest last.
 QList<QByteArray> readRecord()
 {
     QFile file(recordFile);
@@ -521,6 +369,7 @@ bool ExportFolder::open()
                 settle(folder.filePath() + QLatin1Char('/'));
         }
     }
+    tellKept();
     // Recorded before it is made: a kill at any moment from here on leaves what the next start
     // finds.
     auto staging = std::make_unique<LockedFolder>(m_target, QLatin1String(StagingPrefix),
@@ -599,14 +448,14 @@ bool ExportFolder::makeTarget()
     QList<QByteArray> lines;
     bool ok = true;
     for (const QString &folder : std::as_const(missing)) {
-        PlacedEntry entry{folder, PlacedId()};
+        PlacedList::Entry entry{folder, {}};
         const QString at = made + folder.mid(missing.first().size());
-        if (::mkdir(QFile::encodeName(at).constData(), 0777) != 0 || !folderIdAt(at, entry.id)) {
+        if (::mkdir(QFile::encodeName(at).constData(), 0777) != 0 || !PlacedList::folderId(at, entry.id)) {
             WriteWatch::report(folder, errno ? errno : EIO);
             ok = false;
             break;
         }
-        lines << madeEntry(entry);
+        lines << PlacedList::madeLine(entry);
     }
     if (ok) {
         recordLines(lines);
@@ -626,18 +475,36 @@ bool ExportFolder::makeTarget()
 
 void ExportFolder::recoverRecorded()
 {
-    const QMutexLocker locker(&recordLock);
+    {
+        const QMutexLocker locker(&recordLock);
+        recoverLines();
+    }
+    tellKept();
+}
+
+void ExportFolder::recoverLines()
+{
     const QList<QByteArray> entries = readRecord();
     QList<QByteArray> kept;
     QList<QByteArray> made;
+    // A folder whose parent is not there (its disk not attached, a stick not plugged in) cannot
+    // be settled now: its line waits for a start that finds it.
+    const auto unreachable = [](const QString &path) {
+        return path.startsWith(QLatin1Char('/')) && QDir::cleanPath(path) == path &&
+               nothingAt(QFileInfo(path).path());
+    };
     for (const QByteArray &entry : entries) {
-        if (entry.startsWith(MadeEntry)) {
+        if (PlacedList::isMadeLine(entry)) {
             made << entry;
             continue;
         }
         const QString staged = QFile::decodeName(entry);
-        if (!isStagingFolder(staged))
-            continue; // gone, or not ours
+        if (!isStagingFolder(staged)) {
+            if (unreachable(staged) &&
+                LockedFolder::isOwnName(QFileInfo(staged).fileName(), QLatin1String(StagingPrefix)))
+                kept << entry;
+            continue; // else gone, or not ours
+        }
         const QString lock = staged + QLatin1Char('/') + QLatin1String(LockedFolder::LockName);
         if (nothingAt(lock)) {
             // Made but not yet locked, or emptied but for its name: only one holding no file goes.
@@ -654,35 +521,63 @@ void ExportFolder::recoverRecorded()
             kept << entry;
     }
     // Then the folders exports made for their targets, innermost first: each goes where it is
-    // the very folder made, and empty. One that holds a private folder still in use stays recorded.
+    // the very folder made, and empty. One that holds a line still kept (a private folder in use
+    // or out of reach, a folder made in it) stays recorded, and so does one out of reach.
+    const auto pathOf = [](const QByteArray &line) {
+        PlacedList::Entry folder;
+        if (!PlacedList::isMadeLine(line))
+            return line;
+        return PlacedList::parseMadeLine(line, folder) ? QFile::encodeName(folder.name) : QByteArray();
+    };
     for (auto entry = made.crbegin(); entry != made.crend(); ++entry) {
-        PlacedEntry folder;
-        if (!parseMadeEntry(*entry, folder))
+        PlacedList::Entry folder;
+        if (!PlacedList::parseMadeLine(*entry, folder))
             continue;
         const QByteArray inside = QFile::encodeName(folder.name) + '/';
-        if (std::any_of(kept.cbegin(), kept.cend(),
-                        [&](const QByteArray &k) { return k.startsWith(inside); })) {
+        if (std::any_of(kept.cbegin(), kept.cend(), [&](const QByteArray &k) { return pathOf(k).startsWith(inside); }) ||
+            (nothingAt(folder.name) && unreachable(folder.name))) {
             kept.prepend(*entry);
             continue;
         }
-        if (isPlacedFolder(folder.name, folder.id))
+        if (isMadeFolder(folder.name, folder.id))
             ::rmdir(QFile::encodeName(folder.name).constData()); // only when empty
     }
     if (kept != entries)
         writeRecord(kept);
 }
 
+void ExportFolder::setKeptNotice(const std::function<void(const QStringList &folders)> &notice)
+{
+    const QMutexLocker locker(&keptLock);
+    keptNotice = notice;
+}
+
+void ExportFolder::tellKept()
+{
+    QStringList folders;
+    std::function<void(const QStringList &)> notice;
+    {
+        const QMutexLocker locker(&keptLock);
+        if (!keptNotice)
+            return; // kept for whoever listens later
+        folders.swap(keptFolders);
+        notice = keptNotice;
+    }
+    if (!folders.isEmpty())
+        notice(folders);
+}
+
 bool ExportFolder::recover(const QString &target, const QString &staged)
 {
     PlacedList placed;
     switch (readPlaced(staged, placed)) {
-    case PlacedRead::Missing:
+    case PlacedList::Read::Missing:
         // Killed before anything moved. Earlier files without a list are no install of ours to
         // judge, and stay.
         return !holdsFiles(staged + QLatin1String(AsideFolder));
-    case PlacedRead::Unreadable:
+    case PlacedList::Read::Unreadable:
         return false;
-    case PlacedRead::Read:
+    case PlacedList::Read::Read:
         break;
     }
     const QString self = QFileInfo(QDir::cleanPath(staged)).canonicalFilePath();
@@ -691,29 +586,32 @@ bool ExportFolder::recover(const QString &target, const QString &staged)
         // is there, so that the export's files on both disks end alike.
         PlacedList ofMain;
         const bool mainThere = placed.main != self && isStagingFolder(placed.main) &&
-                               readPlaced(placed.main + QLatin1Char('/'), ofMain) == PlacedRead::Read &&
+                               readPlaced(placed.main + QLatin1Char('/'), ofMain) == PlacedList::Read::Read &&
                                ofMain.main.isEmpty();
         return settlePlaced(target, staged, placed,
                             mainThere ? exportStood(placed.main + QLatin1Char('/'), ofMain)
                                       : exportStood(staged, placed));
     }
-    const bool stood = exportStood(staged, placed);
+    const Stood stood = exportStood(staged, placed);
     bool besidesGone = true;
-    for (const QString &beside : std::as_const(placed.besides)) {
-        if (beside == self || !isStagingFolder(beside))
+    for (const PlacedList::Entry &beside : std::as_const(placed.besides)) {
+        // Only the very folder the install made beside (a list of the earlier form proves none):
+        // any other is left to its own line in the record, or to the next export into its folder.
+        if (beside.name == self || !beside.hasId || !isStagingFolder(beside.name) ||
+            !isMadeFolder(beside.name, beside.id))
             continue;
-        settleOne(beside, [&](const QString &path) {
+        settleOne(beside.name, [&](const QString &path) {
             // Only a folder that names this one as its export's.
             PlacedList ofBeside;
             const QString folder = path + QLatin1Char('/');
-            const PlacedRead read = readPlaced(folder, ofBeside);
-            if (read == PlacedRead::Missing)
+            const PlacedList::Read read = readPlaced(folder, ofBeside);
+            if (read == PlacedList::Read::Missing)
                 return !holdsFiles(folder + QLatin1String(AsideFolder)) && clearPrivate(path);
-            return read == PlacedRead::Read && ofBeside.main == self &&
+            return read == PlacedList::Read::Read && ofBeside.main == self &&
                    settlePlaced(QFileInfo(path).path() + QLatin1Char('/'), folder, ofBeside, stood) &&
                    clearPrivate(path);
         });
-        if (!nothingAt(beside))
+        if (!nothingAt(beside.name))
             besidesGone = false;
     }
     return settlePlaced(target, staged, placed, stood) && besidesGone;
@@ -754,7 +652,7 @@ void ExportFolder::discard()
         const QMutexLocker locker(&recordLock);
         QList<QByteArray> entries = readRecord();
         for (const QByteArray &line : std::as_const(m_recorded)) {
-            if (line.startsWith(MadeEntry) || nothingAt(QFile::decodeName(line)))
+            if (PlacedList::isMadeLine(line) || nothingAt(QFile::decodeName(line)))
                 entries.removeAll(line);
         }
         writeRecord(entries);
@@ -816,6 +714,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
             settle(folder);
         checked.insert(folder);
     }
+    tellKept();
 
     // First, with nothing in the target moved: each new file where it is renamed from, on its
     // target's own file system (a copy in a private folder made there, on another one), and the
@@ -829,11 +728,11 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     QList<Move> moves;
     PlacedList placed;
     std::map<QString, PlacedList> placedBeside; // by the folder served
-    struct stat own = {};
-    if (file.newFileStatus(own)) {
-        placed.hasOwn = true;
+    const int own = file.openNewFile();
+    if (own >= 0) {
+        placed.hasOwn = PlacedList::fileIdOf(own, placed.ownId);
         placed.own = QDir::cleanPath(QFileInfo(file.fileName()).absoluteFilePath());
-        placed.ownId = placedIdOf(own);
+        ::close(own);
     }
     const QString self = QFileInfo(m_staging->path()).canonicalFilePath();
     const QString asides = staged + QLatin1String(AsideFolder) + QLatin1Char('/');
@@ -871,7 +770,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
             onHome = there == home;
         }
         for (const QString &add : std::as_const(missing)) {
-            PlacedEntry made{QDir(m_target).relativeFilePath(add), PlacedId()};
+            PlacedList::Entry made{QDir(m_target).relativeFilePath(add), {}};
             const QString at = onHome ? madeIn + QString::number(folderMoves.size()) : add;
             if ((onHome && !QDir().mkpath(madeIn)) || ::mkdir(QFile::encodeName(at).constData(), 0777) != 0) {
                 WriteWatch::report(add, errno ? errno : EIO);
@@ -882,7 +781,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
                 folderMoves.append({at, add});
             else
                 m_madeFolders << add;
-            if (folderIdAt(at, made.id))
+            if (PlacedList::folderId(at, made.id))
                 placed.folders << made;
             planned.insert(add, onHome);
         }
@@ -913,13 +812,14 @@ bool ExportFolder::install(bool ready, WholeFile &file)
             ok = false;
             break;
         }
-        struct stat fresh = {};
-        if (!statusAt(m.from, fresh)) {
-            WriteWatch::report(m.from, errno);
+        // Known by what it holds too: by that alone once its disk is attached again.
+        PlacedList::Entry fresh{listed, {}};
+        if (!PlacedList::fileId(m.from, fresh.id)) {
+            WriteWatch::report(m.from, errno ? errno : EIO);
             ok = false;
             break;
         }
-        list->files << PlacedEntry{listed, placedIdOf(fresh)};
+        list->files << fresh;
         moves << m;
     }
     // The lists, made to last before the first move: those beside first, each naming this
@@ -944,10 +844,13 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         list.ownId = placed.ownId;
         list.hasOwn = placed.hasOwn;
         const QString path = m_besides.at(folder)->path();
-        placed.besides << QFileInfo(path).canonicalFilePath();
-        ok = writeList(path + QLatin1Char('/') + QLatin1String(PlacedName), placedBytes(list));
+        // Named with its identity: a start acts on no folder beside that the install did not make.
+        PlacedList::Entry beside{QFileInfo(path).canonicalFilePath(), {}};
+        ok = PlacedList::folderId(beside.name, beside.id) &&
+             writeList(path + QLatin1Char('/') + QLatin1String(PlacedName), list.bytes());
+        placed.besides << beside;
     }
-    ok = ok && writeList(staged + QLatin1String(PlacedName), placedBytes(placed));
+    ok = ok && writeList(staged + QLatin1String(PlacedName), placed.bytes());
 
     // Then the moves: the folders the export adds, each earlier file aside, the new one over its
     // name.
@@ -1021,10 +924,10 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     for (const auto &[folder, list] : placedBeside) {
         const auto beside = m_besides.find(folder);
         if (beside != m_besides.end() &&
-            !settlePlaced(folder, beside->second->path() + QLatin1Char('/'), list, false))
+            !settlePlaced(folder, beside->second->path() + QLatin1Char('/'), list, Stood::No))
             unsettled << folder;
     }
-    const bool back = settlePlaced(m_target, staged, placed, false);
+    const bool back = settlePlaced(m_target, staged, placed, Stood::No);
     passOnFailure();
     for (const QString &folder : std::as_const(unsettled)) {
         m_besides.at(folder)->release();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 
@@ -25,19 +27,23 @@ class WholeFile;
 // export under the name the file was to have in the folder.
 //
 // The files staged are synced together, once, before any takes its place (see SyncBatch). Before
-// the first one moves, install() writes the list of what it moves (PlacedName): each new file's
-// name and identity (device, inode, size and time, which a rename keeps), the folders it makes,
-// and the identity the export's own file will have. While install() moves files, the earlier ones
-// wait in the private folder (or, in a folder inside the target that lies on another file system,
-// in a private folder of the same kind made there, which the new file is copied into first). An
-// export killed at any moment is settled by the next export into the folder, or by the next start
-// through the record of installs under way (keepRecord()), by the list alone: once the export's
-// own file stood (or the install marked it so) the new export stays whole; before, each file the
-// list names goes where the very file the export put there still stands, giving way to its earlier
-// one, and a folder it made goes when empty. A file someone put or changed there since (another
-// inode, size or time) stays, and its earlier copy is let go; so the folder holds the earlier
-// export or the new one, whole, with the user's own files and changes. A replaced file's new
-// version keeps the earlier one's permissions.
+// the first one moves, install() writes the list of what it moves (PlacedList): each new file's
+// name and identity (inode, size, time and a digest of what it holds, which a rename and a
+// remount keep), the folders it makes, and the identity the export's own file will have. While
+// install() moves files, the earlier ones wait in the private folder (or, in a folder inside the
+// target that lies on another file system, in a private folder of the same kind made there, which
+// the new file is copied into first). An export killed at any moment is settled by the next export
+// into the folder, or by the next start through the record of installs under way (keepRecord()),
+// by the list alone: once the export's own file stood (or the install marked it so) the new export
+// stays whole; before, each file the list names goes where the very file the export put there
+// still stands, giving way to its earlier one, and a folder it made goes when empty. A file
+// someone put or changed there since (another inode, size, time or content) stays, and its earlier
+// copy is let go; so the folder holds the earlier export or the new one, whole, with the user's
+// own files and changes. Where it cannot be told whose a file is (a list of the earlier form, a
+// file that cannot be read) or whether the export stood, nothing is removed: the earlier file is
+// kept beside the one at its name under a name that says so ("0001a (earlier).mp3"), and the
+// folder is told (setKeptNotice()). A replaced file's new version keeps the earlier one's
+// permissions.
 class ExportFolder
 {
 public:
@@ -59,6 +65,10 @@ public:
     // The list of what an install moves is written and read only to this size (some 300,000
     // files); an export of more fails before anything moves.
     static constexpr qint64 MaxPlacedBytes = 32 << 20;
+    // An earlier file kept beside the one at its name is named "<name> (earlier).<suffix>", or
+    // with a number after the word where that is taken, up to so many.
+    static constexpr const char *KeptWord = "earlier";
+    static constexpr int MaxKeptNames = 100;
 
     explicit ExportFolder(const QString &target);
     ~ExportFolder();
@@ -86,9 +96,14 @@ public:
     // begun or emptied (no lock file, no file in it) goes too. Then each folder made for a target
     // goes where it is the very folder made, and empty. Nothing else is touched: an entry that is
     // no private folder of ours (another spelling, no lock or one held, a link on the way) is
-    // left alone. The record then lists only what is still in use or holds a file that could not
-    // go back.
+    // left alone. The record then lists only what is still in use, holds a file that could not
+    // go back, or lies where nothing stands now (its disk not attached): those wait for a later
+    // start.
     static void recoverRecorded();
+    // Told, once, the folders where earlier files were kept beside the files at their names since
+    // it was last told (by a start or by an export settling a killed one); from any thread. The
+    // folders wait for it while none is set.
+    static void setKeptNotice(const std::function<void(const QStringList &folders)> &notice);
 
 private:
     void discard();
@@ -108,6 +123,10 @@ private:
     // it was killed, by its list; false when an earlier file could not be put back or a folder
     // beside it could not be settled (it then stays for the next time).
     static bool recover(const QString &target, const QString &staged);
+    // recoverRecorded() with the record's lock held.
+    static void recoverLines();
+    // Hands the folders where earlier files were kept to the notice.
+    static void tellKept();
     // recover() for each private folder in folder (which ends with "/") that a killed run left,
     // then its removal.
     static void settle(const QString &folder);

@@ -349,6 +349,15 @@ bool WholeFile::newFileStatus(struct stat &info) const
     return m_fd >= 0 && ::fstat(m_fd, &info) == 0;
 }
 
+int WholeFile::openNewFile() const
+{
+    // The file is open for writing only, and may have no name: the system's link to the
+    // descriptor opens it anew.
+    if (m_fd < 0)
+        return -1;
+    return ::open(QByteArray("/proc/self/fd/" + QByteArray::number(m_fd)).constData(), O_RDONLY | O_CLOEXEC);
+}
+
 void WholeFile::cancelWriting()
 {
     dropHidden();

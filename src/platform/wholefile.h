@@ -62,6 +62,9 @@ public:
     // The new file's status (its device, inode, size and time, which it keeps once in place)
     // while it is open; false after commit() or a failure.
     bool newFileStatus(struct stat &info) const;
+    // A descriptor that reads the new file (from its start) while it is open, for the caller to
+    // close; -1 after commit() or a failure.
+    int openNewFile() const;
 
     // The system's error number of the first failure; 0 while there is none.
     int failure() const { return m_error; }

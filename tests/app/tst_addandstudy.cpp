@@ -10,6 +10,7 @@
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
+#include "core/languagetext.h"
 #include "library/groupstore.h"
 #include "library/usersettings.h"
 #include "platform/exportfolder.h"
@@ -33,6 +34,7 @@
 #include <QtTest>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -421,6 +423,59 @@ private Q_SLOTS:
         QVERIFY(picture.open(QIODevice::ReadOnly));
         QCOMPARE(picture.readAll(), QByteArray("earlier"));
         QVERIFY(!QFileInfo::exists(data.path() + QStringLiteral("installs.lst")));
+        ExportFolder::keepRecord(QString());
+    }
+
+    // A killed export whose list an earlier version wrote proves no file the export's: at start
+    // its earlier file is kept beside the one at its name, and the user is told once where.
+    void keptEarlierFilesToldOnce()
+    {
+        TestDataFolder data;
+        wireProgram();
+        QTemporaryDir temp;
+        const QString pictures = QFileInfo(temp.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
+        const QString staged = pictures + QStringLiteral("/.exporting-Old123");
+        const auto put = [](const QString &path, const QByteArray &bytes) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        put(pictures + QStringLiteral("/a.jpg"), "new");
+        put(staged + QStringLiteral("/.lock"), QByteArray());
+        put(staged + QStringLiteral("/.replaced/a.jpg"), "earlier");
+        struct stat placed = {};
+        QCOMPARE(::stat(QFile::encodeName(pictures + QStringLiteral("/a.jpg")).constData(), &placed), 0);
+        put(staged + QStringLiteral("/.placed"),
+            "quendal-placed 1\nfile " + QByteArray::number(quint64(placed.st_dev)) + ' ' +
+                QByteArray::number(quint64(placed.st_ino)) + ' ' + QByteArray::number(qint64(placed.st_size)) + ' ' +
+                QByteArray::number(qint64(placed.st_mtim.tv_sec)) + ' ' +
+                QByteArray::number(qint64(placed.st_mtim.tv_nsec)) + " a.jpg\n");
+        put(data.path() + QStringLiteral("installs.lst"), QFile::encodeName(staged) + '\n');
+        QStringList told;
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind != Prompt::MessageBox)
+                qFatal("unexpected question: %s", qPrintable(q.text));
+            told << q.text;
+            return 1;
+        });
+
+        coreHooks().sweepImportFolders();
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first(), GetLangText(QStringLiteral("exportkeptearlier")) + QLatin1Char('\n') + pictures);
+        QStringList left = QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, (QStringList{"a (earlier).jpg", "a.jpg"}));
+        const auto contentOf = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(contentOf(pictures + QStringLiteral("/a.jpg")), QByteArray("new"));
+        QCOMPARE(contentOf(pictures + QStringLiteral("/a (earlier).jpg")), QByteArray("earlier"));
+        QVERIFY(!QFileInfo::exists(data.path() + QStringLiteral("installs.lst")));
+
+        coreHooks().sweepImportFolders();
+        QCOMPARE(told.size(), 1);
         ExportFolder::keepRecord(QString());
     }
 };

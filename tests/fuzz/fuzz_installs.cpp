@@ -2,16 +2,20 @@
 // start, and the lists of what each install moved, read from the private folders it names.
 // The input is the record and, after each NUL, the list of one of the private folders of exports
 // killed in a folder tree of the user's; "@" stands for the tree's path, "#" for the identity of
-// the one file there that a killed export put in place, "&" for that of the export's own file,
-// "$" for that of the one folder there that an export made.
+// the one file there that a killed export put in place and "^" for the digest of what it holds,
+// "&" and "~" for those of the export's own file, "$" for the identity of the one folder there
+// that an export made, "%" for that of the private folder an export made beside on another disk.
 // The start runs as the program runs it; then nothing may have changed but what the input names:
 // the user's files, links, folders and look-alikes of private folders stay as they were, a private
-// folder changes only where the input names it, the export's file and folder only where the input
-// gives their identity, and a file appears only as an earlier file put back from a private folder.
+// folder changes only where the record names it (the one beside also where a list gives its
+// identity), the export's file only where the input gives its identity with its digest, its folder
+// only where the input gives its identity, and a file appears only as an earlier file put back
+// from a private folder (at its name, or beside it under a name that says so).
 
 #include "fuzzsupport.h"
 
 #include "platform/exportfolder.h"
+#include "platform/placedlist.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -106,6 +110,14 @@ QByteArray folderIdentity(const QString &path)
            QByteArray::number(born ? qint64(info.stx_btime.tv_nsec) : 0);
 }
 
+QByteArray digestOf(const QString &path)
+{
+    PlacedList::Id id;
+    if (!PlacedList::fileId(path, id))
+        std::abort();
+    return id.digest.toHex();
+}
+
 // The private folders of killed exports in the tree (a lock file, the exact form of name), each
 // with the earlier files waiting in it.
 const QStringList &killedFolders()
@@ -149,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     put(lesson + QStringLiteral(".exporting-NoLck1/.replaced/notes.txt"), "no lock");
     put(lesson + QStringLiteral(".Exporting-Caps12/.lock"), QByteArray());
     put(lesson + QStringLiteral(".Exporting-Caps12/.replaced/notes.txt"), "another spelling");
+    // In the form of a killed private folder, but no record names it: the user's.
+    put(lesson + QStringLiteral(".exporting-Mine12/.lock"), QByteArray());
+    put(lesson + QStringLiteral(".exporting-Mine12/mine.txt"), "the user's");
     put(root + QStringLiteral("/elsewhere/notes2.txt"), "the user's elsewhere");
     put(root + QStringLiteral("/pictures/holiday.jpg"), "the user's picture");
     QFile::link(root + QStringLiteral("/elsewhere"), lesson + QStringLiteral("linked"));
@@ -169,12 +184,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The input, its place-holders filled in: the record, then the folders' lists.
     const QByteArray exportsFile = identity(lesson + QStringLiteral("audio/0002a.mp3"));
+    const QByteArray exportsFileDigest = digestOf(lesson + QStringLiteral("audio/0002a.mp3"));
     const QByteArray exportsFolder = folderIdentity(lesson + QStringLiteral("made"));
+    const QByteArray besideFolder = folderIdentity(root + QLatin1Char('/') + killedFolders().last());
     QByteArray input = Fuzz::bytes(data, size);
     input.replace('@', QFile::encodeName(root));
     input.replace('#', exportsFile);
+    input.replace('^', exportsFileDigest);
     input.replace('$', exportsFolder);
+    input.replace('%', besideFolder);
     input.replace('&', identity(root + QStringLiteral("/lesson.txt")));
+    input.replace('~', digestOf(root + QStringLiteral("/lesson.txt")));
     const QList<QByteArray> parts = input.split('\0');
     QDir().mkpath(root + QStringLiteral("/data"));
     put(root + QStringLiteral("/data/installs.lst"), parts.first());
@@ -189,23 +209,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ExportFolder::keepRecord(QString());
     const QMap<QString, Entry> after = snapshot(root);
 
-    // What the input may change: the private folders it names (a killed one, or the begun one
-    // that is empty), and the export's own file where it gives that file's identity.
-    const auto named = [&](const QString &path) {
-        return input.contains(QFile::encodeName(root + QLatin1Char('/') + path));
+    // What the input may change: the private folders the record names (a killed one, or the
+    // begun one that is empty) and the one beside where a list gives its identity, and the
+    // export's file and folder where it gives their identity.
+    const auto recorded = [&](const QString &path) {
+        return parts.first().contains(QFile::encodeName(root + QLatin1Char('/') + path));
     };
     const auto mayChange = [&](const QString &path) {
         if (path.startsWith(QLatin1String("data/")))
             return true; // the record itself
         if (path == QLatin1String("lesson_Files/audio/0002a.mp3"))
-            return input.contains(exportsFile);
+            return input.contains(exportsFile + ' ' + exportsFileDigest);
         if (path == QLatin1String("lesson_Files/made"))
             return input.contains(exportsFolder);
-        if (path == QLatin1String("lesson_Files/.exporting-Empty1"))
-            return named(path);
+        for (const char *other : {"lesson_Files/.exporting-Empty1", "lesson_Files/.exporting-Mine12"}) {
+            if (isUnder(path, QLatin1String(other)))
+                return recorded(QLatin1String(other));
+        }
         for (const QString &folder : killedFolders()) {
             if (isUnder(path, folder))
-                return named(folder);
+                return recorded(folder) || (folder == killedFolders().last() && input.contains(besideFolder));
         }
         return false;
     };

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <optional>
 #include <csignal>
@@ -197,6 +198,60 @@ bool killExport(const QString &folder, const QString &list, const QMap<QString, 
     ::close(said[0]);
     ::close(go[1]);
     return reached;
+}
+
+// Rewrites each line of the list of what the killed install in folder moves (its one private
+// folder's), as a disk attached again or an earlier version of the program would have it.
+void editList(const QString &folder, const std::function<QByteArray(const QList<QByteArray> &fields)> &edit)
+{
+    const QStringList left = privateFoldersIn(folder);
+    QCOMPARE(left.size(), 1);
+    const QString path = left.first() + QLatin1Char('/') + QLatin1String(ExportFolder::PlacedName);
+    const QList<QByteArray> lines = contentOf(path).split('\n');
+    QByteArray edited;
+    for (const QByteArray &line : lines) {
+        if (!line.isEmpty())
+            edited += edit(line.split(' ')) + '\n';
+    }
+    put(path, edited);
+}
+
+// The list as after the disk was attached again under another device number: every identity's
+// device is another.
+void shiftDevices(const QString &folder)
+{
+    editList(folder, [](QList<QByteArray> fields) {
+        if (fields.size() > 2 && QList<QByteArray>{"own", "file", "folder", "beside"}.contains(fields.first()))
+            fields[1] = QByteArray::number(fields.at(1).toULongLong() + 1);
+        return fields.join(' ');
+    });
+}
+
+// The list in the form an earlier version of the program wrote: no digest of what a file holds,
+// and a folder beside named by its path alone.
+void earlierForm(const QString &folder)
+{
+    editList(folder, [](QList<QByteArray> fields) {
+        if (fields.first().startsWith("quendal-placed"))
+            return QByteArray("quendal-placed 1");
+        if ((fields.first() == "own" || fields.first() == "file") && fields.size() == 8)
+            fields.removeAt(6);
+        if (fields.first() == "beside" && fields.size() == 7)
+            fields = {fields.first(), fields.last()};
+        return fields.join(' ');
+    });
+}
+
+// Rewrites the file at path in place at the same size, its time kept (as "touch -r", a sync tool
+// or an editor that keeps times would leave it).
+void rewriteKeepingTime(const QString &path, const QByteArray &bytes)
+{
+    struct stat info = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(qint64(bytes.size()), qint64(info.st_size));
+    put(path, bytes);
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 // From now on, in this process, every swap of two names (the step that puts an earlier file back
@@ -556,6 +611,9 @@ private slots:
         QTest::newRow("an added file edited") << "edit audio/0002a.mp3" << true;
         QTest::newRow("an added folder given a file") << "add image/mine.jpg" << true;
         QTest::newRow("a new version removed") << "remove audio/0001a.mp3" << true;
+        QTest::newRow("a new version rewritten, its time kept") << "rewrite All.MP3" << true;
+        QTest::newRow("a new version rewritten, its time kept, next export") << "rewrite All.MP3" << false;
+        QTest::newRow("an added file rewritten, its time kept") << "rewrite audio/0002a.mp3" << true;
     }
 
     void userChangesAfterKillStay()
@@ -584,6 +642,11 @@ private slots:
         } else if (how == QLatin1String("add")) {
             put(path, "the user's picture");
             expected[name] = "the user's picture";
+        } else if (how == QLatin1String("rewrite")) {
+            QByteArray mine = nextExport().value(name);
+            mine.replace(0, 3, "MYN");
+            rewriteKeepingTime(path, mine);
+            expected[name] = mine;
         } else {
             QVERIFY(QFile::remove(path));
         }
@@ -886,6 +949,138 @@ private slots:
                  0);
         QCOMPARE(info.st_mode & 07777, 0600u);
         QCOMPARE(contentOf(folder + QStringLiteral("/audio/0001a.mp3")), QByteArray("new clip"));
+    }
+
+    // The disk of the folder attached again under another device number before the next start or
+    // export (a reboot after a power cut, a disk plugged back): the export's files are still known
+    // as its own, and the folder is settled whole as on the same mount.
+    void remountedDiskIsSettled_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("before the export's file stood, at start") << false << true;
+        QTest::newRow("before the export's file stood, next export") << false << false;
+        QTest::newRow("once marked as standing, at start") << true << true;
+    }
+
+    void remountedDiskIsSettled()
+    {
+        QFETCH(bool, marked);
+        QFETCH(bool, atStart);
+        const EarlierExport earlier;
+        QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
+        shiftDevices(earlier.folder);
+        if (marked)
+            put(privateFoldersIn(earlier.folder).first() + QLatin1Char('/') +
+                    QLatin1String(ExportFolder::InstalledName),
+                QByteArray());
+        if (atStart)
+            ExportFolder::recoverRecorded();
+        else
+            QVERIFY(!exportInto(earlier.folder, earlier.list, false));
+
+        QCOMPARE(tree(earlier.folder), treeOf(marked ? nextExport() : earlierExport()));
+        QCOMPARE(contentOf(earlier.list), QByteArray("old list"));
+        ExportFolder::recoverRecorded();
+        QVERIFY(!QFileInfo::exists(earlier.record));
+    }
+
+    // A list an earlier version wrote knows no file by what it holds, so it proves none the
+    // export's: nothing is removed, each earlier file is kept beside the one at its name under a
+    // name that says so, and the folder is told once.
+    void earlierListKeepsBoth_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("at start") << true;
+        QTest::newRow("next export") << false;
+    }
+
+    void earlierListKeepsBoth()
+    {
+        QFETCH(bool, atStart);
+        const EarlierExport earlier;
+        QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
+        earlierForm(earlier.folder);
+        QStringList told;
+        ExportFolder::setKeptNotice([&](const QStringList &folders) { told += folders; });
+        const auto noNotice = qScopeGuard([] { ExportFolder::setKeptNotice({}); });
+        if (atStart)
+            ExportFolder::recoverRecorded();
+        else
+            QVERIFY(!exportInto(earlier.folder, earlier.list, false));
+
+        QMap<QString, QByteArray> expected = nextExport();
+        expected.insert(QStringLiteral("All (earlier).MP3"), "old merge");
+        expected.insert(QStringLiteral("audio/0001a (earlier).mp3"), "old clip");
+        QCOMPARE(tree(earlier.folder), treeOf(expected));
+        QCOMPARE(contentOf(earlier.list), QByteArray("old list"));
+        told.sort();
+        QCOMPARE(told, (QStringList{earlier.folder, earlier.folder + QStringLiteral("/audio")}));
+        ExportFolder::recoverRecorded();
+        QCOMPARE(told.size(), 2);
+        QVERIFY(!QFileInfo::exists(earlier.record));
+    }
+
+    // A start while the folder of a killed export is not there (its disk not attached, a stick
+    // not plugged in) keeps the record's line, and a later start that finds the folder settles it.
+    void absentFolderWaits_data()
+    {
+        QTest::addColumn<bool>("first");
+        QTest::newRow("an earlier export's folder") << false;
+        QTest::newRow("a first export's new folder") << true;
+    }
+
+    void absentFolderWaits()
+    {
+        QFETCH(bool, first);
+        const EarlierExport earlier;
+        const QString folder = first ? earlier.dir.filePath(QStringLiteral("out/lesson_Files")) : earlier.folder;
+        const QString away = first ? earlier.dir.filePath(QStringLiteral("out")) : earlier.folder;
+        QVERIFY(killExport(folder, earlier.list, nextExport(), KilledAt::Moved));
+        // Each line of what lies in the folder that goes away stays.
+        QList<QByteArray> recorded = contentOf(earlier.record).split('\n');
+        recorded.removeIf([&](const QByteArray &line) { return !line.contains(QFile::encodeName(away)); });
+        QCOMPARE(recorded.size(), first ? 3 : 1);
+        QVERIFY(QDir().rename(away, away + QStringLiteral(".unplugged")));
+        ExportFolder::recoverRecorded();
+        for (const QByteArray &line : std::as_const(recorded))
+            QVERIFY2(contentOf(earlier.record).contains(line + '\n'), line.constData());
+
+        QVERIFY(QDir().rename(away + QStringLiteral(".unplugged"), away));
+        ExportFolder::recoverRecorded();
+        QCOMPARE(tree(earlier.folder), treeOf(earlierExport()));
+        QVERIFY(!QFileInfo::exists(earlier.dir.filePath(QStringLiteral("out"))));
+        QVERIFY(!QFileInfo::exists(earlier.record));
+    }
+
+    // A folder beside the export's private folder is acted on only where the list names the very
+    // folder the install made: one of the user's that a list names by its path, or with another
+    // folder's identity, stays with all it holds, even in the form of a private folder.
+    void besideActsOnlyOnItsOwn()
+    {
+        const EarlierExport earlier;
+        QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
+        const QString elsewhere = QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/elsewhere");
+        const QString mine = elsewhere + QStringLiteral("/.exporting-Mine12");
+        put(mine + QStringLiteral("/.lock"), QByteArray());
+        put(mine + QStringLiteral("/mine.txt"), "the user's");
+        const QStringList kept = tree(elsewhere);
+        struct stat other = {};
+        QCOMPARE(::stat(QFile::encodeName(elsewhere).constData(), &other), 0);
+        editList(earlier.folder, [&](const QList<QByteArray> &fields) {
+            if (fields.first() != "quendal-placed")
+                return fields.join(' ');
+            const QByteArray besides = fields.last() == "1"
+                                           ? QByteArray()
+                                           : QByteArray::number(quint64(other.st_dev)) + ' ' +
+                                                 QByteArray::number(quint64(other.st_ino)) + " 0 0 0 ";
+            return fields.join(' ') + "\nbeside " + besides + QFile::encodeName(mine);
+        });
+
+        ExportFolder::recoverRecorded();
+        QCOMPARE(tree(elsewhere), kept);
+        QCOMPARE(tree(earlier.folder), treeOf(earlierExport()));
+        QVERIFY(!QFileInfo::exists(earlier.record));
     }
 };
 

@@ -1,0 +1,358 @@
+// Exports killed at random moments on a disk that is attached again under another device number
+// before the next start, as after a power cut and a reboot, or a USB disk plugged back. Needs root
+// (it makes an ext4 image and mounts it through loop devices); prints nothing else without.
+//
+//   bench_exportkills [rounds] [seed]   (default: 100 rounds)
+//
+// The disk is mounted in a mount namespace of the program's own, so that no other process keeps
+// it mounted. Each round: a folder of 20 files of an earlier export, the user's notes.txt and the earlier card
+// list on the disk; an export of 20 new versions and 4 added files (and a new list) in a process
+// of its own, killed at a random moment (two rounds in three while it installs); the disk
+// unmounted and attached again through another loop device. Then, by the round's kind:
+//   plain    the next start settles it;
+//   edited   the user rewrites a file there in place at the same size and keeps its time, then
+//            the start;
+//   absent   a start while the disk is not attached (the record must keep its line), then the
+//            disk back and a start;
+//   export   the next export into the folder settles it (and fails on purpose), then a start.
+// A round passes when the folder holds the earlier export whole or the new one whole, with the
+// list that goes with it (or, where the start could not tell whose a file was, every earlier file
+// kept beside under a name ending in "(earlier)" and the user told), the user's files unchanged,
+// no private folder left and the record empty. Prints the failed rounds and a count.
+#include "platform/exportfolder.h"
+#include "platform/wholefile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+QString run(const QString &command)
+{
+    FILE *out = ::popen(qPrintable(command), "r");
+    if (!out)
+        return QString();
+    QByteArray text;
+    char buffer[512];
+    while (size_t n = ::fread(buffer, 1, sizeof buffer, out))
+        text.append(buffer, qsizetype(n));
+    return ::pclose(out) == 0 ? QString::fromUtf8(text).trimmed() : QString();
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        std::printf("cannot write %s: %s\n", qPrintable(path), qPrintable(f.errorString()));
+        std::exit(2); // the disk is let go on the way out
+    }
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+QMap<QString, QByteArray> filesIn(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(root).relativeFilePath(path);
+        files.insert(name, QFileInfo(path).isDir() ? QByteArray("/") : contentOf(path));
+    }
+    return files;
+}
+
+QByteArray clip(const char *what, int i)
+{
+    // 40 KB each, so that an install takes some time.
+    return QByteArray(what) + ' ' + QByteArray::number(i) + ' ' + QByteArray(40000, what[0]);
+}
+
+QString nameOf(int i)
+{
+    return QStringLiteral("audio/%1a.mp3").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// The disk: an ext4 image attached through a loop device and mounted at a folder.
+struct Disk
+{
+    QString image;
+    QString holder;
+    QString mountAt;
+    QString device; // empty while not attached
+
+    bool attach()
+    {
+        // Through another loop device than the last one. The image is never attached twice at
+        // once: the last device goes first, and a small image of no use holds the free devices
+        // that would give the same number until this one is attached.
+        const QString before = device;
+        if (!before.isEmpty())
+            run(QStringLiteral("losetup -d '%1'").arg(before));
+        QStringList held;
+        while (!before.isEmpty() && held.size() < 8 && run(QStringLiteral("losetup -f")) == before)
+            held << run(QStringLiteral("losetup -f --show '%1'").arg(holder));
+        device = run(QStringLiteral("losetup -f --show '%1'").arg(image));
+        for (const QString &h : std::as_const(held))
+            run(QStringLiteral("losetup -d '%1'").arg(h));
+        if (device.isEmpty())
+            return false;
+        return run(QStringLiteral("mount '%1' '%2' && echo ok").arg(device, mountAt)) == "ok";
+    }
+    // Whether the file system is sound (checked while it is not mounted).
+    bool sound() const
+    {
+        return run(QStringLiteral("e2fsck -fn '%1' >/dev/null 2>&1 && echo ok").arg(image)) == "ok";
+    }
+    bool detach()
+    {
+        return run(QStringLiteral("umount '%1' && echo ok").arg(mountAt)) == "ok";
+    }
+    void release()
+    {
+        run(QStringLiteral("umount '%1' 2>/dev/null").arg(mountAt));
+        if (!device.isEmpty())
+            run(QStringLiteral("losetup -d '%1'").arg(device));
+        device.clear();
+    }
+    dev_t number() const
+    {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(mountAt).constData(), &info) == 0 ? info.st_dev : 0;
+    }
+};
+
+enum class Kind { Plain, Edited, Absent, Export };
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Plain:
+        return "plain";
+    case Kind::Edited:
+        return "edited";
+    case Kind::Absent:
+        return "absent";
+    case Kind::Export:
+        return "export";
+    }
+    return "";
+}
+
+constexpr int Earlier = 20;
+constexpr int Added = 4;
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
+    QRandomGenerator random(argc > 2 ? quint32(std::atoi(argv[2])) : quint32(::getpid()));
+    if (::geteuid() != 0) {
+        std::printf("needs root (loop devices)\n");
+        return 0;
+    }
+    // In a mount namespace of its own: a process that makes its own namespace meanwhile (a test
+    // run beside this) would otherwise keep a copy of the disk's mount, so that it is never really
+    // unmounted, and attaching it again mounts one file system twice.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        std::printf("cannot have a mount namespace of its own\n");
+        return 1;
+    }
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/exportkills-XXXXXX"));
+    static Disk disk{work.filePath(QStringLiteral("disk.img")), work.filePath(QStringLiteral("holder.img")),
+              work.filePath(QStringLiteral("disk")), QString()};
+    QDir().mkpath(disk.mountAt);
+    std::atexit([] { disk.release(); });
+    if (run(QStringLiteral("truncate -s 64M '%1' && mkfs.ext4 -q -F '%1' && truncate -s 1M '%2' && echo ok")
+                .arg(disk.image, disk.holder)) != "ok" ||
+        !disk.attach()) {
+        std::printf("cannot make or attach the disk image\n");
+        disk.release();
+        return 1;
+    }
+    const QString record = work.filePath(QStringLiteral("data/installs.lst"));
+    QDir().mkpath(work.filePath(QStringLiteral("data")));
+    ExportFolder::keepRecord(record);
+    const QString folder = disk.mountAt + QStringLiteral("/lesson_Files");
+    const QString list = disk.mountAt + QStringLiteral("/lesson.htm");
+
+    QMap<QString, QByteArray> earlier;
+    QMap<QString, QByteArray> next;
+    for (int i = 1; i <= Earlier + Added; ++i) {
+        if (i <= Earlier)
+            earlier.insert(nameOf(i), clip("old", i));
+        next.insert(nameOf(i), clip("new", i));
+    }
+    int failed = 0;
+    int keptBoth = 0;
+    int byKind[4] = {};
+    int failedByKind[4] = {};
+    for (int round = 0; round < rounds; ++round) {
+        const Kind kind = Kind(random.bounded(4));
+        ++byKind[int(kind)];
+        run(QStringLiteral("rm -rf '%1' '%2'").arg(folder, list));
+        QFile::remove(record);
+        for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+            put(folder + QLatin1Char('/') + it.key(), it.value());
+        put(folder + QStringLiteral("/notes.txt"), "the user's");
+        put(list, "old list");
+        ::sync();
+
+        const bool atInstall = random.bounded(3) != 0;
+        const int delay = int(random.bounded(atInstall ? 4000 : 40000));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ExportFolder out(folder);
+            bool ok = out.open();
+            for (auto it = next.cbegin(); ok && it != next.cend(); ++it)
+                ok = QDir().mkpath(QFileInfo(out.staging() + it.key()).path()) &&
+                     WholeFile::writeFile(out.staging() + it.key(), it.value());
+            WholeFile file(list);
+            ok = ok && file.open(QIODevice::WriteOnly) && file.write("new list") == 8;
+            ::_exit(out.install(ok, file) ? 0 : 1);
+        }
+        if (atInstall) {
+            // From the moment its earlier files have a place to wait in.
+            for (int tries = 0; tries < 100000; ++tries) {
+                const QStringList staging =
+                    QDir(folder).entryList({QStringLiteral(".exporting-*")}, QDir::Dirs | QDir::Hidden);
+                if (!staging.isEmpty() &&
+                    QFileInfo::exists(folder + QLatin1Char('/') + staging.first() + QStringLiteral("/.replaced")))
+                    break;
+                if (::waitpid(child, nullptr, WNOHANG) == child)
+                    break;
+                ::usleep(50);
+            }
+        }
+        ::usleep(delay);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        const dev_t was = disk.number();
+        // (An export that ran to its end before the kill leaves nothing to settle.)
+        const bool left =
+            !QDir(folder).entryList({QStringLiteral(".exporting-*")}, QDir::Dirs | QDir::Hidden).isEmpty();
+        bool ok = disk.detach();
+        QString why;
+        if (ok && kind == Kind::Absent) {
+            ExportFolder::recoverRecorded();
+            const bool lined = QFile::exists(record) && contentOf(record).contains("lesson_Files");
+            if (left && !lined)
+                why = QStringLiteral("the record dropped the line of an absent folder; ");
+        }
+        if (ok && !disk.sound()) {
+            std::printf("round %d: the file system on the image is damaged; stopping\n%s\n", round,
+                        qPrintable(run(QStringLiteral("e2fsck -fn '%1' 2>&1 | head -20; true").arg(disk.image))));
+            disk.release();
+            return 1;
+        }
+        ok = ok && disk.attach();
+        if (!ok || disk.number() == was) {
+            std::printf("round %d: the disk could not be attached again under another number\n", round);
+            disk.release();
+            return 1;
+        }
+        QByteArray edited;
+        if (kind == Kind::Edited) {
+            // Whichever version stands there, rewritten at its size, its time kept.
+            const QString path = folder + QLatin1Char('/') + nameOf(1 + int(random.bounded(Earlier)));
+            struct stat info = {};
+            if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+                edited = contentOf(path);
+                edited.replace(0, 4, "mine");
+                put(path, edited);
+                const timespec times[2] = {info.st_atim, info.st_mtim};
+                ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+                edited.prepend(QFile::encodeName(QDir(folder).relativeFilePath(path)) + '\n');
+            }
+        }
+        if (kind == Kind::Export) {
+            ExportFolder out(folder);
+            WholeFile file(list + QStringLiteral(".unused"));
+            out.open();
+            out.install(false, file);
+        }
+        ExportFolder::recoverRecorded();
+
+        // The outcome.
+        const QByteArray listed = contentOf(list);
+        QMap<QString, QByteArray> found = filesIn(folder);
+        QMap<QString, QByteArray> expected = listed == "new list" ? next : earlier;
+        expected.insert(QStringLiteral("audio"), "/");
+        expected.insert(QStringLiteral("notes.txt"), "the user's");
+        if (!edited.isEmpty()) {
+            const QString name = QString::fromUtf8(edited.left(edited.indexOf('\n')));
+            const QByteArray mine = edited.mid(edited.indexOf('\n') + 1);
+            if (found.value(name) != mine)
+                why += QStringLiteral("the user's edit of %1 was undone; ").arg(name);
+            found.remove(name);
+            expected.remove(name);
+            // The earlier copy of that file may go or stay beside.
+            found.remove(name.left(name.size() - 4) + QStringLiteral(" (earlier).mp3"));
+        }
+        // Earlier files kept beside the new ones, where the start could not tell whose a file
+        // was: every earlier one must be there, at its name or beside it.
+        bool kept = false;
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            kept = kept || it.key().contains(QStringLiteral("(earlier)"));
+        if (kept) {
+            ++keptBoth;
+            for (auto it = earlier.cbegin(); it != earlier.cend(); ++it) {
+                const QString beside = it.key().left(it.key().size() - 4) + QStringLiteral(" (earlier).mp3");
+                if (found.value(it.key()) != it.value() && found.value(beside) != it.value())
+                    why += QStringLiteral("%1 lost; ").arg(it.key());
+            }
+        } else {
+            if (listed != "old list" && listed != "new list")
+                why += QStringLiteral("no list; ");
+            if (found != expected) {
+                int mixed = 0;
+                for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+                    mixed += found.value(it.key()) != it.value();
+                for (auto it = found.cbegin(); it != found.cend(); ++it)
+                    mixed += !expected.contains(it.key());
+                why += QStringLiteral("a mixture (%1 of %2 names wrong beside the %3 list); ")
+                           .arg(mixed)
+                           .arg(expected.size())
+                           .arg(listed == "new list" ? QStringLiteral("new") : QStringLiteral("old"));
+            }
+        }
+        if (!QDir(folder).entryList({QStringLiteral(".exporting-*")}, QDir::Dirs | QDir::Hidden).isEmpty())
+            why += QStringLiteral("a private folder left; ");
+        if (QFile::exists(record))
+            why += QStringLiteral("the record kept a line; ");
+        if (!why.isEmpty()) {
+            ++failed;
+            ++failedByKind[int(kind)];
+            std::printf("round %d (%s, killed %s after %d us): %s\n", round, kindName(kind),
+                        atInstall ? "in its install" : "from its start", delay, qPrintable(why));
+        }
+    }
+    disk.release();
+    std::printf("%d rounds, %d failed; earlier files kept beside in %d\n", rounds, failed, keptBoth);
+    for (const Kind kind : {Kind::Plain, Kind::Edited, Kind::Absent, Kind::Export})
+        std::printf("  %s: %d rounds, %d failed\n", kindName(kind), byKind[int(kind)], failedByKind[int(kind)]);
+    return failed == 0 ? 0 : 1;
+}

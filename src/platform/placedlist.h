@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <sys/stat.h>
+
+// The list of what an install moves (see ExportFolder), in its private folder from before the
+// first move until the folder goes; after a header line, one line each:
+//   own <id> <digest> <path>     the export's own file, as it stands once committed
+//   main <path>                  (in a private folder beside the export's) the export's
+//   beside <folder id> <path>    (in the export's) a private folder beside it on another disk
+//   folder <folder id> <name>    a folder the install made
+//   file <id> <digest> <name>    a file it puts in place, its earlier one under .replaced/<name>
+// <id> is device, inode, size and modification time (seconds, nanoseconds); <folder id> the same
+// with size 0 and the birth time; <digest> stands for what the file holds (64 hex digits). A name is relative to the private folder's parent; names and paths are
+// percent-encoded. A list of the earlier form (header "quendal-placed 1") has no digests and its
+// beside lines no identity: it is read, and proves no file and no beside folder the export's.
+//
+// Whose a file is, is judged by what survives the disk being attached again (a reboot, a disk
+// plugged back, a file system that numbers each mount): its inode, size, time to the nanosecond
+// and what it holds. The device number only tells that it is surely the same mount.
+class PlacedList
+{
+public:
+    struct Id
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 seconds = 0;
+        qint64 nanoseconds = 0;
+        QByteArray digest; // raw; empty where the list has none (a folder, the earlier form)
+
+        bool operator==(const Id &) const = default;
+    };
+    struct Entry
+    {
+        QString name;
+        Id id;
+        bool hasId = true; // false for a beside line of the earlier form
+    };
+    // Whose is what stands at a name.
+    enum class Owner {
+        Nothing, // no entry at all
+        Export,  // the very file (or folder) the install put there, unchanged
+        User,    // another one, or changed since
+        Unknown  // cannot be told (a list of the earlier form, a file that cannot be read)
+    };
+    enum class Read { Missing, Unreadable, Read };
+
+    static constexpr const char *Header = "quendal-placed 2";
+    static constexpr const char *EarlierHeader = "quendal-placed 1";
+    static constexpr qsizetype MaxPath = 4096;
+
+    QString own;
+    Id ownId;
+    bool hasOwn = false;
+    QString main;
+    QList<Entry> besides;
+    QList<Entry> folders;
+    QList<Entry> files;
+
+    QByteArray bytes() const;
+    // The list at path, read only to maxBytes. One that cannot be read whole and exactly is no
+    // guide to what the install did.
+    Read read(const QString &path, qint64 maxBytes);
+
+    // The identity of the plain file at path (no link followed), with its digest; false when it
+    // cannot be read whole.
+    static bool fileId(const QString &path, Id &id);
+    // The same for the file open for reading at fd, which is read from its start.
+    static bool fileIdOf(int fd, Id &id);
+    static Owner ownerOfFile(const QString &path, const Id &id);
+    // The identity of the folder at path (no link followed); false when no folder stands there.
+    static bool folderId(const QString &path, Id &id);
+    static Owner ownerOfFolder(const QString &path, const Id &id);
+
+    // A line of the record of installs under way for a folder an export made for its target:
+    // "made", its identity and its path.
+    static QByteArray madeLine(const Entry &folder);
+    static bool isMadeLine(const QByteArray &line);
+    static bool parseMadeLine(const QByteArray &line, Entry &folder);
+
+    // A name the list may give: a path inside the private folder's parent, with no step out of
+    // it and none into a private folder.
+    static bool isName(const QString &name);
+    static bool isPath(const QString &path);
+};
