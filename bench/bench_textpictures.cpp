@@ -11,13 +11,17 @@
 // seconds. Prints the longest hold during the paste and while typing into each side, and whether
 // every typed letter reached its side.
 //
-// view: a card view in read mode, shown and active, loads a side whose text holds the picture; the
-// caret blinks and the view is resized twice. Prints the longest hold of the load and after it.
+// view: a card view, shown and active, loads a side whose text holds the picture (shown at its own
+// size) in read mode; then its events run for three seconds and it is resized twice. Prints the
+// longest hold of the load, of the three seconds and of the resizing.
 //
 // print: one card side whose text holds the picture rendered for the eight-a-page sheet at
-// quality 1, 3 and 5. Prints the time of each render.
+// quality 1, 3 and 5, as the print and the Anki export render each side. Prints the time of each.
+//
+// Run under a display (QT_QPA_PLATFORM=xcb) or the offscreen platform, the default.
 #include "authoring/frmadd.h"
 #include "benchsets.h"
+#include "holdprobe.h"
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "cardview/flashcard.h"
@@ -72,41 +76,15 @@ QString pictureRtf(const QByteArray &png, int side)
            QString::fromLatin1(png.toHex()) + QStringLiteral("} and type.\\par}");
 }
 
-// The window's thread is held for as long as a timer of 5 ms comes late.
-class HoldProbe
+// The data folder in dir, open, with the bench's user and set; false when it could not be opened.
+bool openBenchFolder(const QTemporaryDir &dir)
 {
-public:
-    HoldProbe()
-    {
-        m_probe.setInterval(5);
-        QObject::connect(&m_probe, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, double(m_sinceTick.nsecsElapsed()) / 1e6 - 5);
-            m_sinceTick.start();
-        });
-    }
-    // Runs the events for that long (and at least until done), and gives the longest hold.
-    double runFor(int ms, const std::function<void()> &first = {}, const std::function<bool()> &done = {})
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_probe.start();
-        if (first)
-            QTimer::singleShot(0, first);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms || (done && !done() && clock.elapsed() < 600000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // A hold that ends the run has had no tick after it.
-        m_longest = std::max(m_longest, double(m_sinceTick.nsecsElapsed()) / 1e6 - 5);
-        m_probe.stop();
-        return m_longest;
-    }
-
-private:
-    QTimer m_probe;
-    QElapsedTimer m_sinceTick;
-    double m_longest = 0;
-};
+    appState().DataFolder = dir.path() + QLatin1Char('/');
+    if (Database::OpenDB() != 0)
+        return false;
+    MediaStore::makeSetFolders(newBenchSet().second);
+    return true;
+}
 
 void sendKey(QWidget *to, int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
@@ -139,11 +117,8 @@ void add(const QList<int> &sides)
 {
     for (const int side : sides) {
         QTemporaryDir dir;
-        appState().DataFolder = dir.path() + QLatin1Char('/');
-        if (Database::OpenDB() != 0)
+        if (!openBenchFolder(dir))
             return;
-        const auto [user, set] = newBenchSet();
-        MediaStore::makeSetFolders(set);
         const QByteArray png = screenshotPng(side);
         FrmAdd *w = FrmAdd::load();
         w->resize(1000, 650);
@@ -183,10 +158,8 @@ void view(const QList<int> &sides)
 {
     for (const int side : sides) {
         QTemporaryDir dir;
-        appState().DataFolder = dir.path() + QLatin1Char('/');
-        if (Database::OpenDB() != 0)
+        if (!openBenchFolder(dir))
             return;
-        newBenchSet();
         const QString rtf = pictureRtf(screenshotPng(side), side);
         QWidget host;
         host.resize(820, 620);
