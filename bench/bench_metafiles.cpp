@@ -33,6 +33,7 @@
 #include "platform/prompt.h"
 #include "study/quendal.h"
 #include "benchsets.h"
+#include "holdprobe.h"
 #include "../tests/support/metafiles.h"
 
 #include <QApplication>
@@ -177,40 +178,6 @@ void window(int showings)
 }
 
 // --- sets ---------------------------------------------------------------------------------------
-
-// The window's thread is held for as long as a timer of 5 ms comes late.
-class HoldProbe
-{
-public:
-    HoldProbe()
-    {
-        m_probe.setInterval(5);
-        QObject::connect(&m_probe, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, double(m_sinceTick.nsecsElapsed()) / 1e6 - 5);
-            m_sinceTick.start();
-        });
-    }
-    // Runs the events for that long, and gives the longest hold meanwhile.
-    double runFor(int ms, const std::function<void()> &first = {})
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_probe.start();
-        if (first)
-            QTimer::singleShot(0, first);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        m_probe.stop();
-        return m_longest;
-    }
-
-private:
-    QTimer m_probe;
-    QElapsedTimer m_sinceTick;
-    double m_longest = 0;
-};
 
 void sets(int count)
 {

@@ -7,12 +7,11 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "platform/richtextbox.h"
-#include "platform/rtfreader.h"
+#include "platform/textpicture.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QTextCursor>
-#include <QTextImageFormat>
 
 class FlashCardMediaSide : public CardMediaSide
 {
@@ -61,12 +60,8 @@ public:
         v.setLocked(false);
         if (v.RTB->Locked())
             return false;
-        QTextImageFormat f;
-        f.setName(RtfReader::addPicture(v.RTB->document(), picture, QByteArray()));
-        f.setWidth(picture.width());
-        f.setHeight(picture.height());
         QTextCursor c = v.RTB->textCursor();
-        c.insertImage(f);
+        c.insertImage(TextPicture::add(v.RTB->document(), picture, QByteArray()));
         v.RTB->setTextCursor(c);
         return v.SaveText();
     }

@@ -8,6 +8,7 @@
 #include "richtextformat.h"
 #include "rtfreader.h"
 #include "rtfwriter.h"
+#include "textpicture.h"
 #include "windowutils.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -747,18 +748,18 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
         return true;
     }
     // A metafile is no picture here: its drawer would be waited for on the window's thread.
-    const PastedData::PastedPicture picture = PastedData::picture(
-        source, [](const QByteArray &bytes) { return std::optional<QImage>(RasterFromBytes(bytes)); });
+    QByteArray pictureBytes;
+    const PastedData::PastedPicture picture =
+        PastedData::picture(source, [&pictureBytes](const QByteArray &bytes) {
+            pictureBytes = bytes;
+            return std::optional<QImage>(RasterFromBytes(bytes));
+        });
     if (PastedData::refuseIfTooLarge(picture))
         return false;
     if (picture.status == PastedData::Picture) {
         // A pasted picture is kept no larger than a card shows one, as a picture read from a file.
-        QTextImageFormat f;
-        f.setName(RtfReader::addPicture(document(), picture.image, QByteArray()));
-        f.setWidth(picture.image.width());
-        f.setHeight(picture.image.height());
         QTextCursor c = textCursor();
-        c.insertImage(f);
+        c.insertImage(TextPicture::add(document(), picture.image, pictureBytes));
         setTextCursor(c);
         return true;
     }

@@ -2,19 +2,17 @@
 
 #include "picture.h"
 #include "rtfcodepage.h"
+#include "textpicture.h"
 #include "windowutils.h"
 
-#include <QBuffer>
 #include <QHash>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
-#include <QUrl>
 
 #include <algorithm>
-#include <atomic>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -1431,22 +1429,6 @@ void Parser::attachList(const ParaState &para)
     m_pnListKind = para.pn;
 }
 
-// The size a PNG's header gives; an empty size when the bytes are no PNG.
-QSize pngHeaderSize(const QByteArray &png)
-{
-    static const char signature[] = "\x89PNG\r\n\x1a\n";
-    if (png.size() < 24 || !png.startsWith(QByteArrayView(signature, 8)) || png.mid(12, 4) != "IHDR")
-        return {};
-    const auto at = [&png](int i) {
-        const auto *b = reinterpret_cast<const uchar *>(png.constData()) + i;
-        return qint64(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
-    };
-    const qint64 w = at(16), h = at(20);
-    if (w <= 0 || h <= 0 || w > INT_MAX || h > INT_MAX)
-        return {};
-    return QSize(int(w), int(h));
-}
-
 void Parser::finishPicture()
 {
     const Blip blip = m_blip;
@@ -1464,19 +1446,15 @@ void Parser::finishPicture()
     const QImage image = PictureFromBytes(data);
     if (image.isNull())
         return;
-    // A PNG's own bytes are written back only while they are the picture kept.
-    if (blip == Blip::Png && pngHeaderSize(data) != image.size())
-        data.clear();
     auto scaled = [](int goal, int scale, int natural) {
         double px = goal > 0 ? twipsToLength(goal) : natural;
         if (scale > 0 && scale != 100)
             px = px * scale / 100.0;
         return std::clamp(px, 1.0, 10000.0);
     };
-    QTextImageFormat f;
-    f.setName(RtfReader::addPicture(m_doc, image, blip == Blip::Png ? data : QByteArray()));
-    f.setWidth(scaled(m_goalW, m_scaleX, image.width()));
-    f.setHeight(scaled(m_goalH, m_scaleY, image.height()));
+    const QTextImageFormat f = TextPicture::add(
+        m_doc, image, data,
+        QSizeF(scaled(m_goalW, m_scaleX, image.width()), scaled(m_goalH, m_scaleY, image.height())));
     flushRun();
     if (m_pendingBreak)
         openPendingBlock();
@@ -1646,24 +1624,4 @@ void RtfReader::insertPlain(QTextCursor &cursor, const QString &text, const QTex
         }
     }
     cursor.insertText(plain, format);
-}
-
-QUrl RtfReader::pngUrl(const QString &name)
-{
-    // Resources are found by their address alone, whatever their type.
-    return QUrl(name + QStringLiteral("#png"));
-}
-
-QString RtfReader::addPicture(QTextDocument *doc, const QImage &image, QByteArray png)
-{
-    static std::atomic<int> counter{0};
-    const QString name = QStringLiteral("rtfimage:%1").arg(++counter);
-    if (png.isEmpty()) {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
-    doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
-    doc->addResource(QTextDocument::UserResource, pngUrl(name), png);
-    return name;
 }

@@ -6,12 +6,9 @@
 #include <QStringView>
 #include <QTextFormat>
 
-class QByteArray;
-class QImage;
 class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
-class QUrl;
 
 // Reads RTF into a QTextDocument in one pass over the text. Text that is no RTF (does not begin
 // with "{\rtf") is taken as plain text, each CR LF, CR or LF ending a paragraph.
@@ -22,8 +19,8 @@ class QUrl;
 // - list paragraphs join a QTextList (bullet or number style); their negative \fi is kept in
 //   ListFirstIndentProperty, so that Qt draws the marker in that room;
 // - \line is U+2028 inside the paragraph;
-// - each picture is an image resource under its name, and its PNG bytes a UserResource under the
-//   address pngUrl(name) (so writing never encodes twice).
+// - each picture is a TextPicture: the PNG bytes it is written back with, and a copy made once at
+//   the size it is shown at for layout and painting.
 class RtfReader
 {
 public:
@@ -48,9 +45,4 @@ public:
     // characters are dropped. The text takes the given format, or the one at the cursor.
     static void insertPlain(QTextCursor &cursor, const QString &text);
     static void insertPlain(QTextCursor &cursor, const QString &text, const QTextCharFormat &format);
-
-    // Adds a picture to doc and returns the name for a QTextImageFormat. png may be empty; it is
-    // then encoded from image.
-    static QString addPicture(QTextDocument *doc, const QImage &image, QByteArray png);
-    static QUrl pngUrl(const QString &pictureName);
 };

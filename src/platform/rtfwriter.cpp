@@ -3,6 +3,7 @@
 #include "richtextformat.h"
 #include "windowutils.h"
 #include "rtfreader.h"
+#include "textpicture.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -16,7 +17,6 @@
 #include <cmath>
 
 namespace {
-
 
 struct WriterState
 {
@@ -238,31 +238,32 @@ void Writer::text(QStringView text)
 
 void Writer::picture(const QTextImageFormat &format)
 {
-    const QUrl url(format.name());
-    QByteArray png =
-        m_doc->resource(QTextDocument::UserResource, RtfReader::pngUrl(format.name())).toByteArray();
-    QImage image;
-    const QVariant res = m_doc->resource(QTextDocument::ImageResource, url);
-    if (res.userType() == QMetaType::QImage)
-        image = res.value<QImage>();
-    else if (res.userType() == QMetaType::QPixmap)
-        image = res.value<QPixmap>().toImage();
-    else if (res.userType() == QMetaType::QByteArray)
-        image.loadFromData(res.toByteArray());
-    if (image.isNull() && !png.isEmpty())
-        image.loadFromData(png, "PNG");
-    if (image.isNull())
-        return;
-    if (png.isEmpty()) {
+    // The picture as it is stored, never the copy made for the screen.
+    QByteArray png = TextPicture::png(m_doc, format.name());
+    QSize size = TextPicture::pngSize(png);
+    if (size.isEmpty()) {
+        // A picture put into the document by other means than ours.
+        QImage image;
+        const QVariant res = m_doc->resource(QTextDocument::ImageResource, QUrl(format.name()));
+        if (res.userType() == QMetaType::QImage)
+            image = res.value<QImage>();
+        else if (res.userType() == QMetaType::QPixmap)
+            image = res.value<QPixmap>().toImage();
+        else if (res.userType() == QMetaType::QByteArray)
+            image.loadFromData(res.toByteArray());
+        if (image.isNull())
+            return;
+        png.clear();
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
+        size = image.size();
     }
-    const double w = format.width() > 0 ? format.width() : image.width();
-    const double h = format.height() > 0 ? format.height() : image.height();
+    const double w = format.width() > 0 ? format.width() : size.width();
+    const double h = format.height() > 0 ? format.height() : size.height();
     m_body.append(QLatin1String("{\\pict\\pngblip"));
-    word(QLatin1StringView("picw"), image.width());
-    word(QLatin1StringView("pich"), image.height());
+    word(QLatin1StringView("picw"), size.width());
+    word(QLatin1StringView("pich"), size.height());
     word(QLatin1StringView("picwgoal"), roundedTwips(w));
     word(QLatin1StringView("pichgoal"), roundedTwips(h));
     static const char hex[] = "0123456789abcdef";

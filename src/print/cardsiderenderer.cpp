@@ -9,6 +9,7 @@
 #include "platform/picture.h"
 #include "platform/refusedpictures.h"
 #include "platform/richtextbox.h"
+#include "platform/textpicture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -117,7 +118,7 @@ RenderedSide CardSideRenderer::render(const QString &rtf, const QString &picture
     const Sizes size = sizes(settings.quality, settings.scale, settings.baseHeight, hasPicture, share);
     RenderedSide side;
     side.share = hasPicture ? share : 0;
-    m_lastText.clear();
+    m_lastLayout.reset();
     if (!size.text.isEmpty()) {
         side.textSize = size.text;
         side.text = renderText(rtf, size.text, cardNumber, settings);
@@ -128,12 +129,15 @@ RenderedSide CardSideRenderer::render(const QString &rtf, const QString &picture
     return side;
 }
 
-std::unique_ptr<QTextDocument> CardSideRenderer::layOut(const QString &rtf, double width, bool removeMarkers)
+std::unique_ptr<QTextDocument> CardSideRenderer::layOut(const QString &rtf, double width, double quality,
+                                                        bool removeMarkers)
 {
     m_rta->setTextRTF(rtf);
     if (removeMarkers)
         RemoveMarkers(*m_rta);
     std::unique_ptr<QTextDocument> doc(m_rta->document()->clone());
+    // Pictures in the text are painted quality times larger than the screen shows them.
+    TextPicture::prepare(doc.get(), quality);
     doc->documentLayout()->setPaintDevice(&m_device);
     doc->setUseDesignMetrics(true);
     doc->setDocumentMargin(TextMargin);
@@ -156,18 +160,23 @@ QImage CardSideRenderer::renderText(const QString &rtf, QSize size, int cardNumb
     // Laid out at quality 1 on a 96 dpi device, then painted q times larger: every run of text
     // grows q times, and so do indents and pictures in the text.
     const double q = settings.quality;
-    std::unique_ptr<QTextDocument> doc = layOut(rtf, size.width() / q, settings.removeMarkers);
+    std::unique_ptr<QTextDocument> doc = layOut(rtf, size.width() / q, q, settings.removeMarkers);
     if (settings.labels)
         AddLabelLines(*doc, cardNumber, settings.groupSize, settings.addEnters);
     if (settings.black)
         makeBlack(*doc);
     lastTwoTakeRunSize(*doc);
-    m_lastText = doc->toPlainText();
 
     const int painted = qBound(1, int(std::ceil(doc->size().height() * q)) + 1, size.height());
     QImage image = bitmap(QSize(size.width(), painted));
     paint(*doc, image, q);
+    m_lastLayout = std::move(doc);
     return image;
+}
+
+QString CardSideRenderer::lastPlainText() const
+{
+    return m_lastLayout ? m_lastLayout->toPlainText() : QString();
 }
 
 void CardSideRenderer::roundFontSizes(QTextDocument &doc)
@@ -239,13 +248,13 @@ int CardSideRenderer::fittedHeight(double textHeight)
 QImage CardSideRenderer::renderFitted(const QString &rtf, int width, int quality)
 {
     const double q = qMax(1, quality);
-    m_lastText.clear();
-    std::unique_ptr<QTextDocument> doc = layOut(rtf, width, false);
+    m_lastLayout.reset();
+    std::unique_ptr<QTextDocument> doc = layOut(rtf, width, q, false);
     roundFontSizes(*doc);
     lastTwoTakeRunSize(*doc);
-    m_lastText = doc->toPlainText();
     QImage image = bitmap(QSize(int(width * q), fittedHeight(doc->size().height() * q)));
     paint(*doc, image, q);
+    m_lastLayout = std::move(doc);
     return image;
 }
 

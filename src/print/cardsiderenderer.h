@@ -100,14 +100,16 @@ public:
     // A white bitmap that measures fonts as a 96 dpi screen does.
     static QImage bitmap(QSize size);
 
-    // The laid-out text of the last render, for checks of the label lines.
-    QString lastPlainText() const { return m_lastText; }
+    // The laid-out text of the last render, for checks: its plain text (the label lines too), and
+    // the document painted, as it was laid out for the painting.
+    QString lastPlainText() const;
+    const QTextDocument *lastLayout() const { return m_lastLayout.get(); }
 
 private:
     QImage renderText(const QString &rtf, QSize size, int cardNumber, const Settings &settings);
-    // The side's text laid out at width / quality on a 96 dpi device, to be painted quality times
-    // larger.
-    std::unique_ptr<QTextDocument> layOut(const QString &rtf, double width, bool removeMarkers);
+    // The side's text laid out at width on a 96 dpi device, to be painted quality times larger.
+    std::unique_ptr<QTextDocument> layOut(const QString &rtf, double width, double quality,
+                                          bool removeMarkers);
     static void paint(QTextDocument &doc, QImage &image, double quality);
     QImage renderPicture(const QString &pictureName, QSize size, int setId, const Settings &settings);
     // Reads the pictures not read yet on the pool, while the window goes on painting.
@@ -117,5 +119,5 @@ private:
     QThreadPool m_pool;
     QHash<QString, Picture> m_prefetched;
     QImage m_device; // the layouts' paint device
-    QString m_lastText;
+    std::unique_ptr<QTextDocument> m_lastLayout;
 };

@@ -16,6 +16,8 @@
 #include "platform/textdirection.h"
 #include "platform/windowutils.h"
 #include "support/hangguard.h"
+#include "support/paintedtext.h"
+#include "support/picturertf.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
@@ -603,6 +605,48 @@ private Q_SLOTS:
         QCOMPARE(SmallDisk::tree(folder), before);
         QVERIFY(!view.Locked());
         QCOMPARE(view.RTB->Text(), QString(4000, 'n'));
+    }
+
+    // A picture in the side's text, stored larger than it is shown, is painted from one copy at
+    // the size shown: in read mode, and in edit mode while text is typed beside it and the view is
+    // resized. The side is saved with the picture as it was stored.
+    void textPictureShownFromOneCopy()
+    {
+        const QByteArray png = pngOf(QSize(800, 600));
+        const int id = storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("word")),
+                                 pictureRtf(png, QSize(800, 600), QSize(200, 150)));
+        RecordingHost host;
+        host.resize(620, 470);
+        FlashCard view(&host);
+        view.resize(600, 450);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        loadSide(view, id, 1);
+        QVERIFY(view.Locked());
+        const QList<PaintedPicture> read = paintedPictures(*view.RTB->viewport());
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.at(0).pixels, QSize(200, 150));
+        QCOMPARE(read.at(0).place.size(), QSizeF(200, 150));
+
+        view.setLocked(false);
+        QVERIFY(!view.Locked());
+        const QList<PaintedPicture> edit = paintedPictures(*view.RTB->viewport());
+        QCOMPARE(edit.size(), 1);
+        QCOMPARE(edit.at(0).pixels, QSize(200, 150));
+        view.RTB->moveCursor(QTextCursor::End);
+        typeText(view.RTB, QStringLiteral("xy"));
+        view.resize(450, 380);
+        QApplication::processEvents();
+        const QList<PaintedPicture> typed = paintedPictures(*view.RTB->viewport());
+        QCOMPARE(typed.size(), 1);
+        QCOMPARE(typed.at(0).key, edit.at(0).key);
+
+        QTest::keyClick(view.RTB, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(view.Locked());
+        QCOMPARE(view.text(), QStringLiteral("a\uFFFC bxy"));
+        const QString stored = storedSide(id, 1);
+        QVERIFY(carriesPicture(stored, png));
+        QVERIFY(stored.contains(QLatin1String("\\picw800\\pich600")));
     }
 
     // A side in both directions: a Persian paragraph typed and turned right to left with the

@@ -3,7 +3,10 @@
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
 #include "platform/rtfreader.h"
+#include "platform/textpicture.h"
 #include "support/forgedpicture.h"
+#include "support/paintedtext.h"
+#include "support/picturertf.h"
 #include "support_richtext.h"
 
 #include <QApplication>
@@ -62,6 +65,9 @@ private Q_SLOTS:
     void charFromPos();
     void paintText();
     void rightToLeftParagraphsLieRight();
+    void pictureShownFromOneCopy_data();
+    void pictureShownFromOneCopy();
+    void pictureCopiedAndUndone();
 };
 
 void TestRichTextBox::textUsesCrLf()
@@ -470,9 +476,8 @@ void TestRichTextBox::clipboard()
     side.insertFromMimeData(&large);
     const QTextImageFormat kept = side.document()->begin().begin().fragment().charFormat().toImageFormat();
     QVERIFY(kept.isValid());
-    const QImage stored =
-        side.document()->resource(QTextDocument::ImageResource, QUrl(kept.name())).value<QImage>();
-    QCOMPARE(stored.size(), PictureShownSize(screen.size()));
+    QCOMPARE(TextPicture::pngSize(TextPicture::png(side.document(), kept.name())),
+             PictureShownSize(screen.size()));
 }
 
 // What a paste takes is measured against its bound before it is used: at the bound it is read,
@@ -721,6 +726,94 @@ void TestRichTextBox::rightToLeftParagraphsLieRight()
     QVERIFY2(english.first < 20, qPrintable(QString::number(english.first)));
     QVERIFY2(persian.second > shot.width() - 30, qPrintable(QString::number(persian.second)));
     QVERIFY(persian.first > shot.width() / 2);
+}
+
+// A picture in the text is laid out and painted from one copy made at the size it is shown at,
+// never larger than the picture: typing beside it, moving the caret and resizing the box paint
+// that same copy again. What is written back is the picture as it was stored.
+void TestRichTextBox::pictureShownFromOneCopy_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<QSize>("copy");
+    QTest::addColumn<bool>("pasted");
+    QTest::newRow("read, shown smaller") << QSize(600, 400) << QSize(150, 100) << QSize(150, 100) << false;
+    QTest::newRow("read, shown at its size")
+        << QSize(300, 200) << QSize(300, 200) << QSize(300, 200) << false;
+    QTest::newRow("read, shown larger") << QSize(40, 20) << QSize(80, 40) << QSize(40, 20) << false;
+    QTest::newRow("pasted") << QSize(300, 200) << QSize(300, 200) << QSize(300, 200) << true;
+}
+
+void TestRichTextBox::pictureShownFromOneCopy()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, shown);
+    QFETCH(QSize, copy);
+    QFETCH(bool, pasted);
+    const QByteArray png = pngOf(picture);
+    ClipboardBox box;
+    box.resize(400, 300);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    if (pasted) {
+        QMimeData data;
+        data.setData(QStringLiteral("image/png"), png);
+        box.insertFromMimeData(&data);
+    } else {
+        box.setTextRTF(pictureRtf(png, picture, shown));
+    }
+    const QList<PaintedPicture> first = paintedPictures(*box.viewport());
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(first.at(0).pixels, copy);
+    QCOMPARE(first.at(0).place.size(), QSizeF(shown));
+
+    box.setFocus();
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&box, QStringLiteral("xyz"));
+    box.moveCursor(QTextCursor::Start);
+    box.resize(250, 350);
+    QApplication::processEvents();
+    const QList<PaintedPicture> again = paintedPictures(*box.viewport());
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(again.at(0).key, first.at(0).key);
+    QVERIFY(box.Text().endsWith(QLatin1String("xyz")));
+
+    const QString written = box.TextRTF();
+    QVERIFY(carriesPicture(written, png));
+    QVERIFY(written.contains(QStringLiteral("\\picw%1\\pich%2").arg(picture.width()).arg(picture.height())));
+}
+
+// A picture copied into another box, and one brought back by undo, are painted at the size they
+// are shown at and written as they were stored.
+void TestRichTextBox::pictureCopiedAndUndone()
+{
+    const QByteArray png = pngOf(QSize(600, 400));
+    ClipboardBox from;
+    from.resize(400, 300);
+    from.setTextRTF(pictureRtf(png, QSize(600, 400), QSize(150, 100)));
+    from.selectAll();
+    std::unique_ptr<QMimeData> data(from.createMimeDataFromSelection());
+    ClipboardBox to;
+    to.resize(400, 300);
+    to.insertFromMimeData(data.get());
+    const QList<PaintedPicture> copied = paintedPictures(*to.viewport());
+    QCOMPARE(copied.size(), 1);
+    QCOMPARE(copied.at(0).pixels, QSize(150, 100));
+    QVERIFY(carriesPicture(to.TextRTF(), png));
+
+    from.setSelStart(0); // a selected picture is painted twice: itself, then the selection's tint
+    const QList<PaintedPicture> before = paintedPictures(*from.viewport());
+    QCOMPARE(before.size(), 1);
+    from.setSelStart(1);
+    from.setSelLength(1);
+    QTest::keyClick(&from, Qt::Key_Delete);
+    QCOMPARE(from.Text(), QStringLiteral("a b"));
+    QVERIFY(paintedPictures(*from.viewport()).isEmpty());
+    from.undo();
+    const QList<PaintedPicture> undone = paintedPictures(*from.viewport());
+    QCOMPARE(undone.size(), 1);
+    QCOMPARE(undone.at(0).key, before.at(0).key);
+    QVERIFY(carriesPicture(from.TextRTF(), png));
 }
 
 QTEST_MAIN(TestRichTextBox)

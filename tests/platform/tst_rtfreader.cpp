@@ -1,13 +1,13 @@
 #include "platform/picture.h"
 #include "platform/rtfreader.h"
 #include "platform/rtfwriter.h"
+#include "platform/textpicture.h"
 #include "support_picturebytes.h"
 #include "support_richtext.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QUrl>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -542,9 +542,7 @@ void TestRtfReader::picture()
     QVERIFY(f.isValid());
     QCOMPARE(f.width(), 40.0);
     QCOMPARE(f.height(), 20.0);
-    const QByteArray png =
-        doc.resource(QTextDocument::UserResource, RtfReader::pngUrl(f.name())).toByteArray();
-    QVERIFY(png.startsWith("\x89PNG"));
+    QVERIFY(TextPicture::png(&doc, f.name()).startsWith("\x89PNG"));
 
     // Pictures we cannot show leave no trace; a broken one neither.
     RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\wmetafile8 0102}{\\pict\\pngblip 89504e47}b}"), &doc);
@@ -579,14 +577,10 @@ void TestRtfReader::picture()
         RtfReader::read(QByteArrayView("{\\rtf1 {\\pict\\pngblip " + own.toHex() + "}}"), &big);
         const QTextImageFormat kept = formatAt(big, 0).toImageFormat();
         QVERIFY(kept.isValid());
-        const QImage shown = big.resource(QTextDocument::ImageResource, QUrl(kept.name())).value<QImage>();
-        QCOMPARE(shown.size(), PictureShownSize(size));
-        const QByteArray written =
-            big.resource(QTextDocument::UserResource, RtfReader::pngUrl(kept.name())).toByteArray();
-        if (size == shown.size())
+        const QByteArray written = TextPicture::png(&big, kept.name());
+        QCOMPARE(QImage::fromData(written, "PNG").size(), PictureShownSize(size));
+        if (size == PictureShownSize(size))
             QCOMPARE(written, own);
-        else
-            QCOMPARE(QImage::fromData(written, "PNG").size(), shown.size());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/rtfreader.h"
 #include "platform/rtfwriter.h"
+#include "platform/textpicture.h"
 #include "support_richtext.h"
 
 #include <QDir>
@@ -150,11 +151,7 @@ void TestRtfWriter::pictureAsPng()
     QTextDocument doc;
     QImage image(30, 10, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    QTextImageFormat f;
-    f.setName(RtfReader::addPicture(&doc, image, QByteArray()));
-    f.setWidth(60);
-    f.setHeight(20);
-    QTextCursor(&doc).insertImage(f);
+    QTextCursor(&doc).insertImage(TextPicture::add(&doc, image, QByteArray(), QSizeF(60, 20)));
     const QString written = RtfWriter::write(&doc);
     QVERIFY(written.contains(QStringLiteral("{\\pict\\pngblip\\picw30\\pich10\\picwgoal900\\pichgoal300")));
     QVERIFY(written.contains(QStringLiteral("89504e47")));

@@ -10,7 +10,10 @@
 #include "print/sheetslots.h"
 
 #include "platform/rtfreader.h"
+#include "support/paintedtext.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QPainter>
 #include <QTest>
 #include <QTextBlock>
@@ -541,6 +544,67 @@ private slots:
         s.groupSize = 5;
         QCOMPARE(renderer.render(larger, QString(), 0, 12, 0, s).text,
                  renderer.render(alike, QString(), 0, 12, 0, s).text);
+    }
+
+    // A picture in a side's text is painted q times larger than the text is laid out, from one
+    // copy made at that size from the picture as stored and never larger than it: as sharp as
+    // its pixels allow.
+    void textPicture_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QSize>("copy");
+        QTest::newRow("quality 1") << 1 << QSize(100, 20);
+        QTest::newRow("quality 3: the picture's own pixels") << 3 << QSize(300, 60);
+        QTest::newRow("quality 5: no more than the picture's") << 5 << QSize(300, 60);
+    }
+
+    void textPicture()
+    {
+        QFETCH(int, quality);
+        QFETCH(QSize, copy);
+        // Black and white stripes one pixel wide, shown a third of their size.
+        QImage stripes(300, 60, QImage::Format_RGB32);
+        for (int x = 0; x < stripes.width(); ++x) {
+            for (int y = 0; y < stripes.height(); ++y)
+                stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(stripes.save(&buffer, "PNG"));
+        const QString rtf =
+            QStringLiteral("{\\rtf1{\\pict\\pngblip\\picw300\\pich60\\picwgoal1500\\pichgoal300 ") +
+            QString::fromLatin1(png.toHex()) + QStringLiteral("}\\par}");
+        CardSideRenderer renderer;
+        CardSideRenderer::Settings s;
+        s.baseHeight = 282;
+        s.quality = quality;
+        const RenderedSide side = renderer.render(rtf, QString(), 0, 1, 0, s);
+        const QTextDocument *laidOut = renderer.lastLayout();
+        QVERIFY(laidOut);
+        const auto paintLayout = [&] {
+            return paintedPictures(side.textSize, [&](QPainter &painter) {
+                painter.scale(quality, quality);
+                laidOut->documentLayout()->draw(&painter, QAbstractTextDocumentLayout::PaintContext());
+            });
+        };
+        const QList<PaintedPicture> painted = paintLayout();
+        QCOMPARE(painted.size(), 1);
+        QCOMPARE(painted.at(0).pixels, copy);
+        QCOMPARE(painted.at(0).place.size(), QSizeF(100 * quality, 20 * quality));
+        QCOMPARE(paintLayout().at(0).key, painted.at(0).key);
+
+        // Where each of the copy's pixels takes one of the bitmap's, the stripes print as they are.
+        if (quality == 3) {
+            int sharpRows = 0;
+            for (int y = 0; y < side.text.height(); ++y) {
+                int edges = 0;
+                for (int x = 1; x < side.text.width(); ++x)
+                    edges += qAbs(qGray(side.text.pixel(x, y)) - qGray(side.text.pixel(x - 1, y))) > 200;
+                sharpRows += edges >= 290;
+            }
+            QVERIFY2(sharpRows >= 50, qPrintable(QString::number(sharpRows)));
+        }
     }
 };
 

@@ -3,13 +3,15 @@
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 
 #include <climits>
 
 namespace {
-// Keeps the text items a painting draws and ignores everything else.
+// Keeps the text items and the pictures a painting draws and ignores everything else.
 class RunRecorder : public QPaintEngine
 {
 public:
@@ -19,7 +21,17 @@ public:
     bool end() override { return true; }
     void updateState(const QPaintEngineState &) override {}
     void drawPath(const QPainterPath &) override {}
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    // Each of the two calls the other by default: a scroll bar's lines would never end.
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
+    void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &) override
+    {
+        pictures << PaintedPicture{pm.cacheKey(), pm.size(), painter()->combinedTransform().mapRect(r)};
+    }
+    void drawImage(const QRectF &r, const QImage &image, const QRectF &, Qt::ImageConversionFlags) override
+    {
+        pictures << PaintedPicture{image.cacheKey(), image.size(), painter()->combinedTransform().mapRect(r)};
+    }
     void drawTextItem(const QPointF &p, const QTextItem &item) override
     {
         const QTransform place = painter()->combinedTransform();
@@ -29,6 +41,7 @@ public:
     Type type() const override { return QPaintEngine::User; }
 
     QList<PaintedRun> runs;
+    QList<PaintedPicture> pictures;
 };
 
 class RecordingDevice : public QPaintDevice
@@ -38,6 +51,7 @@ public:
 
     QPaintEngine *paintEngine() const override { return &m_engine; }
     const QList<PaintedRun> &runs() const { return m_engine.runs; }
+    const QList<PaintedPicture> &pictures() const { return m_engine.pictures; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -74,16 +88,37 @@ private:
 };
 } // namespace
 
-QList<PaintedRun> paintedRuns(QWidget &widget)
+namespace {
+void paintWidget(QWidget &widget, QPainter &painter)
 {
-    RecordingDevice device(widget.size());
-    QPainter painter(&device);
     // A widget painted on screen or into a picture starts in the application's direction; a
     // painter of a device of our own would start with none and let each text find its own.
     painter.setLayoutDirection(QGuiApplication::layoutDirection());
     widget.render(&painter);
+}
+} // namespace
+
+QList<PaintedRun> paintedRuns(QWidget &widget)
+{
+    RecordingDevice device(widget.size());
+    QPainter painter(&device);
+    paintWidget(widget, painter);
     painter.end();
     return device.runs();
+}
+
+QList<PaintedPicture> paintedPictures(QWidget &widget)
+{
+    return paintedPictures(widget.size(), [&widget](QPainter &painter) { paintWidget(widget, painter); });
+}
+
+QList<PaintedPicture> paintedPictures(QSize size, const std::function<void(QPainter &)> &paint)
+{
+    RecordingDevice device(size);
+    QPainter painter(&device);
+    paint(painter);
+    painter.end();
+    return device.pictures();
 }
 
 const PaintedRun *runHolding(const QList<PaintedRun> &runs, const QString &needle)

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
+#include <QSize>
 #include <QString>
 
+#include <functional>
+
+class QPainter;
 class QWidget;
 
 // A stretch of text as a widget paints it: its characters, of one direction and one font, and the
@@ -21,3 +26,18 @@ QList<PaintedRun> paintedRuns(QWidget &widget);
 
 // The first painted run that holds needle; null when no run does.
 const PaintedRun *runHolding(const QList<PaintedRun> &runs, const QString &needle);
+
+// A picture as a painting draws it: the screen picture or image drawn (two paintings that draw
+// the same one give the same key; one made anew for a painting has a key of its own), its
+// pixels, and the place it fills on the device.
+struct PaintedPicture
+{
+    qint64 key = 0;
+    QSize pixels;
+    QRectF place;
+};
+
+// The pictures the widget paints.
+QList<PaintedPicture> paintedPictures(QWidget &widget);
+// The pictures that paint draws on a device of that size and 96 dpi.
+QList<PaintedPicture> paintedPictures(QSize size, const std::function<void(QPainter &)> &paint);

@@ -1,0 +1,239 @@
+// A big picture inside a card side's text: how long the window's thread is held (a timer of 5 ms
+// that does not come in time) while the user works around it.
+//
+//   bench_textpictures add [sides...]     (default: 2048 4096 8192)
+//   bench_textpictures view [sides...]
+//   bench_textpictures print [sides...]
+//
+// add: the add-card window, shown and active. A PNG of side x side pixels (a screenshot-like
+// picture of a few tens of kilobytes) is pasted with Ctrl+V into side A; then a letter is typed
+// into side B every 100 ms for four seconds while its caret blinks, then into side A for four
+// seconds. Prints the longest hold during the paste and while typing into each side, and whether
+// every typed letter reached its side.
+//
+// view: a card view, shown and active, loads a side whose text holds the picture (shown at its own
+// size) in read mode; then its events run for three seconds and it is resized twice. Prints the
+// longest hold of the load, of the three seconds and of the resizing.
+//
+// print: one card side whose text holds the picture rendered for the eight-a-page sheet at
+// quality 1, 3 and 5, as the print and the Anki export render each side. Prints the time of each.
+//
+// Run under a display (QT_QPA_PLATFORM=xcb) or the offscreen platform, the default.
+#include "authoring/frmadd.h"
+#include "benchsets.h"
+#include "holdprobe.h"
+#include "cards/mainplayer.h"
+#include "cards/mediastore.h"
+#include "cardview/flashcard.h"
+#include "core/appstate.h"
+#include "core/database.h"
+#include "platform/prompt.h"
+#include "platform/richtextbox.h"
+#include "platform/rtfwriter.h"
+#include "print/cardsiderenderer.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// A screenshot-like picture: flat areas and a few lines, a few tens of kilobytes as a PNG.
+QByteArray screenshotPng(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(QColor(240, 240, 240));
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 0, side, side / 16), QColor(40, 80, 160));
+    for (int i = 0; i < 16; ++i)
+        painter.fillRect(QRect(side / 20, side / 8 + i * side / 20, side / 2, side / 60), QColor(90, 90, 90));
+    painter.fillRect(QRect(side * 2 / 3, side / 4, side / 4, side / 2), QColor(200, 60, 40));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QString pictureRtf(const QByteArray &png, int side)
+{
+    return QStringLiteral("{\\rtf1\\ansi Look: {\\pict\\pngblip\\picw%1\\pich%1\\picwgoal%2\\pichgoal%2 ")
+               .arg(side)
+               .arg(side * 15) +
+           QString::fromLatin1(png.toHex()) + QStringLiteral("} and type.\\par}");
+}
+
+// The data folder in dir, open, with the bench's user and set; false when it could not be opened.
+bool openBenchFolder(const QTemporaryDir &dir)
+{
+    appState().DataFolder = dir.path() + QLatin1Char('/');
+    if (Database::OpenDB() != 0)
+        return false;
+    MediaStore::makeSetFolders(newBenchSet().second);
+    return true;
+}
+
+void sendKey(QWidget *to, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(to, &release);
+}
+
+// Types a letter into the box every 100 ms for that long; the longest hold meanwhile, and whether
+// every letter reached the box.
+std::pair<double, bool> typeInto(HoldProbe &probe, RichTextBox *box, int ms)
+{
+    box->setFocus();
+    const int before = int(box->document()->characterCount());
+    int typed = 0;
+    QTimer typist;
+    typist.setInterval(100);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        sendKey(box, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        ++typed;
+    });
+    typist.start();
+    const double held = probe.runFor(ms);
+    typist.stop();
+    return {held, box->document()->characterCount() - before == typed};
+}
+
+void add(const QList<int> &sides)
+{
+    for (const int side : sides) {
+        QTemporaryDir dir;
+        if (!openBenchFolder(dir))
+            return;
+        const QByteArray png = screenshotPng(side);
+        FrmAdd *w = FrmAdd::load();
+        w->resize(1000, 650);
+        w->show();
+        QApplication::setActiveWindow(w);
+        HoldProbe probe;
+        probe.runFor(500);
+        RichTextBox *a = w->flashCard(1)->RTBHwnd();
+        RichTextBox *b = w->flashCard(2)->RTBHwnd();
+        a->setFocus();
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), png);
+        QApplication::clipboard()->setMimeData(data);
+        // The paste ends when the picture is in.
+        QElapsedTimer pasteClock;
+        pasteClock.start();
+        const double paste = probe.runFor(
+            500, [&] { sendKey(a, Qt::Key_V, Qt::ControlModifier, QString()); },
+            [&] { return a->toPlainText().contains(QChar::ObjectReplacementCharacter); });
+        const double pasteMs = double(pasteClock.elapsed());
+        const auto [typeB, allB] = typeInto(probe, b, 4000);
+        const auto [typeA, allA] = typeInto(probe, a, 4000);
+        const QString written = RtfWriter::write(a->document());
+        std::printf("%5d x %-5d PNG %6lld KB: paste held %7.0f ms; typing into B held %7.0f ms (%s), into A "
+                    "%7.0f ms (%s); RTF %lld KB (paste in after %.0f ms)\n",
+                    side, side, qint64(png.size() / 1024), paste, typeB, allB ? "all shown" : "LETTERS LOST",
+                    typeA, allA ? "all shown" : "LETTERS LOST", qint64(written.size() / 1024), pasteMs);
+        std::fflush(stdout);
+        w->CmdClear_Click();
+        w->close();
+        probe.runFor(300);
+        Database::CloseDB(true);
+    }
+}
+
+void view(const QList<int> &sides)
+{
+    for (const int side : sides) {
+        QTemporaryDir dir;
+        if (!openBenchFolder(dir))
+            return;
+        const QString rtf = pictureRtf(screenshotPng(side), side);
+        QWidget host;
+        host.resize(820, 620);
+        FlashCard card(&host);
+        card.resize(800, 600);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        HoldProbe probe;
+        probe.runFor(300);
+        const double load = probe.runFor(500, [&] {
+            card.setRTFText(rtf);
+            card.setLocked(true);
+            card.RTBHwnd()->setFocus();
+        });
+        const double blink = probe.runFor(3000);
+        const double resize = probe.runFor(1000, [&] {
+            host.resize(700, 500);
+            card.resize(680, 480);
+            QTimer::singleShot(300, [&] {
+                host.resize(900, 650);
+                card.resize(880, 630);
+            });
+        });
+        const bool shown = card.RTBHwnd()->toPlainText().contains(QChar::ObjectReplacementCharacter);
+        std::printf("%5d x %-5d: load held %7.0f ms; blinking %7.0f ms; resizing %7.0f ms%s\n", side, side,
+                    load, blink, resize, shown ? "" : " (NO PICTURE SHOWN)");
+        std::fflush(stdout);
+        Database::CloseDB(true);
+    }
+}
+
+void print(const QList<int> &sides)
+{
+    for (const int side : sides) {
+        const QString rtf = pictureRtf(screenshotPng(side), side);
+        CardSideRenderer renderer;
+        for (const int quality : {1, 3, 5}) {
+            CardSideRenderer::Settings settings;
+            settings.quality = quality;
+            settings.baseHeight = 282;
+            QElapsedTimer clock;
+            clock.start();
+            const RenderedSide rendered = renderer.render(rtf, QString(), 0, 1, 0, settings);
+            std::printf("%5d x %-5d quality %d: rendered in %7.0f ms (%dx%d)\n", side, side, quality,
+                        double(clock.nsecsElapsed()) / 1e6, rendered.text.width(), rendered.text.height());
+            std::fflush(stdout);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
+    Prompt::setAnswerer([](const Prompt::Question &) -> QVariant { return 7; });
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("add");
+    QList<int> sides;
+    for (int i = 2; i < argc; ++i)
+        sides << QByteArray(argv[i]).toInt();
+    if (sides.isEmpty())
+        sides = {2048, 4096, 8192};
+    if (mode == "add") {
+        add(sides);
+    } else if (mode == "view") {
+        view(sides);
+    } else if (mode == "print") {
+        print(sides);
+    } else {
+        std::printf("bench_textpictures add|view|print [sides...]\n");
+        return 2;
+    }
+    return 0;
+}
