@@ -13,6 +13,7 @@ class QAction;
 class QMenu;
 class QMimeData;
 class QWidget;
+class WriteWatch;
 
 // What the media commands need of the side they work on: its identity and files, its layout,
 // the text to put pictures and clip markers into, and the pop-ups and messages of its window.
@@ -123,6 +124,15 @@ public:
     QAction *MnuImageEdit = nullptr;
 
 private:
+    // Steps the commands share.
+    static int himetric(int pixels); // a picture's size in the text's unit, 0.01 mm
+    static QString dataFile(const char *name);
+    static bool ask(const char *key); // a Yes/No question: true for Yes
+    static void tell(const char *key);
+    // Says that a picked file did not reach the card, and why; a file written under a passing name
+    // is named by the place it was meant for.
+    static void tellWriteFailure(const WriteWatch &watch, const QString &target);
+
     void buildMenus();
     bool gate() const { return m_side.mediaEditable(); }
     bool overSizeLimit(const QString &path, qint64 limit);
