@@ -18,8 +18,11 @@
 
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+
+#include <algorithm>
 
 void CardMediaCommands::addImageFromDialog()
 {
@@ -108,7 +111,37 @@ bool CardMediaCommands::writePage(const QString &workingFile, const QImage &star
     return SavePicture(page.convertToFormat(QImage::Format_RGB888), workingFile);
 }
 
-bool CardMediaCommands::runPictureEditor(const QString &workingFile)
+namespace {
+// The picture editor's working copies in the data folder: "tempimg" and a picture's extension.
+constexpr QLatin1String EditorCopyStem("tempimg.");
+
+bool isEditorCopyName(const QString &name)
+{
+    if (!name.startsWith(EditorCopyStem))
+        return false;
+    const QStringView extension = QStringView(name).mid(EditorCopyStem.size());
+    return !extension.isEmpty() && extension.size() <= 8 &&
+           std::all_of(extension.begin(), extension.end(), [](QChar c) {
+               const char l = c.toLatin1(); // 0 for a character beyond Latin-1
+               return (l >= '0' && l <= '9') || (l >= 'a' && l <= 'z') || (l >= 'A' && l <= 'Z');
+           });
+}
+} // namespace
+
+void CardMediaCommands::clearEditorCopies()
+{
+    const QDir folder(appState().DataFolder);
+    const QFileInfoList found =
+        folder.entryInfoList({EditorCopyStem + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &file : found) {
+        // Only a plain file of the very name the editor is given: never a folder or a link, whose
+        // target the program did not write.
+        if (isEditorCopyName(file.fileName()) && !file.isSymLink() && file.isFile())
+            QFile::remove(file.absoluteFilePath());
+    }
+}
+
+CardMediaCommands::EditorOutcome CardMediaCommands::runPictureEditor(const QString &workingFile)
 {
     // What the file holds, compared before and after without holding a large picture twice.
     const auto contents = [&workingFile] {
@@ -122,18 +155,19 @@ bool CardMediaCommands::runPictureEditor(const QString &workingFile)
     try {
         if (editor.isEmpty())
             throw std::runtime_error("no picture editor");
+        // The user's program: it runs on when this program closes or is killed meanwhile.
         result = ShellAndWait(editor, {workingFile}, SwShowNormal, 1800);
     } catch (const std::exception &) {
         tell("noimageeditor");
-        return false;
+        return EditorOutcome::NotSaved;
     }
     // An editor still open after the wait may still be writing the file: nothing is taken from it.
     if (result != 0) {
         tell("imageeditortimeout");
-        return false;
+        return EditorOutcome::StillOpen;
     }
     // Closed without saving: nothing to take.
-    return contents() != given;
+    return contents() != given ? EditorOutcome::Saved : EditorOutcome::NotSaved;
 }
 
 void CardMediaCommands::paintToCard()
@@ -145,9 +179,12 @@ void CardMediaCommands::paintToCard()
     // The paint program edits the stored file itself, in a copy of its bytes under its extension,
     // never the picture as shrunk for showing: a camera's original stays one unless the program
     // saved it. A metafile, which paint programs do not open, is handed as the picture it draws.
-    const bool own = !head.isEmpty() && MetafileReader::kindOf(head) == MetafileReader::Kind::NotMetafile;
-    const QString extension = own ? pickedExtension(file) : QStringLiteral(".jpg");
-    const QString working = appState().DataFolder + QStringLiteral("tempimg") + extension;
+    const QString storedExtension = pickedExtension(file);
+    const bool own = !head.isEmpty() && MetafileReader::kindOf(head) == MetafileReader::Kind::NotMetafile &&
+                     storedExtension.startsWith(QLatin1Char('.')) &&
+                     isEditorCopyName(EditorCopyStem + storedExtension.mid(1));
+    const QString extension = own ? storedExtension : QStringLiteral(".jpg");
+    const QString working = appState().DataFolder + EditorCopyStem + extension.mid(1);
     bool ready = false;
     if (own) {
         QFile::remove(working);
@@ -173,8 +210,11 @@ void CardMediaCommands::paintToCard()
         }
         ready = writePage(working, shown);
     }
-    if (!ready || !runPictureEditor(working)) {
-        if (own)
+    const EditorOutcome outcome = ready ? runPictureEditor(working) : EditorOutcome::NotSaved;
+    if (outcome != EditorOutcome::Saved) {
+        // An editor still open keeps its working copy, where the user may still save: the next
+        // start clears it.
+        if (own && outcome == EditorOutcome::NotSaved)
             QFile::remove(working);
         m_side.focusText();
         return;
@@ -205,7 +245,7 @@ void CardMediaCommands::imageFileIntoText()
 void CardMediaCommands::paintIntoText()
 {
     const QString bmp = dataFile("tempimg.bmp");
-    if (!writePage(bmp, QImage()) || !runPictureEditor(bmp)) {
+    if (!writePage(bmp, QImage()) || runPictureEditor(bmp) != EditorOutcome::Saved) {
         m_side.focusText();
         return;
     }

@@ -1,0 +1,178 @@
+#include "apartprocess.h"
+
+#include "forkedchild.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+// What the middle process of the double fork hands back: the program's id, or why it has none.
+struct Started
+{
+    pid_t pid = 0;
+    int error = 0;
+};
+
+bool readAll(int fd, void *data, size_t size)
+{
+    char *p = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+void closeBoth(int fds[2])
+{
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i] >= 0)
+            ::close(fds[i]);
+        fds[i] = -1;
+    }
+}
+
+// The program itself, below the middle process: waits for the go (the starter then holds its
+// process), and runs the program or reports why it could not.
+[[noreturn]] void runProgram(const char *program, char *const *argv, char *const *envp, const char *folder,
+                             int reportFd, int goFd)
+{
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd)
+        ::dup2(null, fd);
+    ForkedChild::closeAllBut(reportFd, goFd, -1);
+    if (::chdir(folder) != 0 && ::chdir("/") != 0)
+        ::_exit(127);
+    char go = 0;
+    if (!readAll(goFd, &go, 1))
+        ::_exit(127); // the starter went before it could watch: nothing to start for
+    ::execve(program, argv, envp);
+    const int error = errno;
+    ForkedChild::writeAll(reportFd, &error, sizeof error);
+    ::_exit(127);
+}
+} // namespace
+
+ApartProcess::~ApartProcess()
+{
+    if (m_pidFd >= 0)
+        ::close(m_pidFd);
+}
+
+bool ApartProcess::isOwnVariable(const QByteArray &nameAndValue)
+{
+    // This program's settings, and the token the desktop gave this program's start: a window of the
+    // other program would otherwise be taken for this program's.
+    return nameAndValue.startsWith("QUENDAL_") || nameAndValue.startsWith("DESKTOP_STARTUP_ID=") ||
+           nameAndValue.startsWith("XDG_ACTIVATION_TOKEN=");
+}
+
+bool ApartProcess::start(const QString &program, const QStringList &arguments)
+{
+    if (m_pid)
+        return false;
+    // Everything the two children need, made before the forks.
+    const QByteArray file = QFile::encodeName(program);
+    QList<QByteArray> args{file};
+    for (const QString &a : arguments)
+        args << QFile::encodeName(a);
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (char **e = environ; *e; ++e) {
+        if (!isOwnVariable(QByteArray::fromRawData(*e, qsizetype(qstrlen(*e)))))
+            envp.push_back(*e);
+    }
+    envp.push_back(nullptr);
+    const QByteArray home = QFile::encodeName(QDir::homePath());
+
+    int report[2] = {-1, -1};
+    int go[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0) {
+        closeBoth(report);
+        closeBoth(go);
+        return false;
+    }
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        // A session of its own, and its child is the program: once this process has ended, the
+        // program is no child of this program's, and no signal of this program's session reaches it.
+        ForkedChild::defaultSignals();
+        Started started;
+        if (::setsid() < 0) {
+            started.error = errno;
+        } else {
+            started.pid = ::fork();
+            if (started.pid == 0)
+                runProgram(file.constData(), argv.data(), envp.data(), home.constData(), report[1], go[0]);
+            if (started.pid < 0)
+                started.error = errno;
+        }
+        ForkedChild::writeAll(report[1], &started, sizeof started);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    ::close(go[0]);
+    report[1] = go[0] = -1;
+    if (middle < 0) {
+        closeBoth(report);
+        closeBoth(go);
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    Started started;
+    if (!readAll(report[0], &started, sizeof started) || started.pid <= 0) {
+        closeBoth(report);
+        closeBoth(go); // a program waiting for its go ends
+        return false;
+    }
+    // The program waits for its go: it is alive, so its id is surely its own when it is taken here.
+    m_pidFd = int(::syscall(SYS_pidfd_open, started.pid, 0)); // closed on exec
+    const char goByte = 1;
+    ForkedChild::writeAll(go[1], &goByte, 1);
+    closeBoth(go);
+    // The report's end comes with the program's exec, or its number of the failure before it.
+    int error = 0;
+    const bool failed = readAll(report[0], &error, sizeof error);
+    closeBoth(report);
+    if (failed) {
+        if (m_pidFd >= 0)
+            ::close(m_pidFd);
+        m_pidFd = -1;
+        return false;
+    }
+    m_pid = started.pid;
+    return true;
+}
+
+bool ApartProcess::hasEnded()
+{
+    if (!m_pid)
+        return true;
+    if (m_pidFd >= 0) {
+        pollfd fd{m_pidFd, POLLIN, 0};
+        return ::poll(&fd, 1, 0) > 0;
+    }
+    // A system without process files: the id alone, which the program keeps while it runs.
+    return ::kill(pid_t(m_pid), 0) != 0 && errno == ESRCH;
+}
