@@ -343,6 +343,21 @@ std::optional<QImage> CardMediaCommands::whileSideStays(const std::function<std:
     return picture;
 }
 
+bool CardMediaCommands::storeDroppedFile(int kind, const QString &fileName, qint64 limit,
+                                         const char *question)
+{
+    if (overSizeLimit(fileName, limit))
+        return false;
+    if (!m_side.mediumFile(kind).isEmpty()) {
+        if (!ask(question))
+            return false;
+        // A No to the delete still takes the new medium; a row that cannot be changed takes none.
+        if (deleteMedium(kind) == Deleted::Failed)
+            return false;
+    }
+    return storeSideMedia(kind, fileName, GetExtension(fileName));
+}
+
 // --- Deletes ------------------------------------------------------------------------------------
 
 // Asks, clears the medium's column (with the last edit) and deletes its file. A row that cannot

@@ -146,6 +146,9 @@ private:
     // Copies a file into the side's store under its medium's name and writes the row: the side's
     // file then names it. False when nothing was stored (the old file and row stay as they were).
     bool storeSideMedia(int kind, const QString &source, const QString &extension);
+    // A dropped file as the side's medium of a kind, within its limit, after the question before
+    // a medium it replaces (and the delete's own); false when nothing was stored.
+    bool storeDroppedFile(int kind, const QString &fileName, qint64 limit, const char *question);
     void addImageFromDialog();
     void addVideoFromDialog();
     void addAudioFromDialog();

@@ -40,16 +40,7 @@ void CardMediaCommands::addImageFile(const QString &fileName)
 
 void CardMediaCommands::insertImageFile(const QString &fileName)
 {
-    if (overSizeLimit(fileName, appState().MaxImageFileSize))
-        return;
-    if (!m_side.mediumFile(MediaStore::Picture).isEmpty()) {
-        if (!ask("%195%"))
-            return;
-        // A No to the delete still takes the new picture; a row that cannot be changed takes none.
-        if (deleteMedium(MediaStore::Picture) == Deleted::Failed)
-            return;
-    }
-    if (storeSideMedia(MediaStore::Picture, fileName, GetExtension(fileName)))
+    if (storeDroppedFile(MediaStore::Picture, fileName, appState().MaxImageFileSize, "%195%"))
         switchPaneOn(FlashCard::TypePicture);
 }
 

@@ -6,7 +6,6 @@
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
-#include "platform/pathutils.h"
 #include "platform/writewatch.h"
 
 #include <QFile>
@@ -45,15 +44,7 @@ void CardMediaCommands::recordAudio()
 
 void CardMediaCommands::insertAudioFile(const QString &fileName)
 {
-    if (overSizeLimit(fileName, appState().MaxAudioFileSize))
-        return;
-    if (!m_side.mediumFile(MediaStore::AudioClip).isEmpty()) {
-        if (!ask("%196%"))
-            return;
-        if (deleteMedium(MediaStore::AudioClip) == Deleted::Failed)
-            return;
-    }
-    if (storeSideMedia(MediaStore::AudioClip, fileName, GetExtension(fileName)))
+    if (storeDroppedFile(MediaStore::AudioClip, fileName, appState().MaxAudioFileSize, "%196%"))
         m_side.playAudioClip();
 }
 

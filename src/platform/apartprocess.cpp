@@ -24,21 +24,6 @@ struct Started
     int error = 0;
 };
 
-bool readAll(int fd, void *data, size_t size)
-{
-    char *p = static_cast<char *>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 void closeBoth(int fds[2])
 {
     for (int i = 0; i < 2; ++i) {
@@ -60,7 +45,7 @@ void closeBoth(int fds[2])
     if (::chdir(folder) != 0 && ::chdir("/") != 0)
         ::_exit(127);
     char go = 0;
-    if (!readAll(goFd, &go, 1))
+    if (!ForkedChild::readAll(goFd, &go, 1))
         ::_exit(127); // the starter went before it could watch: nothing to start for
     ::execve(program, argv, envp);
     const int error = errno;
@@ -141,7 +126,7 @@ bool ApartProcess::start(const QString &program, const QStringList &arguments)
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
     Started started;
-    if (!readAll(report[0], &started, sizeof started) || started.pid <= 0) {
+    if (!ForkedChild::readAll(report[0], &started, sizeof started) || started.pid <= 0) {
         closeBoth(report);
         closeBoth(go); // a program waiting for its go ends
         return false;
@@ -153,7 +138,7 @@ bool ApartProcess::start(const QString &program, const QStringList &arguments)
     closeBoth(go);
     // The report's end comes with the program's exec, or its number of the failure before it.
     int error = 0;
-    const bool failed = readAll(report[0], &error, sizeof error);
+    const bool failed = ForkedChild::readAll(report[0], &error, sizeof error);
     closeBoth(report);
     if (failed) {
         if (m_pidFd >= 0)

@@ -9,6 +9,22 @@
 #include <unistd.h>
 
 namespace {
+// Moves all the bytes through move (a read or a write), going on after an interruption; false when
+// the file gives or takes no more.
+template <typename Byte, typename Move> bool allBytes(Byte *p, std::size_t size, Move move)
+{
+    while (size > 0) {
+        const ssize_t n = move(p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
 void closeRange(int first, int last)
 {
     if (first > last)
@@ -25,17 +41,14 @@ void closeRange(int first, int last)
 
 bool ForkedChild::writeAll(int fd, const void *data, std::size_t size)
 {
-    const char *p = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    return allBytes(static_cast<const char *>(data), size,
+                    [fd](const char *p, std::size_t n) { return ::write(fd, p, n); });
+}
+
+bool ForkedChild::readAll(int fd, void *data, std::size_t size)
+{
+    return allBytes(static_cast<char *>(data), size,
+                    [fd](char *p, std::size_t n) { return ::read(fd, p, n); });
 }
 
 void ForkedChild::closeAllBut(int a, int b, int c)

@@ -9,6 +9,8 @@ namespace ForkedChild {
 
 // Writes all the bytes, going on after an interruption; false when the file takes no more.
 bool writeAll(int fd, const void *data, std::size_t size);
+// Reads all the bytes, going on after an interruption; false when the file ends first.
+bool readAll(int fd, void *data, std::size_t size);
 // Closes every file from 3 up but those kept (-1 stands for none).
 void closeAllBut(int a, int b, int c);
 // The signal handlers and the blocked signals are this program's: the child starts from the
