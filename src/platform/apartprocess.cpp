@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,16 @@ struct Started
     pid_t pid = 0;
     int error = 0;
 };
+
+// What in this program's environment binds a program to it, and is not handed on: this program's
+// own settings, and the token the desktop gave this program's start (a window of the other program
+// would be taken for this program's).
+bool isOwnVariable(const char *nameAndValue)
+{
+    const QByteArray entry = QByteArray::fromRawData(nameAndValue, qsizetype(qstrlen(nameAndValue)));
+    return entry.startsWith("QUENDAL_") || entry.startsWith("DESKTOP_STARTUP_ID=") ||
+           entry.startsWith("XDG_ACTIVATION_TOKEN=");
+}
 
 void closeBoth(int fds[2])
 {
@@ -60,14 +71,6 @@ ApartProcess::~ApartProcess()
         ::close(m_pidFd);
 }
 
-bool ApartProcess::isOwnVariable(const QByteArray &nameAndValue)
-{
-    // This program's settings, and the token the desktop gave this program's start: a window of the
-    // other program would otherwise be taken for this program's.
-    return nameAndValue.startsWith("QUENDAL_") || nameAndValue.startsWith("DESKTOP_STARTUP_ID=") ||
-           nameAndValue.startsWith("XDG_ACTIVATION_TOKEN=");
-}
-
 bool ApartProcess::start(const QString &program, const QStringList &arguments)
 {
     if (m_pid)
@@ -83,7 +86,7 @@ bool ApartProcess::start(const QString &program, const QStringList &arguments)
     argv.push_back(nullptr);
     std::vector<char *> envp;
     for (char **e = environ; *e; ++e) {
-        if (!isOwnVariable(QByteArray::fromRawData(*e, qsizetype(qstrlen(*e)))))
+        if (!isOwnVariable(*e))
             envp.push_back(*e);
     }
     envp.push_back(nullptr);
@@ -91,7 +94,8 @@ bool ApartProcess::start(const QString &program, const QStringList &arguments)
 
     int report[2] = {-1, -1};
     int go[2] = {-1, -1};
-    if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0) {
+    // The go goes by a socket: a program gone before it (killed meanwhile) raises no SIGPIPE here.
+    if (::pipe2(report, O_CLOEXEC) != 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, go) != 0) {
         closeBoth(report);
         closeBoth(go);
         return false;
@@ -134,7 +138,8 @@ bool ApartProcess::start(const QString &program, const QStringList &arguments)
     // The program waits for its go: it is alive, so its id is surely its own when it is taken here.
     m_pidFd = int(::syscall(SYS_pidfd_open, started.pid, 0)); // closed on exec
     const char goByte = 1;
-    ForkedChild::writeAll(go[1], &goByte, 1);
+    while (::send(go[1], &goByte, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+    }
     closeBoth(go);
     // The report's end comes with the program's exec, or its number of the failure before it.
     int error = 0;

@@ -27,9 +27,6 @@ public:
     // known), and when none was started.
     bool hasEnded();
 
-    // The environment variables that are this program's own and are not handed on.
-    static bool isOwnVariable(const QByteArray &nameAndValue);
-
 private:
     qint64 m_pid = 0;
     int m_pidFd = -1; // the program's process, which no other can take while it is held

@@ -38,10 +38,11 @@ struct Waits
     bool forGood = false;
 };
 
+// Never destroyed: a run held by a static object of another file may end after this file's statics.
 Waits &waits()
 {
-    static Waits w;
-    return w;
+    static Waits *const w = new Waits;
+    return *w;
 }
 
 void wakeEveryWait()
