@@ -8,6 +8,7 @@
 #include "cards/mediastore.h"
 #include "cards/pronunciationstore.h"
 #include "cards/speechclient.h"
+#include "cardview/cardmediacommands.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
@@ -116,6 +117,8 @@ void wireProgram()
         ExportFolder::recoverRecorded();
         LockedFolder::sweep(appState().DataFolder, QLatin1String(AnkiExport::ScratchPrefix));
         LockedFolder::sweep(QDir::tempPath(), QLatin1String(JarExport::ScratchPrefix));
+        // The picture editor's working copy of a run that closed or was killed while it ran.
+        CardMediaCommands::clearEditorCopies();
     };
     hooks.stopSpeech = [] { EndSpeech(); };
     hooks.hookMainWindow = [](QWidget *mainWindow) {

@@ -5,17 +5,18 @@
 #include "core/appstate.h"
 #include "mainplayer.h"
 #include "richtexthelpers.h"
-#include "platform/shellapp.h"
+#include "platform/containedprocess.h"
 #include "platform/wholefile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QPointer>
-#include <QProcess>
+#include <QFileInfo>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 QString &programOverride()
@@ -24,11 +25,12 @@ QString &programOverride()
     return path;
 }
 
-// The speech program we started last; parented to the application, and ended by the system when
-// this program ends in any way, so that it never outlives it.
-QPointer<QProcess> &child()
+// The speech program we started last, one of this program's own helpers: it and whatever it
+// starts end with a close, and with this program when it is killed. Shared with a wait for it, so
+// that a request made while the window's events run there ends it without taking it away.
+std::shared_ptr<ContainedProcess> &child()
 {
-    static QPointer<QProcess> p;
+    static std::shared_ptr<ContainedProcess> p;
     return p;
 }
 
@@ -56,65 +58,40 @@ QString spellOut(const QString &text, QLatin1String word, QLatin1String replacem
     return s;
 }
 
-QProcess *startSpeechProgram(const QString &mode)
+std::shared_ptr<ContainedProcess> startSpeechProgram(const QString &mode)
 {
-    auto *process = new QProcess(QCoreApplication::instance());
-    process->setProgram(SpeechProgramPath());
+    const QString program = SpeechProgramPath();
+    // A program that is not there is said at once: speech mode is not waited for.
+    const QFileInfo file(program);
+    if (!file.isFile() || !file.isExecutable())
+        return nullptr;
     QStringList arguments{mode, QDir::toNativeSeparators(appState().DataFolder)};
     const QString voice = GetDataValue(QStringLiteral("speechvoice"));
     if (!voice.isEmpty())
         arguments << voice; // the voice chosen in the settings, else the text's own script
-    process->setArguments(arguments);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    EndWithThisProgram(*process);
-    process->start();
-    if (!process->waitForStarted(5000)) {
-        delete process;
+    auto process = std::make_shared<ContainedProcess>();
+    if (!process->start(program, arguments, QString()))
         return nullptr;
-    }
     child() = process;
     return process;
-}
-// Runs the event loop until the process has ended (true), or until the time is up, keepGoing
-// answers false or another request has ended the process (false). The window events run the whole
-// time, so the program answers the user and a screen reader at once; keepGoing is asked every
-// KeepGoingPollMs. Without a process it only waits.
-bool waitWithEvents(int timeoutMs, const std::function<bool()> &keepGoing, const QPointer<QProcess> &p)
-{
-    if (p && p->state() == QProcess::NotRunning)
-        return true;
-    QEventLoop loop;
-    bool ended = false;
-    QElapsedTimer clock;
-    clock.start();
-    if (p) {
-        QObject::connect(p, &QProcess::finished, &loop, [&] {
-            ended = true;
-            loop.quit();
-        });
-        QObject::connect(p, &QObject::destroyed, &loop, &QEventLoop::quit);
-    }
-    bool stopped = false;
-    QTimer tick;
-    tick.setInterval(KeepGoingPollMs);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        // Window events may run in keepGoing: a request made there ends this rendering.
-        stopped = !keepGoing() || (p && child() != p);
-        if (stopped || (timeoutMs >= 0 && clock.elapsed() >= timeoutMs))
-            loop.quit();
-    });
-    tick.start();
-    loop.exec();
-    if (!p)
-        return !stopped;
-    return ended || (p && p->state() == QProcess::NotRunning);
 }
 } // namespace
 
 bool PauseWithEvents(int ms, const std::function<bool()> &keepGoing)
 {
-    return waitWithEvents(ms, keepGoing, nullptr);
+    QEventLoop loop;
+    const QDeadlineTimer pause(ms);
+    bool stopped = false;
+    QTimer tick;
+    tick.setInterval(KeepGoingPollMs);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        stopped = !keepGoing();
+        if (stopped || pause.hasExpired())
+            loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    return !stopped;
 }
 
 QString SpeechProgramPath()
@@ -131,39 +108,32 @@ void SetSpeechProgramPath(const QString &path)
 
 bool IsSpeechRunning()
 {
-    QProcess *p = child();
-    return p && p->state() != QProcess::NotRunning && !p->waitForFinished(0);
+    const std::shared_ptr<ContainedProcess> &p = child();
+    return p && p->state() == ContainedProcess::State::Running;
 }
 
 void EndSpeech()
 {
-    QProcess *p = child();
-    if (!p)
-        return;
-    if (p->state() != QProcess::NotRunning) {
-        p->kill(); // our own child, by its id
-        p->waitForFinished(2000);
-    }
-    child() = nullptr;
-    delete p;
+    // Ended by its keeper's id, with everything it started.
+    if (const std::shared_ptr<ContainedProcess> p = std::exchange(child(), nullptr))
+        p->end();
 }
 
 bool RunSpeech(bool wave, int timeoutSeconds, const std::function<bool()> &keepGoing)
 {
     EndSpeech();
     if (wave) {
-        QPointer<QProcess> p = startSpeechProgram(QStringLiteral("wave"));
+        const std::shared_ptr<ContainedProcess> p = startSpeechProgram(QStringLiteral("wave"));
         if (!p)
             return false;
-        const int timeout = timeoutSeconds > 0 ? timeoutSeconds * 1000 : -1;
-        bool ended = false;
-        if (!keepGoing)
-            ended = p->waitForFinished(timeout);
-        else
-            ended = waitWithEvents(timeout, keepGoing, p);
+        const QDeadlineTimer deadline(timeoutSeconds > 0 ? qint64(timeoutSeconds) * 1000 : -1);
+        // Window events may run in keepGoing: a request made there ends this rendering.
+        const bool ended = keepGoing ? p->wait(deadline, [&] { return !keepGoing() || child() != p; })
+                                     : p->waitHere(deadline);
         if (child() == p)
-            EndSpeech(); // after a time-out or a stop the rendering is ended, by its own id
-        return ended;
+            EndSpeech(); // after a time-out or a stop the rendering is ended
+        return ended && (p->state() == ContainedProcess::State::Exited ||
+                         p->state() == ContainedProcess::State::Crashed);
     }
     const bool started = startSpeechProgram(QStringLiteral("speech")) != nullptr;
     MainPlayer::stop(); // a card's audio and the spoken text must not overlap

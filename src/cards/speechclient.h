@@ -7,8 +7,9 @@
 // The main program's side of the speech program: the prepared text goes into temp.txt in the data
 // folder, and the speech program, which lies beside the main program, speaks it aloud or renders
 // it into tempr.wav there. It is started with an argument list (the mode, then the data folder)
-// and ended by its own process id. One speech program runs at a time: every request ends the one
-// before, so the last request wins.
+// as one of this program's own helpers (ContainedProcess): it ends, with whatever it started, when
+// a request or a close ends it and when this program is killed. One speech program runs at a
+// time: every request ends the one before, so the last request wins.
 
 // At most this many characters are spoken.
 constexpr int SpeechTextLimit = 3000;

@@ -1,13 +1,12 @@
-// The media commands of a card side, and the menus that offer them.
+// The media commands of a card side: the menus that offer them, the steps they share, deletes and
+// drops. The commands of each medium are in cardmediapictures.cpp, cardmediasounds.cpp,
+// cardmediafilms.cpp and cardmediacapture.cpp.
 #include "cardmediacommands.h"
 
 #include "cardmenu.h"
 
 #include "capturemodule.h"
 #include "flashcard.h"
-#include "frmcapture.h"
-#include "frmrecord.h"
-#include "shownpictures.h"
 
 #include "cards/cardsidestore.h"
 #include "cards/mainplayer.h"
@@ -19,22 +18,16 @@
 #include "core/writefailuretext.h"
 #include "platform/asidework.h"
 #include "platform/filedialogs.h"
-#include "platform/metafile.h"
 #include "platform/pasteddata.h"
 #include "platform/pastelimits.h"
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/prompt.h"
-#include "platform/shellapp.h"
 #include "platform/wholefile.h"
 #include "platform/writewatch.h"
 
-#include <QClipboard>
-#include <QCryptographicHash>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -46,38 +39,6 @@
 
 namespace {
 constexpr int Yes = 6;
-
-// A picture's size in the unit of pictures in the text, 0.01 mm, at 96 pixels to the inch.
-int himetric(int pixels)
-{
-    return int(std::lround(pixels * 2540.0 / 96.0));
-}
-
-QString dataFile(const char *name)
-{
-    return appState().DataFolder + QLatin1String(name);
-}
-
-bool ask(const char *key)
-{
-    return ShowMsgBox(GetLangText(QLatin1String(key)), 4, QString()) == Yes;
-}
-
-void tell(const char *key)
-{
-    ShowMsgBox(GetLangText(QLatin1String(key)), 0, QString());
-}
-
-// Says that a picked file did not reach the card, and why; a file written under a passing name is
-// named by the place it was meant for.
-void tellWriteFailure(const WriteWatch &watch, const QString &target)
-{
-    QString message = GetLangText("cardmediafailed");
-    if (watch.failed())
-        message += QLatin1Char('\n') +
-                   WriteFailureText(watch.path().startsWith(target) ? target : watch.path(), watch.error());
-    ShowMsgBox(message, 0, QString());
-}
 
 // Hands the drop targets' drag events to a handler; everything else passes.
 class DropFilter : public QObject
@@ -253,6 +214,36 @@ void CardMediaCommands::imageClickMenu()
 
 // --- Shared steps -------------------------------------------------------------------------------
 
+int CardMediaCommands::himetric(int pixels)
+{
+    // A picture's size in the unit of pictures in the text, 0.01 mm, at 96 pixels to the inch.
+    return int(std::lround(pixels * 2540.0 / 96.0));
+}
+
+QString CardMediaCommands::dataFile(const char *name)
+{
+    return appState().DataFolder + QLatin1String(name);
+}
+
+bool CardMediaCommands::ask(const char *key)
+{
+    return ShowMsgBox(GetLangText(QLatin1String(key)), 4, QString()) == Yes;
+}
+
+void CardMediaCommands::tell(const char *key)
+{
+    ShowMsgBox(GetLangText(QLatin1String(key)), 0, QString());
+}
+
+void CardMediaCommands::tellWriteFailure(const WriteWatch &watch, const QString &target)
+{
+    QString message = GetLangText("cardmediafailed");
+    if (watch.failed())
+        message += QLatin1Char('\n') +
+                   WriteFailureText(watch.path().startsWith(target) ? target : watch.path(), watch.error());
+    ShowMsgBox(message, 0, QString());
+}
+
 bool CardMediaCommands::overSizeLimit(const QString &path, qint64 limit)
 {
     if (QFileInfo(path).size() < limit)
@@ -327,296 +318,6 @@ bool CardMediaCommands::storeSideMedia(int kind, const QString &source, const QS
     return true;
 }
 
-// --- The side's picture, audio and video --------------------------------------------------------
-
-void CardMediaCommands::addImageFromDialog()
-{
-    addImageFile(askMediaFile(QStringLiteral("Image Files|*.gif;*.jpg;*.jpeg;*.bmp;*.png")));
-    m_side.focusText();
-}
-
-void CardMediaCommands::addImageFile(const QString &fileName)
-{
-    if (fileName.isEmpty() || overSizeLimit(fileName, appState().MaxImageFileSize))
-        return;
-    if (storeSideMedia(MediaStore::Picture, fileName, pickedExtension(fileName)))
-        switchPaneOn(FlashCard::TypePicture);
-}
-
-void CardMediaCommands::addVideoFromDialog()
-{
-    const QString path = askMediaFile(QStringLiteral(
-        "Video Files(*.wmv,*.avi,*.mpg,*.mp4,*.mkv,*.dat)|*.wmv;*.avi;*.mpg;*.mp4;*.mkv;*.dat"));
-    if (!path.isEmpty() && !overSizeLimit(path, appState().MaxVideoFileSize) &&
-        storeSideMedia(MediaStore::VideoClip, path, pickedExtension(path)))
-        switchPaneOn(FlashCard::TypeVideo);
-    m_side.focusText();
-}
-
-void CardMediaCommands::addAudioFromDialog()
-{
-    const QString path = askMediaFile(QStringLiteral("Audio Files(*.mp3,*.wav)|*.mp3;*.wav"));
-    if (!path.isEmpty() && !overSizeLimit(path, appState().MaxAudioFileSize))
-        storeSideMedia(MediaStore::AudioClip, path, pickedExtension(path));
-    m_side.focusText();
-}
-
-bool CardMediaCommands::record()
-{
-    const QString path = dataFile("temprecord.mp3");
-    QFile::remove(path);
-    try {
-        FrmRecord::recordModal(m_side.mediaWidget(), path);
-    } catch (...) {
-    }
-    return QFileInfo(path).size() > 0;
-}
-
-void CardMediaCommands::recordAudio()
-{
-    if (!m_side.mediumFile(MediaStore::AudioClip).isEmpty())
-        return;
-    if (record()) {
-        MainPlayer::clear();
-        const QString path = dataFile("temprecord.mp3");
-        if (!overSizeLimit(path, appState().MaxAudioFileSize))
-            storeSideMedia(MediaStore::AudioClip, path, QStringLiteral(".mp3"));
-    }
-}
-
-void CardMediaCommands::insertImageFile(const QString &fileName)
-{
-    if (overSizeLimit(fileName, appState().MaxImageFileSize))
-        return;
-    if (!m_side.mediumFile(MediaStore::Picture).isEmpty()) {
-        if (!ask("%195%"))
-            return;
-        // A No to the delete still takes the new picture; a row that cannot be changed takes none.
-        if (deleteMedium(MediaStore::Picture) == Deleted::Failed)
-            return;
-    }
-    if (storeSideMedia(MediaStore::Picture, fileName, GetExtension(fileName)))
-        switchPaneOn(FlashCard::TypePicture);
-}
-
-void CardMediaCommands::insertAudioFile(const QString &fileName)
-{
-    if (overSizeLimit(fileName, appState().MaxAudioFileSize))
-        return;
-    if (!m_side.mediumFile(MediaStore::AudioClip).isEmpty()) {
-        if (!ask("%196%"))
-            return;
-        if (deleteMedium(MediaStore::AudioClip) == Deleted::Failed)
-            return;
-    }
-    if (storeSideMedia(MediaStore::AudioClip, fileName, GetExtension(fileName)))
-        m_side.playAudioClip();
-}
-
-// --- Pictures from the screen, the clipboard and the paint program -----------------------------
-
-bool CardMediaCommands::captureScreen()
-{
-    const qint16 state = m_side.hostWindowState();
-    m_side.setHostWindowState(1);
-    try {
-        FrmCapture::captureModal(m_side.mediaWidget(), 6000, 5000);
-    } catch (...) {
-        CapturedPicture() = QImage();
-    }
-    m_side.setHostWindowState(state);
-    return !CapturedPicture().isNull();
-}
-
-void CardMediaCommands::captureImage()
-{
-    if (!gate())
-        return;
-    if (captureScreen())
-        storeCapturedPicture();
-    m_side.focusText();
-}
-
-void CardMediaCommands::storeCapturedPicture()
-{
-    const QString jpg = dataFile("tempimg.jpg");
-    QFile::remove(jpg);
-    // A picture that cannot be written as JPEG stores nothing (no row may name a missing file).
-    if (!SavePicture(CapturedPicture().convertToFormat(QImage::Format_RGB888), jpg) || !FileExists(jpg))
-        return;
-    if (overSizeLimit(jpg, appState().MaxImageFileSize))
-        return; // tempimg.jpg stays
-    if (storeSideMedia(MediaStore::Picture, jpg, QStringLiteral(".jpg"))) {
-        QFile::remove(dataFile("tempimg.bmp"));
-        QFile::remove(jpg);
-        switchPaneOn(FlashCard::TypePicture);
-    }
-}
-
-void CardMediaCommands::pasteImage()
-{
-    if (!gate())
-        return;
-    // Within the bounds of a pasted picture, read before it is decoded; a metafile is stored as
-    // the bitmap it draws, drawn aside.
-    const PastedData::PastedPicture pasted = pastedPicture(QGuiApplication::clipboard()->mimeData());
-    if (pasted.status == PastedData::Abandoned || PastedData::refuseIfTooLarge(pasted))
-        return;
-    CapturedPicture() = pasted.image;
-    setImageFromPicture();
-}
-
-void CardMediaCommands::setImageFromPicture()
-{
-    if (!m_side.mediumFile(MediaStore::Picture).isEmpty()) {
-        if (!ask("%195%"))
-            return;
-        if (deleteMedium(MediaStore::Picture) == Deleted::Failed)
-            return;
-    }
-    const QImage &picture = CapturedPicture();
-    if (picture.isNull() || himetric(picture.width()) < 2 || himetric(picture.height()) < 2) {
-        tell("%187%");
-        return;
-    }
-    storeCapturedPicture();
-    m_side.focusText();
-}
-
-bool CardMediaCommands::writePage(const QString &workingFile, const QImage &start)
-{
-    // Editors open a picture, not an empty file: a new drawing starts on a white page.
-    QImage page = start;
-    if (page.isNull()) {
-        page = QImage(480, 360, QImage::Format_RGB888);
-        page.fill(Qt::white);
-    }
-    QFile::remove(workingFile);
-    return SavePicture(page.convertToFormat(QImage::Format_RGB888), workingFile);
-}
-
-bool CardMediaCommands::runPictureEditor(const QString &workingFile)
-{
-    // What the file holds, compared before and after without holding a large picture twice.
-    const auto contents = [&workingFile] {
-        QFile f(workingFile);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        return f.open(QIODevice::ReadOnly) && hash.addData(&f) ? hash.result() : QByteArray();
-    };
-    const QByteArray given = contents();
-    const QString editor = appState().EditImageProgram;
-    int result = -1;
-    try {
-        if (editor.isEmpty())
-            throw std::runtime_error("no picture editor");
-        result = ShellAndWait(editor, {workingFile}, SwShowNormal, 1800);
-    } catch (const std::exception &) {
-        tell("noimageeditor");
-        return false;
-    }
-    // An editor still open after the wait may still be writing the file: nothing is taken from it.
-    if (result != 0) {
-        tell("imageeditortimeout");
-        return false;
-    }
-    // Closed without saving: nothing to take.
-    return contents() != given;
-}
-
-void CardMediaCommands::paintToCard()
-{
-    const QString file = m_side.mediumFile(MediaStore::Picture);
-    QByteArray head;
-    if (QFile f(file); !file.isEmpty() && f.open(QIODevice::ReadOnly))
-        head = f.read(64);
-    // The paint program edits the stored file itself, in a copy of its bytes under its extension,
-    // never the picture as shrunk for showing: a camera's original stays one unless the program
-    // saved it. A metafile, which paint programs do not open, is handed as the picture it draws.
-    const bool own = !head.isEmpty() && MetafileReader::kindOf(head) == MetafileReader::Kind::NotMetafile;
-    const QString extension = own ? pickedExtension(file) : QStringLiteral(".jpg");
-    const QString working = appState().DataFolder + QStringLiteral("tempimg") + extension;
-    bool ready = false;
-    if (own) {
-        QFile::remove(working);
-        ready = WholeFile::copyFile(file, working);
-    } else {
-        // The side's metafile may still be drawing: its drawing is waited for, never started
-        // again. One that cannot be drawn gives a white page.
-        QImage shown = m_side.shownPicture();
-        if (shown.isNull() && !file.isEmpty()) {
-            const std::optional<QImage> drawn = whileSideStays([&file]() -> std::optional<QImage> {
-                ShownPictures::Look look = ShownPictures::look(file);
-                if (!AsideWork::waitUntil([&] {
-                        if (look.state == ShownPictures::State::Drawing)
-                            look = ShownPictures::look(file);
-                        return look.state != ShownPictures::State::Drawing;
-                    }))
-                    return std::nullopt;
-                return look.picture.toImage();
-            });
-            if (!drawn)
-                return;
-            shown = *drawn;
-        }
-        ready = writePage(working, shown);
-    }
-    if (!ready || !runPictureEditor(working)) {
-        if (own)
-            QFile::remove(working);
-        m_side.focusText();
-        return;
-    }
-    if (overSizeLimit(working, appState().MaxImageFileSize)) {
-        m_side.focusText();
-        return;
-    }
-    // What the paint program left must be a picture.
-    const std::optional<QImage> left = readAside([working] { return LoadImageFile(working); });
-    if (left && !left->isNull() && storeSideMedia(MediaStore::Picture, working, extension)) {
-        switchPaneOn(FlashCard::TypePicture);
-        if (own)
-            QFile::remove(working);
-    }
-    m_side.focusText();
-}
-
-// --- Pictures and audio clips inside the text ---------------------------------------------------
-
-void CardMediaCommands::imageFileIntoText()
-{
-    const QString path = askMediaFile(QStringLiteral("Image File|*.jpg;*.jpeg;*.gif;*.bmp;*.png"));
-    if (path.isEmpty())
-        return;
-    if (const std::optional<QImage> picture = readAside([path] { return LoadImageFile(path); }))
-        pasteLoadedPicture(*picture, false);
-}
-
-void CardMediaCommands::captureIntoText()
-{
-    if (!gate())
-        return;
-    if (captureScreen()) {
-        const QImage picture = CapturedPicture();
-        if (himetric(picture.width()) > 11000 || himetric(picture.height()) > 11000) {
-            tell("%122%");
-            return;
-        }
-        m_side.insertPictureIntoText(picture);
-    }
-    m_side.focusText();
-}
-
-void CardMediaCommands::paintIntoText()
-{
-    const QString bmp = dataFile("tempimg.bmp");
-    if (!writePage(bmp, QImage()) || !runPictureEditor(bmp)) {
-        m_side.focusText();
-        return;
-    }
-    if (const std::optional<QImage> picture = readAside([bmp] { return LoadImageFile(bmp); }))
-        pasteLoadedPicture(*picture, true);
-}
-
 PastedData::PastedPicture CardMediaCommands::pastedPicture(const QMimeData *data)
 {
     // Decoded aside: a metafile is drawn by the drawer, which the window does not wait for.
@@ -642,70 +343,19 @@ std::optional<QImage> CardMediaCommands::whileSideStays(const std::function<std:
     return picture;
 }
 
-// A picture read from a file into the text: nothing for an unreadable one, the size message for
-// one over 80 mm; an empty drawing (under 0.02 mm) is dropped when asked.
-void CardMediaCommands::pasteLoadedPicture(const QImage &picture, bool dropEmpty)
+bool CardMediaCommands::storeDroppedFile(int kind, const QString &fileName, qint64 limit,
+                                         const char *question)
 {
-    if (picture.isNull()) {
-        m_side.focusText();
-        return;
+    if (overSizeLimit(fileName, limit))
+        return false;
+    if (!m_side.mediumFile(kind).isEmpty()) {
+        if (!ask(question))
+            return false;
+        // A No to the delete still takes the new medium; a row that cannot be changed takes none.
+        if (deleteMedium(kind) == Deleted::Failed)
+            return false;
     }
-    if (himetric(picture.width()) > 8000 || himetric(picture.height()) > 8000) {
-        tell("%121%");
-        return;
-    }
-    if (dropEmpty && (himetric(picture.width()) < 2 || himetric(picture.height()) < 2))
-        return;
-    m_side.insertPictureIntoText(picture);
-    m_side.focusText();
-}
-
-void CardMediaCommands::insertMarkerClip(const QString &source)
-{
-    // Markers have two digits: a side holds at most 99 clips, and none is ever overwritten.
-    const int n = NextMarkerNumber(m_side.plainText());
-    if (n > 99)
-        return;
-    const QString name = MediaStore::markerClipName(m_side.sideNumber(), m_side.cardGuid(), n);
-    if (name.isEmpty() || m_side.setId() <= 0)
-        return;
-    MediaStore::makeSetFolders(m_side.setId());
-    const QString target = MediaStore::filePath(m_side.setId(), MediaStore::Audio, name);
-    const WriteWatch watch;
-    if (target.isEmpty())
-        return;
-    if (!CopyMediaFile(source, target)) {
-        tellWriteFailure(watch, target);
-        return;
-    }
-    if (!m_side.insertMarkerIntoText(QStringLiteral("<") + (n < 10 ? QStringLiteral("0") : QString()) +
-                                     QString::number(n) + QStringLiteral(")")))
-        QFile::remove(target);
-}
-
-void CardMediaCommands::audioFileIntoText()
-{
-    const QString path = askMediaFile(QStringLiteral("Audio Files(*.mp3)|*.mp3"));
-    if (path.isEmpty())
-        return;
-    if (!overSizeLimit(path, appState().MaxAudioFileSize))
-        insertMarkerClip(path);
-    m_side.focusText();
-}
-
-void CardMediaCommands::recordIntoText()
-{
-    if (m_side.cardId() <= 0) {
-        tell("%102%");
-        return;
-    }
-    if (record()) {
-        MainPlayer::clear();
-        const QString path = dataFile("temprecord.mp3");
-        if (!overSizeLimit(path, appState().MaxAudioFileSize))
-            insertMarkerClip(path);
-    }
-    m_side.focusText();
+    return storeSideMedia(kind, fileName, GetExtension(fileName));
 }
 
 // --- Deletes ------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@ class QAction;
 class QMenu;
 class QMimeData;
 class QWidget;
+class WriteWatch;
 
 // What the media commands need of the side they work on: its identity and files, its layout,
 // the text to put pictures and clip markers into, and the pop-ups and messages of its window.
@@ -60,6 +61,8 @@ public:
 // file, the recorder, the screen, the clipboard, the picture editor), pictures and clip markers
 // inside the text, deletes, drops, and the menus that offer them. A stored side's file names go
 // to its row through the card side store; a replaced file goes only once the new one is stored.
+// The picture editor is the user's program: started apart, it runs on when this program closes or
+// is killed, and only what it saved while this program waited for it becomes the side's picture.
 class CardMediaCommands : public QObject
 {
     Q_OBJECT
@@ -93,6 +96,9 @@ public:
 
     // The extension a picked media file is stored with (".jpg", ".jpeg").
     static QString pickedExtension(const QString &path);
+    // Removes the working copies that the picture editor was given in an earlier run (one that
+    // closed, or was killed, while the editor ran on), and nothing else: at start-up.
+    static void clearEditorCopies();
 
     // The menus (named as the design names them).
     QMenu *AImageMnu = nullptr;
@@ -123,6 +129,15 @@ public:
     QAction *MnuImageEdit = nullptr;
 
 private:
+    // Steps the commands share.
+    static int himetric(int pixels); // a picture's size in the text's unit, 0.01 mm
+    static QString dataFile(const char *name);
+    static bool ask(const char *key); // a Yes/No question: true for Yes
+    static void tell(const char *key);
+    // Says that a picked file did not reach the card, and why; a file written under a passing name
+    // is named by the place it was meant for.
+    static void tellWriteFailure(const WriteWatch &watch, const QString &target);
+
     void buildMenus();
     bool gate() const { return m_side.mediaEditable(); }
     bool overSizeLimit(const QString &path, qint64 limit);
@@ -131,6 +146,9 @@ private:
     // Copies a file into the side's store under its medium's name and writes the row: the side's
     // file then names it. False when nothing was stored (the old file and row stay as they were).
     bool storeSideMedia(int kind, const QString &source, const QString &extension);
+    // A dropped file as the side's medium of a kind, within its limit, after the question before
+    // a medium it replaces (and the delete's own); false when nothing was stored.
+    bool storeDroppedFile(int kind, const QString &fileName, qint64 limit, const char *question);
     void addImageFromDialog();
     void addVideoFromDialog();
     void addAudioFromDialog();
@@ -157,10 +175,12 @@ private:
     void recordIntoText();
     // Writes start (a white page when null) as the working file for the picture editor.
     bool writePage(const QString &workingFile, const QImage &start);
-    // Runs the picture editor on the working file. True when the editor ended and changed the
-    // file; false when it was closed without saving, or (after saying why) when there is no
-    // editor or it did not end within the time allowed.
-    bool runPictureEditor(const QString &workingFile);
+    // Runs the picture editor on the working file: Saved when the editor ended and changed the
+    // file; NotSaved when it was closed without saving or (after saying why) there is no editor;
+    // StillOpen when it had not ended within the time allowed (said), or this program began to
+    // quit meanwhile: it may still save into the working file.
+    enum class EditorOutcome { Saved, NotSaved, StillOpen };
+    EditorOutcome runPictureEditor(const QString &workingFile);
     bool record(); // the recorder; true when it left a recording
     void insertMarkerClip(const QString &source);
     // Deletes the side's medium of a kind (MediaStore::Kind) after asking.

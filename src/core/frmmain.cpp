@@ -8,6 +8,7 @@
 #include "registry.h"
 #include "settingsstore.h"
 #include "startup.h"
+#include "platform/containedprocess.h"
 #include "platform/pathutils.h"
 #include "platform/shellapp.h"
 #include "platform/windowutils.h"
@@ -245,6 +246,9 @@ void FrmMain::unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // The own helpers being waited for (a metafile's drawing, a conversion) end now: nothing holds
+    // the close, nor the data folder's lock after it.
+    ContainedProcess::endEveryWait();
     SaveMainWindowRect(this);
     try {
         Database::exec(QStringLiteral("UPDATE datavalues SET datavalue='0' WHERE dataname='userid' OR dataname='libraryid'"));

@@ -1,7 +1,11 @@
 #include "containedprocess.h"
 
+#include "forkedchild.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QMutex>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -11,10 +15,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -25,6 +29,29 @@
 extern char **environ;
 
 namespace {
+// The wake files of the runs that may be waited for; a write to one ends its wait. Written and
+// closed under the lock, so that a write never reaches a file number given to another file.
+struct Waits
+{
+    QMutex lock;
+    std::vector<int> wakes;
+    bool forGood = false;
+};
+
+// Never destroyed: a run held by a static object of another file may end after this file's statics.
+Waits &waits()
+{
+    static Waits *const w = new Waits;
+    return *w;
+}
+
+void wakeEveryWait()
+{
+    const quint64 one = 1;
+    for (int fd : waits().wakes)
+        [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+}
+
 // What the keeper tells this process just before it exits.
 struct Report
 {
@@ -46,25 +73,10 @@ struct Launch
     int cpuSeconds = 0;
 };
 
-bool writeAll(int fd, const void *data, size_t size)
-{
-    const char *p = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 [[noreturn]] void reportAndExit(int fd, int kind, int value)
 {
     const Report r{kind, value};
-    writeAll(fd, &r, sizeof r);
+    ForkedChild::writeAll(fd, &r, sizeof r);
     ::_exit(0);
 }
 
@@ -129,44 +141,11 @@ void killChildren(pid_t self)
     ::close(dir);
 }
 
-void closeRange(int first, int last)
-{
-    if (first > last)
-        return;
-    if (::syscall(SYS_close_range, unsigned(first), unsigned(last), 0u) == 0)
-        return;
-    rlimit files{};
-    const int limit =
-        ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536 ? int(files.rlim_cur) : 65536;
-    for (int fd = first; fd <= last && fd < limit; ++fd)
-        ::close(fd);
-}
-
-// Closes every file from 3 up but those kept (-1 stands for none).
-void closeAllBut(int a, int b, int c)
-{
-    int keep[3] = {a, b, c};
-    std::sort(std::begin(keep), std::end(keep));
-    int from = 3;
-    for (int fd : keep) {
-        if (fd < from)
-            continue;
-        closeRange(from, fd - 1);
-        from = fd + 1;
-    }
-    closeRange(from, 0x7fffffff);
-}
-
 [[noreturn]] void keeper(const Launch &launch, int reportFd, pid_t parent)
 {
     const pid_t self = ::getpid();
     // The handlers are this program's: the keeper and the program start from the defaults.
-    struct sigaction plain = {};
-    plain.sa_handler = SIG_DFL;
-    for (int s = 1; s < 32; ++s) {
-        if (s != SIGKILL && s != SIGSTOP)
-            ::sigaction(s, &plain, nullptr);
-    }
+    ForkedChild::defaultSignals();
     // Signals that end a run, and the end of a child, are taken one by one below.
     sigset_t events;
     sigemptyset(&events);
@@ -187,7 +166,7 @@ void closeAllBut(int a, int b, int c)
         ::dup2(null, fd);
     // Only the report pipe and the program's own input and output stay open (they close on exec);
     // the rest are this program's files.
-    closeAllBut(reportFd, launch.inputFd, launch.outputFd);
+    ForkedChild::closeAllBut(reportFd, launch.inputFd, launch.outputFd);
     if (!launch.folder.isEmpty() && ::chdir(launch.folder.constData()) != 0)
         reportAndExit(reportFd, ProgramNotRun, errno);
 
@@ -198,13 +177,13 @@ void closeAllBut(int a, int b, int c)
     if (program < 0)
         reportAndExit(reportFd, ProgramNotRun, errno);
     if (program == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ForkedChild::defaultSignals();
         // Ends with the keeper, also one killed before it could end the program.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != self)
             ::_exit(127);
+        // A group of its own, which the keeper ends whole.
+        ::setpgid(0, 0);
         if (launch.inputFd >= 0)
             ::dup2(launch.inputFd, 0);
         if (launch.outputFd >= 0)
@@ -216,9 +195,11 @@ void closeAllBut(int a, int b, int c)
         }
         ::execve(launch.program.constData(), launch.argv.data(), environ);
         const int error = errno;
-        writeAll(started[1], &error, sizeof error);
+        ForkedChild::writeAll(started[1], &error, sizeof error);
         ::_exit(127);
     }
+    // Also here: the group must stand before the keeper could end it.
+    ::setpgid(program, program);
     ::close(started[1]);
     // The output's end comes when the program and what it started have closed it.
     if (launch.inputFd >= 0)
@@ -255,6 +236,10 @@ void closeAllBut(int a, int b, int c)
         if (s == SIGTERM || s == SIGINT || s == SIGHUP || s == SIGQUIT || ::getppid() != parent)
             ending = true;
     }
+    // A program that is to end goes with its whole group at once. Not yet waited for, its id
+    // still names its group: no other process can have taken it.
+    if (!exited)
+        ::kill(-program, SIGKILL);
     // What is left below the keeper, the program too when it is to end: killed, and waited for
     // until none is left. Children of a process killed come to the keeper before it is waited for.
     for (;;) {
@@ -276,6 +261,39 @@ ContainedProcess::~ContainedProcess()
     if (m_reportFd >= 0)
         ::close(m_reportFd);
     closeOutput();
+    dropWake();
+}
+
+void ContainedProcess::endEveryWait()
+{
+    const QMutexLocker locked(&waits().lock);
+    wakeEveryWait();
+}
+
+void ContainedProcess::endForGood()
+{
+    const QMutexLocker locked(&waits().lock);
+    waits().forGood = true;
+    wakeEveryWait();
+}
+
+bool ContainedProcess::endAsked() const
+{
+    if (m_wakeFd < 0)
+        return false;
+    pollfd fd{m_wakeFd, POLLIN, 0};
+    return ::poll(&fd, 1, 0) > 0;
+}
+
+void ContainedProcess::dropWake()
+{
+    if (m_wakeFd < 0)
+        return;
+    const QMutexLocker locked(&waits().lock);
+    auto &wakes = waits().wakes;
+    wakes.erase(std::remove(wakes.begin(), wakes.end(), m_wakeFd), wakes.end());
+    ::close(m_wakeFd);
+    m_wakeFd = -1;
 }
 
 bool ContainedProcess::start(const QString &program, const QStringList &arguments,
@@ -290,7 +308,23 @@ bool ContainedProcess::start(const QString &program, const QStringList &argument
     if (m_keeper)
         return false;
     closeOutput();
+    dropWake();
     m_output.clear();
+    // The application ends every wait when it goes; a helper started after that would hold it.
+    static const bool ending = [] {
+        qAddPostRoutine(endForGood);
+        return true;
+    }();
+    Q_UNUSED(ending);
+    {
+        const QMutexLocker locked(&waits().lock);
+        if (waits().forGood)
+            return false;
+        m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_wakeFd < 0)
+            return false;
+        waits().wakes.push_back(m_wakeFd);
+    }
     m_maxOutput = options.maxOutput;
     Launch launch;
     launch.cpuSeconds = options.cpuSeconds;
@@ -306,7 +340,7 @@ bool ContainedProcess::start(const QString &program, const QStringList &argument
         // A file in memory: the program reads it at its own pace, and nothing here waits to write.
         launch.inputFd = ::memfd_create("input", MFD_CLOEXEC);
         if (launch.inputFd < 0 ||
-            !writeAll(launch.inputFd, options.input.constData(), size_t(options.input.size())) ||
+            !ForkedChild::writeAll(launch.inputFd, options.input.constData(), size_t(options.input.size())) ||
             ::lseek(launch.inputFd, 0, SEEK_SET) != 0) {
             closeChannels();
             return false;
@@ -454,12 +488,14 @@ bool ContainedProcess::waitHere(QDeadlineTimer deadline)
             reap(true);
             continue;
         }
-        pollfd fds[2];
+        pollfd fds[3];
         nfds_t n = 0;
         if (m_outputFd >= 0)
             fds[n++] = {m_outputFd, POLLIN, 0};
         if (m_keeper)
             fds[n++] = {m_reportFd, POLLIN, 0};
+        if (m_wakeFd >= 0)
+            fds[n++] = {m_wakeFd, POLLIN, 0};
         const qint64 left = deadline.remainingTime();
         const int ready = ::poll(fds, n, left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX)));
         if (ready < 0 && errno == EINTR)
@@ -471,6 +507,10 @@ bool ContainedProcess::waitHere(QDeadlineTimer deadline)
         for (nfds_t i = 0; i < n; ++i) {
             if (!fds[i].revents)
                 continue;
+            if (fds[i].fd == m_wakeFd) {
+                end();
+                return false;
+            }
             if (fds[i].fd == m_reportFd) {
                 reported = true;
             } else if (!readOutput()) {
@@ -507,7 +547,7 @@ bool ContainedProcess::wait(QDeadlineTimer deadline, const std::function<bool()>
         if (reap(false)) {
             finished = true;
             loop.quit();
-        } else if (deadline.hasExpired() || (stop && stop())) {
+        } else if (deadline.hasExpired() || endAsked() || (stop && stop())) {
             loop.quit();
         }
     });

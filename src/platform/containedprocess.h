@@ -7,14 +7,15 @@
 #include <functional>
 #include <sys/types.h>
 
-// An outside program held together with every process it starts. The program runs below a
-// keeper: a small forked copy of this process that is a child subreaper
-// (prctl(PR_SET_CHILD_SUBREAPER)), so each process the program starts stays below the keeper,
-// also one that leaves its session or whose parent has ended. When the program ends, when it is
-// ended here, and when this program ends in any way (the keeper gets SIGTERM when its parent
-// dies), the keeper ends every process left below it, waits for them, and only then exits. So
-// nothing the program started outlives its run, and this program itself never adopts a stray
-// process.
+// One of this program's own helpers (the speech program, the metafile drawer, the converter), held
+// together with every process it starts. The program runs below a keeper: a small forked copy of
+// this process that is a child subreaper (prctl(PR_SET_CHILD_SUBREAPER)), so each process the
+// program starts stays below the keeper, also one that leaves its session or whose parent has
+// ended. The program leads a process group of its own. When the program ends, when it is ended
+// here, and when this program ends in any way (the keeper gets SIGTERM when its parent dies), the
+// keeper kills the program's group and every process left below it, waits for them, and only then
+// exits. So nothing the program started outlives its run, and this program itself never adopts a
+// stray process. The programs the user works in are never run so: see ApartProcess.
 class ContainedProcess
 {
 public:
@@ -64,6 +65,13 @@ public:
     // Ends the program and everything it started; returns once they are all gone.
     void end();
 
+    // The close: every run being waited for now ends at once, on the thread that waits for it, and
+    // its wait returns false. Runs started later are not touched. Safe from any thread.
+    static void endEveryWait();
+    // The end of the application (a post routine calls it): every wait ends as above, and no run
+    // starts any more, so that no worker waits for a helper while the application goes.
+    static void endForGood();
+
     State state();
     int exitCode() const { return m_exitCode; }
     // The keeper's process id while it runs; 0 otherwise.
@@ -75,10 +83,14 @@ private:
     // Reads what the output holds now; false when that passes its bound.
     bool readOutput();
     void closeOutput();
+    // Whether endEveryWait() asked this run to end.
+    bool endAsked() const;
+    void dropWake();
 
     pid_t m_keeper = 0;
     int m_reportFd = -1;
     int m_outputFd = -1;
+    int m_wakeFd = -1; // readable once endEveryWait() asked the run to end
     qint64 m_maxOutput = -1;
     QByteArray m_output;
     State m_state = State::NotStarted;

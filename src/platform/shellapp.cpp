@@ -1,6 +1,6 @@
 #include "shellapp.h"
 
-#include "containedprocess.h"
+#include "apartprocess.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,60 +16,13 @@
 #include <QUrl>
 
 #include <clocale>
-#include <memory>
 #include <csignal>
 #include <stdexcept>
-#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-// Programs started here that still run: an editor left running after its time-out, the desktop's
-// opener and what it started. Each stays owned here until it ends, and ends with this program
-// (its keeper ends it also when this program is killed).
-void endRunning();
-
-QList<ContainedProcess *> &running()
-{
-    static QList<ContainedProcess *> list;
-    static const bool ending = [] {
-        qAddPostRoutine(endRunning);
-        return true;
-    }();
-    Q_UNUSED(ending);
-    return list;
-}
-
-void endRunning()
-{
-    auto &list = running();
-    qDeleteAll(list);
-    list.clear();
-}
-
-// Takes the report of every run that has ended; while some still run, looks again in a while.
-void reapRunning()
-{
-    auto &list = running();
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        if (list[i]->state() != ContainedProcess::State::Running) {
-            delete list[i];
-            list.removeAt(i);
-        }
-    }
-    if (!list.isEmpty() && QCoreApplication::instance())
-        QTimer::singleShot(std::chrono::seconds(2), QCoreApplication::instance(), [] { reapRunning(); });
-}
-
-void keepRunning(std::unique_ptr<ContainedProcess> run)
-{
-    const bool first = running().isEmpty();
-    running().append(run.release());
-    if (first)
-        reapRunning();
-}
-
 QString resolveProgram(const QString &program)
 {
     QString p = program;
@@ -119,15 +72,15 @@ int ShellAndWait(const QString &program, const QStringList &arguments, int windo
 {
     Q_UNUSED(windowStyle); // Linux programs decide their own windows.
     const QString file = programFile(program);
-    auto run = std::make_unique<ContainedProcess>();
-    if (file.isEmpty() || !run->start(file, arguments, QString()))
+    ApartProcess run;
+    if (file.isEmpty() || !run.start(file, arguments))
         throw std::runtime_error(QString(QStringLiteral("Cannot start ") + program).toStdString());
     {
         const WindowsLocked locked;
         QEventLoop loop;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (run->state() != ContainedProcess::State::Running)
+            if (run.hasEnded())
                 loop.quit();
         });
         tick.start(50);
@@ -136,30 +89,11 @@ int ShellAndWait(const QString &program, const QStringList &arguments, int windo
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         if (timeoutSeconds > 0)
             limit.start(std::chrono::seconds(timeoutSeconds));
-        // An application that quits ends this loop too: the program then runs on until it ends.
-        if (run->state() == ContainedProcess::State::Running)
+        // An application that quits ends this loop too: the program runs on, the user's.
+        if (!run.hasEnded())
             loop.exec();
     }
-    switch (run->state()) {
-    case ContainedProcess::State::Running:
-        keepRunning(std::move(run));
-        return -1;
-    case ContainedProcess::State::ExecFailed:
-        throw std::runtime_error(QString(QStringLiteral("Cannot start ") + program).toStdString());
-    default:
-        return 0;
-    }
-}
-
-void EndWithThisProgram(QProcess &process)
-{
-    const pid_t parent = ::getpid();
-    process.setChildProcessModifier([parent] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // Ended before the line above, this program sends no signal: the child ends itself.
-        if (::getppid() != parent)
-            ::_exit(127);
-    });
+    return run.hasEnded() ? 0 : -1;
 }
 
 qint64 StartProgram(const QString &program, const QStringList &arguments, const QString &workingFolder)
@@ -244,10 +178,11 @@ void ShellOpen(const QString &target)
     const QString argument = url.isLocalFile() ? QFileInfo(url.toLocalFile()).absoluteFilePath()
                                                : url.toString(QUrl::FullyEncoded);
     const QString opener = programFile(QStringLiteral("xdg-open"));
-    auto run = std::make_unique<ContainedProcess>();
-    if (!opener.isEmpty() && !argument.startsWith(QLatin1Char('-')) &&
-        run->start(opener, {argument}, QString()))
-        keepRunning(std::move(run));
+    // Started apart and not watched: the opener may hand the address to a browser it starts and
+    // return at once, or run the browser itself; either way the browser is the user's.
+    ApartProcess run;
+    if (!opener.isEmpty() && !argument.startsWith(QLatin1Char('-')))
+        run.start(opener, {argument});
 }
 
 void SetShellOpener(std::function<void(const QUrl &)> opener)

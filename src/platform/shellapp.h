@@ -8,13 +8,13 @@
 
 #include <functional>
 
-class QProcess;
 class QUrl;
 
 // Starting outside programs, waiting for them and ending them. Programs always get an argument
-// list, never a shell string, and are ended by their process id, never by name. Every program
-// started here ends with this program, also when this program is killed, except the new copy of
-// the program itself that StartProgram starts to follow this one.
+// list, never a shell string, and are ended by their process id, never by name. The programs
+// started here are the user's (a browser through the desktop's opener, the picture editor): they
+// are started apart (ApartProcess) and never ended by this program. This program's own helpers
+// run under ContainedProcess and end with it.
 
 // While it lives, every shown window that was enabled is disabled, so that the event loop can run
 // (windows paint, timers tick) without anything being typed or clicked; at its end those windows
@@ -34,20 +34,14 @@ private:
 constexpr int SwHide = 0;
 constexpr int SwShowNormal = 1;
 
-// Starts program (a path, or a name looked up in PATH) with arguments and waits until it ends (0)
-// or timeoutSeconds pass (-1; the program keeps running until it ends or this program ends).
-// timeoutSeconds <= 0 waits for ever. The wait runs the event loop, so the program's windows keep
-// painting and its timers run, while every window is disabled: nothing is typed or clicked into
-// the program until the outside program has ended. The program and every process it starts run
-// contained (ContainedProcess), so they end with this program.
+// Starts a program the user works in (a path, or a name looked up in PATH) apart from this program,
+// with arguments, and waits until it ends (0) or timeoutSeconds pass (-1; the program keeps
+// running). timeoutSeconds <= 0 waits for ever. The wait runs the event loop, so the program's
+// windows keep painting and its timers run, while every window is disabled: nothing is typed or
+// clicked into the program until the outside program has ended. When this program quits or is
+// killed meanwhile, the outside program runs on: it is the user's.
 // Throws std::runtime_error when the program cannot be started.
 int ShellAndWait(const QString &program, const QStringList &arguments, int windowStyle, int timeoutSeconds);
-
-// Makes a process ended by the system when this program ends, also when this program is killed
-// (a parent-death signal, SIGKILL). Called before process.start(), on the thread that starts it
-// and lives as long as the program (the signal comes when the starting thread ends). A process it
-// starts in turn is not covered: a program that starts others runs under ContainedProcess.
-void EndWithThisProgram(QProcess &process);
 
 // Starts a program that runs on its own, detached: it outlives this program. Only for the
 // program's own new copy, which takes this one's place. Returns its process id, or 0 when it
@@ -68,9 +62,9 @@ bool IsProcessAlive(qint64 pid);
 // The file name of the program that process pid runs; empty when unknown.
 QString ProcessExeName(qint64 pid);
 
-// Opens a file or an address with the program the desktop associates with it, through the
-// desktop's opener (xdg-open) run contained: what it starts ends with this program. A browser
-// that was already running only takes the address and stays.
+// Opens a file or an address with the program the desktop associates with it, the way the desktop
+// does: through its opener (xdg-open), started apart from this program and never ended by it, so
+// the browser it reaches lives on when this program closes or is killed.
 void ShellOpen(const QString &target);
 // Replaces the opener (tests): it gets the address or the file's URL. An empty function restores
 // the desktop's.

@@ -1,125 +1,344 @@
-// Every program this program starts ends with it, also when it is killed. The program is played by
-// a copy of this test that starts one kind of child and waits; the test kills that copy with
-// SIGKILL and then sees the child, and whatever the child started, gone. (The converter's case is
-// tst_importbounds' programEndsWhileConverting.)
+// Which programs end with the program and which stay. The program's own helpers (the speech
+// program, the metafile drawer) end with it, with everything they started, whether it closes or
+// is killed, and a close does not wait for them; the user's programs (a browser through the
+// desktop's opener, the picture editor) stay. The program is played by a copy of this test that
+// starts one kind of child, and then closes as the main window does or is killed. (The
+// converter's case is tst_importbounds' programEndsWhileConverting.)
+#include "app/wiring.h"
 #include "cards/speechclient.h"
+#include "cardview/cardmediacommands.h"
+#include "cardview/shownpictures.h"
+#include "core/appstate.h"
+#include "core/corehooks.h"
+#include "core/frmmain.h"
+#include "platform/metafile.h"
+#include "platform/runningcopy.h"
 #include "platform/shellapp.h"
 #include "support/hangguard.h"
+#include "support/metafiles.h"
 #include "support/testdatafolder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 namespace {
 const char *const ChildFlag = "--start-child";
-// Where the stand-in programs write their process ids, one a line.
-const char *const PidsVariable = "QUENDAL_FAKE_PIDS";
+// Where the stand-ins write "<role> <process id>", one a line. Not a variable of the program's
+// own, which a program of the user's is not handed.
+const char *const PidsVariable = "STAND_IN_PIDS";
+// The file whose coming closes the program's copy.
+const char *const CloseFile = "close";
 
-// A stand-in for an outside program: it writes its process id, with tree also that of a process
-// it starts, and stays.
-void writeStandIn(const QString &path, bool tree)
+// A stand-in for an outside program: a script that writes its roles' ids and goes on as told.
+void writeScript(const QString &path, const QByteArray &body)
 {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\n");
-    if (tree)
-        f.write("sleep 600 &\necho $! >> \"$QUENDAL_FAKE_PIDS\"\necho $$ >> \"$QUENDAL_FAKE_PIDS\"\nwait\n");
-    else
-        f.write("echo $$ >> \"$QUENDAL_FAKE_PIDS\"\nexec sleep 600\n");
+    f.write("#!/bin/sh\n" + body);
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// The copy of this test standing for the program: starts the child of that kind and waits to be
-// killed.
-int startChild(int argc, char **argv)
+// A program that starts a helper of its own and stays until it is ended.
+QByteArray staysWithHelper(const QByteArray &role)
 {
-    QApplication app(argc, argv);
-    const QByteArray kind = argv[2];
-    const QString standIn = QString::fromLocal8Bit(argv[3]);
-    TestDataFolder data;
-    if (kind == "speech") {
-        SetSpeechProgramPath(standIn);
-        if (!RunSpeech(false))
-            return 2;
-    } else if (kind == "editor") {
-        ShellAndWait(standIn, {data.path() + QStringLiteral("picture.png")}, SwShowNormal, 0);
-    } else if (kind == "opener") {
-        // The stand-in is the desktop's opener, found in PATH.
-        ShellOpen(data.path() + QStringLiteral("help.htm"));
-    }
-    return app.exec();
+    return "sleep 600 &\necho \"helper $!\" >> \"$" + QByteArray(PidsVariable) + "\"\necho \"" + role +
+           " $$\" >> \"$" + QByteArray(PidsVariable) + "\"\nwait\n";
 }
 
-QList<qint64> readPids(const QString &file)
+// The side the picture editor works on: a stored picture, no window.
+struct PaintedSide : CardMediaSide
 {
-    QList<qint64> pids;
+    QWidget widget;
+    QString picture;
+    int bits = 5;
+
+    QWidget *mediaWidget() override { return &widget; }
+    int cardId() const override { return 1; }
+    int sideNumber() const override { return 0; }
+    int setId() const override { return 1; }
+    QString cardGuid() const override { return QStringLiteral("ABCDEFGHIJKLMNOP"); }
+    bool mediaEditable() const override { return true; }
+    int layoutBits() const override { return bits; }
+    void setLayoutBits(int b) override { bits = b; }
+    QString mediumFile(int kind) const override { return kind == 0 ? picture : QString(); }
+    void setMediumFile(int kind, const QString &path) override
+    {
+        if (kind == 0)
+            picture = path;
+    }
+    QImage shownPicture() const override { return QImage(); }
+    QString plainText() const override { return QString(); }
+    bool insertPictureIntoText(const QImage &) override { return false; }
+    bool insertMarkerIntoText(const QString &) override { return false; }
+    QAction *popupMenu(QMenu *) override { return nullptr; }
+    void focusText() override {}
+    void playAudioClip() override {}
+    void stopVideo() override {}
+    void showSaveFailure() override {}
+    qint16 hostWindowState() const override { return 0; }
+    void setHostWindowState(qint16) override {}
+};
+
+// The copy of this test standing for the program: starts the child of that kind from its event
+// loop, as a command does, and closes through its main window when the close file comes. Its exit
+// code says what it found after the close: 3 when the picture editor's working copy was gone.
+int startChild(int argc, char **argv)
+{
+    // Taken before the application and given back after it, as the program holds its data
+    // folder's lock.
+    std::unique_ptr<RunningCopy> lock;
+    QApplication app(argc, argv);
+    const QByteArray kind = argv[2];
+    const QString folder = QString::fromLocal8Bit(argv[3]);
+    wireProgram();
+    TestDataFolder data;
+    FrmMain main;
+    PaintedSide side;
+    CardMediaCommands commands(side);
+    const QString working = data.path() + QStringLiteral("tempimg.png");
+
+    QTimer::singleShot(0, [&] {
+        if (kind == "speech") {
+            SetSpeechProgramPath(folder + QStringLiteral("/speech"));
+            SpeakText(QStringLiteral("words"));
+        } else if (kind == "editor") {
+            side.picture = data.path() + QStringLiteral("picture.png");
+            QImage(8, 8, QImage::Format_RGB32).save(side.picture);
+            appState().EditImageProgram = folder + QStringLiteral("/paint");
+            commands.MnuPaintToFlashCard->trigger();
+        } else if (kind == "opener") {
+            // The opener found in PATH: the test's stand-in, or the desktop's own in a trial.
+            ShellOpen(QStringLiteral("http://127.0.0.1:9/quendalbox/help?uid=1&ver=2.0.0"));
+        } else if (kind == "drawing") {
+            lock = std::make_unique<RunningCopy>(folder + QStringLiteral("/quendal2.lock"));
+            if (!lock->acquire())
+                QCoreApplication::exit(2);
+            // One drawing for a window, one for a command: each on a worker of its own kind.
+            const QByteArray wmf = Metafiles::placeableWmf(20, 10, 96, Metafiles::wmfColours(20, 10));
+            QFile file(data.path() + QStringLiteral("drawing.wmf"));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(wmf);
+            file.close();
+            ShownPictures::look(file.fileName());
+            QThreadPool::globalInstance()->start([wmf] { MetafileReader::read(wmf); });
+        }
+    });
+    QTimer close;
+    QObject::connect(&close, &QTimer::timeout, &main, [&] {
+        if (QFile::exists(folder + QLatin1Char('/') + QLatin1String(CloseFile)))
+            main.close();
+    });
+    close.start(20);
+    const int result = app.exec();
+    if (kind == "editor" && !QFile::exists(working))
+        return 3;
+    return result;
+}
+
+struct Role
+{
+    QString name;
+    qint64 pid = 0;
+};
+
+QList<Role> readRoles(const QString &file)
+{
+    QList<Role> roles;
     QFile f(file);
     if (f.open(QIODevice::ReadOnly)) {
         for (const QByteArray &line : f.readAll().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                pids << line.trimmed().toLongLong();
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() == 2)
+                roles.append({QString::fromLatin1(parts[0]), parts[1].toLongLong()});
         }
     }
-    return pids;
+    return roles;
+}
+
+// This process's children but those listed; a child that has ended is waited for here.
+QList<qint64> otherChildren(const QList<qint64> &listed)
+{
+    QList<qint64> children;
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        const qint64 pid = entry.toLongLong();
+        if (fields.size() < 2 || fields.at(1) != self || listed.contains(pid))
+            continue;
+        if (fields.at(0) == "Z")
+            ::waitpid(pid_t(pid), nullptr, WNOHANG);
+        else
+            children << pid;
+    }
+    return children;
 }
 } // namespace
 
 class TstChildProcesses : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
-    void endWithTheProgram_data()
-    {
-        QTest::addColumn<QByteArray>("kind");
-        QTest::addColumn<QString>("name"); // the stand-in's file name
-        QTest::addColumn<bool>("tree");    // it starts a process of its own
-        QTest::newRow("speech program") << QByteArray("speech") << "speech" << false;
-        QTest::newRow("picture editor") << QByteArray("editor") << "paint" << true;
-        QTest::newRow("browser through the desktop's opener") << QByteArray("opener") << "xdg-open" << true;
-    }
 
-    void endWithTheProgram()
+    // Starts the program's copy of that kind with the stand-ins in dir, and waits for the roles.
+    bool startProgram(QProcess &program, const QByteArray &kind, const QTemporaryDir &dir, int roles)
     {
-        QFETCH(QByteArray, kind);
-        QFETCH(QString, name);
-        QFETCH(bool, tree);
-        QTemporaryDir dir;
-        const QString standIn = dir.filePath(name);
-        writeStandIn(standIn, tree);
-        const QString pidFile = dir.filePath(QStringLiteral("pids"));
-
-        QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(PidsVariable), pidFile);
+        env.insert(QLatin1String(PidsVariable), dir.filePath(QStringLiteral("pids")));
+        // The copy's data folder too goes with dir, also when the copy is killed.
+        env.insert(QStringLiteral("TMPDIR"), dir.path());
         env.insert(QStringLiteral("PATH"), dir.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        if (kind == "drawing")
+            env.insert(QStringLiteral("QUENDAL_METAFILE_DRAWER"), dir.filePath(QStringLiteral("drawer")));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QCoreApplication::applicationFilePath(),
-                      {QLatin1String(ChildFlag), QString::fromLatin1(kind), standIn});
-        QVERIFY(program.waitForStarted(HangGuardMs));
-        const int expected = tree ? 2 : 1;
-        QTRY_COMPARE_WITH_TIMEOUT(readPids(pidFile).size(), expected, HangGuardMs);
-        const QList<qint64> pids = readPids(pidFile);
+                      {QLatin1String(ChildFlag), QString::fromLatin1(kind), dir.path()});
+        if (!program.waitForStarted(HangGuardMs))
+            return false;
+        QTest::qWaitFor([&] { return readRoles(dir.filePath(QStringLiteral("pids"))).size() >= roles; },
+                        HangGuardMs);
+        return readRoles(dir.filePath(QStringLiteral("pids"))).size() == roles;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // What the program's copy leaves comes to this process, so that the test can wait until
+        // whatever was to end it (a keeper) has gone before it looks.
+        QVERIFY(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
+    }
+
+    void ownOrTheUsers_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("name");        // the stand-in's file name
+        QTest::addColumn<QByteArray>("script");   // what it does
+        QTest::addColumn<QStringList>("staying"); // the roles that outlive the program
+        QTest::addColumn<bool>("killed");         // else closed
+        const QByteArray browser = "sleep 600 &\necho \"browser $!\" >> \"$" + QByteArray(PidsVariable) +
+                                   "\"\necho \"opener $$\" >> \"$" + QByteArray(PidsVariable) + "\"\n";
+        for (const bool killed : {false, true}) {
+            const char *end = killed ? "killed" : "closed";
+            QTest::addRow("speech program, %s", end)
+                << QByteArray("speech") << "speech" << staysWithHelper("speech") << QStringList() << killed;
+            QTest::addRow("picture editor, %s", end)
+                << QByteArray("editor") << "paint" << staysWithHelper("editor")
+                << QStringList{"editor", "helper"} << killed;
+            // The opener hands the address to the browser it starts and returns at once.
+            QTest::addRow("browser through the desktop's opener, %s", end)
+                << QByteArray("opener") << "xdg-open" << browser << QStringList{"browser"} << killed;
+        }
+    }
+
+    void ownOrTheUsers()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, staying);
+        QFETCH(bool, killed);
+        QTemporaryDir dir;
+        writeScript(dir.filePath(name), script);
+        QProcess program;
+        const bool started = startProgram(program, kind, dir, 2);
+        const QList<Role> roles = readRoles(dir.filePath(QStringLiteral("pids")));
+        QList<qint64> pids;
+        for (const Role &role : roles)
+            pids << role.pid;
         // What a failure leaves is not left for the next test.
         auto tidy = qScopeGuard([&] {
             for (const qint64 pid : pids) {
-                if (IsProcessAlive(pid))
-                    ::kill(pid_t(pid), SIGKILL);
+                if (::kill(pid_t(pid), SIGKILL) == 0)
+                    ::waitpid(pid_t(pid), nullptr, 0);
             }
         });
-        for (const qint64 pid : pids)
-            QVERIFY(IsProcessAlive(pid));
+        QVERIFY(started);
+        // The opener has returned; the browser it started runs while the program does.
+        for (const Role &role : roles) {
+            if (role.name == QLatin1String("opener"))
+                QTRY_VERIFY(!IsProcessAlive(role.pid));
+            else
+                QVERIFY2(IsProcessAlive(role.pid), qPrintable(role.name));
+        }
         QCOMPARE(program.state(), QProcess::Running);
 
-        ::kill(pid_t(program.processId()), SIGKILL);
+        if (killed) {
+            ::kill(pid_t(program.processId()), SIGKILL);
+        } else {
+            QFile closing(dir.filePath(QLatin1String(CloseFile)));
+            QVERIFY(closing.open(QIODevice::WriteOnly));
+        }
         QVERIFY(program.waitForFinished(HangGuardMs));
-        for (const qint64 pid : pids)
-            QTRY_VERIFY2_WITH_TIMEOUT(!IsProcessAlive(pid), qPrintable(QString::number(pid)), HangGuardMs);
+        if (!killed) {
+            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+            // The picture editor's working copy stays for it: the next start clears it.
+            QCOMPARE(program.exitCode(), 0);
+        }
+        // Whatever was to end what it held has done so, and gone.
+        QTRY_COMPARE(otherChildren(pids), QList<qint64>());
+        for (const Role &role : roles) {
+            if (role.name != QLatin1String("opener"))
+                QCOMPARE(IsProcessAlive(role.pid), staying.contains(role.name));
+        }
+    }
+
+    // The working copy that a close left to the picture editor goes at the next start.
+    void nextStartClearsEditorsCopy()
+    {
+        TestDataFolder data;
+        wireProgram();
+        const QString working = data.path() + QStringLiteral("tempimg.png");
+        QFile f(working);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(coreHooks().sweepImportFolders);
+        coreHooks().sweepImportFolders(); // as the main window's load step does
+        QVERIFY(!QFile::exists(working));
+    }
+
+    // A close ends the drawings under way at once, so the program, and with it the lock on its
+    // data folder, goes well before a hanging drawer's guard would end the drawer.
+    void closeEndsDrawings()
+    {
+        QTemporaryDir dir;
+        // A drawer that waits on something outside, using no processor time.
+        writeScript(dir.filePath(QStringLiteral("drawer")),
+                    "echo \"drawer $$\" >> \"$" + QByteArray(PidsVariable) + "\"\nexec sleep 600\n");
+        QProcess program;
+        const bool started = startProgram(program, "drawing", dir, 2);
+        const QList<Role> roles = readRoles(dir.filePath(QStringLiteral("pids")));
+        auto tidy = qScopeGuard([&] {
+            for (const Role &role : roles)
+                ::kill(pid_t(role.pid), SIGKILL);
+            program.kill();
+            program.waitForFinished(HangGuardMs);
+        });
+        QVERIFY(started);
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("quendal2.lock"))));
+
+        QFile closing(dir.filePath(QLatin1String(CloseFile)));
+        QVERIFY(closing.open(QIODevice::WriteOnly));
+        QVERIFY(program.waitForFinished(MetafileReader::MaxWallMilliseconds / 2));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("quendal2.lock"))));
+        QTRY_COMPARE(otherChildren({}), QList<qint64>());
+        for (const Role &role : roles)
+            QVERIFY(!IsProcessAlive(role.pid));
     }
 };
 

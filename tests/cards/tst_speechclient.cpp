@@ -8,8 +8,11 @@
 #include "support/testpaths.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 constexpr int HangGuardSeconds = HangGuardMs / 1000;
@@ -152,6 +155,31 @@ private Q_SLOTS:
         QVERIFY(!IsProcessAlive(first));
         QVERIFY(IsProcessAlive(fake.calls().at(1).pid));
         QVERIFY(IsSpeechRunning());
+    }
+
+    // The speech program is ended with whatever it started.
+    void endingTakesWhatItStarted()
+    {
+        TestDataFolder data;
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("speech"));
+        const QString helperFile = dir.filePath(QStringLiteral("helper"));
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nsleep 600 &\necho $! > \"$0.part\"\nmv \"$0.part\" \"" +
+                     helperFile.toUtf8() + "\"\nwait\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SetSpeechProgramPath(program);
+        SpeakText(QStringLiteral("words"));
+        QTRY_VERIFY(QFile::exists(helperFile));
+        QFile f(helperFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const qint64 helper = f.readAll().trimmed().toLongLong();
+        auto tidy = qScopeGuard([helper] { ::kill(pid_t(helper), SIGKILL); });
+        QVERIFY(IsProcessAlive(helper));
+        EndSpeech();
+        QVERIFY(!IsProcessAlive(helper));
     }
 
     void stopPlaybackEndsSpeechAndPlayer()

@@ -293,6 +293,36 @@ private Q_SLOTS:
         // Without its picture the side keeps its text only.
         QCOMPARE(side.bits, kind == MediaStore::Picture && !failing ? FlashCard::TypeText : bits);
     }
+
+    // A start clears the working copies the picture editor was given by a run that closed or was
+    // killed while it ran on, and nothing else of the data folder: no look-alike, no folder, no
+    // link (nor what it leads to).
+    void clearEditorCopies()
+    {
+        const QString folder = appState().DataFolder;
+        const QStringList copies{"tempimg.jpg", "tempimg.bmp", "tempimg.png", "tempimg.JPEG"};
+        const QStringList others{"tempimg.png.bak", "Tempimg.png",       "tempimg2.png",   "tempimg.",
+                                 "tempimg.p-g",     "tempimg.verylongx", "old tempimg.png"};
+        for (const QString &name : copies + others)
+            QVERIFY(!writeFile(folder + name, "picture").isEmpty());
+        QVERIFY(QDir(folder).mkdir(QStringLiteral("tempimg.gif")));
+        const QString outside = writeFile(m_picked.filePath(QStringLiteral("kept.tif")), "the user's");
+        QVERIFY(QFile::link(outside, folder + QStringLiteral("tempimg.tif")));
+        auto tidy = qScopeGuard([&] {
+            for (const QString &name : others + QStringList{"tempimg.tif"})
+                QFile::remove(folder + name);
+            QDir(folder).rmdir(QStringLiteral("tempimg.gif"));
+        });
+
+        CardMediaCommands::clearEditorCopies();
+        for (const QString &name : copies)
+            QVERIFY2(!QFile::exists(folder + name), qPrintable(name));
+        for (const QString &name : others)
+            QVERIFY2(QFile::exists(folder + name), qPrintable(name));
+        QVERIFY(QFileInfo(folder + QStringLiteral("tempimg.gif")).isDir());
+        QVERIFY(QFileInfo(folder + QStringLiteral("tempimg.tif")).isSymLink());
+        QCOMPARE(contents(outside), QByteArray("the user's"));
+    }
 };
 
 QTEST_MAIN(TstCardMediaCommands)

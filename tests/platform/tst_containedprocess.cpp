@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 namespace {
 // Long enough for any machine, however loaded: only a run that never ends reaches them.
@@ -102,6 +105,42 @@ private slots:
         QCOMPARE(int(process.state()), state);
         if (process.state() == ContainedProcess::State::Exited)
             QCOMPARE(process.exitCode(), 3);
+    }
+
+    // A close ends every run being waited for, on whichever thread waits for it, at once; a run
+    // started afterwards goes its way.
+    void closeEndsTheWaits()
+    {
+        std::atomic<bool> started{false};
+        std::atomic<int> worker{-1};
+        std::thread waiting([&] {
+            ContainedProcess run;
+            started = run.start(QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), QStringLiteral("exec sleep 600")}, QString());
+            worker = started && run.waitHere(QDeadlineTimer(HangGuard)) ? 1 : 0;
+        });
+        auto join = qScopeGuard([&] { waiting.join(); });
+        ContainedProcess here;
+        QVERIFY(here.start(QStringLiteral("/bin/sh"),
+                           {QStringLiteral("-c"), QStringLiteral("exec sleep 600")}, QString()));
+        QTimer close;
+        connect(&close, &QTimer::timeout, this, [&] {
+            if (started) {
+                close.stop();
+                ContainedProcess::endEveryWait();
+            }
+        });
+        close.start(10);
+        QVERIFY(!here.wait(QDeadlineTimer(HangGuard)));
+        QCOMPARE(here.state(), ContainedProcess::State::Ended);
+        join.dismiss();
+        waiting.join();
+        QCOMPARE(worker.load(), 0);
+
+        ContainedProcess later;
+        QVERIFY(later.start(QStringLiteral("/bin/cat"), {}, QString(), {"later", 10, 0}));
+        QVERIFY(later.waitHere(QDeadlineTimer(HangGuard)));
+        QCOMPARE(later.output(), QByteArray("later"));
     }
 
     // The program ends with its keeper, also one killed before it could end the program.

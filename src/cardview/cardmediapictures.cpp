@@ -1,0 +1,263 @@
+// The side's picture from a file, the clipboard or the picture editor, and pictures put into the
+// side's text.
+#include "cardmediacommands.h"
+
+#include "capturemodule.h"
+#include "flashcard.h"
+#include "shownpictures.h"
+
+#include "cards/mediastore.h"
+#include "core/appstate.h"
+#include "platform/asidework.h"
+#include "platform/metafile.h"
+#include "platform/pasteddata.h"
+#include "platform/pathutils.h"
+#include "platform/picture.h"
+#include "platform/shellapp.h"
+#include "platform/wholefile.h"
+
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+void CardMediaCommands::addImageFromDialog()
+{
+    addImageFile(askMediaFile(QStringLiteral("Image Files|*.gif;*.jpg;*.jpeg;*.bmp;*.png")));
+    m_side.focusText();
+}
+
+void CardMediaCommands::addImageFile(const QString &fileName)
+{
+    if (fileName.isEmpty() || overSizeLimit(fileName, appState().MaxImageFileSize))
+        return;
+    if (storeSideMedia(MediaStore::Picture, fileName, pickedExtension(fileName)))
+        switchPaneOn(FlashCard::TypePicture);
+}
+
+void CardMediaCommands::insertImageFile(const QString &fileName)
+{
+    if (storeDroppedFile(MediaStore::Picture, fileName, appState().MaxImageFileSize, "%195%"))
+        switchPaneOn(FlashCard::TypePicture);
+}
+
+void CardMediaCommands::pasteImage()
+{
+    if (!gate())
+        return;
+    // Within the bounds of a pasted picture, read before it is decoded; a metafile is stored as
+    // the bitmap it draws, drawn aside.
+    const PastedData::PastedPicture pasted = pastedPicture(QGuiApplication::clipboard()->mimeData());
+    if (pasted.status == PastedData::Abandoned || PastedData::refuseIfTooLarge(pasted))
+        return;
+    CapturedPicture() = pasted.image;
+    setImageFromPicture();
+}
+
+void CardMediaCommands::setImageFromPicture()
+{
+    if (!m_side.mediumFile(MediaStore::Picture).isEmpty()) {
+        if (!ask("%195%"))
+            return;
+        if (deleteMedium(MediaStore::Picture) == Deleted::Failed)
+            return;
+    }
+    const QImage &picture = CapturedPicture();
+    if (picture.isNull() || himetric(picture.width()) < 2 || himetric(picture.height()) < 2) {
+        tell("%187%");
+        return;
+    }
+    storeCapturedPicture();
+    m_side.focusText();
+}
+
+void CardMediaCommands::storeCapturedPicture()
+{
+    const QString jpg = dataFile("tempimg.jpg");
+    QFile::remove(jpg);
+    // A picture that cannot be written as JPEG stores nothing (no row may name a missing file).
+    if (!SavePicture(CapturedPicture().convertToFormat(QImage::Format_RGB888), jpg) || !FileExists(jpg))
+        return;
+    if (overSizeLimit(jpg, appState().MaxImageFileSize))
+        return; // tempimg.jpg stays
+    if (storeSideMedia(MediaStore::Picture, jpg, QStringLiteral(".jpg"))) {
+        QFile::remove(dataFile("tempimg.bmp"));
+        QFile::remove(jpg);
+        switchPaneOn(FlashCard::TypePicture);
+    }
+}
+
+bool CardMediaCommands::writePage(const QString &workingFile, const QImage &start)
+{
+    // Editors open a picture, not an empty file: a new drawing starts on a white page.
+    QImage page = start;
+    if (page.isNull()) {
+        page = QImage(480, 360, QImage::Format_RGB888);
+        page.fill(Qt::white);
+    }
+    QFile::remove(workingFile);
+    return SavePicture(page.convertToFormat(QImage::Format_RGB888), workingFile);
+}
+
+namespace {
+// The picture editor's working copies in the data folder: "tempimg" and a picture's extension.
+constexpr QLatin1String EditorCopyStem("tempimg.");
+
+bool isEditorCopyName(const QString &name)
+{
+    if (!name.startsWith(EditorCopyStem))
+        return false;
+    const QStringView extension = QStringView(name).mid(EditorCopyStem.size());
+    return !extension.isEmpty() && extension.size() <= 8 &&
+           std::all_of(extension.begin(), extension.end(), [](QChar c) {
+               const char l = c.toLatin1(); // 0 for a character beyond Latin-1
+               return (l >= '0' && l <= '9') || (l >= 'a' && l <= 'z') || (l >= 'A' && l <= 'Z');
+           });
+}
+} // namespace
+
+void CardMediaCommands::clearEditorCopies()
+{
+    const QDir folder(appState().DataFolder);
+    const QFileInfoList found =
+        folder.entryInfoList({EditorCopyStem + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &file : found) {
+        // Only a plain file of the very name the editor is given: never a folder or a link, whose
+        // target the program did not write.
+        if (isEditorCopyName(file.fileName()) && !file.isSymLink() && file.isFile())
+            QFile::remove(file.absoluteFilePath());
+    }
+}
+
+CardMediaCommands::EditorOutcome CardMediaCommands::runPictureEditor(const QString &workingFile)
+{
+    // What the file holds, compared before and after without holding a large picture twice.
+    const auto contents = [&workingFile] {
+        QFile f(workingFile);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        return f.open(QIODevice::ReadOnly) && hash.addData(&f) ? hash.result() : QByteArray();
+    };
+    const QByteArray given = contents();
+    const QString editor = appState().EditImageProgram;
+    int result = -1;
+    try {
+        if (editor.isEmpty())
+            throw std::runtime_error("no picture editor");
+        // The user's program: it runs on when this program closes or is killed meanwhile.
+        result = ShellAndWait(editor, {workingFile}, SwShowNormal, 1800);
+    } catch (const std::exception &) {
+        tell("noimageeditor");
+        return EditorOutcome::NotSaved;
+    }
+    // An editor still open after the wait may still be writing the file: nothing is taken from it.
+    if (result != 0) {
+        tell("imageeditortimeout");
+        return EditorOutcome::StillOpen;
+    }
+    // Closed without saving: nothing to take.
+    return contents() != given ? EditorOutcome::Saved : EditorOutcome::NotSaved;
+}
+
+void CardMediaCommands::paintToCard()
+{
+    const QString file = m_side.mediumFile(MediaStore::Picture);
+    QByteArray head;
+    if (QFile f(file); !file.isEmpty() && f.open(QIODevice::ReadOnly))
+        head = f.read(64);
+    // The paint program edits the stored file itself, in a copy of its bytes under its extension,
+    // never the picture as shrunk for showing: a camera's original stays one unless the program
+    // saved it. A metafile, which paint programs do not open, is handed as the picture it draws.
+    const QString storedExtension = pickedExtension(file);
+    const bool own = !head.isEmpty() && MetafileReader::kindOf(head) == MetafileReader::Kind::NotMetafile &&
+                     storedExtension.startsWith(QLatin1Char('.')) &&
+                     isEditorCopyName(EditorCopyStem + storedExtension.mid(1));
+    const QString extension = own ? storedExtension : QStringLiteral(".jpg");
+    const QString working = appState().DataFolder + EditorCopyStem + extension.mid(1);
+    bool ready = false;
+    if (own) {
+        QFile::remove(working);
+        ready = WholeFile::copyFile(file, working);
+    } else {
+        // The side's metafile may still be drawing: its drawing is waited for, never started
+        // again. One that cannot be drawn gives a white page.
+        QImage shown = m_side.shownPicture();
+        if (shown.isNull() && !file.isEmpty()) {
+            const std::optional<QImage> drawn = whileSideStays([&file]() -> std::optional<QImage> {
+                ShownPictures::Look look = ShownPictures::look(file);
+                if (!AsideWork::waitUntil([&] {
+                        if (look.state == ShownPictures::State::Drawing)
+                            look = ShownPictures::look(file);
+                        return look.state != ShownPictures::State::Drawing;
+                    }))
+                    return std::nullopt;
+                return look.picture.toImage();
+            });
+            if (!drawn)
+                return;
+            shown = *drawn;
+        }
+        ready = writePage(working, shown);
+    }
+    const EditorOutcome outcome = ready ? runPictureEditor(working) : EditorOutcome::NotSaved;
+    if (outcome != EditorOutcome::Saved) {
+        // An editor still open keeps its working copy, where the user may still save: the next
+        // start clears it.
+        if (own && outcome == EditorOutcome::NotSaved)
+            QFile::remove(working);
+        m_side.focusText();
+        return;
+    }
+    if (overSizeLimit(working, appState().MaxImageFileSize)) {
+        m_side.focusText();
+        return;
+    }
+    // What the paint program left must be a picture.
+    const std::optional<QImage> left = readAside([working] { return LoadImageFile(working); });
+    if (left && !left->isNull() && storeSideMedia(MediaStore::Picture, working, extension)) {
+        switchPaneOn(FlashCard::TypePicture);
+        if (own)
+            QFile::remove(working);
+    }
+    m_side.focusText();
+}
+
+void CardMediaCommands::imageFileIntoText()
+{
+    const QString path = askMediaFile(QStringLiteral("Image File|*.jpg;*.jpeg;*.gif;*.bmp;*.png"));
+    if (path.isEmpty())
+        return;
+    if (const std::optional<QImage> picture = readAside([path] { return LoadImageFile(path); }))
+        pasteLoadedPicture(*picture, false);
+}
+
+void CardMediaCommands::paintIntoText()
+{
+    const QString bmp = dataFile("tempimg.bmp");
+    if (!writePage(bmp, QImage()) || runPictureEditor(bmp) != EditorOutcome::Saved) {
+        m_side.focusText();
+        return;
+    }
+    if (const std::optional<QImage> picture = readAside([bmp] { return LoadImageFile(bmp); }))
+        pasteLoadedPicture(*picture, true);
+}
+
+// A picture read from a file into the text: nothing for an unreadable one, the size message for
+// one over 80 mm; an empty drawing (under 0.02 mm) is dropped when asked.
+void CardMediaCommands::pasteLoadedPicture(const QImage &picture, bool dropEmpty)
+{
+    if (picture.isNull()) {
+        m_side.focusText();
+        return;
+    }
+    if (himetric(picture.width()) > 8000 || himetric(picture.height()) > 8000) {
+        tell("%121%");
+        return;
+    }
+    if (dropEmpty && (himetric(picture.width()) < 2 || himetric(picture.height()) < 2))
+        return;
+    m_side.insertPictureIntoText(picture);
+    m_side.focusText();
+}
