@@ -40,6 +40,15 @@ void dropRow(const QString &name)
     Database::exec(QStringLiteral("DELETE FROM datavalues WHERE dataname=?"), {name});
 }
 
+// Whether a folder of the staging folders' name and lock is one the program made: it holds a
+// token, or nothing but its lock file yet (made and killed before the token).
+bool isOwnStaging(const QString &folder, const QString &token)
+{
+    return !token.isEmpty() ||
+           QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) ==
+               QStringList{QLatin1String(LockedFolder::LockName)};
+}
+
 // Moves the staged files of a committed import into the store; false when one could not be
 // moved (it stays, to be moved at the next settling).
 bool moveIntoStore(int setId, const QString &staging)
@@ -211,6 +220,8 @@ bool MediaStaging::settle(int setId)
         const bool committed = !token.isEmpty() && hasRow(name);
         const bool gone =
             LockedFolder::settle(folder.chopped(1), QLatin1String(Prefix), [&](const QString &) {
+                if (!isOwnStaging(folder, token))
+                    return false;
                 const bool all = !committed || moveIntoStore(setId, folder);
                 moved = moved && all;
                 return all;
@@ -252,8 +263,10 @@ void MediaStaging::removeAll(int setId)
     if (set.isEmpty())
         return;
     try {
-        for (const QString &folder : folders(setId))
-            LockedFolder::settle(folder.chopped(1), QLatin1String(Prefix));
+        for (const QString &folder : folders(setId)) {
+            LockedFolder::settle(folder.chopped(1), QLatin1String(Prefix),
+                                 [&](const QString &) { return isOwnStaging(folder, readToken(folder)); });
+        }
         const QString older = set + QLatin1String(OlderName);
         if (olderIsOwn(setId, older))
             removeOlder(older);

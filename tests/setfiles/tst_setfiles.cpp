@@ -73,6 +73,8 @@ private slots:
     void killedImportIsSettled();
     void startLeavesWhatLinksLeadTo_data();
     void startLeavesWhatLinksLeadTo();
+    void stagingLookAlikesStay_data();
+    void stagingLookAlikesStay();
     void newSetStartsEmpty();
     void mediaFolderTakesPlainFilesOnly_data();
     void importOnFullDisk_data();
@@ -700,6 +702,44 @@ void TstSetFiles::startLeavesWhatLinksLeadTo()
     QCOMPARE(QFile::exists(root + QLatin1Char('/') + picture), !moved);
     QCOMPARE(readAll(root + QStringLiteral("/photo.jpg")), theirs.value(QStringLiteral("photo.jpg")));
     QCOMPARE(readAll(root + QStringLiteral("/token")), moved ? QByteArray() : token.toLatin1());
+}
+
+// A folder goes as a staging folder only with the whole form of the program's: its name, its lock
+// file and its token (or nothing but the lock file, made just before a kill).
+void TstSetFiles::stagingLookAlikesStay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("goes");
+    const QString token = QStringLiteral("token");
+    QTest::newRow("the program's, never committed")
+        << ".importing-AbC123" << QStringList{".lock", token} << true;
+    QTest::newRow("killed before its token") << ".importing-AbC123" << QStringList{".lock"} << true;
+    QTest::newRow("a lock but no token") << ".importing-AbC123" << QStringList{".lock", "photo.jpg"} << false;
+    QTest::newRow("no lock") << ".importing-AbC123" << QStringList{token, "photo.jpg"} << false;
+    QTest::newRow("a name too short") << ".importing-AbC12" << QStringList{".lock", token} << false;
+    QTest::newRow("other capitals") << ".Importing-AbC123" << QStringList{".lock", token} << false;
+}
+
+void TstSetFiles::stagingLookAlikesStay()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, entries);
+    QFETCH(bool, goes);
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Sara")));
+    const int set =
+        AddLibrary(QStringLiteral("Open"), appState().UserId(), QStringLiteral("Day{1}"), QString());
+    const QString folder = MediaStore::setFolder(set) + name + QLatin1Char('/');
+    for (const QString &entry : entries)
+        writeFile(folder + entry, entry == QLatin1String("token") ? "TTTTTTTTTTTTTTTT" : QByteArray());
+
+    MediaStore::tidy();
+    QCOMPARE(QFileInfo::exists(folder), !goes);
+    if (!goes) {
+        for (const QString &entry : entries)
+            QVERIFY2(QFileInfo::exists(folder + entry), qPrintable(entry));
+    }
 }
 
 // A new set that gets the id of a set an earlier import never finished starts with an empty
