@@ -429,6 +429,8 @@ int installLanguageFiles(const QString &fromFolder, const QString &toFolder, QSt
                 continue; // a folder or a device there is none of the program's
             const QString had = fileDigest(existing);
             existing.close();
+            if (had.isEmpty())
+                continue; // too large to be a language file of the program's, or unreadable
             if (had == shippedDigest) {
                 if (laid != shippedDigest)
                     SetDataValue(installedKey, shippedDigest);
