@@ -1,5 +1,7 @@
 #include "mediastore.h"
 
+#include "mediastaging.h"
+
 #include "core/appstate.h"
 #include "core/database.h"
 #include "platform/anycasefolder.h"
@@ -14,6 +16,7 @@
 #include <QSqlQuery>
 #include <QRegularExpression>
 
+#include <map>
 #include <optional>
 
 QString MediaStore::folderName(Folder folder)
@@ -88,69 +91,6 @@ void MediaStore::clearNewSetFolder(int setId)
         RemoveTree(set); // a link there goes as a link
 }
 
-QString MediaStore::stagingFolder(int setId)
-{
-    const QString set = setFolder(setId);
-    return set.isEmpty() ? QString() : set + QStringLiteral("importing/");
-}
-
-QString MediaStore::stagingMarker(int setId)
-{
-    return QStringLiteral("mediastaging") + QString::number(setId);
-}
-
-bool MediaStore::settleStaging(int setId)
-{
-    const QString staging = stagingFolder(setId);
-    if (staging.isEmpty())
-        return true;
-    const QString marker = stagingMarker(setId);
-    const QVariant stored =
-        Database::scalar(QStringLiteral("SELECT datavalue FROM datavalues WHERE dataname=?"), {marker});
-    const QFileInfo folder(QDir::cleanPath(staging));
-    // The import makes the folder itself: a link there is none of its, and goes as a link; a
-    // file there is no staging folder.
-    if (folder.isSymLink() || !folder.isDir()) {
-        if (folder.isSymLink())
-            RemoveTree(staging);
-        if (stored.isValid())
-            Database::exec(QStringLiteral("DELETE FROM datavalues WHERE dataname=?"), {marker});
-        return true;
-    }
-    QFile tokenFile(staging + QStringLiteral("token"));
-    const QString token =
-        tokenFile.open(QIODevice::ReadOnly) ? QString::fromLatin1(tokenFile.readAll()).trimmed() : QString();
-    tokenFile.close();
-    if (!token.isEmpty() && stored.isValid() && stored.toString() == token) {
-        bool moved = true;
-        for (Folder f : {Image, Audio, Video, Text}) {
-            const QString from = staging + folderName(f) + QLatin1Char('/');
-            if (QFileInfo(QDir::cleanPath(from)).isSymLink())
-                continue; // no folder of the import's
-            const QStringList names = QDir(from).entryList(QDir::Files | QDir::Hidden);
-            if (names.isEmpty())
-                continue;
-            QDir().mkpath(folderPath(setId, f));
-            for (const QString &name : names) {
-                const QString target = filePath(setId, f, name);
-                if (target.isEmpty())
-                    continue; // no name that could not have been staged
-                // The committed rows name the staged file; a file of that name is one an
-                // earlier, interrupted settling left half done.
-                QFile::remove(target);
-                if (!QFile::rename(from + name, target) && !CopyMediaFile(from + name, target))
-                    moved = false;
-            }
-        }
-        if (!moved)
-            return false;
-    }
-    RemoveTree(staging);
-    if (stored.isValid())
-        Database::exec(QStringLiteral("DELETE FROM datavalues WHERE dataname=?"), {marker});
-    return true;
-}
-
 void MediaStore::tidy()
 {
     const QString data = appState().DataFolder;
@@ -171,7 +111,7 @@ void MediaStore::tidy()
         if (!ok)
             continue;
         if (sets.contains(id)) {
-            settleStaging(id);
+            MediaStaging::settle(id);
             // Hidden files of writes that were killed, where the disk has no unnamed files.
             WholeFile::sweep(setFolder(id));
             for (const Folder f : {Image, Audio, Video, Text})
@@ -183,12 +123,11 @@ void MediaStore::tidy()
 }
 
 namespace {
-// What a set's rows name in its folders, in lower case, as the store finds them in any capitals:
-// the media columns' files, and the GUIDs of the files named after a card (side texts, in-text
-// clips).
+// What a set's rows name in its folders: the media columns' names as written, and the GUIDs that
+// the side text files and in-text clips are named after.
 struct RowNames
 {
-    QSet<QString> names[4];
+    QStringList names[4];
     QSet<QString> guids;
 
     explicit RowNames(int setId)
@@ -199,27 +138,52 @@ struct RowNames
                 "WHERE libraryid=?"),
             {setId});
         while (q.next()) {
-            guids.insert(q.value(0).toString().toLower());
+            const QString guid = q.value(0).toString();
+            if (IsGuid(guid))
+                guids.insert(guid);
             const std::pair<int, MediaStore::Folder> columns[] = {
                 {1, MediaStore::Image}, {2, MediaStore::Image}, {3, MediaStore::Audio},
                 {4, MediaStore::Audio}, {5, MediaStore::Video}, {6, MediaStore::Video}};
             for (const auto &[column, folder] : columns) {
                 const QString name = q.value(column).toString();
                 if (!name.isEmpty())
-                    names[folder].insert(name.toLower());
+                    names[folder] << name;
             }
         }
     }
 
-    // Whether the file of that lower-case name in the folder is one of the rows'.
-    bool name(MediaStore::Folder folder, const QString &lower) const
+    // The files of the folder the rows name, each as the store finds it: the name as written,
+    // else one of other capitals, never each spelling of it.
+    QSet<QString> filesIn(MediaStore::Folder folder, const AnyCaseFolder &dir) const
     {
-        static const QRegularExpression textFile(QStringLiteral("^(?:qn|ans)([a-z]{16})\\.dat$"));
-        static const QRegularExpression clip(QStringLiteral("^text(?:qn|ans)([a-z]{16})_[0-9]+\\.mp3$"));
-        const QRegularExpressionMatch byGuid = folder == MediaStore::Text    ? textFile.match(lower)
-                                               : folder == MediaStore::Audio ? clip.match(lower)
-                                                                             : QRegularExpressionMatch();
-        return names[folder].contains(lower) || (byGuid.hasMatch() && guids.contains(byGuid.captured(1)));
+        QSet<QString> found;
+        const auto take = [&](const QString &name) {
+            const QString file = dir.listedFile(name);
+            if (!file.isEmpty())
+                found.insert(file);
+        };
+        for (const QString &name : names[folder])
+            take(name);
+        if (folder == MediaStore::Text) {
+            for (const QString &guid : guids) {
+                take(MediaStore::textFileName(0, guid));
+                take(MediaStore::textFileName(1, guid));
+            }
+        } else if (folder == MediaStore::Audio && !guids.isEmpty()) {
+            // A clip's number is whatever its card's text gave it: read from the names there.
+            static const QRegularExpression clip(
+                QStringLiteral("^text(qn|ans)([a-z]{16})_([1-9][0-9]{0,8})\\.mp3$"),
+                QRegularExpression::CaseInsensitiveOption);
+            for (const QString &entry : dir.fileNames()) {
+                const QRegularExpressionMatch m = clip.match(entry);
+                const QString guid = m.captured(2).toUpper();
+                if (m.hasMatch() && guids.contains(guid))
+                    take(MediaStore::markerClipName(
+                        m.captured(1).compare(QLatin1String("qn"), Qt::CaseInsensitive) == 0 ? 0 : 1, guid,
+                        m.captured(3).toInt()));
+            }
+        }
+        return found;
     }
 };
 } // namespace
@@ -238,26 +202,25 @@ QStringList MediaStore::namedFilesBehindLinks(int setId)
     if (linked.isEmpty())
         return {};
     const RowNames own(setId);
-    struct Named
+    struct Linked
     {
-        QString path;
-        QString folder; // where the link leads
-        QString lower;
+        QString dir; // the set's folder, through the link
+        AnyCaseFolder listing;
+        QSet<QString> files; // the names of the set's files there
     };
-    QList<Named> found;
+    std::map<QString, Linked> byPlace; // by where the link leads
     for (const Folder f : std::as_const(linked)) {
         const QString dir = folderPath(setId, f);
         const QString real = QFileInfo(dir).canonicalFilePath();
-        const QStringList entries =
-            QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString &entry : entries) {
-            const QString lower = entry.toLower();
-            if (own.name(f, lower))
-                found << Named{dir + entry, real, lower};
+        if (real.isEmpty())
+            continue;
+        Linked &place = byPlace[real];
+        if (place.dir.isEmpty()) {
+            place.dir = dir;
+            place.listing = AnyCaseFolder(dir);
         }
+        place.files.unite(own.filesIn(f, place.listing));
     }
-    if (found.isEmpty())
-        return {};
     // A folder of another set that leads to the same place (the same set imported twice, its
     // media kept in one folder): the files that set's rows name there stay.
     QList<int> others;
@@ -269,20 +232,20 @@ QStringList MediaStore::namedFilesBehindLinks(int setId)
         std::optional<RowNames> rows;
         for (const Folder f : {Image, Audio, Video, Text}) {
             const QString real = QFileInfo(folderPath(other, f)).canonicalFilePath();
-            if (real.isEmpty())
+            const auto place = real.isEmpty() ? byPlace.end() : byPlace.find(real);
+            if (place == byPlace.end() || place->second.files.isEmpty())
                 continue;
-            found.removeIf([&](const Named &named) {
-                if (named.folder != real)
-                    return false;
-                if (!rows)
-                    rows.emplace(other);
-                return rows->name(f, named.lower);
-            });
+            if (!rows)
+                rows.emplace(other);
+            place->second.files.subtract(rows->filesIn(f, place->second.listing));
         }
     }
     QStringList paths;
-    for (const Named &named : std::as_const(found))
-        paths << named.path;
+    for (const auto &[real, place] : byPlace) {
+        for (const QString &name : place.files)
+            paths << place.dir + name;
+    }
+    paths.sort();
     return paths;
 }
 
@@ -299,13 +262,13 @@ void MediaStore::removeSetFolder(int setId, const QStringList &namedBehindLinks)
         if (setLinked || QFileInfo(dir).isSymLink())
             WholeFile::sweep(dir); // what killed writes of the program left there
     }
+    MediaStaging::removeAll(setId);
     if (!setLinked) {
         RemoveTree(set); // the set's own folder; a folder in it that is a link goes as a link
         return;
     }
-    // A folder of the user's, elsewhere: the set's staging folder, and its folders when left
-    // empty, go with its files; the user's other files stay, and the link goes.
-    RemoveTree(stagingFolder(setId));
+    // A folder of the user's, elsewhere: the set's folders, when left empty, go with its files;
+    // the user's other files stay, and the link goes.
     for (const Folder f : {Image, Audio, Video, Text}) {
         const QString dir = QDir::cleanPath(folderPath(setId, f));
         if (!QFileInfo(dir).isSymLink())

@@ -37,27 +37,19 @@ public:
     // was killed before its set came to be, and goes.
     static void clearNewSetFolder(int setId);
 
-    // Files an import copies wait in the set's staging folder (its four subfolders and a token
-    // file) until the import's rows are committed; the commit also stores the token as the
-    // datavalues row "mediastaging" + set id. Settling then moves the files into the store when
-    // the token matches, or removes them when it does not (the import never committed), so a
-    // kill at any moment leaves neither orphan files nor cards without their files.
-    static QString stagingFolder(int setId);
-    static QString stagingMarker(int setId);
-    // Settles the staging folder of a set, if any; false when a file could not be moved (the
-    // folder and the marker then stay, to be settled at the next start).
-    static bool settleStaging(int setId);
-    // At start-up: settles every set's staging folder and removes the folders of sets that have
-    // no row. Throws DbError.
+    // At start-up: settles the staging folders of every set (what imports that were killed left,
+    // see MediaStaging) and removes the folders of sets that have no row. Throws DbError.
     static void tidy();
 
     // Deleting a set. Its folder is the program's own and goes whole, unless it, or one of its
     // four, is a link (media kept on another disk): behind a link only the set's files go, the
-    // files its rows name (in any capitals: a picture, audio or video column's file, a side text
-    // file or an in-text clip of one of its cards' GUIDs), and the user's other files stay.
-    // namedFilesBehindLinks() lists those files while the rows are there (empty when no folder of
-    // the set is a link; throws DbError); removeSetFolder() takes them and the folder once the
-    // rows are gone: a linked folder's emptied subfolders, the link itself, never what it leads to.
+    // files its rows name, and the user's other files stay. A row's file is the one it names: the
+    // name as written where that is there, else one file of other capitals (as findFile finds it),
+    // never every spelling of it; for a side text file or an in-text clip, the name the program
+    // builds from one of its cards' GUIDs. namedFilesBehindLinks() lists those files while the
+    // rows are there (empty when no folder of the set is a link; throws DbError);
+    // removeSetFolder() takes them and the folder once the rows are gone: the set's own staging
+    // folders, a linked folder's emptied subfolders, the link itself, never what it leads to.
     static QStringList namedFilesBehindLinks(int setId);
     static void removeSetFolder(int setId, const QStringList &namedBehindLinks);
 

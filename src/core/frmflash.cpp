@@ -170,8 +170,10 @@ FrmFlash::Outcome FrmFlash::load()
         if (coreHooks().showMoviePlayer) {
             LoadDatavalues();
             // The bare player speaks the interface language as the whole program does.
-            installLanguageFiles();
+            QStringList keptEdits;
+            installLanguageFiles(&keptEdits);
             ApplyLanguage(nullptr, QStringLiteral("prompt"));
+            TellKeptLanguageEdits(keptEdits);
             Timer1.stop();
             coreHooks().showMoviePlayer();
             close();
@@ -320,7 +322,8 @@ FrmMain *FrmFlash::timerStep()
         endProgram(1);
         return nullptr;
     }
-    installLanguageFiles();
+    QStringList keptEdits;
+    installLanguageFiles(&keptEdits);
     ApplyLanguage(nullptr, QStringLiteral("prompt"));
     writeGlobalDefaults();
 
@@ -335,6 +338,7 @@ FrmMain *FrmFlash::timerStep()
         const QRect area = screen->geometry();
         main->move(std::abs(area.width() - main->width()) / 2, std::abs(area.height() - main->height()) / 2);
     }
+    TellKeptLanguageEdits(keptEdits);
     close();
     return main;
 }

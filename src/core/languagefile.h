@@ -25,6 +25,8 @@ public:
 
     // A file of this size or smaller holds nothing and is not read.
     static constexpr qint64 MinimumSize = 9;
+    // The shipped files are some hundred kilobytes; a file beyond this is not compared or laid.
+    static constexpr qint64 MaxSize = 16 << 20;
 
     // Rows of a source text; each malformed line adds a message "line N: ..." to errors.
     static QList<Row> parseSource(const QString &source, QStringList *errors = nullptr);

@@ -22,6 +22,9 @@
 #include <QMenu>
 #include <QMetaMethod>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 QString LanguageText::value(const QString &key) const
 {
     const QString lower = key.toLower();
@@ -222,6 +225,11 @@ void applyRibbonRow(QObject *ribbon, const QString &key, const QString &caption,
     }
 }
 
+QString languageFolder()
+{
+    return appState().DataFolder + QStringLiteral("settings/languages/");
+}
+
 QString languageFilePath()
 {
     const AppState &s = appState();
@@ -229,7 +237,7 @@ QString languageFilePath()
     // The code comes from the database: it must name a file of the folder, nothing else.
     if (s.Language().isEmpty() || !IsBareFileName(name))
         return QString();
-    return s.DataFolder + QStringLiteral("settings/languages/") + name;
+    return languageFolder() + name;
 }
 } // namespace
 
@@ -345,54 +353,128 @@ void ChangeInterfaceLanguage(const QString &code)
     ShowMsgBox(GetLangText(QStringLiteral("%232%")));
 }
 
-int installLanguageFiles(const QString &fromFolder, const QString &toFolder)
+namespace {
+// Kept copies of one language file, each of another edit, before the next edit stays in use.
+constexpr int MaxKeptEdits = 99;
+
+QString digest(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The digest of an open file; empty when it is larger than a language file can be, or cannot be
+// read.
+QString fileDigest(QFile &file)
+{
+    if (file.size() > LanguageFile::MaxSize)
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString plainFileDigest(const QString &path)
+{
+    QFile file(path);
+    return OpenRegularFile(file) ? fileDigest(file) : QString();
+}
+
+// Keeps the user's edit of a language file beside it, under a name that says whose it is and
+// that no language takes ("fa (your edit).dat", then "fa (your edit 2).dat", ...); a copy kept
+// before with the same bytes serves again. The name used, or empty when none could be written.
+QString keepEdit(const QDir &folder, const QString &name, const QString &edited, const QString &editDigest)
+{
+    const QFileInfo info(name);
+    const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1; n <= MaxKeptEdits; ++n) {
+        const QString kept = info.completeBaseName() + QLatin1String(" (your edit") +
+                             (n > 1 ? QLatin1Char(' ') + QString::number(n) : QString()) + QLatin1Char(')') +
+                             extension;
+        const QString path = folder.filePath(kept);
+        struct stat taken = {};
+        if (::lstat(QFile::encodeName(path).constData(), &taken) != 0)
+            return errno == ENOENT && WholeFile::copyFile(edited, path) ? kept : QString();
+        if (S_ISREG(taken.st_mode) && !editDigest.isEmpty() && plainFileDigest(path) == editDigest)
+            return kept;
+    }
+    return QString();
+}
+} // namespace
+
+int installLanguageFiles(const QString &fromFolder, const QString &toFolder, QStringList *keptEdits)
 {
     const QDir from(fromFolder);
     const QStringList names = from.entryList({QStringLiteral("*.dat")}, QDir::Files);
     if (names.isEmpty())
         return 0;
     QDir().mkpath(toFolder);
+    const QDir to(toFolder);
     int copied = 0;
     for (const QString &name : names) {
         if (!IsBareFileName(name))
             continue;
         QFile source(from.filePath(name));
-        if (!source.open(QIODevice::ReadOnly))
+        if (source.size() > LanguageFile::MaxSize || !source.open(QIODevice::ReadOnly))
             continue;
         const QByteArray shipped = source.readAll();
-        const QString target = QDir(toFolder).filePath(name);
+        const QString target = to.filePath(name);
         const QString installedKey = QStringLiteral("installedlanguage:") + name;
-        const QString shippedHash =
-            QString::fromLatin1(QCryptographicHash::hash(shipped, QCryptographicHash::Sha256).toHex());
-        QFile existing(target);
-        const bool present = existing.exists();
-        // One byte beyond the shipped size tells a longer file; no more is read of it.
-        if (OpenRegularFile(existing) && existing.read(shipped.size() + 1) == shipped) {
-            if (GetDataValue(installedKey) != shippedHash)
-                SetDataValue(installedKey, shippedHash);
-            continue;
+        const QString shippedDigest = digest(shipped);
+        // The digest of the copy laid last; none where an earlier version laid it.
+        const QString laid = GetDataValue(installedKey);
+        if (QFileInfo::exists(target)) {
+            QFile existing(target);
+            if (!OpenRegularFile(existing))
+                continue; // a folder or a device there is none of the program's
+            const QString had = fileDigest(existing);
+            existing.close();
+            if (had.isEmpty())
+                continue; // too large to be a language file of the program's, or unreadable
+            if (had == shippedDigest) {
+                if (laid != shippedDigest)
+                    SetDataValue(installedKey, shippedDigest);
+                continue;
+            }
+            if (laid.isEmpty() || had != laid) {
+                // Edited by the user (or of an earlier version that kept no record: it may be):
+                // in use while the program ships the copy it laid, kept beside it once the
+                // program ships another.
+                if (laid == shippedDigest)
+                    continue;
+                const QString kept = keepEdit(to, name, target, had);
+                if (kept.isEmpty())
+                    continue; // the edit stays in use until it can be kept
+                if (keptEdits)
+                    keptEdits->append(kept);
+            }
         }
-        existing.close();
-        // A file that differs from the copy laid last was edited by the user: it stays until
-        // another copy is shipped. Without a record the file is one that an earlier start laid.
-        if (present && GetDataValue(installedKey) == shippedHash)
-            continue;
         // Replaced whole or not at all, so a failed copy never leaves half a file.
         if (WholeFile::writeFile(target, shipped)) {
-            SetDataValue(installedKey, shippedHash);
+            SetDataValue(installedKey, shippedDigest);
             ++copied;
         }
     }
     return copied;
 }
 
-int installLanguageFiles()
+int installLanguageFiles(QStringList *keptEdits)
 {
     if (appState().DataFolder.isEmpty())
         return 0;
     return installLanguageFiles(QCoreApplication::applicationDirPath() +
                                     QStringLiteral("/settings/languages/"),
-                                appState().DataFolder + QStringLiteral("settings/languages/"));
+                                languageFolder(), keptEdits);
+}
+
+void TellKeptLanguageEdits(const QStringList &keptEdits)
+{
+    if (keptEdits.isEmpty())
+        return;
+    ShowMsgBox(
+        GetLangText(QStringLiteral("languageeditkept")).arg(QDir::toNativeSeparators(languageFolder())) +
+            QLatin1Char('\n') + keptEdits.join(QLatin1Char('\n')),
+        0, QString());
 }
 
 QString unavailableToolTip(const QString &whatItDoes)

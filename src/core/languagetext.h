@@ -74,8 +74,15 @@ QObject *FindControl(QWidget *window, const QString &name, int index = -1);
 
 // Lays the language files shipped beside the program (its folder + "settings/languages/") into
 // the data folder's "settings/languages/": each one that is missing there, and each one shipped
-// anew since it was laid last (the database keeps a hash of the copy laid). A file the user edited
-// there stays while the shipped one is the same. Returns the number of files copied. The second
-// form names both folders.
-int installLanguageFiles();
-int installLanguageFiles(const QString &fromFolder, const QString &toFolder);
+// anew since it was laid last (the database keeps a digest of the copy laid). A file there that
+// is neither the shipped one nor the copy laid last (or, where an earlier version kept no record,
+// any that differs from the shipped one) is the user's edit: it stays in use while the program
+// ships the copy it laid; once the program ships another, the edit is kept beside it as
+// "<name> (your edit).dat" (a number after "edit" where that name holds something else), and its
+// name joins keptEdits. An edit that cannot be kept stays in use. Returns the number of files laid.
+// The second form names both folders.
+int installLanguageFiles(QStringList *keptEdits = nullptr);
+int installLanguageFiles(const QString &fromFolder, const QString &toFolder,
+                         QStringList *keptEdits = nullptr);
+// Says which edits installLanguageFiles kept, and where; nothing when none.
+void TellKeptLanguageEdits(const QStringList &keptEdits);

@@ -48,9 +48,11 @@ void AnyCaseFolder::list() const
         return;
     m_listed = true;
     const QDir dir(m_path);
-    const auto index = [&](QDir::Filters kind, QHash<QString, QString> &into) {
+    const auto index = [&](QDir::Filters kind, QHash<QString, QString> &into, QSet<QString> *all) {
         const QStringList names = dir.entryList(kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &name : names) {
+            if (all)
+                all->insert(name);
             const QString key = name.toCaseFolded();
             auto it = into.find(key);
             if (it == into.end())
@@ -59,8 +61,8 @@ void AnyCaseFolder::list() const
                 *it = name;
         }
     };
-    index(QDir::Files, m_files);
-    index(QDir::Dirs, m_folders);
+    index(QDir::Files, m_files, &m_fileNames);
+    index(QDir::Dirs, m_folders, nullptr);
 }
 
 QString AnyCaseFolder::entry(const QString &name, bool folder) const
@@ -78,6 +80,14 @@ QString AnyCaseFolder::entry(const QString &name, bool folder) const
 QString AnyCaseFolder::file(const QString &name) const
 {
     return entry(name, false);
+}
+
+QString AnyCaseFolder::listedFile(const QString &name) const
+{
+    if (m_path.isEmpty() || !isSingleName(name))
+        return QString();
+    list();
+    return m_fileNames.contains(name) ? name : m_files.value(name.toCaseFolded());
 }
 
 AnyCaseFolder AnyCaseFolder::folder(const QString &name) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,10 @@ public:
     // The folder is listed once, at the first name that is not there as written.
     QString file(const QString &name) const;
     AnyCaseFolder folder(const QString &name) const;
+    // The name of the file that file() finds, taken from the folder's one listing alone: for
+    // many names at once (every medium of a set), where a look at each name as written would
+    // cost more than the listing. Empty when there is none.
+    QString listedFile(const QString &name) const;
 
     // Every file of the folder spelled like name in any capitals, as full paths in name order: for
     // telling which of them an outside program wrote.
@@ -43,6 +48,7 @@ private:
     mutable bool m_listed = false;
     // Case-folded name -> the name as written.
     mutable QHash<QString, QString> m_files;
+    mutable QSet<QString> m_fileNames; // every file's name as written
     mutable QHash<QString, QString> m_folders;
 };
 

@@ -4,6 +4,7 @@
 #include "setfileerror.h"
 
 #include "cards/flashcardrecord.h"
+#include "cards/mediastaging.h"
 
 #include "core/appstate.h"
 #include "core/database.h"
@@ -16,7 +17,7 @@
 #include <QRegularExpression>
 
 MediaCopy::MediaCopy(int setId)
-    : m_setId(setId), m_staging(MediaStore::stagingFolder(setId)), m_batch(std::make_unique<SyncBatch>())
+    : m_setId(setId), m_staging(std::make_unique<MediaStaging>(setId)), m_batch(std::make_unique<SyncBatch>())
 {
     for (const QString &folder :
          {appState().DataFolder + QStringLiteral("data/"), MediaStore::setFolder(setId),
@@ -28,7 +29,7 @@ MediaCopy::MediaCopy(int setId)
     }
     MediaStore::makeSetFolders(setId);
     // What an earlier import left is settled before this one stages its own.
-    MediaStore::settleStaging(setId);
+    MediaStaging::settle(setId);
     for (MediaStore::Folder f : {MediaStore::Image, MediaStore::Audio, MediaStore::Video, MediaStore::Text})
         list(f);
 }
@@ -68,16 +69,10 @@ bool MediaCopy::guidTaken(const QString &guid) const
 
 QString MediaCopy::stagedPath(MediaStore::Folder folder, const QString &name)
 {
-    if (m_token.isEmpty() && !m_staging.isEmpty()) {
-        // The token goes first: a staging folder without one is never moved into the store.
-        RemoveTree(m_staging);
-        const QString t = NewGuid();
-        if (QDir().mkpath(m_staging) &&
-            WholeFile::writeFile(m_staging + QStringLiteral("token"), t.toLatin1()))
-            m_token = t;
-    }
-    const QString dir = m_staging + MediaStore::folderName(folder) + QLatin1Char('/');
-    if (m_token.isEmpty() || !IsBareFileName(name) || !QDir().mkpath(dir))
+    if (!m_staging->open() || !IsBareFileName(name))
+        return QString();
+    const QString dir = m_staging->path() + MediaStore::folderName(folder) + QLatin1Char('/');
+    if (!QDir().mkpath(dir))
         return QString();
     return dir + name;
 }
@@ -191,18 +186,13 @@ void MediaCopy::commit()
 {
     if (m_batch && !m_batch->sync())
         throw SetFileError(SetFileError::Store, QStringLiteral("The media copies could not be written"));
-    if (!m_token.isEmpty())
-        Database::exec(QStringLiteral("INSERT OR REPLACE INTO datavalues(dataname,datavalue) VALUES(?,?)"),
-                       {MediaStore::stagingMarker(m_setId), m_token});
+    m_staging->commit();
 }
 
 bool MediaCopy::publish()
 {
-    if (m_token.isEmpty())
-        return true;
-    if (!MediaStore::settleStaging(m_setId))
+    if (!m_staging->publish())
         return false;
-    m_token.clear();
     m_done.clear();
     return true;
 }
@@ -211,11 +201,9 @@ void MediaCopy::undo()
 {
     if (m_batch)
         m_batch->drop(); // the copies go
-    if (!m_staging.isEmpty())
-        RemoveTree(m_staging);
+    m_staging->remove();
     for (const QString &folder : std::as_const(m_madeFolders))
         QDir().rmdir(folder);
     m_madeFolders.clear();
-    m_token.clear();
     m_done.clear();
 }

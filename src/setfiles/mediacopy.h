@@ -11,11 +11,12 @@
 
 struct FlashCardRecord;
 class MediaFolder;
+class MediaStaging;
 class SyncBatch;
 
-// Copies media files into a set's media store for an import. The copies wait in the set's staging
-// folder: commit() marks them as the import's inside its transaction and publish() moves them into
-// the store after it, while undo() takes back an import that failed by removing the staging folder.
+// Copies media files into a set's media store for an import. The copies wait in a staging folder
+// of the set's (MediaStaging): commit() marks them as the import's inside its transaction and publish() moves
+// them into the store after it, while undo() takes back an import that failed by removing the staging folder.
 // A file already in the store is overwritten only where the caller says the file is the card's own
 // (replace()); copy() gives a taken name a free variant. The copies are synced together, once, by
 // commit().
@@ -75,8 +76,7 @@ private:
     void store(const QString &sourcePath, MediaStore::Folder folder, const QString &name);
 
     int m_setId = 0;
-    QString m_staging;
-    QString m_token;
+    std::unique_ptr<MediaStaging> m_staging;
     QStringList m_madeFolders;      // innermost first
     QSet<QString> m_names[4];       // lower-case names in the store
     QSet<QString> m_guids;          // lower-case guids with a text file or a clip in the store

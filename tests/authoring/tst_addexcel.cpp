@@ -8,6 +8,7 @@
 #include "authoring/sheetreader.h"
 
 #include "cards/detailtags.h"
+#include "cards/mediastaging.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
@@ -764,7 +765,7 @@ private slots:
             QVERIFY2(f.contains(g) || f.contains(dog.value("guid").toString()) ||
                          f.contains(big.value("guid").toString()),
                      qPrintable(f));
-        QVERIFY(!QFileInfo::exists(MediaStore::stagingFolder(m_set)));
+        QVERIFY(MediaStaging::folders(m_set).isEmpty());
     }
 
     void sameTitle_data()
@@ -903,9 +904,11 @@ private slots:
         Database::exec(
             QStringLiteral("INSERT INTO flashcard(libraryid,flashcardnumber,title) VALUES(?,1,'old')"),
             {m_set});
-        if (fileFails)
-            writeFile(MediaStore::stagingFolder(m_set).chopped(1), "in the way");
-        else
+        if (fileFails) {
+            // No folder can be made where the set's folder is a file.
+            QVERIFY(QDir(MediaStore::setFolder(m_set)).removeRecursively());
+            writeFile(MediaStore::setFolder(m_set).chopped(1), "in the way");
+        } else
             Database::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON flashcard "
                                           "WHEN NEW.title='boom' BEGIN SELECT RAISE(ABORT,'refused'); END"));
         const QStringList before = filesUnder(MediaStore::setFolder(m_set));
@@ -928,7 +931,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM datavalues WHERE dataname LIKE 'mediastaging%'")),
                  0);
         QCOMPARE(filesUnder(MediaStore::setFolder(m_set)), before);
-        QVERIFY(fileFails || !QFileInfo::exists(MediaStore::stagingFolder(m_set)));
+        QVERIFY(MediaStaging::folders(m_set).isEmpty());
         const QString message =
             GetLangText(QStringLiteral("sheetinsertfailed")).arg(StagedStore::failureText(r.outcome));
         QVERIFY(message.contains(fileFails ? picture : QStringLiteral("refused")));

@@ -3,6 +3,7 @@
 #include "authoring/fontreformat.h"
 #include "authoring/frmfontsetting.h"
 
+#include "cards/mediastaging.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
@@ -266,7 +267,7 @@ private slots:
         // A side that now fits its column takes it.
         QCOMPARE(boldMapOf(column(shrinks, "ansrtext")), QStringLiteral("bbbbbbbbb"));
         QCOMPARE(boldMapOf(column(otherSet, "ansrtext")), QStringLiteral("."));
-        QVERIFY(!QFileInfo::exists(MediaStore::stagingFolder(m_set)));
+        QVERIFY(MediaStaging::folders(m_set).isEmpty());
     }
 
     void reformatFailureChangesNothing()
@@ -288,7 +289,7 @@ private slots:
         QCOMPARE(r.outcome.failure, QStringLiteral("card %1 was not stored").arg(last));
         QCOMPARE(column(first, "ansrtext"), before);
         QCOMPARE(MediaStore::readTextFile(MediaStore::textFilePath(m_set, 1, g2)), longB);
-        QVERIFY(!QFileInfo::exists(MediaStore::stagingFolder(m_set)));
+        QVERIFY(MediaStaging::folders(m_set).isEmpty());
         QCOMPARE(Database::scalar(
                      QStringLiteral("SELECT count(*) FROM datavalues WHERE dataname LIKE 'mediastaging%'"))
                      .toInt(),

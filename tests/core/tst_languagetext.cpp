@@ -4,6 +4,7 @@
 #include "core/languagetext.h"
 #include "core/support_languagefolder.h"
 #include "platform/filedialogs.h"
+#include "platform/prompt.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support/testpaths.h"
@@ -348,56 +349,134 @@ private slots:
     }
 
     // The shipped files are laid into the data folder when they are missing there or were shipped
-    // anew; a file the user edited there stays until then.
-    void installLanguageFilesKeepsTheUsersEdits()
+    // anew; nothing else is copied.
+    void installLanguageFilesLaysTheShippedOnes()
     {
         TestDataFolder data;
         QTemporaryDir from;
         const QString to = data.path() + QStringLiteral("settings/languages/");
-        const auto ship = [&](const QString &name, const QString &text) {
-            return LanguageFile::write(from.filePath(name),
-                                       {{QStringLiteral("prompt"), QStringLiteral("%1%"), text}});
-        };
-        const auto laid = [&](const QString &name) { return LanguageFile::read(to + name).value(0).text; };
-        QVERIFY(ship(QStringLiteral("en.dat"), QStringLiteral("one")));
-        QVERIFY(ship(QStringLiteral("fa.dat"), QStringLiteral("یک")));
+        QVERIFY(LanguageFile::write(from.filePath(QStringLiteral("en.dat")), {{"prompt", "%1%", "one"}}));
+        QVERIFY(LanguageFile::write(from.filePath(QStringLiteral("fa.dat")), {{"prompt", "%1%", "یک"}}));
         QFile notLanguage(from.filePath(QStringLiteral("readme.txt")));
         QVERIFY(notLanguage.open(QIODevice::WriteOnly));
         notLanguage.close();
 
-        QCOMPARE(installLanguageFiles(from.path(), to), 2);
-        QCOMPARE(installLanguageFiles(from.path(), to), 0);
+        QStringList kept;
+        QCOMPARE(installLanguageFiles(from.path(), to, &kept), 2);
+        QCOMPARE(installLanguageFiles(from.path(), to, &kept), 0);
+        QVERIFY(kept.isEmpty());
         QVERIFY(!QFile::exists(to + QStringLiteral("readme.txt")));
+        QCOMPARE(LanguageFile::read(to + QStringLiteral("fa.dat")).value(0).text, QStringLiteral("یک"));
+    }
 
-        // Edited by the user: kept at every start while the same file is shipped.
-        QVERIFY(
-            LanguageFile::write(to + QStringLiteral("fa.dat"),
-                                {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("یکی")}}));
-        QCOMPARE(installLanguageFiles(from.path(), to), 0);
-        QCOMPARE(installLanguageFiles(from.path(), to), 0);
-        QCOMPARE(laid(QStringLiteral("fa.dat")), QStringLiteral("یکی"));
+    // A file the user edited in the data folder stays in use while the program ships the copy it
+    // laid there. Once another copy is shipped, or where an earlier version kept no record of the
+    // copy it laid, the edit is kept beside the new copy under a name that says it is the user's,
+    // and the user is told once.
+    void installLanguageFilesKeepsTheUsersEdits_data()
+    {
+        QTest::addColumn<QString>("found");      // the data folder's file: laid, edited, shipped, missing
+        QTest::addColumn<bool>("recorded");      // the digest of the copy laid is kept
+        QTest::addColumn<bool>("shippedAnew");   // another copy is shipped since
+        QTest::addColumn<QString>("keptBefore"); // an earlier kept edit: "", "same" bytes, "other"
+        QTest::addColumn<QString>("inUse");      // what the file then holds: shipped, edit
+        QTest::addColumn<QString>("kept");       // the name the edit is kept under
+        const QString first = QStringLiteral("fa (your edit).dat");
+        QTest::newRow("laid copy") << "laid" << true << false << ""
+                                   << "shipped"
+                                   << "";
+        QTest::newRow("laid copy, shipped anew") << "laid" << true << true << ""
+                                                 << "shipped"
+                                                 << "";
+        QTest::newRow("removed") << "missing" << true << true << ""
+                                 << "shipped"
+                                 << "";
+        QTest::newRow("edited") << "edited" << true << false << ""
+                                << "edit"
+                                << "";
+        QTest::newRow("edited, shipped anew") << "edited" << true << true << ""
+                                              << "shipped" << first;
+        QTest::newRow("edited, shipped anew, an earlier edit kept") << "edited" << true << true << "other"
+                                                                    << "shipped"
+                                                                    << "fa (your edit 2).dat";
+        QTest::newRow("edited, shipped anew, kept before a kill") << "edited" << true << true << "same"
+                                                                  << "shipped" << first;
+        QTest::newRow("earlier version's file, edited") << "edited" << false << false << ""
+                                                        << "shipped" << first;
+        QTest::newRow("earlier version's file, as shipped") << "shipped" << false << true << ""
+                                                            << "shipped"
+                                                            << "";
+    }
 
-        // Shipped anew: laid over the edited one, and then kept again once edited.
-        QVERIFY(ship(QStringLiteral("fa.dat"), QStringLiteral("یک تازه")));
+    void installLanguageFilesKeepsTheUsersEdits()
+    {
+        QFETCH(QString, found);
+        QFETCH(bool, recorded);
+        QFETCH(bool, shippedAnew);
+        QFETCH(QString, keptBefore);
+        QFETCH(QString, inUse);
+        QFETCH(QString, kept);
+        TestDataFolder data;
+        QTemporaryDir from;
+        const QString to = data.path() + QStringLiteral("settings/languages/");
+        const auto write = [](const QString &path, const QString &text) {
+            return LanguageFile::write(path, {{QStringLiteral("prompt"), QStringLiteral("%1%"), text}});
+        };
+        const auto text = [](const QString &path) { return LanguageFile::read(path).value(0).text; };
+        QVERIFY(write(from.filePath(QStringLiteral("fa.dat")), QStringLiteral("یک")));
         QCOMPARE(installLanguageFiles(from.path(), to), 1);
-        QCOMPARE(laid(QStringLiteral("fa.dat")), QStringLiteral("یک تازه"));
-        QVERIFY(LanguageFile::write(to + QStringLiteral("fa.dat"), {}));
-        QCOMPARE(installLanguageFiles(from.path(), to), 0);
-        QCOMPARE(LanguageFile::read(to + QStringLiteral("fa.dat")).size(), 0);
 
-        // Removed: laid again.
-        QVERIFY(QFile::remove(to + QStringLiteral("en.dat")));
-        QCOMPARE(installLanguageFiles(from.path(), to), 1);
-        QCOMPARE(laid(QStringLiteral("en.dat")), QStringLiteral("one"));
+        const QString target = to + QStringLiteral("fa.dat");
+        const QString edit = QStringLiteral("یکی از من");
+        const QString shipped = shippedAnew ? QStringLiteral("یک تازه") : QStringLiteral("یک");
+        QVERIFY(write(from.filePath(QStringLiteral("fa.dat")), shipped));
+        if (found == QLatin1String("edited"))
+            QVERIFY(write(target, edit));
+        else if (found == QLatin1String("shipped"))
+            QVERIFY(write(target, shipped));
+        else if (found == QLatin1String("missing"))
+            QVERIFY(QFile::remove(target));
+        if (!recorded)
+            Database::exec(
+                QStringLiteral("DELETE FROM datavalues WHERE dataname LIKE 'installedlanguage:%'"));
+        const QString earlier = to + QStringLiteral("fa (your edit).dat");
+        if (!keptBefore.isEmpty())
+            QVERIFY(write(earlier, keptBefore == QLatin1String("same") ? edit : QStringLiteral("قدیمی")));
 
-        // A file without a record of what was laid is one an earlier start laid: replaced.
-        QVERIFY(
-            LanguageFile::write(to + QStringLiteral("en.dat"),
-                                {{QStringLiteral("prompt"), QStringLiteral("%1%"), QStringLiteral("old")}}));
-        Database::exec(QStringLiteral("DELETE FROM datavalues WHERE dataname LIKE 'installedlanguage:%'"));
-        QCOMPARE(installLanguageFiles(from.path(), to), 2);
-        QCOMPARE(laid(QStringLiteral("en.dat")), QStringLiteral("one"));
-        QCOMPARE(laid(QStringLiteral("fa.dat")), QStringLiteral("یک تازه"));
+        QStringList keptEdits;
+        installLanguageFiles(from.path(), to, &keptEdits);
+        QCOMPARE(text(target), inUse == QLatin1String("shipped") ? shipped : edit);
+        QCOMPARE(keptEdits, kept.isEmpty() ? QStringList() : QStringList{kept});
+        if (!kept.isEmpty())
+            QCOMPARE(text(to + kept), edit);
+        if (keptBefore == QLatin1String("other"))
+            QCOMPARE(text(earlier), QStringLiteral("قدیمی"));
+        // Only the language files and the kept edits are there.
+        QStringList expected{QStringLiteral("fa.dat")};
+        if (!keptBefore.isEmpty())
+            expected << QStringLiteral("fa (your edit).dat");
+        if (!kept.isEmpty() && !expected.contains(kept))
+            expected << kept;
+        expected.sort();
+        QCOMPARE(QDir(to).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+
+        // Said once, with the folder and the name the edit is kept under.
+        appState().languageText.setValue(QStringLiteral("languageeditkept"), QStringLiteral("Kept in %1:"));
+        Prompt::clear();
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); });
+        TellKeptLanguageEdits(keptEdits);
+        if (kept.isEmpty()) {
+            QVERIFY(Prompt::asked().isEmpty());
+        } else {
+            QCOMPARE(Prompt::asked().size(), 1);
+            QVERIFY(Prompt::asked().first().text.contains(QDir::toNativeSeparators(to)));
+            QVERIFY(Prompt::asked().first().text.endsWith(QLatin1Char('\n') + kept));
+        }
+        Prompt::setAnswerer({});
+        keptEdits.clear();
+        QCOMPARE(installLanguageFiles(from.path(), to, &keptEdits), 0);
+        QVERIFY(keptEdits.isEmpty());
+        QCOMPARE(text(target), inUse == QLatin1String("shipped") ? shipped : edit);
     }
 
     void parseSource()

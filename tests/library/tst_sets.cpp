@@ -1,3 +1,4 @@
+#include "cards/mediastaging.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
@@ -551,8 +552,11 @@ private Q_SLOTS:
     }
 
     // A set whose media are kept elsewhere through a link (its folder, or its picture folder):
-    // deleting it takes the files its cards name there, in whatever capitals, and the link, and
-    // leaves every other file of that folder, and those another set's cards name there too.
+    // deleting it takes the files its cards name there and the link, and leaves every other file
+    // of that folder, and those another set's cards name there too. A card's file is the one it
+    // names: that name as written where it is there, else one file of other capitals, never each
+    // spelling of it; the set's own staging folders go, a folder of the user's named like the
+    // earlier version's staging folder stays.
     void deleteSetBehindLink_data()
     {
         QTest::addColumn<bool>("wholeFolder");
@@ -586,10 +590,12 @@ private Q_SLOTS:
                                "VALUES(?,?,'HHHHHHHHHHHHHHHH','QnImageGGGGGGGGGGGGGGGG.png','File')"),
                 {twin, appState().UserId()});
         }
-        Database::exec(QStringLiteral("INSERT INTO flashcard(libraryid,userid,guid,qnImage,ansaudio,qnrtext) "
-                                      "VALUES(?,?,'GGGGGGGGGGGGGGGG','qnImageGGGGGGGGGGGGGGGG.png',"
-                                      "'AnsAudioGGGGGGGGGGGGGGGG.mp3','File')"),
-                       {set, appState().UserId()});
+        Database::exec(
+            QStringLiteral(
+                "INSERT INTO flashcard(libraryid,userid,guid,qnImage,ansImage,ansaudio,qnrtext) "
+                "VALUES(?,?,'GGGGGGGGGGGGGGGG','qnImageGGGGGGGGGGGGGGGG.png','ansImageGGGGGGGGGGGGGGGG.jpg',"
+                "'AnsAudioGGGGGGGGGGGGGGGG.mp3','File')"),
+            {set, appState().UserId()});
         // Where a file of the set's folder really is.
         const auto real = [&](const QString &name) {
             if (wholeFolder)
@@ -597,20 +603,39 @@ private Q_SLOTS:
             return name.startsWith(QLatin1String("image/")) ? disk.filePath(name.mid(6))
                                                             : folder + QLatin1Char('/') + name;
         };
-        QStringList sets{"image/QNIMAGEGGGGGGGGGGGGGGGG.PNG", "audio/AnsAudioGGGGGGGGGGGGGGGG.mp3",
-                         "audio/textQnGGGGGGGGGGGGGGGG_1.mp3", "text/qnGGGGGGGGGGGGGGGG.dat"};
-        QStringList users{"image/holiday.jpg", "image/qnImageHHHHHHHHHHHHHHHH.png"};
+        // Of two other spellings, the first in code-point order is the card's.
+        QStringList sets{"image/QNIMAGEGGGGGGGGGGGGGGGG.PNG", "image/ansImageGGGGGGGGGGGGGGGG.jpg",
+                         "audio/AnsAudioGGGGGGGGGGGGGGGG.mp3", "audio/textQnGGGGGGGGGGGGGGGG_1.mp3",
+                         "text/qnGGGGGGGGGGGGGGGG.dat"};
+        QStringList users{"image/holiday.jpg", "image/qnImageHHHHHHHHHHHHHHHH.png",
+                          "image/QnImageGGGGGGGGGGGGGGGG.Png", "image/ANSIMAGEGGGGGGGGGGGGGGGG.JPG"};
         if (shared)
             users << sets.takeFirst();
-        if (wholeFolder)
+        if (wholeFolder) {
+            sets << "audio/textansGGGGGGGGGGGGGGGG_2.mp3";
             users << "notes.txt"
                   << "audio/mine.mp3"
-                  << "music/song.mp3";
+                  << "music/song.mp3"
+                  << "audio/ansaudioGGGGGGGGGGGGGGGG.mp3"
+                  << "audio/TEXTQNGGGGGGGGGGGGGGGG_1.MP3"
+                  << "text/QNGGGGGGGGGGGGGGGG.DAT"
+                  << "importing/token"
+                  << "importing/image/qnImageGGGGGGGGGGGGGGGG.png";
+        }
         for (const QString &name : sets + users) {
             QFile f(real(name));
             QVERIFY2(QDir().mkpath(QFileInfo(f.fileName()).path()) && f.open(QIODevice::WriteOnly),
                      qPrintable(f.fileName()));
             f.write("bytes");
+        }
+        // What an import of the set killed before its commit left.
+        QString staged;
+        {
+            MediaStaging staging(set);
+            QVERIFY(staging.open());
+            staged = staging.path();
+            QFile f(staged + QStringLiteral("image.png"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
         }
 
         SetStore::deleteSet(set);
@@ -619,6 +644,8 @@ private Q_SLOTS:
             QVERIFY2(!QFileInfo::exists(real(name)), qPrintable(name));
         for (const QString &name : users)
             QVERIFY2(QFileInfo::exists(real(name)), qPrintable(name));
+        QVERIFY(!QFileInfo::exists(wholeFolder ? disk.filePath(QFileInfo(staged.chopped(1)).fileName())
+                                               : staged));
     }
 
     void openSetIntoTheStudyView()

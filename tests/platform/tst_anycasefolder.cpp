@@ -99,6 +99,8 @@ private slots:
         const AnyCaseFolder folder(dir.path());
         QCOMPARE(folder.file(asked), expected);
         QCOMPARE(folder.file(asked), expected);
+        // And from the listing alone, for a whole set's names.
+        QCOMPARE(AnyCaseFolder(dir.path()).listedFile(asked), found);
     }
 
     // Folders are found the same way, the last one of a path too; a file added after the folder

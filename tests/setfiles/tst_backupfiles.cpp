@@ -2,6 +2,7 @@
 #include "support_setfiles.h"
 
 #include "cards/detailtags.h"
+#include "cards/mediastaging.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
@@ -259,7 +260,7 @@ void TstBackupFiles::roundTrip()
              0);
     if (media)
         QVERIFY(missingMedia(set).isEmpty());
-    QVERIFY(!QFileInfo::exists(MediaStore::stagingFolder(set)));
+    QVERIFY(MediaStaging::folders(set).isEmpty());
 }
 
 // Short texts, long ones and the two by turns in every text column a backup carries come back as
@@ -367,7 +368,7 @@ void TstBackupFiles::restoreAfterChanges()
     tagLinks.sort();
     QCOMPARE(after.value(QStringLiteral("tagLinks")), tagLinks);
     QCOMPARE(after.value(QStringLiteral("history")), history);
-    QVERIFY(!QFileInfo::exists(MediaStore::stagingFolder(fx.setId)));
+    QVERIFY(MediaStaging::folders(fx.setId).isEmpty());
 
     const QStringList state = databaseState();
     answer({{}, {}, {6}, {}});

@@ -5,6 +5,7 @@
 #include "support_setfiles.h"
 
 #include "cards/cardselection.h"
+#include "cards/mediastaging.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
@@ -72,6 +73,8 @@ private slots:
     void killedImportIsSettled();
     void startLeavesWhatLinksLeadTo_data();
     void startLeavesWhatLinksLeadTo();
+    void stagingLookAlikesStay_data();
+    void stagingLookAlikesStay();
     void newSetStartsEmpty();
     void mediaFolderTakesPlainFilesOnly_data();
     void importOnFullDisk_data();
@@ -505,10 +508,11 @@ void TstSetFiles::failedStoreLeavesNothing()
     MediaStore::makeSetFolders(open);
     if (intoOpenSet)
         appState().SetLibraryId(open);
-    // A file where the staging folder would go: nothing can be staged.
-    if (mediaFails)
-        writeFile(MediaStore::setFolder(open) + QStringLiteral("importing"), "in the way");
-    else
+    // A file where the set's folder would be: nothing can be staged.
+    if (mediaFails) {
+        QVERIFY(QDir(MediaStore::setFolder(open)).removeRecursively());
+        writeFile(MediaStore::setFolder(open).chopped(1), "in the way");
+    } else
         Database::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON flashcardhistory "
                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
@@ -543,32 +547,44 @@ void TstSetFiles::killedImportIsSettled()
     QTemporaryDir source;
     const QString picture = source.filePath(QStringLiteral("p.png"));
     writeFile(picture, "picture");
-    const QString staged = MediaStore::stagingFolder(set);
+    const auto marks = [] {
+        return Database::scalar(
+                   QStringLiteral("SELECT count(*) FROM datavalues WHERE dataname LIKE 'mediastaging%'"))
+            .toInt();
+    };
 
     // Killed before the commit: the staged copy goes, the store stays as it was.
     {
         MediaCopy copy(set);
         QCOMPARE(copy.copy(picture, MediaStore::Image, QStringLiteral("a.png")), QStringLiteral("a.png"));
-        QVERIFY(QFile::exists(staged + QStringLiteral("image/a.png")));
+        const QStringList staged = MediaStaging::folders(set);
+        QCOMPARE(staged.size(), 1);
+        QVERIFY(QFile::exists(staged.first() + QStringLiteral("image/a.png")));
         QVERIFY(!QFile::exists(MediaStore::filePath(set, MediaStore::Image, QStringLiteral("a.png"))));
+        // An import still going keeps its folder, whatever else settles the set meanwhile.
+        MediaStaging::settle(set);
+        QCOMPARE(MediaStaging::folders(set), staged);
     }
     MediaStore::tidy();
-    QVERIFY(!QFileInfo::exists(staged));
+    QVERIFY(MediaStaging::folders(set).isEmpty());
     QVERIFY(!QFile::exists(MediaStore::filePath(set, MediaStore::Image, QStringLiteral("a.png"))));
 
-    // Killed after the commit, before the copies were moved: the start moves them.
+    // Killed after the commit, before the copies were moved: the start moves them. A second
+    // import meanwhile, killed before its commit, takes nothing of the first's.
     {
         MediaCopy copy(set);
         copy.copy(picture, MediaStore::Image, QStringLiteral("b.png"));
         Database::transact([&] { copy.commit(); });
+        MediaCopy other(set);
+        other.copy(picture, MediaStore::Image, QStringLiteral("d.png"));
+        QCOMPARE(MediaStaging::folders(set).size(), 2);
     }
     MediaStore::tidy();
-    QVERIFY(!QFileInfo::exists(staged));
+    QVERIFY(MediaStaging::folders(set).isEmpty());
     QCOMPARE(readAll(MediaStore::filePath(set, MediaStore::Image, QStringLiteral("b.png"))),
              QByteArray("picture"));
-    QVERIFY(!Database::scalar(QStringLiteral("SELECT 1 FROM datavalues WHERE dataname=?"),
-                              {MediaStore::stagingMarker(set)})
-                 .isValid());
+    QVERIFY(!QFile::exists(MediaStore::filePath(set, MediaStore::Image, QStringLiteral("d.png"))));
+    QCOMPARE(marks(), 0);
 
     // A commit that was rolled back leaves no mark: its copies go.
     {
@@ -584,6 +600,7 @@ void TstSetFiles::killedImportIsSettled()
     }
     MediaStore::tidy();
     QVERIFY(!QFile::exists(MediaStore::filePath(set, MediaStore::Image, QStringLiteral("c.png"))));
+    QCOMPARE(marks(), 0);
 
     // A folder whose set has no row goes; the sets that are there keep theirs.
     const QString orphan = MediaStore::setFolder(set + 5);
@@ -614,42 +631,115 @@ void TstSetFiles::killedImportIsSettled()
         QVERIFY2(QFile::exists(images + name), qPrintable(name));
 }
 
-// The start's tidying never follows a link out of the data folder: a set folder without a row, or
-// a set's staging folder, that is a link to a folder of the user's goes as a link, and what that
-// folder holds stays.
+// A set's folder may be a link to a folder of the user's, where a folder named "importing" (the
+// earlier version's staging folder) or one spelled like the program's own staging folders can be
+// the user's. The start and the next import settle only what the program can tell is its own: an
+// earlier version's folder whose token its commit stored moves into the store as that version's
+// would have; any other such folder stays as it is, with all it holds. A link is never followed.
 void TstSetFiles::startLeavesWhatLinksLeadTo_data()
 {
-    QTest::addColumn<bool>("staging");
-    QTest::newRow("a set folder without a row") << false;
-    QTest::newRow("a set's staging folder") << true;
+    QTest::addColumn<QString>("linked"); // where the link to the user's folder stands
+    QTest::addColumn<QString>("token");  // the token file the folder holds ("" for none)
+    QTest::addColumn<QString>("stored"); // the earlier version's mark in the database
+    QTest::addColumn<bool>("byImport");  // settled by an import's start rather than the program's
+    QTest::addColumn<bool>("moved");     // the earlier version's files go into the store
+    const QString t = QStringLiteral("TTTTTTTTTTTTTTTT");
+    QTest::newRow("a set folder without a row") << "(70)" << t << t << false << false;
+    QTest::newRow("a link named like the earlier staging folder")
+        << "(1)/importing" << t << t << false << false;
+    QTest::newRow("a link of a staging folder's form") << "(1)/.importing-AbC123" << t << t << false << false;
+    QTest::newRow("the user's own importing folder") << "(1)/" << QString() << QString() << false << false;
+    QTest::newRow("the user's own, at an import") << "(1)/" << QString() << QString() << true << false;
+    QTest::newRow("earlier version, never committed") << "(1)/" << t << QString() << false << false;
+    QTest::newRow("earlier version, another import's token")
+        << "(1)/" << t << "UUUUUUUUUUUUUUUU" << true << false;
+    QTest::newRow("earlier version, committed") << "(1)/" << t << t << false << true;
+    QTest::newRow("earlier version, committed, at an import") << "(1)/" << t << t << true << true;
 }
 
 void TstSetFiles::startLeavesWhatLinksLeadTo()
 {
-    QFETCH(bool, staging);
+    QFETCH(QString, linked);
+    QFETCH(QString, token);
+    QFETCH(QString, stored);
+    QFETCH(bool, byImport);
+    QFETCH(bool, moved);
     TestDataFolder data;
     appState().SetUserId(AddUser(QStringLiteral("Sara")));
     const int set =
         AddLibrary(QStringLiteral("Open"), appState().UserId(), QStringLiteral("Day{1}"), QString());
-    MediaStore::makeSetFolders(set);
+    QCOMPARE(set, 1);
     QTemporaryDir users;
-    writeFile(users.filePath(QStringLiteral("photo.jpg")), "the user's");
-    writeFile(users.filePath(QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png")), "the user's too");
-    writeFile(users.filePath(QStringLiteral("token")), "a token");
-    const QString link =
-        QDir::cleanPath(staging ? MediaStore::stagingFolder(set) : MediaStore::setFolder(set + 70));
+    // "(1)/": the set's whole folder leads to the user's, which holds a folder "importing".
+    const QString root =
+        linked == QLatin1String("(1)/") ? users.filePath(QStringLiteral("importing")) : users.path();
+    const QMap<QString, QByteArray> theirs = {
+        {QStringLiteral("photo.jpg"), "the user's"},
+        {QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png"), "the user's too"}};
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
+        writeFile(root + QLatin1Char('/') + it.key(), it.value());
+    if (!token.isEmpty())
+        writeFile(root + QStringLiteral("/token"), token.toLatin1());
+    const QString link = QDir::cleanPath(appState().DataFolder + QStringLiteral("data/") + linked);
+    QVERIFY(QDir().mkpath(QFileInfo(link).path()));
     QVERIFY(QFile::link(users.path(), link));
-    if (staging)
-        Database::exec(QStringLiteral("INSERT INTO datavalues(dataname,datavalue) VALUES(?,'a token')"),
-                       {MediaStore::stagingMarker(set)});
+    MediaStore::makeSetFolders(set);
+    if (!stored.isEmpty())
+        Database::exec(QStringLiteral("INSERT INTO datavalues(dataname,datavalue) VALUES(?,?)"),
+                       {MediaStaging::olderMarker(set), stored});
+
+    if (byImport)
+        MediaCopy copy(set);
+    else
+        MediaStore::tidy();
+
+    // What the earlier version staged goes into the store, and its token with it; nothing else
+    // there is the program's.
+    const QString picture = QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png");
+    const QString inStore = MediaStore::setFolder(set) + picture;
+    QCOMPARE(QFileInfo(link).isSymLink(), linked != QLatin1String("(70)"));
+    QCOMPARE(readAll(inStore), moved ? theirs.value(picture) : QByteArray());
+    QCOMPARE(QFile::exists(root + QLatin1Char('/') + picture), !moved);
+    QCOMPARE(readAll(root + QStringLiteral("/photo.jpg")), theirs.value(QStringLiteral("photo.jpg")));
+    QCOMPARE(readAll(root + QStringLiteral("/token")), moved ? QByteArray() : token.toLatin1());
+}
+
+// A folder goes as a staging folder only with the whole form of the program's: its name, its lock
+// file and its token (or nothing but the lock file, made just before a kill).
+void TstSetFiles::stagingLookAlikesStay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("goes");
+    const QString token = QStringLiteral("token");
+    QTest::newRow("the program's, never committed")
+        << ".importing-AbC123" << QStringList{".lock", token} << true;
+    QTest::newRow("killed before its token") << ".importing-AbC123" << QStringList{".lock"} << true;
+    QTest::newRow("a lock but no token") << ".importing-AbC123" << QStringList{".lock", "photo.jpg"} << false;
+    QTest::newRow("no lock") << ".importing-AbC123" << QStringList{token, "photo.jpg"} << false;
+    QTest::newRow("a name too short") << ".importing-AbC12" << QStringList{".lock", token} << false;
+    QTest::newRow("other capitals") << ".Importing-AbC123" << QStringList{".lock", token} << false;
+}
+
+void TstSetFiles::stagingLookAlikesStay()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, entries);
+    QFETCH(bool, goes);
+    TestDataFolder data;
+    appState().SetUserId(AddUser(QStringLiteral("Sara")));
+    const int set =
+        AddLibrary(QStringLiteral("Open"), appState().UserId(), QStringLiteral("Day{1}"), QString());
+    const QString folder = MediaStore::setFolder(set) + name + QLatin1Char('/');
+    for (const QString &entry : entries)
+        writeFile(folder + entry, entry == QLatin1String("token") ? "TTTTTTTTTTTTTTTT" : QByteArray());
 
     MediaStore::tidy();
-    QVERIFY(!QFileInfo(link).isSymLink());
-    QCOMPARE(readAll(users.filePath(QStringLiteral("photo.jpg"))), QByteArray("the user's"));
-    QCOMPARE(readAll(users.filePath(QStringLiteral("image/qnImageAAAAAAAAAAAAAAAA.png"))),
-             QByteArray("the user's too"));
-    QVERIFY(!QFile::exists(
-        MediaStore::filePath(set, MediaStore::Image, QStringLiteral("qnImageAAAAAAAAAAAAAAAA.png"))));
+    QCOMPARE(QFileInfo::exists(folder), !goes);
+    if (!goes) {
+        for (const QString &entry : entries)
+            QVERIFY2(QFileInfo::exists(folder + entry), qPrintable(entry));
+    }
 }
 
 // A new set that gets the id of a set an earlier import never finished starts with an empty
@@ -678,7 +768,7 @@ void TstSetFiles::newSetStartsEmpty()
         readAll(MediaStore::filePath(next, MediaStore::Image, QStringLiteral("qnImageAAAAAAAAAAAAAAAA.png"))),
         QByteArray("picture"));
     QCOMPARE(QDir(MediaStore::folderPath(next, MediaStore::Image)).entryList(QDir::Files).size(), 1);
-    QVERIFY(!QFileInfo::exists(MediaStore::stagingFolder(next)));
+    QVERIFY(MediaStaging::folders(next).isEmpty());
 }
 
 // A set's media folder from a download or an unpacked archive may hold links: a link to a private
