@@ -7,6 +7,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
+#include <QList>
+#include <QHash>
+#include <QRect>
+#include <QRgb>
 
 namespace PictureBytes {
 
@@ -78,6 +82,109 @@ inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compressi
     entry(273, 4, offset), entry(277, 3, 1), entry(278, 4, 4000), entry(279, 4, bytes);
     put(0, 4);
     return tiff;
+}
+
+// A GIF of one frame at the given place on a screen of the given size: its pixels are colour
+// indexes row by row (of the four colours given), coded in LZW as an encoder codes them. With
+// transparent, index 0 is transparent.
+inline QByteArray gif(QSize screen, QRect frame, const QByteArray &indexes, const QList<QRgb> &colours,
+                      bool transparent = false)
+{
+    QByteArray out("GIF89a");
+    const auto word = [&](int v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    word(screen.width());
+    word(screen.height());
+    out += QByteArray("\x81\x00\x00", 3); // four colours, the background the first
+    for (int i = 0; i < 4; ++i) {
+        const QRgb c = colours.value(i);
+        out += char(qRed(c));
+        out += char(qGreen(c));
+        out += char(qBlue(c));
+    }
+    if (transparent)
+        out += QByteArray("\x21\xF9\x04\x01\x00\x00\x00\x00", 8);
+    out += '\x2C';
+    word(frame.x());
+    word(frame.y());
+    word(frame.width());
+    word(frame.height());
+    out += QByteArray("\x00\x02", 2); // no table of its own; codes of 2 bits and more
+    // The codes, with the widths a reader takes them at: one bit more once its table, which grows
+    // a code behind the writer's, reaches the next power of two.
+    constexpr int clear = 4;
+    QByteArray data;
+    quint32 bits = 0;
+    int held = 0;
+    int width = 3;
+    int readerNext = clear + 2;
+    bool first = true;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << held;
+        for (held += width; held >= 8; held -= 8, bits >>= 8)
+            data += char(bits & 0xFF);
+        if (code == clear) {
+            width = 3;
+            readerNext = clear + 2;
+            first = true;
+            return;
+        }
+        if (!first && readerNext < 4096 && ++readerNext == (1 << width) && width < 12)
+            ++width;
+        first = false;
+    };
+    QHash<quint32, int> table;
+    int next = clear + 2;
+    put(clear);
+    int prefix = indexes.isEmpty() ? 0 : uchar(indexes.at(0));
+    for (qsizetype i = 1; i < indexes.size(); ++i) {
+        const int k = uchar(indexes.at(i));
+        const quint32 key = quint32(prefix) << 8 | quint32(k);
+        if (const auto found = table.constFind(key); found != table.constEnd()) {
+            prefix = *found;
+            continue;
+        }
+        put(prefix);
+        table.insert(key, next++);
+        if (next == 4096) {
+            put(clear);
+            table.clear();
+            next = clear + 2;
+        }
+        prefix = k;
+    }
+    put(prefix);
+    put(clear + 1);
+    if (held > 0)
+        data += char(bits & 0xFF);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        out += char(block.size());
+        out += block;
+    }
+    return out + QByteArray("\x00\x3B", 2);
+}
+
+// A TIFF of one strip claiming width by height pixels of the given bits (grey, or a bilevel
+// picture for 1), in the given compression, whose strip holds the bytes given.
+inline QByteArray tiffClaiming(QSize size, int bits, quint32 compression, const QByteArray &strip)
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const auto put = [&](quint32 v, int n) {
+        for (int i = 0; i < n; ++i)
+            tiff += char((v >> (8 * i)) & 0xFF);
+    };
+    const auto entry = [&](int tag, int type, quint32 value) {
+        put(quint32(tag), 2), put(quint32(type), 2), put(1, 4), put(value, 4);
+    };
+    put(9, 2);
+    entry(256, 4, quint32(size.width())), entry(257, 4, quint32(size.height())), entry(258, 3, quint32(bits));
+    entry(259, 3, compression), entry(262, 3, 1), entry(273, 4, 122), entry(277, 3, 1);
+    entry(278, 4, quint32(size.height())), entry(279, 4, quint32(strip.size()));
+    put(0, 4);
+    return tiff + strip;
 }
 
 } // namespace PictureBytes
