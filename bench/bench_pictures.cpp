@@ -33,8 +33,6 @@
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
-#include <tiffio.h>
-#include <vector>
 
 namespace {
 double cpuMs()
@@ -117,26 +115,6 @@ QByteArray gifOf26Bytes()
     return gif + QByteArray("\x02\x01\x4C", 3);
 }
 
-// A blank page of 10,000 x 4,000 pixels of one bit in fax code (group 4), as libtiff writes it.
-bool writeBlankFaxPage(const QString &path)
-{
-    TIFF *tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(10000));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(4000));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(4000));
-    std::vector<uchar> row(1250, 0);
-    bool ok = true;
-    for (uint32_t y = 0; y < 4000; ++y)
-        ok = ok && TIFFWriteScanline(tif, row.data(), y, 0) >= 0;
-    TIFFClose(tif);
-    return ok;
-}
-
 void makeFixtures(const QString &folder)
 {
     QDir().mkpath(folder);
@@ -208,7 +186,7 @@ void makeFixtures(const QString &folder)
     bytes("gif-4096-one-colour.gif",
           PictureBytes::gif(QSize(4096, 4096), QRect(0, 0, 4096, 4096), QByteArray(4096 * 4096, 1),
                             {qRgb(0, 0, 255), qRgb(255, 0, 0)}));
-    make("tiff-fax-blank-page.tif", writeBlankFaxPage);
+    bytes("tiff-fax-blank-page.tif", PictureBytes::blankFaxPage());
 }
 } // namespace
 

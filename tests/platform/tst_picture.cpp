@@ -51,31 +51,6 @@ QList<QRgb> gifColours()
     return {qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 255)};
 }
 
-// A white page of 10,000 by 4,000 pixels of one bit as libtiff writes it in fax code (group 4):
-// a few hundred bytes, every row the same as the one above.
-QByteArray blankFaxPage()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("page.tif"));
-    TIFF *tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
-    if (!tif)
-        return QByteArray();
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(10000));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(4000));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(4000));
-    std::vector<uchar> row(1250, 0);
-    bool ok = true;
-    for (uint32_t y = 0; y < 4000; ++y)
-        ok = ok && TIFFWriteScanline(tif, row.data(), y, 0) >= 0;
-    TIFFClose(tif);
-    QFile f(path);
-    return ok && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A BMP header of 24 bits a pixel claiming width by height pixels, with no pixels after it.
 QByteArray bmpClaiming(int width, int height)
 {
@@ -500,57 +475,33 @@ private Q_SLOTS:
     // The cost of a file is read from its header: what the export budgets before decoding. A
     // file whose picture cannot be decoded within the bounds costs nothing, for it is not decoded:
     // a TIFF whose strip has no bytes, or lies past the file's end, is no picture (one of 122 bytes
-    // once took 160 MB to find that out).
+    // once took 160 MB to find that out). Nor is a file whose data cannot fill what it claims, even
+    // at the most its compression packs into a byte: decoding it would take the time of the size
+    // it claims, not of its data (a GIF of 36 bytes claiming 1,102 by 15,215 took seconds and
+    // 168 MB, a TIFF of 143 bytes claiming 4,200 by 4,100 a second, that of 122 bytes in fax code
+    // half a second). A real picture its compression packs that well, of one colour, still shows.
     void fileCost_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QSize>("size"); // empty: no picture
-        QTest::newRow("JPEG of 12,000 by 9,000") << jpegClaiming(12000, 9000) << QSize(4729, 3547);
+        QTest::addColumn<QSize>("size");    // empty: no picture
+        QTest::addColumn<QColor>("colour"); // in the middle, where given
+        QTest::newRow("JPEG of 12,000 by 9,000")
+            << jpegClaiming(12000, 9000) << QSize(4729, 3547) << QColor();
         QTest::newRow("progressive JPEG of 4,000 by 3,000")
-            << progressiveClaiming(4000, 3000) << QSize(4000, 3000);
-        QTest::newRow("progressive JPEG of 16,384 by 16,384") << progressiveClaiming(16384, 16384) << QSize();
-        QTest::newRow("icon of 33 bits a pixel") << iconClaiming(1, 2, 33) << QSize();
-        QTest::newRow("TIFF whose strip has no bytes") << tiffWithStrip(8, 0) << QSize();
-        QTest::newRow("TIFF whose strip lies past its end") << tiffWithStrip(122, 1) << QSize();
-        QTest::newRow("TIFF whose strip runs past its end") << tiffWithStrip(100, 23) << QSize();
-        QTest::newRow("TIFF whose strip holds less than the picture") << tiffWithStrip(100, 22) << QSize();
+            << progressiveClaiming(4000, 3000) << QSize(4000, 3000) << QColor();
+        QTest::newRow("progressive JPEG of 16,384 by 16,384")
+            << progressiveClaiming(16384, 16384) << QSize() << QColor();
+        QTest::newRow("icon of 33 bits a pixel") << iconClaiming(1, 2, 33) << QSize() << QColor();
+        QTest::newRow("TIFF whose strip has no bytes") << tiffWithStrip(8, 0) << QSize() << QColor();
+        QTest::newRow("TIFF whose strip lies past its end") << tiffWithStrip(122, 1) << QSize() << QColor();
+        QTest::newRow("TIFF whose strip runs past its end") << tiffWithStrip(100, 23) << QSize() << QColor();
+        QTest::newRow("TIFF whose strip holds less than the picture")
+            << tiffWithStrip(100, 22) << QSize() << QColor();
         // Fax code takes at least a bit a row.
         QTest::newRow("TIFF of 10,000 by 4,000 in 22 bytes of fax code")
-            << tiffWithStrip(100, 22, 2) << QSize();
+            << tiffWithStrip(100, 22, 2) << QSize() << QColor();
         QTest::newRow("TIFF of a blank page of 10,000 by 4,000 in fax code")
-            << blankFaxPage() << QSize(6476, 2590);
-        QTest::newRow("text") << QByteArray("no picture") << QSize();
-        QTest::newRow("no file") << QByteArray() << QSize();
-    }
-
-    void fileCost()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QSize, size);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("picture"));
-        QVERIFY(bytes.isNull() || writeBytes(path, bytes));
-        QCOMPARE(PictureShownSize(path), size);
-        if (size.isEmpty()) {
-            QCOMPARE(PictureCost(path), 0);
-            QVERIFY(LoadImageFile(path).isNull());
-            return;
-        }
-        QVERIFY(PictureCost(path) >= qint64(size.width()) * size.height() * 4);
-        QVERIFY(PictureCost(path) < 300 * 1024 * 1024);
-        QCOMPARE(LoadImageFile(path).size(), size);
-    }
-
-    // A picture is decoded in time of the data it holds, not of the size it claims: a file whose
-    // data cannot fill what it claims, even at the most its compression packs into a byte, is
-    // damaged and no picture (a GIF of 36 bytes claiming 1,102 by 15,215 pixels took seconds and
-    // 168 MB, a TIFF of 143 bytes claiming 4,200 by 4,100 a second). A real picture that its
-    // compression packs that well, of one colour, still shows.
-    void dataCannotFill_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QSize>("size"); // empty: no picture
-        QTest::addColumn<QColor>("colour");
+            << PictureBytes::blankFaxPage() << QSize(6476, 2590) << QColor(Qt::white);
         QTest::newRow("GIF of one pixel's data claiming 1,102 by 15,215")
             << gifClaiming(1102, 15215) << QSize() << QColor();
         QTest::newRow("GIF of 2,000 by 1,000 of one colour")
@@ -574,25 +525,30 @@ private Q_SLOTS:
             << PictureBytes::tiffClaiming(QSize(4200, 4100), 8, COMPRESSION_PACKBITS,
                                           QByteArray("\x81\x00", 2))
             << QSize() << QColor();
+        QTest::newRow("text") << QByteArray("no picture") << QSize() << QColor();
+        QTest::newRow("no file") << QByteArray() << QSize() << QColor();
     }
 
-    void dataCannotFill()
+    void fileCost()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, size);
         QFETCH(QColor, colour);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("picture"));
-        QVERIFY(writeBytes(path, bytes));
-        const QImage picture = LoadImageFile(path);
+        QVERIFY(bytes.isNull() || writeBytes(path, bytes));
         QCOMPARE(PictureShownSize(path), size);
         if (size.isEmpty()) {
-            QVERIFY(picture.isNull());
             QCOMPARE(PictureCost(path), 0);
+            QVERIFY(LoadImageFile(path).isNull());
             return;
         }
+        QVERIFY(PictureCost(path) >= qint64(size.width()) * size.height() * 4);
+        QVERIFY(PictureCost(path) < 300 * 1024 * 1024);
+        const QImage picture = LoadImageFile(path);
         QCOMPARE(picture.size(), size);
-        QCOMPARE(QColor(picture.pixel(size.width() / 2, size.height() / 2)), colour);
+        if (colour.isValid())
+            QCOMPARE(QColor(picture.pixel(size.width() / 2, size.height() / 2)), colour);
     }
 
     // A GIF's frame lies on its logical screen, which shows its background colour around it (none
