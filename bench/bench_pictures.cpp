@@ -72,14 +72,11 @@ void paint(QImage &image)
         p.drawLine(x, 0, image.width() - x, image.height());
 }
 
+// A GIF of one colour whose logical screen is 0 x 0 around a frame of 800 x 600.
 QByteArray gifWithEmptyScreen()
 {
-    QByteArray gif("GIF89a", 6);
-    gif += QByteArray("\x00\x00\x00\x00\x80\x00\x00", 7); // screen 0 x 0, two colours
-    gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
-    gif += QByteArray("\x2C\x00\x00\x00\x00\x20\x03\x58\x02\x00", 10); // a frame of 800 x 600
-    gif += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);                  // clear, one pixel, end
-    return gif;
+    return PictureBytes::gif(QSize(0, 0), QRect(0, 0, 800, 600), QByteArray(800 * 600, 1),
+                             {qRgb(0, 0, 0), qRgb(255, 255, 255)});
 }
 
 // A progressive JPEG of a few pixels whose frame header claims width by height, of three
