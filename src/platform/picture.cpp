@@ -340,8 +340,8 @@ bool tiffDataWithin(TIFF *tif, quint64 fileSize)
 
 // Whether a TIFF's bytes can hold the picture its directory claims, at the most its compression
 // makes of a byte: libtiff makes the whole picture, and each row of it, of whatever data there is.
-// Compressions whose most is not known here (JPEG's arithmetic coding, the newer ones) are read as
-// long as their data decodes.
+// Compressions without such a most (JPEG, whose arithmetic codes take less than a bit a block, and
+// the newer ones) are read as long as their data decodes.
 bool tiffDataCanFill(TIFF *tif, QSize size, quint64 fileSize)
 {
     uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, spp = 1;
@@ -508,7 +508,7 @@ QImage decodeTiff(const QByteArray &bytes)
     image.orientation = ORIENTATION_TOPLEFT;
     image.req_orientation = ORIENTATION_TOPLEFT;
     // Not filled first: libtiff writes every pixel of it, and the picture may be large.
-    const std::unique_ptr<quint32[]> band(new quint32[size_t(w) * layout.band]);
+    const auto band = std::make_unique_for_overwrite<quint32[]>(size_t(w) * layout.band);
     bool ok = true;
     for (uint32_t y = 0; ok && y < uint32_t(h); y += layout.band) {
         const uint32_t rows = qMin<uint32_t>(layout.band, uint32_t(h) - y);
