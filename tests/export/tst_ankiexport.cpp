@@ -729,13 +729,13 @@ private slots:
     }
 
     // A stop while metafiles are still being drawn waits for those drawings with the window
-    // painting: before the run, while its pictures are judged, and in the run, while the next
-    // pictures are read ahead.
+    // painting: before the run, while its pictures are judged, and in a run that judges them
+    // itself.
     void stopWhileDrawing_data()
     {
         QTest::addColumn<bool>("inTheRun");
         QTest::newRow("judging the pictures") << false;
-        QTest::newRow("reading ahead") << true;
+        QTest::newRow("in the run") << true;
     }
 
     void stopWhileDrawing()
