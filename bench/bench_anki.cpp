@@ -4,12 +4,20 @@
 // makes one), also 24 cards with two of them each, one a side (target under 1 GB at the peak). Each run
 // gathers the cards, draws and writes every side, makes the collection and zips the package. The counters are
 // cards a second and the package's size.
+//
+// BM_AnkiSidePictures: 100 and 500 cards whose side B has a small picture of its own, each card
+// another, as a WMF or as a PNG of the same size; the run as the window makes it (the pictures
+// judged, then the passes, the collection and the package). The counters are the seconds and the
+// metafile drawer's runs. The drawer is the one built beside bench/ unless QUENDAL_METAFILE_DRAWER
+// names another.
 #include "benchsets.h"
 #include "cards/flashcardrecord.h"
 #include "cards/mediastore.h"
 #include "export/ankiexport.h"
+#include "platform/metafile.h"
 #include "platform/pathutils.h"
 #include "print/printselection.h"
+#include "../tests/support/metafiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +27,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <optional>
 
 namespace {
 QString packagePath;
@@ -171,6 +182,75 @@ void BM_AnkiPackage(benchmark::State &state)
     state.counters["peak_MB"] = double(peakMegabytes());
 }
 
+// Sets of 100 and 500 cards with a small WMF, or PNG, on side B: by card count, then kind.
+std::map<std::pair<int, bool>, BenchSet> sidePictureSets;
+
+BenchSet makeSidePictureSet(int cards, bool metafiles)
+{
+    const auto [user, set] = newBenchSet();
+    for (int k = 1; k <= cards; ++k) {
+        FlashCardRecord c = benchCard(user, set, k);
+        const int width = 120 + k % 64;
+        c.ansImage = QStringLiteral("side%1.%2").arg(k).arg(metafiles ? "wmf" : "png");
+        c.anstype = 5;
+        const QString path = MediaStore::filePath(set, MediaStore::Image, c.ansImage);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (metafiles) {
+            QFile f(path);
+            const QByteArray wmf = Metafiles::placeableWmf(width, 90, 96, Metafiles::wmfColours(width, 90));
+            if (!f.open(QIODevice::WriteOnly) || f.write(wmf) != wmf.size())
+                return {};
+        } else {
+            QImage picture(width, 90, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(k * 37 % 360, 200, 220));
+            if (!picture.save(path, "PNG"))
+                return {};
+        }
+        c.insert();
+    }
+    return {user, set};
+}
+
+void BM_AnkiSidePictures(benchmark::State &state)
+{
+    const BenchSet &chosen = sidePictureSets[{int(state.range(0)), state.range(1) != 0}];
+    if (chosen.set == 0) {
+        state.SkipWithError("the set was not made");
+        return;
+    }
+    appState().SetUserId(chosen.user);
+    appState().SetLibraryId(chosen.set);
+    PrintOptions o;
+    o.plainTexts = true;
+    o.removeEnters = true;
+    int runs = 0;
+    for (auto _ : state) {
+        QTemporaryDir scratch;
+        QList<PrintCard> gathered =
+            PrintSelection::gather(o, appState().UserId(), chosen.set, SerialDate::today());
+        const int cards = int(gathered.size());
+        const int before = MetafileReader::drawerRuns();
+        AnkiExport run(AnkiExport::Options(), std::move(gathered), 1, cards, chosen.set, scratch.path());
+        QFile::remove(packagePath);
+        const std::optional<QStringList> unreadable = run.unreadablePictures();
+        bool ok = unreadable && unreadable->isEmpty() && run.renderSides() == AnkiExport::Done;
+        ok = ok && run.writeCollection(QStringLiteral("Big"), QDateTime::currentDateTime());
+        ok = ok && run.writePackage(packagePath);
+        runs = MetafileReader::drawerRuns() - before;
+        if (!ok)
+            state.SkipWithError("the export failed");
+    }
+    state.counters["drawer_runs"] = runs;
+    state.counters["MB"] = double(QFileInfo(packagePath).size()) / 1e6;
+}
+
+BENCHMARK(BM_AnkiSidePictures)
+    ->ArgsProduct({{100, 500}, {0, 1}})
+    ->ArgNames({"cards", "wmf"})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 BENCHMARK(BM_AnkiPackage)->Arg(0)->Arg(1)->Arg(2)->ArgName("media")->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace
 
@@ -184,6 +264,12 @@ int main(int argc, char **argv)
     packagePath = dir.filePath(QStringLiteral("cards.apkg"));
     if (Database::OpenDB() != 0)
         return 1;
+    if (qEnvironmentVariableIsEmpty("QUENDAL_METAFILE_DRAWER"))
+        qputenv("QUENDAL_METAFILE_DRAWER",
+                QFile::encodeName(app.applicationDirPath() + "/../bin/drawmetafile"));
+    for (const int cards : {100, 500})
+        for (const bool metafiles : {false, true})
+            sidePictureSets[{cards, metafiles}] = makeSidePictureSet(cards, metafiles);
     textSet = makeSet(1000, false);
     mediaSet = makeSet(300, true);
     if (!qEnvironmentVariableIsEmpty("BENCH_ANKI_PICTURES"))

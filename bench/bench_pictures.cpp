@@ -11,6 +11,11 @@
 // 800 x 600, files of a few hundred bytes that claim far more: progressive JPEGs of 16,384 x 16,384
 // and 12,000 x 9,000, a GIF whose screen has one side of 0 and whose frame lies far off, a TIFF
 // whose strip has no data; and the largest progressive JPEG read, through the most scans read.
+// Files whose data ends long before what they claim: a GIF of 26 bytes claiming 1,102 x 15,215, a
+// deflate TIFF of 162 bytes claiming 4,200 x 4,100, a baseline JPEG of a few hundred bytes claiming
+// 24,000 x 5,296, a GIF of 35 bytes whose screen of 6,900 x 6,900 holds a frame of one pixel; and,
+// packed as tightly, real pictures of one colour: a GIF of 4,096 x 4,096 and a blank fax page of
+// 10,000 x 4,000.
 #include "benchsets.h"
 #include "platform/picture.h"
 #include "../tests/platform/support_picturebytes.h"
@@ -67,14 +72,11 @@ void paint(QImage &image)
         p.drawLine(x, 0, image.width() - x, image.height());
 }
 
+// A GIF of one colour whose logical screen is 0 x 0 around a frame of 800 x 600.
 QByteArray gifWithEmptyScreen()
 {
-    QByteArray gif("GIF89a", 6);
-    gif += QByteArray("\x00\x00\x00\x00\x80\x00\x00", 7); // screen 0 x 0, two colours
-    gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
-    gif += QByteArray("\x2C\x00\x00\x00\x00\x20\x03\x58\x02\x00", 10); // a frame of 800 x 600
-    gif += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);                  // clear, one pixel, end
-    return gif;
+    return PictureBytes::gif(QSize(0, 0), QRect(0, 0, 800, 600), QByteArray(800 * 600, 1),
+                             {qRgb(0, 0, 0), qRgb(255, 255, 255)});
 }
 
 // A progressive JPEG of a few pixels whose frame header claims width by height, of three
@@ -100,6 +102,14 @@ QByteArray gifWithZeroSide()
     gif += QByteArray("\x2C\x9C\x18\x00\x00\x01\x00\x01\x00\x00", 10); // 1 x 1 at 6,300, 0
     gif += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);
     return gif;
+}
+
+// 26 bytes: a screen and frame of 1,102 x 15,215 without colours, and a byte of data.
+QByteArray gifOf26Bytes()
+{
+    QByteArray gif("GIF89a\x4E\x04\x6F\x3B\x00\x00\x00", 13);
+    gif += QByteArray("\x2C\x00\x00\x00\x00\x4E\x04\x6F\x3B\x00", 10);
+    return gif + QByteArray("\x02\x01\x4C", 3);
 }
 
 void makeFixtures(const QString &folder)
@@ -154,6 +164,26 @@ void makeFixtures(const QString &folder)
                f.write(PictureBytes::withOrientation(camera.readAll(), 6)) > 0;
     });
     bytes("tiff-no-strip.tif", PictureBytes::tiffWithStrip(8, 0, 2)); // in fax code
+    bytes("gif-26-bytes.gif", gifOf26Bytes());
+    // Three rows' deflate data, and nothing after its end.
+    bytes("tiff-deflate-162-bytes.tif",
+          PictureBytes::tiffClaiming(QSize(4200, 4100), 1, COMPRESSION_ADOBE_DEFLATE,
+                                     qCompress(QByteArray(3 * 525, '\0'), 9).mid(4).leftJustified(40, '\0')));
+    {
+        QImage small(16, 16, QImage::Format_RGB32);
+        paint(small);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, "JPG", 75);
+        bytes("jpeg-claiming-24000.jpg", PictureBytes::claiming(jpeg, "\xFF\xC0", 24000, 5296));
+    }
+    bytes("gif-screen-6900.gif", PictureBytes::gif(QSize(6900, 6900), QRect(0, 0, 1, 1), QByteArray(1, 1),
+                                                   {qRgb(0, 0, 255), qRgb(255, 0, 0)}));
+    bytes("gif-4096-one-colour.gif",
+          PictureBytes::gif(QSize(4096, 4096), QRect(0, 0, 4096, 4096), QByteArray(4096 * 4096, 1),
+                            {qRgb(0, 0, 255), qRgb(255, 0, 0)}));
+    bytes("tiff-fax-blank-page.tif", PictureBytes::blankFaxPage());
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/wholefile.h"
 #include "print/cardsiderenderer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -74,6 +75,10 @@ AnkiExport::AnkiExport(const Options &options, QList<PrintCard> cards, int start
 // No saver may still write into the folder when it goes.
 AnkiExport::~AnkiExport()
 {
+    if (m_drawers) {
+        m_drawers->clear();
+        m_drawers->waitForDone();
+    }
     m_savers->clear();
     m_savers->waitForDone();
 }
@@ -89,7 +94,49 @@ int megabytes(qint64 bytes)
 {
     return int(qMin<qint64>((bytes + (1 << 20) - 1) >> 20, std::numeric_limits<int>::max()));
 }
+
+// What writing a picture takes: the picture, and the copies the encoder makes of it.
+int saveCost(const QImage &image)
+{
+    return qBound(1, megabytes(image.sizeInBytes() * 4), int(AnkiExport::SaveReserveMb));
+}
+
+// A side's own picture as the package carries it: at its own size, on white.
+QImage onWhite(const QImage &picture)
+{
+    QImage own = CardSideRenderer::bitmap(picture.size());
+    QPainter(&own).drawImage(0, 0, picture);
+    return own;
+}
 } // namespace
+
+void AnkiExport::draw(const QString &path)
+{
+    auto promise = std::make_shared<std::promise<Drawing>>();
+    const QString file =
+        QDir(m_folder).filePath(QStringLiteral("drawings/%1.png").arg(qulonglong(m_drawings.size())));
+    m_drawers->start([this, promise, path, file] {
+        // Drawing and writing each take their part of the budget in turn: a drawer waiting for
+        // its part holds none, so the drawers never wait on each other for ever.
+        const int drawingCost = megabytes(MetafileReader::MaxReadBytes);
+        m_budget.acquire(drawingCost);
+        QImage drawn = RefusedPictures::readFile(path);
+        m_budget.release(drawingCost);
+        if (drawn.isNull()) {
+            promise->set_value({});
+            return;
+        }
+        const int cost = saveCost(drawn);
+        m_budget.acquire(cost);
+        QImage own = onWhite(drawn);
+        drawn = QImage();
+        const bool written = SavePicture(own, file);
+        own = QImage();
+        m_budget.release(cost);
+        promise->set_value({true, written ? file : QString()});
+    });
+    m_drawings[path] = promise->get_future().share();
+}
 
 std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bool()> &goOn)
 {
@@ -100,11 +147,13 @@ std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bo
     };
     QList<Shown> pictures;
     // Whether a metafile could be drawn can only be known by drawing it: each file once, a few at
-    // a time within the memory budget.
-    QThreadPool drawers;
-    drawers.setMaxThreadCount(
-        qBound(1, QThread::idealThreadCount(), BudgetMb / megabytes(MetafileReader::MaxReadBytes)));
-    std::map<QString, std::shared_future<bool>> drawings;
+    // a time within the memory budget, its picture kept for the run.
+    if (!m_drawers) {
+        m_drawers = std::make_unique<QThreadPool>();
+        m_drawers->setMaxThreadCount(
+            qBound(1, QThread::idealThreadCount(), BudgetMb / megabytes(MetafileReader::MaxReadBytes)));
+        QDir(m_folder).mkdir(QStringLiteral("drawings"));
+    }
     // Those named: the memory of refused pictures lets the oldest go.
     QSet<QString> unreadable;
     for (int i = m_start; i <= m_end; ++i) {
@@ -119,34 +168,33 @@ std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bo
             pictures.append(
                 {QStringLiteral("%1 (%2)").arg(card.flashcardnumber).arg(side == PrintSide::A ? 'A' : 'B'),
                  path});
-            if (unreadable.contains(path) || drawings.count(path))
+            if (unreadable.contains(path) || m_drawings.count(path))
                 continue;
             const PictureSource source = PictureSource::ofFile(path);
             if (RefusedPictures::contains(source)) {
                 unreadable.insert(path);
             } else if (MetafileReader::kindOfFile(path) != MetafileReader::Kind::NotMetafile) {
-                auto promise = std::make_shared<std::promise<bool>>();
-                drawings[path] = promise->get_future().share();
-                drawers.start(
-                    [promise, path] { promise->set_value(!RefusedPictures::readFile(path).isNull()); });
+                draw(path);
             } else if (PictureCost(path) == 0) {
                 RefusedPictures::add(source);
                 unreadable.insert(path);
             }
         }
     }
-    for (const auto &[path, drawn] : drawings) {
-        while (drawn.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    for (const auto &[path, drawing] : m_drawings) {
+        while (drawing.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
             if (goOn && !goOn()) {
-                // The drawings under way end before the pool goes, with the window painting.
-                drawers.clear();
-                AsideWork::waitUntil([&drawers] { return drawers.waitForDone(0); });
+                // The drawings under way end before the run goes, with the window painting.
+                m_drawers->clear();
+                AsideWork::waitUntil([this] { return m_drawers->waitForDone(0); });
+                m_drawings.clear();
                 return std::nullopt;
             }
         }
-        if (!drawn.get())
+        if (!drawing.get().drawn)
             unreadable.insert(path);
     }
+    m_judged = true;
     QStringList found;
     for (const Shown &picture : pictures) {
         if (unreadable.contains(picture.path))
@@ -155,9 +203,18 @@ std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bo
     return found;
 }
 
+std::optional<AnkiExport::Drawing> AnkiExport::drawing(int position, PrintSide side) const
+{
+    const auto it = m_drawings.find(
+        MediaStore::findFile(m_setId, MediaStore::Image, m_cards.at(position - 1).picture(side)));
+    if (it == m_drawings.end())
+        return std::nullopt;
+    return it->second.get();
+}
+
 qint64 AnkiExport::readCost(const QString &path) const
 {
-    if (RefusedPictures::contains(PictureSource::ofFile(path)))
+    if (m_drawings.count(path) || RefusedPictures::contains(PictureSource::ofFile(path)))
         return 0;
     if (MetafileReader::kindOfFile(path) != MetafileReader::Kind::NotMetafile)
         return MetafileReader::MaxReadBytes;
@@ -168,8 +225,7 @@ bool AnkiExport::save(const QImage &image, const QString &name)
 {
     if (m_saveFailed)
         return false;
-    // The picture, and the copies the encoder makes of it.
-    const int cost = qBound(1, megabytes(image.sizeInBytes() * 4), SaveReserveMb);
+    const int cost = saveCost(image);
     m_saveSlots.acquire();
     m_budget.acquire(cost);
     const QString path = QDir(m_folder).filePath(name);
@@ -267,26 +323,33 @@ bool AnkiExport::sidePictures(int position, PrintSide side)
     bool plainWritten = false;
 
     if (!card.picture(side).isEmpty()) {
-        // A picture that cannot be read counts as none (the run was told of it before it began).
-        QImage read = ownPicture(position, side);
-        if (!read.isNull()) {
-            QImage own = CardSideRenderer::bitmap(read.size());
-            QPainter(&own).drawImage(0, 0, read);
-            read = QImage();
-            readDrawn(position);
-            if (hasText) {
-                const QString name =
-                    prefixOf(side) + QStringLiteral("p") + card.guid + QStringLiteral(".png");
-                if (!save(own, name))
+        const QString ownName =
+            hasText ? prefixOf(side) + QStringLiteral("p") + card.guid + QStringLiteral(".png") : plainName;
+        bool placed = false;
+        if (const std::optional<Drawing> drawn = drawing(position, side)) {
+            // A metafile's picture was made when it was drawn to judge it.
+            if (drawn->drawn && drawn->file.isEmpty())
+                return false;
+            if (drawn->drawn)
+                m_entryFiles[ownName] = drawn->file;
+            placed = drawn->drawn;
+        } else {
+            // A picture that cannot be read counts as none (the run was told of it before it began).
+            QImage read = ownPicture(position, side);
+            if (!read.isNull()) {
+                const QImage own = onWhite(read);
+                read = QImage();
+                readDrawn(position);
+                if (!save(own, ownName))
                     return false;
-                addToMap(name);
-                (side == PrintSide::A ? flags.a : flags.b) |= OwnPictureWritten;
-            } else {
-                if (!save(own, plainName))
-                    return false;
-                plainWritten = true;
+                placed = true;
             }
         }
+        if (placed && hasText) {
+            addToMap(ownName);
+            (side == PrintSide::A ? flags.a : flags.b) |= OwnPictureWritten;
+        }
+        plainWritten = placed && !hasText;
     }
     // The note always shows the side's plain name: a side with neither text nor a picture shows
     // an empty text picture.
@@ -326,6 +389,12 @@ AnkiExport::Outcome AnkiExport::renderSides(const std::function<bool(int)> &prog
     const int n = m_end - m_start + 1;
     if (n < 1)
         return Done;
+    // Metafiles are drawn before the passes, the window painting meanwhile.
+    if (!m_judged && !unreadablePictures([&progress] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return !progress || progress(0);
+        }))
+        return Stopped;
     // The speech step lets window events run through progress, with no modal pause of its own:
     // a stop asked for meanwhile is heard.
     int percent = 0;
@@ -422,8 +491,11 @@ bool AnkiExport::writePackage(const QString &path) const
     const QString collection = folder.filePath(QStringLiteral("collection.anki2"));
     const QString media = folder.filePath(QStringLiteral("media"));
     QList<JarFile::Entry> entries{{QStringLiteral("collection.anki2"), collection}};
-    for (qsizetype k = 0; k < m_media.size(); ++k)
-        entries.append({QString::number(k), folder.filePath(m_media.at(k))});
+    for (qsizetype k = 0; k < m_media.size(); ++k) {
+        const auto file = m_entryFiles.find(m_media.at(k));
+        entries.append(
+            {QString::number(k), file != m_entryFiles.end() ? file->second : folder.filePath(m_media.at(k))});
+    }
     entries.append({QStringLiteral("media"), media});
     return JarFile::write(QString(), entries, path) == JarFile::Written;
 }

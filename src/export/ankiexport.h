@@ -74,15 +74,18 @@ public:
     // the picture bounds: "number (side)" each, in card order. Pictures are judged by their
     // headers, metafiles by drawing them (several at once, on workers; goOn is asked meanwhile,
     // and false stops the check: nothing) unless they were found unreadable before
-    // (RefusedPictures). The run leaves those pictures out, undrawn.
+    // (RefusedPictures). The run leaves those pictures out, undrawn, and takes the pictures made
+    // here of those that drew: each metafile is drawn once per export.
     std::optional<QStringList> unreadablePictures(const std::function<bool()> &goOn = {});
 
-    // The two passes over the positions. progress(percent) is called after each card's pictures,
-    // and again and again while a side's speech is made; false stops the run there. Failed when
-    // a file could not be written.
+    // The two passes over the positions, after the pictures are judged when that was not done.
+    // progress(percent) is called after each card's pictures, and again and again while a
+    // metafile is drawn or a side's speech is made; false stops the run there. Failed when a file
+    // could not be written.
     Outcome renderSides(const std::function<bool(int percent)> &progress = {});
 
-    // The files written, in the order of their media map entries.
+    // The files written, in the order of their media map entries: each in the folder under its
+    // name, or, for a drawn metafile, where the check put its picture.
     const QStringList &AnkiMediaMap() const { return m_media; }
     // Per position from start.
     const QList<SideFlags> &AnkiSideFlags() const { return m_flags; }
@@ -103,7 +106,18 @@ public:
     const QList<PrintCard> &cards() const { return m_cards; }
 
 private:
+    // A metafile as the check drew it.
+    struct Drawing
+    {
+        bool drawn = false;
+        QString file; // the side's own picture made of it; empty when it could not be written
+    };
+
     bool sidePictures(int position, PrintSide side);
+    // Draws the metafile on a drawer and writes the picture the sides show of it.
+    void draw(const QString &path);
+    // The check's drawing of a side's picture; nothing for a picture that is no metafile.
+    std::optional<Drawing> drawing(int position, PrintSide side) const;
     bool sideSound(int position, PrintSide side, const std::function<bool()> &keepGoing);
     // Hands a picture to the savers; false once a save has failed.
     bool save(const QImage &image, const QString &name);
@@ -138,4 +152,9 @@ private:
     std::atomic<bool> m_saveFailed{false};
     std::map<int, std::shared_future<QImage>> m_reads; // by position, for the pass under way
     PrintSide m_readSide = PrintSide::A;
+    // Metafiles drawn by the check, by path; a few at a time within the budget.
+    std::unique_ptr<QThreadPool> m_drawers;
+    std::map<QString, std::shared_future<Drawing>> m_drawings;
+    bool m_judged = false;
+    std::map<QString, QString> m_entryFiles; // entries whose file is not named after them
 };

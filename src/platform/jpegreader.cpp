@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 // The memory libjpeg may take beside the coefficients: its tables and a few rows of samples.
@@ -15,6 +16,10 @@ struct JpegErrors
 {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool sourceEnded = false;
+    // The row of blocks being read when the data ran out: every block after it decodes as
+    // nothing; -1 while the data goes on.
+    long endedAt = -1;
 };
 
 [[noreturn]] void jpegFailed(j_common_ptr cinfo)
@@ -23,7 +28,22 @@ struct JpegErrors
 }
 
 // Warnings (data ending early, corrupt data) are kept quiet: libjpeg decodes on, as a viewer does.
-void jpegMessage(j_common_ptr, int) {}
+void jpegMessage(j_common_ptr cinfo, int level)
+{
+    auto *errors = reinterpret_cast<JpegErrors *>(cinfo->err);
+    const auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    const int code = cinfo->err->msg_code;
+    if (level >= 0)
+        return;
+    errors->sourceEnded = errors->sourceEnded || code == JWRN_JPEG_EOF;
+    // Huffman codes run out when the bits read ahead are spent at a marker; a restart marker may
+    // still come after it unless the file has ended. Arithmetic codes read a byte at a time.
+    const bool ranOut = d->arith_code
+                            ? code == JWRN_JPEG_EOF
+                            : code == JWRN_HIT_MARKER && (d->restart_interval == 0 || errors->sourceEnded);
+    if (ranOut && errors->endedAt < 0)
+        errors->endedAt = long(d->input_iMCU_row);
+}
 
 void jpegProgress(j_common_ptr cinfo)
 {
@@ -127,7 +147,20 @@ bool readHeader(JpegRead &read, JpegReader::Header &header)
     return true;
 }
 
-bool decodeRows(JpegRead &read, int eighths, const std::function<void(const quint32 *)> &give)
+// What libjpeg makes of blocks of no data: every sample at the middle of the colour space, as
+// the rows are given.
+quint32 noDataPixel(const jpeg_decompress_struct &cinfo, bool cmyk)
+{
+    if (!cmyk)
+        return 0xFF000000u | quint32(CENTERJSAMPLE) * 0x010101u;
+    // YCCK comes out as CMYK with the colours inverted.
+    const quint32 c = cinfo.jpeg_color_space == JCS_YCCK ? MAXJSAMPLE - CENTERJSAMPLE : CENTERJSAMPLE;
+    const quint32 k = CENTERJSAMPLE;
+    return 0xFF000000u | (c * k / 255) * 0x010101u;
+}
+
+bool decodeRows(JpegRead &read, int eighths, const std::function<void(const quint32 *)> &give,
+                const std::function<void(quint32)> &rest)
 {
     if (setjmp(read.errors.jump))
         return false;
@@ -152,7 +185,17 @@ bool decodeRows(JpegRead &read, int eighths, const std::function<void(const quin
         return false;
     read.line.resize(cinfo->output_width);
     auto *samples = reinterpret_cast<JSAMPLE *>(read.line.data());
+    // A file read in one scan whose data ended: the rows two rows of blocks on are all of nothing
+    // (the next row of blocks is still blended with the last that had data), so they are not
+    // decoded one by one. One read in several scans was read whole before its first row.
+    const bool oneScan = !jpeg_has_multiple_scans(cinfo);
+    const auto blockRows = JDIMENSION(cinfo->max_v_samp_factor * cinfo->min_DCT_scaled_size);
     while (cinfo->output_scanline < cinfo->output_height) {
+        if (oneScan && read.errors.endedAt >= 0 &&
+            cinfo->output_scanline >= (JDIMENSION(read.errors.endedAt) + 2) * blockRows) {
+            rest(noDataPixel(*cinfo, cmyk));
+            return true;
+        }
         JSAMPROW row = samples;
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
             return false;
@@ -185,10 +228,11 @@ QSize JpegReader::scaledSize(QSize size, int eighths)
 }
 
 bool JpegReader::readRows(const QByteArray &bytes, int eighths,
-                          const std::function<void(const quint32 *)> &row)
+                          const std::function<void(const quint32 *)> &row,
+                          const std::function<void(quint32)> &rest)
 {
     if (eighths < 1 || eighths > 8)
         return false;
     JpegRead read(bytes);
-    return decodeRows(read, eighths, row);
+    return decodeRows(read, eighths, row, rest);
 }

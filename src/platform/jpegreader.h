@@ -39,7 +39,9 @@ public:
     static QSize scaledSize(QSize size, int eighths);
     // Decodes at eighths / 8, giving each row top down as opaque ARGB32 pixels; false when the
     // file is no JPEG, breaks off before any row, or exceeds the bounds. A file whose data ends
-    // early gives its last rows grey, as libjpeg decodes them.
+    // early gives its last rows grey, as libjpeg decodes them: once they are all that is left,
+    // rest(pixel) stands for them, and no more rows come.
     static bool readRows(const QByteArray &bytes, int eighths,
-                         const std::function<void(const quint32 *)> &row);
+                         const std::function<void(const quint32 *)> &row,
+                         const std::function<void(quint32 pixel)> &rest);
 };

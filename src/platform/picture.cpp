@@ -1,8 +1,10 @@
 #include "picture.h"
 
+#include "gifreader.h"
 #include "jpegreader.h"
 #include "metafile.h"
 #include "pathutils.h"
+#include "rowshrinker.h"
 #include "wholefile.h"
 
 // libpng first: FreeImage's header names one of its settings too.
@@ -17,19 +19,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
-#include <tuple>
 #include <type_traits>
 #include <vector>
-
-// The loops over every pixel hold no branch a fuzzer learns from; its tracing of each comparison
-// would make them ten times slower than a user's program and hide the slow inputs that matter
-// (kept apart, for the tracing comes after inlining).
-#if defined(__clang__)
-#define PIXEL_LOOP __attribute__((no_sanitize("coverage"), noinline))
-#else
-#define PIXEL_LOOP
-#endif
 
 namespace {
 struct FreeImageInit
@@ -62,47 +55,6 @@ quint32 littleEndian32(const uchar *p)
 quint32 bigEndian32(const uchar *p)
 {
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
-
-// Where a GIF's first frame's image descriptor starts (its left, top, width and height follow);
-// -1 when the bytes end before it or hold something else.
-qsizetype gifFrameAt(const QByteArray &bytes)
-{
-    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
-    const qsizetype n = bytes.size();
-    if (n < 13)
-        return -1;
-    qsizetype at = 13;
-    if (b[10] & 0x80)
-        at += 3 * (qsizetype(2) << (b[10] & 7)); // the global colour table
-    while (at < n) {
-        if (b[at] == 0x2C)
-            return at + 9 <= n ? at : -1;
-        if (b[at] != 0x21 || at + 2 > n) // neither an extension: no frame
-            return -1;
-        at += 2; // the introducer and the label, then sub-blocks up to an empty one
-        while (at < n && b[at] != 0)
-            at += 1 + b[at];
-        ++at;
-    }
-    return -1;
-}
-
-// The size of a GIF's first frame, the picture shown. A logical screen with a side of 0 (written
-// by some programs) takes the frame's side there, the frame placed at its edge; a larger screen is
-// the picture's size. Empty for a header that ends early.
-QSize gifSize(const QByteArray &bytes)
-{
-    const qsizetype at = gifFrameAt(bytes);
-    if (at < 0)
-        return QSize();
-    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
-    const QSize screen(littleEndian16(b + 6), littleEndian16(b + 8));
-    const QSize frame(littleEndian16(b + at + 5), littleEndian16(b + at + 7));
-    if (!withinBound(frame.width(), frame.height()))
-        return QSize();
-    return QSize(screen.width() ? screen.width() : frame.width(),
-                 screen.height() ? screen.height() : frame.height());
 }
 
 // The size of an icon's first picture, read from that picture's own bitmap or PNG header (the
@@ -232,102 +184,6 @@ struct TiffFile
             return QSize();
         return QSize(int(qMin<uint32_t>(w, INT_MAX)), int(qMin<uint32_t>(h, INT_MAX)));
     }
-};
-
-// Takes a picture's rows one at a time, top down, and keeps them at a smaller size (or the same):
-// each pixel kept is the average of the box of pixels it stands for, weighted by their alpha. So a
-// picture is never held whole at a size larger than the one it is shown at.
-class RowShrinker
-{
-public:
-    // Rows of ARGB32 pixels; premultiplied: whether their colours are already multiplied by alpha.
-    RowShrinker(QSize from, QSize to, bool premultiplied)
-        : m_from(from), m_to(to), m_premultiplied(premultiplied),
-          m_out(to, premultiplied || to != from ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32)
-    {
-        if (to == from || m_out.isNull())
-            return;
-        m_columns.resize(size_t(to.width()) + 1);
-        for (int j = 0; j <= to.width(); ++j)
-            m_columns[size_t(j)] = int(qint64(j) * from.width() / to.width());
-        m_columnShares.resize(size_t(to.width()));
-        for (int j = 0; j < to.width(); ++j)
-            m_columnShares[size_t(j)] = 1.0 / double(m_columns[size_t(j) + 1] - m_columns[size_t(j)]);
-        m_sums.assign(size_t(to.width()) * 4, 0);
-    }
-
-    bool isNull() const { return m_out.isNull(); }
-
-    PIXEL_LOOP void add(const quint32 *row)
-    {
-        if (m_in >= m_from.height())
-            return;
-        if (m_to == m_from) {
-            memcpy(m_out.scanLine(m_in++), row, size_t(m_from.width()) * 4);
-            return;
-        }
-        quint64 *sum = m_sums.data();
-        for (int j = 0; j < m_to.width(); ++j, sum += 4) {
-            // Each box's row summed apart, and added once: the sums of a row's box stay in registers.
-            quint32 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-            for (int x = m_columns[size_t(j)]; x < m_columns[size_t(j) + 1]; ++x) {
-                const quint32 p = row[x];
-                const quint32 a = p >> 24;
-                const quint32 weight = m_premultiplied ? 1 : a;
-                s0 += a;
-                s1 += ((p >> 16) & 0xFF) * weight;
-                s2 += ((p >> 8) & 0xFF) * weight;
-                s3 += (p & 0xFF) * weight;
-            }
-            sum[0] += s0;
-            sum[1] += s1;
-            sum[2] += s2;
-            sum[3] += s3;
-        }
-        ++m_in;
-        if (m_in == rowEnd(m_out_row))
-            emitRow();
-    }
-
-    // Once every row is in.
-    QImage take()
-    {
-        if (m_out.format() != QImage::Format_ARGB32)
-            m_out.convertTo(QImage::Format_ARGB32);
-        return std::move(m_out);
-    }
-
-private:
-    int rowEnd(int outRow) const { return int(qint64(outRow + 1) * m_from.height() / m_to.height()); }
-
-    PIXEL_LOOP void emitRow()
-    {
-        const int rows = rowEnd(m_out_row) - int(qint64(m_out_row) * m_from.height() / m_to.height());
-        auto *out = reinterpret_cast<quint32 *>(m_out.scanLine(m_out_row));
-        quint64 *sum = m_sums.data();
-        const double rowShare = 1.0 / double(rows);
-        const double colourScale = m_premultiplied ? 1.0 : 255.0;
-        for (int j = 0; j < m_to.width(); ++j, sum += 4) {
-            // Multiplied, not divided: the sums are far within a double's exact range.
-            const double perPixel = m_columnShares[size_t(j)] * rowShare;
-            const auto a = quint32(double(sum[0]) * perPixel + 0.5);
-            const double perColour = perPixel / colourScale;
-            const auto channel = [&](quint64 s) { return qMin(quint32(double(s) * perColour + 0.5), a); };
-            out[j] = (a << 24) | (channel(sum[1]) << 16) | (channel(sum[2]) << 8) | channel(sum[3]);
-            sum[0] = sum[1] = sum[2] = sum[3] = 0;
-        }
-        ++m_out_row;
-    }
-
-    QSize m_from;
-    QSize m_to;
-    bool m_premultiplied;
-    QImage m_out;
-    std::vector<int> m_columns;         // where each kept column's box starts in a row
-    std::vector<double> m_columnShares; // 1 / the width of each kept column's box
-    std::vector<quint64> m_sums;
-    int m_in = 0;
-    int m_out_row = 0;
 };
 
 // PNG through libpng, row by row into the shrinker: a picture of any depth is held only at the
@@ -482,6 +338,47 @@ bool tiffDataWithin(TIFF *tif, quint64 fileSize)
     return true;
 }
 
+// Whether a TIFF's bytes can hold the picture its directory claims, at the most its compression
+// makes of a byte: libtiff makes the whole picture, and each row of it, of whatever data there is.
+// Compressions without such a most (JPEG, whose arithmetic codes take less than a bit a block, and
+// the newer ones) are read as long as their data decodes.
+bool tiffDataCanFill(TIFF *tif, QSize size, quint64 fileSize)
+{
+    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, spp = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    const quint64 planes = planar == PLANARCONFIG_SEPARATE ? spp : 1;
+    quint64 perByte = 0;
+    switch (compression) {
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        // A row the same as the one above it takes a bit, whatever its width.
+        return quint64(size.height()) * planes <= 8 * fileSize;
+    case COMPRESSION_NONE:
+        perByte = 1;
+        break;
+    case COMPRESSION_PACKBITS:
+        perByte = 64; // a run of 128 bytes in two
+        break;
+    case COMPRESSION_LZW:
+        perByte = 2731; // codes of 12 bits at most 4,096 bytes long
+        break;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        perByte = 1032; // a match of 258 bytes in two bits
+        break;
+    default:
+        return true;
+    }
+    const quint64 decoded = TIFFIsTiled(tif)
+                                ? quint64(TIFFTileSize64(tif)) * TIFFNumberOfTiles(tif)
+                                : quint64(TIFFScanlineSize64(tif)) * quint64(size.height()) * planes;
+    return decoded / perByte <= fileSize;
+}
+
 // How a TIFF is read, from its directory. Grey and RGB pictures of 8 or 16 bits or of floating
 // point samples are read line by line; every other kind through libtiff's RGBA reader, a strip or
 // a row of tiles at a time.
@@ -502,7 +399,7 @@ struct TiffLayout
 TiffLayout tiffLayout(TIFF *tif, QSize size, quint64 fileSize)
 {
     TiffLayout layout;
-    if (!tiffDataWithin(tif, fileSize))
+    if (!tiffDataWithin(tif, fileSize) || !tiffDataCanFill(tif, size, fileSize))
         return layout;
     uint16_t spp = 1, bits = 1, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG, photometric = 0;
     uint16_t orientation = ORIENTATION_TOPLEFT;
@@ -581,37 +478,51 @@ QImage decodeTiff(const QByteArray &bytes)
         RowShrinker shrinker(size, PictureShownSize(size), false);
         if (shrinker.isNull())
             return QImage();
+        const int pixelBytes = layout.spp * (layout.bits / 8);
         for (int y = 0; y < h; ++y) {
             if (TIFFReadScanline(tif, line.data(), uint32_t(y), 0) < 0)
                 return QImage();
+            // A row of one colour is turned into pixels once.
+            const int width = RowShrinker::uniform(line.data(), w, pixelBytes) ? 1 : w;
             if (layout.real)
-                tiffLine<float>(line.data(), w, layout.spp, layout.grey, layout.alpha, row.data());
+                tiffLine<float>(line.data(), width, layout.spp, layout.grey, layout.alpha, row.data());
             else if (layout.bits == 16)
-                tiffLine<quint16>(line.data(), w, layout.spp, layout.grey, layout.alpha, row.data());
+                tiffLine<quint16>(line.data(), width, layout.spp, layout.grey, layout.alpha, row.data());
             else
-                tiffLine<quint8>(line.data(), w, layout.spp, layout.grey, layout.alpha, row.data());
-            shrinker.add(row.data());
+                tiffLine<quint8>(line.data(), width, layout.spp, layout.grey, layout.alpha, row.data());
+            if (width == 1)
+                shrinker.addUniform(row[0], 1);
+            else
+                shrinker.add(row.data());
         }
         return shrinker.take();
     }
     char message[1024];
     RowShrinker shrinker(size, PictureShownSize(size), true);
     TIFFRGBAImage image;
-    if (shrinker.isNull() || !TIFFRGBAImageBegin(&image, tif, 0, message))
+    // A strip or tile that cannot be decoded ends the reading, as a line does above: libtiff would
+    // go on and make the rest of the picture of nothing.
+    if (shrinker.isNull() || !TIFFRGBAImageBegin(&image, tif, 1, message))
         return QImage();
     // The rows as stored, top down, whatever the orientation says: the picture kept is turned.
     image.orientation = ORIENTATION_TOPLEFT;
     image.req_orientation = ORIENTATION_TOPLEFT;
-    std::vector<quint32> band(size_t(w) * layout.band);
+    // Not filled first: libtiff writes every pixel of it, and the picture may be large.
+    const auto band = std::make_unique_for_overwrite<quint32[]>(size_t(w) * layout.band);
     bool ok = true;
     for (uint32_t y = 0; ok && y < uint32_t(h); y += layout.band) {
         const uint32_t rows = qMin<uint32_t>(layout.band, uint32_t(h) - y);
         image.row_offset = int(y);
         image.col_offset = 0;
-        ok = TIFFRGBAImageGet(&image, band.data(), uint32_t(w), rows);
+        ok = TIFFRGBAImageGet(&image, band.get(), uint32_t(w), rows);
         for (uint32_t k = 0; ok && k < rows; ++k) {
-            abgrToArgb(band.data() + size_t(k) * size_t(w), w, row.data());
-            shrinker.add(row.data());
+            const quint32 *in = band.get() + size_t(k) * size_t(w);
+            const int width = RowShrinker::uniform(in, w, 4) ? 1 : w;
+            abgrToArgb(in, width, row.data());
+            if (width == 1)
+                shrinker.addUniform(row[0], 1);
+            else
+                shrinker.add(row.data());
         }
     }
     TIFFRGBAImageEnd(&image);
@@ -762,9 +673,20 @@ Plan planFor(const QByteArray &bytes, qint64 fileSize = -1)
     case Kind::Jpeg:
         plan = planJpeg(bytes);
         break;
-    case Kind::Gif:
-        plan.claimed = gifSize(bytes);
+    case Kind::Gif: {
+        // The frame alone is decoded whole, and placed on the screen at the size kept; a frame
+        // whose data cannot fill it is damaged.
+        const GifReader::Header header = GifReader::header(bytes);
+        if (!GifReader::dataCanFill(header))
+            return plan;
+        plan.claimed = header.size;
+        const qint64 frame = qint64(header.frame.width()) * header.frame.height() * 4;
+        if (frame > MaxWholeDecodeBytes)
+            return plan;
+        const bool whole = header.frame == QRect(QPoint(0, 0), header.size);
+        working = whole && PictureShownSize(header.size) == header.size ? 0 : 2 * frame;
         break;
+    }
     case Kind::Icon:
         plan.claimed = iconSize(bytes);
         break;
@@ -800,7 +722,7 @@ Plan planFor(const QByteArray &bytes, qint64 fileSize = -1)
         plan.decoded = plan.claimed;
         plan.kept = PictureShownSize(plan.claimed);
         const qint64 whole = qint64(w) * h * 4;
-        if (plan.kind == Kind::Png || plan.kind == Kind::Tiff) {
+        if (plan.kind == Kind::Png || plan.kind == Kind::Tiff || plan.kind == Kind::Gif) {
             plan.working = working;
         } else if (whole > MaxWholeDecodeBytes) {
             return plan; // the reader gives only the whole picture
@@ -829,23 +751,10 @@ void ensureReaders()
 QImage decodeWithToolkit(const QByteArray &bytes, const Plan &plan)
 {
     ensureReaders();
-    QByteArray given = bytes;
-    if (plan.kind == Kind::Gif) {
-        // A side of the screen that is 0 is the frame's, with the frame at its edge: the toolkit's
-        // reader would size it by the frame's place, far larger than planned.
-        const qsizetype frame = gifFrameAt(bytes);
-        const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
-        for (const auto &[screen, place, side] :
-             {std::tuple{6, 1, plan.claimed.width()}, std::tuple{8, 3, plan.claimed.height()}}) {
-            if (frame < 0 || littleEndian16(b + screen) != 0)
-                continue;
-            given[screen] = char(side & 0xFF);
-            given[screen + 1] = char(side >> 8);
-            given[frame + place] = given[frame + place + 1] = 0;
-        }
-    }
+    if (plan.kind == Kind::Gif)
+        return GifReader::read(bytes, plan.kept);
     QBuffer buffer;
-    buffer.setData(given);
+    buffer.setData(bytes);
     QImageReader reader(&buffer, qtFormat(plan.kind));
     QImage image = reader.read();
     if (image.isNull())
@@ -860,8 +769,9 @@ QImage decodeWithToolkit(const QByteArray &bytes, const Plan &plan)
 QImage decodeJpeg(const QByteArray &bytes, const Plan &plan)
 {
     RowShrinker shrinker(plan.decoded, plan.kept, false);
-    if (shrinker.isNull() ||
-        !JpegReader::readRows(bytes, plan.eighths, [&shrinker](const quint32 *row) { shrinker.add(row); }))
+    if (shrinker.isNull() || !JpegReader::readRows(
+                                 bytes, plan.eighths, [&shrinker](const quint32 *row) { shrinker.add(row); },
+                                 [&shrinker](quint32 pixel) { shrinker.fillRest(pixel); }))
         return QImage();
     return shrinker.take();
 }

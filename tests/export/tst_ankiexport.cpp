@@ -597,9 +597,9 @@ private slots:
         QVERIFY(files.contains("b" + bad.guid + ".png"));
     }
 
-    // Metafiles are judged by drawing them: one that draws is exported without a question; one
-    // that cannot be drawn is named before the run, which then leaves it out undrawn, however many
-    // sides show it.
+    // Metafiles are judged by drawing them: one that draws is exported without a question, as the
+    // picture drawn then; one that cannot be drawn is named before the run, which then leaves it
+    // out undrawn, however many sides show it.
     void metafilePictures()
     {
         const QString drawn =
@@ -623,15 +623,17 @@ private slots:
                      QStringLiteral("%1 (A), %1 (B), %2 (B)").arg(bad.number).arg(worse.number)),
                  qPrintable(messages().at(0)));
         QVERIFY(!messages().at(0).contains(QStringLiteral("%1 (").arg(good.number)));
-        // Each file drawn once to judge it, and the one that draws once more for the package.
-        QCOMPARE(MetafileReader::drawerRuns(), runs + 3);
+        // Each file drawn once, to judge it and for the package.
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 2);
         Package p(chosen);
-        QCOMPARE(png(p.file("bp" + good.guid + ".png")).size(), QSize(200, 100));
+        QCOMPARE(png(p.file("bp" + good.guid + ".png")).convertToFormat(QImage::Format_RGB32),
+                 MetafileReader::read(Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100)))
+                     .convertToFormat(QImage::Format_RGB32));
         QVERIFY(p.file("ap" + bad.guid + ".png").isEmpty());
         QVERIFY(p.file("bp" + bad.guid + ".png").isEmpty());
         QVERIFY(p.file("bp" + worse.guid + ".png").isEmpty());
         // The next export names the same pictures without drawing those found unreadable again:
-        // only the one that draws, to judge it and for the package.
+        // only the one that draws.
         const QStringList said = messages();
         const QString next = out.filePath(QStringLiteral("again.apkg"));
         Prompt::clear();
@@ -641,8 +643,56 @@ private slots:
         const int again = MetafileReader::drawerRuns();
         window()->CmdPrint_Click();
         QCOMPARE(messages(), said);
-        QCOMPARE(MetafileReader::drawerRuns(), again + 2);
+        QCOMPARE(MetafileReader::drawerRuns(), again + 1);
         QVERIFY(QFile::exists(next));
+    }
+
+    // A metafile is drawn once per export however many sides show it, whether the window judged
+    // the pictures before the run or the run did; every side carries the picture drawn.
+    void metafileDrawnOnce_data()
+    {
+        QTest::addColumn<bool>("judgedFirst");
+        QTest::newRow("judged, then run") << true;
+        QTest::newRow("run alone") << false;
+    }
+
+    void metafileDrawnOnce()
+    {
+        QFETCH(bool, judgedFirst);
+        const int set = appState().LibraryId();
+        const QString wide =
+            addSetPicture(QStringLiteral("wide.wmf"),
+                          Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100)));
+        const QByteArray emf = Metafiles::emf(QRect(0, 0, 60, 90), Metafiles::emfColours(60, 90));
+        const QString tall = addSetPicture(QStringLiteral("tall.emf"), emf);
+        const QList<Card> cards{addAnkiCard(QStringLiteral("one"), QStringLiteral("uno"), wide, wide),
+                                addAnkiCard(QString(), QStringLiteral("dos"), {}, wide),
+                                addAnkiCard(QStringLiteral("three"), QString(), tall, tall)};
+        PrintOptions o;
+        o.plainTexts = true;
+        QTemporaryDir folder;
+        AnkiExport run(AnkiExport::Options(),
+                       PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1, 3, set,
+                       folder.path());
+        const int runs = MetafileReader::drawerRuns();
+        if (judgedFirst)
+            QCOMPARE(run.unreadablePictures(), QStringList());
+        QCOMPARE(run.renderSides(), AnkiExport::Done);
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 2);
+        const QString package = folder.filePath(QStringLiteral("cards.apkg"));
+        QVERIFY(run.writeCollection(QStringLiteral("deck"), QDateTime::currentDateTime()));
+        QVERIFY(run.writePackage(package));
+        const Package p(package);
+        const QSize wideSize(200, 100);
+        const QSize tallSize(60, 90);
+        const QList<std::pair<QString, QSize>> own{{"ap" + cards[0].guid, wideSize},
+                                                   {"bp" + cards[0].guid, wideSize},
+                                                   {"bp" + cards[1].guid, wideSize},
+                                                   {"ap" + cards[2].guid, tallSize},
+                                                   {"b" + cards[2].guid, tallSize}};
+        for (const auto &[name, size] : own)
+            QCOMPARE(png(p.file(name + ".png")).size(), size);
+        QCOMPARE(png(p.file("ap" + cards[0].guid + ".png")), png(p.file("bp" + cards[1].guid + ".png")));
     }
 
     // A picture the run reads (a metafile drawn by its own program, for seconds) is waited for
@@ -679,13 +729,13 @@ private slots:
     }
 
     // A stop while metafiles are still being drawn waits for those drawings with the window
-    // painting: before the run, while its pictures are judged, and in the run, while the next
-    // pictures are read ahead.
+    // painting: before the run, while its pictures are judged, and in a run that judges them
+    // itself.
     void stopWhileDrawing_data()
     {
         QTest::addColumn<bool>("inTheRun");
         QTest::newRow("judging the pictures") << false;
-        QTest::newRow("reading ahead") << true;
+        QTest::newRow("in the run") << true;
     }
 
     void stopWhileDrawing()

@@ -4,9 +4,18 @@
 // for the picture tests and the picture benchmark.
 
 #include <QBuffer>
+#include <QFile>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
+#include <QList>
+#include <QHash>
+#include <QRect>
+#include <QRgb>
+#include <QTemporaryDir>
+
+#include <tiffio.h>
+#include <vector>
 
 namespace PictureBytes {
 
@@ -61,9 +70,9 @@ inline QByteArray withOrientation(QByteArray jpeg, int orientation, bool bigEndi
     return jpeg;
 }
 
-// A TIFF of 10,000 x 4,000 pixels of one bit, uncompressed or in fax code (2), whose one strip
-// starts at the given place and has the given bytes: 122 bytes in all.
-inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compression = 1)
+// The 122 bytes of a TIFF's header and directory: one strip of width by height pixels of the given
+// bits (grey, or a bilevel picture for 1) in the given compression, at offset, of bytes bytes.
+inline QByteArray tiffDirectory(QSize size, int bits, quint32 compression, quint32 offset, quint32 bytes)
 {
     QByteArray tiff("II*\0\x08\0\0\0", 8);
     const auto put = [&](quint32 v, int n) {
@@ -74,10 +83,133 @@ inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compressi
         put(quint32(tag), 2), put(quint32(type), 2), put(1, 4), put(value, 4);
     };
     put(9, 2);
-    entry(256, 4, 10000), entry(257, 4, 4000), entry(258, 3, 1), entry(259, 3, compression), entry(262, 3, 1);
-    entry(273, 4, offset), entry(277, 3, 1), entry(278, 4, 4000), entry(279, 4, bytes);
+    entry(256, 4, quint32(size.width())), entry(257, 4, quint32(size.height())), entry(258, 3, quint32(bits));
+    entry(259, 3, compression), entry(262, 3, 1), entry(273, 4, offset), entry(277, 3, 1);
+    entry(278, 4, quint32(size.height())), entry(279, 4, bytes);
     put(0, 4);
     return tiff;
+}
+
+// A TIFF of 10,000 x 4,000 pixels of one bit, uncompressed or in fax code (2), whose one strip
+// starts at the given place and has the given bytes: 122 bytes in all.
+inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compression = 1)
+{
+    return tiffDirectory(QSize(10000, 4000), 1, compression, offset, bytes);
+}
+
+// A GIF of one frame at the given place on a screen of the given size: its pixels are colour
+// indexes row by row (of the four colours given), coded in LZW as an encoder codes them. With
+// transparent, index 0 is transparent.
+inline QByteArray gif(QSize screen, QRect frame, const QByteArray &indexes, const QList<QRgb> &colours,
+                      bool transparent = false)
+{
+    QByteArray out("GIF89a");
+    const auto word = [&](int v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    word(screen.width());
+    word(screen.height());
+    out += QByteArray("\x81\x00\x00", 3); // four colours, the background the first
+    for (int i = 0; i < 4; ++i) {
+        const QRgb c = colours.value(i);
+        out += char(qRed(c));
+        out += char(qGreen(c));
+        out += char(qBlue(c));
+    }
+    if (transparent)
+        out += QByteArray("\x21\xF9\x04\x01\x00\x00\x00\x00", 8);
+    out += '\x2C';
+    word(frame.x());
+    word(frame.y());
+    word(frame.width());
+    word(frame.height());
+    out += QByteArray("\x00\x02", 2); // no table of its own; codes of 2 bits and more
+    // The codes, with the widths a reader takes them at: one bit more once its table, which grows
+    // a code behind the writer's, reaches the next power of two.
+    constexpr int clear = 4;
+    QByteArray data;
+    quint32 bits = 0;
+    int held = 0;
+    int width = 3;
+    int readerNext = clear + 2;
+    bool first = true;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << held;
+        for (held += width; held >= 8; held -= 8, bits >>= 8)
+            data += char(bits & 0xFF);
+        if (code == clear) {
+            width = 3;
+            readerNext = clear + 2;
+            first = true;
+            return;
+        }
+        if (!first && readerNext < 4096 && ++readerNext == (1 << width) && width < 12)
+            ++width;
+        first = false;
+    };
+    QHash<quint32, int> table;
+    int next = clear + 2;
+    put(clear);
+    int prefix = indexes.isEmpty() ? 0 : uchar(indexes.at(0));
+    for (qsizetype i = 1; i < indexes.size(); ++i) {
+        const int k = uchar(indexes.at(i));
+        const quint32 key = quint32(prefix) << 8 | quint32(k);
+        if (const auto found = table.constFind(key); found != table.constEnd()) {
+            prefix = *found;
+            continue;
+        }
+        put(prefix);
+        table.insert(key, next++);
+        if (next == 4096) {
+            put(clear);
+            table.clear();
+            next = clear + 2;
+        }
+        prefix = k;
+    }
+    put(prefix);
+    put(clear + 1);
+    if (held > 0)
+        data += char(bits & 0xFF);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        out += char(block.size());
+        out += block;
+    }
+    return out + QByteArray("\x00\x3B", 2);
+}
+
+// A TIFF of one strip claiming width by height pixels of the given bits, in the given
+// compression, whose strip holds the bytes given.
+inline QByteArray tiffClaiming(QSize size, int bits, quint32 compression, const QByteArray &strip)
+{
+    return tiffDirectory(size, bits, compression, 122, quint32(strip.size())) + strip;
+}
+
+// A white page of 10,000 by 4,000 pixels of one bit as libtiff writes it in fax code (group 4):
+// a few hundred bytes, every row the same as the one above.
+inline QByteArray blankFaxPage()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.tif"));
+    TIFF *tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    if (!tif)
+        return QByteArray();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(10000));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(4000));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(4000));
+    std::vector<uchar> row(1250, 0);
+    bool ok = true;
+    for (uint32_t y = 0; y < 4000; ++y)
+        ok = ok && TIFFWriteScanline(tif, row.data(), y, 0) >= 0;
+    TIFFClose(tif);
+    QFile f(path);
+    return ok && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace PictureBytes

@@ -1,4 +1,6 @@
+#include "platform/jpegreader.h"
 #include "platform/picture.h"
+#include "platform/rowshrinker.h"
 #include "support_picturebytes.h"
 
 #include <QBuffer>
@@ -7,6 +9,8 @@
 #include <QTest>
 
 #include <tiffio.h>
+
+#include <optional>
 
 namespace {
 using PictureBytes::claiming;
@@ -39,6 +43,12 @@ QByteArray gifOf(QSize screen, QRect frame)
 QByteArray gifClaiming(int width, int height)
 {
     return gifOf(QSize(width, height), QRect(0, 0, width, height));
+}
+
+// The four colours of the GIFs written here: blue (the background), red, green and white.
+QList<QRgb> gifColours()
+{
+    return {qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 255)};
 }
 
 // A BMP header of 24 bits a pixel claiming width by height pixels, with no pixels after it.
@@ -216,7 +226,9 @@ private Q_SLOTS:
         QTest::newRow("GIF claiming 48,896 by 16,448") << gifClaiming(48896, 16448) << QSize();
         QTest::newRow("GIF one pixel wider than the bound") << gifClaiming(16385, 1) << QSize();
         QTest::newRow("GIF of more pixels than the bound") << gifClaiming(8192, 8193) << QSize();
-        QTest::newRow("GIF as wide as the bound") << gifClaiming(16384, 2) << QSize(16384, 2);
+        QTest::newRow("GIF as wide as the bound") << PictureBytes::gif(QSize(16384, 2), QRect(0, 0, 16384, 2),
+                                                                       QByteArray(2 * 16384, 1), gifColours())
+                                                  << QSize(16384, 2);
         QTest::newRow("GIF cut inside its header") << gifClaiming(3, 2).left(11) << QSize();
         QTest::newRow("BMP one pixel taller than the bound") << bmpClaiming(1, 16385) << QSize();
         QTest::newRow("icon") << iconClaiming(1, 2) << QSize(1, 1);
@@ -259,11 +271,9 @@ private Q_SLOTS:
             << progressiveClaiming(2000, 1000, 54) << QSize(2000, 1000);
         QTest::newRow("progressive JPEG of 65 scans") << progressiveClaiming(2000, 1000, 55) << QSize();
         // Some programs write a logical screen of 0 by 0: the frame gives the size.
-        QTest::newRow("GIF of an empty screen") << [] {
-            QByteArray gif = gifClaiming(800, 600);
-            gif[6] = gif[7] = gif[8] = gif[9] = 0;
-            return gif;
-        }() << QSize(800, 600);
+        QTest::newRow("GIF of an empty screen")
+            << PictureBytes::gif(QSize(0, 0), QRect(0, 0, 800, 600), QByteArray(800 * 600, 1), gifColours())
+            << QSize(800, 600);
     }
 
     void sizeBound()
@@ -465,30 +475,65 @@ private Q_SLOTS:
     // The cost of a file is read from its header: what the export budgets before decoding. A
     // file whose picture cannot be decoded within the bounds costs nothing, for it is not decoded:
     // a TIFF whose strip has no bytes, or lies past the file's end, is no picture (one of 122 bytes
-    // once took 160 MB to find that out).
+    // once took 160 MB to find that out). Nor is a file whose data cannot fill what it claims, even
+    // at the most its compression packs into a byte: decoding it would take the time of the size
+    // it claims, not of its data (a GIF of 36 bytes claiming 1,102 by 15,215 took seconds and
+    // 168 MB, a TIFF of 143 bytes claiming 4,200 by 4,100 a second, that of 122 bytes in fax code
+    // half a second). A real picture its compression packs that well, of one colour, still shows.
     void fileCost_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QSize>("size"); // empty: no picture
-        QTest::newRow("JPEG of 12,000 by 9,000") << jpegClaiming(12000, 9000) << QSize(4729, 3547);
+        QTest::addColumn<QSize>("size");    // empty: no picture
+        QTest::addColumn<QColor>("colour"); // in the middle, where given
+        QTest::newRow("JPEG of 12,000 by 9,000")
+            << jpegClaiming(12000, 9000) << QSize(4729, 3547) << QColor();
         QTest::newRow("progressive JPEG of 4,000 by 3,000")
-            << progressiveClaiming(4000, 3000) << QSize(4000, 3000);
-        QTest::newRow("progressive JPEG of 16,384 by 16,384") << progressiveClaiming(16384, 16384) << QSize();
-        QTest::newRow("icon of 33 bits a pixel") << iconClaiming(1, 2, 33) << QSize();
-        QTest::newRow("TIFF whose strip has no bytes") << tiffWithStrip(8, 0) << QSize();
-        QTest::newRow("TIFF whose strip lies past its end") << tiffWithStrip(122, 1) << QSize();
-        QTest::newRow("TIFF whose strip runs past its end") << tiffWithStrip(100, 23) << QSize();
-        QTest::newRow("TIFF whose strip holds less than the picture") << tiffWithStrip(100, 22) << QSize();
+            << progressiveClaiming(4000, 3000) << QSize(4000, 3000) << QColor();
+        QTest::newRow("progressive JPEG of 16,384 by 16,384")
+            << progressiveClaiming(16384, 16384) << QSize() << QColor();
+        QTest::newRow("icon of 33 bits a pixel") << iconClaiming(1, 2, 33) << QSize() << QColor();
+        QTest::newRow("TIFF whose strip has no bytes") << tiffWithStrip(8, 0) << QSize() << QColor();
+        QTest::newRow("TIFF whose strip lies past its end") << tiffWithStrip(122, 1) << QSize() << QColor();
+        QTest::newRow("TIFF whose strip runs past its end") << tiffWithStrip(100, 23) << QSize() << QColor();
+        QTest::newRow("TIFF whose strip holds less than the picture")
+            << tiffWithStrip(100, 22) << QSize() << QColor();
+        // Fax code takes at least a bit a row.
         QTest::newRow("TIFF of 10,000 by 4,000 in 22 bytes of fax code")
-            << tiffWithStrip(100, 22, 2) << QSize(6476, 2590);
-        QTest::newRow("text") << QByteArray("no picture") << QSize();
-        QTest::newRow("no file") << QByteArray() << QSize();
+            << tiffWithStrip(100, 22, 2) << QSize() << QColor();
+        QTest::newRow("TIFF of a blank page of 10,000 by 4,000 in fax code")
+            << PictureBytes::blankFaxPage() << QSize(6476, 2590) << QColor(Qt::white);
+        QTest::newRow("GIF of one pixel's data claiming 1,102 by 15,215")
+            << gifClaiming(1102, 15215) << QSize() << QColor();
+        QTest::newRow("GIF of 2,000 by 1,000 of one colour")
+            << PictureBytes::gif(QSize(2000, 1000), QRect(0, 0, 2000, 1000), QByteArray(2000 * 1000, 2),
+                                 gifColours())
+            << QSize(2000, 1000) << QColor(Qt::green);
+        const auto deflated = [](const QByteArray &data) { return qCompress(data, 9).mid(4); };
+        QTest::newRow("TIFF of three rows' data claiming 4,200 by 4,100")
+            << PictureBytes::tiffClaiming(QSize(4200, 4100), 1, COMPRESSION_ADOBE_DEFLATE,
+                                          deflated(QByteArray(3 * 525, '\0')))
+            << QSize() << QColor();
+        QTest::newRow("TIFF of 4,200 by 4,100 of one colour")
+            << PictureBytes::tiffClaiming(QSize(4200, 4100), 1, COMPRESSION_ADOBE_DEFLATE,
+                                          deflated(QByteArray(4100 * 525, '\0')))
+            << QSize(4145, 4046) << QColor(Qt::black);
+        QTest::newRow("TIFF of a few bytes of LZW claiming 4,200 by 4,100")
+            << PictureBytes::tiffClaiming(QSize(4200, 4100), 8, COMPRESSION_LZW,
+                                          QByteArray("\x80\x00\x20", 3))
+            << QSize() << QColor();
+        QTest::newRow("TIFF of a few bytes of PackBits claiming 4,200 by 4,100")
+            << PictureBytes::tiffClaiming(QSize(4200, 4100), 8, COMPRESSION_PACKBITS,
+                                          QByteArray("\x81\x00", 2))
+            << QSize() << QColor();
+        QTest::newRow("text") << QByteArray("no picture") << QSize() << QColor();
+        QTest::newRow("no file") << QByteArray() << QSize() << QColor();
     }
 
     void fileCost()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, size);
+        QFETCH(QColor, colour);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("picture"));
         QVERIFY(bytes.isNull() || writeBytes(path, bytes));
@@ -500,7 +545,129 @@ private Q_SLOTS:
         }
         QVERIFY(PictureCost(path) >= qint64(size.width()) * size.height() * 4);
         QVERIFY(PictureCost(path) < 300 * 1024 * 1024);
-        QCOMPARE(LoadImageFile(path).size(), size);
+        const QImage picture = LoadImageFile(path);
+        QCOMPARE(picture.size(), size);
+        if (colour.isValid())
+            QCOMPARE(QColor(picture.pixel(size.width() / 2, size.height() / 2)), colour);
+    }
+
+    // A GIF's frame lies on its logical screen, which shows its background colour around it (none
+    // when the frame has a transparent colour), at the size kept: a screen of millions of pixels
+    // around a frame of one costs no more than the picture kept (the toolkit's reader took a
+    // screen that large for the frame, stretched to it, in 0.7 s and 270 MB).
+    void gifOnScreen_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("inFrame");
+        QTest::addColumn<QPoint>("onScreen");
+        QTest::addColumn<QColor>("screen");
+        const QColor blue(Qt::blue);
+        QTest::newRow("a frame inside the screen")
+            << PictureBytes::gif(QSize(8, 8), QRect(4, 4, 2, 2), QByteArray(4, 1), gifColours())
+            << QSize(8, 8) << QPoint(5, 5) << QPoint(3, 3) << blue;
+        QTest::newRow("a frame with a transparent colour")
+            << PictureBytes::gif(QSize(8, 8), QRect(4, 4, 2, 2), QByteArray(4, 1), gifColours(), true)
+            << QSize(8, 8) << QPoint(4, 4) << QPoint(0, 0) << QColor(0, 0, 0, 0);
+        QTest::newRow("a frame partly off the screen")
+            << PictureBytes::gif(QSize(4, 4), QRect(2, 2, 4, 4), QByteArray(16, 1), gifColours())
+            << QSize(4, 4) << QPoint(3, 3) << QPoint(1, 1) << blue;
+        QTest::newRow("a screen of 6,900 by 6,900 around one pixel")
+            << PictureBytes::gif(QSize(6900, 6900), QRect(0, 0, 1, 1), QByteArray(1, 1), gifColours())
+            << QSize(4096, 4096) << QPoint(0, 0) << QPoint(2000, 2000) << blue;
+    }
+
+    void gifOnScreen()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, inFrame);
+        QFETCH(QPoint, onScreen);
+        QFETCH(QColor, screen);
+        const QImage picture = PictureFromBytes(bytes);
+        QCOMPARE(picture.size(), size);
+        QCOMPARE(QColor(picture.pixel(inFrame)), QColor(Qt::red));
+        const QColor seen = picture.pixelColor(onScreen);
+        QCOMPARE(seen.alpha(), screen.alpha());
+        if (screen.alpha() > 0)
+            QCOMPARE(seen, screen);
+        QCOMPARE(PictureClaimOf(bytes).withinBounds, true);
+    }
+
+    // A JPEG read in one scan whose data ends early gives the rows its data makes, then stands for
+    // the rest at once with the grey libjpeg makes of no data: they are never decoded one by one
+    // (a file of 245 bytes claiming 24,000 by 5,296 pixels took 0.3 s, and seconds in the fuzzer).
+    void jpegDataEnds_data()
+    {
+        QTest::addColumn<int>("dataBytes"); // of its scan; 0 for all
+        QTest::newRow("whole") << 0;
+        QTest::newRow("ends after 20 bytes") << 20;
+    }
+
+    void jpegDataEnds()
+    {
+        QFETCH(int, dataBytes);
+        const QSize size(64, 512);
+        QByteArray jpeg = encoded(filled(size, QImage::Format_RGB32, Qt::red), "jpeg");
+        const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+        QVERIFY(scan > 0);
+        if (dataBytes > 0)
+            jpeg.truncate(scan + 2 + (uchar(jpeg.at(scan + 2)) << 8 | uchar(jpeg.at(scan + 3))) + dataBytes);
+        int rows = 0;
+        std::optional<quint32> rest;
+        QVERIFY(JpegReader::readRows(
+            jpeg, 8, [&rows](const quint32 *) { ++rows; }, [&rest](quint32 pixel) { rest = pixel; }));
+        if (dataBytes == 0) {
+            QCOMPARE(rows, size.height());
+            QVERIFY(!rest);
+            return;
+        }
+        QVERIFY2(rows < size.height() / 4, qPrintable(QString::number(rows)));
+        QVERIFY(rest);
+        QCOMPARE(*rest, qRgb(128, 128, 128));
+        const QImage picture = PictureFromBytes(jpeg);
+        QCOMPARE(picture.size(), size);
+        QCOMPARE(picture.pixel(10, size.height() - 1), qRgb(128, 128, 128));
+    }
+
+    // Rows of one colour are kept as the pixels of each row would be: whole kept rows filled at
+    // once, a kept row they share with other rows averaged with them.
+    void shrinkerRowsOfOneColour()
+    {
+        const QRgb a = qRgb(200, 100, 0);
+        const QRgb b = qRgb(0, 100, 200);
+        const auto row = [](std::initializer_list<QRgb> pixels) { return std::vector<quint32>(pixels); };
+        {
+            RowShrinker shrinker(QSize(4, 6), QSize(2, 3), false);
+            for (int k = 0; k < 2; ++k)
+                shrinker.add(row({a, a, a, a}).data());
+            shrinker.add(row({a, b, a, b}).data());
+            shrinker.fillRest(b);
+            const QImage kept = shrinker.take();
+            QCOMPARE(kept.pixel(0, 0), a);
+            QCOMPARE(kept.pixel(1, 1), qRgb(50, 100, 150));
+            QCOMPARE(kept.pixel(0, 2), b);
+        }
+        {
+            // Through the rows of one colour that add() finds, with alpha.
+            RowShrinker shrinker(QSize(2, 4), QSize(1, 2), false);
+            shrinker.add(row({qRgba(255, 0, 0, 255), qRgba(255, 0, 0, 255)}).data());
+            shrinker.add(row({qRgba(255, 0, 0, 255), qRgba(255, 0, 0, 255)}).data());
+            shrinker.add(row({qRgba(255, 0, 0, 255), qRgba(255, 0, 0, 255)}).data());
+            shrinker.addUniform(qRgba(0, 0, 255, 0), 5);
+            const QImage kept = shrinker.take();
+            QCOMPARE(kept.pixel(0, 0), qRgba(255, 0, 0, 255));
+            QCOMPARE(kept.pixel(0, 1), qRgba(255, 0, 0, 128));
+        }
+        {
+            RowShrinker same(QSize(3, 3), QSize(3, 3), false);
+            same.add(row({a, b, a}).data());
+            same.fillRest(b);
+            const QImage kept = same.take();
+            QCOMPARE(kept.pixel(1, 0), b);
+            QCOMPARE(kept.pixel(0, 1), b);
+            QCOMPARE(kept.pixel(2, 2), b);
+        }
     }
 };
 

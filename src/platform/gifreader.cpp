@@ -1,0 +1,135 @@
+#include "gifreader.h"
+
+#include "picture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+namespace {
+quint16 gifWord(const uchar *p)
+{
+    return quint16(p[0] | (p[1] << 8));
+}
+
+void putGifWord(QByteArray &bytes, qsizetype at, int value)
+{
+    bytes[at] = char(value & 0xFF);
+    bytes[at + 1] = char((value >> 8) & 0xFF);
+}
+
+// The bytes of a colour table whose size the flags give.
+qsizetype gifTableBytes(uchar flags)
+{
+    return flags & 0x80 ? 3 * (qsizetype(2) << (flags & 7)) : 0;
+}
+
+// The header, and where the first frame's image descriptor starts (its left, top, width and
+// height follow); -1 when the bytes end before it or hold something else.
+GifReader::Header parseGif(const QByteArray &bytes, qsizetype *descriptor)
+{
+    GifReader::Header header;
+    *descriptor = -1;
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 13)
+        return header;
+    const qsizetype globalTable = gifTableBytes(b[10]);
+    bool transparent = false;
+    qsizetype at = 13 + globalTable;
+    while (at < n && b[at] != 0x2C) {
+        if (b[at] != 0x21 || at + 2 > n) // neither an extension: no frame
+            return header;
+        // A graphic control extension before the frame tells whether it has a transparent colour.
+        if (b[at + 1] == 0xF9 && at + 6 < n && b[at + 2] >= 4)
+            transparent = b[at + 3] & 1;
+        at += 2; // the introducer and the label, then sub-blocks up to an empty one
+        while (at < n && b[at] != 0)
+            at += 1 + b[at];
+        ++at;
+    }
+    if (at + 9 > n)
+        return header;
+    *descriptor = at;
+    const QSize screen(gifWord(b + 6), gifWord(b + 8));
+    QRect frame(gifWord(b + at + 1), gifWord(b + at + 3), gifWord(b + at + 5), gifWord(b + at + 7));
+    if (frame.width() <= 0 || frame.height() <= 0 || frame.width() > MaxPictureSide ||
+        frame.height() > MaxPictureSide || qint64(frame.width()) * frame.height() > MaxPicturePixels)
+        return header;
+    if (screen.width() == 0)
+        frame.moveLeft(0);
+    if (screen.height() == 0)
+        frame.moveTop(0);
+    header.size = QSize(screen.width() ? screen.width() : frame.width(),
+                        screen.height() ? screen.height() : frame.height());
+    header.frame = frame;
+    // The data: the LZW code size, then sub-blocks up to an empty one.
+    qsizetype data = at + 10 + (at + 9 < n ? gifTableBytes(b[at + 9]) : 0) + 1;
+    while (data < n && b[data] != 0) {
+        header.dataBytes += qMin<qsizetype>(b[data], n - data - 1);
+        data += 1 + b[data];
+    }
+    // As the toolkit's reader fills the screen.
+    const int index = b[11];
+    if (transparent || (globalTable > 0 && index >= globalTable / 3))
+        header.background = qRgba(0, 0, 0, 0);
+    else if (globalTable > 0 && 13 + 3 * index + 2 < n)
+        header.background = qRgb(b[13 + 3 * index], b[14 + 3 * index], b[15 + 3 * index]);
+    return header;
+}
+} // namespace
+
+GifReader::Header GifReader::header(const QByteArray &bytes)
+{
+    qsizetype descriptor = -1;
+    return parseGif(bytes, &descriptor);
+}
+
+bool GifReader::dataCanFill(const Header &header)
+{
+    return qint64(header.frame.width()) * header.frame.height() <=
+           MostPixelsPerByte * header.dataBytes + 4097;
+}
+
+QImage GifReader::read(const QByteArray &bytes, QSize kept)
+{
+    qsizetype descriptor = -1;
+    const Header header = parseGif(bytes, &descriptor);
+    if (header.size.isEmpty() || kept.isEmpty() || !dataCanFill(header))
+        return QImage();
+    // The frame alone: a screen of its size, with it at the corner.
+    QByteArray given = bytes;
+    putGifWord(given, 6, header.frame.width());
+    putGifWord(given, 8, header.frame.height());
+    putGifWord(given, descriptor + 1, 0);
+    putGifWord(given, descriptor + 3, 0);
+    QBuffer buffer;
+    buffer.setData(given);
+    QImageReader reader(&buffer, "gif");
+    QImage frame = reader.read();
+    if (frame.isNull())
+        return frame;
+    const double sx = double(kept.width()) / header.size.width();
+    const double sy = double(kept.height()) / header.size.height();
+    const QRect placed(qRound(header.frame.x() * sx), qRound(header.frame.y() * sy),
+                       qMax(1, qRound(header.frame.width() * sx)),
+                       qMax(1, qRound(header.frame.height() * sy)));
+    if (frame.size() != placed.size())
+        frame = frame.scaled(placed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (placed == QRect(QPoint(0, 0), kept)) {
+        frame.convertTo(QImage::Format_ARGB32);
+        return frame;
+    }
+    QImage picture(kept, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return picture;
+    picture.fill(QColor::fromRgba(header.background));
+    {
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(placed.topLeft(), frame);
+    }
+    picture.convertTo(QImage::Format_ARGB32);
+    return picture;
+}
