@@ -460,7 +460,7 @@ void CardMediaCommands::pasteImage()
     // Within the bounds of a pasted picture, read before it is decoded; a metafile is stored as
     // the bitmap it draws, drawn aside.
     const PastedData::PastedPicture pasted = pastedPicture(QGuiApplication::clipboard()->mimeData());
-    if (pasted.status == PastedData::Abandoned || PastedData::refuseIfTooLarge(pasted))
+    if (PastedData::refuseIfNotTaken(pasted))
         return;
     CapturedPicture() = pasted.image;
     setImageFromPicture();
@@ -786,7 +786,7 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
             }
         }
         const PastedData::PastedPicture picture = pastedPicture(data); // a metafile as the bitmap it draws
-        if (picture.status == PastedData::Abandoned || PastedData::refuseIfTooLarge(picture))
+        if (PastedData::refuseIfNotTaken(picture))
             return;
         if (picture.status == PastedData::Picture) {
             CapturedPicture() = picture.image;

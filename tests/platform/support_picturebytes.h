@@ -61,9 +61,10 @@ inline QByteArray withOrientation(QByteArray jpeg, int orientation, bool bigEndi
     return jpeg;
 }
 
-// A TIFF of 10,000 x 4,000 pixels of one bit, uncompressed or in fax code (2), whose one strip
-// starts at the given place and has the given bytes: 122 bytes in all.
-inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compression = 1)
+// A TIFF of 10,000 x 4,000 pixels (or of the size given) of one bit, uncompressed or in fax code
+// (2), whose one strip starts at the given place and has the given bytes: 122 bytes in all.
+inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compression = 1, quint32 width = 10000,
+                                quint32 height = 4000)
 {
     QByteArray tiff("II*\0\x08\0\0\0", 8);
     const auto put = [&](quint32 v, int n) {
@@ -74,8 +75,8 @@ inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compressi
         put(quint32(tag), 2), put(quint32(type), 2), put(1, 4), put(value, 4);
     };
     put(9, 2);
-    entry(256, 4, 10000), entry(257, 4, 4000), entry(258, 3, 1), entry(259, 3, compression), entry(262, 3, 1);
-    entry(273, 4, offset), entry(277, 3, 1), entry(278, 4, 4000), entry(279, 4, bytes);
+    entry(256, 4, width), entry(257, 4, height), entry(258, 3, 1), entry(259, 3, compression), entry(262, 3, 1);
+    entry(273, 4, offset), entry(277, 3, 1), entry(278, 4, height), entry(279, 4, bytes);
     put(0, 4);
     return tiff;
 }
