@@ -53,12 +53,9 @@ struct Case
 };
 
 const Case Cases[] = {
-    {"add-trickle-40", {"trickle", 40}, "add"},
-    {"add-silent", {"silent", 40}, "add"},
-    {"copyadd-trickle-40", {"trickle", 40}, "copyadd"},
-    {"copyadd-silent", {"silent", 40}, "copyadd"},
-    {"sheet-trickle-20", {"trickle", 20}, "sheet"},
-    {"sheet-silent", {"silent", 20}, "sheet"},
+    {"add-trickle-40", {"trickle", 40}, "add"},         {"add-silent", {"silent", 40}, "add"},
+    {"copyadd-trickle-40", {"trickle", 40}, "copyadd"}, {"copyadd-silent", {"silent", 40}, "copyadd"},
+    {"sheet-trickle-20", {"trickle", 20}, "sheet"},     {"sheet-silent", {"silent", 20}, "sheet"},
 };
 
 struct Hold
@@ -212,9 +209,11 @@ int main(int argc, char **argv)
         return 1;
     newBenchSet();
     // The shipped English texts, as built beside the program.
-    const QString language = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/settings/languages");
+    const QString language =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/settings/languages");
     QDir().mkpath(dir.path() + QStringLiteral("/settings/languages"));
-    QFile::copy(language + QStringLiteral("/en.dat"), dir.path() + QStringLiteral("/settings/languages/en.dat"));
+    QFile::copy(language + QStringLiteral("/en.dat"),
+                dir.path() + QStringLiteral("/settings/languages/en.dat"));
     appState().setLanguageMember(QStringLiteral("en"));
     ApplyLanguage(nullptr, QString());
     Prompt::setAnswerer([](const Prompt::Question &) -> QVariant { return 1; });

@@ -143,7 +143,8 @@ QList<QByteArray> offeredTargets(const QByteArray &selection, bool *connected)
     if (const auto known = p.owners.constFind(selection); known == p.owners.cend() || *known != owner) {
         p.owners.insert(selection, owner);
         p.offered.remove(selection);
-        p.taken.removeIf([&selection](const auto &entry) { return entry.key().startsWith(selection + '\n'); });
+        p.taken.removeIf(
+            [&selection](const auto &entry) { return entry.key().startsWith(selection + '\n'); });
         p.deadline = QDeadlineTimer(PasteLimits::MaxReadSeconds * 1000);
     }
     if (failureOf(p, selection) != PastedData::Read)
@@ -175,7 +176,8 @@ PastedData::Bytes readForeign(const QByteArray &selection, const QStringList &fo
     PastedData::Bytes b;
     const QList<QByteArray> offered = offeredTargets(selection, connected);
     Paste &p = paste();
-    if (const PastedData::Status failure = failureOf(p, selection); !*connected || failure != PastedData::Read) {
+    if (const PastedData::Status failure = failureOf(p, selection);
+        !*connected || failure != PastedData::Read) {
         b.status = failure == PastedData::Read ? PastedData::Missing : failure;
         return b;
     }
@@ -438,7 +440,8 @@ bool PastedData::refuseIfNotTaken(const PastedPicture &picture)
         refuse({Refusal::PictureBytes, picture.size, PasteLimits::MaxPictureBytes, {}});
         return true;
     case TooManyPixels:
-        refuse({Refusal::PicturePixels, -1, picture.claim.maxPixels, picture.claim.size, picture.claim.maxSide});
+        refuse(
+            {Refusal::PicturePixels, -1, picture.claim.maxPixels, picture.claim.size, picture.claim.maxSide});
         return true;
     case TooCostly:
         refuse({Refusal::PictureMemory, picture.claim.cost, picture.claim.budget, {}});

@@ -39,8 +39,8 @@ QStringView pastedPart(QStringView html)
 
 bool isHtmlSpace(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n') ||
-           c == QLatin1Char('\f');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\n') || c == QLatin1Char('\f');
 }
 
 // The text as HTML lays it out: every run of white space one blank; comments and scripts, which
@@ -86,12 +86,13 @@ struct Named
 
 // The references that text copied from web pages holds; others stay as they are written.
 constexpr Named NamedReferences[] = {
-    {"amp", u'&'},       {"lt", u'<'},        {"gt", u'>'},        {"quot", u'"'},      {"apos", u'\''},
-    {"nbsp", u'\u00A0'}, {"zwnj", u'\u200C'}, {"zwj", u'\u200D'},  {"lrm", u'\u200E'},  {"rlm", u'\u200F'},
-    {"shy", u'\u00AD'},  {"copy", u'\u00A9'}, {"reg", u'\u00AE'},  {"deg", u'\u00B0'},  {"middot", u'\u00B7'},
-    {"times", u'\u00D7'}, {"laquo", u'\u00AB'}, {"raquo", u'\u00BB'}, {"ndash", u'\u2013'},
-    {"mdash", u'\u2014'}, {"lsquo", u'\u2018'}, {"rsquo", u'\u2019'}, {"ldquo", u'\u201C'},
-    {"rdquo", u'\u201D'}, {"bull", u'\u2022'},  {"hellip", u'\u2026'}, {"euro", u'\u20AC'},
+    {"amp", u'&'},        {"lt", u'<'},          {"gt", u'>'},          {"quot", u'"'},
+    {"apos", u'\''},      {"nbsp", u'\u00A0'},   {"zwnj", u'\u200C'},   {"zwj", u'\u200D'},
+    {"lrm", u'\u200E'},   {"rlm", u'\u200F'},    {"shy", u'\u00AD'},    {"copy", u'\u00A9'},
+    {"reg", u'\u00AE'},   {"deg", u'\u00B0'},    {"middot", u'\u00B7'}, {"times", u'\u00D7'},
+    {"laquo", u'\u00AB'}, {"raquo", u'\u00BB'},  {"ndash", u'\u2013'},  {"mdash", u'\u2014'},
+    {"lsquo", u'\u2018'}, {"rsquo", u'\u2019'},  {"ldquo", u'\u201C'},  {"rdquo", u'\u201D'},
+    {"bull", u'\u2022'},  {"hellip", u'\u2026'}, {"euro", u'\u20AC'},
 };
 
 // The character a reference's name (between "&" and ";") stands for; empty for none.
@@ -99,7 +100,8 @@ QString referenced(QStringView name)
 {
     if (name.startsWith(QLatin1Char('#'))) {
         bool ok = false;
-        const bool hex = name.size() > 1 && (name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X'));
+        const bool hex =
+            name.size() > 1 && (name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X'));
         const uint code = hex ? name.sliced(2).toUInt(&ok, 16) : name.sliced(1).toUInt(&ok, 10);
         if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return QString();

@@ -190,7 +190,8 @@ private:
             // Its going away (the program ended or closed its window) breaks the read off.
             XSelectInput(d, m_owner, StructureNotifyMask);
         }
-        XConvertSelection(d, atom, XInternAtom(d, target.constData(), False), m_property, m_window, CurrentTime);
+        XConvertSelection(d, atom, XInternAtom(d, target.constData(), False), m_property, m_window,
+                          CurrentTime);
         XFlush(d);
         XEvent event;
         const Wait w = waitFor(SelectionNotify, &event);

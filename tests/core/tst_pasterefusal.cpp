@@ -24,7 +24,9 @@ private Q_SLOTS:
         QTest::addColumn<Refusal>("refusal");
         QTest::addColumn<QStringList>("named"); // what the English text names
         const QList<std::tuple<const char *, Refusal, QStringList>> causes{
-            {"text", {Refusal::TextBytes, PasteLimits::MaxTextBytes + 1, PasteLimits::MaxTextBytes, {}}, {"4 MB"}},
+            {"text",
+             {Refusal::TextBytes, PasteLimits::MaxTextBytes + 1, PasteLimits::MaxTextBytes, {}},
+             {"4 MB"}},
             {"picture bytes",
              {Refusal::PictureBytes, PasteLimits::MaxPictureBytes + 1, PasteLimits::MaxPictureBytes, {}},
              {"64 MB"}},

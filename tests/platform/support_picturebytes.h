@@ -75,7 +75,8 @@ inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compressi
         put(quint32(tag), 2), put(quint32(type), 2), put(1, 4), put(value, 4);
     };
     put(9, 2);
-    entry(256, 4, width), entry(257, 4, height), entry(258, 3, 1), entry(259, 3, compression), entry(262, 3, 1);
+    entry(256, 4, width), entry(257, 4, height), entry(258, 3, 1), entry(259, 3, compression),
+        entry(262, 3, 1);
     entry(273, 4, offset), entry(277, 3, 1), entry(278, 4, height), entry(279, 4, bytes);
     put(0, 4);
     return tiff;

@@ -291,14 +291,15 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("budget"); // TooCostly
         QTest::newRow("PNG within the bounds")
             << pngClaiming(64, 64) << int(PictureClaim::Fits) << QSize(64, 64) << qint64(0) << 0 << qint64(0);
-        QTest::newRow("PNG of 20,000 by 20,000") << pngClaiming(20000, 20000) << int(PictureClaim::TooManyPixels)
-                                                 << QSize(20000, 20000) << MaxPicturePixels << MaxPictureSide
-                                                 << qint64(0);
-        QTest::newRow("JPEG of 60,000 by 5,000") << jpegClaiming(60000, 5000) << int(PictureClaim::TooManyPixels)
-                                             << QSize(60000, 5000) << MaxJpegPixels << MaxJpegSide << qint64(0);
+        QTest::newRow("PNG of 20,000 by 20,000")
+            << pngClaiming(20000, 20000) << int(PictureClaim::TooManyPixels) << QSize(20000, 20000)
+            << MaxPicturePixels << MaxPictureSide << qint64(0);
+        QTest::newRow("JPEG of 60,000 by 5,000")
+            << jpegClaiming(60000, 5000) << int(PictureClaim::TooManyPixels) << QSize(60000, 5000)
+            << MaxJpegPixels << MaxJpegSide << qint64(0);
         QTest::newRow("progressive JPEG of 12,000 by 9,000")
-            << progressiveClaiming(12000, 9000) << int(PictureClaim::TooCostly) << QSize(12000, 9000) << qint64(0)
-            << 0 << JpegReader::MaxCoefficientBytes;
+            << progressiveClaiming(12000, 9000) << int(PictureClaim::TooCostly) << QSize(12000, 9000)
+            << qint64(0) << 0 << JpegReader::MaxCoefficientBytes;
         QTest::newRow("BMP of 8,000 by 8,000, read whole")
             << bmpClaiming(8000, 8000) << int(PictureClaim::TooCostly) << QSize(8000, 8000) << qint64(0) << 0
             << MaxWholeDecodeBytes;
@@ -306,10 +307,11 @@ private Q_SLOTS:
             << PictureBytes::tiffWithStrip(8, 100, 2, 16000, 4000) << int(PictureClaim::TooCostly)
             << QSize(16000, 4000) << qint64(0) << 0 << MaxWholeDecodeBytes;
         QTest::newRow("TIFF of 16 by 16 whose strip lies past its end")
-            << PictureBytes::tiffWithStrip(4096, 32, 1, 16, 16) << int(PictureClaim::Unreadable) << QSize(16, 16)
-            << qint64(0) << 0 << qint64(0);
-        QTest::newRow("bytes of no picture") << QByteArray("no picture at all") << int(PictureClaim::NoPicture)
-                                             << QSize() << qint64(0) << 0 << qint64(0);
+            << PictureBytes::tiffWithStrip(4096, 32, 1, 16, 16) << int(PictureClaim::Unreadable)
+            << QSize(16, 16) << qint64(0) << 0 << qint64(0);
+        QTest::newRow("bytes of no picture")
+            << QByteArray("no picture at all") << int(PictureClaim::NoPicture) << QSize() << qint64(0) << 0
+            << qint64(0);
     }
 
     void claimSaysWhy()

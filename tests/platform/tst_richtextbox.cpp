@@ -525,8 +525,9 @@ void TestRichTextBox::pasteRefusedPastItsBound_data()
     QTest::addColumn<qint64>("bound");
     QTest::addColumn<QSize>("pixels");
     const qint64 text = PasteLimits::MaxTextBytes + 1;
-    QTest::newRow("plain text") << "text/plain" << QByteArray(text, 'a') << int(PastedData::Refusal::TextBytes)
-                                << text << PasteLimits::MaxTextBytes << QSize();
+    QTest::newRow("plain text") << "text/plain" << QByteArray(text, 'a')
+                                << int(PastedData::Refusal::TextBytes) << text << PasteLimits::MaxTextBytes
+                                << QSize();
     QTest::newRow("rich text") << "text/rtf"
                                << "{\\rtf1 " + QByteArray(text - 8, 'a') + "}"
                                << int(PastedData::Refusal::TextBytes) << text << PasteLimits::MaxTextBytes
@@ -551,8 +552,7 @@ void TestRichTextBox::pasteRefusedPastItsBound_data()
     red.fill(Qt::red);
     QTest::newRow("progressive JPEG past its memory")
         << "image/jpeg" << PictureBytes::progressiveClaiming(red, 12000, 9000)
-        << int(PastedData::Refusal::PictureMemory)
-        << qint64(0) << JpegReader::MaxCoefficientBytes << QSize();
+        << int(PastedData::Refusal::PictureMemory) << qint64(0) << JpegReader::MaxCoefficientBytes << QSize();
 }
 
 void TestRichTextBox::pasteRefusedPastItsBound()
