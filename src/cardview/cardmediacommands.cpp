@@ -619,10 +619,21 @@ void CardMediaCommands::paintIntoText()
 
 PastedData::PastedPicture CardMediaCommands::pastedPicture(const QMimeData *data)
 {
-    // Decoded aside: a metafile is drawn by the drawer, which the window does not wait for.
-    return PastedData::picture(data, [this](const QByteArray &bytes) {
-        return readAside([bytes] { return PictureFromBytes(bytes); });
-    });
+    // Read and decoded aside (another program's clipboard is waited for, a metafile is drawn by
+    // the drawer), with the window's events running: what comes belongs to the side only while
+    // it still shows the same card.
+    PastedData::PastedPicture pasted;
+    const bool stayed = whileSideStays([&]() -> std::optional<QImage> {
+                            pasted = PastedData::picture(data, [](const QByteArray &bytes) {
+                                return AsideWork::read([bytes] { return PictureFromBytes(bytes); });
+                            });
+                            return QImage();
+                        }).has_value();
+    if (!stayed) {
+        pasted = PastedData::PastedPicture();
+        pasted.status = PastedData::Abandoned;
+    }
+    return pasted;
 }
 
 std::optional<QImage> CardMediaCommands::readAside(const std::function<QImage()> &read)
