@@ -22,10 +22,11 @@ class QMimeData;
 // toolkit and measured before it is used.
 //
 // The reads of another program's clipboard made one after another, before the program's events
-// next run on their own, are one paste: they share one deadline (PasteLimits::MaxReadSeconds),
-// what the owner offers and what it handed over is asked for once, and once the owner failed
-// (no answer in time, Esc, a transfer broken off) the later reads fail at once. That failure is
-// said when the paste is over, once, through the refusal teller; a caller only stops.
+// next run on their own and while that program holds it, are one paste: they share one deadline
+// (PasteLimits::MaxReadSeconds), what the owner offers and what it handed over is asked for once,
+// and once the owner failed (no answer in time, Esc, a transfer broken off) the later reads fail
+// at once. That failure is said when the paste is over, once, through the refusal teller; a
+// caller only stops.
 class PastedData
 {
 public:

@@ -96,13 +96,15 @@ public:
         if (XGetWindowProperty(m_display, m_window, m_property, 0, MaxTargets, True, AnyPropertyType, &type,
                                &format, &items, &after, &value) == Success &&
             value && format == 32 && type != m_incremental) {
-            std::vector<char *> names(items);
-            auto *atoms = reinterpret_cast<Atom *>(value);
-            if (items > 0 && XGetAtomNames(m_display, atoms, int(items), names.data())) {
-                for (char *name : names) {
-                    r.targets << QByteArray(name);
-                    XFree(name);
-                }
+            // An atom that names nothing leaves its place empty; the others are named all the same.
+            std::vector<char *> names(items, nullptr);
+            if (items > 0)
+                XGetAtomNames(m_display, reinterpret_cast<Atom *>(value), int(items), names.data());
+            for (char *name : names) {
+                if (!name)
+                    continue;
+                r.targets << QByteArray(name);
+                XFree(name);
             }
         }
         if (value)
