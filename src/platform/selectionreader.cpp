@@ -131,48 +131,35 @@ public:
     }
 
 private:
-    enum class Wait { Got, TimedOut, Stopped, OwnerGone };
+    using Outcome = SelectionReader::Outcome;
 
     // Waits for an event of that type on the window (for PropertyNotify: a new value of the
-    // property), until the deadline, Esc, a stop, or the owner's going away.
-    Wait waitFor(int type, XEvent *event)
+    // property): Read when it came; NoAnswer at the deadline, Stopped on Esc or a stop, BrokenOff
+    // when the owner went away.
+    Outcome waitFor(int type, XEvent *event)
     {
         Display *d = m_display;
         for (;;) {
             while (XPending(d)) {
                 XNextEvent(d, event);
                 if (event->type == KeyPress && event->xkey.keycode == m_escape)
-                    return Wait::Stopped;
+                    return SelectionReader::Stopped;
                 if (event->type == DestroyNotify && event->xdestroywindow.window == m_owner)
-                    return Wait::OwnerGone;
+                    return SelectionReader::BrokenOff;
                 if (event->type != type || event->xany.window != m_window)
                     continue;
                 if (type == PropertyNotify &&
                     (event->xproperty.atom != m_property || event->xproperty.state != PropertyNewValue))
                     continue;
-                return Wait::Got;
+                return SelectionReader::Read;
             }
             if (m_stop)
-                return Wait::Stopped;
+                return SelectionReader::Stopped;
             const qint64 left = m_deadline.remainingTime();
             if (left == 0)
-                return Wait::TimedOut;
+                return SelectionReader::NoAnswer;
             pollfd p{ConnectionNumber(d), POLLIN, 0};
             ::poll(&p, 1, int(left < 0 ? SliceMs : qMin<qint64>(left, SliceMs)));
-        }
-    }
-
-    static SelectionReader::Outcome outcomeOf(Wait w)
-    {
-        switch (w) {
-        case Wait::TimedOut:
-            return SelectionReader::NoAnswer;
-        case Wait::Stopped:
-            return SelectionReader::Stopped;
-        case Wait::OwnerGone:
-            return SelectionReader::BrokenOff;
-        default:
-            return SelectionReader::Read;
         }
     }
 
@@ -196,9 +183,8 @@ private:
                           CurrentTime);
         XFlush(d);
         XEvent event;
-        const Wait w = waitFor(SelectionNotify, &event);
-        if (w != Wait::Got) {
-            r->outcome = outcomeOf(w);
+        if (const Outcome w = waitFor(SelectionNotify, &event); w != SelectionReader::Read) {
+            r->outcome = w;
             return false;
         }
         m_refused = event.xselection.property == 0;
@@ -245,9 +231,8 @@ private:
             QByteArray whole;
             XEvent event;
             for (;;) {
-                const Wait w = waitFor(PropertyNotify, &event);
-                if (w != Wait::Got) {
-                    r->outcome = outcomeOf(w);
+                if (const Outcome w = waitFor(PropertyNotify, &event); w != SelectionReader::Read) {
+                    r->outcome = w;
                     return;
                 }
                 QByteArray piece;
