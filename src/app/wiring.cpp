@@ -28,12 +28,14 @@
 #include "films/frmmovie.h"
 #include "films/frmsrt.h"
 #include "films/frmtranslate.h"
+#include "films/htmltortf.h"
 #include "library/grouphooks.h"
 #include "library/library.h"
 #include "library/libraryhooks.h"
 #include "library/userlogin.h"
 #include "platform/exportfolder.h"
 #include "platform/lockedfolder.h"
+#include "platform/pastedhtml.h"
 #include "platform/screenreader.h"
 #include "platform/shellapp.h"
 #include "print/frmprintsettings.h"
@@ -58,6 +60,8 @@
 void wireProgram()
 {
     InstallScreenReaderText();
+    // HTML pasted alone is formatted as the films' cues are.
+    PastedHtml::setFormatter(HtmlToRtf);
     CoreHooks &hooks = coreHooks();
     hooks.createView = [](const QString &className, QWidget *parent) -> QWidget * {
         if (className == QLatin1String(FrmMain::UserLoginClass))

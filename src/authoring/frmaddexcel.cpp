@@ -282,7 +282,7 @@ bool FrmAddExcel::AddExcel()
         ShowMsgBox(GetLangText("sheettoomanylines").arg(SheetReader::MaxLines), 0, QString());
     else if (read.status == SheetReader::TooManyCells)
         ShowMsgBox(GetLangText("sheettoomanycells").arg(read.line).arg(read.cells), 0, QString());
-    else if (read.rows.isEmpty())
+    else if (read.rows.isEmpty() && !clip.notHandedOver) // a failed hand-over is said by the reader
         ShowMsgBox(GetLangText("sheetnocells"), 0, QString());
     SheetRows = read.rows;
 

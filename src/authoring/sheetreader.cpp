@@ -271,6 +271,8 @@ SheetReader::Clipboard SheetReader::clipboard(const QMimeData *data)
             return false;
         if (read.status == PastedData::TooLarge)
             c.tooBig = true;
+        else if (PastedData::ownerFailed(read.status))
+            c.notHandedOver = true;
         else
             text = decode(read.bytes);
         return true;
@@ -290,7 +292,7 @@ SheetReader::Clipboard SheetReader::clipboard(const QMimeData *data)
     } else {
         c.text = plain;
     }
-    if (c.tooBig) {
+    if (c.tooBig || c.notHandedOver) {
         c.text.clear();
         c.plain.clear();
     }

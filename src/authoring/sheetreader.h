@@ -48,6 +48,8 @@ public:
         // Beside Calc's own target, its plain text of several cells: where each cell ends.
         QString plain;
         bool tooBig = false; // a target held more than MaxBytes
+        // The program that holds the clipboard failed to hand it over (said once the read is over).
+        bool notHandedOver = false;
     };
     // The clipboard's cells: Calc's own target when it is offered, else the plain text.
     static Clipboard clipboard(const QMimeData *data);

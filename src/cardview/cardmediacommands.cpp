@@ -320,10 +320,21 @@ bool CardMediaCommands::storeSideMedia(int kind, const QString &source, const QS
 
 PastedData::PastedPicture CardMediaCommands::pastedPicture(const QMimeData *data)
 {
-    // Decoded aside: a metafile is drawn by the drawer, which the window does not wait for.
-    return PastedData::picture(data, [this](const QByteArray &bytes) {
-        return readAside([bytes] { return PictureFromBytes(bytes); });
-    });
+    // Read and decoded aside (another program's clipboard is waited for, a metafile is drawn by
+    // the drawer), with the window's events running: what comes belongs to the side only while
+    // it still shows the same card.
+    PastedData::PastedPicture pasted;
+    const bool stayed = whileSideStays([&]() -> std::optional<QImage> {
+                            pasted = PastedData::picture(data, [](const QByteArray &bytes) {
+                                return AsideWork::read([bytes] { return PictureFromBytes(bytes); });
+                            });
+                            return QImage();
+                        }).has_value();
+    if (!stayed) {
+        pasted = PastedData::PastedPicture();
+        pasted.status = PastedData::Abandoned;
+    }
+    return pasted;
 }
 
 std::optional<QImage> CardMediaCommands::readAside(const std::function<QImage()> &read)
@@ -436,7 +447,7 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
             }
         }
         const PastedData::PastedPicture picture = pastedPicture(data); // a metafile as the bitmap it draws
-        if (picture.status == PastedData::Abandoned || PastedData::refuseIfTooLarge(picture))
+        if (PastedData::refuseIfNotTaken(picture))
             return;
         if (picture.status == PastedData::Picture) {
             CapturedPicture() = picture.image;

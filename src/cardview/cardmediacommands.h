@@ -166,7 +166,8 @@ private:
     // metafile is drawn by a program of its own, which may take seconds. Nothing when the view
     // went, or came to another card, meanwhile.
     std::optional<QImage> readAside(const std::function<QImage()> &read);
-    // What data offers as a picture, within the bounds of a pasted one, decoded by readAside.
+    // What data offers as a picture, within the bounds of a pasted one, read and decoded aside;
+    // abandoned when the side came to another card meanwhile.
     PastedData::PastedPicture pastedPicture(const QMimeData *data);
     // The picture a wait for it gave, while the window went on painting; nothing when the view
     // went, or came to another card, meanwhile.

@@ -51,7 +51,7 @@ void CardMediaCommands::pasteImage()
     // Within the bounds of a pasted picture, read before it is decoded; a metafile is stored as
     // the bitmap it draws, drawn aside.
     const PastedData::PastedPicture pasted = pastedPicture(QGuiApplication::clipboard()->mimeData());
-    if (pasted.status == PastedData::Abandoned || PastedData::refuseIfTooLarge(pasted))
+    if (PastedData::refuseIfNotTaken(pasted))
         return;
     CapturedPicture() = pasted.image;
     setImageFromPicture();

@@ -16,6 +16,7 @@ QString megabytes(qint64 bytes)
 
 QString PasteRefusalText(const PastedData::Refusal &refusal)
 {
+    const QLocale english(QLocale::English);
     switch (refusal.kind) {
     case PastedData::Refusal::TextBytes:
         return GetLangText("pastetexttoobig").arg(megabytes(refusal.bound));
@@ -25,7 +26,18 @@ QString PasteRefusalText(const PastedData::Refusal &refusal)
         return GetLangText("pastepicturepixels")
             .arg(refusal.pixels.width())
             .arg(refusal.pixels.height())
-            .arg(QLocale(QLocale::English).toString(refusal.bound));
+            .arg(english.toString(refusal.bound))
+            .arg(english.toString(refusal.side));
+    case PastedData::Refusal::PictureUnreadable:
+        return GetLangText("pastepictureunreadable");
+    case PastedData::Refusal::PictureMemory:
+        return GetLangText("pastepicturememory").arg(megabytes(refusal.size), megabytes(refusal.bound));
+    case PastedData::Refusal::NoAnswer:
+        return GetLangText("pastenoanswer").arg(refusal.bound);
+    case PastedData::Refusal::Stopped:
+        return GetLangText("pastestopped");
+    case PastedData::Refusal::BrokenOff:
+        return GetLangText("pastebrokenoff");
     }
     return QString();
 }

@@ -1,25 +1,20 @@
 #include "pasteddata.h"
 
 #include "pastelimits.h"
-#include "picture.h"
+#include "selectionreader.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
-
-#include <climits>
-#include <poll.h>
-
-// Xlib's macros (None, Bool, Status, ...) clash with Qt's names: included last.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace {
 
-// How long the clipboard's owner may take to answer one request, as the toolkit allows it.
-constexpr int OwnerAnswerMs = 5000;
+// How often a paste whose read still runs looks again whether it is over.
+constexpr int PasteEndLookMs = 50;
 
 std::function<void(const PastedData::Refusal &)> &teller()
 {
@@ -28,152 +23,19 @@ std::function<void(const PastedData::Refusal &)> &teller()
 }
 
 // The X selection that data stands for when it is another program's clipboard (or primary
-// selection) on X11; null for the program's own data and for anything else.
-const char *foreignSelection(const QMimeData *data)
+// selection) on X11; empty for the program's own data and for anything else.
+QByteArray foreignSelection(const QMimeData *data)
 {
     if (!data || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
+        return QByteArray();
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
-        return nullptr;
+        return QByteArray();
     if (data == clipboard->mimeData(QClipboard::Clipboard))
-        return clipboard->ownsClipboard() ? nullptr : "CLIPBOARD";
+        return clipboard->ownsClipboard() ? QByteArray() : QByteArrayLiteral("CLIPBOARD");
     if (clipboard->supportsSelection() && data == clipboard->mimeData(QClipboard::Selection))
-        return clipboard->ownsSelection() ? nullptr : "PRIMARY";
-    return nullptr;
-}
-
-// Xlib reports errors through the process-wide handler, swapped in only around a transfer: a
-// window the owner lost on the way is no reason to end the program.
-int ignoreError(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
-// Waits for an event of that type on window (for PropertyNotify: a new value of property).
-bool waitFor(Display *d, Window window, int type, Atom property, XEvent *event)
-{
-    const QDeadlineTimer deadline(OwnerAnswerMs);
-    for (;;) {
-        while (XPending(d)) {
-            XNextEvent(d, event);
-            if (event->type != type || event->xany.window != window)
-                continue;
-            if (type == PropertyNotify &&
-                (event->xproperty.atom != property || event->xproperty.state != PropertyNewValue))
-                continue;
-            return true;
-        }
-        const qint64 left = deadline.remainingTime();
-        if (left == 0)
-            return false;
-        pollfd p{ConnectionNumber(d), POLLIN, 0};
-        ::poll(&p, 1, int(qMin<qint64>(left, 1000)));
-    }
-}
-
-struct SelectionRead
-{
-    enum Outcome { NoConnection, Failed, Refused, Read, TooLarge } outcome = NoConnection;
-    QByteArray bytes;
-    qint64 size = -1;
-};
-
-// A selection's data in target, taken through a connection of its own within maxBytes. The size
-// comes first: the length of the property the owner filled, or the size an owner announces for a
-// transfer in pieces (INCR); past the bound nothing more is taken, and a transfer in pieces
-// that outgrows its announcement stops at the bound. Refused: the owner does not give target.
-// Failed: no answer in time, a transfer broken off, or data of another kind than bytes.
-// NoConnection: the owner was not asked; the toolkit's connection may.
-SelectionRead readSelection(const char *selection, const QByteArray &target, qint64 maxBytes)
-{
-    SelectionRead r;
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return r;
-    r.outcome = SelectionRead::Failed;
-    const XErrorHandler previous = XSetErrorHandler(ignoreError);
-    const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-    XSelectInput(d, window, PropertyChangeMask);
-    const Atom property = XInternAtom(d, "QUENDAL_PASTE", False);
-    const Atom incremental = XInternAtom(d, "INCR", False);
-    XConvertSelection(d, XInternAtom(d, selection, False), XInternAtom(d, target.constData(), False),
-                      property, window, CurrentTime);
-    XFlush(d);
-
-    // Up to `longs` 32-bit units of the property, deleting it when all is read (which asks the
-    // owner of a transfer in pieces for the next one).
-    const auto get = [&](long longs, bool remove, Atom *type, int *format, QByteArray *bytes,
-                         unsigned long *after) {
-        unsigned long items = 0;
-        unsigned char *value = nullptr;
-        const bool ok = XGetWindowProperty(d, window, property, 0, longs, remove ? True : False,
-                                           AnyPropertyType, type, format, &items, after, &value) == Success;
-        if (ok && value && *format == 8)
-            *bytes = QByteArray(reinterpret_cast<const char *>(value), qsizetype(items));
-        else if (ok && value && *format == 32 && items >= 1)
-            *bytes = QByteArray::number(qint64(*reinterpret_cast<const long *>(value)));
-        if (value)
-            XFree(value);
-        return ok;
-    };
-
-    XEvent event;
-    Atom type = 0;
-    int format = 0;
-    unsigned long after = 0;
-    QByteArray head;
-    if (!waitFor(d, window, SelectionNotify, 0, &event)) {
-        // no answer
-    } else if (event.xselection.property == None) {
-        r.outcome = SelectionRead::Refused;
-    } else if (get(1, false, &type, &format, &head, &after) && type == incremental) {
-        const qint64 announced = head.toLongLong();
-        if (announced > maxBytes) {
-            r.outcome = SelectionRead::TooLarge;
-            r.size = announced;
-        } else {
-            XDeleteProperty(d, window, property); // asks for the first piece
-            XFlush(d);
-            QByteArray whole;
-            for (;;) {
-                if (!waitFor(d, window, PropertyNotify, property, &event))
-                    break;
-                QByteArray piece;
-                const long room = long(qMin<qint64>((maxBytes - whole.size()) / 4 + 1, LONG_MAX / 4));
-                if (!get(room, true, &type, &format, &piece, &after) || format != 8)
-                    break;
-                if (piece.isEmpty() && after == 0) {
-                    r.outcome = SelectionRead::Read;
-                    r.bytes = whole;
-                    r.size = whole.size();
-                    break;
-                }
-                whole += piece;
-                if (whole.size() > maxBytes || after > 0) {
-                    r.outcome = SelectionRead::TooLarge;
-                    r.size = whole.size() + qint64(after);
-                    break;
-                }
-            }
-        }
-    } else if (format == 8) {
-        const qint64 size = head.size() + qint64(after);
-        if (size > maxBytes) {
-            r.outcome = SelectionRead::TooLarge;
-            r.size = size;
-            XDeleteProperty(d, window, property);
-        } else if (get(long(size / 4 + 1), true, &type, &format, &r.bytes, &after) && after == 0) {
-            r.outcome = SelectionRead::Read;
-            r.size = r.bytes.size();
-        }
-    }
-    // An owner still sending pieces meets a window that is gone and stops.
-    XDestroyWindow(d, window);
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(d);
-    return r;
+        return clipboard->ownsSelection() ? QByteArray() : QByteArrayLiteral("PRIMARY");
+    return QByteArray();
 }
 
 // The X targets that give a format: plain text also as UTF8_STRING, before a "text/plain" that
@@ -187,45 +49,217 @@ QList<QByteArray> targetsOf(const QString &format)
     return {format.toLatin1()};
 }
 
+// The reads of another program's clipboard that make one paste (see the class's comment).
+struct Paste
+{
+    bool open = false;
+    int reading = 0; // reads waiting for the owner now
+    QDeadlineTimer deadline;
+    PastedData::Status failure = PastedData::Read; // Read: none
+    unsigned long failedOwner = 0;
+    // By selection: its owner when this paste first asked it, what it offers, and what it handed
+    // over (by selection and target).
+    QHash<QByteArray, unsigned long> owners;
+    QHash<QByteArray, QList<QByteArray>> offered;
+    QHash<QByteArray, QByteArray> taken;
+};
+
+Paste &paste()
+{
+    static Paste p;
+    return p;
+}
+
+void endPaste()
+{
+    Paste &p = paste();
+    if (p.reading > 0) {
+        QTimer::singleShot(PasteEndLookMs, QCoreApplication::instance(), endPaste);
+        return;
+    }
+    const PastedData::Status failure = p.failure;
+    p = Paste(); // a paste made while the failure is said is one of its own
+    switch (failure) {
+    case PastedData::NoAnswer:
+        PastedData::refuse({PastedData::Refusal::NoAnswer, -1, PasteLimits::MaxReadSeconds, {}});
+        break;
+    case PastedData::Stopped:
+        PastedData::refuse({PastedData::Refusal::Stopped, -1, 0, {}});
+        break;
+    case PastedData::BrokenOff:
+        PastedData::refuse({PastedData::Refusal::BrokenOff, -1, 0, {}});
+        break;
+    default:
+        break;
+    }
+}
+
+// The paste that a read of another program's clipboard belongs to, begun when none is open; it
+// ends once the program's events run on their own.
+Paste &currentPaste()
+{
+    Paste &p = paste();
+    if (!p.open) {
+        p.open = true;
+        p.deadline = QDeadlineTimer(PasteLimits::MaxReadSeconds * 1000);
+        QTimer::singleShot(0, QCoreApplication::instance(), endPaste);
+    }
+    return p;
+}
+
+PastedData::Status statusOf(SelectionReader::Outcome outcome)
+{
+    switch (outcome) {
+    case SelectionReader::Read:
+        return PastedData::Read;
+    case SelectionReader::TooLarge:
+        return PastedData::TooLarge;
+    case SelectionReader::NoAnswer:
+        return PastedData::NoAnswer;
+    case SelectionReader::Stopped:
+        return PastedData::Stopped;
+    case SelectionReader::BrokenOff:
+        return PastedData::BrokenOff;
+    default:
+        return PastedData::Missing;
+    }
+}
+
+// The failure of the owner of selection in this paste; Read for none.
+PastedData::Status failureOf(const Paste &p, const QByteArray &selection)
+{
+    return p.failedOwner == p.owners.value(selection) ? p.failure : PastedData::Read;
+}
+
+// What the owner of selection offers, asked once a paste; nothing when the owner failed (the
+// paste's failure then says why) or no connection could be made (*connected false).
+QList<QByteArray> offeredTargets(const QByteArray &selection, bool *connected)
+{
+    Paste &p = currentPaste();
+    *connected = true;
+    // Another program took the clipboard since: what the one before offered and handed over is
+    // nothing of its own, and it has a whole time of its own.
+    const unsigned long owner = SelectionReader::owner(selection);
+    if (const auto known = p.owners.constFind(selection); known == p.owners.cend() || *known != owner) {
+        p.owners.insert(selection, owner);
+        p.offered.remove(selection);
+        p.taken.removeIf(
+            [&selection](const auto &entry) { return entry.key().startsWith(selection + '\n'); });
+        p.deadline = QDeadlineTimer(PasteLimits::MaxReadSeconds * 1000);
+    }
+    if (failureOf(p, selection) != PastedData::Read)
+        return {};
+    if (const auto known = p.offered.constFind(selection); known != p.offered.cend())
+        return *known;
+    ++p.reading;
+    const SelectionReader::Result r = SelectionReader::targets(selection, p.deadline);
+    --p.reading;
+    if (r.outcome == SelectionReader::NoConnection) {
+        *connected = false;
+        return {};
+    }
+    const PastedData::Status status = statusOf(r.outcome);
+    if (PastedData::ownerFailed(status)) {
+        p.failure = status;
+        p.failedOwner = owner;
+        return {};
+    }
+    p.offered.insert(selection, r.targets);
+    return r.targets;
+}
+
+// The first of formats that another program's selection offers, read within maxBytes; *connected
+// false when no connection could be made.
+PastedData::Bytes readForeign(const QByteArray &selection, const QStringList &formats, qint64 maxBytes,
+                              bool *connected)
+{
+    PastedData::Bytes b;
+    const QList<QByteArray> offered = offeredTargets(selection, connected);
+    Paste &p = paste();
+    if (const PastedData::Status failure = failureOf(p, selection);
+        !*connected || failure != PastedData::Read) {
+        b.status = failure == PastedData::Read ? PastedData::Missing : failure;
+        return b;
+    }
+    for (const QString &format : formats) {
+        QList<QByteArray> wanted;
+        for (const QByteArray &target : targetsOf(format)) {
+            if (offered.contains(target) && !wanted.contains(target))
+                wanted << target;
+        }
+        if (wanted.isEmpty())
+            continue;
+        b.format = format;
+        // What this paste took already of the first target is taken again from memory.
+        const auto known = p.taken.constFind(selection + '\n' + wanted.first());
+        SelectionReader::Result r;
+        if (known != p.taken.cend()) {
+            r.outcome = SelectionReader::Read;
+            r.bytes = *known;
+            r.size = known->size();
+        } else {
+            ++p.reading;
+            r = SelectionReader::read(selection, wanted, maxBytes, p.deadline);
+            --p.reading;
+        }
+        if (r.outcome == SelectionReader::NoConnection) {
+            *connected = false;
+            return PastedData::Bytes();
+        }
+        if (r.outcome == SelectionReader::Missing)
+            continue; // the owner refused every target of the format
+        b.status = statusOf(r.outcome);
+        if (PastedData::ownerFailed(b.status)) {
+            p.failure = b.status;
+            p.failedOwner = p.owners.value(selection);
+            return b;
+        }
+        b.size = r.size;
+        if (b.status == PastedData::Read) {
+            p.taken.insert(selection + '\n' + r.target, r.bytes);
+            if (r.size > maxBytes) {
+                b.status = PastedData::TooLarge;
+                return b;
+            }
+            b.bytes = r.bytes;
+        }
+        return b;
+    }
+    return PastedData::Bytes();
+}
+
+// The formats data offers: another program's targets without asking the toolkit, which would wait
+// for them on the window's thread.
+QStringList formatsOffered(const QMimeData *data, const QByteArray &selection)
+{
+    if (selection.isEmpty())
+        return data->formats();
+    bool connected = true;
+    QStringList formats;
+    for (const QByteArray &target : offeredTargets(selection, &connected))
+        formats << QString::fromLatin1(target);
+    return connected ? formats : data->formats();
+}
+
 } // namespace
 
 PastedData::Bytes PastedData::read(const QMimeData *data, const QStringList &formats, qint64 maxBytes)
 {
-    Bytes b;
     if (!data)
-        return b;
-    const char *selection = foreignSelection(data);
+        return Bytes();
+    const QByteArray selection = foreignSelection(data);
+    if (!selection.isEmpty()) {
+        bool connected = true;
+        const Bytes b = readForeign(selection, formats, maxBytes, &connected);
+        if (connected)
+            return b;
+    }
     for (const QString &format : formats) {
         if (!data->hasFormat(format))
             continue;
-        b.format = format;
-        if (selection) {
-            bool failed = false;
-            for (const QByteArray &target : targetsOf(format)) {
-                const SelectionRead r = readSelection(selection, target, maxBytes);
-                if (r.outcome == SelectionRead::Read) {
-                    b.status = Read;
-                    b.bytes = r.bytes;
-                    b.size = r.size;
-                    return b;
-                }
-                if (r.outcome == SelectionRead::TooLarge) {
-                    b.status = TooLarge;
-                    b.size = r.size;
-                    return b;
-                }
-                // The toolkit would ask the owner again and take whatever came, however large.
-                if (r.outcome == SelectionRead::Failed)
-                    return Bytes();
-                if (r.outcome == SelectionRead::NoConnection) {
-                    failed = true;
-                    break;
-                }
-            }
-            if (!failed)
-                continue; // offered in a form this reader does not ask for
-        }
         // In memory already, or read whole by the toolkit where nothing could tell its size first.
+        Bytes b;
+        b.format = format;
         const QByteArray bytes = data->data(format);
         b.size = bytes.size();
         if (b.size > maxBytes) {
@@ -241,22 +275,20 @@ PastedData::Bytes PastedData::read(const QMimeData *data, const QStringList &for
 
 PastedData::Text PastedData::text(const QMimeData *data, qint64 maxBytes)
 {
-    Text t;
-    Bytes b =
-        read(data, {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")}, maxBytes);
-    if (b.status == Missing && data && data->hasUrls()) {
-        // Addresses alone (a file dropped) stand for their text, one a line.
-        b = read(data, {QStringLiteral("text/uri-list")}, maxBytes);
-        if (b.status == Read) {
-            QStringList lines;
-            for (const QByteArray &line : b.bytes.split('\n')) {
-                const QByteArray l = line.trimmed();
-                if (!l.isEmpty() && !l.startsWith('#'))
-                    lines << QUrl::fromEncoded(l).toDisplayString(QUrl::PreferLocalFile);
-            }
-            b.bytes = lines.join(QLatin1Char('\n')).toUtf8();
+    // Addresses alone (a file dropped) stand for their text, one a line.
+    const QString uriList = QStringLiteral("text/uri-list");
+    Bytes b = read(data, {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain"), uriList},
+                   maxBytes);
+    if (b.status == Read && b.format == uriList) {
+        QStringList lines;
+        for (const QByteArray &line : b.bytes.split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (!l.isEmpty() && !l.startsWith('#'))
+                lines << QUrl::fromEncoded(l).toDisplayString(QUrl::PreferLocalFile);
         }
+        b.bytes = lines.join(QLatin1Char('\n')).toUtf8();
     }
+    Text t;
     t.status = b.status;
     t.size = b.size;
     if (b.status == Read)
@@ -282,7 +314,10 @@ PastedData::PastedPicture heldPicture(const QMimeData *data, bool foreign)
     QImage image = qvariant_cast<QImage>(data->imageData());
     if (qint64(image.width()) * image.height() > MaxPicturePixels) {
         p.status = PastedData::TooManyPixels;
-        p.pixels = image.size();
+        p.claim.verdict = PictureClaim::TooManyPixels;
+        p.claim.size = image.size();
+        p.claim.maxPixels = MaxPicturePixels;
+        p.claim.maxSide = MaxPictureSide;
         return p;
     }
     if (const QSize kept = PictureShownSize(image.size()); kept != image.size())
@@ -293,6 +328,29 @@ PastedData::PastedPicture heldPicture(const QMimeData *data, bool foreign)
     }
     return p;
 }
+
+// What is said of a picture whose header the decoder refuses, unless the program holds the
+// picture itself.
+PastedData::PastedPicture refusedPicture(const PictureClaim &claim, qint64 size,
+                                         const PastedData::PastedPicture &held)
+{
+    if (held.status == PastedData::Picture)
+        return held;
+    PastedData::PastedPicture p;
+    p.size = size;
+    p.claim = claim;
+    switch (claim.verdict) {
+    case PictureClaim::TooManyPixels:
+        p.status = PastedData::TooManyPixels;
+        break;
+    case PictureClaim::TooCostly:
+        p.status = PastedData::TooCostly;
+        break;
+    default:
+        p.status = PastedData::Unreadable;
+    }
+    return p;
+}
 } // namespace
 
 PastedData::PastedPicture PastedData::picture(const QMimeData *data, const Decoder &decode)
@@ -300,10 +358,12 @@ PastedData::PastedPicture PastedData::picture(const QMimeData *data, const Decod
     PastedPicture p;
     if (!data)
         return p;
+    const QByteArray selection = foreignSelection(data);
+    const bool foreign = !selection.isEmpty();
     // Encoded bytes first, PNG before the others: their header tells the size before anything is
     // decoded.
     QStringList formats{QStringLiteral("image/png")};
-    const QStringList offered = data->formats();
+    const QStringList offered = formatsOffered(data, selection);
     for (const QString &f : offered) {
         if (f.startsWith(QLatin1String("image/")) && !formats.contains(f))
             formats << f;
@@ -315,8 +375,11 @@ PastedData::PastedPicture PastedData::picture(const QMimeData *data, const Decod
                 formats << f;
         }
     }
-    const bool foreign = foreignSelection(data);
     const Bytes b = read(data, formats, PasteLimits::MaxPictureBytes);
+    if (ownerFailed(b.status)) {
+        p.status = NotHandedOver;
+        return p;
+    }
     if (b.status == TooLarge) {
         p.status = PictureTooLarge;
         p.size = b.size;
@@ -326,28 +389,31 @@ PastedData::PastedPicture PastedData::picture(const QMimeData *data, const Decod
         return heldPicture(data, foreign);
     p.size = b.size;
     const PictureClaim claim = PictureClaimOf(b.bytes);
-    if (!claim.size.isEmpty() && !claim.withinBounds) {
-        p.status = TooManyPixels;
-        p.pixels = claim.size;
-        return p;
-    }
-    if (!decode) {
-        p.image = PictureFromBytes(b.bytes);
-        if (p.image.isNull())
-            return heldPicture(data, foreign);
-        p.status = Picture;
-        return p;
-    }
-    // Taken before the decoder lets events run, which may change or free data.
+    p.claim = claim;
+    // Taken before a decoder lets events run, which may change or free data.
     const PastedPicture held = heldPicture(data, foreign);
-    const std::optional<QImage> image = decode(b.bytes);
-    if (!image) {
-        PastedPicture gone;
-        gone.status = Abandoned;
-        return gone;
+    if (claim.verdict != PictureClaim::Fits && claim.verdict != PictureClaim::NoPicture)
+        return refusedPicture(claim, b.size, held);
+    std::optional<QImage> image;
+    if (decode) {
+        image = decode(b.bytes);
+        if (!image) {
+            PastedPicture gone;
+            gone.status = Abandoned;
+            return gone;
+        }
+    } else {
+        image = PictureFromBytes(b.bytes);
     }
-    if (image->isNull())
-        return held;
+    if (image->isNull()) {
+        // Bytes of no format read (nor a metafile) are no picture; a picture whose data breaks
+        // off after its header cannot be read.
+        if (claim.verdict == PictureClaim::NoPicture || held.status == Picture)
+            return held;
+        PictureClaim broken = claim;
+        broken.verdict = PictureClaim::Unreadable;
+        return refusedPicture(broken, b.size, held);
+    }
     p.image = *image;
     p.status = Picture;
     return p;
@@ -367,15 +433,28 @@ bool PastedData::refuseIfTooLarge(const Text &text, qint64 maxBytes)
     return true;
 }
 
-bool PastedData::refuseIfTooLarge(const PastedPicture &picture)
+bool PastedData::refuseIfNotTaken(const PastedPicture &picture)
 {
-    if (picture.status == PictureTooLarge)
+    switch (picture.status) {
+    case PictureTooLarge:
         refuse({Refusal::PictureBytes, picture.size, PasteLimits::MaxPictureBytes, {}});
-    else if (picture.status == TooManyPixels)
-        refuse({Refusal::PicturePixels, -1, MaxPicturePixels, picture.pixels});
-    else
+        return true;
+    case TooManyPixels:
+        refuse(
+            {Refusal::PicturePixels, -1, picture.claim.maxPixels, picture.claim.size, picture.claim.maxSide});
+        return true;
+    case TooCostly:
+        refuse({Refusal::PictureMemory, picture.claim.cost, picture.claim.budget, {}});
+        return true;
+    case Unreadable:
+        refuse({Refusal::PictureUnreadable, -1, 0, {}});
+        return true;
+    case NotHandedOver:
+    case Abandoned:
+        return true;
+    default:
         return false;
-    return true;
+    }
 }
 
 void PastedData::setRefusalTeller(std::function<void(const Refusal &)> t)

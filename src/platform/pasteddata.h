@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picture.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -13,18 +15,31 @@ class QMimeData;
 
 // Pasted or dropped data taken within a bound that is checked before the data is read whole. The
 // program's own data (what it copied, what a test set) is in memory already and is measured
-// there. Another program's data on the X11 clipboard is asked for its size alone first and read
-// through a connection of this class's own, in pieces that stop at the bound: the toolkit's
-// QMimeData::data() would take it whole, however large. Other data (a drop from another program)
-// is read by the toolkit and measured before it is used.
+// there. Another program's data on the X11 clipboard is read by SelectionReader: what it offers
+// and its size first, then the data in pieces that stop at the bound, within a whole time, while
+// the window paints; the toolkit's QMimeData would wait for each piece on the window's thread and
+// take the data whole, however large. Other data (a drop from another program) is read by the
+// toolkit and measured before it is used.
+//
+// The reads of another program's clipboard made one after another, before the program's events
+// next run on their own and while that program holds it, are one paste: they share one deadline
+// (PasteLimits::MaxReadSeconds), what the owner offers and what it handed over is asked for once,
+// and once the owner failed (no answer in time, Esc, a transfer broken off) the later reads fail
+// at once. That failure is said when the paste is over, once, through the refusal teller; a
+// caller only stops.
 class PastedData
 {
 public:
     enum Status {
-        Read,     // bytes holds the data
-        Missing,  // none of the formats is offered, or another program offering one gave no answer
-        TooLarge, // size is larger than the bound (at least size, when an owner announced less)
+        Read,      // bytes holds the data
+        Missing,   // none of the formats is offered
+        TooLarge,  // size is larger than the bound (at least size, when an owner announced less)
+        NoAnswer,  // another program handed nothing whole over within the paste's time
+        Stopped,   // the user stopped the read (Esc)
+        BrokenOff, // another program broke its transfer off, or sent something other than bytes
     };
+    // Whether status is another program's failure to hand its data over.
+    static bool ownerFailed(Status status) { return status >= NoAnswer; }
     struct Bytes
     {
         Status status = Missing;
@@ -50,9 +65,12 @@ public:
 
     enum PictureStatus {
         Picture,         // image holds it, kept no larger than a card shows a picture
-        NoPicture,       // none offered, or none that can be read
+        NoPicture,       // none offered, or none of a format read
         PictureTooLarge, // its bytes passed MaxPictureBytes: size
-        TooManyPixels,   // its header claims more than MaxPicturePixels: pixels
+        TooManyPixels,   // its header claims more pixels, or a longer side, than allowed: claim
+        TooCostly,       // decoding it would take more memory than allowed: claim
+        Unreadable,      // damaged, or of a kind of its format that is not read
+        NotHandedOver,   // another program failed to hand it over (said when the paste is over)
         Abandoned,       // the decoder gave it up (what it was for went away meanwhile)
     };
     struct PastedPicture
@@ -60,7 +78,7 @@ public:
         PictureStatus status = NoPicture;
         QImage image;
         qint64 size = -1;
-        QSize pixels;
+        PictureClaim claim; // what its header claims
     };
     // Turns the encoded bytes of a picture into the picture (null when they are none), or gives
     // it up (nothing). It may let events run, and data may change meanwhile: nothing of data is
@@ -72,19 +90,31 @@ public:
     // measured as it is.
     static PastedPicture picture(const QMimeData *data, const Decoder &decode = {});
 
-    // A paste refused: what was offered, and the bound it passed.
+    // A paste refused or failed: what was offered, and the bound it passed.
     struct Refusal
     {
-        enum Kind { TextBytes, PictureBytes, PicturePixels } kind = TextBytes;
-        qint64 size = -1; // TextBytes, PictureBytes: the bytes offered (at least)
-        qint64 bound = 0; // the bytes, or the pixels, allowed
-        QSize pixels;     // PicturePixels
+        enum Kind {
+            TextBytes,         // size: the bytes offered (at least); bound: the bytes allowed
+            PictureBytes,      // the same for a picture's bytes
+            PicturePixels,     // pixels: its size; bound: the pixels allowed; side: the longest side
+            PictureUnreadable, // damaged, or of a kind not read
+            PictureMemory,     // size: the bytes decoding would take; bound: the bytes allowed
+            NoAnswer,          // another program handed nothing over within bound seconds
+            Stopped,           // the user stopped the read
+            BrokenOff,         // another program broke its transfer off
+        } kind = TextBytes;
+        qint64 size = -1;
+        qint64 bound = 0;
+        QSize pixels;
+        int side = 0;
     };
     // Says that a paste was refused, through the teller the program installed (the interface
     // language's message box); nothing without one.
     static void refuse(const Refusal &refusal);
-    // Says the refusal of text or a picture past its bound: true when it was one.
+    // Says the refusal of text past its bound: true when it was one.
     static bool refuseIfTooLarge(const Text &text, qint64 maxBytes);
-    static bool refuseIfTooLarge(const PastedPicture &picture);
+    // Says why an offered picture is not taken (past a bound, too costly, unreadable): true then,
+    // and also when it was not handed over or was abandoned, which the caller says nothing of.
+    static bool refuseIfNotTaken(const PastedPicture &picture);
     static void setRefusalTeller(std::function<void(const Refusal &)> teller);
 };

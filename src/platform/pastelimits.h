@@ -17,4 +17,8 @@ struct PasteLimits
     static constexpr qint64 MaxPictureBytes = 64 * MiB;
     // The spreadsheet window's cells: 30,000 rows of a kilobyte and room to spare.
     static constexpr qint64 MaxSheetBytes = 32 * MiB;
+    // The whole time another program may take to hand over what one paste asks of it, however
+    // many pieces it sends: as long as it may take to answer a single request, and the window
+    // paints meanwhile. Its bounds above come fast from any program that is not stuck.
+    static constexpr int MaxReadSeconds = 5;
 };

@@ -394,6 +394,7 @@ struct TiffLayout
     int orientation = 1;
     // The bytes reading takes beside the picture kept; 0 when it cannot be read within the bounds.
     qint64 working = 0;
+    qint64 costly = 0; // what reading would take when that is past the bound
 };
 
 TiffLayout tiffLayout(TIFF *tif, QSize size, quint64 fileSize)
@@ -447,6 +448,8 @@ TiffLayout tiffLayout(TIFF *tif, QSize size, quint64 fileSize)
     const qint64 raster = w * layout.band * 4;
     if (buffer > 0 && raster + buffer <= MaxWholeDecodeBytes)
         layout.working = raster + buffer + w * 4;
+    else if (buffer > 0)
+        layout.costly = raster + buffer + w * 4;
     return layout;
 }
 
@@ -621,6 +624,9 @@ struct Plan
     int eighths = 8; // a JPEG's scale in the decoder
     int orientation = 1;
     qint64 working = 0;
+    // Refused for its memory: what decoding would take, and the bound it passes.
+    qint64 costly = 0;
+    qint64 budget = 0;
 
     bool ok() const { return !shown.isEmpty(); }
     qint64 cost() const { return ok() ? qint64(shown.width()) * shown.height() * 4 + working : 0; }
@@ -644,9 +650,13 @@ Plan planJpeg(const QByteArray &bytes)
     const int w = header.size.width();
     const int h = header.size.height();
     plan.claimed = header.size;
-    if (w <= 0 || h <= 0 || w > MaxJpegSide || h > MaxJpegSide || qint64(w) * h > MaxJpegPixels ||
-        header.coefficientBytes > JpegReader::MaxCoefficientBytes)
+    if (w <= 0 || h <= 0 || w > MaxJpegSide || h > MaxJpegSide || qint64(w) * h > MaxJpegPixels)
         return plan;
+    if (header.coefficientBytes > JpegReader::MaxCoefficientBytes) {
+        plan.costly = header.coefficientBytes;
+        plan.budget = JpegReader::MaxCoefficientBytes;
+        return plan;
+    }
     plan.kept = keptJpegSize(plan.claimed);
     // The decoder's smallest scale that gives no less than is kept; the rest is shrunk smoothly.
     plan.eighths = 1;
@@ -705,8 +715,11 @@ Plan planFor(const QByteArray &bytes, qint64 fileSize = -1)
             return plan;
         const TiffLayout layout =
             tiffLayout(file.tif, plan.claimed, quint64(fileSize < 0 ? bytes.size() : fileSize));
-        if (layout.working == 0)
+        if (layout.working == 0) {
+            plan.costly = layout.costly;
+            plan.budget = MaxWholeDecodeBytes;
             return plan;
+        }
         working = layout.working;
         plan.orientation = layout.orientation;
         break;
@@ -725,7 +738,9 @@ Plan planFor(const QByteArray &bytes, qint64 fileSize = -1)
         if (plan.kind == Kind::Png || plan.kind == Kind::Tiff || plan.kind == Kind::Gif) {
             plan.working = working;
         } else if (whole > MaxWholeDecodeBytes) {
-            return plan; // the reader gives only the whole picture
+            plan.costly = whole; // the reader gives only the whole picture
+            plan.budget = MaxWholeDecodeBytes;
+            return plan;
         } else {
             plan.working = plan.kept == plan.claimed ? 0 : whole;
         }
@@ -828,7 +843,28 @@ QImage PictureFromBytes(const QByteArray &bytes)
 PictureClaim PictureClaimOf(const QByteArray &bytes)
 {
     const Plan plan = planFor(bytes);
-    return {plan.claimed, plan.ok()};
+    PictureClaim claim;
+    claim.size = plan.claimed;
+    const bool jpeg = plan.kind == Kind::Jpeg;
+    claim.maxPixels = jpeg ? MaxJpegPixels : MaxPicturePixels;
+    claim.maxSide = jpeg ? MaxJpegSide : MaxPictureSide;
+    const qint64 w = plan.claimed.width();
+    const qint64 h = plan.claimed.height();
+    if (plan.kind == Kind::Unread)
+        claim.verdict = PictureClaim::NoPicture;
+    else if (plan.ok())
+        claim.verdict = PictureClaim::Fits;
+    else if (w > 0 && h > 0 && (w > claim.maxSide || h > claim.maxSide || w * h > claim.maxPixels))
+        claim.verdict = PictureClaim::TooManyPixels;
+    else if (plan.costly > 0)
+        claim.verdict = PictureClaim::TooCostly;
+    else
+        claim.verdict = PictureClaim::Unreadable;
+    if (claim.verdict == PictureClaim::TooCostly) {
+        claim.cost = plan.costly;
+        claim.budget = plan.budget;
+    }
+    return claim;
 }
 
 QImage RasterFromBytes(const QByteArray &bytes)

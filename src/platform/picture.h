@@ -30,11 +30,24 @@ constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + 1024 * 1024;
 
 QImage PictureFromBytes(const QByteArray &bytes);
 // What a picture's header claims, read without decoding: its size (empty when the bytes tell
-// none) and whether it can be decoded within the bounds above.
+// none) and whether it can be decoded within the bounds above, or why not.
 struct PictureClaim
 {
+    enum Verdict {
+        NoPicture,     // of no format read
+        Fits,          // decoded within the bounds
+        Unreadable,    // damaged, or of a kind of its format that is not read
+        TooManyPixels, // more pixels, or a longer side, than pictures of its format may have
+        TooCostly,     // decoding would take more memory than allowed: cost of budget bytes
+    };
+    Verdict verdict = NoPicture;
     QSize size;
-    bool withinBounds = false;
+    // TooManyPixels: the bounds of its format.
+    qint64 maxPixels = 0;
+    int maxSide = 0;
+    // TooCostly: the bytes decoding would take, and the most it may.
+    qint64 cost = 0;
+    qint64 budget = 0;
 };
 PictureClaim PictureClaimOf(const QByteArray &bytes);
 // The same for pictures that come from outside the user's own files (the web service's notice and

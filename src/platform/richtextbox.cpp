@@ -1,6 +1,7 @@
 #include "richtextbox.h"
 
 #include "pasteddata.h"
+#include "pastedhtml.h"
 #include "pastelimits.h"
 #include "pathutils.h"
 #include "picture.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QStringList>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -724,7 +726,7 @@ bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
         if (source->hasFormat(QLatin1String(type)))
             return true;
     }
-    return source->hasImage() || source->hasText();
+    return source->hasImage() || source->hasText() || (PastedHtml::hasFormatter() && source->hasHtml());
 }
 
 bool RichTextBox::pasteWithin(const QMimeData *source)
@@ -732,11 +734,18 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
     if (!source)
         return false;
     // Every form is taken within its bound, read no further than the bound; one past it is
-    // refused whole and said, and nothing else is taken in its place.
+    // refused whole and said, and nothing else is taken in its place. Another program's data is
+    // read while the window's events run, and may be gone after each read; a read it failed ends
+    // the paste (the failure is said once the paste is over).
+    const QPointer<const QMimeData> data(source);
+    const QPointer<RichTextBox> self(this);
+    const auto gone = [&] { return !data || !self; };
     QStringList rtf;
     for (const char *type : kRtfMimeTypes)
         rtf << QLatin1String(type);
     const PastedData::Bytes rich = PastedData::read(source, rtf, PasteLimits::MaxTextBytes);
+    if (!self)
+        return false;
     if (rich.status == PastedData::TooLarge) {
         PastedData::refuse({PastedData::Refusal::TextBytes, rich.size, PasteLimits::MaxTextBytes, {}});
         return false;
@@ -747,14 +756,16 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
         setTextCursor(c);
         return true;
     }
+    if (rich.status != PastedData::Missing || gone())
+        return false;
     // A metafile is no picture here: its drawer would be waited for on the window's thread.
     QByteArray pictureBytes;
     const PastedData::PastedPicture picture =
-        PastedData::picture(source, [&pictureBytes](const QByteArray &bytes) {
+        PastedData::picture(data, [&pictureBytes](const QByteArray &bytes) {
             pictureBytes = bytes;
             return std::optional<QImage>(RasterFromBytes(bytes));
         });
-    if (PastedData::refuseIfTooLarge(picture))
+    if (PastedData::refuseIfNotTaken(picture) || !self)
         return false;
     if (picture.status == PastedData::Picture) {
         // A pasted picture is kept no larger than a card shows one, as a picture read from a file.
@@ -763,10 +774,31 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
         setTextCursor(c);
         return true;
     }
-    const PastedData::Text text = PastedData::text(source, PasteLimits::MaxTextBytes);
-    if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || text.status != PastedData::Read)
+    if (gone())
         return false;
-    setSelText(text.text);
+    const PastedData::Text text = PastedData::text(data, PasteLimits::MaxTextBytes);
+    if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || !self)
+        return false;
+    if (text.status == PastedData::Read) {
+        setSelText(text.text);
+        return true;
+    }
+    if (text.status != PastedData::Missing || gone())
+        return false;
+    // HTML alone (a web page's selection without its plain text) is taken as rich text.
+    const PastedData::Bytes html =
+        PastedHtml::hasFormatter()
+            ? PastedData::read(data, {QStringLiteral("text/html")}, PasteLimits::MaxTextBytes)
+            : PastedData::Bytes();
+    if (html.status == PastedData::TooLarge) {
+        PastedData::refuse({PastedData::Refusal::TextBytes, html.size, PasteLimits::MaxTextBytes, {}});
+        return false;
+    }
+    if (html.status != PastedData::Read || !self)
+        return false;
+    QTextCursor c = textCursor();
+    RtfReader::insert(QByteArrayView(PastedHtml::toRtf(html.bytes).toLatin1()), c);
+    setTextCursor(c);
     return true;
 }
 

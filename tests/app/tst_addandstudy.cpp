@@ -24,9 +24,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -225,6 +227,31 @@ private Q_SLOTS:
     // The walk that found it: the study view has one card on show, twelve due cards are added in
     // the add-card window meanwhile, and the next answer must lead to them, not to "no card".
     // With nothing on show, the view asks one of them as soon as it is back in front.
+    // A web page's selection that its program hands over as HTML alone lands in the add window
+    // with its formatting.
+    void webSelectionPastedIntoTheAddWindow()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        wireProgram();
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        auto *html = new QMimeData;
+        html->setHtml(QStringLiteral("<b>Hello</b> world"));
+        QGuiApplication::clipboard()->setMimeData(html);
+        RichTextBox *box = w->flashCard(1)->RTBHwnd();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QGuiApplication::clipboard()->clear();
+        QCOMPARE(box->Text(), QStringLiteral("Hello world"));
+        box->setSelStart(0);
+        box->setSelLength(5);
+        QCOMPARE(box->SelBold(), std::optional<bool>(true));
+        Prompt::setAnswerer([](const Prompt::Question &) -> QVariant { return 7; }); // not added
+        w->close();
+    }
+
     void cardsAddedMeanwhileAreAsked_data()
     {
         QTest::addColumn<bool>("cardOnShow");

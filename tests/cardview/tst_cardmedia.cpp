@@ -25,6 +25,7 @@
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support/testpaths.h"
+#include "platform/support_picturebytes.h"
 #include "support_cardview.h"
 
 #include <QClipboard>
@@ -693,28 +694,50 @@ private Q_SLOTS:
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
     }
 
-    // A picture past its bound, pasted or dropped, stores nothing and is said to be too large,
-    // not taken for no picture.
-    void pictureTooLarge_data()
+    // A picture refused, pasted or dropped, stores nothing and is said for its cause: past its
+    // bound of pixels, or of memory, or no picture that can be read; never taken for no picture,
+    // nor said to have too many pixels when it has few.
+    void pictureRefused_data()
     {
         QTest::addColumn<bool>("pasted");
-        QTest::newRow("pasted") << true;
-        QTest::newRow("dropped") << false;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("said"); // a pattern of what is said
+        const QString pixels = QRegularExpression::escape(
+            QStringLiteral("The picture to paste is 20000 x 20000 pixels; a card takes pictures of at most "
+                           "67,108,864 pixels, with no side longer than 16,384 pixels."));
+        QTest::newRow("pasted, 20,000 x 20,000") << true << pngClaiming(20000, 20000) << pixels;
+        QTest::newRow("dropped, 20,000 x 20,000") << false << pngClaiming(20000, 20000) << pixels;
+        // 122 bytes for 16 x 16 pixels, whose strip lies past the end of the file.
+        QTest::newRow("pasted, a TIFF that cannot be read")
+            << true << PictureBytes::tiffWithStrip(4096, 32, 1, 16, 16)
+            << QRegularExpression::escape(
+                   QStringLiteral("The picture to paste cannot be read: it is damaged, or "
+                                  "of a kind of its format that is not read."));
+        QImage red(16, 16, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QTest::newRow("pasted, a progressive JPEG past its memory")
+            << true << PictureBytes::progressiveClaiming(red, 12000, 9000)
+            << QStringLiteral("Reading the picture to paste would take [0-9]+ MB of memory; a card takes "
+                              "pictures that take at most 192 MB to read\\.");
     }
-    void pictureTooLarge()
+    void pictureRefused()
     {
         QFETCH(bool, pasted);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, said);
         useShippedLanguage(QStringLiteral("en"));
         auto *data = new QMimeData;
-        data->setData(QStringLiteral("image/png"), pngClaiming(20000, 20000));
+        data->setData(QStringLiteral("image/png"), bytes);
         const int id = newCard();
         RecordingHost host;
         FlashCard view(&host);
         loadSide(view, id, 0);
         pasteOrDrop(view, data, pasted);
-        QCOMPARE(m_answers->asked,
-                 QStringList{QStringLiteral("The picture to paste is 20000 x 20000 pixels; a card "
-                                            "takes pictures of at most 67,108,864 pixels.")});
+        QCOMPARE(m_answers->asked.size(), 1);
+        QVERIFY2(QRegularExpression(QLatin1Char('^') + said + QLatin1Char('$'))
+                     .match(m_answers->asked.first())
+                     .hasMatch(),
+                 qPrintable(m_answers->asked.first()));
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
     }
 

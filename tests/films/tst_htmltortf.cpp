@@ -1,6 +1,8 @@
 #include "films/htmltortf.h"
+#include "platform/pastedhtml.h"
 #include "platform/richtextbox.h"
 
+#include <QMimeData>
 #include <QTest>
 #include <QTextDocument>
 
@@ -46,6 +48,13 @@ QString formatOf(RichTextBox &box, const QString &piece, const QString &property
         return box.SelFontName().value_or(QStringLiteral("mixed"));
     return QStringLiteral("?");
 }
+
+// Opens the paste handler to the test.
+class PasteBox : public RichTextBox
+{
+public:
+    using RichTextBox::insertFromMimeData;
+};
 
 } // namespace
 
@@ -211,6 +220,44 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, value);
         QCOMPARE(GetHtmlAttribute(tag, name), value);
+    }
+
+    // HTML that a paste is offered alone (a web page's selection) is taken as formatted text, its
+    // white space laid out and its character references read, at the caret.
+    void pastedAlone_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("bold"); // a piece of text that is bold
+        QTest::newRow("a browser's selection")
+            << QByteArray("<html><body>\n<!--StartFragment--><b>Hello</b>\n   world&nbsp;&amp;&#32;more"
+                          "<!--EndFragment-->\n</body></html>")
+            << QStringLiteral("xHello world\u00A0& morey") << QStringLiteral("Hello");
+        QTest::newRow("Persian, with a zero-width non-joiner")
+            << QStringLiteral("<meta charset=\"utf-8\"><span>می&zwnj;خواهم</span><br><b>دوم</b>").toUtf8()
+            << QStringLiteral("xمی\u200Cخواهم\r\nدومy") << QStringLiteral("دوم");
+        QTest::newRow("scripts and comments show nothing")
+            << QByteArray("a<script>alert('<b>x</b>')</script> b<!-- <b>c</b> -->&lt;b&gt;")
+            << QStringLiteral("xa b<b>y") << QString();
+    }
+
+    void pastedAlone()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(QString, text);
+        QFETCH(QString, bold);
+        PastedHtml::setFormatter(HtmlToRtf);
+        auto restore = qScopeGuard([] { PastedHtml::setFormatter({}); });
+        QMimeData data;
+        data.setData(QStringLiteral("text/html"), html);
+        PasteBox box;
+        box.setText(QStringLiteral("xy"));
+        box.setSelStart(1);
+        box.insertFromMimeData(&data);
+        QCOMPARE(box.Text(), text);
+        if (!bold.isEmpty())
+            QCOMPARE(formatOf(box, bold, QStringLiteral("b")), QStringLiteral("1"));
+        QCOMPARE(formatOf(box, QStringLiteral("y"), QStringLiteral("b")), QStringLiteral("0"));
     }
 
     void removeSpaces() { QCOMPARE(RemoveSpaces(QStringLiteral(" < b r > ")), QStringLiteral("<br>")); }

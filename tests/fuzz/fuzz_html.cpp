@@ -1,19 +1,37 @@
-// HTML markup in a subtitle cue turned into formatting, as the subtitle band hands it over.
+// HTML markup in a subtitle cue turned into formatting, as the subtitle band hands it over; the
+// same bytes pasted into a card side's text as a web page's selection offered alone.
 
 #include "fuzzsupport.h"
 
 #include "films/htmltortf.h"
+#include "platform/pastedhtml.h"
 #include "platform/richtextbox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Fuzz::ensureApplication();
+    const QByteArray bytes = Fuzz::bytes(data, size);
     RichTextBox box;
-    box.setText(QString::fromUtf8(Fuzz::bytes(data, size)).trimmed());
+    box.setText(QString::fromUtf8(bytes).trimmed());
     box.selectAll();
     box.setSelColor(0xFFFFFF);
     box.setSelStart(0);
     HtmlToRtf(box);
     box.TextRTF();
+
+    PastedHtml::setFormatter(HtmlToRtf);
+    auto *html = new QMimeData;
+    html->setData(QStringLiteral("text/html"), bytes);
+    QApplication::clipboard()->setMimeData(html);
+    RichTextBox side;
+    side.setText(QStringLiteral("before after"));
+    side.setSelStart(7);
+    side.paste();
+    side.TextRTF();
+    QApplication::clipboard()->clear();
     return 0;
 }

@@ -90,11 +90,12 @@ inline QByteArray tiffDirectory(QSize size, int bits, quint32 compression, quint
     return tiff;
 }
 
-// A TIFF of 10,000 x 4,000 pixels of one bit, uncompressed or in fax code (2), whose one strip
-// starts at the given place and has the given bytes: 122 bytes in all.
-inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compression = 1)
+// A TIFF of 10,000 x 4,000 pixels (or of the size given) of one bit, uncompressed or in fax code
+// (2), whose one strip starts at the given place and has the given bytes: 122 bytes in all.
+inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compression = 1, quint32 width = 10000,
+                                quint32 height = 4000)
 {
-    return tiffDirectory(QSize(10000, 4000), 1, compression, offset, bytes);
+    return tiffDirectory(QSize(int(width), int(height)), 1, compression, offset, bytes);
 }
 
 // A GIF of one frame at the given place on a screen of the given size: its pixels are colour

@@ -1,6 +1,7 @@
 #include "platform/jpegreader.h"
 #include "platform/picture.h"
 #include "platform/rowshrinker.h"
+#include "support/forgedpicture.h"
 #include "support_picturebytes.h"
 
 #include <QBuffer>
@@ -285,6 +286,62 @@ private Q_SLOTS:
             QVERIFY(picture.isNull());
         else
             QCOMPARE(picture.size(), size);
+    }
+
+    // What a header claims says why a picture is refused: its pixels, the memory decoding it would
+    // take, or that it cannot be read at all; each against the bounds of its own format.
+    void claimSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qint64>("maxPixels"); // TooManyPixels
+        QTest::addColumn<int>("maxSide");
+        QTest::addColumn<qint64>("budget"); // TooCostly
+        QTest::newRow("PNG within the bounds")
+            << pngClaiming(64, 64) << int(PictureClaim::Fits) << QSize(64, 64) << qint64(0) << 0 << qint64(0);
+        QTest::newRow("PNG of 20,000 by 20,000")
+            << pngClaiming(20000, 20000) << int(PictureClaim::TooManyPixels) << QSize(20000, 20000)
+            << MaxPicturePixels << MaxPictureSide << qint64(0);
+        QTest::newRow("JPEG of 60,000 by 5,000")
+            << jpegClaiming(60000, 5000) << int(PictureClaim::TooManyPixels) << QSize(60000, 5000)
+            << MaxJpegPixels << MaxJpegSide << qint64(0);
+        QTest::newRow("progressive JPEG of 12,000 by 9,000")
+            << progressiveClaiming(12000, 9000) << int(PictureClaim::TooCostly) << QSize(12000, 9000)
+            << qint64(0) << 0 << JpegReader::MaxCoefficientBytes;
+        QTest::newRow("BMP of 8,000 by 8,000, read whole")
+            << bmpClaiming(8000, 8000) << int(PictureClaim::TooCostly) << QSize(8000, 8000) << qint64(0) << 0
+            << MaxWholeDecodeBytes;
+        QTest::newRow("TIFF of 16,000 by 4,000 in fax code, read in one band")
+            << PictureBytes::tiffWithStrip(122, 600, 2, 16000, 4000) + QByteArray(600, '\0')
+            << int(PictureClaim::TooCostly) << QSize(16000, 4000) << qint64(0) << 0 << MaxWholeDecodeBytes;
+        QTest::newRow("TIFF of 16 by 16 whose strip lies past its end")
+            << PictureBytes::tiffWithStrip(4096, 32, 1, 16, 16) << int(PictureClaim::Unreadable)
+            << QSize(16, 16) << qint64(0) << 0 << qint64(0);
+        QTest::newRow("bytes of no picture")
+            << QByteArray("no picture at all") << int(PictureClaim::NoPicture) << QSize() << qint64(0) << 0
+            << qint64(0);
+    }
+
+    void claimSaysWhy()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, verdict);
+        QFETCH(QSize, size);
+        QFETCH(qint64, maxPixels);
+        QFETCH(int, maxSide);
+        QFETCH(qint64, budget);
+        const PictureClaim claim = PictureClaimOf(bytes);
+        QCOMPARE(int(claim.verdict), verdict);
+        QCOMPARE(claim.size, size);
+        if (verdict == PictureClaim::TooManyPixels) {
+            QCOMPARE(claim.maxPixels, maxPixels);
+            QCOMPARE(claim.maxSide, maxSide);
+        }
+        if (verdict == PictureClaim::TooCostly) {
+            QCOMPARE(claim.budget, budget);
+            QVERIFY2(claim.cost > budget, qPrintable(QString::number(claim.cost)));
+        }
     }
 
     // A GIF's screen with a side of 0 takes the frame's side there, with the frame at its edge:
@@ -591,7 +648,7 @@ private Q_SLOTS:
         QCOMPARE(seen.alpha(), screen.alpha());
         if (screen.alpha() > 0)
             QCOMPARE(seen, screen);
-        QCOMPARE(PictureClaimOf(bytes).withinBounds, true);
+        QCOMPARE(int(PictureClaimOf(bytes).verdict), int(PictureClaim::Fits));
     }
 
     // A JPEG read in one scan whose data ends early gives the rows its data makes, then stands for

@@ -3,10 +3,12 @@
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
 #include "platform/rtfreader.h"
+#include "platform/jpegreader.h"
 #include "platform/textpicture.h"
 #include "support/forgedpicture.h"
 #include "support/paintedtext.h"
 #include "support/picturertf.h"
+#include "support_picturebytes.h"
 #include "support_richtext.h"
 
 #include <QApplication>
@@ -517,31 +519,45 @@ void TestRichTextBox::pastedDataBounds()
 }
 
 // A paste past its bound puts nothing into the box and says which bound it met: text and rich
-// text by their bytes, a picture by the pixels its header claims or by its bytes.
+// text by their bytes, a picture by the pixels its header claims, by its bytes, or by the memory
+// its decoding would take; a picture that cannot be read is said as such.
 void TestRichTextBox::pasteRefusedPastItsBound_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("kind");
-    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("size"); // -1: none said; 0: more than the bound
+    QTest::addColumn<qint64>("bound");
     QTest::addColumn<QSize>("pixels");
     const qint64 text = PasteLimits::MaxTextBytes + 1;
     QTest::newRow("plain text") << "text/plain" << QByteArray(text, 'a')
-                                << int(PastedData::Refusal::TextBytes) << text << QSize();
+                                << int(PastedData::Refusal::TextBytes) << text << PasteLimits::MaxTextBytes
+                                << QSize();
     QTest::newRow("rich text") << "text/rtf"
                                << "{\\rtf1 " + QByteArray(text - 8, 'a') + "}"
-                               << int(PastedData::Refusal::TextBytes) << text << QSize();
+                               << int(PastedData::Refusal::TextBytes) << text << PasteLimits::MaxTextBytes
+                               << QSize();
     QTest::newRow("picture of 20,000 x 20,000")
         << "image/png" << pngClaiming(20000, 20000) << int(PastedData::Refusal::PicturePixels) << qint64(-1)
-        << QSize(20000, 20000);
+        << MaxPicturePixels << QSize(20000, 20000);
     QTest::newRow("picture wider than the bound")
         << "image/png" << pngClaiming(MaxPictureSide + 1, 8) << int(PastedData::Refusal::PicturePixels)
-        << qint64(-1) << QSize(MaxPictureSide + 1, 8);
+        << qint64(-1) << MaxPicturePixels << QSize(MaxPictureSide + 1, 8);
     const qint64 picture = PasteLimits::MaxPictureBytes + 1;
     QByteArray large = pngClaiming(64, 64);
     large.append(QByteArray(picture - large.size(), '\0'));
-    QTest::newRow("picture past its bytes")
-        << "image/png" << large << int(PastedData::Refusal::PictureBytes) << picture << QSize();
+    QTest::newRow("picture past its bytes") << "image/png" << large << int(PastedData::Refusal::PictureBytes)
+                                            << picture << PasteLimits::MaxPictureBytes << QSize();
+    // 16 x 16 pixels in 122 bytes: neither its size nor its pixels are the cause.
+    QTest::newRow("TIFF whose strip lies past its end")
+        << "image/tiff" << PictureBytes::tiffWithStrip(4096, 32, 1, 16, 16)
+        << int(PastedData::Refusal::PictureUnreadable) << qint64(-1) << qint64(0) << QSize();
+    // Held whole as its coefficients, some 200 MB, though within the pixels a JPEG may have.
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QTest::newRow("progressive JPEG past its memory")
+        << "image/jpeg" << PictureBytes::progressiveClaiming(red, 12000, 9000)
+        << int(PastedData::Refusal::PictureMemory) << qint64(0) << JpegReader::MaxCoefficientBytes << QSize();
 }
 
 void TestRichTextBox::pasteRefusedPastItsBound()
@@ -550,6 +566,7 @@ void TestRichTextBox::pasteRefusedPastItsBound()
     QFETCH(QByteArray, bytes);
     QFETCH(int, kind);
     QFETCH(qint64, size);
+    QFETCH(qint64, bound);
     QFETCH(QSize, pixels);
     QList<PastedData::Refusal> refused;
     PastedData::setRefusalTeller([&](const PastedData::Refusal &r) { refused << r; });
@@ -565,14 +582,13 @@ void TestRichTextBox::pasteRefusedPastItsBound()
     QCOMPARE(refused.size(), 1);
     QCOMPARE(int(refused.first().kind), kind);
     QCOMPARE(refused.first().pixels, pixels);
-    if (kind == PastedData::Refusal::PicturePixels) {
-        QCOMPARE(refused.first().bound, MaxPicturePixels);
-    } else {
+    QCOMPARE(refused.first().bound, bound);
+    if (size == 0)
+        QVERIFY2(refused.first().size > bound, qPrintable(QString::number(refused.first().size)));
+    else
         QCOMPARE(refused.first().size, size);
-        QCOMPARE(refused.first().bound, kind == PastedData::Refusal::TextBytes
-                                            ? PasteLimits::MaxTextBytes
-                                            : PasteLimits::MaxPictureBytes);
-    }
+    if (kind == PastedData::Refusal::PicturePixels)
+        QCOMPARE(refused.first().side, MaxPictureSide);
 }
 
 void TestRichTextBox::loadFile()

@@ -1,0 +1,234 @@
+// How long a paste from another program's clipboard holds the window: the longest time the
+// window's thread gave no event a turn (a timer of 5 ms measures it), and the paste's whole time,
+// for owners that hand their data over slowly or never. Each case starts an owner of its own (a
+// copy of this program, tests/support/clipboardowner.h) and pastes as the user does:
+//   add window      Ctrl+V in side A of the add-card window
+//   copy-and-add    the copy-and-add key's step after the copy: the clipboard looked at, then the
+//                   add-card window opened with the text pasted
+//   spreadsheet     the spreadsheet window's first pass over the clipboard
+// Needs an X display: run as
+//   DISPLAY=:82 build/bench/bench_pasteholds [case ...]
+// with the names of the cases to run (all when none is named); the data folder is temporary.
+#include "authoring/frmadd.h"
+#include "authoring/frmaddexcel.h"
+#include "cardview/flashcard.h"
+#include "core/appstate.h"
+#include "core/corehooks.h"
+#include "core/database.h"
+#include "core/languagetext.h"
+#include "platform/pasteddata.h"
+#include "platform/prompt.h"
+#include "platform/richtextbox.h"
+
+#include "benchsets.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <functional>
+
+// Xlib's macros (None, Bool, Status, ...) clash with Qt's names: included last.
+#include "../tests/support/clipboardowner.h"
+
+namespace {
+
+struct Owner
+{
+    const char *mode;
+    qint64 bytes;
+};
+
+struct Case
+{
+    const char *name;
+    Owner owner;
+    const char *where; // "add", "copyadd" or "sheet"
+};
+
+const Case Cases[] = {
+    // An owner that answers at once, for what a paste holds the window anyway.
+    {"add-whole-300k", {"whole", 300000}, "add"},
+    {"add-trickle-40", {"trickle", 40}, "add"},         {"add-silent", {"silent", 40}, "add"},
+    {"copyadd-trickle-40", {"trickle", 40}, "copyadd"}, {"copyadd-silent", {"silent", 40}, "copyadd"},
+    {"sheet-trickle-20", {"trickle", 20}, "sheet"},     {"sheet-silent", {"silent", 20}, "sheet"},
+};
+
+struct Hold
+{
+    qint64 longestMs = 0;
+    qint64 wholeMs = 0;
+};
+
+// The longest gap between turns of the window's thread while paste runs, and its whole time.
+Hold measure(const std::function<void()> &paste)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = qMax(longest, now - last);
+        last = now;
+    });
+    tick.start();
+    QTest::qWait(100);
+    longest = 0;
+    QElapsedTimer whole;
+    whole.start();
+    paste();
+    Hold h;
+    h.wholeMs = whole.elapsed();
+    QTest::qWait(100); // the first turn after the paste ends the last gap, and a message is said
+    h.longestMs = longest;
+    return h;
+}
+
+bool startOwner(QProcess &owner, const Owner &o, const QString &log)
+{
+    owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    owner.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(ClipboardOwner::Flag), QString::fromLatin1(o.mode), QStringLiteral("text"),
+                 QString::number(o.bytes), QString::number(o.bytes), log});
+    if (!owner.waitForStarted(10000))
+        return false;
+    while (!owner.canReadLine()) {
+        if (!owner.waitForReadyRead(10000))
+            return false;
+    }
+    // The toolkit hears of the new owner.
+    QTest::qWait(300);
+    return !QGuiApplication::clipboard()->ownsClipboard();
+}
+
+QString sideText(int side)
+{
+    FrmAdd *w = FrmAdd::instance();
+    return w ? w->flashCard(side)->RTBHwnd()->Text() : QString();
+}
+
+void clearSides()
+{
+    if (FrmAdd *w = FrmAdd::instance()) {
+        for (int side : {1, 2}) {
+            w->flashCard(side)->RTBHwnd()->setText(QString());
+            w->flashCard(side)->setLocked(false);
+        }
+    }
+}
+
+void pasteIntoAddWindow()
+{
+    FrmAdd *w = FrmAdd::load();
+    w->show();
+    clearSides();
+    RichTextBox *box = w->flashCard(1)->RTBHwnd();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+void copyAndAdd()
+{
+    clearSides();
+    // What the copy-and-add key does once the copy keys were sent.
+    if (!PastedData::clipboardHoldsText())
+        return;
+    AddCardOpening opening;
+    opening.keepOpen = 0;
+    opening.pasteClipboard = true;
+    FrmAdd::open(opening);
+}
+
+int readSheet()
+{
+    FrmAddExcel w;
+    w.Timer1.stop();
+    w.show();
+    Prompt::queueAnswers({1});
+    w.Timer1_Timer();
+    return w.RowCount();
+}
+
+void run(const Case &c, const QString &folder)
+{
+    QProcess owner;
+    const QString log = folder + QStringLiteral("/owner.log");
+    if (!startOwner(owner, c.owner, log)) {
+        std::printf("%-20s the owner did not start\n", c.name);
+        return;
+    }
+    Prompt::clear();
+    QString taken;
+    Hold h;
+    const QByteArray where = c.where;
+    if (where == "add") {
+        h = measure(pasteIntoAddWindow);
+        taken = sideText(1);
+    } else if (where == "copyadd") {
+        h = measure(copyAndAdd);
+        taken = sideText(1) + sideText(2);
+    } else {
+        int rows = 0;
+        h = measure([&rows] { rows = readSheet(); });
+        taken = QStringLiteral("%1 rows").arg(rows);
+    }
+    QStringList said;
+    for (const Prompt::Question &q : Prompt::asked()) {
+        if (q.text != GetLangText(QStringLiteral("%155%")))
+            said << q.text;
+    }
+    std::printf("%-20s longest hold %6lld ms   whole %6lld ms   taken %3lld chars   said: %s\n", c.name,
+                h.longestMs, h.wholeMs, qint64(taken.size()), qPrintable(said.join(QStringLiteral(" | "))));
+    std::fflush(stdout);
+    owner.kill();
+    owner.waitForFinished(10000);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 2 && qstrcmp(argv[1], ClipboardOwner::Flag) == 0)
+        return ClipboardOwner::serve(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::printf("needs an X display\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    appState().DataFolder = dir.path() + QLatin1Char('/');
+    if (Database::OpenDB() != 0)
+        return 1;
+    newBenchSet();
+    // The shipped English texts, as built beside the program.
+    const QString language =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/settings/languages");
+    QDir().mkpath(dir.path() + QStringLiteral("/settings/languages"));
+    QFile::copy(language + QStringLiteral("/en.dat"),
+                dir.path() + QStringLiteral("/settings/languages/en.dat"));
+    appState().setLanguageMember(QStringLiteral("en"));
+    ApplyLanguage(nullptr, QString());
+    Prompt::setAnswerer([](const Prompt::Question &) -> QVariant { return 1; });
+
+    QStringList wanted;
+    for (int i = 1; i < argc; ++i)
+        wanted << QString::fromLocal8Bit(argv[i]);
+    for (const Case &c : Cases) {
+        if (wanted.isEmpty() || wanted.contains(QLatin1String(c.name)))
+            run(c, dir.path());
+    }
+    if (FrmAdd *w = FrmAdd::instance())
+        delete w;
+    Database::CloseDB(true);
+    return 0;
+}

@@ -1,0 +1,195 @@
+#pragma once
+
+// Another program that holds the X clipboard, played by a copy of the test or benchmark itself
+// (started with ClipboardOwner::Flag first) through Xlib, in the ways other programs hand over
+// their data, well or badly. It writes to its log how many bytes it has handed over.
+//
+//   program --own-clipboard <mode> <target> <announced> <actual> <log> [source]
+//
+// target: "text" offers UTF8_STRING and text/plain;charset=utf-8, anything else that target
+// alone. The data is the source file's bytes, or else `actual` bytes of text in lines of 80.
+// Modes:
+//   whole    the data in one property
+//   pieces   a transfer in pieces of 64 KB (INCR) that announces `announced` bytes
+//   trickle  a transfer in pieces of one byte, each a second after the last was taken
+//   late     leaves the first request for the data unanswered, then hands it over whole
+//   silent   answers nothing, not even what it offers
+//   broken   a transfer in pieces that ends after its first piece: the owner goes away
+
+#include <QByteArray>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <poll.h>
+
+// Xlib's macros (None, Bool, Status, ...) clash with Qt's names: included last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace ClipboardOwner {
+
+inline const char *const Flag = "--own-clipboard";
+constexpr qint64 Piece = 64 * 1024;
+
+// Text of size bytes from position from of an endless text in lines of 80.
+inline QByteArray lines(qint64 from, qint64 size)
+{
+    QByteArray text(size, 'a');
+    for (qint64 i = 0; i < size; ++i) {
+        if ((from + i) % 80 == 79)
+            text[i] = '\n';
+    }
+    return text;
+}
+
+inline int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+// The owner's main: argv as above. Returns only when it could not take the clipboard, or after
+// a broken transfer.
+inline int serve(int argc, char **argv)
+{
+    if (argc < 7)
+        return 1;
+    const QByteArray mode = argv[2];
+    const QByteArray target = argv[3];
+    const qint64 announced = QByteArray(argv[4]).toLongLong();
+    const QByteArray logPath = argv[6];
+    QByteArray data;
+    if (argc >= 8) {
+        QFile source(QString::fromLocal8Bit(argv[7]));
+        if (!source.open(QIODevice::ReadOnly))
+            return 4;
+        data = source.readAll();
+    } else {
+        data = lines(0, QByteArray(argv[5]).toLongLong());
+    }
+    const qint64 actual = data.size();
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return 2;
+    XSetErrorHandler(ignoreError);
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Atom targets = XInternAtom(d, "TARGETS", False);
+    const Atom incremental = XInternAtom(d, "INCR", False);
+    std::vector<Atom> offered;
+    if (target == "text") {
+        offered = {XInternAtom(d, "UTF8_STRING", False), XInternAtom(d, "text/plain;charset=utf-8", False)};
+    } else {
+        offered = {XInternAtom(d, target.constData(), False)};
+    }
+    XSetSelectionOwner(d, clipboard, w, CurrentTime);
+    if (XGetSelectionOwner(d, clipboard) != w)
+        return 3;
+    qint64 handedOver = 0;
+    const auto tell = [&](qint64 bytes) {
+        handedOver += bytes;
+        QFile f(QString::fromLocal8Bit(logPath));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(QByteArray::number(handedOver));
+    };
+    tell(0);
+    std::printf("owned\n");
+    std::fflush(stdout);
+
+    struct Transfer
+    {
+        Window requestor;
+        Atom property;
+        Atom type;
+        qint64 sent;
+        bool due; // the requestor took the last piece: the next one may go
+    };
+    std::vector<Transfer> transfers;
+    const bool piecewise = mode == "pieces" || mode == "trickle" || mode == "broken";
+    const qint64 piece = mode == "trickle" ? 1 : Piece;
+    const int delayMs = mode == "trickle" ? 1000 : 0;
+    bool answer = mode != "late";
+    const auto sendPiece = [&](Transfer &t) {
+        const qint64 size = qMin(piece, actual - t.sent);
+        const QByteArray bytes = data.mid(t.sent, size);
+        XChangeProperty(d, t.requestor, t.property, t.type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
+        XFlush(d);
+        tell(size);
+        t.sent = size > 0 ? t.sent + size : -1; // an empty piece ends the transfer
+        t.due = false;
+        if (mode == "broken") {
+            XDestroyWindow(d, w);
+            XCloseDisplay(d);
+            std::_Exit(0);
+        }
+    };
+    for (;;) {
+        if (!XPending(d)) {
+            pollfd p{ConnectionNumber(d), POLLIN, 0};
+            bool due = false;
+            for (const Transfer &t : transfers)
+                due = due || (t.due && t.sent >= 0);
+            if (::poll(&p, 1, due ? delayMs : -1) == 0) {
+                for (Transfer &t : transfers) {
+                    if (t.due && t.sent >= 0)
+                        sendPiece(t);
+                }
+            }
+            continue;
+        }
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == SelectionRequest) {
+            if (mode == "silent")
+                continue;
+            const XSelectionRequestEvent &r = e.xselectionrequest;
+            const bool isData = std::find(offered.begin(), offered.end(), r.target) != offered.end();
+            if (isData && !answer) {
+                answer = true;
+                continue;
+            }
+            XSelectionEvent n = {};
+            n.type = SelectionNotify;
+            n.display = r.display;
+            n.requestor = r.requestor;
+            n.selection = r.selection;
+            n.target = r.target;
+            n.property = r.property ? r.property : r.target;
+            n.time = r.time;
+            if (r.target == targets) {
+                std::vector<Atom> list{targets};
+                list.insert(list.end(), offered.begin(), offered.end());
+                XChangeProperty(d, r.requestor, n.property, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char *>(list.data()), int(list.size()));
+            } else if (isData && piecewise) {
+                XSelectInput(d, r.requestor, PropertyChangeMask);
+                const long size = long(announced);
+                XChangeProperty(d, r.requestor, n.property, incremental, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char *>(&size), 1);
+                transfers.push_back({r.requestor, n.property, r.target, 0, false});
+            } else if (isData) {
+                XChangeProperty(d, r.requestor, n.property, r.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()));
+                tell(data.size());
+            } else {
+                n.property = 0;
+            }
+            XSendEvent(d, r.requestor, False, 0, reinterpret_cast<XEvent *>(&n));
+            XFlush(d);
+        } else if (e.type == PropertyNotify && e.xproperty.state == PropertyDelete) {
+            for (Transfer &t : transfers) {
+                if (t.requestor != e.xproperty.window || t.property != e.xproperty.atom || t.sent < 0)
+                    continue;
+                t.due = true;
+                if (delayMs == 0)
+                    sendPiece(t);
+            }
+        }
+    }
+}
+
+} // namespace ClipboardOwner
