@@ -1,0 +1,309 @@
+#include "wmfworkmeter.h"
+
+#include <libwmf/defs.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// The weights are the device's own costs, measured against a pixel of a plain fill: its fill of
+// a rectangle sets each pixel with a call of its own.
+namespace {
+
+// A fill with a hatch or a pattern looks each pixel up in its tile.
+constexpr double PatternWeight = 2.5;
+// A pen of more than one pixel is a small picture that the device copies, pixel by pixel, at every
+// point of a line; a pixel of it costs as much as a pixel of a pattern.
+constexpr double StampWeight = 2.5;
+// A bitmap's pixel is found in its source, looked up in its palette and blended for every pixel it
+// is drawn over; reading it costs less.
+constexpr double BitmapDrawnWeight = 11;
+constexpr double BitmapReadWeight = 1.5;
+// A letter is drawn as the font library's picture of it, at most the box of its height and width.
+constexpr double LetterWeight = 0.5;
+// A flood walks the canvas, each pixel several times over.
+constexpr double FloodWeight = 4;
+// The device fills an ellipse, a pie, a chord or a rounded corner as a polygon of this many
+// corners, which it walks on every row.
+constexpr double ArcCorners = 362;
+
+double fillWeight(const wmfDC *dc)
+{
+    if (!dc || !dc->brush || dc->brush->lbStyle == BS_NULL)
+        return 0;
+    return dc->brush->lbStyle == BS_SOLID ? 1 : PatternWeight;
+}
+
+} // namespace
+
+// The device's calls, each counted before it is passed on.
+struct WmfWorkMeter::Calls
+{
+    static void floodInterior(wmfAPI *api, wmfFlood_t *flood)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(m.m_canvas * FloodWeight))
+            m.m_device.flood_interior(api, flood);
+    }
+
+    static void floodExterior(wmfAPI *api, wmfFlood_t *flood)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(m.m_canvas * FloodWeight))
+            m.m_device.flood_exterior(api, flood);
+    }
+
+    static void pixel(wmfAPI *api, wmfDrawPixel_t *pixel)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge((m.wide(pixel->pixel_width) + 1) * (m.high(pixel->pixel_height) + 1)))
+            m.m_device.draw_pixel(api, pixel);
+    }
+
+    // An ellipse or a part of one: its outline no longer than that of its box and two radii, its
+    // fill the box's pixels and the walk of the polygon's corners on each row.
+    static double arc(const WmfWorkMeter &m, const wmfDrawArc_t *arc, bool filled)
+    {
+        double pixels = m.boxOutline(arc->TL, arc->BR) * 1.5 * m.penPixels(arc->dc);
+        if (filled)
+            pixels += (m.boxPixels(arc->TL, arc->BR) + m.high(double(arc->BR.y) - arc->TL.y) * ArcCorners) *
+                      fillWeight(arc->dc);
+        return pixels;
+    }
+
+    static void pie(wmfAPI *api, wmfDrawArc_t *a)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(arc(m, a, true)))
+            m.m_device.draw_pie(api, a);
+    }
+
+    static void chord(wmfAPI *api, wmfDrawArc_t *a)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(arc(m, a, true)))
+            m.m_device.draw_chord(api, a);
+    }
+
+    static void openArc(wmfAPI *api, wmfDrawArc_t *a)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(arc(m, a, false)))
+            m.m_device.draw_arc(api, a);
+    }
+
+    static void ellipse(wmfAPI *api, wmfDrawArc_t *a)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(arc(m, a, true)))
+            m.m_device.draw_ellipse(api, a);
+    }
+
+    static void line(wmfAPI *api, wmfDrawLine_t *line)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(m.linePoints(line->from, line->to) * m.penPixels(line->dc)))
+            m.m_device.draw_line(api, line);
+    }
+
+    static void polyLine(wmfAPI *api, wmfPolyLine_t *poly)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(m.polygonPixels(poly->pt, poly->count, false, poly->dc)))
+            m.m_device.poly_line(api, poly);
+    }
+
+    static void polygon(wmfAPI *api, wmfPolyLine_t *poly)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(m.polygonPixels(poly->pt, poly->count, true, poly->dc)))
+            m.m_device.draw_polygon(api, poly);
+    }
+
+    static void polyPolygon(wmfAPI *api, wmfPolyPoly_t *poly)
+    {
+        WmfWorkMeter &m = of(api);
+        double pixels = 0;
+        for (unsigned i = 0; poly->pt && poly->count && i < poly->npoly; ++i)
+            pixels += m.polygonPixels(poly->pt[i], poly->count[i], true, poly->dc);
+        if (m.charge(pixels))
+            m.m_device.draw_polypolygon(api, poly);
+    }
+
+    static void rectangle(wmfAPI *api, wmfDrawRectangle_t *rect)
+    {
+        WmfWorkMeter &m = of(api);
+        // Rounded corners lie within the box: no longer than its outline.
+        const bool rounded = rect->width != 0 || rect->height != 0;
+        const double fill = m.boxPixels(rect->TL, rect->BR) +
+                            (rounded ? m.high(double(rect->BR.y) - rect->TL.y) * ArcCorners : 0);
+        if (m.charge(m.boxOutline(rect->TL, rect->BR) * m.penPixels(rect->dc) + fill * fillWeight(rect->dc)))
+            m.m_device.draw_rectangle(api, rect);
+    }
+
+    static void rop(wmfAPI *api, wmfROP_Draw_t *rop)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(m.boxPixels(rop->TL, rop->BR)))
+            m.m_device.rop_draw(api, rop);
+    }
+
+    static void bitmap(wmfAPI *api, wmfBMP_Draw_t *draw)
+    {
+        WmfWorkMeter &m = of(api);
+        const double drawn = (m.wide(double(draw->crop.w) * draw->pixel_width) + 1) *
+                             (m.high(double(draw->crop.h) * draw->pixel_height) + 1);
+        if (m.charge(drawn * BitmapDrawnWeight))
+            m.m_device.bmp_draw(api, draw);
+    }
+
+    // A bitmap's size is known once it is read: its reading is counted after it, and the drawing
+    // ends at the next call when that was too much.
+    static void bitmapRead(wmfAPI *api, wmfBMP_Read_t *read)
+    {
+        WmfWorkMeter &m = of(api);
+        if (!m.charge(RecordPixels))
+            return;
+        m.m_device.bmp_read(api, read);
+        m.charge(double(read->bmp.width) * read->bmp.height * BitmapReadWeight);
+    }
+
+    // Each letter is drawn within a box of the font's height, by its width to height ratio.
+    static void text(wmfAPI *api, wmfDrawText_t *text)
+    {
+        WmfWorkMeter &m = of(api);
+        const double letters = text->str ? double(std::strlen(text->str)) : 0;
+        const double height = m.high(text->font_height) + 1;
+        const double width = height * std::max(1.0, std::fabs(double(text->font_ratio)));
+        if (m.charge(letters * height * width * LetterWeight))
+            m.m_device.draw_text(api, text);
+    }
+
+    static double rectangles(const WmfWorkMeter &m, const wmfPolyRectangle_t *rects, bool outline)
+    {
+        if (!rects->TL || !rects->BR)
+            return 0;
+        const double pen =
+            (std::ceil(m.wide(rects->width)) + 1) * (std::ceil(m.high(rects->height)) + 1) * StampWeight;
+        double pixels = 0;
+        for (unsigned i = 0; i < rects->count; ++i)
+            pixels += outline ? m.boxOutline(rects->TL[i], rects->BR[i]) * pen
+                              : m.boxPixels(rects->TL[i], rects->BR[i]);
+        return pixels;
+    }
+
+    static void regionFrame(wmfAPI *api, wmfPolyRectangle_t *rects)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(rectangles(m, rects, true)))
+            m.m_device.region_frame(api, rects);
+    }
+
+    static void regionPaint(wmfAPI *api, wmfPolyRectangle_t *rects)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(rectangles(m, rects, false) * fillWeight(rects->dc)))
+            m.m_device.region_paint(api, rects);
+    }
+
+    static void regionClip(wmfAPI *api, wmfPolyRectangle_t *rects)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(double(rects->count) * RecordPixels))
+            m.m_device.region_clip(api, rects);
+    }
+};
+
+WmfWorkMeter::WmfWorkMeter(wmfAPI *api, const wmfD_Rect &box, int width, int height, double bound)
+    : m_device(*static_cast<wmfFunctionReference *>(api->function_reference)),
+      m_scaleX(double(width) / std::max(1e-9, double(box.BR.x) - box.TL.x)),
+      m_scaleY(double(height) / std::max(1e-9, double(box.BR.y) - box.TL.y)),
+      m_canvas(double(width) * height), m_bound(bound)
+{
+    api->user_data = this;
+    auto *device = static_cast<wmfFunctionReference *>(api->function_reference);
+    device->flood_interior = &Calls::floodInterior;
+    device->flood_exterior = &Calls::floodExterior;
+    device->draw_pixel = &Calls::pixel;
+    device->draw_pie = &Calls::pie;
+    device->draw_chord = &Calls::chord;
+    device->draw_arc = &Calls::openArc;
+    device->draw_ellipse = &Calls::ellipse;
+    device->draw_line = &Calls::line;
+    device->poly_line = &Calls::polyLine;
+    device->draw_polygon = &Calls::polygon;
+    device->draw_polypolygon = &Calls::polyPolygon;
+    device->draw_rectangle = &Calls::rectangle;
+    device->rop_draw = &Calls::rop;
+    device->bmp_draw = &Calls::bitmap;
+    device->bmp_read = &Calls::bitmapRead;
+    device->draw_text = &Calls::text;
+    device->region_frame = &Calls::regionFrame;
+    device->region_paint = &Calls::regionPaint;
+    device->region_clip = &Calls::regionClip;
+}
+
+WmfWorkMeter &WmfWorkMeter::of(wmfAPI *api)
+{
+    return *static_cast<WmfWorkMeter *>(api->user_data);
+}
+
+bool WmfWorkMeter::charge(double pixels)
+{
+    // A size that is no number is past any bound.
+    if (m_exceeded || !(pixels <= m_bound - m_used)) {
+        m_exceeded = true;
+        return false;
+    }
+    m_used += std::max(pixels, 1.0);
+    return true;
+}
+
+double WmfWorkMeter::penPixels(const wmfDC *dc) const
+{
+    if (!dc || !dc->pen || (dc->pen->lopnStyle & PS_STYLE_MASK) == PS_NULL)
+        return 0;
+    const double stamp =
+        std::max(1.0, std::ceil(wide(dc->pen->width))) * std::max(1.0, std::ceil(high(dc->pen->height)));
+    return stamp > 1 ? stamp * StampWeight : 1;
+}
+
+double WmfWorkMeter::boxPixels(const wmfD_Coord &a, const wmfD_Coord &b) const
+{
+    return (wide(double(b.x) - a.x) + 1) * (high(double(b.y) - a.y) + 1);
+}
+
+double WmfWorkMeter::boxOutline(const wmfD_Coord &a, const wmfD_Coord &b) const
+{
+    return 2 * (wide(double(b.x) - a.x) + high(double(b.y) - a.y)) + 4;
+}
+
+double WmfWorkMeter::linePoints(const wmfD_Coord &a, const wmfD_Coord &b) const
+{
+    return std::max(wide(double(b.x) - a.x), high(double(b.y) - a.y)) + 1;
+}
+
+double WmfWorkMeter::polygonPixels(const wmfD_Coord *points, unsigned count, bool closed,
+                                   const wmfDC *dc) const
+{
+    if (!points || count == 0)
+        return 0;
+    double outline = 0;
+    double top = points[0].y;
+    double bottom = top;
+    double left = points[0].x;
+    double right = left;
+    for (unsigned i = 0; i < count; ++i) {
+        const wmfD_Coord &p = points[i];
+        if (i + 1 < count || closed)
+            outline += linePoints(p, points[(i + 1) % count]);
+        top = std::min(top, double(p.y));
+        bottom = std::max(bottom, double(p.y));
+        left = std::min(left, double(p.x));
+        right = std::max(right, double(p.x));
+    }
+    // A polygon is filled row by row, each row walking every edge.
+    const double rows = high(bottom - top) + 1;
+    const double fill = closed ? ((wide(right - left) + 1) * rows + rows * count) * fillWeight(dc) : 0;
+    return outline * penPixels(dc) + fill;
+}
