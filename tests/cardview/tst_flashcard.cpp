@@ -784,6 +784,77 @@ private Q_SLOTS:
             QCOMPARE(again.Image1->pixmap().size(), size);
     }
 
+    // A metafile that is not drawn says why in its place, in the interface language: the bound it
+    // passed, or where the drawer was looked for. One refused for want of the drawer is drawn once
+    // the drawer is back.
+    void metafileRefusalSaid_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("drawerThere");
+        QTest::addColumn<QString>("said"); // %1: the drawer's path
+        QTest::newRow("damaged")
+            << Metafiles::wmfCrashingItsReader() << true
+            << "This picture cannot be shown: it is damaged, of a format not read, or too "
+               "large.";
+        QTest::newRow("too much work") << Metafiles::thickPenWmf() << true
+                                       << "This picture cannot be shown: drawing it takes more work than "
+                                          "painting 160 million pixels, the "
+                                          "most the program does for one picture.";
+        QTest::newRow("too many texts")
+            << Metafiles::emf(QRect(0, 0, 40, 20),
+                              Metafiles::emfGlyphTexts(5, 5, MetafileReader::MaxEmfTexts + 1))
+            << true
+            << "This picture cannot be shown: it holds more than 2,000 texts, the most the program draws in "
+               "one "
+               "picture.";
+        QTest::newRow("no drawer") << Metafiles::placeableWmf(40, 20, 96, Metafiles::wmfColours(40, 20))
+                                   << false
+                                   << "This picture cannot be shown: the program's metafile drawer %1 is "
+                                      "missing or cannot be run, and "
+                                      "no Windows metafile (WMF or EMF) is drawn without it.";
+    }
+
+    void metafileRefusalSaid()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, drawerThere);
+        QFETCH(QString, said);
+        const QString before = appState().Language();
+        const LanguageText beforeTexts = appState().languageText;
+        useShippedLanguage(QStringLiteral("en"));
+        const QString drawer = MetafileReader::drawerProgram();
+        const auto back = qScopeGuard([&] {
+            appState().setLanguageMember(before);
+            appState().languageText = beforeTexts;
+            qputenv("QUENDAL_METAFILE_DRAWER", drawer.toUtf8());
+        });
+        QTemporaryDir elsewhere;
+        const QString missing = elsewhere.filePath(QStringLiteral("drawmetafile"));
+        if (!drawerThere) {
+            qputenv("QUENDAL_METAFILE_DRAWER", missing.toUtf8());
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                qPrintable(QStringLiteral("Metafiles are not drawn: the metafile drawer %1 is missing or "
+                                          "cannot be run")
+                               .arg(missing)));
+        }
+        const QString path =
+            writeImageFile(QStringLiteral("refused-%1.wmf")
+                               .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')),
+                           bytes);
+        FlashCard view;
+        view.setFlashtype(QStringLiteral("4"));
+        view.setImageFilename(path);
+        QTRY_VERIFY_WITH_TIMEOUT(view.Image1->text() != GetLangText(QStringLiteral("picturedrawing")),
+                                 DrawingGuard);
+        QCOMPARE(view.Image1->text(), drawerThere ? said : said.arg(missing));
+        if (drawerThere)
+            return;
+        qputenv("QUENDAL_METAFILE_DRAWER", drawer.toUtf8());
+        view.setImageFilename(path);
+        QTRY_COMPARE_WITH_TIMEOUT(view.Image1->pixmap().size(), QSize(40, 20), DrawingGuard);
+    }
+
     // A metafile that could not be drawn is drawn again once its file changed.
     void changedMetafileDrawnAgain()
     {
