@@ -9,7 +9,7 @@
 //
 // A WMF comes back as WmfDrawing writes it; an EMF as the converter's SVG. The status is 0 with a
 // drawing, 1 without one, 2 for a call of another form, 3 for a WMF that asks for more work than
-// MaxWmfWork.
+// MaxWmfWork, 4 when the system took no filter: the drawer does not read a metafile unconfined.
 #include "drawerio.h"
 #include "emfconversion.h"
 #include "syscallfilter.h"
@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     if (kind != "wmf")
         EmfConversion::loadFonts();
     if (!SyscallFilter::install())
-        ::_exit(1);
+        ::_exit(4);
 #ifdef DRAWER_TRYOUTS
     if (tryout)
         ::_exit(Tryouts::run(argv[2], argv[3]));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // The weights are the device's own costs, measured against a pixel of a plain fill: its fill of
@@ -157,15 +158,35 @@ struct WmfWorkMeter::Calls
             m.m_device.bmp_draw(api, draw);
     }
 
-    // A bitmap's size is known once it is read: its reading is counted after it, and the drawing
-    // ends at the next call when that was too much.
+    // A bitmap's size is in its header, before its pixels; one whose header tells none is counted
+    // once read, and the drawing ends at the next call when that was too much.
     static void bitmapRead(wmfAPI *api, wmfBMP_Read_t *read)
     {
         WmfWorkMeter &m = of(api);
-        if (!m.charge(RecordPixels))
+        const double claimed = bitmapPixels(read);
+        if (!m.charge(RecordPixels + claimed * BitmapReadWeight))
             return;
         m.m_device.bmp_read(api, read);
-        m.charge(double(read->bmp.width) * read->bmp.height * BitmapReadWeight);
+        if (claimed == 0)
+            m.charge(double(read->bmp.width) * read->bmp.height * BitmapReadWeight);
+    }
+
+    // The pixels a bitmap's header claims (BITMAPINFOHEADER or BITMAPCOREHEADER); 0 when it tells
+    // none.
+    static double bitmapPixels(const wmfBMP_Read_t *read)
+    {
+        if (!read->buffer || read->length < 12)
+            return 0;
+        const unsigned char *b = read->buffer;
+        const auto word = [b](int at) { return double(b[at] | (b[at + 1] << 8)); };
+        const auto dword = [b](int at) {
+            return std::fabs(double(int32_t(uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) |
+                                            (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24))));
+        };
+        const double size = dword(0);
+        if (size == 12)
+            return word(4) * word(6);
+        return size >= 40 && read->length >= 16 ? dword(4) * dword(8) : 0;
     }
 
     // Each letter is drawn within a box of the font's height, by its width to height ratio.

@@ -22,7 +22,6 @@ public:
     // Counts the canvas itself: it is cleared, and each of its pixels handed over.
     bool chargeCanvas() { return charge(m_canvas * CanvasWeight); }
     bool exceeded() const { return m_exceeded; }
-    double used() const { return m_used; }
 
     // What reading a record costs beside what it draws, in pixels painted.
     static constexpr double RecordPixels = 64;

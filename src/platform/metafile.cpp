@@ -55,10 +55,13 @@ constexpr int DrawerNotConfined = 4;
 // The system's loader cannot run it (a library it needs is missing).
 constexpr int DrawerNotLoaded = 127;
 
-// The drawer file that failed to start, as it was then; the one last said in the log to be
-// missing or failing.
+// The drawer file that failed to start, as it was then, and when: it is not started again until
+// it changes or a while has passed (a start can fail for want of memory or processes). The drawer
+// last said in the log to be missing or failing.
+constexpr int DrawerRetryMilliseconds = 60000;
 QMutex s_drawerLock;
 QString s_failedDrawer;
+QDeadlineTimer s_drawerRetry;
 QString s_loggedDrawer;
 
 QString identityOf(const QFileInfo &file)
@@ -107,6 +110,7 @@ std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, q
         {
             const QMutexLocker locker(&s_drawerLock);
             s_failedDrawer = identityOf(QFileInfo(program));
+            s_drawerRetry.setRemainingTime(DrawerRetryMilliseconds);
         }
         logDrawerState(program, false);
         *why = PictureRefusal::DrawerMissing;
@@ -467,7 +471,7 @@ bool MetafileReader::drawerCanRun()
     if (!drawer.isFile() || !drawer.isExecutable())
         return false;
     const QMutexLocker locker(&s_drawerLock);
-    return s_failedDrawer.isEmpty() || s_failedDrawer != identityOf(drawer);
+    return s_failedDrawer != identityOf(drawer) || s_drawerRetry.hasExpired();
 }
 
 int MetafileReader::drawerRuns()
