@@ -37,125 +37,79 @@ double fillWeight(const wmfDC *dc)
 
 } // namespace
 
-// The device's calls, each counted before it is passed on.
+// The work of each of the device's calls, counted before it is passed on.
 struct WmfWorkMeter::Calls
 {
-    static void floodInterior(wmfAPI *api, wmfFlood_t *flood)
+    // Passes a call on when the work Work counts for it is within the bound.
+    template <auto Work, auto Call, typename Arg> static void metered(wmfAPI *api, Arg *arg)
     {
         WmfWorkMeter &m = of(api);
-        if (m.charge(m.m_canvas * FloodWeight))
-            m.m_device.flood_interior(api, flood);
+        if (m.charge(Work(m, arg)))
+            (m.m_device.*Call)(api, arg);
     }
 
-    static void floodExterior(wmfAPI *api, wmfFlood_t *flood)
-    {
-        WmfWorkMeter &m = of(api);
-        if (m.charge(m.m_canvas * FloodWeight))
-            m.m_device.flood_exterior(api, flood);
-    }
+    static double flood(const WmfWorkMeter &m, const wmfFlood_t *) { return m.m_canvas * FloodWeight; }
 
-    static void pixel(wmfAPI *api, wmfDrawPixel_t *pixel)
+    static double pixel(const WmfWorkMeter &m, const wmfDrawPixel_t *pixel)
     {
-        WmfWorkMeter &m = of(api);
-        if (m.charge((m.wide(pixel->pixel_width) + 1) * (m.high(pixel->pixel_height) + 1)))
-            m.m_device.draw_pixel(api, pixel);
+        return (m.wide(pixel->pixel_width) + 1) * (m.high(pixel->pixel_height) + 1);
     }
 
     // An ellipse or a part of one: its outline no longer than that of its box and two radii, its
     // fill the box's pixels and the walk of the polygon's corners on each row.
-    static double arc(const WmfWorkMeter &m, const wmfDrawArc_t *arc, bool filled)
+    static double openArc(const WmfWorkMeter &m, const wmfDrawArc_t *arc)
     {
-        double pixels = m.boxOutline(arc->TL, arc->BR) * 1.5 * m.penPixels(arc->dc);
-        if (filled)
-            pixels += (m.boxPixels(arc->TL, arc->BR) + m.high(double(arc->BR.y) - arc->TL.y) * ArcCorners) *
-                      fillWeight(arc->dc);
-        return pixels;
+        return m.boxOutline(arc->TL, arc->BR) * 1.5 * m.penPixels(arc->dc);
     }
 
-    static void pie(wmfAPI *api, wmfDrawArc_t *a)
+    static double filledArc(const WmfWorkMeter &m, const wmfDrawArc_t *arc)
     {
-        WmfWorkMeter &m = of(api);
-        if (m.charge(arc(m, a, true)))
-            m.m_device.draw_pie(api, a);
+        return openArc(m, arc) +
+               (m.boxPixels(arc->TL, arc->BR) + m.high(double(arc->BR.y) - arc->TL.y) * ArcCorners) *
+                   fillWeight(arc->dc);
     }
 
-    static void chord(wmfAPI *api, wmfDrawArc_t *a)
+    static double line(const WmfWorkMeter &m, const wmfDrawLine_t *line)
     {
-        WmfWorkMeter &m = of(api);
-        if (m.charge(arc(m, a, true)))
-            m.m_device.draw_chord(api, a);
+        return m.linePoints(line->from, line->to) * m.penPixels(line->dc);
     }
 
-    static void openArc(wmfAPI *api, wmfDrawArc_t *a)
+    static double polyLine(const WmfWorkMeter &m, const wmfPolyLine_t *poly)
     {
-        WmfWorkMeter &m = of(api);
-        if (m.charge(arc(m, a, false)))
-            m.m_device.draw_arc(api, a);
+        return m.polygonPixels(poly->pt, poly->count, false, poly->dc);
     }
 
-    static void ellipse(wmfAPI *api, wmfDrawArc_t *a)
+    static double polygon(const WmfWorkMeter &m, const wmfPolyLine_t *poly)
     {
-        WmfWorkMeter &m = of(api);
-        if (m.charge(arc(m, a, true)))
-            m.m_device.draw_ellipse(api, a);
+        return m.polygonPixels(poly->pt, poly->count, true, poly->dc);
     }
 
-    static void line(wmfAPI *api, wmfDrawLine_t *line)
+    static double polyPolygon(const WmfWorkMeter &m, const wmfPolyPoly_t *poly)
     {
-        WmfWorkMeter &m = of(api);
-        if (m.charge(m.linePoints(line->from, line->to) * m.penPixels(line->dc)))
-            m.m_device.draw_line(api, line);
-    }
-
-    static void polyLine(wmfAPI *api, wmfPolyLine_t *poly)
-    {
-        WmfWorkMeter &m = of(api);
-        if (m.charge(m.polygonPixels(poly->pt, poly->count, false, poly->dc)))
-            m.m_device.poly_line(api, poly);
-    }
-
-    static void polygon(wmfAPI *api, wmfPolyLine_t *poly)
-    {
-        WmfWorkMeter &m = of(api);
-        if (m.charge(m.polygonPixels(poly->pt, poly->count, true, poly->dc)))
-            m.m_device.draw_polygon(api, poly);
-    }
-
-    static void polyPolygon(wmfAPI *api, wmfPolyPoly_t *poly)
-    {
-        WmfWorkMeter &m = of(api);
         double pixels = 0;
         for (unsigned i = 0; poly->pt && poly->count && i < poly->npoly; ++i)
             pixels += m.polygonPixels(poly->pt[i], poly->count[i], true, poly->dc);
-        if (m.charge(pixels))
-            m.m_device.draw_polypolygon(api, poly);
+        return pixels;
     }
 
-    static void rectangle(wmfAPI *api, wmfDrawRectangle_t *rect)
+    // Rounded corners lie within the box: no longer than its outline.
+    static double rectangle(const WmfWorkMeter &m, const wmfDrawRectangle_t *rect)
     {
-        WmfWorkMeter &m = of(api);
-        // Rounded corners lie within the box: no longer than its outline.
         const bool rounded = rect->width != 0 || rect->height != 0;
         const double fill = m.boxPixels(rect->TL, rect->BR) +
                             (rounded ? m.high(double(rect->BR.y) - rect->TL.y) * ArcCorners : 0);
-        if (m.charge(m.boxOutline(rect->TL, rect->BR) * m.penPixels(rect->dc) + fill * fillWeight(rect->dc)))
-            m.m_device.draw_rectangle(api, rect);
+        return m.boxOutline(rect->TL, rect->BR) * m.penPixels(rect->dc) + fill * fillWeight(rect->dc);
     }
 
-    static void rop(wmfAPI *api, wmfROP_Draw_t *rop)
+    static double rop(const WmfWorkMeter &m, const wmfROP_Draw_t *rop)
     {
-        WmfWorkMeter &m = of(api);
-        if (m.charge(m.boxPixels(rop->TL, rop->BR)))
-            m.m_device.rop_draw(api, rop);
+        return m.boxPixels(rop->TL, rop->BR);
     }
 
-    static void bitmap(wmfAPI *api, wmfBMP_Draw_t *draw)
+    static double bitmap(const WmfWorkMeter &m, const wmfBMP_Draw_t *draw)
     {
-        WmfWorkMeter &m = of(api);
-        const double drawn = (m.wide(double(draw->crop.w) * draw->pixel_width) + 1) *
-                             (m.high(double(draw->crop.h) * draw->pixel_height) + 1);
-        if (m.charge(drawn * BitmapDrawnWeight))
-            m.m_device.bmp_draw(api, draw);
+        return (m.wide(double(draw->crop.w) * draw->pixel_width) + 1) *
+               (m.high(double(draw->crop.h) * draw->pixel_height) + 1) * BitmapDrawnWeight;
     }
 
     // A bitmap's size is in its header, before its pixels; one whose header tells none is counted
@@ -190,48 +144,35 @@ struct WmfWorkMeter::Calls
     }
 
     // Each letter is drawn within a box of the font's height, by its width to height ratio.
-    static void text(wmfAPI *api, wmfDrawText_t *text)
+    static double text(const WmfWorkMeter &m, const wmfDrawText_t *text)
     {
-        WmfWorkMeter &m = of(api);
         const double letters = text->str ? double(std::strlen(text->str)) : 0;
         const double height = m.high(text->font_height) + 1;
         const double width = height * std::max(1.0, std::fabs(double(text->font_ratio)));
-        if (m.charge(letters * height * width * LetterWeight))
-            m.m_device.draw_text(api, text);
+        return letters * height * width * LetterWeight;
     }
 
-    static double rectangles(const WmfWorkMeter &m, const wmfPolyRectangle_t *rects, bool outline)
+    static double regionFrame(const WmfWorkMeter &m, const wmfPolyRectangle_t *rects)
     {
-        if (!rects->TL || !rects->BR)
-            return 0;
         const double pen =
             (std::ceil(m.wide(rects->width)) + 1) * (std::ceil(m.high(rects->height)) + 1) * StampWeight;
         double pixels = 0;
-        for (unsigned i = 0; i < rects->count; ++i)
-            pixels += outline ? m.boxOutline(rects->TL[i], rects->BR[i]) * pen
-                              : m.boxPixels(rects->TL[i], rects->BR[i]);
+        for (unsigned i = 0; rects->TL && rects->BR && i < rects->count; ++i)
+            pixels += m.boxOutline(rects->TL[i], rects->BR[i]) * pen;
         return pixels;
     }
 
-    static void regionFrame(wmfAPI *api, wmfPolyRectangle_t *rects)
+    static double regionPaint(const WmfWorkMeter &m, const wmfPolyRectangle_t *rects)
     {
-        WmfWorkMeter &m = of(api);
-        if (m.charge(rectangles(m, rects, true)))
-            m.m_device.region_frame(api, rects);
+        double pixels = 0;
+        for (unsigned i = 0; rects->TL && rects->BR && i < rects->count; ++i)
+            pixels += m.boxPixels(rects->TL[i], rects->BR[i]);
+        return pixels * fillWeight(rects->dc);
     }
 
-    static void regionPaint(wmfAPI *api, wmfPolyRectangle_t *rects)
+    static double regionClip(const WmfWorkMeter &, const wmfPolyRectangle_t *rects)
     {
-        WmfWorkMeter &m = of(api);
-        if (m.charge(rectangles(m, rects, false) * fillWeight(rects->dc)))
-            m.m_device.region_paint(api, rects);
-    }
-
-    static void regionClip(wmfAPI *api, wmfPolyRectangle_t *rects)
-    {
-        WmfWorkMeter &m = of(api);
-        if (m.charge(double(rects->count) * RecordPixels))
-            m.m_device.region_clip(api, rects);
+        return double(rects->count) * RecordPixels;
     }
 };
 
@@ -243,25 +184,26 @@ WmfWorkMeter::WmfWorkMeter(wmfAPI *api, const wmfD_Rect &box, int width, int hei
 {
     api->user_data = this;
     auto *device = static_cast<wmfFunctionReference *>(api->function_reference);
-    device->flood_interior = &Calls::floodInterior;
-    device->flood_exterior = &Calls::floodExterior;
-    device->draw_pixel = &Calls::pixel;
-    device->draw_pie = &Calls::pie;
-    device->draw_chord = &Calls::chord;
-    device->draw_arc = &Calls::openArc;
-    device->draw_ellipse = &Calls::ellipse;
-    device->draw_line = &Calls::line;
-    device->poly_line = &Calls::polyLine;
-    device->draw_polygon = &Calls::polygon;
-    device->draw_polypolygon = &Calls::polyPolygon;
-    device->draw_rectangle = &Calls::rectangle;
-    device->rop_draw = &Calls::rop;
-    device->bmp_draw = &Calls::bitmap;
+    using F = wmfFunctionReference;
+    device->flood_interior = &Calls::metered<&Calls::flood, &F::flood_interior>;
+    device->flood_exterior = &Calls::metered<&Calls::flood, &F::flood_exterior>;
+    device->draw_pixel = &Calls::metered<&Calls::pixel, &F::draw_pixel>;
+    device->draw_pie = &Calls::metered<&Calls::filledArc, &F::draw_pie>;
+    device->draw_chord = &Calls::metered<&Calls::filledArc, &F::draw_chord>;
+    device->draw_arc = &Calls::metered<&Calls::openArc, &F::draw_arc>;
+    device->draw_ellipse = &Calls::metered<&Calls::filledArc, &F::draw_ellipse>;
+    device->draw_line = &Calls::metered<&Calls::line, &F::draw_line>;
+    device->poly_line = &Calls::metered<&Calls::polyLine, &F::poly_line>;
+    device->draw_polygon = &Calls::metered<&Calls::polygon, &F::draw_polygon>;
+    device->draw_polypolygon = &Calls::metered<&Calls::polyPolygon, &F::draw_polypolygon>;
+    device->draw_rectangle = &Calls::metered<&Calls::rectangle, &F::draw_rectangle>;
+    device->rop_draw = &Calls::metered<&Calls::rop, &F::rop_draw>;
+    device->bmp_draw = &Calls::metered<&Calls::bitmap, &F::bmp_draw>;
     device->bmp_read = &Calls::bitmapRead;
-    device->draw_text = &Calls::text;
-    device->region_frame = &Calls::regionFrame;
-    device->region_paint = &Calls::regionPaint;
-    device->region_clip = &Calls::regionClip;
+    device->draw_text = &Calls::metered<&Calls::text, &F::draw_text>;
+    device->region_frame = &Calls::metered<&Calls::regionFrame, &F::region_frame>;
+    device->region_paint = &Calls::metered<&Calls::regionPaint, &F::region_paint>;
+    device->region_clip = &Calls::metered<&Calls::regionClip, &F::region_clip>;
 }
 
 WmfWorkMeter &WmfWorkMeter::of(wmfAPI *api)

@@ -798,7 +798,7 @@ private Q_SLOTS:
                "large.";
         QTest::newRow("too much work") << Metafiles::thickPenWmf() << true
                                        << "This picture cannot be shown: drawing it takes more work than "
-                                          "painting 160 million pixels, the "
+                                          "painting 128 million pixels, the "
                                           "most the program does for one picture.";
         QTest::newRow("too many texts")
             << Metafiles::emf(QRect(0, 0, 40, 20),

@@ -78,10 +78,10 @@ private Q_SLOTS:
             << placeableWmf(30000, 15000, 1, wmfColours(30000, 15000)) << 2.0;
         QTest::newRow("EMF of 100,000 by 50,000 pixels")
             << emf(QRect(0, 0, 100000, 50000), emfColours(100000, 50000)) << 2.0;
-        // A pen of 41 pixels a side, stamped at each point of the outline, well within the work bound.
-        QTest::newRow("WMF of 30,000 by 30,000 pixels outlined by a pen 300 units wide")
+        // A pen of 28 pixels a side, stamped at each point of the outline, well within the work bound.
+        QTest::newRow("WMF of 30,000 by 30,000 pixels outlined by a pen 200 units wide")
             << placeableWmf(30000, 30000, 96,
-                            wmfColours(30000, 30000) + wmfPen(300, 0, 4) + wmfNullBrush(5) +
+                            wmfColours(30000, 30000) + wmfPen(200, 0, 4) + wmfNullBrush(5) +
                                 wmfRectangle(0, 0, 30000, 30000))
             << 1.0;
     }
