@@ -1,9 +1,17 @@
-// Metafiles drawn while the program's other threads are busy, and the study view while a card's
-// metafile is slow to draw.
+// Metafiles drawn while the program's other threads are busy, metafiles at their bounds, and the
+// study view while a card's metafile is slow to draw.
 //
 //   bench_metafiles busy [draws [converters|libraries]]   (default: 200 draws, both)
+//   bench_metafiles bounds [repeats]   (default: 3 repeats)
 //   bench_metafiles window [showings]  (default: 3 showings)
 //   bench_metafiles sets [sets]        (default: 5 sets)
+//
+// bounds: draws, `repeats` times each, EMFs of 100, 200 and 1,000 texts written as glyph numbers
+// (as office programs write them) and WMFs at the bounds: one at the largest canvas, one of a few
+// bytes claiming 29,341 by 32,767 pixels drawn with a pen 3,000 units wide, one of 20,000 fills of
+// the whole canvas. Prints for each whether it was drawn, and the median processor time the drawer
+// took (its own and its keeper's), the processor time of the thread that read it, and the time on
+// the clock.
 //
 // busy: draws an EMF with a text and a WMF in turn, `draws` times, once while two other threads
 // open and close text converters (iconv_open) and once while they load and unload libraries (the
@@ -44,8 +52,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -90,6 +100,57 @@ void busy(int draws, const QByteArray &only)
             "other threads opening %-10s: %d of %d drawings failed, %d took over 5 s; longest %.0f ms, "
             "all %.1f s\n",
             what, failed, draws, slow, longest, double(all.elapsed()) / 1000);
+        std::fflush(stdout);
+    }
+}
+
+// --- bounds -------------------------------------------------------------------------------------
+
+double processorSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void bounds(int repeats)
+{
+    const QByteArray colours = emfColours(640, 400);
+    const std::vector<std::pair<const char *, QByteArray>> cases = {
+        {"EMF of 100 texts as glyph numbers",
+         emf(QRect(0, 0, 640, 400), colours + emfGlyphTexts(20, 20, 100))},
+        {"EMF of 200 texts as glyph numbers",
+         emf(QRect(0, 0, 640, 400), colours + emfGlyphTexts(20, 20, 200))},
+        {"EMF of 1,000 texts as glyph numbers",
+         emf(QRect(0, 0, 640, 400), colours + emfGlyphTexts(20, 20, 1000))},
+        {"WMF at the canvas bound (30,000 by 30,000)",
+         placeableWmf(30000, 30000, 96, wmfColours(30000, 30000))},
+        {"WMF claiming 29,341 by 32,767, one line of a thick pen", thickPenWmf()},
+        {"WMF of 20,000 fills of the canvas", slowWmf()},
+    };
+    std::printf("%-56s %-16s %12s %12s %10s\n", "metafile", "outcome", "drawer cpu", "reader cpu", "clock");
+    for (const auto &[name, bytes] : cases) {
+        std::vector<double> drawer, reader, clock;
+        QString outcome;
+        for (int i = 0; i < repeats; ++i) {
+            const double children = processorSeconds(RUSAGE_CHILDREN);
+            const double thread = processorSeconds(RUSAGE_THREAD);
+            QElapsedTimer elapsed;
+            elapsed.start();
+            const QImage picture = PictureFromBytes(bytes);
+            clock.push_back(double(elapsed.nsecsElapsed()) / 1e9);
+            reader.push_back(processorSeconds(RUSAGE_THREAD) - thread);
+            drawer.push_back(processorSeconds(RUSAGE_CHILDREN) - children);
+            outcome = picture.isNull() ? QStringLiteral("not drawn")
+                                       : QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height());
+        }
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        std::printf("%-56s %-16s %10.2f s %10.2f s %8.2f s\n", name, qPrintable(outcome), median(drawer),
+                    median(reader), median(clock));
         std::fflush(stdout);
     }
 }
@@ -229,13 +290,16 @@ int main(int argc, char **argv)
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("busy");
     if (mode == "busy") {
         busy(countArgument(argc, argv, 2, 200), argc > 3 ? QByteArray(argv[3]) : QByteArray());
+    } else if (mode == "bounds") {
+        bounds(countArgument(argc, argv, 2, 3));
     } else if (mode == "window") {
         window(countArgument(argc, argv, 2, 3));
     } else if (mode == "sets") {
         sets(countArgument(argc, argv, 2, 5));
     } else {
         std::printf(
-            "bench_metafiles busy [draws [converters|libraries]] | window [showings] | sets [sets]\n");
+            "bench_metafiles busy [draws [converters|libraries]] | bounds [repeats] | window [showings] | "
+            "sets [sets]\n");
         return 2;
     }
     return 0;

@@ -20,6 +20,7 @@
 #include "core/frminputbox.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
+#include "core/picturerefusaltext.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
 #include "core/writefailuretext.h"
@@ -207,7 +208,7 @@ void FlashCard::showPicture()
     if (m_pictureDrawing)
         Image1->setText(GetLangText(QStringLiteral("picturedrawing")));
     else if (m_pictureRefused)
-        Image1->setText(GetLangText(QStringLiteral("picturenotshown")));
+        Image1->setText(PictureRefusalText(look.refusal));
     else
         Image1->setPixmap(look.picture);
     Image1->setVisible(image1Shown());

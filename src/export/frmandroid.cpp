@@ -14,6 +14,7 @@
 #include "core/writefailuretext.h"
 #include "platform/filedialogs.h"
 #include "platform/lockedfolder.h"
+#include "platform/metafile.h"
 #include "platform/wholefile.h"
 #include "platform/writewatch.h"
 #include "print/printrun.h"
@@ -23,6 +24,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -236,10 +238,17 @@ void FrmAndroid::exportRun()
         Label1->clear();
         return;
     }
+    // Without the metafile drawer, the metafiles among them are not damaged: that is said first.
+    const QString drawerMissing =
+        MetafileReader::drawerCanRun()
+            ? QString()
+            : GetLangText(QStringLiteral("ankidrawermissing"))
+                      .arg(QDir::toNativeSeparators(MetafileReader::drawerProgram())) +
+                  QLatin1Char('\n');
     if (!unreadable->isEmpty() &&
-        ShowMsgBox(
-            GetLangText(QStringLiteral("ankipicturesunread")).arg(unreadable->join(QStringLiteral(", "))), 4,
-            QString()) != 6) {
+        ShowMsgBox(drawerMissing + GetLangText(QStringLiteral("ankipicturesunread"))
+                                       .arg(unreadable->join(QStringLiteral(", "))),
+                   4, QString()) != 6) {
         Label1->clear();
         return;
     }

@@ -5,8 +5,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPaintDevice>
@@ -46,27 +49,90 @@ constexpr int DrawerCpuSeconds = MetafileReader::MaxMilliseconds / 1000 + 1;
 
 std::atomic<int> s_drawerRuns{0};
 
-// What the drawer hands back for the metafile; nothing when it did not end well with a drawing
-// within the bound.
-std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, qint64 maxBytes)
+// The drawer's statuses beside 0 (a drawing) and 1 (none).
+constexpr int DrawerTooMuchWork = 3;
+constexpr int DrawerNotConfined = 4;
+// The system's loader cannot run it (a library it needs is missing).
+constexpr int DrawerNotLoaded = 127;
+
+// The drawer file that failed to start, as it was then, and when: it is not started again until
+// it changes or a while has passed (a start can fail for want of memory or processes). The drawer
+// last said in the log to be missing or failing.
+constexpr int DrawerRetryMilliseconds = 60000;
+QMutex s_drawerLock;
+QString s_failedDrawer;
+QDeadlineTimer s_drawerRetry;
+QString s_loggedDrawer;
+
+QString identityOf(const QFileInfo &file)
 {
+    return file.absoluteFilePath() + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|') +
+           QString::number(file.lastModified().toMSecsSinceEpoch());
+}
+
+// Said once in the log for each drawer that cannot be run, until one can.
+void logDrawerState(const QString &program, bool canRun)
+{
+    const QMutexLocker locker(&s_drawerLock);
+    if (canRun) {
+        s_loggedDrawer.clear();
+        return;
+    }
+    if (s_loggedDrawer == program)
+        return;
+    s_loggedDrawer = program;
+    qWarning("Metafiles are not drawn: the metafile drawer %s is missing or cannot be run",
+             qUtf8Printable(program));
+}
+
+// What the drawer hands back for the metafile; nothing, and why, when it did not end well with a
+// drawing within the bound.
+std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, qint64 maxBytes,
+                                    PictureRefusal *why)
+{
+    *why = PictureRefusal::Unreadable;
+    const QString program = MetafileReader::drawerProgram();
+    const bool canRun = MetafileReader::drawerCanRun();
+    logDrawerState(program, canRun);
+    if (!canRun) {
+        *why = PictureRefusal::DrawerMissing;
+        return std::nullopt;
+    }
     ++s_drawerRuns;
     ContainedProcess drawer;
-    if (!drawer.start(MetafileReader::drawerProgram(), {QString::fromLatin1(kind)}, QString(),
-                      {bytes, maxBytes, DrawerCpuSeconds}))
+    if (!drawer.start(program, {QString::fromLatin1(kind)}, QString(), {bytes, maxBytes, DrawerCpuSeconds}))
         return std::nullopt;
-    if (!drawer.waitHere(QDeadlineTimer(MetafileReader::MaxWallMilliseconds)) ||
-        drawer.state() != ContainedProcess::State::Exited || drawer.exitCode() != 0)
+    const bool ended = drawer.waitHere(QDeadlineTimer(MetafileReader::MaxWallMilliseconds));
+    const ContainedProcess::State state = drawer.state();
+    const int status = state == ContainedProcess::State::Exited ? drawer.exitCode() : -1;
+    if (state == ContainedProcess::State::ExecFailed || status == DrawerNotLoaded ||
+        status == DrawerNotConfined) {
+        {
+            const QMutexLocker locker(&s_drawerLock);
+            s_failedDrawer = identityOf(QFileInfo(program));
+            s_drawerRetry.setRemainingTime(DrawerRetryMilliseconds);
+        }
+        logDrawerState(program, false);
+        *why = PictureRefusal::DrawerMissing;
         return std::nullopt;
+    }
+    if (status == DrawerTooMuchWork)
+        *why = PictureRefusal::TooMuchWork;
+    if (!ended || status != 0)
+        return std::nullopt;
+    *why = PictureRefusal::None;
     return drawer.output();
 }
 
 // --- WMF ----------------------------------------------------------------------------------------
 
-QImage readWmf(const QByteArray &bytes)
+QImage readWmf(const QByteArray &bytes, PictureRefusal *why)
 {
-    const std::optional<QByteArray> drawn = runDrawer("wmf", bytes, MetafileBounds::MaxWmfDrawingBytes);
-    if (!drawn || drawn->size() < MetafileBounds::WmfHeadBytes)
+    const std::optional<QByteArray> drawn = runDrawer("wmf", bytes, MetafileBounds::MaxWmfDrawingBytes, why);
+    if (!drawn)
+        return QImage();
+    *why = PictureRefusal::Unreadable;
+    if (drawn->size() < MetafileBounds::WmfHeadBytes)
         return QImage();
     quint32 size[2];
     std::memcpy(size, drawn->constData(), sizeof size);
@@ -81,6 +147,7 @@ QImage readWmf(const QByteArray &bytes)
     const char *pixels = drawn->constData() + MetafileBounds::WmfHeadBytes;
     for (int y = 0; y < picture.height(); ++y)
         std::memcpy(picture.scanLine(y), pixels + qsizetype(y) * width * 4, size_t(width) * 4);
+    *why = PictureRefusal::None;
     return picture;
 }
 
@@ -88,18 +155,23 @@ QImage readWmf(const QByteArray &bytes)
 
 constexpr quint32 EmfHeaderRecord = 1;
 constexpr quint32 EmfEndRecord = 14;
+// The texts the converter draws, each of which has its font looked up.
+constexpr quint32 EmfTextRecordA = 83;
+constexpr quint32 EmfTextRecordW = 84;
 constexpr qsizetype EmfHeaderBytes = 88;
 
 // The drawing's size from the header's bounds, as the converter takes it; nothing when the
 // records do not lie whole inside the bytes, one after the other, up to the end record, or are
-// too many.
-std::optional<QSize> emfCanvas(const QByteArray &bytes)
+// too many, or hold too many texts.
+std::optional<QSize> emfCanvas(const QByteArray &bytes, PictureRefusal *why)
 {
+    *why = PictureRefusal::Unreadable;
     const qsizetype n = bytes.size();
     if (n < EmfHeaderBytes)
         return std::nullopt;
     qsizetype at = 0;
     bool ended = false;
+    int texts = 0;
     for (int records = 0; at + 8 <= n; ++records) {
         if (records == MetafileReader::MaxEmfRecords)
             return std::nullopt;
@@ -107,6 +179,10 @@ std::optional<QSize> emfCanvas(const QByteArray &bytes)
         const quint32 size = metafileDword(bytes, at + 4);
         if (size < 8 || size % 4 != 0 || size > quint32(n - at) || (at == 0) != (type == EmfHeaderRecord))
             return std::nullopt;
+        if ((type == EmfTextRecordA || type == EmfTextRecordW) && ++texts > MetafileReader::MaxEmfTexts) {
+            *why = PictureRefusal::TooManyTexts;
+            return std::nullopt;
+        }
         at += size;
         if (type == EmfEndRecord) {
             ended = true;
@@ -317,17 +393,19 @@ private:
     mutable TimedPaintEngine m_engine;
 };
 
-QImage readEmf(const QByteArray &bytes, const DrawingDeadline &deadline)
+QImage readEmf(const QByteArray &bytes, const DrawingDeadline &deadline, PictureRefusal *why)
 {
+    *why = PictureRefusal::Unreadable;
     // Qt draws text and pictures only in a graphical application.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return QImage();
-    const auto canvasSize = emfCanvas(bytes);
+    const auto canvasSize = emfCanvas(bytes, why);
     if (!canvasSize)
         return QImage();
-    const std::optional<QByteArray> converted = runDrawer("emf", bytes, MetafileBounds::MaxSvgBytes);
+    const std::optional<QByteArray> converted = runDrawer("emf", bytes, MetafileBounds::MaxSvgBytes, why);
     if (!converted)
         return QImage();
+    *why = PictureRefusal::Unreadable;
     const QByteArray &svg = *converted;
     if (svg.isEmpty() || deadline.hasExpired() || !svgWithinBound(svg))
         return QImage();
@@ -345,7 +423,10 @@ QImage readEmf(const QByteArray &bytes, const DrawingDeadline &deadline)
             return QImage();
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(*canvasSize)));
     }
-    return device.expired() ? QImage() : picture;
+    if (device.expired())
+        return QImage();
+    *why = PictureRefusal::None;
+    return picture;
 }
 
 } // namespace
@@ -368,15 +449,29 @@ MetafileReader::Kind MetafileReader::kindOfFile(const QString &path)
     return OpenRegularFile(f) ? kindOf(f.read(EmfHeaderBytes)) : Kind::NotMetafile;
 }
 
-QImage MetafileReader::read(const QByteArray &bytes)
+QImage MetafileReader::read(const QByteArray &bytes, PictureRefusal *why)
 {
+    PictureRefusal refusal = PictureRefusal::Unreadable;
+    QImage picture;
     const Kind kind = kindOf(bytes);
-    if (kind == Kind::NotMetafile || bytes.size() > (kind == Kind::Wmf ? MaxWmfBytes : MaxEmfBytes))
-        return QImage();
-    if (kind == Kind::Wmf)
-        return readWmf(bytes);
-    const DrawingDeadline deadline(MaxMilliseconds);
-    return readEmf(bytes, deadline);
+    if (kind == Kind::Wmf && bytes.size() <= MaxWmfBytes) {
+        picture = readWmf(bytes, &refusal);
+    } else if (kind == Kind::Emf && bytes.size() <= MaxEmfBytes) {
+        const DrawingDeadline deadline(MaxMilliseconds);
+        picture = readEmf(bytes, deadline, &refusal);
+    }
+    if (why)
+        *why = picture.isNull() ? refusal : PictureRefusal::None;
+    return picture;
+}
+
+bool MetafileReader::drawerCanRun()
+{
+    const QFileInfo drawer(drawerProgram());
+    if (!drawer.isFile() || !drawer.isExecutable())
+        return false;
+    const QMutexLocker locker(&s_drawerLock);
+    return s_failedDrawer != identityOf(drawer) || s_drawerRetry.hasExpired();
 }
 
 int MetafileReader::drawerRuns()

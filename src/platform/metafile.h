@@ -5,6 +5,7 @@
 
 #include "metafilebounds.h"
 #include "picture.h"
+#include "picturerefusal.h"
 
 // Windows metafiles drawn into a picture: WMF (placeable or standard) through libwmf, EMF through
 // libemf2svg, whose SVG Qt draws. A null image means "no picture".
@@ -17,8 +18,9 @@
 // A metafile is drawn at its own size, 96 pixels an inch, within MaxPictureSide and MaxPixels; a
 // drawing that claims more is drawn smaller, as a drawing loses nothing by it. Its bytes, the memory its
 // reader takes and the time the drawing runs are bounded too: a few records can ask for a full-size fill
-// each, and a file of a few kilobytes for millions of them. What is not drawn whole within the bounds is no
-// picture, never a part of one.
+// each, and a file of a few kilobytes for millions of them. So is the work a WMF asks for, counted
+// before it is done (MaxWmfWork), and the texts of an EMF (MaxEmfTexts). What is not drawn whole within
+// the bounds is no picture, never a part of one.
 class MetafileReader
 {
 public:
@@ -28,6 +30,8 @@ public:
     static constexpr qint64 MaxWmfBytes = MetafileBounds::MaxWmfBytes;
     static constexpr qint64 MaxEmfBytes = MetafileBounds::MaxEmfBytes;
     static constexpr int MaxEmfRecords = MetafileBounds::MaxEmfRecords;
+    static constexpr int MaxEmfTexts = MetafileBounds::MaxEmfTexts;
+    static constexpr qint64 MaxWmfWork = MetafileBounds::MaxWmfWork;
     // How long the drawing of one metafile may take, in processor time.
     static constexpr int MaxMilliseconds = MetafileBounds::MaxMilliseconds;
     // How long the drawer may take on the clock: only a drawer that gets no processor time, or
@@ -44,10 +48,15 @@ public:
     // Draws the metafile, waiting for the drawer on the calling thread: never the window's thread
     // (PicturesAside draws the pictures windows show on workers, AsideWork waits for a command's
     // drawing while the window goes on painting).
-    static QImage read(const QByteArray &bytes);
+    // why, when given, says why there is no picture.
+    static QImage read(const QByteArray &bytes, PictureRefusal *why = nullptr);
     // The drawer program: "drawmetafile" beside the running program, unless the environment's
     // QUENDAL_METAFILE_DRAWER names another (the tests, which do not run from the program's folder).
     static QString drawerProgram();
+    // Whether the drawer can be run: it is a program file, and did not fail to start as it is now.
+    // While it cannot, no metafile is drawn (PictureRefusal::DrawerMissing), and the program's log
+    // says so once.
+    static bool drawerCanRun();
     // How many times the drawer was started in this process.
     static int drawerRuns();
 };

@@ -17,17 +17,24 @@ constexpr int MaxSide = 16384;
 // copy and the picture live at once, and an EMF's bitmaps beside the picture are held to as many
 // pixels again.
 constexpr long long MaxPixels = 16LL * 1024 * 1024;
-// The largest WMF read: libwmf plays it record by record within the time bound.
+// The largest WMF read: libwmf plays it record by record within the work and time bounds.
 constexpr long long MaxWmfBytes = 16LL * 1024 * 1024;
 // An EMF is turned into SVG, and that is parsed, whole before the drawing starts; neither step can
-// be stopped. Each costs some microseconds a record or byte, so these keep both within the time
-// bound.
+// be stopped. A record costs each step some microseconds, and a byte less; but a text costs the
+// converter a fraction of a millisecond, more with fonts of many letters, as it looks the text's
+// font up and walks the font's letters: its texts are bounded apart, to a third of the time bound.
 constexpr long long MaxEmfBytes = 4LL * 1024 * 1024;
 constexpr int MaxEmfRecords = 50000;
+constexpr int MaxEmfTexts = 2000;
 // The SVG of the largest EMF read, with room: its records come out as a few hundred bytes each.
 constexpr long long MaxSvgBytes = 64LL * 1024 * 1024;
 // How long the drawing of one metafile may take, in processor time.
 constexpr int MaxMilliseconds = 2000;
+// The work a WMF's drawing may ask for, in pixels of a plain fill, as the drawer counts it before
+// each call (drawmetafile/wmfworkmeter.h): a drawing is made or refused by its bytes alone. The
+// most it allows takes a quarter of MaxMilliseconds on a quiet machine, so a busy one, on which the
+// same work takes more processor time, still draws it well within the time bound.
+constexpr long long MaxWmfWork = 128LL * 1000 * 1000;
 // The memory the WMF reader may hold beside the picture (its brushes, bitmaps and fonts).
 constexpr long long MaxReaderBytes = 256LL * 1024 * 1024;
 // What the helper hands back for a WMF: its canvas's width and height, then its pixels.

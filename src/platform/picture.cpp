@@ -830,14 +830,19 @@ Plan planForFile(const QString &path, qint64 *fileSize)
 }
 } // namespace
 
-QImage PictureFromBytes(const QByteArray &bytes)
+QImage PictureFromBytes(const QByteArray &bytes, PictureRefusal *why)
 {
-    if (bytes.isEmpty())
-        return QImage();
     if (MetafileReader::kindOf(bytes) != MetafileReader::Kind::NotMetafile)
-        return MetafileReader::read(bytes);
-    const Plan plan = planFor(bytes);
-    return plan.ok() ? decode(bytes, plan) : QImage();
+        return MetafileReader::read(bytes, why);
+    QImage picture;
+    if (!bytes.isEmpty()) {
+        const Plan plan = planFor(bytes);
+        if (plan.ok())
+            picture = decode(bytes, plan);
+    }
+    if (why)
+        *why = picture.isNull() ? PictureRefusal::Unreadable : PictureRefusal::None;
+    return picture;
 }
 
 PictureClaim PictureClaimOf(const QByteArray &bytes)
@@ -874,12 +879,15 @@ QImage RasterFromBytes(const QByteArray &bytes)
     return PictureFromBytes(bytes);
 }
 
-QImage LoadImageFile(const QString &path)
+QImage LoadImageFile(const QString &path, PictureRefusal *why)
 {
     QFile f(path);
-    if (!OpenRegularFile(f) || f.size() == 0 || f.size() > MaxPictureFileBytes)
+    if (!OpenRegularFile(f) || f.size() == 0 || f.size() > MaxPictureFileBytes) {
+        if (why)
+            *why = PictureRefusal::Unreadable;
         return QImage();
-    return PictureFromBytes(f.read(f.size()));
+    }
+    return PictureFromBytes(f.read(f.size()), why);
 }
 
 QSize PictureShownSize(const QString &path)

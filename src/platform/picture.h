@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include "picturerefusal.h"
+
 // Pictures from outside bytes: JPEG, PNG, GIF, BMP, icon, TIFF and WebP, told apart by their
 // first bytes and decoded by maintained readers (the toolkit's, libjpeg, libpng, libtiff). A null
 // image means "no picture". A JPEG or TIFF is turned as its EXIF orientation says, so a photo is
@@ -28,7 +30,8 @@ constexpr qint64 MaxWholeDecodeBytes = 192 * 1024 * 1024;
 // A picture file is read only up to this size: the largest uncompressed picture within the bound.
 constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + 1024 * 1024;
 
-QImage PictureFromBytes(const QByteArray &bytes);
+// why, when given, says why there is no picture.
+QImage PictureFromBytes(const QByteArray &bytes, PictureRefusal *why = nullptr);
 // What a picture's header claims, read without decoding: its size (empty when the bytes tell
 // none) and whether it can be decoded within the bounds above, or why not.
 struct PictureClaim
@@ -54,7 +57,7 @@ PictureClaim PictureClaimOf(const QByteArray &bytes);
 // splash, the delivered themes), where a metafile has no place: it would be drawn by a program of
 // its own, for seconds. A metafile is no picture here.
 QImage RasterFromBytes(const QByteArray &bytes);
-QImage LoadImageFile(const QString &path);
+QImage LoadImageFile(const QString &path, PictureRefusal *why = nullptr);
 // The size a picture file is shown at (as its orientation turns it), read from its header alone;
 // an empty size when it is no picture or cannot be decoded within the bounds.
 QSize PictureShownSize(const QString &path);

@@ -19,9 +19,9 @@ qint64 bytesOf(const QPixmap &picture)
     return qint64(picture.width()) * picture.height() * 4;
 }
 
-QImage readPicture(const PictureSource &source, const QByteArray &bytes, QSize within)
+QImage readPicture(const PictureSource &source, const QByteArray &bytes, QSize within, PictureRefusal *why)
 {
-    const QImage picture = source.isFile() ? LoadImageFile(source.path) : PictureFromBytes(bytes);
+    const QImage picture = source.isFile() ? LoadImageFile(source.path, why) : PictureFromBytes(bytes, why);
     if (within.isEmpty() || picture.isNull() ||
         (picture.width() <= within.width() && picture.height() <= within.height()))
         return picture;
@@ -87,8 +87,8 @@ PicturesAside::Look PicturesAside::look(const PictureSource &source, const QByte
             break;
         }
     }
-    if (RefusedPictures::contains(source))
-        return {State::Refused, QPixmap()};
+    if (const PictureRefusal why = RefusedPictures::why(source); why != PictureRefusal::None)
+        return {State::Refused, QPixmap(), why};
     if (p.drawing.contains(source))
         return {State::Drawing, QPixmap()};
     const auto kind =
@@ -97,13 +97,14 @@ PicturesAside::Look PicturesAside::look(const PictureSource &source, const QByte
         p.drawing.append(source);
         const QSize within = p.limits.keptWithin;
         p.drawers.start([this, source, bytes, within] {
-            const QImage picture = readPicture(source, bytes, within);
+            PictureRefusal why = PictureRefusal::None;
+            const QImage picture = readPicture(source, bytes, within, &why);
             // Handed to the window's thread, where pixmaps are made; this object waits for the
             // drawings before it goes, so it is there to take it.
-            QMetaObject::invokeMethod(this, [this, source, picture] {
+            QMetaObject::invokeMethod(this, [this, source, picture, why] {
                 d->drawing.removeAll(source);
                 if (picture.isNull())
-                    RefusedPictures::add(source);
+                    RefusedPictures::add(source, why);
                 else
                     d->keep(source, QPixmap::fromImage(picture));
                 emit drawn(source.path);
@@ -111,10 +112,13 @@ PicturesAside::Look PicturesAside::look(const PictureSource &source, const QByte
         });
         return {State::Drawing, QPixmap()};
     }
-    const QPixmap picture = QPixmap::fromImage(readPicture(source, bytes, p.limits.keptWithin));
+    PictureRefusal why = PictureRefusal::None;
+    const QPixmap picture = QPixmap::fromImage(readPicture(source, bytes, p.limits.keptWithin, &why));
     if (picture.isNull()) {
-        RefusedPictures::add(source);
-        return {State::Refused, picture};
+        if (why == PictureRefusal::None)
+            why = PictureRefusal::Unreadable;
+        RefusedPictures::add(source, why);
+        return {State::Refused, picture, why};
     }
     p.keep(source, picture);
     return {State::Shown, picture};

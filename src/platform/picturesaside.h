@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picturerefusal.h"
 #include "picturesource.h"
 
 #include <QObject>
@@ -40,6 +41,7 @@ public:
     {
         State state = State::Refused;
         QPixmap picture;
+        PictureRefusal refusal = PictureRefusal::None; // why, when Refused
     };
 
     explicit PicturesAside(const Limits &limits, QObject *parent = nullptr);

@@ -695,6 +695,38 @@ private slots:
         QCOMPARE(png(p.file("ap" + cards[0].guid + ".png")), png(p.file("bp" + cards[1].guid + ".png")));
     }
 
+    // Without the metafile drawer, the question before the run says so first, and where it was
+    // looked for, rather than take its metafiles for damaged ones.
+    void metafileDrawerMissing()
+    {
+        const QString drawn =
+            addSetPicture(QStringLiteral("drawn.wmf"),
+                          Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100)));
+        const Card card = addAnkiCard(QStringLiteral("one"), QStringLiteral("uno"), {}, drawn);
+        QTemporaryDir out;
+        const QString missing = out.filePath(QStringLiteral("drawmetafile"));
+        const QString drawer = MetafileReader::drawerProgram();
+        const auto back = qScopeGuard([&] { qputenv("QUENDAL_METAFILE_DRAWER", drawer.toUtf8()); });
+        qputenv("QUENDAL_METAFILE_DRAWER", missing.toUtf8());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("metafile drawer .* is missing")));
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            return q.kind == Prompt::SaveFile ? QVariant(out.filePath(QStringLiteral("cards.apkg")))
+                                              : QVariant(7);
+        });
+        window()->CmdPrint_Click();
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().at(0),
+                 QStringLiteral(
+                     "The program's metafile drawer %1 is missing or cannot be run, and no Windows "
+                     "metafile (WMF or EMF) is drawn without it.\nThe pictures of these cards cannot be "
+                     "shown (damaged, of a format not read, or too large): %2 (B)\nExport the cards "
+                     "without them?")
+                     .arg(missing)
+                     .arg(card.number));
+    }
+
     // A picture the run reads (a metafile drawn by its own program, for seconds) is waited for
     // with the window painting.
     void runReadsPicturesAside()

@@ -3,9 +3,13 @@
 #include "platform/metafile.h"
 #include "platform/pasteddata.h"
 #include "platform/picture.h"
+#include "platform/refusedpictures.h"
 #include "support/metafiles.h"
 
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -38,6 +42,11 @@ private Q_SLOTS:
             << emf(QRect(0, 0, 200, 100), emfBitmap(200, 100)) << QSize(200, 100);
         QTest::newRow("EMF with a text")
             << emf(QRect(0, 0, 200, 100), emfColours(200, 100) + emfText(105, 5)) << QSize(200, 100);
+        // The font of each is looked up: a thousand of them take the converter no longer than the
+        // colours do.
+        QTest::newRow("EMF of 1,000 texts written as glyph numbers")
+            << emf(QRect(0, 0, 200, 100), emfColours(200, 100) + emfGlyphTexts(105, 5, 1000))
+            << QSize(200, 100);
         QTest::newRow("EMF away from the origin")
             << emf(QRect(1000, 500, 60, 30), emfColours(60, 30, 1000, 500)) << QSize(60, 30);
     }
@@ -69,6 +78,12 @@ private Q_SLOTS:
             << placeableWmf(30000, 15000, 1, wmfColours(30000, 15000)) << 2.0;
         QTest::newRow("EMF of 100,000 by 50,000 pixels")
             << emf(QRect(0, 0, 100000, 50000), emfColours(100000, 50000)) << 2.0;
+        // A pen of 28 pixels a side, stamped at each point of the outline, well within the work bound.
+        QTest::newRow("WMF of 30,000 by 30,000 pixels outlined by a pen 200 units wide")
+            << placeableWmf(30000, 30000, 96,
+                            wmfColours(30000, 30000) + wmfPen(200, 0, 4) + wmfNullBrush(5) +
+                                wmfRectangle(0, 0, 30000, 30000))
+            << 1.0;
     }
 
     void bounded()
@@ -87,41 +102,59 @@ private Q_SLOTS:
     }
 
     // A damaged metafile, one of no size, one past the bounds of its reader and one that takes too
-    // long to draw are no picture.
+    // long to draw are no picture; one that asks for more work than the bound, or holds more texts,
+    // is said to, whatever the machine's load.
     void refused_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<PictureRefusal>("why");
+        const auto unreadable = PictureRefusal::Unreadable;
         const QByteArray wmf = placeableWmf(200, 100, 96, wmfColours(200, 100));
         const QByteArray colours = emfColours(200, 100);
         const QByteArray good = emf(QRect(0, 0, 200, 100), colours);
-        QTest::newRow("WMF cut inside a record") << wmf.left(100);
-        QTest::newRow("WMF of its header alone") << wmf.left(40);
-        QTest::newRow("WMF whose record is shorter than its own head") << placeableWmf(
-            200, 100, 96, wmfColours(200, 100) + wmfRecord(0x0102, {2}).replace(0, 1, "\x01"));
-        QTest::newRow("EMF cut inside a record") << good.left(good.size() - 30);
-        QTest::newRow("EMF without its end record") << emf(QRect(0, 0, 200, 100), colours, false);
+        QTest::newRow("WMF cut inside a record") << wmf.left(100) << unreadable;
+        QTest::newRow("WMF of its header alone") << wmf.left(40) << unreadable;
+        QTest::newRow("WMF whose record is shorter than its own head")
+            << placeableWmf(200, 100, 96, wmfColours(200, 100) + wmfRecord(0x0102, {2}).replace(0, 1, "\x01"))
+            << unreadable;
+        QTest::newRow("EMF cut inside a record") << good.left(good.size() - 30) << unreadable;
+        QTest::newRow("EMF without its end record")
+            << emf(QRect(0, 0, 200, 100), colours, false) << unreadable;
         QTest::newRow("EMF whose record runs past its end")
-            << emf(QRect(0, 0, 200, 100), emfRecord(43, {0, 0, 200, 100}).replace(4, 1, "\x40"));
-        QTest::newRow("EMF whose header is short") << QByteArray(good).replace(4, 1, "\x50");
-        QTest::newRow("EMF of no size") << emf(QRect(0, 0, 0, 100), colours);
+            << emf(QRect(0, 0, 200, 100), emfRecord(43, {0, 0, 200, 100}).replace(4, 1, "\x40"))
+            << unreadable;
+        QTest::newRow("EMF whose header is short") << QByteArray(good).replace(4, 1, "\x50") << unreadable;
+        QTest::newRow("EMF of no size") << emf(QRect(0, 0, 0, 100), colours) << unreadable;
         QTest::newRow("EMF larger than a metafile may be")
-            << emf(QRect(0, 0, 200, 100), colours + emfComment(MetafileReader::MaxEmfBytes));
-        QTest::newRow("EMF of more records than a metafile may have") << emf(
-            QRect(0, 0, 200, 100), colours + emfRecord(18, {1}).repeated(MetafileReader::MaxEmfRecords));
-        // Without the time bound each takes minutes.
-        QTest::newRow("WMF of 20,000 fills of 8,000 by 8,000 pixels") << slowWmf();
-        // Its text record makes the library read through a null pointer: the reader's crash is
-        // no picture, and the program goes on.
-        QTest::newRow("WMF whose text record crashes its reader") << wmfCrashingItsReader();
+            << emf(QRect(0, 0, 200, 100), colours + emfComment(MetafileReader::MaxEmfBytes)) << unreadable;
+        QTest::newRow("EMF of more records than a metafile may have")
+            << emf(QRect(0, 0, 200, 100),
+                   colours + emfRecord(18, {1}).repeated(MetafileReader::MaxEmfRecords))
+            << unreadable;
+        QTest::newRow("EMF of more texts than a metafile may have")
+            << emf(QRect(0, 0, 200, 100), colours + emfGlyphTexts(105, 5, MetafileReader::MaxEmfTexts + 1))
+            << PictureRefusal::TooManyTexts;
+        // Without the bounds each takes minutes.
+        QTest::newRow("WMF of 20,000 fills of 8,000 by 8,000 pixels")
+            << slowWmf() << PictureRefusal::TooMuchWork;
+        QTest::newRow("WMF of one line drawn with a pen of hundreds of pixels")
+            << thickPenWmf() << PictureRefusal::TooMuchWork;
         QTest::newRow("EMF of 20,000 fills of 4,000 by 4,000 pixels")
             << emf(QRect(0, 0, 4000, 4000), emfRecord(39, {1, 0, 0xFF, 0}) + emfRecord(37, {1}) +
-                                                emfRecord(43, {0, 0, 4000, 4000}).repeated(20000));
+                                                emfRecord(43, {0, 0, 4000, 4000}).repeated(20000))
+            << unreadable;
+        // Its text record makes the library read through a null pointer: the reader's crash is
+        // no picture, and the program goes on.
+        QTest::newRow("WMF whose text record crashes its reader") << wmfCrashingItsReader() << unreadable;
     }
 
     void refused()
     {
         QFETCH(QByteArray, bytes);
-        QVERIFY(PictureFromBytes(bytes).isNull());
+        QFETCH(PictureRefusal, why);
+        PictureRefusal said = PictureRefusal::None;
+        QVERIFY(PictureFromBytes(bytes, &said).isNull());
+        QCOMPARE(said, why);
     }
 
     // Metafiles drawn while other threads of the program open text converters or load libraries,
@@ -146,6 +179,60 @@ private Q_SLOTS:
             QCOMPARE(colourAt(picture, 0.25, 0.5), QColor(Qt::red));
             QCOMPARE(colourAt(picture, 0.25, 0.9), QColor(Qt::green));
         }
+    }
+
+    // Without a drawer that can run, no metafile is drawn and that is what is said: where the
+    // drawer was looked for, in the log, once. A picture refused so is drawn as soon as the drawer
+    // can run again.
+    void drawerMissing_data()
+    {
+        QTest::addColumn<QByteArray>("drawer"); // the drawer file's bytes; none for no file
+        QTest::addColumn<bool>("executable");
+        QFile real(MetafileReader::drawerProgram());
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        QTest::newRow("no drawer") << QByteArray() << false;
+        QTest::newRow("a drawer not executable") << real.readAll() << false;
+        QTest::newRow("a drawer that is no program") << QByteArray("not a program\n") << true;
+    }
+
+    void drawerMissing()
+    {
+        QFETCH(QByteArray, drawer);
+        QFETCH(bool, executable);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("drawmetafile"));
+        if (!drawer.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(drawer) == drawer.size());
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner |
+                                     (executable ? QFile::ExeOwner : QFile::Permissions())));
+        }
+        const QString picture = folder.filePath(QStringLiteral("picture.wmf"));
+        QFile f(picture);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(placeableWmf(40, 20, 96, wmfColours(40, 20))) > 0);
+        f.close();
+
+        const QString drawerWas = MetafileReader::drawerProgram();
+        const auto drawerBack = qScopeGuard([&] { qputenv("QUENDAL_METAFILE_DRAWER", drawerWas.toUtf8()); });
+        qputenv("QUENDAL_METAFILE_DRAWER", path.toUtf8());
+        const QRegularExpression logged(QStringLiteral("metafile drawer %1 is missing or cannot be run")
+                                            .arg(QRegularExpression::escape(path)));
+        QTest::ignoreMessage(QtWarningMsg, logged);
+        QTest::failOnWarning(logged);
+        PictureRefusal why = PictureRefusal::None;
+        QVERIFY(RefusedPictures::readFile(picture, &why).isNull());
+        QCOMPARE(why, PictureRefusal::DrawerMissing);
+        QVERIFY(!MetafileReader::drawerCanRun());
+        QVERIFY(PictureFromBytes(emf(QRect(0, 0, 30, 20), emfColours(30, 20)), &why).isNull());
+        QCOMPARE(why, PictureRefusal::DrawerMissing);
+        QCOMPARE(RefusedPictures::why(PictureSource::ofFile(picture)), PictureRefusal::DrawerMissing);
+
+        qputenv("QUENDAL_METAFILE_DRAWER", drawerWas.toUtf8());
+        QVERIFY(MetafileReader::drawerCanRun());
+        QVERIFY(!RefusedPictures::contains(PictureSource::ofFile(picture)));
+        QCOMPARE(RefusedPictures::readFile(picture, &why).size(), QSize(40, 20));
+        QCOMPARE(why, PictureRefusal::None);
     }
 
     // Drops and the clipboard carry metafiles under the names desktops and office programs give

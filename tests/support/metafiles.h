@@ -120,29 +120,49 @@ inline QByteArray emfColours(int width, int height, int left = 0, int top = 0)
            emfRecord(43, {left, top + height * 3 / 4, left + width / 2, top + height});
 }
 
-// "Hello" in Arial of 16 pixels at (x, y): a font made and chosen, then ExtTextOutW.
-inline QByteArray emfText(int x, int y)
+// Arial of 16 pixels, made and chosen: the object after those of emfColours().
+inline QByteArray emfFont()
 {
-    QByteArray font = emfRecord(82, {1, -16, 0, 0, 0, 400, 0, 0}) +
+    QByteArray font = emfRecord(82, {4, -16, 0, 0, 0, 400, 0, 0}) +
                       QByteArray::fromHex("41007200690061006c00") + QByteArray(54, '\0');
-    font.replace(4, 4, QByteArray(4, '\0'));
     const qint64 fontSize = font.size();
     for (int i = 0; i < 4; ++i)
         font[4 + i] = char((fontSize >> (8 * i)) & 0xFF);
-    const QByteArray hello = QByteArray::fromHex("480065006c006c006f000000");
+    return font + emfRecord(37, {4});
+}
+
+// "Hello" at (x, y) in the font chosen (ExtTextOutW): as letters, or as the numbers of the font's
+// glyphs (ETO_GLYPH_INDEX), as office programs write their texts.
+inline QByteArray emfTextRecord(int x, int y, bool glyphNumbers = false)
+{
+    const QByteArray hello =
+        QByteArray::fromHex(glyphNumbers ? "2b0048004f004f0052000000" : "480065006c006c006f000000");
     QByteArray text;
     put32(text, 84);
     put32(text, 8 + 68 + hello.size() + 5 * 4);
     for (qint64 v : {0, 0, 200, 100, 1, 0, 0})
         put32(text, v);
+    const qint64 options = glyphNumbers ? 0x10 : 0;
     for (qint64 v :
-         {qint64(x), qint64(y), qint64(5), qint64(76), qint64(0), qint64(0), qint64(0), qint64(0), qint64(0)})
+         {qint64(x), qint64(y), qint64(5), qint64(76), options, qint64(0), qint64(0), qint64(0), qint64(0)})
         put32(text, v);
     put32(text, 76 + hello.size());
     text += hello;
     for (int i = 0; i < 5; ++i)
         put32(text, 10);
-    return font + emfRecord(37, {1}) + text;
+    return text;
+}
+
+// "Hello" in Arial of 16 pixels at (x, y): a font made and chosen, then ExtTextOutW.
+inline QByteArray emfText(int x, int y)
+{
+    return emfFont() + emfTextRecord(x, y);
+}
+
+// count texts at (x, y), written as glyph numbers.
+inline QByteArray emfGlyphTexts(int x, int y, int count)
+{
+    return emfFont() + emfTextRecord(x, y, true).repeated(count);
 }
 
 // The drawing of wmfColours() as a bitmap of 4 by 4 pixels, stretched over width by height.
@@ -182,19 +202,41 @@ inline QByteArray emf(const QRect &bounds, const QByteArray &records, bool withE
     header += " EMF";
     put32(header, 0x10000);
     put32(header, 88 + body.size());
-    put32(header, 0); // the number of records, which the readers find for themselves
-    put16(header, 3), put16(header, 0);
+    put32(header, 0);                   // the number of records, which the readers find for themselves
+    put16(header, 8), put16(header, 0); // the objects it makes
     put32(header, 0), put32(header, 0), put32(header, 0);
     put32(header, 1920), put32(header, 1080), put32(header, 508), put32(header, 286);
     return header + body;
 }
 
-// A WMF that runs to the drawing's time bound: 20,000 fills of 8,000 by 8,000 pixels, minutes of
-// work without the bound.
+// A WMF that asks for more work than its bound: 20,000 fills of 8,000 by 8,000 pixels, minutes of
+// work without the bound. It is drawn up to the bound, a large part of a second, and then refused.
 inline QByteArray slowWmf()
 {
     return placeableWmf(8000, 8000, 96,
                         wmfSolidBrush(0xFF) + wmfSelect(0) + wmfRectangle(0, 0, 8000, 8000).repeated(20000));
+}
+
+// A pen of the width given (in the drawing's units) and colour, made as the object given (the
+// lowest free one) and chosen; and the same for a brush that fills nothing.
+inline QByteArray wmfPen(int width, quint32 colorRef, int object)
+{
+    return wmfRecord(0x02FA, {0, width, 0, int(colorRef & 0xFFFF), int(colorRef >> 16)}) + wmfSelect(object);
+}
+
+inline QByteArray wmfNullBrush(int object)
+{
+    return wmfRecord(0x02FC, {1, 0, 0, 0}) + wmfSelect(object);
+}
+
+// A WMF of a few bytes claiming 29,341 by 32,767 pixels, whose one line runs across it with a pen
+// 3,000 units wide: the library stamps a pen of hundreds of pixels a side at every point of the
+// line, billions of pixels set, seconds of work for its one record.
+inline QByteArray thickPenWmf()
+{
+    return placeableWmf(29341, 32767, 96,
+                        wmfRecord(0x020B, {0, 0}) + wmfRecord(0x020C, {32767, 29341}) + wmfPen(3000, 0, 0) +
+                            wmfRecord(0x0214, {0, 0}) + wmfRecord(0x0213, {32767, 29341}));
 }
 
 // A WMF whose text record makes libwmf read through a null pointer.

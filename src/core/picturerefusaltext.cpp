@@ -1,0 +1,27 @@
+#include "picturerefusaltext.h"
+
+#include "languagetext.h"
+
+#include "platform/metafile.h"
+
+#include <QDir>
+#include <QLocale>
+
+QString PictureRefusalText(PictureRefusal why)
+{
+    switch (why) {
+    case PictureRefusal::None:
+        return QString();
+    case PictureRefusal::Unreadable:
+        break;
+    case PictureRefusal::TooMuchWork:
+        return GetLangText("picturetoomuchwork").arg(MetafileReader::MaxWmfWork / 1000000);
+    case PictureRefusal::TooManyTexts:
+        return GetLangText("picturetoomanytexts")
+            .arg(QLocale(QLocale::English).toString(MetafileReader::MaxEmfTexts));
+    case PictureRefusal::DrawerMissing:
+        return GetLangText("picturedrawermissing")
+            .arg(QDir::toNativeSeparators(MetafileReader::drawerProgram()));
+    }
+    return GetLangText("picturenotshown");
+}

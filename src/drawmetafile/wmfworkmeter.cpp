@@ -1,0 +1,272 @@
+#include "wmfworkmeter.h"
+
+#include <libwmf/defs.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// The weights are the device's own costs, measured against a pixel of a plain fill: its fill of
+// a rectangle sets each pixel with a call of its own.
+namespace {
+
+// A fill with a hatch or a pattern looks each pixel up in its tile.
+constexpr double PatternWeight = 2.5;
+// A pen of more than one pixel is a small picture that the device copies, pixel by pixel, at every
+// point of a line; a pixel of it costs as much as a pixel of a pattern.
+constexpr double StampWeight = 2.5;
+// A bitmap's pixel is found in its source, looked up in its palette and blended for every pixel it
+// is drawn over; reading it costs less.
+constexpr double BitmapDrawnWeight = 11;
+constexpr double BitmapReadWeight = 1.5;
+// A letter is drawn as the font library's picture of it, at most the box of its height and width.
+constexpr double LetterWeight = 0.5;
+// A flood walks the canvas, each pixel several times over.
+constexpr double FloodWeight = 4;
+// The device fills an ellipse, a pie, a chord or a rounded corner as a polygon of this many
+// corners, which it walks on every row.
+constexpr double ArcCorners = 362;
+
+double fillWeight(const wmfDC *dc)
+{
+    if (!dc || !dc->brush || dc->brush->lbStyle == BS_NULL)
+        return 0;
+    return dc->brush->lbStyle == BS_SOLID ? 1 : PatternWeight;
+}
+
+} // namespace
+
+// The work of each of the device's calls, counted before it is passed on.
+struct WmfWorkMeter::Calls
+{
+    // Passes a call on when the work Work counts for it is within the bound.
+    template <auto Work, auto Call, typename Arg> static void metered(wmfAPI *api, Arg *arg)
+    {
+        WmfWorkMeter &m = of(api);
+        if (m.charge(Work(m, arg)))
+            (m.m_device.*Call)(api, arg);
+    }
+
+    static double flood(const WmfWorkMeter &m, const wmfFlood_t *) { return m.m_canvas * FloodWeight; }
+
+    static double pixel(const WmfWorkMeter &m, const wmfDrawPixel_t *pixel)
+    {
+        return (m.wide(pixel->pixel_width) + 1) * (m.high(pixel->pixel_height) + 1);
+    }
+
+    // An ellipse or a part of one: its outline no longer than that of its box and two radii, its
+    // fill the box's pixels and the walk of the polygon's corners on each row.
+    static double openArc(const WmfWorkMeter &m, const wmfDrawArc_t *arc)
+    {
+        return m.boxOutline(arc->TL, arc->BR) * 1.5 * m.penPixels(arc->dc);
+    }
+
+    static double filledArc(const WmfWorkMeter &m, const wmfDrawArc_t *arc)
+    {
+        return openArc(m, arc) +
+               (m.boxPixels(arc->TL, arc->BR) + m.high(double(arc->BR.y) - arc->TL.y) * ArcCorners) *
+                   fillWeight(arc->dc);
+    }
+
+    static double line(const WmfWorkMeter &m, const wmfDrawLine_t *line)
+    {
+        return m.linePoints(line->from, line->to) * m.penPixels(line->dc);
+    }
+
+    static double polyLine(const WmfWorkMeter &m, const wmfPolyLine_t *poly)
+    {
+        return m.polygonPixels(poly->pt, poly->count, false, poly->dc);
+    }
+
+    static double polygon(const WmfWorkMeter &m, const wmfPolyLine_t *poly)
+    {
+        return m.polygonPixels(poly->pt, poly->count, true, poly->dc);
+    }
+
+    static double polyPolygon(const WmfWorkMeter &m, const wmfPolyPoly_t *poly)
+    {
+        double pixels = 0;
+        for (unsigned i = 0; poly->pt && poly->count && i < poly->npoly; ++i)
+            pixels += m.polygonPixels(poly->pt[i], poly->count[i], true, poly->dc);
+        return pixels;
+    }
+
+    // Rounded corners lie within the box: no longer than its outline.
+    static double rectangle(const WmfWorkMeter &m, const wmfDrawRectangle_t *rect)
+    {
+        const bool rounded = rect->width != 0 || rect->height != 0;
+        const double fill = m.boxPixels(rect->TL, rect->BR) +
+                            (rounded ? m.high(double(rect->BR.y) - rect->TL.y) * ArcCorners : 0);
+        return m.boxOutline(rect->TL, rect->BR) * m.penPixels(rect->dc) + fill * fillWeight(rect->dc);
+    }
+
+    static double rop(const WmfWorkMeter &m, const wmfROP_Draw_t *rop)
+    {
+        return m.boxPixels(rop->TL, rop->BR);
+    }
+
+    static double bitmap(const WmfWorkMeter &m, const wmfBMP_Draw_t *draw)
+    {
+        return (m.wide(double(draw->crop.w) * draw->pixel_width) + 1) *
+               (m.high(double(draw->crop.h) * draw->pixel_height) + 1) * BitmapDrawnWeight;
+    }
+
+    // A bitmap's size is in its header, before its pixels; one whose header tells none is counted
+    // once read, and the drawing ends at the next call when that was too much.
+    static void bitmapRead(wmfAPI *api, wmfBMP_Read_t *read)
+    {
+        WmfWorkMeter &m = of(api);
+        const double claimed = bitmapPixels(read);
+        if (!m.charge(RecordPixels + claimed * BitmapReadWeight))
+            return;
+        m.m_device.bmp_read(api, read);
+        if (claimed == 0)
+            m.charge(double(read->bmp.width) * read->bmp.height * BitmapReadWeight);
+    }
+
+    // The pixels a bitmap's header claims (BITMAPINFOHEADER or BITMAPCOREHEADER); 0 when it tells
+    // none.
+    static double bitmapPixels(const wmfBMP_Read_t *read)
+    {
+        if (!read->buffer || read->length < 12)
+            return 0;
+        const unsigned char *b = read->buffer;
+        const auto word = [b](int at) { return double(b[at] | (b[at + 1] << 8)); };
+        const auto dword = [b](int at) {
+            return std::fabs(double(int32_t(uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) |
+                                            (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24))));
+        };
+        const double size = dword(0);
+        if (size == 12)
+            return word(4) * word(6);
+        return size >= 40 && read->length >= 16 ? dword(4) * dword(8) : 0;
+    }
+
+    // Each letter is drawn within a box of the font's height, by its width to height ratio.
+    static double text(const WmfWorkMeter &m, const wmfDrawText_t *text)
+    {
+        const double letters = text->str ? double(std::strlen(text->str)) : 0;
+        const double height = m.high(text->font_height) + 1;
+        const double width = height * std::max(1.0, std::fabs(double(text->font_ratio)));
+        return letters * height * width * LetterWeight;
+    }
+
+    static double regionFrame(const WmfWorkMeter &m, const wmfPolyRectangle_t *rects)
+    {
+        const double pen =
+            (std::ceil(m.wide(rects->width)) + 1) * (std::ceil(m.high(rects->height)) + 1) * StampWeight;
+        double pixels = 0;
+        for (unsigned i = 0; rects->TL && rects->BR && i < rects->count; ++i)
+            pixels += m.boxOutline(rects->TL[i], rects->BR[i]) * pen;
+        return pixels;
+    }
+
+    static double regionPaint(const WmfWorkMeter &m, const wmfPolyRectangle_t *rects)
+    {
+        double pixels = 0;
+        for (unsigned i = 0; rects->TL && rects->BR && i < rects->count; ++i)
+            pixels += m.boxPixels(rects->TL[i], rects->BR[i]);
+        return pixels * fillWeight(rects->dc);
+    }
+
+    static double regionClip(const WmfWorkMeter &, const wmfPolyRectangle_t *rects)
+    {
+        return double(rects->count) * RecordPixels;
+    }
+};
+
+WmfWorkMeter::WmfWorkMeter(wmfAPI *api, const wmfD_Rect &box, int width, int height, double bound)
+    : m_device(*static_cast<wmfFunctionReference *>(api->function_reference)),
+      m_scaleX(double(width) / std::max(1e-9, double(box.BR.x) - box.TL.x)),
+      m_scaleY(double(height) / std::max(1e-9, double(box.BR.y) - box.TL.y)),
+      m_canvas(double(width) * height), m_bound(bound)
+{
+    api->user_data = this;
+    auto *device = static_cast<wmfFunctionReference *>(api->function_reference);
+    using F = wmfFunctionReference;
+    device->flood_interior = &Calls::metered<&Calls::flood, &F::flood_interior>;
+    device->flood_exterior = &Calls::metered<&Calls::flood, &F::flood_exterior>;
+    device->draw_pixel = &Calls::metered<&Calls::pixel, &F::draw_pixel>;
+    device->draw_pie = &Calls::metered<&Calls::filledArc, &F::draw_pie>;
+    device->draw_chord = &Calls::metered<&Calls::filledArc, &F::draw_chord>;
+    device->draw_arc = &Calls::metered<&Calls::openArc, &F::draw_arc>;
+    device->draw_ellipse = &Calls::metered<&Calls::filledArc, &F::draw_ellipse>;
+    device->draw_line = &Calls::metered<&Calls::line, &F::draw_line>;
+    device->poly_line = &Calls::metered<&Calls::polyLine, &F::poly_line>;
+    device->draw_polygon = &Calls::metered<&Calls::polygon, &F::draw_polygon>;
+    device->draw_polypolygon = &Calls::metered<&Calls::polyPolygon, &F::draw_polypolygon>;
+    device->draw_rectangle = &Calls::metered<&Calls::rectangle, &F::draw_rectangle>;
+    device->rop_draw = &Calls::metered<&Calls::rop, &F::rop_draw>;
+    device->bmp_draw = &Calls::metered<&Calls::bitmap, &F::bmp_draw>;
+    device->bmp_read = &Calls::bitmapRead;
+    device->draw_text = &Calls::metered<&Calls::text, &F::draw_text>;
+    device->region_frame = &Calls::metered<&Calls::regionFrame, &F::region_frame>;
+    device->region_paint = &Calls::metered<&Calls::regionPaint, &F::region_paint>;
+    device->region_clip = &Calls::metered<&Calls::regionClip, &F::region_clip>;
+}
+
+WmfWorkMeter &WmfWorkMeter::of(wmfAPI *api)
+{
+    return *static_cast<WmfWorkMeter *>(api->user_data);
+}
+
+bool WmfWorkMeter::charge(double pixels)
+{
+    // A size that is no number is past any bound.
+    if (m_exceeded || !(pixels <= m_bound - m_used)) {
+        m_exceeded = true;
+        return false;
+    }
+    m_used += std::max(pixels, 1.0);
+    return true;
+}
+
+double WmfWorkMeter::penPixels(const wmfDC *dc) const
+{
+    if (!dc || !dc->pen || (dc->pen->lopnStyle & PS_STYLE_MASK) == PS_NULL)
+        return 0;
+    const double stamp =
+        std::max(1.0, std::ceil(wide(dc->pen->width))) * std::max(1.0, std::ceil(high(dc->pen->height)));
+    return stamp > 1 ? stamp * StampWeight : 1;
+}
+
+double WmfWorkMeter::boxPixels(const wmfD_Coord &a, const wmfD_Coord &b) const
+{
+    return (wide(double(b.x) - a.x) + 1) * (high(double(b.y) - a.y) + 1);
+}
+
+double WmfWorkMeter::boxOutline(const wmfD_Coord &a, const wmfD_Coord &b) const
+{
+    return 2 * (wide(double(b.x) - a.x) + high(double(b.y) - a.y)) + 4;
+}
+
+double WmfWorkMeter::linePoints(const wmfD_Coord &a, const wmfD_Coord &b) const
+{
+    return std::max(wide(double(b.x) - a.x), high(double(b.y) - a.y)) + 1;
+}
+
+double WmfWorkMeter::polygonPixels(const wmfD_Coord *points, unsigned count, bool closed,
+                                   const wmfDC *dc) const
+{
+    if (!points || count == 0)
+        return 0;
+    double outline = 0;
+    double top = points[0].y;
+    double bottom = top;
+    double left = points[0].x;
+    double right = left;
+    for (unsigned i = 0; i < count; ++i) {
+        const wmfD_Coord &p = points[i];
+        if (i + 1 < count || closed)
+            outline += linePoints(p, points[(i + 1) % count]);
+        top = std::min(top, double(p.y));
+        bottom = std::max(bottom, double(p.y));
+        left = std::min(left, double(p.x));
+        right = std::max(right, double(p.x));
+    }
+    // A polygon is filled row by row, each row walking every edge.
+    const double rows = high(bottom - top) + 1;
+    const double fill = closed ? ((wide(right - left) + 1) * rows + rows * count) * fillWeight(dc) : 0;
+    return outline * penPixels(dc) + fill;
+}

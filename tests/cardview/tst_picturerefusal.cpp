@@ -1,0 +1,100 @@
+// What a card view says in the place of a metafile it does not show: why, in the interface
+// language, with the bound the metafile passed or where the missing drawer was looked for.
+#include "cards/mediastore.h"
+#include "cardview/flashcard.h"
+#include "core/appstate.h"
+#include "core/languagetext.h"
+#include "platform/metafile.h"
+#include "support/metafiles.h"
+#include "support/shippedlanguage.h"
+#include "support/testdatafolder.h"
+#include "support_cardview.h"
+
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstPictureRefusal : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDataFolder> m_data;
+    int m_set = 0;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_set = openCardViewData(m_data);
+        QVERIFY(m_set > 0);
+        useShippedLanguage(QStringLiteral("en"));
+    }
+
+    void cleanupTestCase() { m_data.reset(); }
+
+    // One refused for want of the drawer is drawn once the drawer is back.
+    void said_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("drawerThere");
+        QTest::addColumn<QString>("said"); // %1: where the drawer was looked for
+        QTest::newRow("damaged")
+            << Metafiles::wmfCrashingItsReader() << true
+            << "This picture cannot be shown: it is damaged, of a format not read, or too large.";
+        QTest::newRow("too much work")
+            << Metafiles::thickPenWmf() << true
+            << "This picture cannot be shown: drawing it takes more work than painting 128 million pixels, "
+               "the most the program does for one picture.";
+        QTest::newRow("too many texts")
+            << Metafiles::emf(QRect(0, 0, 40, 20),
+                              Metafiles::emfGlyphTexts(5, 5, MetafileReader::MaxEmfTexts + 1))
+            << true
+            << "This picture cannot be shown: it holds more than 2,000 texts, the most the program draws "
+               "in one picture.";
+        QTest::newRow("no drawer")
+            << Metafiles::placeableWmf(40, 20, 96, Metafiles::wmfColours(40, 20)) << false
+            << "This picture cannot be shown: the program's metafile drawer %1 is missing or cannot be "
+               "run, and no Windows metafile (WMF or EMF) is drawn without it.";
+    }
+
+    void said()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, drawerThere);
+        QFETCH(QString, said);
+        const QString drawer = MetafileReader::drawerProgram();
+        const auto back = qScopeGuard([&] { qputenv("QUENDAL_METAFILE_DRAWER", drawer.toUtf8()); });
+        QTemporaryDir elsewhere;
+        const QString missing = elsewhere.filePath(QStringLiteral("drawmetafile"));
+        if (!drawerThere) {
+            qputenv("QUENDAL_METAFILE_DRAWER", missing.toUtf8());
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                qPrintable(QStringLiteral("Metafiles are not drawn: the metafile drawer %1 is missing or "
+                                          "cannot be run")
+                               .arg(missing)));
+        }
+        const QString path =
+            MediaStore::filePath(m_set, MediaStore::Image,
+                                 QStringLiteral("refused-%1.wmf")
+                                     .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+
+        FlashCard view;
+        view.setFlashtype(QStringLiteral("4"));
+        view.setImageFilename(path);
+        QTRY_VERIFY_WITH_TIMEOUT(view.Image1->text() != GetLangText(QStringLiteral("picturedrawing")), 60000);
+        QCOMPARE(view.Image1->text(), drawerThere ? said : said.arg(missing));
+        if (drawerThere)
+            return;
+        qputenv("QUENDAL_METAFILE_DRAWER", drawer.toUtf8());
+        view.setImageFilename(path);
+        QTRY_COMPARE_WITH_TIMEOUT(view.Image1->pixmap().size(), QSize(40, 20), 60000);
+    }
+};
+
+QTEST_MAIN(TstPictureRefusal)
+#include "tst_picturerefusal.moc"
