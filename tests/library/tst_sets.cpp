@@ -269,6 +269,8 @@ private Q_SLOTS:
         view.SetLibraries();
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The view's own first fill makes the list anew: the cell is taken from the list it keeps.
+        QTRY_VERIFY(!view.Timer2.isActive());
         QCOMPARE(view.ListUsers->count(), 2);
         const int row = view.ListUsers->item(0)->isSelected() ? 1 : 0;
         QVERIFY(!view.ListUsers->item(row)->isSelected());
@@ -280,6 +282,7 @@ private Q_SLOTS:
             QVERIFY2(open.isOpen(), qPrintable(modalName()));
             cell->actionInterface()->doAction(toggle);
             QTest::qWait(300); // what the press might have set off has run
+            QVERIFY(cell->isValid());
             QVERIFY(!view.ListUsers->item(row)->isSelected());
         }
         QTRY_VERIFY2_WITH_TIMEOUT(!QApplication::activeModalWidget(), qPrintable(modalName()), HangGuardMs);
