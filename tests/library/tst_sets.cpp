@@ -269,8 +269,7 @@ private Q_SLOTS:
         view.SetLibraries();
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        // The view's own first fill makes the list anew: the cell is taken from the list it keeps.
-        QTRY_VERIFY(!view.Timer2.isActive());
+        QVERIFY(waitForFirstFill(view));
         QCOMPARE(view.ListUsers->count(), 2);
         const int row = view.ListUsers->item(0)->isSelected() ? 1 : 0;
         QVERIFY(!view.ListUsers->item(row)->isSelected());
@@ -416,6 +415,7 @@ private Q_SLOTS:
         view.SetLibraries();
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitForFirstFill(view));
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.ListUsers);
         QAccessibleInterface *item = nullptr;
         for (int i = 0; i < list->childCount() && !item; ++i) {
