@@ -110,7 +110,9 @@ for t in "${targets[@]}"; do
     # The profile of the fuzzing itself is not wanted; the coverage pass makes its own.
     leaks=1
     [[ -n "${textLayout[$t]:-}" ]] && leaks=0
-    if ! ASAN_OPTIONS="detect_leaks=$leaks" LLVM_PROFILE_FILE="$build/work/$t.fuzz.profraw" \
+    # intercept_tls_get_addr=0: as in the suite (tests/CMakeLists.txt), the runtime's guess at a
+    # dynamic TLS block's bounds can crash the leak checker.
+    if ! ASAN_OPTIONS="detect_leaks=$leaks:intercept_tls_get_addr=0" LLVM_PROFILE_FILE="$build/work/$t.fuzz.profraw" \
         "$bin" -max_total_time="$seconds" -timeout=10 -report_slow_units="${slowSeconds[$t]:-1}" -max_len=8192 \
         -rss_limit_mb=2048 -detect_leaks=$leaks -print_final_stats=1 -artifact_prefix="$findings/" \
         "$work" "$corpora/$t" 2>"$build/work/$t.log"; then

@@ -734,7 +734,7 @@ private Q_SLOTS:
                       least.height() > 0 ? least.height() : w->height());
             QTest::qWait(20);
             sizeName = QStringLiteral("smallest size");
-            if (!QTest::qWaitFor(check, 5000))
+            if (!QTest::qWaitFor(check, HangGuardMs))
                 found << faults;
             shot(*w, QStringLiteral("%1-%2-smallest").arg(windowName, language));
         }

@@ -3,6 +3,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/walcheckpointer.h"
+#include "support/hangguard.h"
 #include "support/testdatafolder.h"
 
 #include <QFile>
@@ -68,7 +69,7 @@ private Q_SLOTS:
             Database::exec(QStringLiteral("INSERT INTO filler(text) VALUES(?)"),
                            {QString(3000, QLatin1Char('y'))});
         const QByteArray salts = logSalts();
-        QTRY_VERIFY_WITH_TIMEOUT(logSalts() != salts, 10000);
+        QTRY_VERIFY(logSalts() != salts);
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
         {
             other.setDatabaseName(Database::path());

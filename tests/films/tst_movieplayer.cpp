@@ -6,7 +6,6 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "support/hangguard.h"
-#include "support/mediathreads.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_films.h"
@@ -116,11 +115,6 @@ private Q_SLOTS:
         writeFile(m_films.filePath(QStringLiteral("talk-en.srt")), EnglishCues);
         writeFile(m_films.filePath(QStringLiteral("talk.srt")), OtherCues);
         useShippedLanguage(QStringLiteral("en"));
-    }
-
-    void cleanupTestCase()
-    {
-        endIdleMediaThreads();
     }
 
     void cleanup()

@@ -10,7 +10,6 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "support/hangguard.h"
-#include "support/mediathreads.h"
 #include "support/nonplainfile.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
@@ -72,11 +71,6 @@ private Q_SLOTS:
         QVERIFY(m_data->isValid());
         m_data->addUserAndSet();
         useShippedLanguage(QStringLiteral("en"));
-    }
-
-    void cleanupTestCase()
-    {
-        endIdleMediaThreads();
     }
 
     void cleanup()

@@ -7,12 +7,14 @@
 #include "library/library.h"
 #include "library/userlogin.h"
 
+#include "support/hangguard.h"
 #include "support/metafiles.h"
 
 #include <QColor>
 #include <QFile>
 #include <QIcon>
 #include <QListWidgetItem>
+#include <QTest>
 
 namespace LibraryTest {
 
@@ -36,6 +38,11 @@ void loadMessageTexts()
                                 "%232%", "%264%", "%265%", "%266%", "%267%", "%276%", "passwordremove"};
     for (const char *key : keys)
         t.setValue(QLatin1String(key), QStringLiteral("text") + QLatin1String(key));
+}
+
+bool waitForFirstFill(Library &view)
+{
+    return QTest::qWaitFor([&view] { return !view.Timer2.isActive(); }, HangGuardMs);
 }
 
 int countRows(const QString &table, const QString &condition, int id)

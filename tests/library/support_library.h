@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 
+class Library;
 class QListWidgetItem;
 
 // Helpers shared by the user and set view tests.
@@ -13,6 +14,9 @@ namespace LibraryTest {
 void installViews();
 // Gives the message keys the views use a text of their own, so a test can tell them apart.
 void loadMessageTexts();
+// Waits for the set view's own first fill, which makes its list anew: a test that keeps one of its
+// items or cells across the event loop takes it afterwards.
+bool waitForFirstFill(Library &view);
 // Counts rows of a table that meet a condition bound with one id.
 int countRows(const QString &table, const QString &condition, int id);
 // Writes a picture file of the given size and returns its path.

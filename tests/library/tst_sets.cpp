@@ -270,6 +270,7 @@ private Q_SLOTS:
         view.SetLibraries();
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitForFirstFill(view));
         QCOMPARE(view.ListUsers->count(), 2);
         const int row = view.ListUsers->item(0)->isSelected() ? 1 : 0;
         QVERIFY(!view.ListUsers->item(row)->isSelected());
@@ -281,6 +282,7 @@ private Q_SLOTS:
             QVERIFY2(open.isOpen(), qPrintable(modalName()));
             cell->actionInterface()->doAction(toggle);
             QTest::qWait(300); // what the press might have set off has run
+            QVERIFY(cell->isValid());
             QVERIFY(!view.ListUsers->item(row)->isSelected());
         }
         QTRY_VERIFY2_WITH_TIMEOUT(!QApplication::activeModalWidget(), qPrintable(modalName()), HangGuardMs);
@@ -414,6 +416,7 @@ private Q_SLOTS:
         view.SetLibraries();
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitForFirstFill(view));
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.ListUsers);
         QAccessibleInterface *item = nullptr;
         for (int i = 0; i < list->childCount() && !item; ++i) {

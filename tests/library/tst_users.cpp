@@ -64,6 +64,24 @@ void noQuestions()
     });
 }
 
+// Whether stored is a whole Argon2id string that holds nothing of password: its parameters, then
+// a salt and a hash of their full sizes in unpadded base64, and no other character. A password
+// can only hide in the parameter text, which is searched; in the base64 fields a short one shows
+// up by chance (one time in a few thousand for three letters), which proves nothing.
+bool storedOnlyAsHash(const QString &stored, const QString &password)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^(\\$argon2id\\$v=19\\$m=[0-9]+,t=[0-9]+,p=[0-9]+\\$)([A-Za-z0-9+/]+)\\$([A-Za-z0-9+/]+)$"));
+    const QRegularExpressionMatch m = form.match(stored);
+    if (!m.hasMatch())
+        return false;
+    const auto bytes = [](const QString &field) {
+        return QByteArray::fromBase64(field.toLatin1(), QByteArray::OmitTrailingEquals).size();
+    };
+    return bytes(m.captured(2)) == 16 && bytes(m.captured(3)) == 32 && !m.captured(1).contains(password) &&
+           PasswordHash::check(stored, password) != PasswordHash::Check::Wrong;
+}
+
 QStringList askedTexts()
 {
     QStringList texts;
@@ -103,8 +121,7 @@ private Q_SLOTS:
     {
         const QString a = PasswordHash::make(QStringLiteral("s3cret"));
         const QString b = PasswordHash::make(QStringLiteral("s3cret"));
-        QVERIFY(PasswordHash::isHash(a));
-        QVERIFY(!a.contains(QStringLiteral("s3cret")));
+        QVERIFY(storedOnlyAsHash(a, QStringLiteral("s3cret")));
         QVERIFY(a != b); // salted
         QCOMPARE(PasswordHash::check(a, QStringLiteral("s3cret")), PasswordHash::Check::Right);
         QCOMPARE(PasswordHash::check(b, QStringLiteral("s3cret")), PasswordHash::Check::Right);
@@ -509,8 +526,7 @@ private Q_SLOTS:
         } else if (works.isEmpty()) {
             QCOMPARE(stored, QString());
         } else {
-            QVERIFY(PasswordHash::isHash(stored));
-            QVERIFY(!stored.contains(works));
+            QVERIFY2(storedOnlyAsHash(stored, works), qPrintable(stored));
             QVERIFY(UserStore::checkPassword(id, works));
             QVERIFY(!UserStore::checkPassword(id, QStringLiteral("old")));
         }

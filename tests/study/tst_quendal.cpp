@@ -116,7 +116,7 @@ std::unique_ptr<Quendal> openView(QSize size = QSize(900, 640), bool waitForReve
     if (!waitForReveal) {
         // The callers check that a card came; a wait that runs out shows there.
         const bool started =
-            QTest::qWaitFor([&] { return view->TmrNext.isActive() || view->CardShown(); }, 3000);
+            QTest::qWaitFor([&] { return view->TmrNext.isActive() || view->CardShown(); }, HangGuardMs);
         if (started && view->TmrNext.isActive())
             view->TmrNext_Timer();
     }
@@ -1066,7 +1066,7 @@ private Q_SLOTS:
         addCard(1, 1, -1);
         InstallScreenReaderText();
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY(q->CardShown());
         if (!QApplication::activeWindow())
             QApplication::setActiveWindow(q.get());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(q->TxtKeyPress));
@@ -1138,7 +1138,7 @@ private Q_SLOTS:
         useShippedLanguage(language);
         const auto english = qScopeGuard([] { useShippedLanguage(QStringLiteral("en")); });
         auto q = openView();
-        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+        QTRY_VERIFY(q->CardShown());
         QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(q->PicButtons);
         QStringList read;
         QList<QWidget *> shown;
@@ -1187,9 +1187,9 @@ private Q_SLOTS:
         });
         auto q = openView();
         if (cardShown)
-            QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), 3000);
+            QTRY_VERIFY(q->CardShown());
         else
-            QTRY_VERIFY_WITH_TIMEOUT(q->Label1->text() == GetLangText(QStringLiteral("studynocard")), 3000);
+            QTRY_VERIFY(q->Label1->text() == GetLangText(QStringLiteral("studynocard")));
         if (!QApplication::activeWindow())
             QApplication::setActiveWindow(q.get());
         QWidget *sink = cardShown ? static_cast<QWidget *>(q->TxtKeyPress) : q->Label1;

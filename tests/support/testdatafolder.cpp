@@ -8,6 +8,12 @@ TestDataFolder::TestDataFolder()
 {
     Database::CloseDB(true);
     appState().reset();
+    if (!m_dir.isValid()) {
+        // No database is made elsewhere ("/" would be the folder's name): the test fails on
+        // isValid(), saying why.
+        qWarning("no temporary data folder: %s", qPrintable(m_dir.errorString()));
+        return;
+    }
     appState().DataFolder = path();
     m_open = Database::OpenDB() == 0;
 }
