@@ -918,7 +918,7 @@ QImage PictureFromBytes(const QByteArray &bytes)
 PictureClaim PictureClaimOf(const QByteArray &bytes)
 {
     const Plan plan = planFor(bytes);
-    return {plan.claimed, plan.ok()};
+    return {plan.claimed, plan.ok(), plan.shown};
 }
 
 QImage RasterFromBytes(const QByteArray &bytes)

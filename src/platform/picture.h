@@ -30,11 +30,13 @@ constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + 1024 * 1024;
 
 QImage PictureFromBytes(const QByteArray &bytes);
 // What a picture's header claims, read without decoding: its size (empty when the bytes tell
-// none) and whether it can be decoded within the bounds above.
+// none), whether it can be decoded within the bounds above, and the size it is then shown at
+// (kept within MaxShownPixels, turned as its orientation says).
 struct PictureClaim
 {
     QSize size;
     bool withinBounds = false;
+    QSize shown;
 };
 PictureClaim PictureClaimOf(const QByteArray &bytes);
 // The same for pictures that come from outside the user's own files (the web service's notice and
