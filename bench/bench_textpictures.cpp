@@ -41,6 +41,10 @@
 #include "platform/rtfwriter.h"
 #include "print/cardsiderenderer.h"
 #include "study/quendal.h"
+#if __has_include("platform/textpicturecopies.h")
+#include "platform/textpicture.h"
+#define BENCH_TELLS_SHOWN 1
+#endif
 
 #include <QApplication>
 #include <QBuffer>
@@ -51,14 +55,66 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
+
+// Whether every picture in the text is painted from a copy made for it: the time it takes to come
+// is told where the program says it (a picture decoded aside).
+bool picturesShown(const QTextDocument *doc)
+{
+#ifdef BENCH_TELLS_SHOWN
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat() && TextPicture::copy(doc, format.toImageFormat().name()).isNull())
+                return false;
+        }
+    }
+#endif
+    return true;
+}
+
+// When the text's pictures are shown: looked at every 5 ms from its start, as the events run.
+class ShownWatch
+{
+public:
+    // doc: the document shown, looked up each time (a view may be swapped for one filled ahead).
+    explicit ShownWatch(std::function<const QTextDocument *()> doc) : m_doc(std::move(doc))
+    {
+        m_look.setInterval(5);
+        QObject::connect(&m_look, &QTimer::timeout, [this] {
+            if (m_shown < 0 && picturesShown(m_doc()))
+                m_shown = double(m_clock.elapsed());
+        });
+    }
+    void start()
+    {
+        m_shown = -1;
+        m_clock.start();
+        m_look.start();
+    }
+    // Milliseconds from the start; waits for it (the holds meanwhile into held).
+    double shownAfter(HoldProbe &probe, double &held)
+    {
+        held = std::max(held, probe.runFor(0, {}, [this] { return m_shown >= 0; }));
+        m_look.stop();
+        return m_shown;
+    }
+
+private:
+    std::function<const QTextDocument *()> m_doc;
+    QElapsedTimer m_clock;
+    QTimer m_look;
+    double m_shown = -1;
+};
 
 // A picture of the bench: side x side pixels, a JPEG or a PNG.
 struct Size
@@ -157,18 +213,21 @@ void add(const QList<Size> &sizes)
         // The paste ends when the picture is in.
         QElapsedTimer pasteClock;
         pasteClock.start();
+        ShownWatch watch([a] { return a->document(); });
+        watch.start();
         const double paste = probe.runFor(
             500, [&] { sendKey(a, Qt::Key_V, Qt::ControlModifier, QString()); },
             [&] { return a->toPlainText().contains(QChar::ObjectReplacementCharacter); });
-        const double pasteMs = double(pasteClock.elapsed());
+        double paste2 = paste;
+        const double pasteMs = watch.shownAfter(probe, paste2);
         const auto [typeB, allB] = typeInto(probe, b, 4000);
         const auto [typeA, allA] = typeInto(probe, a, 4000);
         const QString written = RtfWriter::write(a->document());
         std::printf("%s %6lld KB: paste held %7.0f ms; typing into B held %7.0f ms (%s), into A "
-                    "%7.0f ms (%s); RTF %lld KB (paste in after %.0f ms)\n",
-                    qPrintable(size.name()), qint64(png.size() / 1024), paste, typeB,
-                    allB ? "all shown" : "LETTERS LOST",
-                    typeA, allA ? "all shown" : "LETTERS LOST", qint64(written.size() / 1024), pasteMs);
+                    "%7.0f ms (%s); RTF %lld KB (picture shown after %.0f ms)\n",
+                    qPrintable(size.name()), qint64(png.size() / 1024), std::max(paste, paste2), typeB,
+                    allB ? "all shown" : "LETTERS LOST", typeA, allA ? "all shown" : "LETTERS LOST",
+                    qint64(written.size() / 1024), pasteMs);
         std::fflush(stdout);
         w->CmdClear_Click();
         w->close();
@@ -192,7 +251,9 @@ void view(const QList<Size> &sizes)
         QApplication::setActiveWindow(&host);
         HoldProbe probe;
         probe.runFor(300);
-        const double load = probe.runFor(500, [&] {
+        ShownWatch watch([&card] { return card.RTBHwnd()->document(); });
+        double load = probe.runFor(500, [&] {
+            watch.start();
             card.setRTFText(rtf);
             card.setLocked(true);
             card.RTBHwnd()->setFocus();
@@ -206,9 +267,12 @@ void view(const QList<Size> &sizes)
                 card.resize(880, 630);
             });
         });
+        const double shownAfter = watch.shownAfter(probe, load);
         const bool shown = card.RTBHwnd()->toPlainText().contains(QChar::ObjectReplacementCharacter);
-        std::printf("%s: load held %7.0f ms; blinking %7.0f ms; resizing %7.0f ms%s\n",
-                    qPrintable(size.name()), load, blink, resize, shown ? "" : " (NO PICTURE SHOWN)");
+        std::printf("%s: load held %7.0f ms; blinking %7.0f ms; resizing %7.0f ms; picture shown after %.0f "
+                    "ms%s\n",
+                    qPrintable(size.name()), load, blink, resize, shownAfter,
+                    shown ? "" : " (NO PICTURE SHOWN)");
         std::fflush(stdout);
         Database::CloseDB(true);
     }
@@ -235,9 +299,9 @@ void print(const QList<Size> &sizes)
                     done = true;
                 },
                 [&] { return done; });
-            std::printf("%s quality %d: held %7.0f ms, rendered in %7.0f ms (%dx%d)\n", qPrintable(size.name()),
-                        quality, held, double(clock.nsecsElapsed()) / 1e6, rendered.text.width(),
-                        rendered.text.height());
+            std::printf("%s quality %d: held %7.0f ms, rendered in %7.0f ms (%dx%d)\n",
+                        qPrintable(size.name()), quality, held, double(clock.nsecsElapsed()) / 1e6,
+                        rendered.text.width(), rendered.text.height());
             std::fflush(stdout);
         }
     }
@@ -251,11 +315,12 @@ void makeStudyCards(int set, int user, const Size &size)
         const QString guid = QStringLiteral("BENCHCARDGUIDXX") + QChar(u'A' + i);
         const QString rtf = pictureRtf(screenshot(size, i), size);
         const QString column = MediaStore::storeSideRtf(set, 0, guid, rtf);
-        Database::exec(QStringLiteral("INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qnrtext,"
-                                      "ansrtext,boxnumber,nextaskdate,qntype,anstype,flashmod) "
-                                      "VALUES(?,?,?,?,?,?,?,1,?,1,1,1)"),
-                       {user, set, i, guid, QStringLiteral("card %1").arg(i), column,
-                        QStringLiteral("{\\rtf1 meaning %1\\par}").arg(i), now - 1});
+        Database::exec(
+            QStringLiteral("INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qnrtext,"
+                           "ansrtext,boxnumber,nextaskdate,qntype,anstype,flashmod) "
+                           "VALUES(?,?,?,?,?,?,?,1,?,1,1,1)"),
+            {user, set, i, guid, QStringLiteral("card %1").arg(i), column,
+             QStringLiteral("{\\rtf1 meaning %1\\par}").arg(i), now - 1});
     }
 }
 
@@ -278,17 +343,22 @@ void study(const QList<Size> &sizes)
             QApplication::setActiveWindow(&view);
             HoldProbe probe;
             const double first = probe.runFor(1500);
-            QList<double> answers;
+            QString list;
             for (int i = 0; i < 5 && view.CardShown(); ++i) {
                 view.FlashCard1->setShow(3);
                 view.FlashCard2->setShow(3);
-                answers << probe.runFor(1500, [&view] { view.CmdIKnow_Click(); });
+                ShownWatch watch([&view] { return view.FlashCard1->RTBHwnd()->document(); });
+                double held = probe.runFor(1500, [&] {
+                    watch.start();
+                    view.CmdIKnow_Click();
+                });
+                const double shown = watch.shownAfter(probe, held);
+                list += QStringLiteral(" %1 (%2)").arg(held, 0, 'f', 0).arg(shown, 0, 'f', 0);
             }
-            QString list;
-            for (const double held : std::as_const(answers))
-                list += QStringLiteral(" %1").arg(held, 6, 'f', 0);
-            std::printf("%s: set opened, first card held %6.0f ms; I know -> next card held (ms):%s\n",
-                        qPrintable(size.name()), first, qPrintable(list));
+            std::printf(
+                "%s: set opened, first card held %6.0f ms; I know -> next card held ms (picture shown "
+                "after ms):%s\n",
+                qPrintable(size.name()), first, qPrintable(list));
             std::fflush(stdout);
             appState().hostedView = nullptr;
         }
