@@ -7,7 +7,10 @@
 #include "support/paintedtext.h"
 #include "support/picturertf.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -198,37 +201,64 @@ void TestTextPicture::cannotBeShown()
 }
 
 // What a paste stores is the picture as it came, a PNG or a JPEG, also one larger than a card
-// shows; another kind is stored as a PNG.
+// shows, as long as it fits in a side's rich text; another kind is stored as a PNG, and so is a
+// picture past that bound when the PNG is smaller.
 void TestTextPicture::storedAsPasted_data()
 {
     QTest::addColumn<QByteArray>("format");
-    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("asItCame");
     QTest::addColumn<QString>("blip");
+    const QColor colour(120, 60, 200);
     QTest::newRow("PNG larger than a card shows")
-        << QByteArray("PNG") << QSize(4200, 4100) << QStringLiteral("\\pngblip\\picw4200\\pich4100");
-    QTest::newRow("JPEG") << QByteArray("JPEG") << QSize(300, 200)
+        << QByteArray("PNG") << flatPicture(QSize(4200, 4100), colour) << true
+        << QStringLiteral("\\pngblip\\picw4200\\pich4100");
+    QTest::newRow("JPEG") << QByteArray("JPEG") << flatPicture(QSize(300, 200), colour, "JPEG") << true
                           << QStringLiteral("\\jpegblip\\picw300\\pich200");
-    QTest::newRow("BMP, as a PNG") << QByteArray("BMP") << QSize(300, 200)
-                                   << QStringLiteral("\\pngblip\\picw300\\pich200");
+    QTest::newRow("BMP, as a PNG") << QByteArray("BMP") << flatPicture(QSize(300, 200), colour, "BMP")
+                                   << false << QStringLiteral("\\pngblip\\picw300\\pich200");
+
+    // Past the bound: a PNG stored uncompressed, and a JPEG of noise, which as a PNG is larger.
+    QImage flat(1024, 1024, QImage::Format_RGB32);
+    flat.fill(colour);
+    QByteArray loose;
+    QBuffer looseBuffer(&loose);
+    QImageWriter writer(&looseBuffer, "PNG");
+    writer.setCompression(0);
+    QVERIFY(writer.write(flat));
+    QVERIFY(loose.size() > TextPicture::MaxStoredBytes);
+    QTest::newRow("PNG past the bound, smaller as a PNG")
+        << QByteArray("PNG") << loose << false << QStringLiteral("\\pngblip\\picw1024\\pich1024");
+    QImage noise(1400, 1400, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+    QByteArray jpeg;
+    QBuffer jpegBuffer(&jpeg);
+    QVERIFY(noise.save(&jpegBuffer, "JPEG", 100));
+    QVERIFY(jpeg.size() > TextPicture::MaxStoredBytes);
+    QTest::newRow("JPEG past the bound, larger as a PNG")
+        << QByteArray("JPEG") << jpeg << true << QStringLiteral("\\jpegblip\\picw1400\\pich1400");
 }
 
 void TestTextPicture::storedAsPasted()
 {
     QFETCH(QByteArray, format);
-    QFETCH(QSize, size);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, asItCame);
     QFETCH(QString, blip);
-    const QByteArray bytes = flatPicture(size, QColor(120, 60, 200), format.constData());
     RichTextBox box;
     QMimeData data;
     data.setData(QStringLiteral("image/") + QString::fromLatin1(format.toLower()), bytes);
     QVERIFY(box.pasteWithin(&data));
     const QByteArray stored = TextPicture::stored(box.document(), firstPicture(box.document()));
-    if (format == "BMP") {
+    if (asItCame) {
+        QCOMPARE(stored, bytes);
+    } else {
         QVERIFY(stored.startsWith("\x89PNG"));
+        QVERIFY(stored.size() <= TextPicture::MaxStoredBytes);
         QCOMPARE(QImage::fromData(stored).convertToFormat(QImage::Format_RGB32),
                  QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32));
-    } else {
-        QCOMPARE(stored, bytes);
     }
     const QString written = box.TextRTF();
     QVERIFY(written.contains(blip));
