@@ -1,9 +1,12 @@
 // A big picture inside a card side's text: how long the window's thread is held (a timer of 5 ms
 // that does not come in time) while the user works around it.
 //
-//   bench_textpictures add [sides...]     (default: 2048 4096 8192)
+//   bench_textpictures add [sides...]     (default: 2048 4096 8192 8192j)
 //   bench_textpictures view [sides...]
 //   bench_textpictures print [sides...]
+//   bench_textpictures study [sides...]
+//
+// A side ending in "j" is a JPEG (quality 90) of the same picture, the others are PNGs.
 //
 // add: the add-card window, shown and active. A PNG of side x side pixels (a screenshot-like
 // picture of a few tens of kilobytes) is pasted with Ctrl+V into side A; then a letter is typed
@@ -16,7 +19,12 @@
 // longest hold of the load, of the three seconds and of the resizing.
 //
 // print: one card side whose text holds the picture rendered for the eight-a-page sheet at
-// quality 1, 3 and 5, as the print and the Anki export render each side. Prints the time of each.
+// quality 1, 3 and 5, as the print and the Anki export render each side, with the window's events
+// running. Prints the longest hold and the time of each.
+//
+// study: the study view on a set of six cards due, each with a picture of its own (of the same
+// size) in the text of side A; "I know" is pressed every 1.5 s, both sides uncovered. Prints the
+// longest hold of each answer (the next card filled into both views and its picture shown).
 //
 // Run under a display (QT_QPA_PLATFORM=xcb) or the offscreen platform, the default.
 #include "authoring/frmadd.h"
@@ -27,10 +35,16 @@
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/serialdate.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/rtfwriter.h"
 #include "print/cardsiderenderer.h"
+#include "study/quendal.h"
+#if __has_include("platform/textpicturecopies.h")
+#include "platform/textpicture.h"
+#define BENCH_TELLS_SHOWN 1
+#endif
 
 #include <QApplication>
 #include <QBuffer>
@@ -41,18 +55,80 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
-// A screenshot-like picture: flat areas and a few lines, a few tens of kilobytes as a PNG.
-QByteArray screenshotPng(int side)
+// Whether every picture in the text is painted from a copy made for it: the time it takes to come
+// is told where the program says it (a picture decoded aside).
+bool picturesShown(const QTextDocument *doc)
 {
+#ifdef BENCH_TELLS_SHOWN
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat() && TextPicture::copy(doc, format.toImageFormat().name()).isNull())
+                return false;
+        }
+    }
+#endif
+    return true;
+}
+
+// When the text's pictures are shown: looked at every 5 ms from its start, as the events run.
+class ShownWatch
+{
+public:
+    // doc: the document shown, looked up each time (a view may be swapped for one filled ahead).
+    explicit ShownWatch(std::function<const QTextDocument *()> doc) : m_doc(std::move(doc))
+    {
+        m_look.setInterval(5);
+        QObject::connect(&m_look, &QTimer::timeout, [this] {
+            if (m_shown < 0 && picturesShown(m_doc()))
+                m_shown = double(m_clock.elapsed());
+        });
+    }
+    void start()
+    {
+        m_shown = -1;
+        m_clock.start();
+        m_look.start();
+    }
+    // Milliseconds from the start; waits for it (the holds meanwhile into held).
+    double shownAfter(HoldProbe &probe, double &held)
+    {
+        held = std::max(held, probe.runFor(0, {}, [this] { return m_shown >= 0; }));
+        m_look.stop();
+        return m_shown;
+    }
+
+private:
+    std::function<const QTextDocument *()> m_doc;
+    QElapsedTimer m_clock;
+    QTimer m_look;
+    double m_shown = -1;
+};
+
+// A picture of the bench: side x side pixels, a JPEG or a PNG.
+struct Size
+{
+    int side = 0;
+    bool jpeg = false;
+    QString name() const { return QStringLiteral("%1 x %1 %2").arg(side).arg(jpeg ? "JPEG" : "PNG "); }
+};
+
+// A screenshot-like picture: flat areas and a few lines, a few tens of kilobytes as a PNG. variant
+// moves a block, so that pictures of different variants have different bytes.
+QByteArray screenshot(const Size &size, int variant = 0)
+{
+    const int side = size.side;
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(QColor(240, 240, 240));
     QPainter painter(&image);
@@ -60,20 +136,22 @@ QByteArray screenshotPng(int side)
     for (int i = 0; i < 16; ++i)
         painter.fillRect(QRect(side / 20, side / 8 + i * side / 20, side / 2, side / 60), QColor(90, 90, 90));
     painter.fillRect(QRect(side * 2 / 3, side / 4, side / 4, side / 2), QColor(200, 60, 40));
+    painter.fillRect(QRect(side / 20 + variant * side / 40, side * 7 / 8, side / 10, side / 20), Qt::black);
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    image.save(&buffer, size.jpeg ? "JPEG" : "PNG", size.jpeg ? 90 : -1);
+    return bytes;
 }
 
-QString pictureRtf(const QByteArray &png, int side)
+QString pictureRtf(const QByteArray &bytes, const Size &size)
 {
-    return QStringLiteral("{\\rtf1\\ansi Look: {\\pict\\pngblip\\picw%1\\pich%1\\picwgoal%2\\pichgoal%2 ")
-               .arg(side)
-               .arg(side * 15) +
-           QString::fromLatin1(png.toHex()) + QStringLiteral("} and type.\\par}");
+    return QStringLiteral("{\\rtf1\\ansi Look: {\\pict\\%1blip\\picw%2\\pich%2\\picwgoal%3\\pichgoal%3 ")
+               .arg(size.jpeg ? "jpeg" : "png")
+               .arg(size.side)
+               .arg(size.side * 15) +
+           QString::fromLatin1(bytes.toHex()) + QStringLiteral("} and type.\\par}");
 }
 
 // The data folder in dir, open, with the bench's user and set; false when it could not be opened.
@@ -113,13 +191,13 @@ std::pair<double, bool> typeInto(HoldProbe &probe, RichTextBox *box, int ms)
     return {held, box->document()->characterCount() - before == typed};
 }
 
-void add(const QList<int> &sides)
+void add(const QList<Size> &sizes)
 {
-    for (const int side : sides) {
+    for (const Size &size : sizes) {
         QTemporaryDir dir;
         if (!openBenchFolder(dir))
             return;
-        const QByteArray png = screenshotPng(side);
+        const QByteArray png = screenshot(size);
         FrmAdd *w = FrmAdd::load();
         w->resize(1000, 650);
         w->show();
@@ -130,22 +208,26 @@ void add(const QList<int> &sides)
         RichTextBox *b = w->flashCard(2)->RTBHwnd();
         a->setFocus();
         auto *data = new QMimeData;
-        data->setData(QStringLiteral("image/png"), png);
+        data->setData(size.jpeg ? QStringLiteral("image/jpeg") : QStringLiteral("image/png"), png);
         QApplication::clipboard()->setMimeData(data);
         // The paste ends when the picture is in.
         QElapsedTimer pasteClock;
         pasteClock.start();
+        ShownWatch watch([a] { return a->document(); });
+        watch.start();
         const double paste = probe.runFor(
             500, [&] { sendKey(a, Qt::Key_V, Qt::ControlModifier, QString()); },
             [&] { return a->toPlainText().contains(QChar::ObjectReplacementCharacter); });
-        const double pasteMs = double(pasteClock.elapsed());
+        double paste2 = paste;
+        const double pasteMs = watch.shownAfter(probe, paste2);
         const auto [typeB, allB] = typeInto(probe, b, 4000);
         const auto [typeA, allA] = typeInto(probe, a, 4000);
         const QString written = RtfWriter::write(a->document());
-        std::printf("%5d x %-5d PNG %6lld KB: paste held %7.0f ms; typing into B held %7.0f ms (%s), into A "
-                    "%7.0f ms (%s); RTF %lld KB (paste in after %.0f ms)\n",
-                    side, side, qint64(png.size() / 1024), paste, typeB, allB ? "all shown" : "LETTERS LOST",
-                    typeA, allA ? "all shown" : "LETTERS LOST", qint64(written.size() / 1024), pasteMs);
+        std::printf("%s %6lld KB: paste held %7.0f ms; typing into B held %7.0f ms (%s), into A "
+                    "%7.0f ms (%s); RTF %lld KB (picture shown after %.0f ms)\n",
+                    qPrintable(size.name()), qint64(png.size() / 1024), std::max(paste, paste2), typeB,
+                    allB ? "all shown" : "LETTERS LOST", typeA, allA ? "all shown" : "LETTERS LOST",
+                    qint64(written.size() / 1024), pasteMs);
         std::fflush(stdout);
         w->CmdClear_Click();
         w->close();
@@ -154,13 +236,13 @@ void add(const QList<int> &sides)
     }
 }
 
-void view(const QList<int> &sides)
+void view(const QList<Size> &sizes)
 {
-    for (const int side : sides) {
+    for (const Size &size : sizes) {
         QTemporaryDir dir;
         if (!openBenchFolder(dir))
             return;
-        const QString rtf = pictureRtf(screenshotPng(side), side);
+        const QString rtf = pictureRtf(screenshot(size), size);
         QWidget host;
         host.resize(820, 620);
         FlashCard card(&host);
@@ -169,7 +251,9 @@ void view(const QList<int> &sides)
         QApplication::setActiveWindow(&host);
         HoldProbe probe;
         probe.runFor(300);
-        const double load = probe.runFor(500, [&] {
+        ShownWatch watch([&card] { return card.RTBHwnd()->document(); });
+        double load = probe.runFor(500, [&] {
+            watch.start();
             card.setRTFText(rtf);
             card.setLocked(true);
             card.RTBHwnd()->setFocus();
@@ -183,30 +267,102 @@ void view(const QList<int> &sides)
                 card.resize(880, 630);
             });
         });
+        const double shownAfter = watch.shownAfter(probe, load);
         const bool shown = card.RTBHwnd()->toPlainText().contains(QChar::ObjectReplacementCharacter);
-        std::printf("%5d x %-5d: load held %7.0f ms; blinking %7.0f ms; resizing %7.0f ms%s\n", side, side,
-                    load, blink, resize, shown ? "" : " (NO PICTURE SHOWN)");
+        std::printf("%s: load held %7.0f ms; blinking %7.0f ms; resizing %7.0f ms; picture shown after %.0f "
+                    "ms%s\n",
+                    qPrintable(size.name()), load, blink, resize, shownAfter,
+                    shown ? "" : " (NO PICTURE SHOWN)");
         std::fflush(stdout);
         Database::CloseDB(true);
     }
 }
 
-void print(const QList<int> &sides)
+void print(const QList<Size> &sizes)
 {
-    for (const int side : sides) {
-        const QString rtf = pictureRtf(screenshotPng(side), side);
+    for (const Size &size : sizes) {
+        const QString rtf = pictureRtf(screenshot(size), size);
         CardSideRenderer renderer;
+        HoldProbe probe;
         for (const int quality : {1, 3, 5}) {
             CardSideRenderer::Settings settings;
             settings.quality = quality;
             settings.baseHeight = 282;
             QElapsedTimer clock;
-            clock.start();
-            const RenderedSide rendered = renderer.render(rtf, QString(), 0, 1, 0, settings);
-            std::printf("%5d x %-5d quality %d: rendered in %7.0f ms (%dx%d)\n", side, side, quality,
-                        double(clock.nsecsElapsed()) / 1e6, rendered.text.width(), rendered.text.height());
+            RenderedSide rendered;
+            bool done = false;
+            const double held = probe.runFor(
+                0,
+                [&] {
+                    clock.start();
+                    rendered = renderer.render(rtf, QString(), 0, 1, 0, settings);
+                    done = true;
+                },
+                [&] { return done; });
+            std::printf("%s quality %d: held %7.0f ms, rendered in %7.0f ms (%dx%d)\n",
+                        qPrintable(size.name()), quality, held, double(clock.nsecsElapsed()) / 1e6,
+                        rendered.text.width(), rendered.text.height());
             std::fflush(stdout);
         }
+    }
+}
+
+// Six cards due, each with a picture of its own in side A's text.
+void makeStudyCards(int set, int user, const Size &size)
+{
+    const double now = SerialDate::now();
+    for (int i = 1; i <= 6; ++i) {
+        const QString guid = QStringLiteral("BENCHCARDGUIDXX") + QChar(u'A' + i);
+        const QString rtf = pictureRtf(screenshot(size, i), size);
+        const QString column = MediaStore::storeSideRtf(set, 0, guid, rtf);
+        Database::exec(
+            QStringLiteral("INSERT INTO flashcard(userid,libraryid,flashcardnumber,guid,title,qnrtext,"
+                           "ansrtext,boxnumber,nextaskdate,qntype,anstype,flashmod) "
+                           "VALUES(?,?,?,?,?,?,?,1,?,1,1,1)"),
+            {user, set, i, guid, QStringLiteral("card %1").arg(i), column,
+             QStringLiteral("{\\rtf1 meaning %1\\par}").arg(i), now - 1});
+    }
+}
+
+void study(const QList<Size> &sizes)
+{
+    for (const Size &size : sizes) {
+        QTemporaryDir dir;
+        appState().DataFolder = dir.path() + QLatin1Char('/');
+        if (Database::OpenDB() != 0)
+            return;
+        const auto [user, set] = newBenchSet();
+        MediaStore::makeSetFolders(set);
+        makeStudyCards(set, user, size);
+        appState().LibraryName = QStringLiteral("Big");
+        {
+            Quendal view;
+            appState().hostedView = &view;
+            view.resize(1000, 700);
+            view.show();
+            QApplication::setActiveWindow(&view);
+            HoldProbe probe;
+            const double first = probe.runFor(1500);
+            QString list;
+            for (int i = 0; i < 5 && view.CardShown(); ++i) {
+                view.FlashCard1->setShow(3);
+                view.FlashCard2->setShow(3);
+                ShownWatch watch([&view] { return view.FlashCard1->RTBHwnd()->document(); });
+                double held = probe.runFor(1500, [&] {
+                    watch.start();
+                    view.CmdIKnow_Click();
+                });
+                const double shown = watch.shownAfter(probe, held);
+                list += QStringLiteral(" %1 (%2)").arg(held, 0, 'f', 0).arg(shown, 0, 'f', 0);
+            }
+            std::printf(
+                "%s: set opened, first card held %6.0f ms; I know -> next card held ms (picture shown "
+                "after ms):%s\n",
+                qPrintable(size.name()), first, qPrintable(list));
+            std::fflush(stdout);
+            appState().hostedView = nullptr;
+        }
+        Database::CloseDB(true);
     }
 }
 
@@ -220,19 +376,24 @@ int main(int argc, char **argv)
     MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
     Prompt::setAnswerer([](const Prompt::Question &) -> QVariant { return 7; });
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("add");
-    QList<int> sides;
-    for (int i = 2; i < argc; ++i)
-        sides << QByteArray(argv[i]).toInt();
-    if (sides.isEmpty())
-        sides = {2048, 4096, 8192};
+    QList<Size> sizes;
+    for (int i = 2; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        sizes.append({arg.toLower().endsWith('j') ? arg.chopped(1).toInt() : arg.toInt(),
+                      arg.toLower().endsWith('j')});
+    }
+    if (sizes.isEmpty())
+        sizes = {{2048, false}, {4096, false}, {8192, false}, {8192, true}};
     if (mode == "add") {
-        add(sides);
+        add(sizes);
     } else if (mode == "view") {
-        view(sides);
+        view(sizes);
     } else if (mode == "print") {
-        print(sides);
+        print(sizes);
+    } else if (mode == "study") {
+        study(sizes);
     } else {
-        std::printf("bench_textpictures add|view|print [sides...]\n");
+        std::printf("bench_textpictures add|view|print|study [sides...]\n");
         return 2;
     }
     return 0;

@@ -18,6 +18,7 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/richtextformat.h"
+#include "platform/textpicture.h"
 #include "platform/virtualkeys.h"
 #include "platform/windowutils.h"
 
@@ -187,6 +188,9 @@ void CardTextEditor::setRichText(const QString &rtf)
     // A small margin on both sides of every paragraph, given as the text is read (a text this
     // editor saved has it already). The caret ends at the start.
     RTB->setTextRTF(rtf, 90, 90);
+    // A large picture is decoded aside from now on, also while the side is covered or waits to
+    // come: shown, it is there.
+    TextPicture::makeAhead(RTB->document(), RTB->devicePixelRatioF());
     clearUndo();
     m_savedRtf = RTB->TextRTF();
     m_rtbHoldsSaved = true;
@@ -248,6 +252,7 @@ void CardTextEditor::loadSavedRichText()
 {
     if (!m_rtbHoldsSaved) {
         RTB->setTextRTF(m_savedRtf);
+        TextPicture::makeAhead(RTB->document(), RTB->devicePixelRatioF());
         m_rtbHoldsSaved = true;
     }
     // As after a reload, nothing from before can be undone.

@@ -61,7 +61,7 @@ public:
         if (v.RTB->Locked())
             return false;
         QTextCursor c = v.RTB->textCursor();
-        c.insertImage(TextPicture::add(v.RTB->document(), picture, QByteArray()));
+        c.insertImage(TextPicture::add(v.RTB->document(), picture));
         v.RTB->setTextCursor(c);
         return v.SaveText();
     }

@@ -7,6 +7,7 @@
 #include "settingsstore.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
+#include "platform/textpicture.h"
 #include "platform/toolkitlanguage.h"
 #include "platform/wholefile.h"
 #include "platform/windowutils.h"
@@ -255,8 +256,10 @@ void ApplyLanguage(QWidget *window, const QString &windowName)
     if (window)
         window->setProperty(LanguageWindowProperty, windowName);
     else {
-        // the filter names come from the table too, and so do the messages of refused pastes
+        // the filter names come from the table too, and so do the messages of refused pastes and
+        // the words in the place of a picture in a text
         FileDialogs::setNameTranslator(qOverload<const QString &>(&GetLangText));
+        TextPicture::setNameTranslator(qOverload<const QString &>(&GetLangText));
         TellRefusedPastes();
     }
     const QString path = languageFilePath();

@@ -869,6 +869,7 @@ PictureClaim PictureClaimOf(const QByteArray &bytes)
         claim.cost = plan.costly;
         claim.budget = plan.budget;
     }
+    claim.shown = plan.shown;
     return claim;
 }
 

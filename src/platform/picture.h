@@ -33,7 +33,8 @@ constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + 1024 * 1024;
 // why, when given, says why there is no picture.
 QImage PictureFromBytes(const QByteArray &bytes, PictureRefusal *why = nullptr);
 // What a picture's header claims, read without decoding: its size (empty when the bytes tell
-// none) and whether it can be decoded within the bounds above, or why not.
+// none), whether it can be decoded within the bounds above, or why not, and the size it is
+// then shown at (kept within MaxShownPixels, turned as its orientation says).
 struct PictureClaim
 {
     enum Verdict {
@@ -51,6 +52,7 @@ struct PictureClaim
     // TooCostly: the bytes decoding would take, and the most it may.
     qint64 cost = 0;
     qint64 budget = 0;
+    QSize shown;
 };
 PictureClaim PictureClaimOf(const QByteArray &bytes);
 // The same for pictures that come from outside the user's own files (the web service's notice and

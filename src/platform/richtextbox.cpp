@@ -758,19 +758,24 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
     }
     if (rich.status != PastedData::Missing || gone())
         return false;
-    // A metafile is no picture here: its drawer would be waited for on the window's thread.
-    QByteArray pictureBytes;
+    // A picture is stored as it came and decoded when it is painted, aside when that takes long:
+    // here it is only told from what is none (a metafile is none here: its drawer is a program of
+    // its own). The stand-in image says to the reader that there is one.
+    QByteArray stored;
     const PastedData::PastedPicture picture =
-        PastedData::picture(data, [&pictureBytes](const QByteArray &bytes) {
-            pictureBytes = bytes;
-            return std::optional<QImage>(RasterFromBytes(bytes));
+        PastedData::picture(data, [&stored](const QByteArray &bytes) -> std::optional<QImage> {
+            const std::optional<QByteArray> storable = TextPicture::storable(bytes);
+            if (!storable)
+                return std::nullopt;
+            stored = *storable;
+            return stored.isEmpty() ? QImage() : QImage(1, 1, QImage::Format_RGB32);
         });
     if (PastedData::refuseIfNotTaken(picture) || !self)
         return false;
     if (picture.status == PastedData::Picture) {
-        // A pasted picture is kept no larger than a card shows one, as a picture read from a file.
         QTextCursor c = textCursor();
-        c.insertImage(TextPicture::add(document(), picture.image, pictureBytes));
+        c.insertImage(stored.isEmpty() ? TextPicture::add(document(), picture.image)
+                                       : TextPicture::add(document(), stored));
         setTextCursor(c);
         return true;
     }

@@ -1441,20 +1441,26 @@ void Parser::finishPicture()
     if (!data.startsWith(blip == Blip::Png ? QByteArrayView("\x89PNG\r\n\x1a\n", 8)
                                            : QByteArrayView("\xFF\xD8\xFF", 3)))
         return;
-    // Through the bounded reader: a picture in a document is outside bytes like any other, and
-    // one larger than a card shows is kept at the size it is shown at.
-    const QImage image = PictureFromBytes(data);
-    if (image.isNull())
-        return;
-    auto scaled = [](int goal, int scale, int natural) {
+    // Kept as it is stored and read when it is painted (a text read for its words alone decodes
+    // none): its header gives the size it is laid out at when the text gives none. One that
+    // cannot be shown stays, and says so where it stands.
+    auto scaled = [](int goal, int scale, double natural) {
         double px = goal > 0 ? twipsToLength(goal) : natural;
         if (scale > 0 && scale != 100)
             px = px * scale / 100.0;
         return std::clamp(px, 1.0, 10000.0);
     };
-    const QTextImageFormat f = TextPicture::add(
-        m_doc, image, data,
-        QSizeF(scaled(m_goalW, m_scaleX, image.width()), scaled(m_goalH, m_scaleY, image.height())));
+    const PictureClaim claim = PictureClaimOf(data);
+    QSizeF natural;
+    if (claim.verdict == PictureClaim::Fits)
+        natural = claim.shown;
+    else if (m_picW > 0 && m_picH > 0)
+        natural = QSizeF(m_picW, m_picH);
+    QSizeF shown;
+    if (!natural.isEmpty() || (m_goalW > 0 && m_goalH > 0))
+        shown =
+            QSizeF(scaled(m_goalW, m_scaleX, natural.width()), scaled(m_goalH, m_scaleY, natural.height()));
+    const QTextImageFormat f = TextPicture::add(m_doc, data, shown);
     flushRun();
     if (m_pendingBreak)
         openPendingBlock();

@@ -1,5 +1,6 @@
 #include "rtfwriter.h"
 
+#include "picture.h"
 #include "richtextformat.h"
 #include "windowutils.h"
 #include "rtfreader.h"
@@ -238,10 +239,11 @@ void Writer::text(QStringView text)
 
 void Writer::picture(const QTextImageFormat &format)
 {
-    // The picture as it is stored, never the copy made for the screen.
-    QByteArray png = TextPicture::png(m_doc, format.name());
-    QSize size = TextPicture::pngSize(png);
-    if (size.isEmpty()) {
+    // The picture as it is stored, never the copy made for the screen: a PNG or a JPEG as it came.
+    QByteArray bytes = TextPicture::stored(m_doc, format.name());
+    QSize size = PictureClaimOf(bytes).size;
+    const bool jpeg = bytes.startsWith(QByteArrayView("\xFF\xD8\xFF", 3));
+    if (bytes.isEmpty()) {
         // A picture put into the document by other means than ours.
         QImage image;
         const QVariant res = m_doc->resource(QTextDocument::ImageResource, QUrl(format.name()));
@@ -253,26 +255,28 @@ void Writer::picture(const QTextImageFormat &format)
             image.loadFromData(res.toByteArray());
         if (image.isNull())
             return;
-        png.clear();
-        QBuffer buffer(&png);
+        QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
         size = image.size();
+    } else if (size.isEmpty()) {
+        // One whose header tells no size keeps its bytes all the same.
+        size = QSize(qRound(format.width()), qRound(format.height()));
     }
     const double w = format.width() > 0 ? format.width() : size.width();
     const double h = format.height() > 0 ? format.height() : size.height();
-    m_body.append(QLatin1String("{\\pict\\pngblip"));
+    m_body.append(QLatin1String(jpeg ? "{\\pict\\jpegblip" : "{\\pict\\pngblip"));
     word(QLatin1StringView("picw"), size.width());
     word(QLatin1StringView("pich"), size.height());
     word(QLatin1StringView("picwgoal"), roundedTwips(w));
     word(QLatin1StringView("pichgoal"), roundedTwips(h));
     static const char hex[] = "0123456789abcdef";
-    QByteArray digits(png.size() * 2 + png.size() / 64 + 2, Qt::Uninitialized);
+    QByteArray digits(bytes.size() * 2 + bytes.size() / 64 + 2, Qt::Uninitialized);
     char *d = digits.data();
-    for (qsizetype i = 0; i < png.size(); ++i) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (i % 64 == 0)
             *d++ = '\n';
-        const uchar b = uchar(png[i]);
+        const uchar b = uchar(bytes[i]);
         *d++ = hex[b >> 4];
         *d++ = hex[b & 15];
     }

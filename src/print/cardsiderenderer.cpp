@@ -10,6 +10,7 @@
 #include "platform/refusedpictures.h"
 #include "platform/richtextbox.h"
 #include "platform/textpicture.h"
+#include "platform/textpicturecopies.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -129,14 +131,28 @@ RenderedSide CardSideRenderer::render(const QString &rtf, const QString &picture
     return side;
 }
 
-std::unique_ptr<QTextDocument> CardSideRenderer::layOut(const QString &rtf, double width, double quality,
-                                                        bool removeMarkers)
+std::unique_ptr<QTextDocument> CardSideRenderer::readText(const QString &rtf, bool removeMarkers)
 {
     m_rta->setTextRTF(rtf);
     if (removeMarkers)
         RemoveMarkers(*m_rta);
-    std::unique_ptr<QTextDocument> doc(m_rta->document()->clone());
-    // Pictures in the text are painted quality times larger than the screen shows them.
+    return std::unique_ptr<QTextDocument>(m_rta->document()->clone());
+}
+
+std::unique_ptr<QTextDocument> CardSideRenderer::layOut(const QString &rtf, double width, double quality,
+                                                        bool removeMarkers)
+{
+    std::unique_ptr<QTextDocument> doc = readText(rtf, removeMarkers);
+    // Pictures in the text are painted quality times larger than the screen shows them: from the
+    // copies made for the page, the rest made now.
+    for (const TextPicture::Wanted &w : TextPicture::wanted(doc.get(), quality)) {
+        for (const TextCopy &made : std::as_const(m_textCopies)) {
+            if (made.size == w.size && made.bytes == w.bytes) {
+                TextPicture::give(doc.get(), w.name, made.copy);
+                break;
+            }
+        }
+    }
     TextPicture::prepare(doc.get(), quality);
     doc->documentLayout()->setPaintDevice(&m_device);
     doc->setUseDesignMetrics(true);
@@ -258,14 +274,31 @@ QImage CardSideRenderer::renderFitted(const QString &rtf, int width, int quality
     return image;
 }
 
-void CardSideRenderer::prefetch(const QList<PictureRequest> &pictures, int setId)
+void CardSideRenderer::prefetch(const QList<PictureRequest> &pictures, int setId, const QStringList &texts,
+                                int quality)
 {
     m_prefetched.clear();
-    readAside(pictures, setId);
+    m_textCopies.clear();
+    readAside(pictures, setId, texts, quality);
 }
 
-void CardSideRenderer::readAside(const QList<PictureRequest> &pictures, int setId)
+void CardSideRenderer::readAside(const QList<PictureRequest> &pictures, int setId, const QStringList &texts,
+                                 int quality)
 {
+    std::vector<TextCopy> copies;
+    for (const QString &rtf : texts) {
+        if (!rtf.contains(QLatin1String("\\pict")))
+            continue; // no picture in it: not read twice
+        const std::unique_ptr<QTextDocument> doc = readText(rtf, false);
+        for (const TextPicture::Wanted &w : TextPicture::wanted(doc.get(), quality)) {
+            const auto same = [&w](const TextCopy &c) { return c.size == w.size && c.bytes == w.bytes; };
+            if (std::none_of(copies.begin(), copies.end(), same))
+                copies.push_back({w.bytes, w.size, QImage()});
+        }
+    }
+    for (TextCopy &c : copies)
+        m_pool.start([&c] { c.copy = TextPictureCopies::make(c.bytes, c.size); });
+
     QStringList keys;
     QList<std::pair<QString, QSize>> jobs;
     for (const PictureRequest &r : pictures) {
@@ -285,6 +318,8 @@ void CardSideRenderer::readAside(const QList<PictureRequest> &pictures, int setI
     m_pool.waitForDone();
     for (qsizetype i = 0; i < jobs.size(); ++i)
         m_prefetched.insert(keys.at(i), std::move(read[size_t(i)]));
+    for (TextCopy &c : copies)
+        m_textCopies.append(std::move(c));
 }
 
 QImage CardSideRenderer::renderPicture(const QString &pictureName, QSize size, int setId,

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -67,10 +68,13 @@ public:
     CardSideRenderer();
     ~CardSideRenderer();
 
-    // Reads the pictures of a page on the machine's cores side by side; the sides that follow
-    // take them from here instead of reading them one after another. The window goes on painting
-    // meanwhile (its input waits): a metafile is drawn by a program of its own, for seconds.
-    void prefetch(const QList<PictureRequest> &pictures, int setId);
+    // Reads the pictures of a page on the machine's cores side by side, and makes the copies the
+    // pictures inside its texts are printed from (at quality); the sides that follow take them
+    // from here instead of reading them one after another. The window goes on painting meanwhile
+    // (its input waits): a metafile is drawn by a program of its own, for seconds, and a large
+    // picture in a text takes a second to decode.
+    void prefetch(const QList<PictureRequest> &pictures, int setId, const QStringList &texts = {},
+                  int quality = 1);
 
     // setId names the set whose image folder holds the picture.
     RenderedSide render(const QString &rtf, const QString &pictureName, int share, int cardNumber, int setId,
@@ -112,12 +116,24 @@ private:
                                           bool removeMarkers);
     static void paint(QTextDocument &doc, QImage &image, double quality);
     QImage renderPicture(const QString &pictureName, QSize size, int setId, const Settings &settings);
-    // Reads the pictures not read yet on the pool, while the window goes on painting.
-    void readAside(const QList<PictureRequest> &pictures, int setId);
+    // Reads the pictures not read yet, and makes the copies of pictures in texts not made yet, on
+    // the pool, while the window goes on painting.
+    void readAside(const QList<PictureRequest> &pictures, int setId, const QStringList &texts = {},
+                   int quality = 1);
+    // The side's text read into a document of its own, its pictures not decoded yet.
+    std::unique_ptr<QTextDocument> readText(const QString &rtf, bool removeMarkers);
 
     std::unique_ptr<RichTextBox> m_rta;
     QThreadPool m_pool;
     QHash<QString, Picture> m_prefetched;
+    // Copies of pictures in the page's texts, made ahead.
+    struct TextCopy
+    {
+        QByteArray bytes;
+        QSize size;
+        QImage copy;
+    };
+    QList<TextCopy> m_textCopies;
     QImage m_device; // the layouts' paint device
     std::unique_ptr<QTextDocument> m_lastLayout;
 };

@@ -102,17 +102,21 @@ const PrintCard *PrintRun::cardAt(int page, int position) const
 
 QList<PrintRun::PlacedSide> PrintRun::composePage(PrintSide side, int page)
 {
-    // The page's pictures are read side by side before its cards are rendered one by one.
+    // The page's pictures, and those in its texts, are read side by side before its cards are
+    // rendered one by one.
     QList<CardSideRenderer::PictureRequest> pictures;
+    QStringList texts;
     const CardSideRenderer::Settings s = settings(side);
     for (int position = 1; position <= m_layout.perPage(); ++position) {
         const PrintCard *card = cardAt(page, position);
+        if (card)
+            texts.append(card->text(side));
         if (card && !card->picture(side).isEmpty())
             pictures.append(
                 {card->picture(side),
                  CardSideRenderer::sizes(s.quality, s.scale, s.baseHeight, true, card->share(side)).picture});
     }
-    m_renderer.prefetch(pictures, m_setId);
+    m_renderer.prefetch(pictures, m_setId, texts, s.quality);
     QList<PlacedSide> placed;
     for (int position = 1; position <= m_layout.perPage(); ++position) {
         if (const PrintCard *card = cardAt(page, position))

@@ -14,6 +14,7 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "platform/textdirection.h"
+#include "platform/textpicture.h"
 #include "platform/windowutils.h"
 #include "support/hangguard.h"
 #include "support/paintedtext.h"
@@ -647,6 +648,37 @@ private Q_SLOTS:
         const QString stored = storedSide(id, 1);
         QVERIFY(carriesPicture(stored, png));
         QVERIFY(stored.contains(QLatin1String("\\picw800\\pich600")));
+    }
+
+    // A large picture in a side's text is decoded aside from the moment the side is loaded, while
+    // it is covered and its window not shown yet: when the side shows, the picture is there.
+    void textPictureDecodedAhead()
+    {
+        CopyGate gate;
+        const QByteArray png = flatPicture(QSize(2400, 1800), QColor(200, 100, 0));
+        const int id = storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("word")),
+                                 pictureRtf(png, QSize(2400, 1800), QSize(200, 150)));
+        RecordingHost host;
+        host.resize(620, 470);
+        FlashCard view(&host);
+        view.resize(600, 450);
+        FlashCardSide side = FlashCardRecord::load(id)->side(1);
+        side.silent = true;
+        ShowFlashCardSide(view, side);
+        QVERIFY(gate.entered());
+        gate.open();
+        QTextCursor picture(view.RTB->document());
+        picture.setPosition(2);
+        const QString name = picture.charFormat().toImageFormat().name();
+        QTRY_VERIFY(!TextPicture::copy(view.RTB->document(), name).isNull());
+
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        view.setShow(-1);
+        const QList<PaintedPicture> shown = paintedPictures(*view.RTB->viewport());
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).pixels, QSize(200, 150));
+        QCOMPARE(gate.passes(), 0);
     }
 
     // A side in both directions: a Persian paragraph typed and turned right to left with the

@@ -1,7 +1,9 @@
 #include "support_richtext.h"
 
+#include "platform/picture.h"
 #include "platform/richtextformat.h"
 #include "platform/rtfreader.h"
+#include "platform/textpicture.h"
 #include "support/testpaths.h"
 
 #include <QFile>
@@ -21,6 +23,15 @@ QString trimLineEnds(QString s)
     while (s.endsWith(QLatin1Char('\n')))
         s.chop(1);
     return s;
+}
+
+// A picture's own size: its stored bytes', or that of a picture put in by other means.
+QSize pictureSize(const QTextDocument &doc, const QTextImageFormat &format)
+{
+    const QByteArray stored = TextPicture::stored(&doc, format.name());
+    if (!stored.isEmpty())
+        return PictureClaimOf(stored).size;
+    return doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>().size();
 }
 
 } // namespace
@@ -160,8 +171,7 @@ QString checkFormat(const QTextDocument &doc, const QString &needle, const QStri
             got = QString::number(RichTextFormat::pointSize(font));
             ok = got == value;
         } else if (key == QLatin1String("image")) {
-            const QTextImageFormat img = f.toImageFormat();
-            const QImage image = doc.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
+            const QSize image = pictureSize(doc, f.toImageFormat());
             got = QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
             ok = f.isImageFormat() && got == value;
         } else {
@@ -210,8 +220,7 @@ QString documentSignature(const QTextDocument &doc)
                                                                 : f.background().color().name());
             if (f.isImageFormat()) {
                 const QTextImageFormat img = f.toImageFormat();
-                const QImage image =
-                    doc.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
+                const QSize image = pictureSize(doc, img);
                 l += QStringLiteral(" image %1x%2 shown %3x%4")
                          .arg(image.width())
                          .arg(image.height())

@@ -478,7 +478,7 @@ void TestRichTextBox::clipboard()
     side.insertFromMimeData(&large);
     const QTextImageFormat kept = side.document()->begin().begin().fragment().charFormat().toImageFormat();
     QVERIFY(kept.isValid());
-    QCOMPARE(TextPicture::pngSize(TextPicture::png(side.document(), kept.name())),
+    QCOMPARE(PictureClaimOf(TextPicture::stored(side.document(), kept.name())).size,
              PictureShownSize(screen.size()));
 }
 

@@ -525,7 +525,7 @@ void TestRtfReader::listNumbers()
 
 void TestRtfReader::picture()
 {
-    // A JPEG is kept as PNG; its size on the page comes from \picwgoal and \picscalex.
+    // A JPEG is kept as it came; its size on the page comes from \picwgoal and \picscalex.
     QImage image(40, 20, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray jpeg;
@@ -542,17 +542,22 @@ void TestRtfReader::picture()
     QVERIFY(f.isValid());
     QCOMPARE(f.width(), 40.0);
     QCOMPARE(f.height(), 20.0);
-    QVERIFY(TextPicture::png(&doc, f.name()).startsWith("\x89PNG"));
+    QCOMPARE(TextPicture::stored(&doc, f.name()), jpeg);
+    QVERIFY(RtfWriter::write(&doc).contains(QLatin1String("{\\pict\\jpegblip\\picw40\\pich20")));
 
-    // Pictures we cannot show leave no trace; a broken one neither.
+    // Pictures of kinds we do not show leave no trace; a broken one neither.
     RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\wmetafile8 0102}{\\pict\\pngblip 89504e47}b}"), &doc);
     QCOMPARE(documentText(doc), QStringLiteral("ab"));
-    // Nor does a progressive JPEG of a few hundred bytes claiming 16,384 by 16,384 pixels, whose
-    // coefficients alone would take most of a gigabyte.
+    // A progressive JPEG of a few hundred bytes claiming 16,384 by 16,384 pixels, whose
+    // coefficients alone would take most of a gigabyte, is never decoded: it stays, as it came,
+    // and is said not to be shown.
     const QByteArray claiming = PictureBytes::progressiveClaiming(image, 16384, 16384);
     QVERIFY(!claiming.isEmpty());
     RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\jpegblip " + claiming.toHex() + "}b}"), &doc);
-    QCOMPARE(documentText(doc), QStringLiteral("ab"));
+    QCOMPARE(documentText(doc), QStringLiteral("a\uFFFCb"));
+    const QString refused = formatAt(doc, 1).toImageFormat().name();
+    QCOMPARE(TextPicture::state(&doc, refused), TextPicture::State::Refused);
+    QCOMPARE(TextPicture::stored(&doc, refused), claiming);
 
     // A picture is read only as the kind it says it is.
     QByteArray bmp;
@@ -565,7 +570,8 @@ void TestRtfReader::picture()
         QCOMPARE(documentText(doc), QStringLiteral("ab"));
     }
 
-    // A PNG keeps its own bytes; one larger than a card shows is kept, and written, smaller.
+    // A PNG keeps its own bytes, also one larger than a card shows, which is laid out at the size
+    // a card shows it at when the text gives none.
     for (const QSize size : {QSize(30, 10), QSize(4200, 4100)}) {
         QImage grey(size, QImage::Format_Grayscale8);
         grey.fill(90);
@@ -577,10 +583,8 @@ void TestRtfReader::picture()
         RtfReader::read(QByteArrayView("{\\rtf1 {\\pict\\pngblip " + own.toHex() + "}}"), &big);
         const QTextImageFormat kept = formatAt(big, 0).toImageFormat();
         QVERIFY(kept.isValid());
-        const QByteArray written = TextPicture::png(&big, kept.name());
-        QCOMPARE(QImage::fromData(written, "PNG").size(), PictureShownSize(size));
-        if (size == PictureShownSize(size))
-            QCOMPARE(written, own);
+        QCOMPARE(TextPicture::stored(&big, kept.name()), own);
+        QCOMPARE(QSizeF(kept.width(), kept.height()), QSizeF(PictureShownSize(size)));
     }
 }
 

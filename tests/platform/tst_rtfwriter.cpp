@@ -151,7 +151,10 @@ void TestRtfWriter::pictureAsPng()
     QTextDocument doc;
     QImage image(30, 10, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    QTextCursor(&doc).insertImage(TextPicture::add(&doc, image, QByteArray(), QSizeF(60, 20)));
+    QTextImageFormat shown = TextPicture::add(&doc, image);
+    shown.setWidth(60);
+    shown.setHeight(20);
+    QTextCursor(&doc).insertImage(shown);
     const QString written = RtfWriter::write(&doc);
     QVERIFY(written.contains(QStringLiteral("{\\pict\\pngblip\\picw30\\pich10\\picwgoal900\\pichgoal300")));
     QVERIFY(written.contains(QStringLiteral("89504e47")));

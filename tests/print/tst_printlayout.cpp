@@ -11,6 +11,7 @@
 
 #include "platform/rtfreader.h"
 #include "support/paintedtext.h"
+#include "support/picturertf.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(PrintSide)
 
@@ -605,6 +607,44 @@ private slots:
             }
             QVERIFY2(sharpRows >= 50, qPrintable(QString::number(sharpRows)));
         }
+    }
+
+    // A large picture in a side's text, a PNG or a JPEG, is decoded for the print on a worker
+    // while the window's events run, and printed.
+    void textPictureMadeAside_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("PNG") << QByteArray("PNG");
+        QTest::newRow("JPEG") << QByteArray("JPEG");
+    }
+
+    void textPictureMadeAside()
+    {
+        QFETCH(QByteArray, format);
+        CopyGate gate;
+        const QByteArray bytes = flatPicture(QSize(2400, 1800), QColor(0, 0, 255), format.constData());
+        const QString rtf =
+            blipRtf(format == "PNG" ? "png" : "jpeg", bytes, QSize(2400, 1800), QSize(200, 150));
+        CardSideRenderer renderer;
+        CardSideRenderer::Settings s;
+        s.baseHeight = 282;
+        s.quality = 3;
+        bool ranMeanwhile = false;
+        QTimer::singleShot(0, [&] {
+            ranMeanwhile = gate.entered(2000);
+            gate.open();
+        });
+        const RenderedSide side = renderer.render(rtf, QString(), 0, 1, 0, s);
+        QVERIFY(ranMeanwhile);
+        int blue = 0;
+        for (int y = 0; y < side.text.height(); ++y) {
+            for (int x = 0; x < side.text.width(); ++x) {
+                const QColor c = side.text.pixelColor(x, y);
+                blue += c.blue() > 200 && c.red() < 40 && c.green() < 40;
+            }
+        }
+        // 600 x 450 pixels of the bitmap, but for the picture's edges.
+        QVERIFY2(blue > 590 * 440, qPrintable(QString::number(blue)));
     }
 };
 

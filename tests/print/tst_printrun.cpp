@@ -12,6 +12,7 @@
 #include "print/printselection.h"
 #include "platform/metafile.h"
 #include "support/metafiles.h"
+#include "support/picturertf.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 
@@ -329,6 +330,38 @@ private slots:
                 hi = qMax(hi, qGray(side.picture.pixel(x, y)));
             }
         QVERIFY2(lo > 100 && hi < 155, qPrintable(QStringLiteral("%1 to %2").arg(lo).arg(hi)));
+    }
+
+    // The pictures in the texts of a page, a PNG and a JPEG, are decoded side by side before its
+    // cards are rendered, each once however many cards hold it, and printed.
+    void textPicturesReadAhead()
+    {
+        CopyGate gate;
+        gate.open();
+        const QByteArray png = flatPicture(QSize(2400, 1800), QColor(0, 0, 255));
+        const QByteArray jpeg = flatPicture(QSize(2400, 1800), QColor(0, 200, 0), "JPEG");
+        for (int k = 1; k <= 3; ++k) {
+            CardSpec spec;
+            spec.ansRtf = k == 2 ? blipRtf("jpeg", jpeg, QSize(2400, 1800), QSize(200, 150))
+                                 : blipRtf("png", png, QSize(2400, 1800), QSize(200, 150));
+            addCard(spec);
+        }
+        PrintOptions o = options(8, 3);
+        o.sideA = false;
+        PrintRun run = makeRun(o);
+        ImagePageTarget printer(Dpi, false);
+        QCOMPARE(run.run(printer), PrintRun::Printed);
+        QCOMPARE(gate.passes(), 0); // none was made card by card
+        int blue = 0, green = 0;
+        const QImage &page = printer.jobs().first().first();
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+                green += c.green() > 150 && c.red() < 60 && c.blue() < 60;
+            }
+        }
+        QVERIFY2(blue > 0 && green > 0, qPrintable(QStringLiteral("%1 %2").arg(blue).arg(green)));
     }
 
     // A page's metafiles are drawn while the window goes on painting. One that cannot be drawn
