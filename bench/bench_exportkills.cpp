@@ -5,10 +5,10 @@
 //   bench_exportkills [rounds] [seed]   (default: 100 rounds)
 //
 // The disk is mounted in a mount namespace of the program's own, so that no other process keeps
-// it mounted. Each round: a folder of 20 files of an earlier export, the user's notes.txt and the earlier card
-// list on the disk; an export of 20 new versions and 4 added files (and a new list) in a process
-// of its own, killed at a random moment (two rounds in three while it installs); the disk
-// unmounted and attached again through another loop device. Then, by the round's kind:
+// it mounted. Each round: a folder of 20 files of an earlier export, the user's notes.txt and the earlier
+// card list on the disk; an export of 20 new versions and 4 added files (and a new list) in a process of its
+// own, killed at a random moment (two rounds in three while it installs); the disk unmounted and attached
+// again through another loop device. Then, by the round's kind:
 //   plain    the next start settles it;
 //   edited   the user rewrites a file there in place at the same size and keeps its time, then
 //            the start;
@@ -125,10 +125,7 @@ struct Disk
     {
         return run(QStringLiteral("e2fsck -fn '%1' >/dev/null 2>&1 && echo ok").arg(image)) == "ok";
     }
-    bool detach()
-    {
-        return run(QStringLiteral("umount '%1' && echo ok").arg(mountAt)) == "ok";
-    }
+    bool detach() { return run(QStringLiteral("umount '%1' && echo ok").arg(mountAt)) == "ok"; }
     void release()
     {
         run(QStringLiteral("umount '%1' 2>/dev/null").arg(mountAt));
@@ -182,7 +179,7 @@ int main(int argc, char **argv)
     }
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/exportkills-XXXXXX"));
     static Disk disk{work.filePath(QStringLiteral("disk.img")), work.filePath(QStringLiteral("holder.img")),
-              work.filePath(QStringLiteral("disk")), QString()};
+                     work.filePath(QStringLiteral("disk")), QString()};
     QDir().mkpath(disk.mountAt);
     std::atexit([] { disk.release(); });
     if (run(QStringLiteral("truncate -s 64M '%1' && mkfs.ext4 -q -F '%1' && truncate -s 1M '%2' && echo ok")
@@ -238,8 +235,8 @@ int main(int argc, char **argv)
             for (int tries = 0; tries < 100000; ++tries) {
                 const QStringList staging =
                     QDir(folder).entryList({QStringLiteral(".exporting-*")}, QDir::Dirs | QDir::Hidden);
-                if (!staging.isEmpty() &&
-                    QFileInfo::exists(folder + QLatin1Char('/') + staging.first() + QStringLiteral("/.replaced")))
+                if (!staging.isEmpty() && QFileInfo::exists(folder + QLatin1Char('/') + staging.first() +
+                                                            QStringLiteral("/.replaced")))
                     break;
                 if (::waitpid(child, nullptr, WNOHANG) == child)
                     break;
@@ -263,8 +260,9 @@ int main(int argc, char **argv)
                 why = QStringLiteral("the record dropped the line of an absent folder; ");
         }
         if (ok && !disk.sound()) {
-            std::printf("round %d: the file system on the image is damaged; stopping\n%s\n", round,
-                        qPrintable(run(QStringLiteral("e2fsck -fn '%1' 2>&1 | head -20; true").arg(disk.image))));
+            std::printf(
+                "round %d: the file system on the image is damaged; stopping\n%s\n", round,
+                qPrintable(run(QStringLiteral("e2fsck -fn '%1' 2>&1 | head -20; true").arg(disk.image))));
             disk.release();
             return 1;
         }
@@ -353,6 +351,7 @@ int main(int argc, char **argv)
     disk.release();
     std::printf("%d rounds, %d failed; earlier files kept beside in %d\n", rounds, failed, keptBoth);
     for (const Kind kind : {Kind::Plain, Kind::Edited, Kind::Absent, Kind::Export})
-        std::printf("  %s: %d rounds, %d failed\n", kindName(kind), byKind[int(kind)], failedByKind[int(kind)]);
+        std::printf("  %s: %d rounds, %d failed\n", kindName(kind), byKind[int(kind)],
+                    failedByKind[int(kind)]);
     return failed == 0 ? 0 : 1;
 }

@@ -54,10 +54,10 @@ struct Case
 
 const Case Cases[] = {
     // An owner that answers at once, for what a paste holds the window anyway.
-    {"add-whole-300k", {"whole", 300000}, "add"},
-    {"add-trickle-40", {"trickle", 40}, "add"},         {"add-silent", {"silent", 40}, "add"},
-    {"copyadd-trickle-40", {"trickle", 40}, "copyadd"}, {"copyadd-silent", {"silent", 40}, "copyadd"},
-    {"sheet-trickle-20", {"trickle", 20}, "sheet"},     {"sheet-silent", {"silent", 20}, "sheet"},
+    {"add-whole-300k", {"whole", 300000}, "add"},  {"add-trickle-40", {"trickle", 40}, "add"},
+    {"add-silent", {"silent", 40}, "add"},         {"copyadd-trickle-40", {"trickle", 40}, "copyadd"},
+    {"copyadd-silent", {"silent", 40}, "copyadd"}, {"sheet-trickle-20", {"trickle", 20}, "sheet"},
+    {"sheet-silent", {"silent", 20}, "sheet"},
 };
 
 struct Hold

@@ -112,7 +112,8 @@ void wireProgram()
         if (!app || QThread::currentThread() == app->thread())
             ShowMsgBox(text, 0, QString());
         else
-            QMetaObject::invokeMethod(app, [text] { ShowMsgBox(text, 0, QString()); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [text] { ShowMsgBox(text, 0, QString()); }, Qt::QueuedConnection);
     });
     hooks.sweepImportFolders = [] {
         ImportFolder::sweep();

@@ -245,10 +245,9 @@ void FrmAndroid::exportRun()
             : GetLangText(QStringLiteral("ankidrawermissing"))
                       .arg(QDir::toNativeSeparators(MetafileReader::drawerProgram())) +
                   QLatin1Char('\n');
-    if (!unreadable->isEmpty() &&
-        ShowMsgBox(drawerMissing + GetLangText(QStringLiteral("ankipicturesunread"))
-                                       .arg(unreadable->join(QStringLiteral(", "))),
-                   4, QString()) != 6) {
+    if (!unreadable->isEmpty() && ShowMsgBox(drawerMissing + GetLangText(QStringLiteral("ankipicturesunread"))
+                                                                 .arg(unreadable->join(QStringLiteral(", "))),
+                                             4, QString()) != 6) {
         Label1->clear();
         return;
     }

@@ -169,7 +169,7 @@ bool putBackAt(const QString &aside, const QString &target)
 }
 
 QMutex keptLock;
-QStringList keptFolders;                            // under keptLock: where earlier files were kept beside
+QStringList keptFolders;                             // under keptLock: where earlier files were kept beside
 std::function<void(const QStringList &)> keptNotice; // under keptLock
 
 // Puts the earlier file at aside beside target under a free name that says what it is
@@ -534,7 +534,8 @@ void ExportFolder::recoverLines()
         if (!PlacedList::parseMadeLine(*entry, folder))
             continue;
         const QByteArray inside = QFile::encodeName(folder.name) + '/';
-        if (std::any_of(kept.cbegin(), kept.cend(), [&](const QByteArray &k) { return pathOf(k).startsWith(inside); }) ||
+        if (std::any_of(kept.cbegin(), kept.cend(),
+                        [&](const QByteArray &k) { return pathOf(k).startsWith(inside); }) ||
             (nothingAt(folder.name) && unreachable(folder.name))) {
             kept.prepend(*entry);
             continue;

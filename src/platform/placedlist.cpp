@@ -29,8 +29,9 @@ QString textFrom(const QByteArray &field)
 
 QByteArray idText(const PlacedList::Id &id)
 {
-    return QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + ' ' + QByteArray::number(id.size) +
-           ' ' + QByteArray::number(id.seconds) + ' ' + QByteArray::number(id.nanoseconds);
+    return QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + ' ' +
+           QByteArray::number(id.size) + ' ' + QByteArray::number(id.seconds) + ' ' +
+           QByteArray::number(id.nanoseconds);
 }
 
 bool parseNumber(const QByteArray &field, qint64 &value)
@@ -57,8 +58,9 @@ bool parseId(const QList<QByteArray> &fields, qsizetype at, PlacedList::Id &id)
 
 bool parseDigest(const QByteArray &field, QByteArray &digest)
 {
-    if (field.size() != 2 * DigestBytes ||
-        !std::all_of(field.cbegin(), field.cend(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+    if (field.size() != 2 * DigestBytes || !std::all_of(field.cbegin(), field.cend(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        }))
         return false;
     digest = QByteArray::fromHex(field);
     return true;
@@ -66,8 +68,8 @@ bool parseDigest(const QByteArray &field, QByteArray &digest)
 
 PlacedList::Id idOf(const struct stat &info)
 {
-    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
-            qint64(info.st_mtim.tv_nsec), {}};
+    return {quint64(info.st_dev),        quint64(info.st_ino),         qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec), {}};
 }
 
 bool sameContentStatus(const struct stat &a, const struct stat &b)
@@ -152,7 +154,8 @@ PlacedList::Read PlacedList::read(const QString &path, qint64 maxBytes)
 
 bool PlacedList::fileId(const QString &path, Id &id)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool read = fileIdOf(fd, id);
@@ -237,7 +240,7 @@ PlacedList::Owner PlacedList::ownerOfFolder(const QString &path, const Id &id)
     if (!folderId(path, now)) {
         struct stat info = {};
         return ::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT ? Owner::Nothing
-                                                                                          : Owner::User;
+                                                                                           : Owner::User;
     }
     const bool sameMount = now.device == id.device;
     if (now.inode != id.inode)
@@ -275,7 +278,8 @@ bool PlacedList::parseMadeLine(const QByteArray &line, Entry &folder)
 
 bool PlacedList::isName(const QString &name)
 {
-    if (name.isEmpty() || name.size() > MaxPath || name.startsWith(QLatin1Char('/')) || name.contains(QChar(0)))
+    if (name.isEmpty() || name.size() > MaxPath || name.startsWith(QLatin1Char('/')) ||
+        name.contains(QChar(0)))
         return false;
     const QList<QStringView> parts = QStringView(name).split(u'/');
     return std::none_of(parts.cbegin(), parts.cend(), [](QStringView part) {

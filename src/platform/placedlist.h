@@ -14,9 +14,10 @@
 //   folder <folder id> <name>    a folder the install made
 //   file <id> <digest> <name>    a file it puts in place, its earlier one under .replaced/<name>
 // <id> is device, inode, size and modification time (seconds, nanoseconds); <folder id> the same
-// with size 0 and the birth time; <digest> stands for what the file holds (64 hex digits). A name is relative to the private folder's parent; names and paths are
-// percent-encoded. A list of the earlier form (header "quendal-placed 1") has no digests and its
-// beside lines no identity: it is read, and proves no file and no beside folder the export's.
+// with size 0 and the birth time; <digest> stands for what the file holds (64 hex digits). A name is relative
+// to the private folder's parent; names and paths are percent-encoded. A list of the earlier form (header
+// "quendal-placed 1") has no digests and its beside lines no identity: it is read, and proves no file and no
+// beside folder the export's.
 //
 // Whose a file is, is judged by what survives the disk being attached again (a reboot, a disk
 // plugged back, a file system that numbers each mount): its inode, size, time to the nanosecond

@@ -475,7 +475,8 @@ private Q_SLOTS:
         QCOMPARE(::stat(QFile::encodeName(pictures + QStringLiteral("/a.jpg")).constData(), &placed), 0);
         put(staged + QStringLiteral("/.placed"),
             "quendal-placed 1\nfile " + QByteArray::number(quint64(placed.st_dev)) + ' ' +
-                QByteArray::number(quint64(placed.st_ino)) + ' ' + QByteArray::number(qint64(placed.st_size)) + ' ' +
+                QByteArray::number(quint64(placed.st_ino)) + ' ' +
+                QByteArray::number(qint64(placed.st_size)) + ' ' +
                 QByteArray::number(qint64(placed.st_mtim.tv_sec)) + ' ' +
                 QByteArray::number(qint64(placed.st_mtim.tv_nsec)) + " a.jpg\n");
         put(data.path() + QStringLiteral("installs.lst"), QFile::encodeName(staged) + '\n');
@@ -489,7 +490,8 @@ private Q_SLOTS:
 
         coreHooks().sweepImportFolders();
         QCOMPARE(told.size(), 1);
-        QCOMPARE(told.first(), GetLangText(QStringLiteral("exportkeptearlier")) + QLatin1Char('\n') + pictures);
+        QCOMPARE(told.first(),
+                 GetLangText(QStringLiteral("exportkeptearlier")) + QLatin1Char('\n') + pictures);
         QStringList left = QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         left.sort();
         QCOMPARE(left, (QStringList{"a (earlier).jpg", "a.jpg"}));

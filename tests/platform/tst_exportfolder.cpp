@@ -221,7 +221,8 @@ void editList(const QString &folder, const std::function<QByteArray(const QList<
 void shiftDevices(const QString &folder)
 {
     editList(folder, [](QList<QByteArray> fields) {
-        if (fields.size() > 2 && QList<QByteArray>{"own", "file", "folder", "beside"}.contains(fields.first()))
+        if (fields.size() > 2 &&
+            QList<QByteArray>{"own", "file", "folder", "beside"}.contains(fields.first()))
             fields[1] = QByteArray::number(fields.at(1).toULongLong() + 1);
         return fields.join(' ');
     });
@@ -1034,7 +1035,8 @@ private slots:
     {
         QFETCH(bool, first);
         const EarlierExport earlier;
-        const QString folder = first ? earlier.dir.filePath(QStringLiteral("out/lesson_Files")) : earlier.folder;
+        const QString folder =
+            first ? earlier.dir.filePath(QStringLiteral("out/lesson_Files")) : earlier.folder;
         const QString away = first ? earlier.dir.filePath(QStringLiteral("out")) : earlier.folder;
         QVERIFY(killExport(folder, earlier.list, nextExport(), KilledAt::Moved));
         // Each line of what lies in the folder that goes away stays.
@@ -1060,7 +1062,8 @@ private slots:
     {
         const EarlierExport earlier;
         QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
-        const QString elsewhere = QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/elsewhere");
+        const QString elsewhere =
+            QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/elsewhere");
         const QString mine = elsewhere + QStringLiteral("/.exporting-Mine12");
         put(mine + QStringLiteral("/.lock"), QByteArray());
         put(mine + QStringLiteral("/mine.txt"), "the user's");
