@@ -216,6 +216,7 @@ struct PngRead
     png_structp png = nullptr;
     png_infop info = nullptr;
     PngSource source;
+    QSize kept; // the size the rows are shrunk to
     std::optional<RowShrinker> shrinker;
     std::vector<quint32> row;
     QImage whole;
@@ -256,7 +257,9 @@ bool readPngRows(PngRead &read)
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         return false;
     const QSize size{int(width), int(height)};
-    read.shrinker.emplace(size, PictureShownSize(size), false);
+    if (read.kept.isEmpty() || read.kept.width() > size.width() || read.kept.height() > size.height())
+        return false; // another size than the header told the plan
+    read.shrinker.emplace(size, read.kept, false);
     if (read.shrinker->isNull())
         return false;
     if (passes == 1) {
@@ -281,9 +284,10 @@ bool readPngRows(PngRead &read)
     return true;
 }
 
-QImage decodePng(const QByteArray &bytes)
+QImage decodePng(const QByteArray &bytes, QSize kept)
 {
     PngRead read;
+    read.kept = kept;
     read.source = {reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size())};
     read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarned);
     if (!read.png)
@@ -463,11 +467,12 @@ PIXEL_LOOP void abgrToArgb(const quint32 *in, int width, quint32 *out)
 }
 
 // TIFF through libtiff, in bands into the shrinker, its rows as the file stores them.
-QImage decodeTiff(const QByteArray &bytes)
+QImage decodeTiff(const QByteArray &bytes, QSize kept)
 {
     TiffFile file(bytes);
     const QSize size = file.size();
-    if (!file.tif || !withinBound(size.width(), size.height()))
+    if (!file.tif || !withinBound(size.width(), size.height()) || kept.isEmpty() ||
+        kept.width() > size.width() || kept.height() > size.height())
         return QImage();
     TIFF *tif = file.tif;
     const TiffLayout layout = tiffLayout(tif, size, quint64(bytes.size()));
@@ -478,7 +483,7 @@ QImage decodeTiff(const QByteArray &bytes)
     std::vector<quint32> row(static_cast<size_t>(w));
     if (layout.lines) {
         std::vector<uchar> line(size_t(w) * size_t(layout.spp) * size_t(layout.bits / 8));
-        RowShrinker shrinker(size, PictureShownSize(size), false);
+        RowShrinker shrinker(size, kept, false);
         if (shrinker.isNull())
             return QImage();
         const int pixelBytes = layout.spp * (layout.bits / 8);
@@ -501,7 +506,7 @@ QImage decodeTiff(const QByteArray &bytes)
         return shrinker.take();
     }
     char message[1024];
-    RowShrinker shrinker(size, PictureShownSize(size), true);
+    RowShrinker shrinker(size, kept, true);
     TIFFRGBAImage image;
     // A strip or tile that cannot be decoded ends the reading, as a line does above: libtiff would
     // go on and make the rest of the picture of nothing.
@@ -632,6 +637,17 @@ struct Plan
     qint64 cost() const { return ok() ? qint64(shown.width()) * shown.height() * 4 + working : 0; }
 };
 
+// The size kept of a picture of the claimed size that is shown within a size (as its orientation
+// turns it; none: as large as it is kept): pixels enough for that on both sides, never more than
+// kept.
+QSize keptWithin(QSize claimed, QSize kept, QSize within, int orientation)
+{
+    if (within.isEmpty() || kept.isEmpty())
+        return kept;
+    const QSize wanted = turnsQuarter(orientation) ? within.transposed() : within;
+    return claimed.scaled(wanted, Qt::KeepAspectRatioByExpanding).boundedTo(kept).expandedTo(QSize(1, 1));
+}
+
 // The size a JPEG is kept at: what the bound keeps of any picture, and no side longer than any
 // other picture may have.
 QSize keptJpegSize(QSize claimed)
@@ -642,7 +658,7 @@ QSize keptJpegSize(QSize claimed)
     return claimed.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-Plan planJpeg(const QByteArray &bytes)
+Plan planJpeg(const QByteArray &bytes, QSize within)
 {
     Plan plan;
     plan.kind = Kind::Jpeg;
@@ -657,7 +673,7 @@ Plan planJpeg(const QByteArray &bytes)
         plan.budget = JpegReader::MaxCoefficientBytes;
         return plan;
     }
-    plan.kept = keptJpegSize(plan.claimed);
+    plan.kept = keptWithin(plan.claimed, keptJpegSize(plan.claimed), within, header.orientation);
     // The decoder's smallest scale that gives no less than is kept; the rest is shrunk smoothly.
     plan.eighths = 1;
     while (plan.eighths < 8 &&
@@ -671,8 +687,9 @@ Plan planJpeg(const QByteArray &bytes)
     return plan;
 }
 
-// fileSize: the size of the file whose first bytes these are, or -1 when they are all of it.
-Plan planFor(const QByteArray &bytes, qint64 fileSize = -1)
+// fileSize: the size of the file whose first bytes these are, or -1 when they are all of it;
+// within: the size the picture is shown at, when it is decoded for that alone (see keptWithin).
+Plan planFor(const QByteArray &bytes, qint64 fileSize = -1, QSize within = QSize())
 {
     Plan plan;
     plan.kind = kindOf(bytes);
@@ -681,7 +698,7 @@ Plan planFor(const QByteArray &bytes, qint64 fileSize = -1)
     case Kind::Unread:
         return plan;
     case Kind::Jpeg:
-        plan = planJpeg(bytes);
+        plan = planJpeg(bytes, within);
         break;
     case Kind::Gif: {
         // The frame alone is decoded whole, and placed on the screen at the size kept; a frame
@@ -733,7 +750,7 @@ Plan planFor(const QByteArray &bytes, qint64 fileSize = -1)
         if (!withinBound(w, h))
             return plan;
         plan.decoded = plan.claimed;
-        plan.kept = PictureShownSize(plan.claimed);
+        plan.kept = keptWithin(plan.claimed, PictureShownSize(plan.claimed), within, plan.orientation);
         const qint64 whole = qint64(w) * h * 4;
         if (plan.kind == Kind::Png || plan.kind == Kind::Tiff || plan.kind == Kind::Gif) {
             plan.working = working;
@@ -799,9 +816,9 @@ QImage decodeKept(const QByteArray &bytes, const Plan &plan)
     case Kind::Jpeg:
         return decodeJpeg(bytes, plan);
     case Kind::Png:
-        return decodePng(bytes);
+        return decodePng(bytes, plan.kept);
     case Kind::Tiff:
-        return decodeTiff(bytes);
+        return decodeTiff(bytes, plan.kept);
     default:
         return decodeWithToolkit(bytes, plan);
     }
@@ -878,6 +895,14 @@ QImage RasterFromBytes(const QByteArray &bytes)
     if (MetafileReader::kindOf(bytes) != MetafileReader::Kind::NotMetafile)
         return QImage();
     return PictureFromBytes(bytes);
+}
+
+QImage RasterFromBytes(const QByteArray &bytes, QSize within)
+{
+    if (bytes.isEmpty() || MetafileReader::kindOf(bytes) != MetafileReader::Kind::NotMetafile)
+        return QImage();
+    const Plan plan = planFor(bytes, -1, within);
+    return plan.ok() ? decode(bytes, plan) : QImage();
 }
 
 QImage LoadImageFile(const QString &path, PictureRefusal *why)

@@ -59,6 +59,10 @@ PictureClaim PictureClaimOf(const QByteArray &bytes);
 // splash, the delivered themes), where a metafile has no place: it would be drawn by a program of
 // its own, for seconds. A metafile is no picture here.
 QImage RasterFromBytes(const QByteArray &bytes);
+// The same decoded for a place of within pixels alone (as its orientation turns it): with pixels
+// enough to fill it, no more (a JPEG at its smallest DCT scale that gives them, the other formats
+// shrunk row by row as they are read), and never more than the picture is kept at.
+QImage RasterFromBytes(const QByteArray &bytes, QSize within);
 QImage LoadImageFile(const QString &path, PictureRefusal *why = nullptr);
 // The size a picture file is shown at (as its orientation turns it), read from its header alone;
 // an empty size when it is no picture or cannot be decoded within the bounds.

@@ -106,8 +106,9 @@ QImage TextPictureCopies::make(const QByteArray &bytes, QSize size)
     const PictureSource source = PictureSource::ofBytes(bytes);
     if (RefusedPictures::contains(source))
         return QImage();
-    // A metafile is no picture in text: its drawer is a program of its own.
-    QImage copy = RasterFromBytes(bytes);
+    // A metafile is no picture in text: its drawer is a program of its own. Decoded for the place
+    // it fills: an 8192 x 8192 picture shown at 400 pixels is never held at 4096 x 4096.
+    QImage copy = RasterFromBytes(bytes, size);
     if (copy.isNull()) {
         RefusedPictures::add(source);
         return copy;

@@ -529,6 +529,44 @@ private Q_SLOTS:
                  qPrintable(got.name(QColor::HexArgb)));
     }
 
+    // A picture decoded for a place of its own (a picture in a card's text) has the pixels that
+    // place takes on both sides, turned as it was taken, and no more: a large one is never held at
+    // the size the bound keeps first.
+    void decodedForItsPlace_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("within");
+        QTest::addColumn<QSize>("size");
+        const QColor see(200, 30, 60);
+        const QImage wide = filled(QSize(6000, 3000), QImage::Format_RGB32, see);
+        QTest::newRow("PNG") << encoded(wide, "png") << QSize(300, 300) << QSize(600, 300);
+        QTest::newRow("TIFF") << encoded(wide, "tiff", 1) << QSize(300, 300) << QSize(600, 300);
+        QTest::newRow("BMP") << encoded(wide, "bmp") << QSize(300, 150) << QSize(300, 150);
+        QTest::newRow("JPEG") << encoded(wide, "jpeg") << QSize(300, 300) << QSize(600, 300);
+        // Stored lying, shown upright: the place is as it is shown.
+        QTest::newRow("JPEG taken upright")
+            << withOrientation(encoded(wide, "jpeg"), 6) << QSize(300, 300) << QSize(300, 600);
+        QTest::newRow("a place larger than the picture")
+            << encoded(filled(QSize(200, 100), QImage::Format_RGB32, see), "png") << QSize(800, 800)
+            << QSize(200, 100);
+        QTest::newRow("larger than the bound keeps")
+            << encoded(wide, "png") << QSize(9000, 9000) << PictureShownSize(QSize(6000, 3000));
+        QTest::newRow("no place given")
+            << encoded(wide, "png") << QSize() << PictureShownSize(QSize(6000, 3000));
+    }
+
+    void decodedForItsPlace()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, within);
+        QFETCH(QSize, size);
+        const QImage picture = RasterFromBytes(bytes, within);
+        QCOMPARE(picture.size(), size);
+        const QColor got = picture.pixelColor(size.width() / 2, size.height() / 2);
+        QVERIFY2(qAbs(got.red() - 200) <= 3 && qAbs(got.green() - 30) <= 3 && qAbs(got.blue() - 60) <= 3,
+                 qPrintable(got.name()));
+    }
+
     // The cost of a file is read from its header: what the export budgets before decoding. A
     // file whose picture cannot be decoded within the bounds costs nothing, for it is not decoded:
     // a TIFF whose strip has no bytes, or lies past the file's end, is no picture (one of 122 bytes
