@@ -38,6 +38,7 @@
 #include "platform/pastedhtml.h"
 #include "platform/screenreader.h"
 #include "platform/shellapp.h"
+#include "platform/textdirection.h"
 #include "print/frmprintsettings.h"
 #include "report/cardlistquery.h"
 #include "report/frmchart.h"
@@ -103,7 +104,9 @@ void wireProgram()
     // the earlier file beside it: the user is told once where to look (on the window's thread).
     ExportFolder::setKeptNotice([](const QStringList &folders) {
         constexpr int Shown = 8; // the message box does not grow
-        QStringList lines = folders.mid(0, Shown);
+        QStringList lines;
+        for (const QString &folder : folders.mid(0, Shown))
+            lines << isolatePath(QDir::toNativeSeparators(folder));
         if (folders.size() > Shown)
             lines << QStringLiteral("…");
         const QString text = GetLangText(QStringLiteral("exportkeptearlier")) + QLatin1Char('\n') +

@@ -7,6 +7,7 @@
 #include "settingsstore.h"
 #include "platform/filedialogs.h"
 #include "platform/pathutils.h"
+#include "platform/textdirection.h"
 #include "platform/textpicture.h"
 #include "platform/toolkitlanguage.h"
 #include "platform/wholefile.h"
@@ -474,10 +475,14 @@ void TellKeptLanguageEdits(const QStringList &keptEdits)
 {
     if (keptEdits.isEmpty())
         return;
-    ShowMsgBox(
-        GetLangText(QStringLiteral("languageeditkept")).arg(QDir::toNativeSeparators(languageFolder())) +
-            QLatin1Char('\n') + keptEdits.join(QLatin1Char('\n')),
-        0, QString());
+    // The folder and the names keep their own direction in a right-to-left message.
+    QStringList names;
+    for (const QString &kept : keptEdits)
+        names << isolateDirection(kept);
+    ShowMsgBox(GetLangText(QStringLiteral("languageeditkept"))
+                       .arg(isolatePath(QDir::toNativeSeparators(languageFolder()))) +
+                   QLatin1Char('\n') + names.join(QLatin1Char('\n')),
+               0, QString());
 }
 
 QString unavailableToolTip(const QString &whatItDoes)

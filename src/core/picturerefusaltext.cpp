@@ -3,6 +3,7 @@
 #include "languagetext.h"
 
 #include "platform/metafile.h"
+#include "platform/textdirection.h"
 
 #include <QDir>
 #include <QLocale>
@@ -21,7 +22,7 @@ QString PictureRefusalText(PictureRefusal why)
             .arg(QLocale(QLocale::English).toString(MetafileReader::MaxEmfTexts));
     case PictureRefusal::DrawerMissing:
         return GetLangText("picturedrawermissing")
-            .arg(QDir::toNativeSeparators(MetafileReader::drawerProgram()));
+            .arg(isolatePath(QDir::toNativeSeparators(MetafileReader::drawerProgram())));
     }
     return GetLangText("picturenotshown");
 }

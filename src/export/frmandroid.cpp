@@ -15,6 +15,7 @@
 #include "platform/filedialogs.h"
 #include "platform/lockedfolder.h"
 #include "platform/metafile.h"
+#include "platform/textdirection.h"
 #include "platform/wholefile.h"
 #include "platform/writewatch.h"
 #include "print/printrun.h"
@@ -243,7 +244,7 @@ void FrmAndroid::exportRun()
         MetafileReader::drawerCanRun()
             ? QString()
             : GetLangText(QStringLiteral("ankidrawermissing"))
-                      .arg(QDir::toNativeSeparators(MetafileReader::drawerProgram())) +
+                      .arg(isolatePath(QDir::toNativeSeparators(MetafileReader::drawerProgram()))) +
                   QLatin1Char('\n');
     if (!unreadable->isEmpty() && ShowMsgBox(drawerMissing + GetLangText(QStringLiteral("ankipicturesunread"))
                                                                  .arg(unreadable->join(QStringLiteral(", "))),

@@ -16,6 +16,7 @@
 #include "platform/exportfolder.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
+#include "platform/textdirection.h"
 #include "platform/wholefile.h"
 #include "study/quendal.h"
 #include "support/hangguard.h"
@@ -490,8 +491,8 @@ private Q_SLOTS:
 
         coreHooks().sweepImportFolders();
         QCOMPARE(told.size(), 1);
-        QCOMPARE(told.first(),
-                 GetLangText(QStringLiteral("exportkeptearlier")) + QLatin1Char('\n') + pictures);
+        QCOMPARE(told.first(), GetLangText(QStringLiteral("exportkeptearlier")) + QLatin1Char('\n') +
+                                   isolatePath(pictures));
         QStringList left = QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         left.sort();
         QCOMPARE(left, (QStringList{"a (earlier).jpg", "a.jpg"}));

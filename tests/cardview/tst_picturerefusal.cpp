@@ -5,6 +5,7 @@
 #include "core/appstate.h"
 #include "core/languagetext.h"
 #include "platform/metafile.h"
+#include "platform/textdirection.h"
 #include "support/metafiles.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
@@ -87,7 +88,7 @@ private Q_SLOTS:
         view.setFlashtype(QStringLiteral("4"));
         view.setImageFilename(path);
         QTRY_VERIFY_WITH_TIMEOUT(view.Image1->text() != GetLangText(QStringLiteral("picturedrawing")), 60000);
-        QCOMPARE(view.Image1->text(), drawerThere ? said : said.arg(missing));
+        QCOMPARE(view.Image1->text(), drawerThere ? said : said.arg(isolatePath(missing)));
         if (drawerThere)
             return;
         qputenv("QUENDAL_METAFILE_DRAWER", drawer.toUtf8());

@@ -5,6 +5,7 @@
 #include "core/support_languagefolder.h"
 #include "platform/filedialogs.h"
 #include "platform/prompt.h"
+#include "platform/textdirection.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
 #include "support/testpaths.h"
@@ -469,8 +470,8 @@ private slots:
             QVERIFY(Prompt::asked().isEmpty());
         } else {
             QCOMPARE(Prompt::asked().size(), 1);
-            QVERIFY(Prompt::asked().first().text.contains(QDir::toNativeSeparators(to)));
-            QVERIFY(Prompt::asked().first().text.endsWith(QLatin1Char('\n') + kept));
+            QVERIFY(Prompt::asked().first().text.contains(isolatePath(QDir::toNativeSeparators(to))));
+            QVERIFY(Prompt::asked().first().text.endsWith(QLatin1Char('\n') + isolateDirection(kept)));
         }
         Prompt::setAnswerer({});
         keptEdits.clear();

@@ -24,6 +24,7 @@
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
+#include "platform/textdirection.h"
 #include "print/cardsiderenderer.h"
 #include "print/printselection.h"
 
@@ -723,7 +724,7 @@ private slots:
                      "metafile (WMF or EMF) is drawn without it.\nThe pictures of these cards cannot be "
                      "shown (damaged, of a format not read, or too large): %2 (B)\nExport the cards "
                      "without them?")
-                     .arg(missing)
+                     .arg(isolatePath(missing))
                      .arg(card.number));
     }
 
