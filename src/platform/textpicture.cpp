@@ -16,7 +16,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <atomic>
@@ -232,24 +231,15 @@ std::optional<QByteArray> TextPicture::storable(const QByteArray &bytes)
     const bool own = isPng(bytes) || isJpeg(bytes);
     if (own && bytes.size() <= MaxStoredBytes)
         return bytes;
-    // Shared with the worker, which may outlive this call when the application quits meanwhile.
-    struct Made
-    {
-        QByteArray png;
-        std::atomic<bool> done{false};
-    };
-    const auto made = std::make_shared<Made>();
-    QThreadPool::globalInstance()->start([made, bytes] {
+    const std::optional<QByteArray> png = AsideWork::run<QByteArray>([bytes] {
         const QImage picture = RasterFromBytes(bytes);
-        if (!picture.isNull())
-            made->png = pngOf(picture);
-        made->done = true;
+        return picture.isNull() ? QByteArray() : pngOf(picture);
     });
-    if (!AsideWork::waitUntil([&made] { return made->done.load(); }))
+    if (!png)
         return std::nullopt;
-    if (own && (made->png.isEmpty() || made->png.size() >= bytes.size()))
+    if (own && (png->isEmpty() || png->size() >= bytes.size()))
         return bytes;
-    return made->png;
+    return png;
 }
 
 QByteArray TextPicture::stored(const QTextDocument *doc, const QString &name)
