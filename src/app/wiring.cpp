@@ -16,6 +16,7 @@
 #include "core/formsize.h"
 #include "core/frmmain.h"
 #include "core/frmmsgbox.h"
+#include "core/frmprogress.h"
 #include "core/languagetext.h"
 #include "core/frmmorvikdictionary.h"
 #include "core/frmrepair.h"
@@ -33,7 +34,9 @@
 #include "library/library.h"
 #include "library/libraryhooks.h"
 #include "library/userlogin.h"
+#include "platform/asidework.h"
 #include "platform/exportfolder.h"
+#include "platform/placedlist.h"
 #include "platform/lockedfolder.h"
 #include "platform/pastedhtml.h"
 #include "platform/screenreader.h"
@@ -49,6 +52,7 @@
 #include "setfiles/importfolder.h"
 #include "setfiles/importentry.h"
 #include "setfiles/phoneprogressimport.h"
+#include "setfiles/progresspaint.h"
 #include "setfiles/setfileexport.h"
 #include "study/frmtestdelays.h"
 #include "study/quendal.h"
@@ -56,7 +60,39 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+// Settles what exports killed before this start left, on a worker while the window paints: to
+// tell whose a file is the start reads it, which takes as long as the files are large and the
+// disk slow. Past half a second a progress window says what is going on.
+void settleKilledExports()
+{
+    const qint64 total = ExportFolder::recordedBytes();
+    const qint64 before = PlacedList::bytesRead();
+    std::unique_ptr<FrmProgress> progress;
+    QElapsedTimer since;
+    since.start();
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!progress && since.elapsed() >= 500 && total > 0)
+            progress = ShowProgress(GetLangText(QStringLiteral("exportsettling")));
+        if (progress)
+            progress->setPValue(ProgressShare(PlacedList::bytesRead() - before, total));
+    });
+    tick.start();
+    AsideWork::run<bool>([] {
+        ExportFolder::recoverRecorded();
+        return true;
+    });
+}
+} // namespace
 
 void wireProgram()
 {
@@ -122,7 +158,7 @@ void wireProgram()
         ImportFolder::sweep();
         // The scratch folders of exports that were killed, and what their installs left.
         ExportFolder::keepRecord(QDir(appState().DataFolder).filePath(QStringLiteral("installs.lst")));
-        ExportFolder::recoverRecorded();
+        settleKilledExports();
         LockedFolder::sweep(appState().DataFolder, QLatin1String(AnkiExport::ScratchPrefix));
         LockedFolder::sweep(QDir::tempPath(), QLatin1String(JarExport::ScratchPrefix));
         // The picture editor's working copy of a run that closed or was killed while it ran.

@@ -15,6 +15,7 @@
 #include "platform/runningcopy.h"
 #include "platform/shellapp.h"
 #include "platform/valueutils.h"
+#include "platform/wholefile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -208,6 +209,8 @@ void FrmFlash::DefaultParameters()
 {
     AppState &s = appState();
     s.DataFolder = Startup::chooseDataFolder(homeFolder, programFolder);
+    // What the program lays there replaces the entry at its name, never what a link leads to.
+    WholeFile::setOwnFolder(s.DataFolder);
     s.ChartColors = defaultChartColors();
 }
 

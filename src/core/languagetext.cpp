@@ -386,8 +386,11 @@ QString plainFileDigest(const QString &path)
 
 // Keeps the user's edit of a language file beside it, under a name that says whose it is and
 // that no language takes ("fa (your edit).dat", then "fa (your edit 2).dat", ...); a copy kept
-// before with the same bytes serves again. The name used, or empty when none could be written.
-QString keepEdit(const QDir &folder, const QString &name, const QString &edited, const QString &editDigest)
+// before with the same bytes serves again. A link the user put at the name is itself moved to the
+// kept name, never read nor copied: what it leads to is the user's and stays as it is. The name
+// used, or empty when none could be kept.
+QString keepEdit(const QDir &folder, const QString &name, const QString &edited, const QString &editDigest,
+                 bool link)
 {
     const QFileInfo info(name);
     const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
@@ -396,6 +399,13 @@ QString keepEdit(const QDir &folder, const QString &name, const QString &edited,
                              (n > 1 ? QLatin1Char(' ') + QString::number(n) : QString()) + QLatin1Char(')') +
                              extension;
         const QString path = folder.filePath(kept);
+        if (link) {
+            if (RenameNoReplace(edited, path))
+                return kept;
+            if (errno != EEXIST)
+                return QString();
+            continue;
+        }
         struct stat taken = {};
         if (::lstat(QFile::encodeName(path).constData(), &taken) != 0)
             return errno == ENOENT && WholeFile::copyFile(edited, path) ? kept : QString();
@@ -427,7 +437,20 @@ int installLanguageFiles(const QString &fromFolder, const QString &toFolder, QSt
         const QString shippedDigest = digest(shipped);
         // The digest of the copy laid last; none where an earlier version laid it.
         const QString laid = GetDataValue(installedKey);
-        if (QFileInfo::exists(target)) {
+        struct stat entry = {};
+        const bool there = ::lstat(QFile::encodeName(target).constData(), &entry) == 0;
+        if (there && S_ISLNK(entry.st_mode)) {
+            // A link the user put there leads to a copy of the user's own: in use while the
+            // program ships the copy it laid, kept beside (as the link) once it ships another.
+            // What the program lays is the entry in its folder, never what a link leads to.
+            if (laid == shippedDigest)
+                continue;
+            const QString kept = keepEdit(to, name, target, QString(), true);
+            if (kept.isEmpty())
+                continue;
+            if (keptEdits)
+                keptEdits->append(kept);
+        } else if (there) {
             QFile existing(target);
             if (!OpenRegularFile(existing))
                 continue; // a folder or a device there is none of the program's
@@ -446,7 +469,7 @@ int installLanguageFiles(const QString &fromFolder, const QString &toFolder, QSt
                 // program ships another.
                 if (laid == shippedDigest)
                     continue;
-                const QString kept = keepEdit(to, name, target, had);
+                const QString kept = keepEdit(to, name, target, had, false);
                 if (kept.isEmpty())
                     continue; // the edit stays in use until it can be kept
                 if (keptEdits)

@@ -131,63 +131,76 @@ Stood exportStood(const QString &folder, const PlacedList &list)
     return Stood::No;
 }
 
-// Puts the earlier file at aside back over target, which was the export's own file a moment
-// ago: the two are swapped in one step and what came out is checked once more, so that a file
-// someone put at target meanwhile goes back to its name. False when the earlier file could not
-// go back.
-bool putBackOver(const QString &aside, const QString &target, const PlacedList::Id &id)
-{
-    const QByteArray from = QFile::encodeName(aside);
-    const QByteArray to = QFile::encodeName(target);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        if (PlacedList::ownerOfFile(aside, id) == Owner::Export)
-            return true; // the export's file goes with the private folder
-        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        WriteWatch::report(target, errno);
-        return false;
-    }
-    // A file system without the swap.
-    return renameEntry(aside, target);
-}
-
-// Puts the earlier file at aside back at target, where nothing stands; a file someone put there
-// meanwhile is not replaced.
-bool putBackAt(const QString &aside, const QString &target)
-{
-    const QByteArray from = QFile::encodeName(aside);
-    const QByteArray to = QFile::encodeName(target);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ||
-        errno == EEXIST)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) {
-        WriteWatch::report(target, errno);
-        return false;
-    }
-    return !nothingAt(target) || renameEntry(aside, target);
-}
-
 QMutex keptLock;
 QStringList keptFolders;                             // under keptLock: where earlier files were kept beside
 std::function<void(const QStringList &)> keptNotice; // under keptLock
 
+// Whether the two plain files hold the same bytes (no link followed); read only as far as the
+// first difference.
+bool sameBytes(const QString &a, const QString &b)
+{
+    const int first = ::open(QFile::encodeName(a).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int second = ::open(QFile::encodeName(b).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat one = {};
+    struct stat two = {};
+    bool same = first >= 0 && second >= 0 && ::fstat(first, &one) == 0 && ::fstat(second, &two) == 0 &&
+                S_ISREG(one.st_mode) && S_ISREG(two.st_mode) && one.st_size == two.st_size;
+    QByteArray x(1 << 16, Qt::Uninitialized);
+    QByteArray y(1 << 16, Qt::Uninitialized);
+    for (off_t at = 0; same && at < one.st_size;) {
+        const ssize_t got = ::pread(first, x.data(), size_t(x.size()), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        same = got > 0 && ::pread(second, y.data(), size_t(got), at) == got &&
+               ::memcmp(x.constData(), y.constData(), size_t(got)) == 0;
+        at += got;
+    }
+    if (first >= 0)
+        ::close(first);
+    if (second >= 0)
+        ::close(second);
+    return same;
+}
+
+// Whether name (a path inside parent, which ends with "/") reaches its last part through folders
+// only: a link on the way leads into another folder, which is none of the export's.
+bool noLinkOnTheWay(const QString &parent, const QString &name)
+{
+    const qsizetype last = name.lastIndexOf(QLatin1Char('/'));
+    for (qsizetype at = name.indexOf(QLatin1Char('/')); at >= 0 && at <= last;
+         at = name.indexOf(QLatin1Char('/'), at + 1)) {
+        struct stat info = {};
+        if (statusAt(parent + name.left(at), info) && !S_ISDIR(info.st_mode))
+            return false;
+    }
+    return true;
+}
+
+// The names an earlier file is kept under beside target: "0001a (earlier).mp3",
+// "0001a (earlier 2).mp3", ...
+QString keptName(const QFileInfo &target, int n)
+{
+    const QString base = target.completeBaseName().isEmpty() ? target.fileName() : target.completeBaseName();
+    const QString suffix = target.completeBaseName().isEmpty() || target.suffix().isEmpty()
+                               ? QString()
+                               : QLatin1Char('.') + target.suffix();
+    return target.path() + QLatin1Char('/') + base + QStringLiteral(" (") +
+           QLatin1String(ExportFolder::KeptWord) + (n > 1 ? QStringLiteral(" %1)").arg(n) : QStringLiteral(")")) +
+           suffix;
+}
+
 // Puts the earlier file at aside beside target under a free name that says what it is
-// ("0001a (earlier).mp3", "0001a (earlier 2).mp3", ...), where the start cannot tell whose the
-// file at target is: both stay, and the folder is named to the user. False when it could not go.
+// (keptName()), where the start cannot tell whose the file at target is: both stay, and the folder
+// is named to the user. A copy that holds what the file at target holds, or what a copy kept
+// beside it before holds, is no other version and is not kept again. False when it could not go.
 bool keepBeside(const QString &aside, const QString &target)
 {
     const QFileInfo info(target);
-    const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
-    const QString suffix = info.completeBaseName().isEmpty() || info.suffix().isEmpty()
-                               ? QString()
-                               : QLatin1Char('.') + info.suffix();
+    if (sameBytes(aside, target))
+        return true; // goes with the private folder
     for (int n = 1; n <= ExportFolder::MaxKeptNames; ++n) {
-        const QString name = base + QStringLiteral(" (") + QLatin1String(ExportFolder::KeptWord) +
-                             (n > 1 ? QStringLiteral(" %1)").arg(n) : QStringLiteral(")")) + suffix;
-        const QString kept = info.path() + QLatin1Char('/') + name;
-        if (::renameat2(AT_FDCWD, QFile::encodeName(aside).constData(), AT_FDCWD,
-                        QFile::encodeName(kept).constData(), RENAME_NOREPLACE) == 0) {
+        const QString kept = keptName(info, n);
+        if (RenameNoReplace(aside, kept)) {
             const QMutexLocker locker(&keptLock);
             if (!keptFolders.contains(info.path()) && keptFolders.size() < ExportFolder::MaxRecorded)
                 keptFolders << info.path();
@@ -197,9 +210,57 @@ bool keepBeside(const QString &aside, const QString &target)
             WriteWatch::report(kept, errno);
             return false;
         }
+        if (sameBytes(aside, kept))
+            return true;
     }
     return false;
 }
+
+// Puts the earlier file at aside back over target, which was the export's own file a moment
+// ago: the two are swapped in one step and what came out is checked once more, so that a file
+// someone put at target meanwhile goes back to its name. Where the system has no swap, the file
+// at target is taken out to taken (in the private folder) first, and checked there. False when
+// the earlier file could not go back.
+bool putBackOver(const QString &aside, const QString &target, const PlacedList::Id &id, const QString &taken)
+{
+    const QByteArray from = QFile::encodeName(aside);
+    const QByteArray to = QFile::encodeName(target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        if (PlacedList::ownerOfFile(aside, id) == Owner::Export)
+            return true; // the export's file goes with the private folder
+        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
+    }
+    if (!IsRenameFlagRefused(errno)) {
+        WriteWatch::report(target, errno);
+        return false;
+    }
+    // A file system without the swap: what stands at target goes aside first, then the earlier
+    // file takes the free name. A kill between leaves the name free, and the next start puts the
+    // earlier file back there.
+    if (!renameEntry(target, taken))
+        return false;
+    if (PlacedList::ownerOfFile(taken, id) != Owner::Export) {
+        // Someone's file came in meanwhile: back to its name, or, where that is taken again, kept.
+        return RenameNoReplace(taken, target) || keepBeside(taken, target);
+    }
+    if (RenameNoReplace(aside, target))
+        return true;
+    if (errno == EEXIST)
+        return keepBeside(aside, target);
+    WriteWatch::report(target, errno);
+    return false;
+}
+
+// Puts the earlier file at aside back at target, where nothing stands; a file someone put there
+// meanwhile is not replaced.
+bool putBackAt(const QString &aside, const QString &target)
+{
+    if (RenameNoReplace(aside, target) || errno == EEXIST)
+        return true;
+    WriteWatch::report(target, errno);
+    return false;
+}
+
 
 // Settles the install of the private folder (which ends with "/") by its list: once the export
 // stood, nothing in parent changes (the earlier files go with the folder). Before, in the reverse
@@ -207,27 +268,47 @@ bool keepBeside(const QString &aside, const QString &target)
 // giving way to its earlier file; an earlier file whose name is free goes back; a file someone
 // put or changed there since stays, and its earlier copy is let go. The folders the install made
 // go when empty. Where it cannot be told whose a file is, or whether the export stood, nothing
-// goes: each earlier file is kept beside the one at its name (keepBeside). False when an earlier
-// file could not go back: the folder then stays, and doing this again later comes to the same.
+// goes: each earlier file is kept beside the one at its name (keepBeside). A name reached through
+// a link leads out of the folder: nothing is done there, and its earlier file waits. Each file is
+// read once at most, and only where its owner decides what happens. False when an earlier file
+// could not go back: the folder then stays, and doing this again later comes to the same.
 bool settlePlaced(const QString &parent, const QString &folder, const PlacedList &list, Stood stood)
 {
     if (stood == Stood::Yes)
         return true;
     bool back = true;
     const QString asides = folder + QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/');
+    const QString taken = folder + QLatin1String(ExportFolder::TakenName);
+    QSet<QString> done;
     for (auto file = list.files.crbegin(); file != list.files.crend(); ++file) {
+        if (done.contains(file->name))
+            continue;
+        done.insert(file->name);
         const QString target = parent + file->name;
         const QString aside = asides + file->name;
-        const bool waiting = !nothingAt(aside);
+        const bool waiting = noLinkOnTheWay(folder, QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/') +
+                                                        file->name) &&
+                             !nothingAt(aside);
+        if (!noLinkOnTheWay(parent, file->name)) {
+            if (waiting)
+                back = false;
+            continue;
+        }
+        if (stood == Stood::Unknown) {
+            // Nothing goes, so only whether the name is free matters.
+            if (waiting && !(nothingAt(target) ? putBackAt(aside, target) : keepBeside(aside, target)))
+                back = false;
+            continue;
+        }
         const Owner owner = PlacedList::ownerOfFile(target, file->id);
         if (owner == Owner::Nothing) {
             if (waiting && !putBackAt(aside, target))
                 back = false;
-        } else if (stood == Stood::Unknown || owner == Owner::Unknown) {
+        } else if (owner == Owner::Unknown) {
             if (waiting && !keepBeside(aside, target))
                 back = false;
         } else if (owner == Owner::Export) {
-            if (waiting ? !putBackOver(aside, target, file->id)
+            if (waiting ? !putBackOver(aside, target, file->id, taken)
                         : ::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
                 back = false;
         }
@@ -236,7 +317,7 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
         return back;
     for (auto made = list.folders.crbegin(); made != list.folders.crend(); ++made) {
         const QString path = parent + made->name;
-        if (isMadeFolder(path, made->id))
+        if (noLinkOnTheWay(parent, made->name) && isMadeFolder(path, made->id))
             ::rmdir(QFile::encodeName(path).constData()); // only when empty
     }
     return back;
@@ -357,7 +438,8 @@ bool ExportFolder::open()
     }
     settle(m_target);
     // Also those that hold earlier files beside them in the folders right inside, where such a
-    // folder lies on another file system (deeper ones are settled once the export writes there).
+    // folder lies on another file system or is reached through a link (deeper ones are settled
+    // once the export writes there).
     MountKey home;
     if (mountOf(m_target, home)) {
         const QFileInfoList inside =
@@ -365,7 +447,7 @@ bool ExportFolder::open()
         for (const QFileInfo &folder : inside) {
             MountKey there;
             if (!folder.fileName().startsWith(QLatin1String(StagingPrefix)) &&
-                mountOf(folder.filePath(), there) && !(there == home))
+                mountOf(folder.filePath(), there) && (!(there == home) || folder.isSymLink()))
                 settle(folder.filePath() + QLatin1Char('/'));
         }
     }
@@ -386,8 +468,17 @@ bool ExportFolder::open()
 
 void ExportFolder::settle(const QString &folder)
 {
-    LockedFolder::sweep(folder, QLatin1String(StagingPrefix), [&folder](const QString &staged) {
-        return recover(folder, staged + QLatin1Char('/')) && clearPrivate(staged);
+    // Only a folder the record names is an export's: one of the private name and form, its lock
+    // free, may be anyone's (a copy of a disk, a folder of the user's), and stays.
+    QList<QByteArray> recorded;
+    {
+        const QMutexLocker locker(&recordLock);
+        recorded = readRecord();
+    }
+    LockedFolder::sweep(folder, QLatin1String(StagingPrefix), [&](const QString &staged) {
+        const QString path = QFileInfo(staged).canonicalFilePath();
+        return !path.isEmpty() && recorded.contains(QFile::encodeName(path)) &&
+               recover(folder, staged + QLatin1Char('/')) && clearPrivate(staged);
     });
 }
 
@@ -459,8 +550,7 @@ bool ExportFolder::makeTarget()
     }
     if (ok) {
         recordLines(lines);
-        if (::renameat2(AT_FDCWD, QFile::encodeName(made).constData(), AT_FDCWD,
-                        QFile::encodeName(missing.first()).constData(), RENAME_NOREPLACE) != 0) {
+        if (!RenameNoReplace(made, missing.first())) {
             WriteWatch::report(missing.first(), errno);
             ok = false;
         }
@@ -480,6 +570,32 @@ void ExportFolder::recoverRecorded()
         recoverLines();
     }
     tellKept();
+}
+
+qint64 ExportFolder::recordedBytes()
+{
+    QList<QByteArray> entries;
+    {
+        const QMutexLocker locker(&recordLock);
+        entries = readRecord();
+    }
+    qint64 total = 0;
+    for (const QByteArray &entry : std::as_const(entries)) {
+        const QString staged = QFile::decodeName(entry);
+        PlacedList list;
+        if (PlacedList::isMadeLine(entry) || !isStagingFolder(staged) ||
+            readPlaced(staged + QLatin1Char('/'), list) != PlacedList::Read::Read)
+            continue;
+        QSet<QString> names;
+        for (const PlacedList::Entry &file : std::as_const(list.files)) {
+            if (!names.contains(file.name))
+                total += file.id.size;
+            names.insert(file.name);
+        }
+        if (list.hasOwn)
+            total += list.ownId.size;
+    }
+    return total;
 }
 
 void ExportFolder::recoverLines()
@@ -517,7 +633,9 @@ void ExportFolder::recoverLines()
             return recover(QFileInfo(path).path() + QLatin1Char('/'), path + QLatin1Char('/')) &&
                    clearPrivate(path);
         });
-        if (!nothingAt(lock))
+        // A folder that could not go (in use, an earlier file that could not go back, an entry
+        // its file system keeps while it is open) waits for a later start.
+        if (!nothingAt(staged))
             kept << entry;
     }
     // Then the folders exports made for their targets, innermost first: each goes where it is
@@ -711,7 +829,8 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     for (const QString &name : std::as_const(names)) {
         const QString folder = QFileInfo(m_target + name).path() + QLatin1Char('/');
         MountKey there;
-        if (!checked.contains(folder) && mountOf(folder, there) && !(there == home))
+        if (!checked.contains(folder) && mountOf(folder, there) &&
+            (!(there == home) || !noLinkOnTheWay(m_target, name)))
             settle(folder);
         checked.insert(folder);
     }
@@ -768,7 +887,9 @@ bool ExportFolder::install(bool ready, WholeFile &file)
                 ok = false;
                 break;
             }
-            onHome = there == home;
+            // A folder reached through a link lies elsewhere: it is served as one on another disk.
+            onHome = there == home &&
+                     noLinkOnTheWay(m_target, QDir(m_target).relativeFilePath(standing) + QStringLiteral("/-"));
         }
         for (const QString &add : std::as_const(missing)) {
             PlacedList::Entry made{QDir(m_target).relativeFilePath(add), {}};
@@ -796,11 +917,15 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         }
         PlacedList *list = &placed;
         QString listed = name;
-        if (!(there == home)) {
+        // The list names no file through a link: one in a folder a link leads to is listed in a
+        // private folder there, by its bare name.
+        const bool elsewhere = !(there == home);
+        if (elsewhere || !noLinkOnTheWay(m_target, name)) {
             LockedFolder *beside = besideStaging(folder + QLatin1Char('/'));
             const QString fileName = QFileInfo(m.target).fileName();
             m.from = beside ? beside->path() + QLatin1Char('/') + fileName : QString();
-            if (!beside || !WholeFile::copyFile(staged + name, m.from)) {
+            if (!beside ||
+                !(elsewhere ? WholeFile::copyFile(staged + name, m.from) : renameEntry(staged + name, m.from))) {
                 ok = false;
                 break;
             }
@@ -859,8 +984,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         if (!ok)
             break;
         // Never over a folder someone made meanwhile.
-        if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                        QFile::encodeName(to).constData(), RENAME_NOREPLACE) != 0) {
+        if (!RenameNoReplace(from, to)) {
             WriteWatch::report(to, errno);
             ok = false;
             break;

@@ -58,6 +58,9 @@ public:
     static constexpr const char *MadeFolder = ".made";
     static constexpr const char *PlacedName = ".placed";
     static constexpr const char *InstalledName = ".installed";
+    // Where a start puts the export's file while the earlier one takes its name, on a file system
+    // that cannot swap two names in one step.
+    static constexpr const char *TakenName = ".taken";
     // The record of installs under way holds at most so many private folders, one a line, and
     // is read only to this size; an older entry gives way to a newer one.
     static constexpr int MaxRecorded = 64;
@@ -100,6 +103,9 @@ public:
     // go back, or lies where nothing stands now (its disk not attached): those wait for a later
     // start.
     static void recoverRecorded();
+    // How many bytes recoverRecorded() may read at most to tell whose the files are: the sizes of
+    // the files that the lists of the recorded private folders name (see PlacedList::bytesRead()).
+    static qint64 recordedBytes();
     // Told, once, the folders where earlier files were kept beside the files at their names since
     // it was last told (by a start or by an export settling a killed one); from any thread. The
     // folders wait for it while none is set.

@@ -32,6 +32,23 @@ int takeLock(const QString &folder, bool create)
     }
     return fd;
 }
+
+// Removes the folder at path, whose lock this process holds open at lock: everything but the lock
+// file first, then the lock is let go and its file and the folder go. A file that is still open
+// when its name goes stays behind on some file systems (FUSE keeps it as a hidden file until it
+// is closed), so the lock file is closed before it goes. True when the folder is gone.
+bool removeLocked(const QString &path, int &lock)
+{
+    const bool emptied = EmptyFolder(path, QLatin1String(LockedFolder::LockName));
+    if (lock >= 0)
+        ::close(lock);
+    lock = -1;
+    if (!emptied)
+        return false;
+    // Another run may take the lock of the all but empty folder meanwhile; it finds nothing to
+    // settle, and whichever removes the folder, it goes.
+    return RemoveTree(path, QLatin1String(LockedFolder::LockName));
+}
 } // namespace
 
 LockedFolder::LockedFolder(const QString &parent, const QString &prefix,
@@ -85,7 +102,7 @@ LockedFolder::~LockedFolder()
 void LockedFolder::remove()
 {
     if (!m_path.isEmpty())
-        RemoveTree(m_path, QLatin1String(LockName));
+        removeLocked(m_path, m_lock);
     release();
 }
 
@@ -116,12 +133,14 @@ bool LockedFolder::settle(const QString &path, const QString &prefix,
     if (!isOwnName(folder.fileName(), prefix) || folder.isSymLink() || !folder.isDir() ||
         folder.ownerId() != ::geteuid())
         return !folder.exists() && !folder.isSymLink();
-    const int lock = takeLock(path, false);
+    int lock = takeLock(path, false);
     if (lock < 0)
         return false; // in use, or not one of ours
-    const bool gone = (!recover || recover(path)) && RemoveTree(path, QLatin1String(LockName));
-    ::close(lock);
-    return gone;
+    if (recover && !recover(path)) {
+        ::close(lock);
+        return false;
+    }
+    return removeLocked(path, lock);
 }
 
 void LockedFolder::sweep(const QString &parent, const QString &prefix,

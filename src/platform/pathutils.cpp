@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -203,6 +204,107 @@ bool emptyFolderAt(int fd, int depth, const QByteArray &last)
     return emptied;
 }
 } // namespace
+
+namespace {
+// The folder at path, opened without following a link there; -1 when none stands there.
+int openFolderAt(const QString &path, QByteArray &native)
+{
+    native = QFile::encodeName(path);
+    // A final "/" would have the system follow a link at the name.
+    while (native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
+    if (native.isEmpty())
+        return -1;
+    return ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+} // namespace
+
+bool EmptyFolder(const QString &path, const QString &keep)
+{
+    QByteArray native;
+    const int fd = openFolderAt(path, native);
+    if (fd < 0)
+        return false;
+    // Nothing is named last: keep is left out of the listing and never removed.
+    const QByteArray kept = QFile::encodeName(keep);
+    const int listing = ::dup(fd);
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    bool emptied = dir != nullptr;
+    QList<QByteArray> names;
+    while (dir) {
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != ".." && name != kept)
+            names << name;
+    }
+    if (dir)
+        ::closedir(dir);
+    else if (listing >= 0)
+        ::close(listing);
+    for (const QByteArray &name : std::as_const(names)) {
+        struct stat info = {};
+        if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            emptied = emptied && errno == ENOENT;
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            if (::unlinkat(fd, name.constData(), 0) != 0 && errno != ENOENT)
+                emptied = false;
+            continue;
+        }
+        const int inner = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const bool innerEmptied = inner >= 0 && emptyFolderAt(inner, 1, QByteArray());
+        if (inner >= 0)
+            ::close(inner);
+        if (!innerEmptied || ::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0)
+            emptied = false;
+    }
+    ::close(fd);
+    return emptied;
+}
+
+bool IsRenameFlagRefused(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool RenameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (!IsRenameFlagRefused(errno))
+        return false;
+    struct stat info = {};
+    if (::lstat(source.constData(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode)) {
+        // A second name fails where anything stands, in one step; the first then goes.
+        if (::link(source.constData(), target.constData()) == 0) {
+            if (::unlink(source.constData()) != 0) {
+                const int error = errno;
+                ::unlink(target.constData()); // the file keeps its first name
+                errno = error;
+                return false;
+            }
+            return true;
+        }
+        if (errno == EEXIST)
+            return false;
+        // No links on this file system (FAT, exFAT): the name is checked, then taken.
+    }
+    struct stat there = {};
+    if (::lstat(target.constData(), &there) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    return ::rename(source.constData(), target.constData()) == 0;
+}
 
 bool RemoveTree(const QString &path, const QString &last)
 {

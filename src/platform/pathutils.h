@@ -45,6 +45,20 @@ bool OpenRegularFile(QFile &file, QIODevice::OpenMode extra = {});
 // gone (a lock that marks the folder as unfinished while it is being emptied). True when nothing
 // is left at path.
 bool RemoveTree(const QString &path, const QString &last = QString());
+// Empties the folder at path as RemoveTree() does, but for its entry keep, and leaves the folder.
+// True when nothing else is left in it.
+bool EmptyFolder(const QString &path, const QString &keep);
+
+// Renames from to to where nothing stands at to: what stands there (a file, a folder, a link) is
+// never replaced, and the rename fails with EEXIST. File systems that refuse the flag that says so
+// (FUSE, NFS and SMB answer EINVAL) take a road of their own: a file gets its new name as a
+// second link and then loses the first, or, without links, is renamed once the name is seen
+// free; a folder is renamed once the name is seen free (a rename replaces no folder that holds
+// anything). A kill at any moment leaves the entry at one of its names, or at both. False with
+// errno set when it could not be renamed.
+bool RenameNoReplace(const QString &from, const QString &to);
+// Whether renames with flags are refused where the system says errno.
+bool IsRenameFlagRefused(int error);
 
 // A bare file name as stored in a row or a file: no separator, no "..", not empty, no NUL.
 // Every name read from outside is checked with it before a path is built from it.

@@ -9,6 +9,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/sysmacros.h>
@@ -71,6 +72,8 @@ PlacedList::Id idOf(const struct stat &info)
     return {quint64(info.st_dev),        quint64(info.st_ino),         qint64(info.st_size),
             qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec), {}};
 }
+
+std::atomic<qint64> readTotal{0};
 
 bool sameContentStatus(const struct stat &a, const struct stat &b)
 {
@@ -163,6 +166,11 @@ bool PlacedList::fileId(const QString &path, Id &id)
     return read;
 }
 
+qint64 PlacedList::bytesRead()
+{
+    return readTotal;
+}
+
 bool PlacedList::fileIdOf(int fd, Id &id)
 {
     static const bool ready = sodium_init() >= 0;
@@ -183,6 +191,7 @@ bool PlacedList::fileIdOf(int fd, Id &id)
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char *>(buffer.constData()),
                                   quint64(got));
         at += got;
+        readTotal += got;
     }
     // A file written to while it was read has no one content.
     struct stat after = {};
@@ -203,14 +212,13 @@ PlacedList::Owner PlacedList::ownerOfFile(const QString &path, const Id &id)
     if (!S_ISREG(info.st_mode) || now.size != id.size || now.seconds != id.seconds ||
         now.nanoseconds != id.nanoseconds)
         return Owner::User;
-    // Another file on surely the same mount; on another (or the same attached again, which may
-    // number its files anew) what the file holds tells.
-    if (now.inode != id.inode && now.device == id.device)
-        return Owner::User;
+    // Neither the device nor the inode proves whose the file is: FAT, exFAT, FUSE and network file
+    // systems number their files anew at each mount, under the same device number, and a copy
+    // that kept the time is another inode holding the same. What the file holds decides.
     if (id.digest.isEmpty())
         return Owner::Unknown; // a list of the earlier form: a rewrite that kept size and time passes
     Id read;
-    if (!fileId(path, read) || read.inode != now.inode || read.device != now.device)
+    if (!fileId(path, read))
         return Owner::Unknown;
     if (read.size != id.size || read.seconds != id.seconds || read.nanoseconds != id.nanoseconds)
         return Owner::User; // written to a moment ago
@@ -242,15 +250,14 @@ PlacedList::Owner PlacedList::ownerOfFolder(const QString &path, const Id &id)
         return ::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT ? Owner::Nothing
                                                                                            : Owner::User;
     }
-    const bool sameMount = now.device == id.device;
-    if (now.inode != id.inode)
-        return sameMount ? Owner::User : Owner::Unknown;
-    // The birth time keeps a new folder that reuses the inode apart, and outlives a remount.
+    // The birth time keeps a new folder that reuses the inode apart, and outlives a remount that
+    // numbers the folders anew.
     const bool born = id.seconds != 0 || id.nanoseconds != 0;
     const bool bornNow = now.seconds != 0 || now.nanoseconds != 0;
     if (born && bornNow)
         return now.seconds == id.seconds && now.nanoseconds == id.nanoseconds ? Owner::Export : Owner::User;
-    return sameMount ? Owner::Export : Owner::Unknown;
+    // Without it only the same inode on the same device tells, and another proves nothing.
+    return now.device == id.device && now.inode == id.inode ? Owner::Export : Owner::Unknown;
 }
 
 namespace {

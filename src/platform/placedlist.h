@@ -20,8 +20,10 @@
 // beside folder the export's.
 //
 // Whose a file is, is judged by what survives the disk being attached again (a reboot, a disk
-// plugged back, a file system that numbers each mount): its inode, size, time to the nanosecond
-// and what it holds. The device number only tells that it is surely the same mount.
+// plugged back, a file system that numbers its files anew at each mount under the same device
+// number) and a copy that kept the time: its size, time to the nanosecond and what it holds.
+// Neither the device number nor the inode proves anything of a file; a folder is known by its
+// birth time where the system keeps one.
 class PlacedList
 {
 public:
@@ -73,6 +75,8 @@ public:
     static bool fileId(const QString &path, Id &id);
     // The same for the file open for reading at fd, which is read from its start.
     static bool fileIdOf(int fd, Id &id);
+    // How many bytes the digests of this process have read so far, from any thread.
+    static qint64 bytesRead();
     static Owner ownerOfFile(const QString &path, const Id &id);
     // The identity of the folder at path (no link followed); false when no folder stands there.
     static bool folderId(const QString &path, Id &id);

@@ -2,6 +2,7 @@
 
 #include "writewatch.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -118,7 +119,23 @@ void sweepOnce(const QByteArray &folder)
 }
 
 thread_local SyncBatch *innermostBatch = nullptr;
+
+QMutex ownFolderLock;
+QString ownFolder; // under ownFolderLock: clean, absolute, ending with "/"
 } // namespace
+
+void WholeFile::setOwnFolder(const QString &folder)
+{
+    const QMutexLocker locker(&ownFolderLock);
+    ownFolder = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath()) + QLatin1Char('/');
+}
+
+bool WholeFile::inOwnFolder(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    const QMutexLocker locker(&ownFolderLock);
+    return !ownFolder.isEmpty() && clean.startsWith(ownFolder);
+}
 
 WholeFile::WholeFile(const QString &path) : m_target(path) {}
 
@@ -172,14 +189,17 @@ bool WholeFile::open(OpenMode mode)
     m_synced = false;
     m_unnamed = false;
     int refused = 0;
-    const QString target = openTarget(m_target, &refused);
+    // In the program's own folder the entry itself is replaced: a link there is never followed.
+    const bool entry = inOwnFolder(m_target);
+    const QString target = entry ? m_target : openTarget(m_target, &refused);
     if (target.isEmpty())
         return fail(refused);
     m_target = target;
     const QByteArray native = QFile::encodeName(m_target);
     const QByteArray folder = openableFolder(native);
     struct stat earlier = {};
-    const bool hadEarlier = ::stat(native.constData(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+    const bool hadEarlier = (entry ? ::lstat(native.constData(), &earlier) : ::stat(native.constData(), &earlier)) == 0 &&
+                            S_ISREG(earlier.st_mode);
     // A file its owner made read-only stays so; the system would refuse writing into it too.
     if (hadEarlier &&
         ((earlier.st_mode & 0222) == 0 || (::access(native.constData(), W_OK) != 0 && errno == EACCES)))

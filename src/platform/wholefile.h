@@ -29,7 +29,8 @@
 // header written last needs). An earlier file that cannot be written to (read-only, 0444) is
 // refused, not replaced. A link at the target is followed only where the system itself would
 // follow it for this user (see openTarget()): the file it leads to is replaced, and an earlier
-// file's permissions are kept.
+// file's permissions are kept. In the program's own folder (setOwnFolder()) a link is never
+// followed: what is written there replaces the entry at the target's name, link or file.
 class WholeFile : public QIODevice
 {
 public:
@@ -92,6 +93,11 @@ public:
     // system would follow that link for this user. Empty, with the error number in error, when a
     // link is refused.
     static QString openTarget(const QString &path, int *error = nullptr);
+    // The folder whose entries the program lays and replaces itself (its data folder), with all
+    // folders inside it; empty (the default) for none. From any thread.
+    static void setOwnFolder(const QString &folder);
+    // Whether path lies in the program's own folder.
+    static bool inOwnFolder(const QString &path);
     // Whether new files start without a name where the file system allows it (the default);
     // the tests turn it off to reach the hidden files every file system has.
     static void useUnnamedFiles(bool use);

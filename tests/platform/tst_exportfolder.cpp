@@ -2,6 +2,7 @@
 // whole too; nothing else in it, or behind a link to it, is ever removed.
 #include "platform/exportfolder.h"
 #include "platform/lockedfolder.h"
+#include "platform/placedlist.h"
 #include "platform/wholefile.h"
 #include "platform/writewatch.h"
 #include "support/smalldisk.h"
@@ -12,7 +13,9 @@
 #include <QRandomGenerator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,6 +29,8 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -228,6 +233,61 @@ void shiftDevices(const QString &folder)
     });
 }
 
+// The list as after the disk was attached again under the same device number by a file system
+// that numbers its files anew at each mount (FAT, exFAT, FUSE): every identity's inode is another.
+void renumberFiles(const QString &folder)
+{
+    editList(folder, [](QList<QByteArray> fields) {
+        if (fields.size() > 3 && QList<QByteArray>{"own", "file", "folder"}.contains(fields.first()))
+            fields[2] = QByteArray::number(fields.at(2).toULongLong() + 1000);
+        return fields.join(' ');
+    });
+}
+
+// Replaces the file at path by a copy of itself that keeps its time, as "cp -p" does: the same
+// bytes, size and time in another inode.
+void copyKeepingTime(const QString &path)
+{
+    struct stat info = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    const QString copy = path + QStringLiteral(".copy");
+    put(copy, contentOf(path));
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+    QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+    struct stat now = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &now), 0);
+    QVERIFY(now.st_ino != info.st_ino);
+}
+
+// From now on, in this process, every rename with a flag (no-replace, swap) is refused as FUSE,
+// NFS and SMB refuse it.
+bool refuseRenameFlags()
+{
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args) + 4 * sizeof(__u64)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Runs work in a process of its own whose renames with flags are refused; true when it ran and
+// said true.
+bool withoutRenameFlags(const std::function<bool()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(refuseRenameFlags() && work() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The list in the form an earlier version of the program wrote: no digest of what a file holds,
 // and a folder beside named by its path alone.
 void earlierForm(const QString &folder)
@@ -272,19 +332,40 @@ bool failSwaps()
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-// An export of two files into folder, with its list at list; ready says whether it went well.
-bool exportInto(const QString &folder, const QString &list, bool ready = true)
+// An export of files (by default two) into folder, with its list at list; ready says whether it
+// went well.
+bool exportInto(const QString &folder, const QString &list, bool ready = true,
+                const QMap<QString, QByteArray> &files = {{"audio/0001a.mp3", "new clip"}, {"All.MP3", "new merge"}})
 {
     ExportFolder out(folder);
     if (!out.open())
         return false;
-    put(out.staging() + QStringLiteral("audio/0001a.mp3"), "new clip");
-    put(out.staging() + QStringLiteral("All.MP3"), "new merge");
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QDir().mkpath(QFileInfo(out.staging() + it.key()).path());
+        if (!WholeFile::writeFile(out.staging() + it.key(), it.value()))
+            return false;
+    }
     WholeFile file(list);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write("new list");
     return out.install(ready, file);
+}
+
+// Every entry below a folder that only the program's own work leaves: its private folders, and
+// files a file system keeps while they are open (FUSE's hidden files).
+QStringList leftoversIn(const QString &root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (name.startsWith(QLatin1String(ExportFolder::StagingPrefix)) ||
+            name.startsWith(QLatin1String(".fuse_hidden")))
+            found << QDir(root).relativeFilePath(it.filePath());
+    }
+    return found;
 }
 } // namespace
 
@@ -482,12 +563,17 @@ private slots:
     }
 
     // A private folder that a killed export left goes at the next export into the folder, known
-    // by its lock that nobody holds. One in use stays, as does anything that only looks like
-    // one: a folder without the lock however old, another spelling, a file.
+    // by the record that names it and its lock that nobody holds. One in use stays, as does
+    // anything that only looks like one: a folder without the lock however old, another spelling,
+    // a file, and one of the exact form with a free lock that the record does not name (a copy of
+    // a disk, a folder of the user's) with everything in it.
     void leftoversGo()
     {
         QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
+        const QString record = recordIn(dir);
+        ExportFolder::keepRecord(record);
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
         const auto leftover = [&](const QString &name, bool lock) {
             const QString path = folder + QLatin1Char('/') + name;
             put(path + QStringLiteral("/audio/0001a.mp3"), "half a clip");
@@ -495,7 +581,9 @@ private slots:
                 put(path + QLatin1Char('/') + QLatin1String(LockedFolder::LockName), QByteArray());
             return path;
         };
-        leftover(QStringLiteral(".exporting-killed"), true);
+        put(record, QFile::encodeName(leftover(QStringLiteral(".exporting-killed"), true)) + '\n');
+        const QString mine = leftover(QStringLiteral(".exporting-Mine12"), true);
+        put(mine + QStringLiteral("/mine.txt"), "the user's");
         const QString busy = leftover(QStringLiteral(".exporting-busy"), true);
         const QString old = leftover(QStringLiteral(".exporting-old"), false);
         leftover(QStringLiteral(".Exporting-Old"), true);
@@ -514,9 +602,10 @@ private slots:
         ::close(held);
         QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         left.sort();
-        QCOMPARE(left, (QStringList{".Exporting-Old", ".exporting-busy", ".exporting-notes.txt",
-                                    ".exporting-old", "All.MP3", "audio", "mine"}));
+        QCOMPARE(left, (QStringList{".Exporting-Old", ".exporting-Mine12", ".exporting-busy",
+                                    ".exporting-notes.txt", ".exporting-old", "All.MP3", "audio", "mine"}));
         QCOMPARE(contentOf(busy + QStringLiteral("/audio/0001a.mp3")), QByteArray("half a clip"));
+        QCOMPARE(tree(mine), (QStringList{".lock=", "audio/", "audio/0001a.mp3=half a clip", "mine.txt=the user's"}));
     }
 
     // An export killed over an earlier one, at whatever point, is settled by the next export
@@ -1084,6 +1173,280 @@ private slots:
         QCOMPARE(tree(elsewhere), kept);
         QCOMPARE(tree(earlier.folder), treeOf(earlierExport()));
         QVERIFY(!QFileInfo::exists(earlier.record));
+    }
+
+    // What the export put there is known by what it holds, whatever numbers the file system gives
+    // its files: a disk that numbers them anew at each mount, attached again under the same
+    // device number, or a placed file replaced by a copy of itself that kept its time, on the same
+    // mount or after a remount. Either way the folder is settled whole, and nothing of the earlier
+    // export is lost.
+    void judgedByWhatFilesHold_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("numbered anew on the same device, at start") << "renumber" << true;
+        QTest::newRow("numbered anew on the same device, next export") << "renumber" << false;
+        QTest::newRow("a copy of a placed file, at start") << "copy" << true;
+        QTest::newRow("a copy of a placed file, next export") << "copy" << false;
+        QTest::newRow("a copy of a placed file, after a remount") << "copy remount" << true;
+    }
+
+    void judgedByWhatFilesHold()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, atStart);
+        const EarlierExport earlier;
+        QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
+        if (change == QLatin1String("renumber")) {
+            renumberFiles(earlier.folder);
+        } else {
+            copyKeepingTime(earlier.folder + QStringLiteral("/audio/0001a.mp3"));
+            if (change.endsWith(QLatin1String("remount")))
+                shiftDevices(earlier.folder);
+        }
+        if (atStart)
+            ExportFolder::recoverRecorded();
+        else
+            QVERIFY(!exportInto(earlier.folder, earlier.list, false));
+
+        QCOMPARE(tree(earlier.folder), treeOf(earlierExport()));
+        QCOMPARE(contentOf(earlier.list), QByteArray("old list"));
+        ExportFolder::recoverRecorded();
+        QVERIFY(!QFileInfo::exists(earlier.record));
+    }
+
+    // On a file system that refuses renames with a flag (FUSE, NFS and SMB answer EINVAL) the
+    // export keeps its promise by a road of its own: a first export makes its folder, an export
+    // adds a folder, a killed one is settled, and an earlier file that cannot be judged is kept
+    // beside; nothing of the work is left.
+    void renameFlagsRefused_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a first export into a folder not there") << "first";
+        QTest::newRow("an export that adds a folder") << "adds";
+        QTest::newRow("a failed export") << "fails";
+        QTest::newRow("a killed export, settled at start") << "killed";
+        QTest::newRow("a killed export, settled by the next export") << "killed next";
+        QTest::newRow("a killed export of an earlier list, at start") << "earlier";
+    }
+
+    void renameFlagsRefused()
+    {
+        QFETCH(QString, what);
+        const EarlierExport earlier;
+        if (what == QLatin1String("first")) {
+            const QString folder = earlier.dir.filePath(QStringLiteral("out/lesson_Files"));
+            QVERIFY(withoutRenameFlags([&] { return exportInto(folder, earlier.list, true, nextExport()); }));
+            QCOMPARE(tree(folder), treeOf(nextExport()).filter(QRegularExpression(QStringLiteral("^(?!notes)"))));
+            QCOMPARE(leftoversIn(earlier.dir.path()), QStringList());
+            return;
+        }
+        if (what == QLatin1String("adds") || what == QLatin1String("fails")) {
+            const bool ready = what == QLatin1String("adds");
+            QVERIFY(withoutRenameFlags(
+                [&] { return exportInto(earlier.folder, earlier.list, ready, nextExport()) == ready; }));
+            QCOMPARE(tree(earlier.folder), treeOf(ready ? nextExport() : earlierExport()));
+            QCOMPARE(contentOf(earlier.list), ready ? QByteArray("new list") : QByteArray("old list"));
+            QCOMPARE(leftoversIn(earlier.dir.path()), QStringList());
+            return;
+        }
+        QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
+        if (what == QLatin1String("earlier"))
+            earlierForm(earlier.folder);
+        QVERIFY(withoutRenameFlags([&] {
+            if (what == QLatin1String("killed next"))
+                return !exportInto(earlier.folder, earlier.list, false);
+            ExportFolder::recoverRecorded();
+            return true;
+        }));
+        QMap<QString, QByteArray> expected = earlierExport();
+        if (what == QLatin1String("earlier")) {
+            expected = nextExport();
+            expected.insert(QStringLiteral("All (earlier).MP3"), "old merge");
+            expected.insert(QStringLiteral("audio/0001a (earlier).mp3"), "old clip");
+        }
+        QCOMPARE(tree(earlier.folder), treeOf(expected));
+        QCOMPARE(contentOf(earlier.list), QByteArray("old list"));
+        ExportFolder::recoverRecorded();
+        QCOMPARE(leftoversIn(earlier.dir.path()), QStringList());
+        QVERIFY(!QFileInfo::exists(earlier.record));
+    }
+
+    // A private folder goes with its lock file let go first: a file system that keeps a file
+    // removed while it is open (FUSE keeps it as a hidden file) would keep the folder for good.
+    void lockLetGoBeforeItGoes()
+    {
+        QTemporaryDir dir;
+        LockedFolder folder(dir.path(), QLatin1String(ExportFolder::StagingPrefix));
+        QVERIFY(folder.isValid());
+        put(folder.path() + QStringLiteral("/audio/0001a.mp3"), "a clip");
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(),
+                                    IN_CLOSE_NOWRITE | IN_CLOSE_WRITE | IN_DELETE) >= 0);
+        folder.remove();
+        QVERIFY(!QFileInfo::exists(folder.path()));
+        QStringList events;
+        alignas(struct inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + n;) {
+                const auto *event = reinterpret_cast<const struct inotify_event *>(at);
+                if (event->len && QByteArray(event->name) == LockedFolder::LockName)
+                    events << ((event->mask & IN_DELETE) ? QStringLiteral("gone") : QStringLiteral("closed"));
+                at += sizeof(struct inotify_event) + event->len;
+            }
+        }
+        QCOMPARE(events, (QStringList{"closed", "gone"}));
+    }
+
+    // On a FUSE disk (as exFAT and NTFS are mounted on many desktops): renames with flags are
+    // refused, a file removed while it is open stays as a hidden file, and no file is made
+    // without a name. Exports there, whole, failed or killed, leave nothing of their work.
+    void onFuseDisk_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a first export") << "first";
+        QTest::newRow("an export over an earlier one") << "over";
+        QTest::newRow("a failed export") << "fails";
+        QTest::newRow("a killed export, settled at start") << "killed";
+        QTest::newRow("a killed export, settled by the next export") << "killed next";
+    }
+
+    void onFuseDisk()
+    {
+        QFETCH(QString, what);
+        SKIP_WITHOUT_SMALL_DISK();
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (bindfs.isEmpty())
+            QSKIP("no FUSE file system to mount here: bindfs is not installed");
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("real"));
+        const QString disk = dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(real) && QDir().mkpath(disk));
+        if (QProcess::execute(bindfs, {real, disk}) != 0)
+            QSKIP("no FUSE disk can be mounted here");
+        const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+        const QString record = recordIn(dir);
+        ExportFolder::keepRecord(record);
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        const QString folder = disk + QStringLiteral("/lesson_Files");
+        const QString list = disk + QStringLiteral("/lesson.txt");
+        if (what == QLatin1String("first")) {
+            QVERIFY(exportInto(folder, list, true, nextExport()));
+            QCOMPARE(tree(folder), treeOf(nextExport()).filter(QRegularExpression(QStringLiteral("^(?!notes)"))));
+        } else {
+            putFiles(folder, earlierExport());
+            put(folder + QStringLiteral("/notes.txt"), "the user's");
+            put(list, "old list");
+            const bool killed = what.startsWith(QLatin1String("killed"));
+            if (killed) {
+                QVERIFY(killExport(folder, list, nextExport(), KilledAt::Moved));
+                if (what == QLatin1String("killed"))
+                    ExportFolder::recoverRecorded();
+                else
+                    QVERIFY(!exportInto(folder, list, false));
+            } else {
+                const bool ready = what == QLatin1String("over");
+                QCOMPARE(exportInto(folder, list, ready, nextExport()), ready);
+            }
+            const bool newOne = what == QLatin1String("over");
+            QCOMPARE(tree(folder), treeOf(newOne ? nextExport() : earlierExport()));
+            QCOMPARE(contentOf(list), newOne ? QByteArray("new list") : QByteArray("old list"));
+        }
+        ExportFolder::recoverRecorded();
+        QCOMPARE(leftoversIn(disk), QStringList());
+        QVERIFY(!QFileInfo::exists(record));
+    }
+
+    // An earlier file is kept beside only where it holds something else than the file at its name
+    // and every copy kept before: exports killed again and again over lists that prove nothing
+    // keep one copy of each earlier version, not one each time.
+    void keptCopiesDoNotPileUp()
+    {
+        const EarlierExport earlier;
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
+            qDebug() << "round" << round << privateFoldersIn(earlier.folder) << tree(earlier.folder);
+            earlierForm(earlier.folder);
+            ExportFolder::recoverRecorded();
+            qDebug() << "after" << privateFoldersIn(earlier.folder) << contentOf(earlier.record);
+        }
+        QMap<QString, QByteArray> expected = nextExport();
+        expected.insert(QStringLiteral("All (earlier).MP3"), "old merge");
+        expected.insert(QStringLiteral("audio/0001a (earlier).mp3"), "old clip");
+        QCOMPARE(tree(earlier.folder), treeOf(expected));
+        QVERIFY(!QFileInfo::exists(earlier.record));
+    }
+
+    // The names a list gives never lead through a link: a name whose folder is now a link to
+    // another folder leaves that folder's files as they are. An export into a folder with a link
+    // in it lists the files it puts where the link leads in a private folder there, so that a kill
+    // is settled there, by bare names.
+    void listsLeadThroughNoLink()
+    {
+        const EarlierExport earlier;
+        const QString elsewhere = QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/elsewhere");
+        put(elsewhere + QStringLiteral("/far.txt"), "the user's far file");
+        QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
+        PlacedList::Id far;
+        QVERIFY(PlacedList::fileId(elsewhere + QStringLiteral("/far.txt"), far));
+        editList(earlier.folder, [&](const QList<QByteArray> &fields) {
+            QByteArray line = fields.join(' ');
+            if (fields.first() == "quendal-placed")
+                line += "\nfile " + QByteArray::number(far.device) + ' ' + QByteArray::number(far.inode) + ' ' +
+                        QByteArray::number(far.size) + ' ' + QByteArray::number(far.seconds) + ' ' +
+                        QByteArray::number(far.nanoseconds) + ' ' + far.digest.toHex() + " sub/far.txt";
+            return line;
+        });
+        QVERIFY(QFile::link(elsewhere, earlier.folder + QStringLiteral("/sub")));
+        ExportFolder::recoverRecorded();
+        QCOMPARE(contentOf(elsewhere + QStringLiteral("/far.txt")), QByteArray("the user's far file"));
+        QVERIFY(QFile::remove(earlier.folder + QStringLiteral("/sub")));
+        QCOMPARE(tree(earlier.folder), treeOf(earlierExport()));
+
+        // The pictures of the folder are a link to the user's pictures on the same disk.
+        const QString pictures = QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/pictures");
+        put(pictures + QStringLiteral("/0001.jpg"), "old picture");
+        put(pictures + QStringLiteral("/holiday.jpg"), "the user's picture");
+        QVERIFY(QFile::link(pictures, earlier.folder + QStringLiteral("/image")));
+        const QStringList picturesBefore = tree(pictures);
+        QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
+        QCOMPARE(contentOf(pictures + QStringLiteral("/0001.jpg")), QByteArray("new picture"));
+        for (const QString &privateFolder : privateFoldersIn(earlier.folder)) {
+            const QByteArray listed = contentOf(privateFolder + QLatin1Char('/') + QLatin1String(ExportFolder::PlacedName));
+            QVERIFY2(!listed.contains(" image/"), listed.constData());
+        }
+        QCOMPARE(privateFoldersIn(pictures).size(), 1);
+        ExportFolder::recoverRecorded();
+        QCOMPARE(tree(pictures), picturesBefore);
+        QCOMPARE(QFileInfo(earlier.folder + QStringLiteral("/image")).symLinkTarget(), pictures);
+        QCOMPARE(leftoversIn(earlier.dir.path()), QStringList());
+        QVERIFY(!QFileInfo::exists(earlier.record));
+    }
+
+    // A start reads each file a list names once at most, however often the list names it.
+    void eachFileReadOnce()
+    {
+        const EarlierExport earlier;
+        QMap<QString, QByteArray> next = nextExport();
+        next[QStringLiteral("All.MP3")] = QByteArray(1 << 20, 'n');
+        QVERIFY(killExport(earlier.folder, earlier.list, next, KilledAt::Moved));
+        editList(earlier.folder, [](const QList<QByteArray> &fields) {
+            QByteArray line = fields.join(' ');
+            if (fields.first() == "file" && fields.last() == "All.MP3")
+                line = QList<QByteArray>(300, line).join('\n');
+            return line;
+        });
+        qint64 listed = 0;
+        for (auto it = next.cbegin(); it != next.cend(); ++it)
+            listed += it.value().size();
+        QCOMPARE(ExportFolder::recordedBytes(), listed + qint64(strlen("new list")));
+        const qint64 before = PlacedList::bytesRead();
+        ExportFolder::recoverRecorded();
+        QVERIFY2(PlacedList::bytesRead() - before <= listed + 64,
+                 qPrintable(QString::number(PlacedList::bytesRead() - before)));
+        QCOMPARE(tree(earlier.folder), treeOf(earlierExport()));
     }
 };
 

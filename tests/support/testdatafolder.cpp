@@ -3,6 +3,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/settingsstore.h"
+#include "platform/wholefile.h"
 
 TestDataFolder::TestDataFolder()
 {
@@ -15,11 +16,13 @@ TestDataFolder::TestDataFolder()
         return;
     }
     appState().DataFolder = path();
+    WholeFile::setOwnFolder(path());
     m_open = Database::OpenDB() == 0;
 }
 
 TestDataFolder::~TestDataFolder()
 {
+    WholeFile::setOwnFolder(QString());
     Database::CloseDB(true);
     appState().reset();
 }
