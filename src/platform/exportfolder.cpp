@@ -217,16 +217,16 @@ bool keepBeside(const QString &aside, const QString &target)
 }
 
 // Puts the earlier file at aside back over target, which was the export's own file a moment
-// ago: the two are swapped in one step and what came out is checked once more, so that a file
-// someone put at target meanwhile goes back to its name. Where the system has no swap, the file
-// at target is taken out to taken (in the private folder) first, and checked there. False when
-// the earlier file could not go back.
-bool putBackOver(const QString &aside, const QString &target, const PlacedList::Id &id, const QString &taken)
+// ago (seen: that file as it was judged): the two are swapped in one step and what came out is
+// checked to be that very entry, so that a file someone put at target meanwhile goes back to its
+// name. Where the system has no swap, the file at target is taken out to taken (in the private
+// folder) first, and checked there. False when the earlier file could not go back.
+bool putBackOver(const QString &aside, const QString &target, const struct stat &seen, const QString &taken)
 {
     const QByteArray from = QFile::encodeName(aside);
     const QByteArray to = QFile::encodeName(target);
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        if (PlacedList::ownerOfFile(aside, id) == Owner::Export)
+        if (PlacedList::sameEntry(aside, seen))
             return true; // the export's file goes with the private folder
         return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
     }
@@ -239,7 +239,7 @@ bool putBackOver(const QString &aside, const QString &target, const PlacedList::
     // earlier file back there.
     if (!renameEntry(target, taken))
         return false;
-    if (PlacedList::ownerOfFile(taken, id) != Owner::Export) {
+    if (!PlacedList::sameEntry(taken, seen)) {
         // Someone's file came in meanwhile: back to its name, or, where that is taken again, kept.
         return RenameNoReplace(taken, target) || keepBeside(taken, target);
     }
@@ -300,7 +300,8 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
                 back = false;
             continue;
         }
-        const Owner owner = PlacedList::ownerOfFile(target, file->id);
+        struct stat seen = {};
+        const Owner owner = PlacedList::ownerOfFile(target, file->id, &seen);
         if (owner == Owner::Nothing) {
             if (waiting && !putBackAt(aside, target))
                 back = false;
@@ -308,7 +309,7 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
             if (waiting && !keepBeside(aside, target))
                 back = false;
         } else if (owner == Owner::Export) {
-            if (waiting ? !putBackOver(aside, target, file->id, taken)
+            if (waiting ? !putBackOver(aside, target, seen, taken)
                         : ::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
                 back = false;
         }

@@ -203,11 +203,13 @@ bool PlacedList::fileIdOf(int fd, Id &id)
     return true;
 }
 
-PlacedList::Owner PlacedList::ownerOfFile(const QString &path, const Id &id)
+PlacedList::Owner PlacedList::ownerOfFile(const QString &path, const Id &id, struct stat *seen)
 {
     struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return errno == ENOENT ? Owner::Nothing : Owner::Unknown;
+    if (seen)
+        *seen = info;
     const Id now = idOf(info);
     if (!S_ISREG(info.st_mode) || now.size != id.size || now.seconds != id.seconds ||
         now.nanoseconds != id.nanoseconds)
@@ -223,6 +225,14 @@ PlacedList::Owner PlacedList::ownerOfFile(const QString &path, const Id &id)
     if (read.size != id.size || read.seconds != id.seconds || read.nanoseconds != id.nanoseconds)
         return Owner::User; // written to a moment ago
     return read.digest == id.digest ? Owner::Export : Owner::User;
+}
+
+bool PlacedList::sameEntry(const QString &path, const struct stat &seen)
+{
+    struct stat now = {};
+    return ::lstat(QFile::encodeName(path).constData(), &now) == 0 && S_ISREG(now.st_mode) &&
+           now.st_dev == seen.st_dev && now.st_ino == seen.st_ino && now.st_size == seen.st_size &&
+           now.st_mtim.tv_sec == seen.st_mtim.tv_sec && now.st_mtim.tv_nsec == seen.st_mtim.tv_nsec;
 }
 
 bool PlacedList::folderId(const QString &path, Id &id)

@@ -77,7 +77,12 @@ public:
     static bool fileIdOf(int fd, Id &id);
     // How many bytes the digests of this process have read so far, from any thread.
     static qint64 bytesRead();
-    static Owner ownerOfFile(const QString &path, const Id &id);
+    // Whose is the file at path; seen, where given, takes what stood there when it was judged, so
+    // that the caller can tell that very entry again without reading it once more (sameEntry()).
+    static Owner ownerOfFile(const QString &path, const Id &id, struct stat *seen = nullptr);
+    // Whether what stands at path now is the entry seen, unchanged: the same inode of the same
+    // mount, with its size and time. Only within one mount: a remount numbers files anew.
+    static bool sameEntry(const QString &path, const struct stat &seen);
     // The identity of the folder at path (no link followed); false when no folder stands there.
     static bool folderId(const QString &path, Id &id);
     static Owner ownerOfFolder(const QString &path, const Id &id);

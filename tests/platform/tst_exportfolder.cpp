@@ -159,6 +159,15 @@ bool killExport(const QString &folder, const QString &list, const QMap<QString, 
     int go[2];
     if (::pipe(said) != 0 || ::pipe(go) != 0)
         return false;
+    // A file is moved in once another entry than before stands at its name: an export may bring
+    // the very bytes that stand there already.
+    QMap<QString, ino_t> before;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        struct stat info = {};
+        before[it.key()] = ::lstat(QFile::encodeName(folder + QLatin1Char('/') + it.key()).constData(), &info) == 0
+                               ? info.st_ino
+                               : 0;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(said[0]);
@@ -185,7 +194,10 @@ bool killExport(const QString &folder, const QString &list, const QMap<QString, 
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         reached = held >= 0 && ::flock(held, LOCK_EX) == 0 && ::write(go[1], "g", 1) == 1;
         const auto moved = [&](auto it) {
-            return contentOf(folder + QLatin1Char('/') + it.key()) == it.value();
+            const QString path = folder + QLatin1Char('/') + it.key();
+            struct stat info = {};
+            return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_ino != before[it.key()] &&
+                   contentOf(path) == it.value();
         };
         // The files move in the order of their names: the last one in place, all are.
         QElapsedTimer waited;
@@ -1367,10 +1379,8 @@ private slots:
         const EarlierExport earlier;
         for (int round = 0; round < 3; ++round) {
             QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
-            qDebug() << "round" << round << privateFoldersIn(earlier.folder) << tree(earlier.folder);
             earlierForm(earlier.folder);
             ExportFolder::recoverRecorded();
-            qDebug() << "after" << privateFoldersIn(earlier.folder) << contentOf(earlier.record);
         }
         QMap<QString, QByteArray> expected = nextExport();
         expected.insert(QStringLiteral("All (earlier).MP3"), "old merge");
