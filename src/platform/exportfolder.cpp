@@ -237,7 +237,7 @@ bool putBackOver(const QString &aside, const QString &target, const struct stat 
     // A file system without the swap: what stands at target goes aside first, then the earlier
     // file takes the free name. A kill between leaves the name free, and the next start puts the
     // earlier file back there.
-    if (!renameEntry(target, taken))
+    if (!QDir().mkpath(QFileInfo(taken).path()) || !renameEntry(target, taken))
         return false;
     if (!PlacedList::sameEntry(taken, seen)) {
         // Someone's file came in meanwhile: back to its name, or, where that is taken again, kept.
@@ -278,7 +278,7 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
         return true;
     bool back = true;
     const QString asides = folder + QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/');
-    const QString taken = folder + QLatin1String(ExportFolder::TakenName);
+    const QString takenFolder = QLatin1String(ExportFolder::TakenName) + QLatin1Char('/');
     QSet<QString> done;
     for (auto file = list.files.crbegin(); file != list.files.crend(); ++file) {
         if (done.contains(file->name))
@@ -289,10 +289,20 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
         const bool waiting = noLinkOnTheWay(folder, QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/') +
                                                         file->name) &&
                              !nothingAt(aside);
+        const QString taken = folder + takenFolder + file->name;
+        const bool takenOut = noLinkOnTheWay(folder, takenFolder + file->name) && !nothingAt(taken);
         if (!noLinkOnTheWay(parent, file->name)) {
-            if (waiting)
+            if (waiting || takenOut)
                 back = false;
             continue;
+        }
+        if (takenOut) {
+            // Taken out of the way by a start killed before the earlier file took the name: the
+            // export's own goes, anyone else's goes back, or beside the file at its name.
+            if (PlacedList::ownerOfFile(taken, file->id) == Owner::Export
+                    ? ::unlink(QFile::encodeName(taken).constData()) != 0 && errno != ENOENT
+                    : !RenameNoReplace(taken, target) && (errno != EEXIST || !keepBeside(taken, target)))
+                back = false;
         }
         if (stood == Stood::Unknown) {
             // Nothing goes, so only whether the name is free matters.

@@ -58,8 +58,9 @@ public:
     static constexpr const char *MadeFolder = ".made";
     static constexpr const char *PlacedName = ".placed";
     static constexpr const char *InstalledName = ".installed";
-    // Where a start puts the export's file while the earlier one takes its name, on a file system
-    // that cannot swap two names in one step.
+    // The folder (in a private folder) where a start puts what stands at a name, under that name,
+    // while the earlier file takes the name, on a file system that cannot swap two names in one
+    // step; a start killed between finds it there.
     static constexpr const char *TakenName = ".taken";
     // The record of installs under way holds at most so many private folders, one a line, and
     // is read only to this size; an older entry gives way to a newer one.

@@ -28,6 +28,14 @@
 
 using Row = LanguageFile::Row;
 
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+} // namespace
+
 // Stands for the ribbon: tabs, categories and buttons addressed by position.
 class FakeRibbon : public QWidget
 {
@@ -407,6 +415,13 @@ private slots:
         QTest::newRow("earlier version's file, as shipped") << "shipped" << false << true << ""
                                                             << "shipped"
                                                             << "";
+        // The user made the name a link to a file of the user's own elsewhere: that file is never
+        // written, and the link itself is what is kept.
+        QTest::newRow("link to the user's file") << "link" << true << false << ""
+                                                 << "edit"
+                                                 << "";
+        QTest::newRow("link to the user's file, shipped anew") << "link" << true << true << ""
+                                                               << "shipped" << first;
     }
 
     void installLanguageFilesKeepsTheUsersEdits()
@@ -437,6 +452,14 @@ private slots:
             QVERIFY(write(target, shipped));
         else if (found == QLatin1String("missing"))
             QVERIFY(QFile::remove(target));
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath(QStringLiteral("notes.dat"));
+        if (found == QLatin1String("link")) {
+            QVERIFY(write(outside, edit));
+            QVERIFY(QFile::remove(target));
+            QVERIFY(QFile::link(outside, target));
+        }
+        const QByteArray outsideBefore = found == QLatin1String("link") ? readAll(outside) : QByteArray();
         if (!recorded)
             Database::exec(
                 QStringLiteral("DELETE FROM datavalues WHERE dataname LIKE 'installedlanguage:%'"));
@@ -450,6 +473,12 @@ private slots:
         QCOMPARE(keptEdits, kept.isEmpty() ? QStringList() : QStringList{kept});
         if (!kept.isEmpty())
             QCOMPARE(text(to + kept), edit);
+        if (found == QLatin1String("link")) {
+            QCOMPARE(readAll(outside), outsideBefore);
+            QCOMPARE(QFileInfo(to + QStringLiteral("fa.dat")).isSymLink(), kept.isEmpty());
+            if (!kept.isEmpty())
+                QCOMPARE(QFileInfo(to + kept).symLinkTarget(), outside);
+        }
         if (keptBefore == QLatin1String("other"))
             QCOMPARE(text(earlier), QStringLiteral("قدیمی"));
         // Only the language files and the kept edits are there.

@@ -1240,6 +1240,11 @@ private slots:
         QTest::newRow("a killed export, settled at start") << "killed";
         QTest::newRow("a killed export, settled by the next export") << "killed next";
         QTest::newRow("a killed export of an earlier list, at start") << "earlier";
+        // A start killed after it took the file at a name out of the way, before the earlier
+        // file took the name: the file taken out is the export's, or one the user put there
+        // a moment before.
+        QTest::newRow("a start killed while the export's file was out of the way") << "taken";
+        QTest::newRow("a start killed while the user's file was out of the way") << "taken user's";
     }
 
     void renameFlagsRefused()
@@ -1265,6 +1270,15 @@ private slots:
         QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
         if (what == QLatin1String("earlier"))
             earlierForm(earlier.folder);
+        const QString merge = earlier.folder + QStringLiteral("/All.MP3");
+        if (what.startsWith(QLatin1String("taken"))) {
+            const QString taken = privateFoldersIn(earlier.folder).value(0) + QLatin1Char('/') +
+                                  QLatin1String(ExportFolder::TakenName) + QStringLiteral("/All.MP3");
+            QVERIFY(QDir().mkpath(QFileInfo(taken).path()));
+            if (what == QLatin1String("taken user's"))
+                put(merge, "the user's late merge");
+            QVERIFY(QFile::rename(merge, taken));
+        }
         QVERIFY(withoutRenameFlags([&] {
             if (what == QLatin1String("killed next"))
                 return !exportInto(earlier.folder, earlier.list, false);
@@ -1277,6 +1291,8 @@ private slots:
             expected.insert(QStringLiteral("All (earlier).MP3"), "old merge");
             expected.insert(QStringLiteral("audio/0001a (earlier).mp3"), "old clip");
         }
+        if (what == QLatin1String("taken user's"))
+            expected.insert(QStringLiteral("All.MP3"), "the user's late merge");
         QCOMPARE(tree(earlier.folder), treeOf(expected));
         QCOMPARE(contentOf(earlier.list), QByteArray("old list"));
         ExportFolder::recoverRecorded();

@@ -32,11 +32,14 @@ private slots:
         QTest::addColumn<bool>("shared");      // sticky, and anyone may write to it
         QTest::addColumn<bool>("foldersOwn");  // the folder belongs to the link's owner
         QTest::addColumn<bool>("someoneElse"); // the link is another user's
+        QTest::addColumn<bool>("programs");    // the folder is the program's own (its data folder)
         QTest::addColumn<bool>("followed");
-        QTest::newRow("own link in a shared folder") << true << false << false << true;
-        QTest::newRow("another's link in a shared folder") << true << false << true << false;
-        QTest::newRow("another's link in a plain folder") << false << false << true << true;
-        QTest::newRow("the folder owner's link in a shared folder") << true << true << true << true;
+        QTest::newRow("own link in a shared folder") << true << false << false << false << true;
+        QTest::newRow("another's link in a shared folder") << true << false << true << false << false;
+        QTest::newRow("another's link in a plain folder") << false << false << true << false << true;
+        QTest::newRow("the folder owner's link in a shared folder") << true << true << true << false << true;
+        // What the program lays in its own folder replaces the link, never what it leads to.
+        QTest::newRow("own link in the program's folder") << false << false << false << true << false;
     }
 
     void linkRule()
@@ -44,6 +47,7 @@ private slots:
         QFETCH(bool, shared);
         QFETCH(bool, foldersOwn);
         QFETCH(bool, someoneElse);
+        QFETCH(bool, programs);
         QFETCH(bool, followed);
         if (someoneElse && ::geteuid() != 0)
             QSKIP("only the system's administrator can give a link to another user");
@@ -63,11 +67,15 @@ private slots:
         if (someoneElse)
             QCOMPARE(::lchown(QFile::encodeName(link).constData(), Someone, uid_t(-1)), 0);
 
+        WholeFile::setOwnFolder(programs ? folder : QString());
+        const auto notOwn = qScopeGuard([] { WholeFile::setOwnFolder(QString()); });
         const WriteWatch watch;
-        QCOMPARE(WholeFile::writeFile(link, "new"), followed);
+        QCOMPARE(WholeFile::writeFile(link, "new"), followed || programs);
         QCOMPARE(contentOf(target), followed ? QByteArray("new") : QByteArray("private"));
-        QVERIFY(QFileInfo(link).isSymLink());
-        if (!followed) {
+        QCOMPARE(QFileInfo(link).isSymLink(), !programs);
+        if (programs) {
+            QCOMPARE(contentOf(link), QByteArray("new"));
+        } else if (!followed) {
             QCOMPARE(watch.path(), link);
             QCOMPARE(watch.error(), EACCES);
             QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
