@@ -1,8 +1,13 @@
-// Exports killed at random moments on a disk that is attached again under another device number
-// before the next start, as after a power cut and a reboot, or a USB disk plugged back. Needs root
-// (it makes an ext4 image and mounts it through loop devices); prints nothing else without.
+// Exports killed at random moments on a disk that is attached again before the next start, as
+// after a power cut and a reboot, or a USB disk plugged back. Needs root (it makes a disk image and
+// mounts it through loop devices); prints nothing else without.
 //
-//   bench_exportkills [rounds] [seed]   (default: 100 rounds)
+//   bench_exportkills [rounds] [seed] [ext4|exfat|ntfs] [same]   (default: 100 rounds on ext4)
+//
+// exfat and ntfs mount the image the way many desktops mount a stick, through FUSE (exfat-fuse,
+// ntfs-3g): such file systems number their files anew at each mount and refuse rename flags.
+// "same" attaches the image again through the same loop device, as a stick plugged back into the
+// same port gets the same device number; without it, through another one.
 //
 // The disk is mounted in a mount namespace of the program's own, so that no other process keeps
 // it mounted. Each round: a folder of 20 files of an earlier export, the user's notes.txt and the earlier
@@ -94,13 +99,42 @@ QString nameOf(int i)
     return QStringLiteral("audio/%1a.mp3").arg(i, 4, 10, QLatin1Char('0'));
 }
 
-// The disk: an ext4 image attached through a loop device and mounted at a folder.
+// The disk: an image attached through a loop device and mounted at a folder.
 struct Disk
 {
     QString image;
     QString holder;
     QString mountAt;
-    QString device; // empty while not attached
+    QString device;            // empty while not attached
+    QString system = "ext4";   // ext4, exfat or ntfs
+    bool sameDevice = false;   // attached again through the device it had
+
+    bool make() const
+    {
+        QString format = QStringLiteral("mkfs.ext4 -q -F '%1'");
+        if (system == QLatin1String("exfat"))
+            format = QStringLiteral("mkfs.exfat '%1' >/dev/null");
+        else if (system == QLatin1String("ntfs"))
+            format = QStringLiteral("mkfs.ntfs -F -Q -q '%1' >/dev/null 2>&1");
+        return run(QStringLiteral("truncate -s 64M '%1' && ").arg(image) + format.arg(image) +
+                   QStringLiteral(" && truncate -s 1M '%1' && echo ok").arg(holder)) == "ok";
+    }
+    bool mount()
+    {
+        QString how = QStringLiteral("mount '%1' '%2'");
+        if (system == QLatin1String("exfat"))
+            how = QStringLiteral("mount.exfat-fuse -o nonempty '%1' '%2' >/dev/null 2>&1");
+        else if (system == QLatin1String("ntfs"))
+            how = QStringLiteral("ntfs-3g '%1' '%2'");
+        return run(how.arg(device, mountAt) + QStringLiteral(" && echo ok")) == "ok";
+    }
+    // A FUSE disk's program writes what it holds and lets the device go a moment after the unmount.
+    void waitForLetGo() const
+    {
+        for (int tries = 0; tries < 200 && !run(QStringLiteral("fuser '%1' 2>/dev/null").arg(device)).isEmpty();
+             ++tries)
+            ::usleep(50000);
+    }
 
     bool attach()
     {
@@ -108,6 +142,8 @@ struct Disk
         // once: the last device goes first, and a small image of no use holds the free devices
         // that would give the same number until this one is attached.
         const QString before = device;
+        if (sameDevice && !before.isEmpty())
+            return run(QStringLiteral("losetup '%1' '%2' && echo ok").arg(before, image)) == "ok" && mount();
         if (!before.isEmpty())
             run(QStringLiteral("losetup -d '%1'").arg(before));
         QStringList held;
@@ -116,16 +152,27 @@ struct Disk
         device = run(QStringLiteral("losetup -f --show '%1'").arg(image));
         for (const QString &h : std::as_const(held))
             run(QStringLiteral("losetup -d '%1'").arg(h));
-        if (device.isEmpty())
-            return false;
-        return run(QStringLiteral("mount '%1' '%2' && echo ok").arg(device, mountAt)) == "ok";
+        return !device.isEmpty() && mount();
     }
     // Whether the file system is sound (checked while it is not mounted).
-    bool sound() const
+    QString checkCommand() const
     {
-        return run(QStringLiteral("e2fsck -fn '%1' >/dev/null 2>&1 && echo ok").arg(image)) == "ok";
+        if (system == QLatin1String("exfat"))
+            return QStringLiteral("fsck.exfat -n '%1'").arg(image);
+        if (system == QLatin1String("ntfs"))
+            return QStringLiteral("ntfsfix -n '%1'").arg(image);
+        return QStringLiteral("e2fsck -fn '%1'").arg(image);
     }
-    bool detach() { return run(QStringLiteral("umount '%1' && echo ok").arg(mountAt)) == "ok"; }
+    bool sound() const { return run(checkCommand() + QStringLiteral(" >/dev/null 2>&1 && echo ok")) == "ok"; }
+    bool detach()
+    {
+        if (run(QStringLiteral("umount '%1' && echo ok").arg(mountAt)) != "ok")
+            return false;
+        waitForLetGo();
+        if (sameDevice)
+            run(QStringLiteral("losetup -d '%1'").arg(device)); // the device number stays this one's
+        return true;
+    }
     void release()
     {
         run(QStringLiteral("umount '%1' 2>/dev/null").arg(mountAt));
@@ -165,7 +212,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
-    QRandomGenerator random(argc > 2 ? quint32(std::atoi(argv[2])) : quint32(::getpid()));
+    QRandomGenerator random(argc > 2 && std::atoi(argv[2]) ? quint32(std::atoi(argv[2])) : quint32(::getpid()));
+    const QString system = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("ext4");
+    const bool sameDevice = argc > 4 && QByteArray(argv[4]) == "same";
+    if (system != QLatin1String("ext4") && system != QLatin1String("exfat") && system != QLatin1String("ntfs")) {
+        std::printf("no such disk kind: %s (ext4, exfat, ntfs)\n", qPrintable(system));
+        return 2;
+    }
     if (::geteuid() != 0) {
         std::printf("needs root (loop devices)\n");
         return 0;
@@ -180,11 +233,11 @@ int main(int argc, char **argv)
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/exportkills-XXXXXX"));
     static Disk disk{work.filePath(QStringLiteral("disk.img")), work.filePath(QStringLiteral("holder.img")),
                      work.filePath(QStringLiteral("disk")), QString()};
+    disk.system = system;
+    disk.sameDevice = sameDevice;
     QDir().mkpath(disk.mountAt);
     std::atexit([] { disk.release(); });
-    if (run(QStringLiteral("truncate -s 64M '%1' && mkfs.ext4 -q -F '%1' && truncate -s 1M '%2' && echo ok")
-                .arg(disk.image, disk.holder)) != "ok" ||
-        !disk.attach()) {
+    if (!disk.make() || !disk.attach()) {
         std::printf("cannot make or attach the disk image\n");
         disk.release();
         return 1;
@@ -204,6 +257,8 @@ int main(int argc, char **argv)
     }
     int failed = 0;
     int keptBoth = 0;
+    int endedNew = 0;
+    int killedMidway = 0;
     int byKind[4] = {};
     int failedByKind[4] = {};
     for (int round = 0; round < rounds; ++round) {
@@ -218,7 +273,9 @@ int main(int argc, char **argv)
         ::sync();
 
         const bool atInstall = random.bounded(3) != 0;
-        const int delay = int(random.bounded(atInstall ? 4000 : 40000));
+        // A FUSE disk takes some ten times as long for each step.
+        const int slower = system == QLatin1String("ext4") ? 1 : 10;
+        const int delay = int(random.bounded(atInstall ? 4000 * slower : 40000 * slower));
         const pid_t child = ::fork();
         if (child == 0) {
             ExportFolder out(folder);
@@ -262,13 +319,14 @@ int main(int argc, char **argv)
         if (ok && !disk.sound()) {
             std::printf(
                 "round %d: the file system on the image is damaged; stopping\n%s\n", round,
-                qPrintable(run(QStringLiteral("e2fsck -fn '%1' 2>&1 | head -20; true").arg(disk.image))));
+                qPrintable(run(disk.checkCommand() + QStringLiteral(" 2>&1 | head -20; true"))));
             disk.release();
             return 1;
         }
         ok = ok && disk.attach();
-        if (!ok || disk.number() == was) {
-            std::printf("round %d: the disk could not be attached again under another number\n", round);
+        if (!ok || (!sameDevice && system == QLatin1String("ext4") && disk.number() == was)) {
+            std::printf("round %d: the disk could not be attached again%s\n", round,
+                        sameDevice ? "" : " under another number");
             disk.release();
             return 1;
         }
@@ -296,6 +354,8 @@ int main(int argc, char **argv)
 
         // The outcome.
         const QByteArray listed = contentOf(list);
+        endedNew += listed == "new list";
+        killedMidway += left;
         QMap<QString, QByteArray> found = filesIn(folder);
         QMap<QString, QByteArray> expected = listed == "new list" ? next : earlier;
         expected.insert(QStringLiteral("audio"), "/");
@@ -349,7 +409,9 @@ int main(int argc, char **argv)
         }
     }
     disk.release();
-    std::printf("%d rounds, %d failed; earlier files kept beside in %d\n", rounds, failed, keptBoth);
+    std::printf("%d rounds on %s%s, %d failed; earlier files kept beside in %d\n", rounds, qPrintable(system),
+                sameDevice ? " (attached again on the same device)" : "", failed, keptBoth);
+    std::printf("  %d killed with a private folder left, %d ended with the new export\n", killedMidway, endedNew);
     for (const Kind kind : {Kind::Plain, Kind::Edited, Kind::Absent, Kind::Export})
         std::printf("  %s: %d rounds, %d failed\n", kindName(kind), byKind[int(kind)],
                     failedByKind[int(kind)]);
