@@ -2,12 +2,13 @@
 // after a power cut and a reboot, or a USB disk plugged back. Needs root (it makes a disk image and
 // mounts it through loop devices); prints nothing else without.
 //
-//   bench_exportkills [rounds] [seed] [ext4|exfat|ntfs] [same]   (default: 100 rounds on ext4)
+//   bench_exportkills [rounds] [seed] [ext4|exfat|ntfs|tmpfs] [same]   (default: 100 rounds on ext4)
 //
 // exfat and ntfs mount the image the way many desktops mount a stick, through FUSE (exfat-fuse,
 // ntfs-3g): such file systems number their files anew at each mount and refuse rename flags.
 // "same" attaches the image again through the same loop device, as a stick plugged back into the
-// same port gets the same device number; without it, through another one.
+// same port gets the same device number; without it, through another one. tmpfs stays mounted
+// (it would lose what it holds): its rounds are killed and settled without a disk attached again.
 //
 // The disk is mounted in a mount namespace of the program's own, so that no other process keeps
 // it mounted. Each round: a folder of 20 files of an earlier export, the user's notes.txt and the earlier
@@ -105,12 +106,15 @@ struct Disk
     QString image;
     QString holder;
     QString mountAt;
-    QString device;            // empty while not attached
-    QString system = "ext4";   // ext4, exfat or ntfs
-    bool sameDevice = false;   // attached again through the device it had
+    QString device;          // empty while not attached
+    QString system = "ext4"; // ext4, exfat, ntfs or tmpfs
+    bool sameDevice = false; // attached again through the device it had
 
+    bool memory() const { return system == QLatin1String("tmpfs"); }
     bool make() const
     {
+        if (memory())
+            return run(QStringLiteral("truncate -s 1M '%1' && echo ok").arg(holder)) == "ok";
         QString format = QStringLiteral("mkfs.ext4 -q -F '%1'");
         if (system == QLatin1String("exfat"))
             format = QStringLiteral("mkfs.exfat '%1' >/dev/null");
@@ -121,6 +125,9 @@ struct Disk
     }
     bool mount()
     {
+        if (memory())
+            return run(QStringLiteral("mount -t tmpfs -o size=64M tmpfs '%1' && echo ok").arg(mountAt)) ==
+                   "ok";
         QString how = QStringLiteral("mount '%1' '%2'");
         if (system == QLatin1String("exfat"))
             how = QStringLiteral("mount.exfat-fuse -o nonempty '%1' '%2' >/dev/null 2>&1");
@@ -131,8 +138,8 @@ struct Disk
     // A FUSE disk's program writes what it holds and lets the device go a moment after the unmount.
     void waitForLetGo() const
     {
-        for (int tries = 0; tries < 200 && !run(QStringLiteral("fuser '%1' 2>/dev/null").arg(device)).isEmpty();
-             ++tries)
+        for (int tries = 0;
+             tries < 200 && !run(QStringLiteral("fuser '%1' 2>/dev/null").arg(device)).isEmpty(); ++tries)
             ::usleep(50000);
     }
 
@@ -141,6 +148,8 @@ struct Disk
         // Through another loop device than the last one. The image is never attached twice at
         // once: the last device goes first, and a small image of no use holds the free devices
         // that would give the same number until this one is attached.
+        if (memory())
+            return device.isEmpty() ? (device = QStringLiteral("tmpfs"), mount()) : true;
         const QString before = device;
         if (sameDevice && !before.isEmpty())
             return run(QStringLiteral("losetup '%1' '%2' && echo ok").arg(before, image)) == "ok" && mount();
@@ -163,9 +172,14 @@ struct Disk
             return QStringLiteral("ntfsfix -n '%1'").arg(image);
         return QStringLiteral("e2fsck -fn '%1'").arg(image);
     }
-    bool sound() const { return run(checkCommand() + QStringLiteral(" >/dev/null 2>&1 && echo ok")) == "ok"; }
+    bool sound() const
+    {
+        return memory() || run(checkCommand() + QStringLiteral(" >/dev/null 2>&1 && echo ok")) == "ok";
+    }
     bool detach()
     {
+        if (memory())
+            return true;
         if (run(QStringLiteral("umount '%1' && echo ok").arg(mountAt)) != "ok")
             return false;
         waitForLetGo();
@@ -176,7 +190,7 @@ struct Disk
     void release()
     {
         run(QStringLiteral("umount '%1' 2>/dev/null").arg(mountAt));
-        if (!device.isEmpty())
+        if (!device.isEmpty() && !memory())
             run(QStringLiteral("losetup -d '%1'").arg(device));
         device.clear();
     }
@@ -212,11 +226,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
-    QRandomGenerator random(argc > 2 && std::atoi(argv[2]) ? quint32(std::atoi(argv[2])) : quint32(::getpid()));
+    QRandomGenerator random(argc > 2 && std::atoi(argv[2]) ? quint32(std::atoi(argv[2]))
+                                                           : quint32(::getpid()));
     const QString system = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("ext4");
     const bool sameDevice = argc > 4 && QByteArray(argv[4]) == "same";
-    if (system != QLatin1String("ext4") && system != QLatin1String("exfat") && system != QLatin1String("ntfs")) {
-        std::printf("no such disk kind: %s (ext4, exfat, ntfs)\n", qPrintable(system));
+    if (system != QLatin1String("ext4") && system != QLatin1String("exfat") &&
+        system != QLatin1String("ntfs") && system != QLatin1String("tmpfs")) {
+        std::printf("no such disk kind: %s (ext4, exfat, ntfs, tmpfs)\n", qPrintable(system));
         return 2;
     }
     if (::geteuid() != 0) {
@@ -262,7 +278,9 @@ int main(int argc, char **argv)
     int byKind[4] = {};
     int failedByKind[4] = {};
     for (int round = 0; round < rounds; ++round) {
-        const Kind kind = Kind(random.bounded(4));
+        Kind kind = Kind(random.bounded(4));
+        if (kind == Kind::Absent && disk.memory())
+            kind = Kind::Plain; // a disk in memory is never away
         ++byKind[int(kind)];
         run(QStringLiteral("rm -rf '%1' '%2'").arg(folder, list));
         QFile::remove(record);
@@ -274,7 +292,7 @@ int main(int argc, char **argv)
 
         const bool atInstall = random.bounded(3) != 0;
         // A FUSE disk takes some ten times as long for each step.
-        const int slower = system == QLatin1String("ext4") ? 1 : 10;
+        const int slower = system == QLatin1String("exfat") || system == QLatin1String("ntfs") ? 10 : 1;
         const int delay = int(random.bounded(atInstall ? 4000 * slower : 40000 * slower));
         const pid_t child = ::fork();
         if (child == 0) {
@@ -317,9 +335,8 @@ int main(int argc, char **argv)
                 why = QStringLiteral("the record dropped the line of an absent folder; ");
         }
         if (ok && !disk.sound()) {
-            std::printf(
-                "round %d: the file system on the image is damaged; stopping\n%s\n", round,
-                qPrintable(run(disk.checkCommand() + QStringLiteral(" 2>&1 | head -20; true"))));
+            std::printf("round %d: the file system on the image is damaged; stopping\n%s\n", round,
+                        qPrintable(run(disk.checkCommand() + QStringLiteral(" 2>&1 | head -20; true"))));
             disk.release();
             return 1;
         }
@@ -411,7 +428,8 @@ int main(int argc, char **argv)
     disk.release();
     std::printf("%d rounds on %s%s, %d failed; earlier files kept beside in %d\n", rounds, qPrintable(system),
                 sameDevice ? " (attached again on the same device)" : "", failed, keptBoth);
-    std::printf("  %d killed with a private folder left, %d ended with the new export\n", killedMidway, endedNew);
+    std::printf("  %d killed with a private folder left, %d ended with the new export\n", killedMidway,
+                endedNew);
     for (const Kind kind : {Kind::Plain, Kind::Edited, Kind::Absent, Kind::Export})
         std::printf("  %s: %d rounds, %d failed\n", kindName(kind), byKind[int(kind)],
                     failedByKind[int(kind)]);

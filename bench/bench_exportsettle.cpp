@@ -121,8 +121,8 @@ int main(int argc, char **argv)
         return 1;
     }
     // Its list names the film many times over, as a damaged or hostile list may.
-    const QString placed = folder + QLatin1Char('/') + left.first() + QLatin1Char('/') +
-                           QLatin1String(ExportFolder::PlacedName);
+    const QString placed =
+        folder + QLatin1Char('/') + left.first() + QLatin1Char('/') + QLatin1String(ExportFolder::PlacedName);
     QFile in(placed);
     if (!in.open(QIODevice::ReadOnly))
         return 1;
@@ -155,8 +155,9 @@ int main(int argc, char **argv)
     const double took = double(clock.nsecsElapsed()) / 1e9;
     const qint64 read = PlacedList::bytesRead() - before;
     QFile back(folder + QLatin1Char('/') + film);
-    const bool settled = back.open(QIODevice::ReadOnly) && back.readAll() == "the earlier film" &&
-                         QDir(folder).entryList({QStringLiteral(".exporting-*")}, QDir::Dirs | QDir::Hidden).isEmpty();
+    const bool settled =
+        back.open(QIODevice::ReadOnly) && back.readAll() == "the earlier film" &&
+        QDir(folder).entryList({QStringLiteral(".exporting-*")}, QDir::Dirs | QDir::Hidden).isEmpty();
     std::printf("a %lld MiB film named %d times: settled in %.2f s, %.1f MiB read (%.2f of the film), "
                 "the window held at most %.1f ms; %s\n",
                 mib, times, took, double(read) / (1 << 20), double(read) / double(mib << 20), hold,

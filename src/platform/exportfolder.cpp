@@ -139,8 +139,10 @@ std::function<void(const QStringList &)> keptNotice; // under keptLock
 // first difference.
 bool sameBytes(const QString &a, const QString &b)
 {
-    const int first = ::open(QFile::encodeName(a).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const int second = ::open(QFile::encodeName(b).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int first =
+        ::open(QFile::encodeName(a).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int second =
+        ::open(QFile::encodeName(b).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat one = {};
     struct stat two = {};
     bool same = first >= 0 && second >= 0 && ::fstat(first, &one) == 0 && ::fstat(second, &two) == 0 &&
@@ -185,8 +187,8 @@ QString keptName(const QFileInfo &target, int n)
                                ? QString()
                                : QLatin1Char('.') + target.suffix();
     return target.path() + QLatin1Char('/') + base + QStringLiteral(" (") +
-           QLatin1String(ExportFolder::KeptWord) + (n > 1 ? QStringLiteral(" %1)").arg(n) : QStringLiteral(")")) +
-           suffix;
+           QLatin1String(ExportFolder::KeptWord) +
+           (n > 1 ? QStringLiteral(" %1)").arg(n) : QStringLiteral(")")) + suffix;
 }
 
 // Puts the earlier file at aside beside target under a free name that says what it is
@@ -261,7 +263,6 @@ bool putBackAt(const QString &aside, const QString &target)
     return false;
 }
 
-
 // Settles the install of the private folder (which ends with "/") by its list: once the export
 // stood, nothing in parent changes (the earlier files go with the folder). Before, in the reverse
 // of the install's order, each file it put in place goes where that very file still stands,
@@ -286,8 +287,8 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
         done.insert(file->name);
         const QString target = parent + file->name;
         const QString aside = asides + file->name;
-        const bool waiting = noLinkOnTheWay(folder, QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/') +
-                                                        file->name) &&
+        const bool waiting = noLinkOnTheWay(folder, QLatin1String(ExportFolder::AsideFolder) +
+                                                        QLatin1Char('/') + file->name) &&
                              !nothingAt(aside);
         const QString taken = folder + takenFolder + file->name;
         const bool takenOut = noLinkOnTheWay(folder, takenFolder + file->name) && !nothingAt(taken);
@@ -899,8 +900,8 @@ bool ExportFolder::install(bool ready, WholeFile &file)
                 break;
             }
             // A folder reached through a link lies elsewhere: it is served as one on another disk.
-            onHome = there == home &&
-                     noLinkOnTheWay(m_target, QDir(m_target).relativeFilePath(standing) + QStringLiteral("/-"));
+            onHome = there == home && noLinkOnTheWay(m_target, QDir(m_target).relativeFilePath(standing) +
+                                                                   QStringLiteral("/-"));
         }
         for (const QString &add : std::as_const(missing)) {
             PlacedList::Entry made{QDir(m_target).relativeFilePath(add), {}};
@@ -935,8 +936,8 @@ bool ExportFolder::install(bool ready, WholeFile &file)
             LockedFolder *beside = besideStaging(folder + QLatin1Char('/'));
             const QString fileName = QFileInfo(m.target).fileName();
             m.from = beside ? beside->path() + QLatin1Char('/') + fileName : QString();
-            if (!beside ||
-                !(elsewhere ? WholeFile::copyFile(staged + name, m.from) : renameEntry(staged + name, m.from))) {
+            if (!beside || !(elsewhere ? WholeFile::copyFile(staged + name, m.from)
+                                       : renameEntry(staged + name, m.from))) {
                 ok = false;
                 break;
             }

@@ -161,8 +161,9 @@ namespace {
 constexpr int MaxRemovedDepth = 128;
 
 // Empties the folder open at fd, entry by entry through the descriptor, so that no name on the
-// way can be swapped for a link meanwhile; last goes once the rest has. False when anything stays.
-bool emptyFolderAt(int fd, int depth, const QByteArray &last)
+// way can be swapped for a link meanwhile; last goes once the rest has, and keep stays. False when
+// anything else stays.
+bool emptyFolderAt(int fd, int depth, const QByteArray &last, const QByteArray &keep = QByteArray())
 {
     const int listing = ::dup(fd);
     DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
@@ -174,7 +175,7 @@ bool emptyFolderAt(int fd, int depth, const QByteArray &last)
     QList<QByteArray> names;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name != "." && name != ".." && name != last)
+        if (name != "." && name != ".." && name != last && (keep.isEmpty() || name != keep))
             names << name;
     }
     ::closedir(dir);
@@ -225,42 +226,7 @@ bool EmptyFolder(const QString &path, const QString &keep)
     const int fd = openFolderAt(path, native);
     if (fd < 0)
         return false;
-    // Nothing is named last: keep is left out of the listing and never removed.
-    const QByteArray kept = QFile::encodeName(keep);
-    const int listing = ::dup(fd);
-    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    bool emptied = dir != nullptr;
-    QList<QByteArray> names;
-    while (dir) {
-        const dirent *entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != ".." && name != kept)
-            names << name;
-    }
-    if (dir)
-        ::closedir(dir);
-    else if (listing >= 0)
-        ::close(listing);
-    for (const QByteArray &name : std::as_const(names)) {
-        struct stat info = {};
-        if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            emptied = emptied && errno == ENOENT;
-            continue;
-        }
-        if (!S_ISDIR(info.st_mode)) {
-            if (::unlinkat(fd, name.constData(), 0) != 0 && errno != ENOENT)
-                emptied = false;
-            continue;
-        }
-        const int inner = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const bool innerEmptied = inner >= 0 && emptyFolderAt(inner, 1, QByteArray());
-        if (inner >= 0)
-            ::close(inner);
-        if (!innerEmptied || ::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0)
-            emptied = false;
-    }
+    const bool emptied = emptyFolderAt(fd, 0, QByteArray(), QFile::encodeName(keep));
     ::close(fd);
     return emptied;
 }

@@ -127,7 +127,8 @@ QString ownFolder; // under ownFolderLock: clean, absolute, ending with "/"
 void WholeFile::setOwnFolder(const QString &folder)
 {
     const QMutexLocker locker(&ownFolderLock);
-    ownFolder = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath()) + QLatin1Char('/');
+    ownFolder =
+        folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath()) + QLatin1Char('/');
 }
 
 bool WholeFile::inOwnFolder(const QString &path)
@@ -198,8 +199,9 @@ bool WholeFile::open(OpenMode mode)
     const QByteArray native = QFile::encodeName(m_target);
     const QByteArray folder = openableFolder(native);
     struct stat earlier = {};
-    const bool hadEarlier = (entry ? ::lstat(native.constData(), &earlier) : ::stat(native.constData(), &earlier)) == 0 &&
-                            S_ISREG(earlier.st_mode);
+    const bool hadEarlier =
+        (entry ? ::lstat(native.constData(), &earlier) : ::stat(native.constData(), &earlier)) == 0 &&
+        S_ISREG(earlier.st_mode);
     // A file its owner made read-only stays so; the system would refuse writing into it too.
     if (hadEarlier &&
         ((earlier.st_mode & 0222) == 0 || (::access(native.constData(), W_OK) != 0 && errno == EACCES)))
