@@ -62,6 +62,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -81,8 +82,10 @@ void settleKilledExports()
     QTimer tick;
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (!progress && since.elapsed() >= 500 && total > 0)
+        if (!progress && since.elapsed() >= 500 && total > 0) {
             progress = ShowProgress(GetLangText(QStringLiteral("exportsettling")));
+            progress->CmdCancel->hide(); // stopped half way, the folder would stay half settled
+        }
         if (progress)
             progress->setPValue(ProgressShare(PlacedList::bytesRead() - before, total));
     });
