@@ -24,6 +24,7 @@
 #include "core/serialdate.h"
 #include "core/windowlook.h"
 #include "core/writefailuretext.h"
+#include "platform/messagelayout.h"
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
 #include "platform/textdirection.h"
@@ -208,7 +209,7 @@ void FlashCard::showPicture()
     if (m_pictureDrawing)
         Image1->setText(GetLangText(QStringLiteral("picturedrawing")));
     else if (m_pictureRefused)
-        Image1->setText(PictureRefusalText(look.refusal));
+        Image1->setText(pathsOnOwnLines(PictureRefusalText(look.refusal)));
     else
         Image1->setPixmap(look.picture);
     Image1->setVisible(image1Shown());
