@@ -31,6 +31,7 @@
 #include "platform/windowutils.h"
 #include "platform/writewatch.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QFileInfo>
 #include <utility>
@@ -543,6 +544,25 @@ void FlashCard::CmdRtb1_Click()
 void FlashCard::reportToRibbon(const QString &id, const QString &caption, qint16 state)
 {
     callHost([&](FlashCardHost &h) { return h.RibbonEditButton(id, caption, state); });
+}
+
+void FlashCard::focusRtb()
+{
+    QWidget *held = window()->focusWidget();
+    if (qobject_cast<QAbstractButton *>(held) && held != this && isAncestorOf(held)) {
+        const std::pair<QWidget *, QWidget *> samePlace[] = {
+            {CmdImage2, CmdImage1}, {CmdImage1, CmdImage2}, {CmdVideo2, CmdVideo1}, {CmdVideo1, CmdVideo2},
+            {CmdAudio2, CmdAudio1}, {CmdAudio1, CmdAudio2}, {CmdRtb2, CmdRtb1},     {CmdRtb1, CmdRtb2}};
+        for (const auto &[gone, there] : samePlace) {
+            if (held == gone && !held->isVisibleTo(window()))
+                held = there;
+        }
+        if (held->isVisibleTo(window()) && held->isEnabled()) {
+            held->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    m_editor->focusText();
 }
 
 void FlashCard::giveFocusBack()
