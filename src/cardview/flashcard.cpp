@@ -357,6 +357,8 @@ void FlashCard::setLabel(const QString &value)
         return;
     LblType->setText(value);
     RTB->setAccessibleName(spokenText(value)); // the side's text box is named by the side's label
+    // Its picture too, which a screen reader would else find as an image without a name.
+    Image1->setAccessibleName(GetLangText(QStringLiteral("pictureof")).arg(spokenText(value)));
     TmrResize.start();                         // a longer label may move the command strip down
 }
 

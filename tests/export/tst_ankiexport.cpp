@@ -648,6 +648,26 @@ private slots:
         QVERIFY(QFile::exists(next));
     }
 
+    // While the save window is open the window says nothing of archiving: the files are archived
+    // once a name is chosen.
+    void archivedOnceNamed()
+    {
+        addAnkiCard(QStringLiteral("one"), QStringLiteral("uno"));
+        QTemporaryDir out;
+        const QString chosen = out.filePath(QStringLiteral("cards.apkg"));
+        QString shown = QStringLiteral("(not asked)");
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind != Prompt::SaveFile)
+                return 1;
+            shown = window()->Label1->text();
+            return chosen;
+        });
+        window()->CmdPrint_Click();
+        QCOMPARE(shown, QString());
+        QVERIFY(QFile::exists(chosen));
+    }
+
     // A metafile is drawn once per export however many sides show it, whether the window judged
     // the pictures before the run or the run did; every side carries the picture drawn.
     void metafileDrawnOnce_data()

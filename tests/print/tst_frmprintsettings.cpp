@@ -384,6 +384,29 @@ private slots:
         delete w;
     }
 
+    // The progress window shows once the printer is chosen, not hidden under the print dialog.
+    void progressAfterThePrinter()
+    {
+        addColouredCard(1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cards.pdf"));
+        QPointer<FrmPrintSettings> w = FrmPrintSettings::open(nullptr);
+        bool progressShown = true;
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind != Prompt::Modal)
+                return 1;
+            const QList<FrmProgress *> shown = w->findChildren<FrmProgress *>();
+            progressShown =
+                std::any_of(shown.cbegin(), shown.cend(), [](FrmProgress *p) { return p->isVisible(); });
+            return path;
+        });
+        w->CmdPrint_Click();
+        QVERIFY(!progressShown);
+        QVERIFY(pdfPages(path) > 0);
+        QTRY_VERIFY(!w);
+    }
+
     // A printer's jobs as the print system answers them (before a job, then after it): a refused
     // job says so, with the system's words, and asks for no turning of sheets; a job that waits
     // in a stopped queue is said to have not printed yet, and the user chooses whether side A
