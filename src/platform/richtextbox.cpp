@@ -115,9 +115,6 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
     if (tab && event->modifiers().testFlag(Qt::ControlModifier)) {
         const bool back = event->key() == Qt::Key_Backtab || event->modifiers().testFlag(Qt::ShiftModifier);
-        // A focus moved by the keyboard is shown: the control it lands on draws its focus frame
-        // (the toolkit marks only a Tab without Ctrl as such a move).
-        window()->setAttribute(Qt::WA_KeyboardFocusChange);
         QWidget::focusNextPrevChild(!back); // QTextEdit's own keeps the focus in an editable box
         return;
     }
