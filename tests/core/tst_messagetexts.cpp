@@ -1,10 +1,14 @@
 // A message that tells of something the user did not ask for also tells what to do next, in
 // each shipped language, and claims nothing that may not have happened.
 #include "core/languagetext.h"
+#include "core/writefailuretext.h"
+#include "platform/textdirection.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 
 #include <QtTest>
+
+#include <cerrno>
 
 class TstMessageTexts : public QObject
 {
@@ -61,6 +65,28 @@ private Q_SLOTS:
             QVERIFY2(text.contains(s), qPrintable(text + QStringLiteral(" lacks ") + s));
         for (const QString &s : notSaid)
             QVERIFY2(!text.contains(s), qPrintable(text + QStringLiteral(" says ") + s));
+    }
+
+    // A number in a message is written as the interface language writes numbers.
+    void numbersInTheInterfaceDigits_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("English") << "en"
+                                 << "(system error 5)";
+        QTest::newRow("Persian") << "fa"
+                                 << "(خطای سیستم ۵)";
+    }
+    void numbersInTheInterfaceDigits()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, said);
+        TestDataFolder folder;
+        QVERIFY(folder.isValid());
+        useShippedLanguage(language);
+        const QString text = WriteFailureText(QStringLiteral("/media/cards/set 2"), EIO);
+        QVERIFY2(text.contains(said), qPrintable(text));
+        QVERIFY2(text.contains(isolatePath(QStringLiteral("/media/cards/set 2"))), qPrintable(text));
     }
 };
 
