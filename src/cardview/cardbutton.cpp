@@ -1,5 +1,6 @@
 #include "cardbutton.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 CardButton::CardButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &tip)
@@ -22,6 +23,18 @@ void CardButton::setStyle(int style)
     const bool on = style == ShownStyle || style == OnStyle;
     setCheckable(on || style == HiddenStyle || style == OffStyle);
     setChecked(on);
+}
+
+void CardButton::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && held == Qt::NoModifier && isEnabled()) {
+        event->accept();
+        click();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }
 
 void CardButton::mousePressEvent(QMouseEvent *event)

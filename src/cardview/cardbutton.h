@@ -29,6 +29,8 @@ Q_SIGNALS:
     void mouseUp(int button);
 
 protected:
+    // Enter and Return press the button as Space does: a menu button opens its menu.
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     // Checkable only to draw the state: a click never flips it behind the view's back.

@@ -24,12 +24,14 @@
 #include "core/serialdate.h"
 #include "core/windowlook.h"
 #include "core/writefailuretext.h"
+#include "platform/messagelayout.h"
 #include "platform/picture.h"
 #include "platform/richtextbox.h"
 #include "platform/textdirection.h"
 #include "platform/windowutils.h"
 #include "platform/writewatch.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QFileInfo>
 #include <utility>
@@ -208,7 +210,7 @@ void FlashCard::showPicture()
     if (m_pictureDrawing)
         Image1->setText(GetLangText(QStringLiteral("picturedrawing")));
     else if (m_pictureRefused)
-        Image1->setText(PictureRefusalText(look.refusal));
+        Image1->setText(pathsOnOwnLines(PictureRefusalText(look.refusal)));
     else
         Image1->setPixmap(look.picture);
     Image1->setVisible(image1Shown());
@@ -355,6 +357,8 @@ void FlashCard::setLabel(const QString &value)
         return;
     LblType->setText(value);
     RTB->setAccessibleName(spokenText(value)); // the side's text box is named by the side's label
+    // Its picture too, which a screen reader would else find as an image without a name.
+    Image1->setAccessibleName(GetLangText(QStringLiteral("pictureof")).arg(spokenText(value)));
     TmrResize.start();                         // a longer label may move the command strip down
 }
 
@@ -542,6 +546,25 @@ void FlashCard::CmdRtb1_Click()
 void FlashCard::reportToRibbon(const QString &id, const QString &caption, qint16 state)
 {
     callHost([&](FlashCardHost &h) { return h.RibbonEditButton(id, caption, state); });
+}
+
+void FlashCard::focusRtb()
+{
+    QWidget *held = window()->focusWidget();
+    if (qobject_cast<QAbstractButton *>(held) && held != this && isAncestorOf(held)) {
+        const std::pair<QWidget *, QWidget *> samePlace[] = {
+            {CmdImage2, CmdImage1}, {CmdImage1, CmdImage2}, {CmdVideo2, CmdVideo1}, {CmdVideo1, CmdVideo2},
+            {CmdAudio2, CmdAudio1}, {CmdAudio1, CmdAudio2}, {CmdRtb2, CmdRtb1},     {CmdRtb1, CmdRtb2}};
+        for (const auto &[gone, there] : samePlace) {
+            if (held == gone && !held->isVisibleTo(window()))
+                held = there;
+        }
+        if (held->isVisibleTo(window()) && held->isEnabled()) {
+            held->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    m_editor->focusText();
 }
 
 void FlashCard::giveFocusBack()

@@ -313,7 +313,11 @@ private:
     void wordClick() override { readModeClick(); }
     void afterReadMenu() override;
     void placeCover();
-    void focusRtb() { m_editor->focusText(); }
+    // Where the focus goes when a command of the view ends: back to the view's button that held it
+    // (a command given from the keyboard), or to the button that took its place (Show/Hide Image
+    // once Insert Image has put a picture in); else to the text, as after a click of the mouse,
+    // which gives the buttons no focus.
+    void focusRtb();
     bool underlinedBefore(int textPosition) const { return m_editor->underlinedBefore(textPosition); }
     bool image1Shown() const
     {

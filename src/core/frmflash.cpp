@@ -14,6 +14,7 @@
 #include "platform/prompt.h"
 #include "platform/runningcopy.h"
 #include "platform/shellapp.h"
+#include "platform/textdirection.h"
 #include "platform/valueutils.h"
 #include "platform/wholefile.h"
 
@@ -73,8 +74,8 @@ QString folderTroubleText(const RunningCopy &lock)
     if (s.languageText.Count() == 0)
         return folder + QLatin1Char('\n') + QString::fromLocal8Bit(strerror(lock.error()));
     return QString(text)
-        .replace(QLatin1String("%1"), folder)
-        .replace(QLatin1String("%2"), QString::number(lock.error()));
+        .replace(QLatin1String("%1"), isolatePath(folder))
+        .replace(QLatin1String("%2"), interfaceLocale().toString(lock.error()));
 }
 } // namespace
 

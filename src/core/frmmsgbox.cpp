@@ -1,6 +1,7 @@
 #include "frmmsgbox.h"
 
 #include "languagetext.h"
+#include "platform/messagelayout.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,15 +34,6 @@ constexpr int RightSlot = 3900;
 // Room for the title bar and the frame, which the window manager adds around the client area.
 constexpr int FrameAllowance = 48;
 
-// The widest word of a text: a word wider than the text area cannot wrap.
-int widestWord(const QFontMetrics &metrics, const QString &text)
-{
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    int widest = 0;
-    for (const QString &word : text.split(space, Qt::SkipEmptyParts))
-        widest = std::max(widest, metrics.horizontalAdvance(word));
-    return widest;
-}
 } // namespace
 
 FrmMsgBox::FrmMsgBox(QWidget *parent)
@@ -84,7 +75,8 @@ FrmMsgBox::FrmMsgBox(QWidget *parent)
 
 void FrmMsgBox::Setmsgbo1(const QString &prompt1, int buttons, const QString &title)
 {
-    LblMsg->setText(labelText(prompt1));
+    // A path stands on a line of its own, which the box is made wide enough for.
+    LblMsg->setText(pathsOnOwnLines(labelText(prompt1)));
     fitText();
     // An error or a warning icon marks a message that warns.
     const int icon = buttons & 0x70;
@@ -132,7 +124,8 @@ void FrmMsgBox::fitText()
     const int designWidth = twipsToPixels(TextWidth);
     const int designHeight = twipsToPixels(TextHeight);
     const QString text = LblMsg->text();
-    const int longest = widestWord(LblMsg->fontMetrics(), text);
+    // A pixel to spare: the layout may round a line's width up.
+    const int longest = widestUnbrokenPiece(LblMsg->fontMetrics(), text) + 1;
     int width = designWidth;
     int height = designHeight;
     bool scrolls = false;

@@ -8,15 +8,20 @@
 #include <QLocale>
 
 namespace {
+// A number as the interface language writes it: its digits and its grouping.
+QString number(qint64 n)
+{
+    return interfaceLocale().toString(n);
+}
+
 QString megabytes(qint64 bytes)
 {
-    return QString::number((bytes + PasteLimits::MiB - 1) / PasteLimits::MiB);
+    return number((bytes + PasteLimits::MiB - 1) / PasteLimits::MiB);
 }
 } // namespace
 
 QString PasteRefusalText(const PastedData::Refusal &refusal)
 {
-    const QLocale english(QLocale::English);
     switch (refusal.kind) {
     case PastedData::Refusal::TextBytes:
         return GetLangText("pastetexttoobig").arg(megabytes(refusal.bound));
@@ -24,16 +29,14 @@ QString PasteRefusalText(const PastedData::Refusal &refusal)
         return GetLangText("pastepicturetoobig").arg(megabytes(refusal.bound));
     case PastedData::Refusal::PicturePixels:
         return GetLangText("pastepicturepixels")
-            .arg(refusal.pixels.width())
-            .arg(refusal.pixels.height())
-            .arg(english.toString(refusal.bound))
-            .arg(english.toString(refusal.side));
+            .arg(number(refusal.pixels.width()), number(refusal.pixels.height()), number(refusal.bound),
+                 number(refusal.side));
     case PastedData::Refusal::PictureUnreadable:
         return GetLangText("pastepictureunreadable");
     case PastedData::Refusal::PictureMemory:
         return GetLangText("pastepicturememory").arg(megabytes(refusal.size), megabytes(refusal.bound));
     case PastedData::Refusal::NoAnswer:
-        return GetLangText("pastenoanswer").arg(refusal.bound);
+        return GetLangText("pastenoanswer").arg(number(refusal.bound));
     case PastedData::Refusal::Stopped:
         return GetLangText("pastestopped");
     case PastedData::Refusal::BrokenOff:

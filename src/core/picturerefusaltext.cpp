@@ -16,10 +16,11 @@ QString PictureRefusalText(PictureRefusal why)
     case PictureRefusal::Unreadable:
         break;
     case PictureRefusal::TooMuchWork:
-        return GetLangText("picturetoomuchwork").arg(MetafileReader::MaxWmfWork / 1000000);
+        return GetLangText("picturetoomuchwork")
+            .arg(interfaceLocale().toString(MetafileReader::MaxWmfWork / 1000000));
     case PictureRefusal::TooManyTexts:
         return GetLangText("picturetoomanytexts")
-            .arg(QLocale(QLocale::English).toString(MetafileReader::MaxEmfTexts));
+            .arg(interfaceLocale().toString(MetafileReader::MaxEmfTexts));
     case PictureRefusal::DrawerMissing:
         return GetLangText("picturedrawermissing")
             .arg(isolatePath(QDir::toNativeSeparators(MetafileReader::drawerProgram())));

@@ -32,7 +32,8 @@ QString WriteFailureText(const QString &failedPath, int error)
     case EISDIR:
         return GetLangText("writeisfolder").arg(path);
     default:
-        return GetLangText("writefailed").arg(path).arg(error);
+        // The error's number in the interface language's digits.
+        return GetLangText("writefailed").arg(path, interfaceLocale().toString(error));
     }
 }
 

@@ -278,15 +278,13 @@ void FrmAndroid::exportRun()
         notWritten();
         return;
     }
-    showProgress(GetLangText(QStringLiteral("ankiarchiving")));
-    if (FrmProgress::ProgressCancelled) {
-        Label1->clear();
+    // Nothing is archived while the save window is open: the note waits for the name.
+    Label1->clear();
+    if (FrmProgress::ProgressCancelled)
         return;
-    }
     QString path =
         FileDialogs::askSave(this, QStringLiteral("Anki file(*.apkg)|*.apkg"),
                              proposedFileName(QDateTime::currentDateTime()), QStringLiteral("apkg"));
-    Label1->clear();
     // A cancelled save dialog ends the export: the window closes.
     if (path.isEmpty()) {
         m_closeAfter = true;
@@ -294,8 +292,11 @@ void FrmAndroid::exportRun()
     }
     if (!path.endsWith(QLatin1String(".apkg"), Qt::CaseInsensitive))
         path += QStringLiteral(".apkg");
+    showProgress(GetLangText(QStringLiteral("ankiarchiving")));
     scratchWrites.reset(); // the package itself is to last
-    if (!run.writePackage(path)) {
+    const bool written = run.writePackage(path);
+    Label1->clear();
+    if (!written) {
         notWritten();
         return;
     }

@@ -10,6 +10,7 @@
 #include "core/windowlook.h"
 #include "core/writefailuretext.h"
 #include "platform/filedialogs.h"
+#include "platform/messagelayout.h"
 #include "platform/writewatch.h"
 #include "platform/textdirection.h"
 
@@ -196,7 +197,7 @@ void FrmJar::showTemplateState()
 {
     const bool update = ChkUpdate->isChecked();
     const QString problem = templateProblem(update, JarFile::checkTemplate(JarExport::templatePath(update)));
-    LblTemplate->setText(problem);
+    LblTemplate->setText(pathsOnOwnLines(problem)); // the folder's path on a line of its own
     LblTemplate->setVisible(!problem.isEmpty());
 }
 

@@ -183,7 +183,7 @@ void FrmMP3::CmdExport_Click()
         const QString names = firstNames(r.unplaced);
         notes << WithWriteFailure(
             GetLangText(QStringLiteral("mp3unplaced"))
-                    .arg(r.unplaced.size())
+                    .arg(interfaceLocale().toString(r.unplaced.size()))
                     .arg(isolatePath(QDir::toNativeSeparators(Mp3Export::mediaFolderOf(path)))) +
                 QLatin1Char('\n') + isolateLeftToRight(names),
             watch);

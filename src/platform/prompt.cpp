@@ -1,7 +1,13 @@
 #include "prompt.h"
 
-#include <QMessageBox>
+#include "messagelayout.h"
+
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 struct State
@@ -68,11 +74,21 @@ int Prompt::systemMessage(const QString &text, const QString &title, int buttons
         return answer.toInt();
     if (!qApp)
         return buttons == 4 ? 7 : 1;
-    if (buttons == 4) {
-        auto r = QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No,
-                                       QMessageBox::Yes);
-        return r == QMessageBox::Yes ? 6 : 7;
+    // A path stands on a line of its own, and the box is made wide enough for it (up to most of
+    // the screen).
+    QMessageBox box(QMessageBox::Information, title, pathsOnOwnLines(text));
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const int most = screen ? screen->availableGeometry().width() * 3 / 4 : 800;
+        label->setMinimumWidth(std::min(most, widestUnbrokenPiece(label->fontMetrics(), text) + 1));
     }
-    QMessageBox::information(nullptr, title, text);
+    if (buttons == 4) {
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes ? 6 : 7;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
     return 1;
 }

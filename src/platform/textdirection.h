@@ -19,21 +19,12 @@ inline QString isolateDirection(const QString &text)
     return QChar(0x2068) + text + QChar(0x2069); // FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE
 }
 
-// A path kept left to right and on one line: inside it a line breaks at no "/" or "-", so that
-// a wrapped right-to-left note never leaves a piece of it, its leading "/", at the far end of the
-// line before. Only a space in the path still lets the line break.
+// A path kept left to right as one piece, also inside a right-to-left line. Nothing is put inside
+// it, so that it is copied out of a message as it stands and read as it is written; a message box
+// keeps it on one line (pathsOnOwnLines()).
 inline QString isolatePath(const QString &path)
 {
-    constexpr QChar WordJoiner(0x2060);
-    QString joined;
-    joined.reserve(path.size() * 2);
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        const QChar c = path.at(i);
-        joined += c;
-        if (i + 1 < path.size() && !c.isSpace() && !c.isHighSurrogate() && !path.at(i + 1).isSpace())
-            joined += WordJoiner;
-    }
-    return isolateLeftToRight(joined);
+    return isolateLeftToRight(path);
 }
 
 // A label's text laid out in the given direction whatever letter each of its lines begins with: a

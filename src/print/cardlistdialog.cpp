@@ -46,6 +46,29 @@ void CardListDialog::addButtons(const QString &startCaption)
 void CardListDialog::fillSelection()
 {
     fillCardListChoices(CmbList, CmbSort, ExportCardIds);
+    proposeEnd();
+    connect(CmbList, &QComboBox::currentIndexChanged, this, &CardListDialog::proposeEnd);
+}
+
+void CardListDialog::proposeEnd()
+{
+    constexpr int UsualEnd = 15;
+    if (CmbEnd->currentText() != m_proposedEnd)
+        return; // a number the user typed stays
+    PrintOptions o;
+    o.list = CmbList->currentIndex();
+    o.cardIds = ExportCardIds;
+    int cards = 0;
+    try {
+        if (o.list != PrintOptions::CardList || !ExportCardIds.isEmpty())
+            cards =
+                PrintSelection::count(o, appState().UserId(), appState().LibraryId(), SerialDate::today());
+    } catch (const DbError &) {
+        // The run says what it cannot read.
+    }
+    // An empty list keeps the usual number: the run says that it holds no card.
+    m_proposedEnd = QString::number(cards > 0 ? std::min(cards, UsualEnd) : UsualEnd);
+    CmbEnd->setEditText(m_proposedEnd);
 }
 
 void CardListDialog::readSelection(PrintOptions &o) const

@@ -48,7 +48,9 @@ protected:
 
     // The start button (default) and the cancel button, connected.
     void addButtons(const QString &startCaption);
-    // The list and sort choices, as the list handed over allows.
+    // The list and sort choices, as the list handed over allows. "To" proposes the last card of the
+    // chosen list where it holds fewer than the usual 15, and follows the list chosen until the
+    // user types another number.
     void fillSelection();
     // The selection as chosen: the list, its order, the range, the sides, first enters removed
     // and pictures.
@@ -63,7 +65,12 @@ protected:
     };
     Selection selectCards(const PrintOptions &options) const;
 
+    void proposeEnd();
+
     // Asks the run going on to stop (closing the window during a run).
     virtual void stopRun();
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    QString m_proposedEnd = QStringLiteral("15");
 };

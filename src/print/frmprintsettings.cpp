@@ -250,18 +250,19 @@ void FrmPrintSettings::CmdPrint_Click()
     PrintRun run(options, std::move(selection.cards), selection.first, selection.last, appState().LibraryId(),
                  detailLine);
 
-    // Owned by this window, the progress window stays above it.
+    // Owned by this window, the progress window stays above it. It shows once the printer is
+    // chosen: shown before, it would wait unseen under the print dialog.
     auto progress = std::make_unique<FrmProgress>(this);
     progress->Label1->setText(GetLangText(QStringLiteral("%178%")));
-    progress->show();
     progress->setPValue(0);
-    letEventsRun();
 
     PrintRun::Result result = PrintRun::Cancelled;
     QString note; // the print system's words on a job that failed or waits
     // A PDF file that cannot be written: which file, and why.
     const WriteWatch watch;
     if (std::unique_ptr<PageTarget> target = choosePrinter()) {
+        progress->show();
+        letEventsRun();
         run.jobStarting = [&](PrintSide side) {
             progress->Label1->setText(
                 GetLangText(side == PrintSide::B ? QStringLiteral("%178%") : QStringLiteral("%179%")));

@@ -76,12 +76,12 @@ QString PrintSelection::removeLeadingEnters(const QString &rtf, RichTextBox &box
     return box.TextRTF();
 }
 
-QList<PrintCard> PrintSelection::gather(const PrintOptions &options, int userId, int setId, double today)
+namespace {
+// The rows of the chosen list: " FROM flashcard WHERE ..." with its parameters.
+QString listRows(const PrintOptions &options, int userId, int setId, double today, QVariantList &params)
 {
-    QString sql = QStringLiteral(
-        "SELECT qnrtext, ansrtext, flashcardnumber, guid, qntype, anstype, qnImage, ansImage, mediapercenta, "
-        "mediapercentb, qnaudio, ansaudio FROM flashcard WHERE userid=? AND libraryid=?");
-    QVariantList params{userId, setId};
+    QString sql = QStringLiteral(" FROM flashcard WHERE userid=? AND libraryid=?");
+    params = {userId, setId};
     const double day = std::floor(today);
     switch (options.list) {
     case PrintOptions::AskedTodayBox1:
@@ -100,6 +100,24 @@ QList<PrintCard> PrintSelection::gather(const PrintOptions &options, int userId,
         sql += QStringLiteral(" AND disabled=0");
         break;
     }
+    return sql;
+}
+} // namespace
+
+int PrintSelection::count(const PrintOptions &options, int userId, int setId, double today)
+{
+    QVariantList params;
+    const QString rows = listRows(options, userId, setId, today, params);
+    return Database::scalar(QStringLiteral("SELECT count(*)") + rows, params).toInt();
+}
+
+QList<PrintCard> PrintSelection::gather(const PrintOptions &options, int userId, int setId, double today)
+{
+    QVariantList params;
+    QString sql =
+        QStringLiteral("SELECT qnrtext, ansrtext, flashcardnumber, guid, qntype, anstype, qnImage, ansImage, "
+                       "mediapercenta, mediapercentb, qnaudio, ansaudio") +
+        listRows(options, userId, setId, today, params);
     // Cards that sort alike keep the order they were added in.
     sql += orderText(options.sort) + QStringLiteral(", id");
 

@@ -20,6 +20,8 @@ public:
     // The gathered cards in selection order. today: the serial day whose cards count as asked
     // today. Throws DbError.
     static QList<PrintCard> gather(const PrintOptions &options, int userId, int setId, double today);
+    // How many cards gather() takes for the list of options, without reading them. Throws DbError.
+    static int count(const PrintOptions &options, int userId, int setId, double today);
 
     // The printed share of a side with a picture from its type bits and stored share: positive
     // kept, others turned into the picture's share at the bottom; a side without text takes its

@@ -271,7 +271,8 @@ void FrmChart::fillGroups()
     } catch (const DbError &) {
         // The window still charts all cards.
     }
-    CmbFlashcard->setCurrentIndex(-1);
+    // The list starts on all the cards, which it charts, rather than blank.
+    CmbFlashcard->setCurrentIndex(0);
 }
 
 int FrmChart::selectedGroup() const

@@ -444,6 +444,53 @@ private slots:
         QCOMPARE(b->text(), QString());
     }
 
+    // From the keyboard alone, in either language: Ctrl+Tab out of a side shows the focus frame
+    // of the control it lands on; Enter on side B's Insert Image button opens its menu as Space
+    // does; once the picture file window closes the focus is back on that button, so the next Tab
+    // goes on from there and types nothing into the side.
+    void focusComesBackToItsButton_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void focusComesBackToItsButton()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(language);
+        const auto back = qScopeGuard([] { useShippedLanguage(QStringLiteral("en")); });
+        QPointer<FrmAdd> w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        FlashCard *b = w->flashCard(2);
+        b->RTBHwnd()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->RTBHwnd()));
+        w->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        QTest::keyClick(b->RTBHwnd(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->CmdAdd));
+        QVERIFY(w->testAttribute(Qt::WA_KeyboardFocusChange)); // its frame is drawn
+
+        b->CmdImage2->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->CmdImage2));
+        Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal)
+                return q.text == QLatin1String("AddImageFlashMnu") ? QStringLiteral("AddImageMnu")
+                                                                   : QString();
+            return QString(); // the picture file window is closed without a file
+        });
+        QTest::keyClick(b->CmdImage2, Qt::Key_Return);
+        Prompt::setAnswerer({});
+        QCOMPARE(Prompt::asked().size(), 2);
+        QCOMPARE(Prompt::asked().at(0).kind, Prompt::Modal);
+        QCOMPARE(Prompt::asked().at(0).text, QStringLiteral("AddImageFlashMnu"));
+        QCOMPARE(Prompt::asked().at(1).kind, Prompt::OpenFile);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->CmdImage2));
+        QTest::keyClick(b->CmdImage2, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != b->CmdImage2);
+        QCOMPARE(b->text(), QString());
+    }
+
     // The setting button shows a picture alone: its tooltip and its name for screen readers say
     // what it opens, in the interface language. The title box is named by its label.
     void settingButtonIsNamed_data()

@@ -703,7 +703,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("said"); // a pattern of what is said
         const QString pixels = QRegularExpression::escape(
-            QStringLiteral("The picture to paste is 20000 x 20000 pixels; a card takes pictures of at most "
+            QStringLiteral("The picture to paste is 20,000 x 20,000 pixels; a card takes pictures of at most "
                            "67,108,864 pixels, with no side longer than 16,384 pixels."));
         QTest::newRow("pasted, 20,000 x 20,000") << true << pngClaiming(20000, 20000) << pixels;
         QTest::newRow("dropped, 20,000 x 20,000") << false << pngClaiming(20000, 20000) << pixels;

@@ -770,7 +770,9 @@ private Q_SLOTS:
         }
         QCOMPARE(p.box->Text(), QStringLiteral("text"));
         QCOMPARE(Prompt::asked().size(), 1);
-        QCOMPARE(Prompt::asked().first().text, GetLangText(QStringLiteral("pastetexttoobig")).arg(4));
+        // The bound in the interface language's digits.
+        QCOMPARE(Prompt::asked().first().text,
+                 GetLangText(QStringLiteral("pastetexttoobig")).arg(interfaceLocale().toString(4)));
         QGuiApplication::clipboard()->clear();
     }
 };

@@ -393,6 +393,34 @@ private Q_SLOTS:
                  language == QLatin1String("en"));
     }
 
+    // The side's own picture is named for a screen reader by the side it stands on.
+    void pictureIsNamed_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("English") << "en"
+                                 << "Picture of Side B";
+        QTest::newRow("Persian") << "fa"
+                                 << "تصویر Side B";
+    }
+    void pictureIsNamed()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        const QString before = appState().Language();
+        const LanguageText beforeTexts = appState().languageText;
+        useShippedLanguage(language);
+        const auto back = qScopeGuard([&] {
+            appState().setLanguageMember(before);
+            appState().languageText = beforeTexts;
+        });
+        FlashCard view;
+        view.setLabel(QStringLiteral("Side B"));
+        QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(view.Image1);
+        QVERIFY(picture);
+        QCOMPARE(picture->text(QAccessible::Name), name);
+    }
+
     void show_data()
     {
         QTest::addColumn<bool>("revealedBefore");

@@ -4,6 +4,8 @@
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/languagetext.h"
+#include "core/picturerefusaltext.h"
+#include "platform/messagelayout.h"
 #include "platform/metafile.h"
 #include "platform/textdirection.h"
 #include "support/metafiles.h"
@@ -55,7 +57,8 @@ private Q_SLOTS:
         QTest::newRow("no drawer")
             << Metafiles::placeableWmf(40, 20, 96, Metafiles::wmfColours(40, 20)) << false
             << "This picture cannot be shown: the program's metafile drawer %1 is missing or cannot be "
-               "run, and no Windows metafile (WMF or EMF) is drawn without it.";
+               "run, and no Windows metafile (WMF or EMF) is drawn without it. Install Morvik Quendal again, "
+               "or put the drawer back in that place and allow it to be run; then show the card again.";
     }
 
     void said()
@@ -88,12 +91,39 @@ private Q_SLOTS:
         view.setFlashtype(QStringLiteral("4"));
         view.setImageFilename(path);
         QTRY_VERIFY_WITH_TIMEOUT(view.Image1->text() != GetLangText(QStringLiteral("picturedrawing")), 60000);
-        QCOMPARE(view.Image1->text(), drawerThere ? said : said.arg(isolatePath(missing)));
+        QCOMPARE(view.Image1->text(), drawerThere ? said : pathsOnOwnLines(said.arg(isolatePath(missing))));
         if (drawerThere)
             return;
+        // The drawer's path stands whole, on a line of its own, so that it can be copied and found.
+        QVERIFY(view.Image1->text().split('\n').contains(isolatePath(missing)));
         qputenv("QUENDAL_METAFILE_DRAWER", drawer.toUtf8());
         view.setImageFilename(path);
         QTRY_COMPARE_WITH_TIMEOUT(view.Image1->pixmap().size(), QSize(40, 20), 60000);
+    }
+
+    // The bounds are written as the interface language writes numbers: in a Persian text in
+    // Persian digits, grouped as Persian groups them.
+    void boundsInTheInterfaceDigits_data()
+    {
+        QTest::addColumn<int>("why");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("persian");
+        QTest::newRow("too much work") << int(PictureRefusal::TooMuchWork) << "128 million"
+                                       << "۱۲۸ میلیون";
+        QTest::newRow("too many texts") << int(PictureRefusal::TooManyTexts) << "2,000 texts"
+                                        << "۲٬۰۰۰ نوشته";
+    }
+    void boundsInTheInterfaceDigits()
+    {
+        QFETCH(int, why);
+        QFETCH(QString, english);
+        QFETCH(QString, persian);
+        const auto back = qScopeGuard([] { useShippedLanguage(QStringLiteral("en")); });
+        QVERIFY(PictureRefusalText(PictureRefusal(why)).contains(english));
+        useShippedLanguage(QStringLiteral("fa"));
+        const QString text = PictureRefusalText(PictureRefusal(why));
+        QVERIFY2(text.contains(persian), qPrintable(text));
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(text));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/support_languagefolder.h"
 #include "core/windowlook.h"
 #include "platform/screenreader.h"
+#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 #include "support/hangguard.h"
 #include "support/testpaths.h"
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -314,6 +316,58 @@ private slots:
             QCOMPARE(box.CmdCancel->geometry().right(), area->geometry().right());
         QTest::keyClick(&box, Qt::Key_Escape);
         QCOMPARE(FrmMsgBox::MsgBoxResult, 2);
+    }
+
+    // A path in a message is shown as it is written, so that it can be copied out and used, and
+    // never broken over two lines: not at its separators, nor at a blank in a folder's name,
+    // wherever the words before it leave it, in English and in Persian.
+    void pathStaysWholeOnOneLine_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("rtl");
+        const QString data = QStringLiteral("/home/sara/morvik/quendal 2");
+        const QString deep = QStringLiteral("/home/sara/") + QStringLiteral("my-cards/").repeated(3) +
+                             QStringLiteral("quendal 2/data/pictures");
+        QTest::newRow("data folder") << data << false;
+        QTest::newRow("data folder, right to left") << data << true;
+        QTest::newRow("deep folder") << deep << false;
+        QTest::newRow("deep folder, right to left") << deep << true;
+    }
+    void pathStaysWholeOnOneLine()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, rtl);
+        const QString before = rtl ? QStringLiteral("دیسک پوشهٔ داده‌ها ")
+                                   : QStringLiteral("The disk of the data folder ");
+        const QString after = rtl ? QStringLiteral(" پر است. روی آن دیسک جا باز کنید.")
+                                  : QStringLiteral(" is full. Make room on that disk.");
+        // Words of one letter before the path move it along the line a little at a time.
+        for (int words = 0; words <= 60; ++words) {
+            const QString text = before + QStringLiteral("a ").repeated(words) + isolatePath(path) + after;
+            FrmMsgBox box;
+            box.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            box.Setmsgbo1(text, 0, QStringLiteral("T"));
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            const QString shown = box.LblMsg->text();
+            const qsizetype at = shown.indexOf(path);
+            QVERIFY2(at >= 0, qPrintable(QStringLiteral("%1 words: the path is not whole").arg(words)));
+            // The paragraph that holds the path, laid out as the label lays it out.
+            const qsizetype start = shown.lastIndexOf(QLatin1Char('\n'), at) + 1;
+            const qsizetype end = shown.indexOf(QLatin1Char('\n'), at);
+            QTextLayout layout(shown.mid(start, end < 0 ? -1 : end - start), box.LblMsg->font());
+            QTextOption option(Qt::AlignLeft);
+            option.setWrapMode(QTextOption::WordWrap);
+            option.setTextDirection(box.LblMsg->layoutDirection());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                line.setLineWidth(box.LblMsg->contentsRect().width());
+            layout.endLayout();
+            const int first = layout.lineForTextPosition(int(at - start)).lineNumber();
+            const int last = layout.lineForTextPosition(int(at - start + path.size() - 1)).lineNumber();
+            QVERIFY2(first == last, qPrintable(QStringLiteral("%1 words: the path breaks").arg(words)));
+        }
     }
 
     // A message too long for the box is read to its end from the keyboard: the answer keeps the

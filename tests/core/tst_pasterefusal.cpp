@@ -18,32 +18,41 @@ class TstPasteRefusal : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The numbers are written as the interface language writes them, all grouped alike: a Persian
+    // text in Persian digits only.
     void namesTheBound_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<Refusal>("refusal");
-        QTest::addColumn<QStringList>("named"); // what the English text names
-        const QList<std::tuple<const char *, Refusal, QStringList>> causes{
+        QTest::addColumn<QStringList>("named");
+        const QList<std::tuple<const char *, Refusal, QStringList, QStringList>> causes{
             {"text",
              {Refusal::TextBytes, PasteLimits::MaxTextBytes + 1, PasteLimits::MaxTextBytes, {}},
-             {"4 MB"}},
+             {"4 MB"},
+             {"۴"}},
             {"picture bytes",
              {Refusal::PictureBytes, PasteLimits::MaxPictureBytes + 1, PasteLimits::MaxPictureBytes, {}},
-             {"64 MB"}},
+             {"64 MB"},
+             {"۶۴"}},
             {"picture pixels",
              {Refusal::PicturePixels, -1, MaxPicturePixels, QSize(20000, 20000), MaxPictureSide},
-             {"20000 x 20000", "67,108,864", "16,384"}},
-            {"picture unreadable", {Refusal::PictureUnreadable, -1, 0, {}}, {"cannot be read"}},
+             {"20,000 x 20,000", "67,108,864", "16,384"},
+             {"۲۰٬۰۰۰ در ۲۰٬۰۰۰", "۶۷٬۱۰۸٬۸۶۴", "۱۶٬۳۸۴"}},
+            {"picture unreadable", {Refusal::PictureUnreadable, -1, 0, {}}, {"cannot be read"}, {}},
             {"picture memory",
              {Refusal::PictureMemory, 206 * PasteLimits::MiB, JpegReader::MaxCoefficientBytes, {}},
-             {"206 MB", "192 MB"}},
-            {"no answer", {Refusal::NoAnswer, -1, PasteLimits::MaxReadSeconds, {}}, {"within 5 seconds"}},
-            {"stopped", {Refusal::Stopped, -1, 0, {}}, {"stopped"}},
-            {"broken off", {Refusal::BrokenOff, -1, 0, {}}, {"broke off"}},
+             {"206 MB", "192 MB"},
+             {"۲۰۶", "۱۹۲"}},
+            {"no answer",
+             {Refusal::NoAnswer, -1, PasteLimits::MaxReadSeconds, {}},
+             {"within 5 seconds"},
+             {"۵ ثانیه"}},
+            {"stopped", {Refusal::Stopped, -1, 0, {}}, {"stopped"}, {}},
+            {"broken off", {Refusal::BrokenOff, -1, 0, {}}, {"broke off"}, {}},
         };
-        for (const char *language : {"en", "fa"}) {
-            for (const auto &[name, refusal, named] : causes)
-                QTest::addRow("%s, %s", name, language) << QString::fromLatin1(language) << refusal << named;
+        for (const auto &[name, refusal, english, persian] : causes) {
+            QTest::addRow("%s, en", name) << QStringLiteral("en") << refusal << english;
+            QTest::addRow("%s, fa", name) << QStringLiteral("fa") << refusal << persian;
         }
     }
 
@@ -58,13 +67,11 @@ private Q_SLOTS:
         const QString text = PasteRefusalText(refusal);
         QVERIFY2(!text.isEmpty() && !text.contains(QLatin1String("??")), qPrintable(text));
         QVERIFY2(!text.contains(QLatin1Char('%')), qPrintable(text)); // every number put in
-        static const QRegularExpression notNumber(QStringLiteral("[^0-9,]+"));
-        for (const QString &n : named) {
-            // A Persian text names the same numbers in its own words.
-            const QStringList wanted =
-                language == QLatin1String("en") ? QStringList{n} : n.split(notNumber, Qt::SkipEmptyParts);
-            for (const QString &w : wanted)
-                QVERIFY2(text.contains(w), qPrintable(text + QStringLiteral(" lacks ") + w));
+        for (const QString &n : named)
+            QVERIFY2(text.contains(n), qPrintable(text + QStringLiteral(" lacks ") + n));
+        if (language == QLatin1String("fa")) {
+            static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+            QVERIFY2(!text.contains(latinDigit), qPrintable(text));
         }
     }
 

@@ -10,6 +10,7 @@
 #include "platform/metafile.h"
 #include "platform/prompt.h"
 #include "platform/runningcopy.h"
+#include "platform/textdirection.h"
 #include "support/hangguard.h"
 #include "support/metafiles.h"
 #include "support/nonplainfile.h"
@@ -380,7 +381,7 @@ private Q_SLOTS:
         }
         QVERIFY(!expected.isEmpty());
         QCOMPARE(Prompt::asked().first().text,
-                 expected.replace("%1", QDir::toNativeSeparators(folder.chopped(1))));
+                 expected.replace("%1", isolatePath(QDir::toNativeSeparators(folder.chopped(1)))));
         QCOMPARE(Prompt::asked().first().buttons, 0);
     }
 

@@ -648,6 +648,26 @@ private slots:
         QVERIFY(QFile::exists(next));
     }
 
+    // While the save window is open the window says nothing of archiving: the files are archived
+    // once a name is chosen.
+    void archivedOnceNamed()
+    {
+        addAnkiCard(QStringLiteral("one"), QStringLiteral("uno"));
+        QTemporaryDir out;
+        const QString chosen = out.filePath(QStringLiteral("cards.apkg"));
+        QString shown = QStringLiteral("(not asked)");
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind != Prompt::SaveFile)
+                return 1;
+            shown = window()->Label1->text();
+            return chosen;
+        });
+        window()->CmdPrint_Click();
+        QCOMPARE(shown, QString());
+        QVERIFY(QFile::exists(chosen));
+    }
+
     // A metafile is drawn once per export however many sides show it, whether the window judged
     // the pictures before the run or the run did; every side carries the picture drawn.
     void metafileDrawnOnce_data()
@@ -696,8 +716,8 @@ private slots:
         QCOMPARE(png(p.file("ap" + cards[0].guid + ".png")), png(p.file("bp" + cards[1].guid + ".png")));
     }
 
-    // Without the metafile drawer, the question before the run says so first, and where it was
-    // looked for, rather than take its metafiles for damaged ones.
+    // Without the metafile drawer, the question before the run says so first, where it was looked
+    // for and how to have it back, rather than take its metafiles for damaged ones.
     void metafileDrawerMissing()
     {
         const QString drawn =
@@ -718,14 +738,17 @@ private slots:
         });
         window()->CmdPrint_Click();
         QCOMPARE(messages().size(), 1);
-        QCOMPARE(messages().at(0),
-                 QStringLiteral(
-                     "The program's metafile drawer %1 is missing or cannot be run, and no Windows "
-                     "metafile (WMF or EMF) is drawn without it.\nThe pictures of these cards cannot be "
-                     "shown (damaged, of a format not read, or too large): %2 (B)\nExport the cards "
-                     "without them?")
-                     .arg(isolatePath(missing))
-                     .arg(card.number));
+        QCOMPARE(
+            messages().at(0),
+            QStringLiteral(
+                "The program's metafile drawer %1 is missing or cannot be run, and no Windows "
+                "metafile (WMF or EMF) is drawn without it. To export these cards with their pictures, "
+                "answer No; install Morvik Quendal again, or put the drawer back in that place and allow "
+                "it to be run; then export again.\nThe pictures of these cards cannot be "
+                "shown (damaged, of a format not read, or too large): %2 (B)\nExport the cards "
+                "without them?")
+                .arg(isolatePath(missing))
+                .arg(card.number));
     }
 
     // A picture the run reads (a metafile drawn by its own program, for seconds) is waited for

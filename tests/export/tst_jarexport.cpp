@@ -849,22 +849,24 @@ private Q_SLOTS:
         QCOMPARE(w.CmbOrder->itemText(2), QStringLiteral("تصادفی"));
         shot(w, "jar-fa");
 
-        // The data folder's path wraps whole onto a line of the note, with its leading "/".
+        // The data folder's path stands whole on a line of the note, with its leading "/".
         const QString folder = QDir::cleanPath(data.path());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTextLayout layout(w.LblTemplate->text(), w.LblTemplate->font());
-        QTextOption option(Qt::AlignRight);
-        option.setWrapMode(QTextOption::WordWrap);
-        option.setTextDirection(Qt::RightToLeft);
-        layout.setTextOption(option);
         QStringList lines;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(w.LblTemplate->contentsRect().width());
-            lines << layout.text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060));
+        for (const QString &paragraph : w.LblTemplate->text().split(QLatin1Char('\n'))) {
+            QTextLayout layout(paragraph, w.LblTemplate->font());
+            QTextOption option(Qt::AlignRight);
+            option.setWrapMode(QTextOption::WordWrap);
+            option.setTextDirection(Qt::RightToLeft);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(w.LblTemplate->contentsRect().width());
+                lines << paragraph.mid(line.textStart(), line.textLength());
+            }
+            layout.endLayout();
         }
-        layout.endLayout();
         QVERIFY2(lines.size() > 1, "the note fits one line: nothing to wrap");
         QVERIFY2(
             std::any_of(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.contains(folder); }),

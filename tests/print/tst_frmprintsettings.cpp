@@ -187,6 +187,29 @@ private slots:
         }
     }
 
+    // "To" proposes the last card of a list shorter than the usual 15 (not 15 for a set of two),
+    // follows the list chosen, and keeps a number the user typed.
+    void toFollowsTheList()
+    {
+        const int first = addCard({});
+        addCard({});
+        const int third = addCard({});
+        {
+            FrmPrintSettings w;
+            QCOMPARE(w.CmbEnd->currentText(), QStringLiteral("3"));
+            w.CmbList->setCurrentIndex(PrintOptions::AskedToday); // none asked today
+            QCOMPARE(w.CmbEnd->currentText(), QStringLiteral("15"));
+            w.CmbList->setCurrentIndex(PrintOptions::AllCards);
+            QCOMPARE(w.CmbEnd->currentText(), QStringLiteral("3"));
+            w.CmbEnd->setEditText(QStringLiteral("7"));
+            w.CmbList->setCurrentIndex(PrintOptions::AskedToday);
+            QCOMPARE(w.CmbEnd->currentText(), QStringLiteral("7"));
+        }
+        FrmPrintSettings ticked(QStringLiteral("(%1,%2)").arg(first).arg(third));
+        QCOMPARE(ticked.CmbList->currentIndex(), int(PrintOptions::CardList));
+        QCOMPARE(ticked.CmbEnd->currentText(), QStringLiteral("2"));
+    }
+
     // A card list handed over is offered as "List" and chosen; it is the window's own and goes
     // with it.
     void cardList()
@@ -382,6 +405,29 @@ private slots:
                                          WriteFailureText(path, EISDIR)});
         QVERIFY(w->isVisible());
         delete w;
+    }
+
+    // The progress window shows once the printer is chosen, not hidden under the print dialog.
+    void progressAfterThePrinter()
+    {
+        addColouredCard(1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cards.pdf"));
+        QPointer<FrmPrintSettings> w = FrmPrintSettings::open(nullptr);
+        bool progressShown = true;
+        Prompt::clear();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind != Prompt::Modal)
+                return 1;
+            const QList<FrmProgress *> shown = w->findChildren<FrmProgress *>();
+            progressShown =
+                std::any_of(shown.cbegin(), shown.cend(), [](FrmProgress *p) { return p->isVisible(); });
+            return path;
+        });
+        w->CmdPrint_Click();
+        QVERIFY(!progressShown);
+        QVERIFY(pdfPages(path) > 0);
+        QTRY_VERIFY(!w);
     }
 
     // A printer's jobs as the print system answers them (before a job, then after it): a refused

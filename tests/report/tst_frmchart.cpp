@@ -5,6 +5,7 @@
 #include "cards/cardselection.h"
 #include "core/appstate.h"
 #include "core/database.h"
+#include "core/languagetext.h"
 #include "core/frmflash.h"
 #include "core/serialdate.h"
 #include "platform/prompt.h"
@@ -363,7 +364,9 @@ private slots:
         FrmChart *w = FrmChart::open(nullptr);
         QCOMPARE(w->CmbChart->currentIndex(), 0);
         QVERIFY(w->Picture1->isVisibleTo(w) && !w->Picture2->isVisibleTo(w) && !w->Picture3->isVisibleTo(w));
-        QCOMPARE(w->CmbFlashcard->currentIndex(), -1);
+        // The group list names what is charted: all cards, not a blank.
+        QCOMPARE(w->CmbFlashcard->currentIndex(), 0);
+        QCOMPARE(w->CmbFlashcard->currentText(), GetLangText(QStringLiteral("%233%")));
         QCOMPARE(w->CmbFlashcard->count(), 4); // all cards, then b, c, a by sort number
         QCOMPARE(w->CmbFlashcard->itemText(1), QStringLiteral("b"));
         QCOMPARE(w->CmbFlashcard->itemText(3), QStringLiteral("a"));
