@@ -7,11 +7,13 @@
 // threads' locks a copy would keep) for each metafile, with a bound on its processor time; and
 // before it reads the metafile it gives up what drawing never needs (SyscallFilter).
 //
-// A WMF comes back as WmfDrawing writes it; an EMF as the converter's SVG. The status is 0 with a
+// A WMF comes back as WmfDrawing writes it; an EMF, turned into SVG by the converter, painted here
+// (EmfPainting) and written the same way, its pixels with their transparency. The status is 0 with a
 // drawing, 1 without one, 2 for a call of another form, 3 for a WMF that asks for more work than
 // MaxWmfWork, 4 when the system took no filter: the drawer does not read a metafile unconfined.
 #include "drawerio.h"
 #include "emfconversion.h"
+#include "emfpainting.h"
 #include "syscallfilter.h"
 #include "wmfdrawing.h"
 
@@ -21,6 +23,7 @@
 #include "tryouts.h"
 #endif
 
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -35,6 +38,7 @@
 
 int main(int argc, char **argv)
 {
+    using MetafileBounds::Canvas;
     const std::string kind = argc >= 2 ? argv[1] : "";
 #ifdef DRAWER_TRYOUTS
     const bool tryout = kind == "try" && argc == 4;
@@ -53,10 +57,12 @@ int main(int argc, char **argv)
     if (!DrawerIo::readAll(0, bytes,
                            kind == "wmf" ? MetafileBounds::MaxWmfBytes : MetafileBounds::MaxEmfBytes))
         ::_exit(1);
-    // What the converter reads of the fonts is read before the filter, as the libraries were
-    // loaded: a stale cache of the font library is written now, not refused later.
-    if (kind != "wmf")
+    // What the converter and the painting read of the fonts is read before the filter, as the
+    // libraries were loaded: a stale cache of the font library is written now, not refused later.
+    if (kind != "wmf") {
         EmfConversion::loadFonts();
+        EmfPainting::prepare(argc, argv);
+    }
     if (!SyscallFilter::install())
         ::_exit(4);
 #ifdef DRAWER_TRYOUTS
@@ -74,6 +80,10 @@ int main(int argc, char **argv)
             ::_exit(1);
         }
     }
+    const std::optional<Canvas> canvas = MetafileBounds::emfCanvas(
+        reinterpret_cast<const unsigned char *>(bytes.data()), (long long)bytes.size());
+    if (!canvas)
+        ::_exit(1);
     const std::string svg = EmfConversion::toSvg(bytes);
-    ::_exit(!svg.empty() && DrawerIo::writeAll(1, svg.data(), svg.size()) ? 0 : 1);
+    ::_exit(!svg.empty() && EmfPainting::svgWithinBound(svg) && EmfPainting::paint(svg, *canvas, 1) ? 0 : 1);
 }

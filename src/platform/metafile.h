@@ -8,9 +8,10 @@
 #include "picturerefusal.h"
 
 // Windows metafiles drawn into a picture: WMF (placeable or standard) through libwmf, EMF through
-// libemf2svg, whose SVG Qt draws. A null image means "no picture".
+// libemf2svg, whose SVG the toolkit paints. A null image means "no picture".
 //
-// The libraries run in the metafile drawer, a program of its own started for each metafile
+// The libraries, and the painting of what they make, run in the metafile drawer, which hands back
+// the drawing's pixels: a program of its own started for each metafile
 // through ContainedProcess (never a copy of this process: a fork copies the locks other threads
 // hold), within a processor time, a clock time and a byte bound, and ended with this program.
 // Damaged metafiles make the libraries crash or loop; there, that ends only the drawer.

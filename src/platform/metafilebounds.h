@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include <time.h>
@@ -37,9 +38,9 @@ constexpr int MaxMilliseconds = 2000;
 constexpr long long MaxWmfWork = 128LL * 1000 * 1000;
 // The memory the WMF reader may hold beside the picture (its brushes, bitmaps and fonts).
 constexpr long long MaxReaderBytes = 256LL * 1024 * 1024;
-// What the helper hands back for a WMF: its canvas's width and height, then its pixels.
-constexpr long long WmfHeadBytes = 8;
-constexpr long long MaxWmfDrawingBytes = WmfHeadBytes + MaxPixels * 4;
+// What the helper hands back for a metafile: its canvas's width and height, then its pixels.
+constexpr long long DrawingHeadBytes = 8;
+constexpr long long MaxDrawingBytes = DrawingHeadBytes + MaxPixels * 4;
 
 struct Canvas
 {
@@ -56,6 +57,19 @@ inline std::optional<Canvas> canvasFor(double width, double height)
     const double scale =
         std::min({1.0, MaxSide / width, MaxSide / height, std::sqrt(double(MaxPixels) / (width * height))});
     return Canvas{std::max(1, int(std::floor(width * scale))), std::max(1, int(std::floor(height * scale)))};
+}
+
+// The size an EMF is drawn at, from the bounds its header gives (left, top, right and bottom, 32
+// bits each from its ninth byte); nothing for a header too short or a drawing of no size.
+inline std::optional<Canvas> emfCanvas(const unsigned char *bytes, long long size)
+{
+    if (size < 24)
+        return std::nullopt;
+    const auto at = [bytes](int i) {
+        return double(int32_t(uint32_t(bytes[i]) | (uint32_t(bytes[i + 1]) << 8) |
+                              (uint32_t(bytes[i + 2]) << 16) | (uint32_t(bytes[i + 3]) << 24)));
+    };
+    return canvasFor(at(16) - at(8), at(20) - at(12));
 }
 
 // The time a drawing may still take, counted in the processor time of the thread that draws: a

@@ -37,6 +37,16 @@ private Q_SLOTS:
         QTest::newRow("placeable WMF of 1,440 units an inch")
             << placeableWmf(2880, 1440, 1440, wmfColours(2880, 1440)) << QSize(192, 96);
         QTest::newRow("standard WMF") << standardWmf(wmfColours(200, 100)) << QSize();
+        // Clip art draws its shapes as polygons in one record, and as ellipses: the green quarter
+        // drawn so, over red.
+        const QByteArray redAndBlue = wmfColours(200, 100).chopped(wmfRectangle(0, 0, 0, 0).size());
+        QTest::newRow("WMF of polygons in one record")
+            << placeableWmf(200, 100, 96,
+                            redAndBlue + wmfPolyPolygon({{{0, 75}, {50, 75}, {50, 100}, {0, 100}},
+                                                         {{50, 75}, {100, 75}, {100, 100}, {50, 100}}}))
+            << QSize(200, 100);
+        QTest::newRow("WMF of a filled ellipse")
+            << placeableWmf(200, 100, 96, redAndBlue + wmfEllipse(0, 78, 100, 100)) << QSize(200, 100);
         QTest::newRow("EMF") << emf(QRect(0, 0, 200, 100), emfColours(200, 100)) << QSize(200, 100);
         QTest::newRow("EMF of a bitmap")
             << emf(QRect(0, 0, 200, 100), emfBitmap(200, 100)) << QSize(200, 100);
