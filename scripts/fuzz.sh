@@ -10,8 +10,8 @@
 # fuzzer learns goes to build-fuzz/work/<target>; the corpus in the tree is only read. An input
 # that crashes a reader, leaks (where the target lays out no text), takes more than 10 seconds
 # or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
-# once all targets ran. So is an input that takes more than a second (slow-unit-*; four for the
-# metafiles, whose drawing is ended at three): a user's file that holds the program up that long is a
+# once all targets ran. So is an input that takes more than a second (slow-unit-*; eight for the
+# metafiles, whose drawing is ended at seven): a user's file that holds the program up that long is a
 # fault too. The metafile libraries run in the metafile drawer, a program of their own: a crash there
 # ends the drawer, is handled, and is no finding.
 #   --seconds N  how long each target is fuzzed (inputs of up to 8 KB; a larger input in the
@@ -75,9 +75,9 @@ declare -A readers=(
 # Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
 # check after each input takes it for a leak. Their leaks are looked for when the suite replays
 # their corpus in the sanitizer build, at the end of the process.
-# The metafile readers may draw for up to 2 s of processor time by design, in the drawer, which is
-# ended at 3 s: only slower than that is their fault.
-declare -A slowSeconds=([wmf]=4 [emf]=4)
+# The metafile readers may draw for up to 6 s of processor time by design, in the drawer, which is
+# ended at 7 s: only slower than that is their fault.
+declare -A slowSeconds=([wmf]=8 [emf]=8)
 declare -A textLayout=([v1files]=1 [v1lists]=1 [filmtext]=1 [html]=1 [sheet]=1 [richtext]=1 [language]=1 [emf]=1)
 for t in "${targets[@]}"; do
   [[ -n "${readers[$t]:-}" ]] || { echo "No fuzz target $t (one of: ${all[*]})" >&2; exit 2; }

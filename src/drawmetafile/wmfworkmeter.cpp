@@ -27,6 +27,9 @@ constexpr double FloodWeight = 4;
 // The device fills an ellipse, a pie, a chord or a rounded corner as a polygon of this many
 // corners, which it walks on every row.
 constexpr double ArcCorners = 362;
+// A polygon is filled row by row, each row finding where every edge crosses it and sorting the
+// crossings: an edge on a row costs as much as several pixels of a fill.
+constexpr double EdgeWeight = 8;
 
 // Replaces a call of the device by its metered form, unless the device leaves it empty.
 template <typename Call>
@@ -72,9 +75,9 @@ struct WmfWorkMeter::Calls
 
     static double filledArc(const WmfWorkMeter &m, const wmfDrawArc_t *arc)
     {
-        return openArc(m, arc) +
-               (m.boxPixels(arc->TL, arc->BR) + m.high(double(arc->BR.y) - arc->TL.y) * ArcCorners) *
-                   fillWeight(arc->dc);
+        return openArc(m, arc) + (m.boxPixels(arc->TL, arc->BR) +
+                                  m.high(double(arc->BR.y) - arc->TL.y) * ArcCorners * EdgeWeight) *
+                                     fillWeight(arc->dc);
     }
 
     // The device fills an ellipse as a chord from its start to its end, which for a whole ellipse
@@ -140,7 +143,7 @@ struct WmfWorkMeter::Calls
     {
         const bool rounded = rect->width != 0 || rect->height != 0;
         const double fill = m.boxPixels(rect->TL, rect->BR) +
-                            (rounded ? m.high(double(rect->BR.y) - rect->TL.y) * ArcCorners : 0);
+                            (rounded ? m.high(double(rect->BR.y) - rect->TL.y) * ArcCorners * EdgeWeight : 0);
         return m.boxOutline(rect->TL, rect->BR) * m.penPixels(rect->dc) + fill * fillWeight(rect->dc);
     }
 
@@ -312,6 +315,7 @@ double WmfWorkMeter::polygonPixels(const wmfD_Coord *points, unsigned count, boo
     }
     // A polygon is filled row by row, each row walking every edge.
     const double rows = high(bottom - top) + 1;
-    const double fill = closed ? ((wide(right - left) + 1) * rows + rows * count) * fillWeight(dc) : 0;
+    const double fill =
+        closed ? ((wide(right - left) + 1) * rows + rows * count * EdgeWeight) * fillWeight(dc) : 0;
     return outline * penPixels(dc) + fill;
 }

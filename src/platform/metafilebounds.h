@@ -29,12 +29,13 @@ constexpr int MaxEmfRecords = 50000;
 constexpr int MaxEmfTexts = 2000;
 // The SVG of the largest EMF read, with room: its records come out as a few hundred bytes each.
 constexpr long long MaxSvgBytes = 64LL * 1024 * 1024;
-// How long the drawing of one metafile may take, in processor time.
-constexpr int MaxMilliseconds = 2000;
+// How long the drawing of one metafile may take, in processor time: a backstop for what no bound
+// counts, far above what the work bound admits.
+constexpr int MaxMilliseconds = 6000;
 // The work a WMF's drawing may ask for, in pixels of a plain fill, as the drawer counts it before
 // each call (drawmetafile/wmfworkmeter.h): a drawing is made or refused by its bytes alone. The
-// most it allows takes a quarter of MaxMilliseconds on a quiet machine, so a busy one, on which the
-// same work takes more processor time, still draws it well within the time bound.
+// most it allows takes about half a second on a quiet machine and up to two on one at full load,
+// where the same work takes more processor time: well within the time bound either way.
 constexpr long long MaxWmfWork = 128LL * 1000 * 1000;
 // The memory the WMF reader may hold beside the picture (its brushes, bitmaps and fonts).
 constexpr long long MaxReaderBytes = 256LL * 1024 * 1024;

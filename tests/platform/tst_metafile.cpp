@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <time.h>
+
 namespace {
 
 using namespace Metafiles;
@@ -149,6 +151,16 @@ private Q_SLOTS:
             << slowWmf() << PictureRefusal::TooMuchWork;
         QTest::newRow("WMF of one line drawn with a pen of hundreds of pixels")
             << thickPenWmf() << PictureRefusal::TooMuchWork;
+        // Counted by what they cost, not by the pixels they cover: a polygon's fill walks every
+        // edge on every row, and a bitmap's header tells its size whatever the header's own size.
+        QTest::newRow("WMF of a polygon of 8,000 corners over 4,096 rows")
+            << placeableWmf(4096, 4096, 96,
+                            wmfRecord(0x020B, {0, 0}) + wmfRecord(0x020C, {4096, 4096}) +
+                                wmfSolidBrush(0xFF) + wmfSelect(0) + wmfRecord(0x02FA, {5, 0, 0, 0, 0}) +
+                                wmfSelect(1) + wmfZigzagPolygon(4096, 8000))
+            << PictureRefusal::TooMuchWork;
+        QTest::newRow("WMF of a bitmap claiming 30,000 by 30,000 pixels in a header of 32 bytes")
+            << placeableWmf(100, 100, 96, wmfClaimingBitmap(32, 30000)) << PictureRefusal::TooMuchWork;
         QTest::newRow("EMF of 20,000 fills of 4,000 by 4,000 pixels")
             << emf(QRect(0, 0, 4000, 4000), emfRecord(39, {1, 0, 0xFF, 0}) + emfRecord(37, {1}) +
                                                 emfRecord(43, {0, 0, 4000, 4000}).repeated(20000))
@@ -165,6 +177,27 @@ private Q_SLOTS:
         PictureRefusal said = PictureRefusal::None;
         QVERIFY(PictureFromBytes(bytes, &said).isNull());
         QCOMPARE(said, why);
+    }
+
+    // An EMF's painting, which cannot be stopped within one path or fill, runs in the drawer with
+    // its bounds: the program's thread that waits for it spends next to no processor time, however
+    // long the painting takes (here about a second).
+    void emfPaintedApart()
+    {
+        const QByteArray fills =
+            emf(QRect(0, 0, 4000, 4000), emfRecord(39, {1, 0, 0xFF, 0}) + emfRecord(37, {1}) +
+                                             emfRecord(43, {0, 0, 4000, 4000}).repeated(200));
+        const auto threadTime = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+        };
+        const qint64 before = threadTime();
+        const QImage picture = PictureFromBytes(fills);
+        const qint64 spent = threadTime() - before;
+        QCOMPARE(picture.size(), QSize(4000, 4000));
+        QCOMPARE(picture.pixelColor(2000, 2000), QColor(Qt::red));
+        QVERIFY2(spent < 300, qPrintable(QStringLiteral("%1 ms on the program's thread").arg(spent)));
     }
 
     // Metafiles drawn while other threads of the program open text converters or load libraries,

@@ -70,6 +70,31 @@ inline QByteArray wmfPolyPolygon(const QList<QList<QPoint>> &polygons)
     return wmfRecord(0x0538, words);
 }
 
+// A polygon of count corners zigzagging across a drawing of size by size units, top to bottom.
+inline QByteArray wmfZigzagPolygon(int size, int count)
+{
+    QList<int> words{count};
+    for (int i = 0; i < count; ++i)
+        words << int(qint64(i) * size / count) << (i % 2 ? 0 : size);
+    return wmfRecord(0x0324, words);
+}
+
+// A bitmap of one bit a pixel, its header headerBytes long, claiming side by side pixels but
+// holding a few bytes of them, stretched over the first 100 by 100 units (STRETCHDIB).
+inline QByteArray wmfClaimingBitmap(int headerBytes, int side)
+{
+    QByteArray dib;
+    put32(dib, headerBytes);
+    put32(dib, side), put32(dib, side);
+    put16(dib, 1), put16(dib, 1);
+    dib += QByteArray(headerBytes - dib.size(), '\0');
+    dib += QByteArray::fromHex("00000000ffffff00") + QByteArray(64, '\x55');
+    QList<int> words{0x0020, 0x00CC, 0, side, side, 0, 0, 100, 100, 0, 0};
+    for (qsizetype i = 0; i + 1 < dib.size(); i += 2)
+        words << (uchar(dib[i]) | (uchar(dib[i + 1]) << 8));
+    return wmfRecord(0x0F43, words);
+}
+
 inline QByteArray wmfEllipse(int left, int top, int right, int bottom)
 {
     return wmfRecord(0x0418, {bottom, right, top, left});
