@@ -702,9 +702,9 @@ Plan planFor(const QByteArray &bytes, qint64 fileSize = -1, QSize within = QSize
         break;
     case Kind::Gif: {
         // The frame alone is decoded whole, and placed on the screen at the size kept; a frame
-        // whose data cannot fill it is damaged.
+        // whose data cannot fill it, or does not, is damaged.
         const GifReader::Header header = GifReader::header(bytes);
-        if (!GifReader::dataCanFill(header))
+        if (!GifReader::dataCanFill(header) || !GifReader::dataFills(bytes, header))
             return plan;
         plan.claimed = header.size;
         const qint64 frame = qint64(header.frame.width()) * header.frame.height() * 4;

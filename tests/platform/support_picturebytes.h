@@ -98,6 +98,27 @@ inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compressi
     return tiffDirectory(QSize(int(width), int(height)), 1, compression, offset, bytes);
 }
 
+// A GIF whose frame fills its screen of the given size, with blocks of 255 bytes of data whose
+// codes are damaged from the first: a code its table does not hold.
+inline QByteArray damagedGif(QSize screen, int blocks)
+{
+    QByteArray out("GIF89a");
+    const auto word = [&](int v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    word(screen.width());
+    word(screen.height());
+    out += QByteArray("\x81\x00\x00", 3);
+    out += QByteArray(12, '\x7F');
+    out += '\x2C';
+    word(0), word(0), word(screen.width()), word(screen.height());
+    out += QByteArray("\x00\x02", 2);
+    for (int i = 0; i < blocks; ++i)
+        out += char(255) + QByteArray(255, '\xFF');
+    return out + QByteArray("\x00\x3B", 2);
+}
+
 // A GIF of one frame at the given place on a screen of the given size: its pixels are colour
 // indexes row by row (of the four colours given), coded in LZW as an encoder codes them. With
 // transparent, index 0 is transparent.
