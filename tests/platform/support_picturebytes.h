@@ -209,6 +209,35 @@ inline QByteArray tiffClaiming(QSize size, int bits, quint32 compression, const 
     return tiffDirectory(size, bits, compression, 122, quint32(strip.size())) + strip;
 }
 
+// A grey TIFF of side by side pixels in zstd tiles of 16 by 16, each pixel of the samples given
+// (the first grey, the others extra), all of them 0: a few kilobytes, however many samples.
+inline QByteArray tiffOfSamples(int side, int samples)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("samples.tif"));
+    TIFF *tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    if (!tif)
+        return QByteArray();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(side));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(side));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    std::vector<uint16_t> extra(size_t(samples - 1), EXTRASAMPLE_UNSPECIFIED);
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(samples - 1), extra.data());
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ZSTD);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(16));
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(16));
+    std::vector<uchar> tile(size_t(TIFFTileSize64(tif)), 0);
+    bool ok = !tile.empty();
+    for (uint32_t t = 0; ok && t < TIFFNumberOfTiles(tif); ++t)
+        ok = TIFFWriteEncodedTile(tif, t, tile.data(), tmsize_t(tile.size())) >= 0;
+    TIFFClose(tif);
+    QFile f(path);
+    return ok && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // A white page of 10,000 by 4,000 pixels of one bit as libtiff writes it in fax code (group 4):
 // a few hundred bytes, every row the same as the one above.
 inline QByteArray blankFaxPage()

@@ -623,6 +623,12 @@ private Q_SLOTS:
             << PictureBytes::tiffClaiming(QSize(4200, 4100), 8, COMPRESSION_PACKBITS,
                                           QByteArray("\x81\x00", 2))
             << QSize() << QColor();
+        // Every sample of every pixel is decoded, whatever a picture shows of them: a few
+        // kilobytes of zstd hold hundreds of megabytes of them.
+        QTest::newRow("TIFF of 65,535 samples a pixel")
+            << PictureBytes::tiffOfSamples(64, 65535) << QSize() << QColor();
+        QTest::newRow("TIFF of grey and 4 samples more")
+            << PictureBytes::tiffOfSamples(64, 5) << QSize(64, 64) << QColor(Qt::black);
         QTest::newRow("text") << QByteArray("no picture") << QSize() << QColor();
         QTest::newRow("no file") << QByteArray() << QSize() << QColor();
     }
