@@ -59,9 +59,10 @@ int main(int argc, char **argv)
         ::_exit(1);
     // What the converter and the painting read of the fonts is read before the filter, as the
     // libraries were loaded: a stale cache of the font library is written now, not refused later.
-    if (kind != "wmf") {
+    if (kind == "emf") {
         EmfConversion::loadFonts();
-        EmfPainting::prepare(argc, argv);
+        if (!EmfPainting::prepare(argc, argv))
+            ::_exit(1);
     }
     if (!SyscallFilter::install())
         ::_exit(4);
@@ -85,5 +86,5 @@ int main(int argc, char **argv)
     if (!canvas)
         ::_exit(1);
     const std::string svg = EmfConversion::toSvg(bytes);
-    ::_exit(!svg.empty() && EmfPainting::svgWithinBound(svg) && EmfPainting::paint(svg, *canvas, 1) ? 0 : 1);
+    ::_exit(!svg.empty() && EmfPainting::paint(svg, *canvas, 1) ? 0 : 1);
 }
