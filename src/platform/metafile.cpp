@@ -117,31 +117,35 @@ std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, q
 // The canvas the drawer hands back for a metafile of the kind given: its width and height, then its
 // pixels; a WMF's opaque, an EMF's premultiplied with their transparency. expected, when given, is
 // the size it must have.
-QImage readDrawing(const char *kind, const QByteArray &bytes, QImage::Format format,
-                   const std::optional<QSize> &expected, PictureRefusal *why)
+QImage imageOf(QByteArrayView drawn, QImage::Format format, const std::optional<QSize> &expected,
+               PictureRefusal *why)
 {
-    const std::optional<QByteArray> drawn = runDrawer(kind, bytes, MetafileBounds::MaxDrawingBytes, why);
-    if (!drawn)
-        return QImage();
     *why = PictureRefusal::Unreadable;
-    if (drawn->size() < MetafileBounds::DrawingHeadBytes)
+    if (drawn.size() < MetafileBounds::DrawingHeadBytes)
         return QImage();
     quint32 size[2];
-    std::memcpy(size, drawn->constData(), sizeof size);
+    std::memcpy(size, drawn.data(), sizeof size);
     const auto [width, height] = size;
     if (width == 0 || height == 0 || width > quint32(MaxPictureSide) || height > quint32(MaxPictureSide) ||
         qint64(width) * height > MetafileReader::MaxPixels ||
-        drawn->size() != MetafileBounds::DrawingHeadBytes + qint64(width) * height * 4 ||
+        drawn.size() != MetafileBounds::DrawingHeadBytes + qint64(width) * height * 4 ||
         (expected && *expected != QSize(int(width), int(height))))
         return QImage();
     QImage picture(int(width), int(height), format);
     if (picture.isNull())
         return QImage();
-    const char *pixels = drawn->constData() + MetafileBounds::DrawingHeadBytes;
+    const char *pixels = drawn.data() + MetafileBounds::DrawingHeadBytes;
     for (int y = 0; y < picture.height(); ++y)
         std::memcpy(picture.scanLine(y), pixels + qsizetype(y) * width * 4, size_t(width) * 4);
     *why = PictureRefusal::None;
     return picture;
+}
+
+QImage readDrawing(const char *kind, const QByteArray &bytes, QImage::Format format,
+                   const std::optional<QSize> &expected, PictureRefusal *why)
+{
+    const std::optional<QByteArray> drawn = runDrawer(kind, bytes, MetafileBounds::MaxDrawingBytes, why);
+    return drawn ? imageOf(*drawn, format, expected, why) : QImage();
 }
 
 // --- EMF ----------------------------------------------------------------------------------------
@@ -231,6 +235,101 @@ QImage MetafileReader::read(const QByteArray &bytes, PictureRefusal *why)
     if (why)
         *why = picture.isNull() ? refusal : PictureRefusal::None;
     return picture;
+}
+
+QList<QImage> MetafileReader::readMany(const QList<QByteArray> &metafiles, QList<PictureRefusal> *why)
+{
+    QList<QImage> pictures(metafiles.size());
+    QList<PictureRefusal> refusals(metafiles.size(), PictureRefusal::Unreadable);
+    // What goes to the drawer: each metafile its reader takes, with the size an EMF is drawn at.
+    struct Sent
+    {
+        qsizetype index;
+        std::optional<QSize> size;
+    };
+    QList<Sent> sent;
+    QByteArray batch;
+    QList<qsizetype> alone; // drawn one at a time: what a batch did not draw
+    const auto drawBatch = [&] {
+        if (sent.isEmpty())
+            return;
+        const QString program = drawerProgram();
+        const bool canRun = drawerCanRun();
+        logDrawerState(program, canRun);
+        ContainedProcess drawer;
+        bool ran = false;
+        if (canRun) {
+            ++s_drawerRuns;
+            ran = drawer.start(program, {QStringLiteral("batch")}, QString(),
+                               {batch, MetafileBounds::MaxDrawingBytes + 5 * MetafileBounds::MaxBatchDrawings,
+                                DrawerCpuSeconds}) &&
+                  drawer.waitHere(QDeadlineTimer(qint64(MaxWallMilliseconds) * sent.size()));
+        }
+        const QByteArray out = ran ? drawer.output() : QByteArray();
+        qsizetype at = 0;
+        for (const Sent &s : sent) {
+            if (out.size() - at < 5) {
+                alone << s.index;
+                continue;
+            }
+            const auto status = uchar(out[at]);
+            quint32 length = 0;
+            std::memcpy(&length, out.constData() + at + 1, sizeof length);
+            at += 5;
+            if (length > quint64(out.size() - at)) {
+                alone << s.index;
+                at = out.size();
+                continue;
+            }
+            const QByteArrayView drawn(out.constData() + at, length);
+            at += length;
+            if (status == 0) {
+                pictures[s.index] =
+                    imageOf(drawn, s.size ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
+                            s.size, &refusals[s.index]);
+            } else if (status == DrawerTooMuchWork) {
+                refusals[s.index] = PictureRefusal::TooMuchWork;
+            } else if (status != 1 && status != MetafileBounds::BatchCrashed) {
+                alone << s.index; // later, or a drawer that could not confine itself: said alone
+            }
+        }
+        sent.clear();
+        batch.clear();
+    };
+    for (qsizetype i = 0; i < metafiles.size(); ++i) {
+        const QByteArray &bytes = metafiles.at(i);
+        const Kind kind = kindOf(bytes);
+        std::optional<QSize> size;
+        if (kind == Kind::Emf && bytes.size() <= MaxEmfBytes) {
+            size = emfCanvas(bytes, &refusals[i]);
+            if (!size)
+                continue;
+        } else if (kind != Kind::Wmf || bytes.size() > MaxWmfBytes) {
+            continue;
+        }
+        if (sent.size() == MetafileBounds::MaxBatchDrawings ||
+            batch.size() + 5 + bytes.size() > MetafileBounds::MaxBatchBytes)
+            drawBatch();
+        if (5 + bytes.size() > MetafileBounds::MaxBatchBytes) {
+            alone << i;
+            continue;
+        }
+        const auto length = quint32(bytes.size());
+        batch += kind == Kind::Wmf ? 'w' : 'e';
+        batch += QByteArrayView(reinterpret_cast<const char *>(&length), sizeof length);
+        batch += bytes;
+        sent.append({i, size});
+    }
+    drawBatch();
+    for (const qsizetype i : alone)
+        pictures[i] = read(metafiles.at(i), &refusals[i]);
+    for (qsizetype i = 0; i < metafiles.size(); ++i) {
+        if (!pictures.at(i).isNull())
+            refusals[i] = PictureRefusal::None;
+    }
+    if (why)
+        *why = refusals;
+    return pictures;
 }
 
 bool MetafileReader::drawerCanRun()

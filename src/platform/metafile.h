@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 
 #include "metafilebounds.h"
 #include "picture.h"
@@ -51,6 +52,12 @@ public:
     // drawing while the window goes on painting).
     // why, when given, says why there is no picture.
     static QImage read(const QByteArray &bytes, PictureRefusal *why = nullptr);
+    // The same for many metafiles at once, the pictures in their order: one start of the drawer
+    // draws a batch of them, each in a drawer of its own, so that a crash or a hang still ends
+    // that drawing alone; what the batch cannot draw is drawn alone. For a run of small
+    // metafiles, where starting the drawer costs more than drawing. why, when given, says for
+    // each why there is no picture.
+    static QList<QImage> readMany(const QList<QByteArray> &metafiles, QList<PictureRefusal> *why = nullptr);
     // The drawer program: "drawmetafile" beside the running program, unless the environment's
     // QUENDAL_METAFILE_DRAWER names another (the tests, which do not run from the program's folder).
     static QString drawerProgram();

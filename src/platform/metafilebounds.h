@@ -43,6 +43,17 @@ constexpr long long MaxReaderBytes = 256LL * 1024 * 1024;
 constexpr long long DrawingHeadBytes = 8;
 constexpr long long MaxDrawingBytes = DrawingHeadBytes + MaxPixels * 4;
 
+// A batch of metafiles drawn by one start of the drawer, each in a copy of it: at most this many,
+// of these bytes together; what it hands back is held to one drawing's bytes, the rest drawn
+// later. Each copy is ended when it draws for longer than this on the clock.
+constexpr int MaxBatchDrawings = 32;
+constexpr long long MaxBatchBytes = 4LL * 1024 * 1024;
+constexpr int MaxBatchWallMilliseconds = 60000;
+// A batch's statuses beside the drawer's own: the copy crashed or ran out of time; the drawing
+// did not fit in what the batch hands back.
+constexpr unsigned char BatchCrashed = 6;
+constexpr unsigned char BatchLater = 7;
+
 struct Canvas
 {
     int width = 0;

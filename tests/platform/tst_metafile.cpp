@@ -200,6 +200,46 @@ private Q_SLOTS:
         QVERIFY2(spent < 300, qPrintable(QStringLiteral("%1 ms on the program's thread").arg(spent)));
     }
 
+    // Many metafiles drawn by one start of the drawer, as a run of small ones is: each as it is
+    // drawn alone, a crash or a refusal its own; what the batch cannot hand back is drawn alone.
+    void drawnInABatch()
+    {
+        const QByteArray wmf = placeableWmf(200, 100, 96, wmfColours(200, 100));
+        const QList<QByteArray> metafiles{
+            wmf,
+            emf(QRect(0, 0, 200, 100), emfColours(200, 100) + emfText(105, 5)),
+            wmfCrashingItsReader(),
+            thickPenWmf(),
+            QByteArray("not a metafile"),
+            emf(QRect(0, 0, 200, 100),
+                emfColours(200, 100) + emfGlyphTexts(105, 5, MetafileReader::MaxEmfTexts + 1)),
+            placeableWmf(4096, 4096, 96, wmfColours(4096, 4096)),
+            placeableWmf(4000, 4000, 96, wmfColours(4000, 4000)),
+            wmf};
+        const QSize none(0, 0);
+        const QList<QSize> sizes{QSize(200, 100),   QSize(200, 100),   none,           none, none, none,
+                                 QSize(4096, 4096), QSize(4000, 4000), QSize(200, 100)};
+        const QList<PictureRefusal> refusals{
+            PictureRefusal::None,        PictureRefusal::None,       PictureRefusal::Unreadable,
+            PictureRefusal::TooMuchWork, PictureRefusal::Unreadable, PictureRefusal::TooManyTexts,
+            PictureRefusal::None,        PictureRefusal::None,       PictureRefusal::None};
+        const int runs = MetafileReader::drawerRuns();
+        QList<PictureRefusal> why;
+        const QList<QImage> pictures = MetafileReader::readMany(metafiles, &why);
+        QCOMPARE(pictures.size(), metafiles.size());
+        for (qsizetype i = 0; i < metafiles.size(); ++i) {
+            const QString row = QStringLiteral("metafile %1").arg(i + 1);
+            QVERIFY2(pictures.at(i).size() == sizes.at(i), qPrintable(row));
+            QVERIFY2(why.at(i) == refusals.at(i), qPrintable(row));
+            if (!sizes.at(i).isEmpty()) {
+                QVERIFY2(colourAt(pictures.at(i), 0.25, 0.5) == QColor(Qt::red), qPrintable(row));
+                QVERIFY2(colourAt(pictures.at(i), 0.25, 0.9) == QColor(Qt::green), qPrintable(row));
+            }
+        }
+        // The batch, and the one of the two large drawings that did not fit in what it hands back.
+        QCOMPARE(MetafileReader::drawerRuns() - runs, 2);
+    }
+
     // Metafiles drawn while other threads of the program open text converters or load libraries,
     // as the toolkit's plugins and the EMF converter's texts do: each is drawn all the same.
     void drawnWhileOtherThreadsBusy_data()
