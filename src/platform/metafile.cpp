@@ -36,6 +36,7 @@ quint32 metafileDword(const QByteArray &bytes, qsizetype at)
 constexpr int DrawerCpuSeconds = MetafileReader::MaxMilliseconds / 1000 + 1;
 
 std::atomic<int> s_drawerRuns{0};
+std::atomic<int> s_drawerDrawings{0};
 
 // The drawer's statuses beside 0 (a drawing) and 1 (none).
 constexpr int DrawerTooMuchWork = 3;
@@ -87,6 +88,7 @@ std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, q
         return std::nullopt;
     }
     ++s_drawerRuns;
+    ++s_drawerDrawings;
     ContainedProcess drawer;
     if (!drawer.start(program, {QString::fromLatin1(kind)}, QString(), {bytes, maxBytes, DrawerCpuSeconds}))
         return std::nullopt;
@@ -237,10 +239,8 @@ QImage MetafileReader::read(const QByteArray &bytes, PictureRefusal *why)
     return picture;
 }
 
-QList<QImage> MetafileReader::readMany(const QList<QByteArray> &metafiles, QList<PictureRefusal> *why)
+void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &take)
 {
-    QList<QImage> pictures(metafiles.size());
-    QList<PictureRefusal> refusals(metafiles.size(), PictureRefusal::Unreadable);
     // What goes to the drawer: each metafile its reader takes, with the size an EMF is drawn at.
     struct Sent
     {
@@ -260,6 +260,7 @@ QList<QImage> MetafileReader::readMany(const QList<QByteArray> &metafiles, QList
         bool ran = false;
         if (canRun) {
             ++s_drawerRuns;
+            s_drawerDrawings += int(sent.size());
             ran = drawer.start(program, {QStringLiteral("batch")}, QString(),
                                {batch, MetafileBounds::MaxDrawingBytes + 5 * MetafileBounds::MaxBatchDrawings,
                                 DrawerCpuSeconds}) &&
@@ -283,13 +284,16 @@ QList<QImage> MetafileReader::readMany(const QList<QByteArray> &metafiles, QList
             }
             const QByteArrayView drawn(out.constData() + at, length);
             at += length;
+            PictureRefusal why = PictureRefusal::Unreadable;
             if (status == 0) {
-                pictures[s.index] =
-                    imageOf(drawn, s.size ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
-                            s.size, &refusals[s.index]);
+                QImage picture = imageOf(
+                    drawn, s.size ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, s.size, &why);
+                take(s.index, std::move(picture), why);
             } else if (status == DrawerTooMuchWork) {
-                refusals[s.index] = PictureRefusal::TooMuchWork;
-            } else if (status != 1 && status != MetafileBounds::BatchCrashed) {
+                take(s.index, QImage(), PictureRefusal::TooMuchWork);
+            } else if (status == 1 || status == MetafileBounds::BatchCrashed) {
+                take(s.index, QImage(), PictureRefusal::Unreadable);
+            } else {
                 alone << s.index; // later, or a drawer that could not confine itself: said alone
             }
         }
@@ -300,11 +304,15 @@ QList<QImage> MetafileReader::readMany(const QList<QByteArray> &metafiles, QList
         const QByteArray &bytes = metafiles.at(i);
         const Kind kind = kindOf(bytes);
         std::optional<QSize> size;
+        PictureRefusal why = PictureRefusal::Unreadable;
         if (kind == Kind::Emf && bytes.size() <= MaxEmfBytes) {
-            size = emfCanvas(bytes, &refusals[i]);
-            if (!size)
+            size = emfCanvas(bytes, &why);
+            if (!size) {
+                take(i, QImage(), why);
                 continue;
+            }
         } else if (kind != Kind::Wmf || bytes.size() > MaxWmfBytes) {
+            take(i, QImage(), why);
             continue;
         }
         if (sent.size() == MetafileBounds::MaxBatchDrawings ||
@@ -321,15 +329,11 @@ QList<QImage> MetafileReader::readMany(const QList<QByteArray> &metafiles, QList
         sent.append({i, size});
     }
     drawBatch();
-    for (const qsizetype i : alone)
-        pictures[i] = read(metafiles.at(i), &refusals[i]);
-    for (qsizetype i = 0; i < metafiles.size(); ++i) {
-        if (!pictures.at(i).isNull())
-            refusals[i] = PictureRefusal::None;
+    for (const qsizetype i : alone) {
+        PictureRefusal why = PictureRefusal::Unreadable;
+        QImage picture = read(metafiles.at(i), &why);
+        take(i, std::move(picture), why);
     }
-    if (why)
-        *why = refusals;
-    return pictures;
 }
 
 bool MetafileReader::drawerCanRun()
@@ -344,6 +348,11 @@ bool MetafileReader::drawerCanRun()
 int MetafileReader::drawerRuns()
 {
     return s_drawerRuns;
+}
+
+int MetafileReader::drawerDrawings()
+{
+    return s_drawerDrawings;
 }
 
 QString MetafileReader::drawerProgram()

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QList>
 
+#include <functional>
+
 #include "metafilebounds.h"
 #include "picture.h"
 #include "picturerefusal.h"
@@ -52,12 +54,15 @@ public:
     // drawing while the window goes on painting).
     // why, when given, says why there is no picture.
     static QImage read(const QByteArray &bytes, PictureRefusal *why = nullptr);
-    // The same for many metafiles at once, the pictures in their order: one start of the drawer
-    // draws a batch of them, each in a drawer of its own, so that a crash or a hang still ends
-    // that drawing alone; what the batch cannot draw is drawn alone. For a run of small
-    // metafiles, where starting the drawer costs more than drawing. why, when given, says for
-    // each why there is no picture.
-    static QList<QImage> readMany(const QList<QByteArray> &metafiles, QList<PictureRefusal> *why = nullptr);
+    // What readMany hands over for each metafile, by its place in the list: its picture, or why
+    // there is none.
+    using Take = std::function<void(qsizetype index, QImage picture, PictureRefusal why)>;
+    // Draws many metafiles at once, each handed over as soon as it is drawn, in no set order: one
+    // start of the drawer draws a batch of them, each in a drawer of its own, so that a crash or a
+    // hang still ends that drawing alone; what the batch does not hand back is drawn alone. For a
+    // run of small metafiles, where starting the drawer costs more than drawing one. Waits on the
+    // calling thread, as read() does; holds one batch's drawings at a time besides what take keeps.
+    static void readMany(const QList<QByteArray> &metafiles, const Take &take);
     // The drawer program: "drawmetafile" beside the running program, unless the environment's
     // QUENDAL_METAFILE_DRAWER names another (the tests, which do not run from the program's folder).
     static QString drawerProgram();
@@ -65,6 +70,8 @@ public:
     // While it cannot, no metafile is drawn (PictureRefusal::DrawerMissing), and the program's log
     // says so once.
     static bool drawerCanRun();
-    // How many times the drawer was started in this process.
+    // How many times the drawer was started in this process, and how many metafiles it was given
+    // to draw (a batch's each).
     static int drawerRuns();
+    static int drawerDrawings();
 };

@@ -224,9 +224,15 @@ private Q_SLOTS:
             PictureRefusal::TooMuchWork, PictureRefusal::Unreadable, PictureRefusal::TooManyTexts,
             PictureRefusal::None,        PictureRefusal::None,       PictureRefusal::None};
         const int runs = MetafileReader::drawerRuns();
-        QList<PictureRefusal> why;
-        const QList<QImage> pictures = MetafileReader::readMany(metafiles, &why);
-        QCOMPARE(pictures.size(), metafiles.size());
+        QList<QImage> pictures(metafiles.size());
+        QList<PictureRefusal> why(metafiles.size(), PictureRefusal::None);
+        QList<int> taken(metafiles.size(), 0);
+        MetafileReader::readMany(metafiles, [&](qsizetype i, QImage picture, PictureRefusal refusal) {
+            pictures[i] = std::move(picture);
+            why[i] = refusal;
+            ++taken[i];
+        });
+        QCOMPARE(taken, QList<int>(metafiles.size(), 1));
         for (qsizetype i = 0; i < metafiles.size(); ++i) {
             const QString row = QStringLiteral("metafile %1").arg(i + 1);
             QVERIFY2(pictures.at(i).size() == sizes.at(i), qPrintable(row));
