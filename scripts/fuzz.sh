@@ -13,7 +13,7 @@
 # once all targets ran. So is an input that takes more than a second (slow-unit-*; eight for the
 # metafiles, whose drawing is ended at seven): a user's file that holds the program up that long is a
 # fault too. The metafile libraries run in the metafile drawer, a program of their own: a crash there
-# ends the drawer, is handled, and is no finding.
+# on a damaged metafile ends the drawer, is handled, and is no finding; on a well-formed one it is.
 #   --seconds N  how long each target is fuzzed (inputs of up to 8 KB; a larger input in the
 #                corpus is tried in its first 8 KB)
 #   --merge      then minimises the tree's corpus with what was learnt (libFuzzer's -merge=1):

@@ -80,8 +80,8 @@ int drawOne(const std::string &kind, std::string &bytes, int &argc, char **argv,
     return !svg.empty() && EmfPainting::paint(svg, *canvas, out) ? 0 : 1;
 }
 
-// What a batch's metafile comes to: its status (BatchCrashed when its drawer crashed or ran out
-// of time, BatchLater when its drawing did not fit in what the batch hands back) and its drawing.
+// What a batch's metafile comes to: its status (its drawer's, or BatchCrashed, BatchOutOfTime or
+// BatchLater) and its drawing.
 void writeResult(unsigned char status, const std::string &drawing)
 {
     const uint32_t length = uint32_t(drawing.size());
@@ -133,8 +133,12 @@ int drawBatch(int &argc, char **argv)
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        const bool ended = whole && WIFEXITED(status);
-        const int code = ended ? WEXITSTATUS(status) : MetafileBounds::BatchCrashed;
+        // Ended on the clock here, or by its processor time: out of time; on another signal: crashed.
+        const bool outOfTime =
+            !whole || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL));
+        const int code = outOfTime           ? MetafileBounds::BatchOutOfTime
+                         : WIFEXITED(status) ? WEXITSTATUS(status)
+                                             : MetafileBounds::BatchCrashed;
         if (code != 0)
             drawing.clear();
         if (handedBack + (long long)drawing.size() > MetafileBounds::MaxDrawingBytes) {

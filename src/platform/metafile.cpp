@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <optional>
 
@@ -37,6 +39,7 @@ constexpr int DrawerCpuSeconds = MetafileReader::MaxMilliseconds / 1000 + 1;
 
 std::atomic<int> s_drawerRuns{0};
 std::atomic<int> s_drawerDrawings{0};
+std::atomic<int> s_drawerCrashes{0};
 
 // The drawer's statuses beside 0 (a drawing) and 1 (none).
 constexpr int DrawerTooMuchWork = 3;
@@ -95,6 +98,11 @@ std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, q
     const bool ended = drawer.waitHere(QDeadlineTimer(MetafileReader::MaxWallMilliseconds));
     const ContainedProcess::State state = drawer.state();
     const int status = state == ContainedProcess::State::Exited ? drawer.exitCode() : -1;
+    // Ended by its processor time (SIGXCPU, then SIGKILL past the hard limit) it ran out of time;
+    // on another signal it crashed.
+    if (state == ContainedProcess::State::Crashed && drawer.exitSignal() != SIGXCPU &&
+        drawer.exitSignal() != SIGKILL)
+        ++s_drawerCrashes;
     if (state == ContainedProcess::State::ExecFailed || status == DrawerNotLoaded ||
         status == DrawerNotConfined) {
         {
@@ -291,7 +299,10 @@ void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &ta
                 take(s.index, std::move(picture), why);
             } else if (status == DrawerTooMuchWork) {
                 take(s.index, QImage(), PictureRefusal::TooMuchWork);
-            } else if (status == 1 || status == MetafileBounds::BatchCrashed) {
+            } else if (status == 1 || status == MetafileBounds::BatchCrashed ||
+                       status == MetafileBounds::BatchOutOfTime) {
+                if (status == MetafileBounds::BatchCrashed)
+                    ++s_drawerCrashes;
                 take(s.index, QImage(), PictureRefusal::Unreadable);
             } else {
                 alone << s.index; // later, or a drawer that could not confine itself: said alone
@@ -353,6 +364,45 @@ int MetafileReader::drawerRuns()
 int MetafileReader::drawerDrawings()
 {
     return s_drawerDrawings;
+}
+
+int MetafileReader::drawerCrashes()
+{
+    return s_drawerCrashes;
+}
+
+bool MetafileReader::wellFormed(const QByteArray &bytes)
+{
+    const Kind kind = kindOf(bytes);
+    if (kind == Kind::Emf) {
+        PictureRefusal why = PictureRefusal::None;
+        return bytes.size() <= MaxEmfBytes && emfCanvas(bytes, &why).has_value();
+    }
+    if (kind != Kind::Wmf || bytes.size() > MaxWmfBytes)
+        return false;
+    // The record functions of the format.
+    static const QSet<quint16> functions{
+        0x0000, 0x001E, 0x0035, 0x0037, 0x00F7, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106, 0x0107, 0x0108,
+        0x0127, 0x012A, 0x012B, 0x012C, 0x012D, 0x012E, 0x0139, 0x0142, 0x0149, 0x01F0, 0x01F9, 0x0201,
+        0x0209, 0x020A, 0x020B, 0x020C, 0x020D, 0x020E, 0x020F, 0x0211, 0x0213, 0x0214, 0x0220, 0x0228,
+        0x0231, 0x0234, 0x02FA, 0x02FB, 0x02FC, 0x0324, 0x0325, 0x0400, 0x0410, 0x0412, 0x0415, 0x0416,
+        0x0418, 0x0419, 0x041B, 0x041F, 0x0429, 0x0436, 0x0521, 0x0538, 0x0548, 0x061C, 0x061D, 0x0626,
+        0x06FF, 0x0817, 0x081A, 0x0830, 0x0922, 0x0940, 0x0A32, 0x0B23, 0x0B41, 0x0D33, 0x0F43};
+    const qsizetype placeable = metafileDword(bytes, 0) == 0x9AC6CDD7 ? 22 : 0;
+    qsizetype at = placeable + 18;
+    if (bytes.size() < at || metafileWord(bytes, placeable + 2) != 9)
+        return false;
+    // Record by record, each whole and of a known function, up to the end record.
+    while (at + 6 <= bytes.size()) {
+        const quint32 words = metafileDword(bytes, at);
+        const quint16 function = metafileWord(bytes, at + 4);
+        if (words < 3 || words > quint32((bytes.size() - at) / 2) || !functions.contains(function))
+            return false;
+        if (function == 0)
+            return true;
+        at += qsizetype(words) * 2;
+    }
+    return false;
 }
 
 QString MetafileReader::drawerProgram()

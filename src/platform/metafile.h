@@ -74,4 +74,10 @@ public:
     // to draw (a batch's each).
     static int drawerRuns();
     static int drawerDrawings();
+    // How many times a drawer crashed in this process (ended on a signal other than those of its
+    // time bound): a crash on a well-formed metafile is a fault of the drawer, for the fuzz targets.
+    static int drawerCrashes();
+    // Whether the metafile is well-formed: its records lie whole, one after the other, up to its end
+    // record, each of a function the format has (a WMF) or within the bounds of its reader (an EMF).
+    static bool wellFormed(const QByteArray &bytes);
 };

@@ -49,10 +49,11 @@ constexpr long long MaxDrawingBytes = DrawingHeadBytes + MaxPixels * 4;
 constexpr int MaxBatchDrawings = 32;
 constexpr long long MaxBatchBytes = 4LL * 1024 * 1024;
 constexpr int MaxBatchWallMilliseconds = 60000;
-// A batch's statuses beside the drawer's own: the copy crashed or ran out of time; the drawing
-// did not fit in what the batch hands back.
+// A batch's statuses beside the drawer's own: the copy crashed; the drawing did not fit in what
+// the batch hands back; the copy ran out of time.
 constexpr unsigned char BatchCrashed = 6;
 constexpr unsigned char BatchLater = 7;
+constexpr unsigned char BatchOutOfTime = 8;
 
 struct Canvas
 {

@@ -246,6 +246,48 @@ private Q_SLOTS:
         QCOMPARE(MetafileReader::drawerRuns() - runs, 2);
     }
 
+    // A crash of the drawer is counted, drawn alone or in a batch, apart from a drawer ended by
+    // its time; whether the metafile was well-formed tells the fuzz targets whether the crash is a
+    // fault of the drawer or the end of a damaged file.
+    void crashesCounted()
+    {
+        const int crashes = MetafileReader::drawerCrashes();
+        QVERIFY(MetafileReader::read(wmfCrashingItsReader()).isNull());
+        QCOMPARE(MetafileReader::drawerCrashes(), crashes + 1);
+        MetafileReader::readMany({wmfCrashingItsReader(), placeableWmf(20, 10, 96, wmfColours(20, 10))},
+                                 [](qsizetype, QImage, PictureRefusal) {});
+        QCOMPARE(MetafileReader::drawerCrashes(), crashes + 2);
+        QVERIFY(MetafileReader::read(thickPenWmf()).isNull());
+        QCOMPARE(MetafileReader::drawerCrashes(), crashes + 2);
+    }
+
+    void wellFormed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("wellFormed");
+        const QByteArray wmf = placeableWmf(200, 100, 96, wmfColours(200, 100));
+        QTest::newRow("placeable WMF") << wmf << true;
+        QTest::newRow("standard WMF") << standardWmf(wmfColours(200, 100)) << true;
+        QTest::newRow("WMF of polygons in one record")
+            << placeableWmf(200, 100, 96,
+                            wmfPolyPolygon({{{0, 0}, {9, 0}, {9, 9}}, {{20, 20}, {29, 20}, {29, 29}}}))
+            << true;
+        QTest::newRow("WMF cut inside a record") << wmf.left(100) << false;
+        QTest::newRow("WMF without its end record") << wmf.chopped(6) << false;
+        QTest::newRow("WMF of a record of no function the format has") << wmfCrashingItsReader() << false;
+        QTest::newRow("EMF") << emf(QRect(0, 0, 20, 10), emfColours(20, 10)) << true;
+        QTest::newRow("EMF without its end record")
+            << emf(QRect(0, 0, 20, 10), emfColours(20, 10), false) << false;
+        QTest::newRow("no metafile") << QByteArray("not a metafile") << false;
+    }
+
+    void wellFormed()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, wellFormed);
+        QCOMPARE(MetafileReader::wellFormed(bytes), wellFormed);
+    }
+
     // Metafiles drawn while other threads of the program open text converters or load libraries,
     // as the toolkit's plugins and the EMF converter's texts do: each is drawn all the same.
     void drawnWhileOtherThreadsBusy_data()
