@@ -14,8 +14,8 @@
 # metafiles, whose drawing is ended at seven): a user's file that holds the program up that long is a
 # fault too. The metafile libraries run in the metafile drawer, a program of their own: a crash there
 # on a damaged metafile ends the drawer, is handled, and is no finding; on a well-formed one it is.
-#   --seconds N  how long each target is fuzzed (inputs of up to 8 KB; a larger input in the
-#                corpus is tried in its first 8 KB)
+#   --seconds N  how long each target is fuzzed (inputs of up to 8 KB, 256 KB for html; a larger
+#                input in the corpus is tried in its first 8 KB)
 #   --merge      then minimises the tree's corpus with what was learnt (libFuzzer's -merge=1):
 #                the smallest set of inputs that reaches as far; inputs named fault-* (inputs
 #                that once found a fault) always stay
@@ -78,6 +78,9 @@ declare -A readers=(
 # The metafile readers may draw for up to 6 s of processor time by design, in the drawer, which is
 # ended at 7 s: only slower than that is their fault.
 declare -A slowSeconds=([wmf]=8 [emf]=8)
+# Inputs of up to 8 KB, but for the HTML pasted, whose slow conversions need pages of markup: up to
+# 256 KB, as a web page's selection is.
+declare -A maxLen=([html]=262144)
 declare -A textLayout=([v1files]=1 [v1lists]=1 [filmtext]=1 [html]=1 [sheet]=1 [richtext]=1 [language]=1 [emf]=1)
 for t in "${targets[@]}"; do
   [[ -n "${readers[$t]:-}" ]] || { echo "No fuzz target $t (one of: ${all[*]})" >&2; exit 2; }
@@ -113,7 +116,7 @@ for t in "${targets[@]}"; do
     # intercept_tls_get_addr=0: as in the suite (tests/CMakeLists.txt), the runtime's guess at a
     # dynamic TLS block's bounds can crash the leak checker.
     if ! ASAN_OPTIONS="detect_leaks=$leaks:intercept_tls_get_addr=0" LLVM_PROFILE_FILE="$build/work/$t.fuzz.profraw" \
-        "$bin" -max_total_time="$seconds" -timeout=10 -report_slow_units="${slowSeconds[$t]:-1}" -max_len=8192 \
+        "$bin" -max_total_time="$seconds" -timeout=10 -report_slow_units="${slowSeconds[$t]:-1}" -max_len="${maxLen[$t]:-8192}" \
         -rss_limit_mb=2048 -detect_leaks=$leaks -print_final_stats=1 -artifact_prefix="$findings/" \
         "$work" "$corpora/$t" 2>"$build/work/$t.log"; then
       status=1
@@ -129,7 +132,7 @@ for t in "${targets[@]}"; do
     fresh=$(mktemp -d)
     # A merge that fails (an input that crashes on the way) leaves the corpus as it was.
     if ! ASAN_OPTIONS=detect_leaks=0 LLVM_PROFILE_FILE="$build/work/$t.merge.profraw" "$bin" -merge=1 \
-        -timeout=10 -rss_limit_mb=2048 -max_len=8192 -artifact_prefix="$findings/" "$fresh" \
+        -timeout=10 -rss_limit_mb=2048 -max_len="${maxLen[$t]:-8192}" -artifact_prefix="$findings/" "$fresh" \
         "$corpora/$t" "$work" 2>"$build/work/$t.merge.log"; then
       echo "the merge of fuzz_$t failed (see $build/work/$t.merge.log); its corpus is unchanged"
       rm -rf "$fresh"; status=1; continue
