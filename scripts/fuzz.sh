@@ -5,17 +5,17 @@
 #
 # Builds the fuzz targets in build-fuzz/ (QUENDAL_FUZZ_BUILD_DIR), then fuzzes each target named
 # (all of them when none is: setfile backup v1files v1lists phoneprogress archive subtitle filmtext
-# html reply sheet richtext picture language jar wave mp3 wordlist dictlink detailtags wmf emf
-# installs) for N seconds (600 by default), one after the other, one job each. What the
+# html reply sheet richtext picture language laylanguages jar wave mp3 wordlist dictlink
+# detailtags wmf emf installs) for N seconds (600 by default), one after the other, one job each. What the
 # fuzzer learns goes to build-fuzz/work/<target>; the corpus in the tree is only read. An input
 # that crashes a reader, leaks (where the target lays out no text), takes more than 10 seconds
 # or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
-# once all targets ran. So is an input that takes more than a second (slow-unit-*; four for the
-# metafiles, whose drawing is ended at three): a user's file that holds the program up that long is a
+# once all targets ran. So is an input that takes more than a second (slow-unit-*; eight for the
+# metafiles, whose drawing is ended at seven): a user's file that holds the program up that long is a
 # fault too. The metafile libraries run in the metafile drawer, a program of their own: a crash there
-# ends the drawer, is handled, and is no finding.
-#   --seconds N  how long each target is fuzzed (inputs of up to 8 KB; a larger input in the
-#                corpus is tried in its first 8 KB)
+# on a damaged metafile ends the drawer, is handled, and is no finding; on a well-formed one it is.
+#   --seconds N  how long each target is fuzzed (inputs of up to 8 KB, 256 KB for html; a larger
+#                input in the corpus is tried in its first 8 KB)
 #   --merge      then minimises the tree's corpus with what was learnt (libFuzzer's -merge=1):
 #                the smallest set of inputs that reaches as far; inputs named fault-* (inputs
 #                that once found a fault) always stay
@@ -43,7 +43,7 @@ while (($#)); do
   esac
 done
 all=(setfile backup v1files v1lists phoneprogress archive subtitle filmtext html reply sheet richtext picture
-  language jar wave mp3 wordlist dictlink detailtags wmf emf installs)
+  language laylanguages jar wave mp3 wordlist dictlink detailtags wmf emf installs)
 ((${#targets[@]})) || targets=("${all[@]}")
 
 # The source files of each target's reader, for the coverage report.
@@ -62,6 +62,7 @@ declare -A readers=(
   [v1lists]="src/setfiles/frmoldver.cpp src/setfiles/recordreader.cpp"
   [filmtext]="src/films/srtindex.cpp src/platform/richtextbox.cpp src/platform/rtfreader.cpp"
   [language]="src/core/languagefile.cpp src/core/languagetext.cpp src/core/codedrecord.cpp"
+  [laylanguages]="src/core/languagetext.cpp"
   [jar]="src/export/jarfile.cpp"
   [wave]="src/export/mp3encoder.cpp"
   [mp3]="src/export/mp3encoder.cpp"
@@ -75,9 +76,12 @@ declare -A readers=(
 # Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
 # check after each input takes it for a leak. Their leaks are looked for when the suite replays
 # their corpus in the sanitizer build, at the end of the process.
-# The metafile readers may draw for up to 2 s of processor time by design, in the drawer, which is
-# ended at 3 s: only slower than that is their fault.
-declare -A slowSeconds=([wmf]=4 [emf]=4)
+# The metafile readers may draw for up to 6 s of processor time by design, in the drawer, which is
+# ended at 7 s: only slower than that is their fault.
+declare -A slowSeconds=([wmf]=8 [emf]=8)
+# Inputs of up to 8 KB, but for the HTML pasted, whose slow conversions need pages of markup: up to
+# 256 KB, as a web page's selection is.
+declare -A maxLen=([html]=262144)
 declare -A textLayout=([v1files]=1 [v1lists]=1 [filmtext]=1 [html]=1 [sheet]=1 [richtext]=1 [language]=1 [emf]=1)
 for t in "${targets[@]}"; do
   [[ -n "${readers[$t]:-}" ]] || { echo "No fuzz target $t (one of: ${all[*]})" >&2; exit 2; }
@@ -113,7 +117,7 @@ for t in "${targets[@]}"; do
     # intercept_tls_get_addr=0: as in the suite (tests/CMakeLists.txt), the runtime's guess at a
     # dynamic TLS block's bounds can crash the leak checker.
     if ! ASAN_OPTIONS="detect_leaks=$leaks:intercept_tls_get_addr=0" LLVM_PROFILE_FILE="$build/work/$t.fuzz.profraw" \
-        "$bin" -max_total_time="$seconds" -timeout=10 -report_slow_units="${slowSeconds[$t]:-1}" -max_len=8192 \
+        "$bin" -max_total_time="$seconds" -timeout=10 -report_slow_units="${slowSeconds[$t]:-1}" -max_len="${maxLen[$t]:-8192}" \
         -rss_limit_mb=2048 -detect_leaks=$leaks -print_final_stats=1 -artifact_prefix="$findings/" \
         "$work" "$corpora/$t" 2>"$build/work/$t.log"; then
       status=1
@@ -129,7 +133,7 @@ for t in "${targets[@]}"; do
     fresh=$(mktemp -d)
     # A merge that fails (an input that crashes on the way) leaves the corpus as it was.
     if ! ASAN_OPTIONS=detect_leaks=0 LLVM_PROFILE_FILE="$build/work/$t.merge.profraw" "$bin" -merge=1 \
-        -timeout=10 -rss_limit_mb=2048 -max_len=8192 -artifact_prefix="$findings/" "$fresh" \
+        -timeout=10 -rss_limit_mb=2048 -max_len="${maxLen[$t]:-8192}" -artifact_prefix="$findings/" "$fresh" \
         "$corpora/$t" "$work" 2>"$build/work/$t.merge.log"; then
       echo "the merge of fuzz_$t failed (see $build/work/$t.merge.log); its corpus is unchanged"
       rm -rf "$fresh"; status=1; continue

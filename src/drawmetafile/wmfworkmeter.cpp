@@ -27,6 +27,17 @@ constexpr double FloodWeight = 4;
 // The device fills an ellipse, a pie, a chord or a rounded corner as a polygon of this many
 // corners, which it walks on every row.
 constexpr double ArcCorners = 362;
+// A polygon is filled row by row, each row finding where every edge crosses it and sorting the
+// crossings: an edge on a row costs as much as several pixels of a fill.
+constexpr double EdgeWeight = 8;
+
+// Replaces a call of the device by its metered form, unless the device leaves it empty.
+template <typename Call>
+void meter(wmfFunctionReference *device, Call wmfFunctionReference::*member, Call metered)
+{
+    if (device->*member)
+        device->*member = metered;
+}
 
 double fillWeight(const wmfDC *dc)
 {
@@ -64,9 +75,44 @@ struct WmfWorkMeter::Calls
 
     static double filledArc(const WmfWorkMeter &m, const wmfDrawArc_t *arc)
     {
-        return openArc(m, arc) +
-               (m.boxPixels(arc->TL, arc->BR) + m.high(double(arc->BR.y) - arc->TL.y) * ArcCorners) *
-                   fillWeight(arc->dc);
+        return openArc(m, arc) + (m.boxPixels(arc->TL, arc->BR) +
+                                  m.high(double(arc->BR.y) - arc->TL.y) * ArcCorners * EdgeWeight) *
+                                     fillWeight(arc->dc);
+    }
+
+    // The device fills an ellipse as a chord from its start to its end, which for a whole ellipse
+    // are the same point: nothing. Its fill is drawn as a polygon of the ellipse's corners, then
+    // its outline by the device.
+    static void ellipse(wmfAPI *api, wmfDrawArc_t *arc)
+    {
+        WmfWorkMeter &m = of(api);
+        if (!m.charge(filledArc(m, arc)))
+            return;
+        wmfDC *dc = arc->dc;
+        if (fillWeight(dc) == 0 || !m.m_device.draw_polygon || !dc->pen) {
+            m.m_device.draw_ellipse(api, arc);
+            return;
+        }
+        constexpr int Corners = int(ArcCorners);
+        wmfD_Coord corners[Corners];
+        const double cx = (double(arc->TL.x) + arc->BR.x) / 2;
+        const double cy = (double(arc->TL.y) + arc->BR.y) / 2;
+        const double rx = (double(arc->BR.x) - arc->TL.x) / 2;
+        const double ry = (double(arc->BR.y) - arc->TL.y) / 2;
+        for (int i = 0; i < Corners; ++i) {
+            const double angle = 2 * M_PI * i / Corners;
+            corners[i].x = float(cx + rx * std::cos(angle));
+            corners[i].y = float(cy + ry * std::sin(angle));
+        }
+        wmfPolyLine_t fill{dc, corners, static_cast<U16>(Corners)};
+        const auto penStyle = dc->pen->lopnStyle;
+        dc->pen->lopnStyle = PS_NULL;
+        m.m_device.draw_polygon(api, &fill);
+        dc->pen->lopnStyle = penStyle;
+        const auto brushStyle = dc->brush->lbStyle;
+        dc->brush->lbStyle = BS_NULL;
+        m.m_device.draw_ellipse(api, arc);
+        dc->brush->lbStyle = brushStyle;
     }
 
     static double line(const WmfWorkMeter &m, const wmfDrawLine_t *line)
@@ -97,7 +143,7 @@ struct WmfWorkMeter::Calls
     {
         const bool rounded = rect->width != 0 || rect->height != 0;
         const double fill = m.boxPixels(rect->TL, rect->BR) +
-                            (rounded ? m.high(double(rect->BR.y) - rect->TL.y) * ArcCorners : 0);
+                            (rounded ? m.high(double(rect->BR.y) - rect->TL.y) * ArcCorners * EdgeWeight : 0);
         return m.boxOutline(rect->TL, rect->BR) * m.penPixels(rect->dc) + fill * fillWeight(rect->dc);
     }
 
@@ -125,7 +171,8 @@ struct WmfWorkMeter::Calls
             m.charge(double(read->bmp.width) * read->bmp.height * BitmapReadWeight);
     }
 
-    // The pixels a bitmap's header claims (BITMAPINFOHEADER or BITMAPCOREHEADER); 0 when it tells
+    // The pixels a bitmap's header claims, read as the library reads them: 16-bit width and
+    // height in a header of 12 bytes, 32-bit ones in a header of any other size; 0 when it tells
     // none.
     static double bitmapPixels(const wmfBMP_Read_t *read)
     {
@@ -137,10 +184,9 @@ struct WmfWorkMeter::Calls
             return std::fabs(double(int32_t(uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) |
                                             (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24))));
         };
-        const double size = dword(0);
-        if (size == 12)
+        if (dword(0) == 12)
             return word(4) * word(6);
-        return size >= 40 && read->length >= 16 ? dword(4) * dword(8) : 0;
+        return read->length >= 12 ? dword(4) * dword(8) : 0;
     }
 
     // Each letter is drawn within a box of the font's height, by its width to height ratio.
@@ -185,25 +231,27 @@ WmfWorkMeter::WmfWorkMeter(wmfAPI *api, const wmfD_Rect &box, int width, int hei
     api->user_data = this;
     auto *device = static_cast<wmfFunctionReference *>(api->function_reference);
     using F = wmfFunctionReference;
-    device->flood_interior = &Calls::metered<&Calls::flood, &F::flood_interior>;
-    device->flood_exterior = &Calls::metered<&Calls::flood, &F::flood_exterior>;
-    device->draw_pixel = &Calls::metered<&Calls::pixel, &F::draw_pixel>;
-    device->draw_pie = &Calls::metered<&Calls::filledArc, &F::draw_pie>;
-    device->draw_chord = &Calls::metered<&Calls::filledArc, &F::draw_chord>;
-    device->draw_arc = &Calls::metered<&Calls::openArc, &F::draw_arc>;
-    device->draw_ellipse = &Calls::metered<&Calls::filledArc, &F::draw_ellipse>;
-    device->draw_line = &Calls::metered<&Calls::line, &F::draw_line>;
-    device->poly_line = &Calls::metered<&Calls::polyLine, &F::poly_line>;
-    device->draw_polygon = &Calls::metered<&Calls::polygon, &F::draw_polygon>;
-    device->draw_polypolygon = &Calls::metered<&Calls::polyPolygon, &F::draw_polypolygon>;
-    device->draw_rectangle = &Calls::metered<&Calls::rectangle, &F::draw_rectangle>;
-    device->rop_draw = &Calls::metered<&Calls::rop, &F::rop_draw>;
-    device->bmp_draw = &Calls::metered<&Calls::bitmap, &F::bmp_draw>;
-    device->bmp_read = &Calls::bitmapRead;
-    device->draw_text = &Calls::metered<&Calls::text, &F::draw_text>;
-    device->region_frame = &Calls::metered<&Calls::regionFrame, &F::region_frame>;
-    device->region_paint = &Calls::metered<&Calls::regionPaint, &F::region_paint>;
-    device->region_clip = &Calls::metered<&Calls::regionClip, &F::region_clip>;
+    // Only the calls the device makes are metered: one it leaves empty stays so, and the library
+    // draws that record through others (a polypolygon as polygons), each metered in turn.
+    meter(device, &F::flood_interior, &Calls::metered<&Calls::flood, &F::flood_interior>);
+    meter(device, &F::flood_exterior, &Calls::metered<&Calls::flood, &F::flood_exterior>);
+    meter(device, &F::draw_pixel, &Calls::metered<&Calls::pixel, &F::draw_pixel>);
+    meter(device, &F::draw_pie, &Calls::metered<&Calls::filledArc, &F::draw_pie>);
+    meter(device, &F::draw_chord, &Calls::metered<&Calls::filledArc, &F::draw_chord>);
+    meter(device, &F::draw_arc, &Calls::metered<&Calls::openArc, &F::draw_arc>);
+    meter(device, &F::draw_ellipse, &Calls::ellipse);
+    meter(device, &F::draw_line, &Calls::metered<&Calls::line, &F::draw_line>);
+    meter(device, &F::poly_line, &Calls::metered<&Calls::polyLine, &F::poly_line>);
+    meter(device, &F::draw_polygon, &Calls::metered<&Calls::polygon, &F::draw_polygon>);
+    meter(device, &F::draw_polypolygon, &Calls::metered<&Calls::polyPolygon, &F::draw_polypolygon>);
+    meter(device, &F::draw_rectangle, &Calls::metered<&Calls::rectangle, &F::draw_rectangle>);
+    meter(device, &F::rop_draw, &Calls::metered<&Calls::rop, &F::rop_draw>);
+    meter(device, &F::bmp_draw, &Calls::metered<&Calls::bitmap, &F::bmp_draw>);
+    meter(device, &F::bmp_read, &Calls::bitmapRead);
+    meter(device, &F::draw_text, &Calls::metered<&Calls::text, &F::draw_text>);
+    meter(device, &F::region_frame, &Calls::metered<&Calls::regionFrame, &F::region_frame>);
+    meter(device, &F::region_paint, &Calls::metered<&Calls::regionPaint, &F::region_paint>);
+    meter(device, &F::region_clip, &Calls::metered<&Calls::regionClip, &F::region_clip>);
 }
 
 WmfWorkMeter &WmfWorkMeter::of(wmfAPI *api)
@@ -267,6 +315,7 @@ double WmfWorkMeter::polygonPixels(const wmfD_Coord *points, unsigned count, boo
     }
     // A polygon is filled row by row, each row walking every edge.
     const double rows = high(bottom - top) + 1;
-    const double fill = closed ? ((wide(right - left) + 1) * rows + rows * count) * fillWeight(dc) : 0;
+    const double fill =
+        closed ? ((wide(right - left) + 1) * rows + rows * count * EdgeWeight) * fillWeight(dc) : 0;
     return outline * penPixels(dc) + fill;
 }

@@ -110,32 +110,47 @@ QImage onWhite(const QImage &picture)
 }
 } // namespace
 
-void AnkiExport::draw(const QString &path)
+void AnkiExport::draw(const QStringList &paths)
 {
-    auto promise = std::make_shared<std::promise<Drawing>>();
-    const QString file =
-        QDir(m_folder).filePath(QStringLiteral("drawings/%1.png").arg(qulonglong(m_drawings.size())));
-    m_drawers->start([this, promise, path, file] {
+    QList<std::shared_ptr<std::promise<Drawing>>> promises;
+    QStringList files;
+    for (const QString &path : paths) {
+        promises << std::make_shared<std::promise<Drawing>>();
+        files << QDir(m_folder).filePath(
+            QStringLiteral("drawings/%1.png").arg(qulonglong(m_drawings.size())));
+        m_drawings[path] = promises.last()->get_future().share();
+    }
+    m_drawers->start([this, promises, paths, files] {
         // Drawing and writing each take their part of the budget in turn: a drawer waiting for
-        // its part holds none, so the drawers never wait on each other for ever.
+        // its part holds none, so the drawers never wait on each other for ever. A batch holds
+        // its metafiles' bytes, what the drawer hands back and one picture at a time: no more
+        // than a metafile drawn alone.
         const int drawingCost = megabytes(MetafileReader::MaxReadBytes);
         m_budget.acquire(drawingCost);
-        QImage drawn = RefusedPictures::readFile(path);
-        m_budget.release(drawingCost);
-        if (drawn.isNull()) {
-            promise->set_value({});
-            return;
+        QList<QByteArray> metafiles;
+        for (const QString &path : paths) {
+            QFile f(path);
+            metafiles << (OpenRegularFile(f) && f.size() <= MetafileReader::MaxWmfBytes ? f.read(f.size())
+                                                                                        : QByteArray());
         }
-        const int cost = saveCost(drawn);
-        m_budget.acquire(cost);
-        QImage own = onWhite(drawn);
-        drawn = QImage();
-        const bool written = SavePicture(own, file);
-        own = QImage();
-        m_budget.release(cost);
-        promise->set_value({true, written ? file : QString()});
+        MetafileReader::readMany(metafiles, [&](qsizetype i, QImage drawn, PictureRefusal why) {
+            metafiles[i] = QByteArray();
+            if (drawn.isNull()) {
+                RefusedPictures::add(PictureSource::ofFile(paths.at(i)), why);
+                promises.at(i)->set_value({});
+                return;
+            }
+            const int cost = saveCost(drawn);
+            m_budget.acquire(cost);
+            QImage own = onWhite(drawn);
+            drawn = QImage();
+            const bool written = SavePicture(own, files.at(i));
+            own = QImage();
+            m_budget.release(cost);
+            promises.at(i)->set_value({true, written ? files.at(i) : QString()});
+        });
+        m_budget.release(drawingCost);
     });
-    m_drawings[path] = promise->get_future().share();
 }
 
 std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bool()> &goOn)
@@ -156,6 +171,8 @@ std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bo
     }
     // Those named: the memory of refused pictures lets the oldest go.
     QSet<QString> unreadable;
+    QStringList metafiles; // to be drawn, each once
+    QSet<QString> queued;
     for (int i = m_start; i <= m_end; ++i) {
         const PrintCard &card = m_cards.at(i - 1);
         for (const PrintSide side : {PrintSide::A, PrintSide::B}) {
@@ -174,12 +191,28 @@ std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bo
             if (RefusedPictures::contains(source)) {
                 unreadable.insert(path);
             } else if (MetafileReader::kindOfFile(path) != MetafileReader::Kind::NotMetafile) {
-                draw(path);
+                if (!queued.contains(path)) {
+                    queued.insert(path);
+                    metafiles << path;
+                }
             } else if (PictureCost(path) == 0) {
                 RefusedPictures::add(source);
                 unreadable.insert(path);
             }
         }
+    }
+    // A batch of small metafiles at a time; the batches on the drawers in turn.
+    for (qsizetype at = 0; at < metafiles.size();) {
+        QStringList batch;
+        qint64 bytes = 0;
+        for (; at < metafiles.size() && batch.size() < MetafileBounds::MaxBatchDrawings; ++at) {
+            const qint64 size = QFileInfo(metafiles.at(at)).size();
+            if (!batch.isEmpty() && bytes + size > MetafileBounds::MaxBatchBytes)
+                break;
+            batch << metafiles.at(at);
+            bytes += size;
+        }
+        draw(batch);
     }
     for (const auto &[path, drawing] : m_drawings) {
         while (drawing.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {

@@ -114,8 +114,9 @@ private:
     };
 
     bool sidePictures(int position, PrintSide side);
-    // Draws the metafile on a drawer and writes the picture the sides show of it.
-    void draw(const QString &path);
+    // Draws the metafiles on a drawer, a batch of them at a start of the metafile drawer, and
+    // writes the picture the sides show of each.
+    void draw(const QStringList &paths);
     // The check's drawing of a side's picture; nothing for a picture that is no metafile.
     std::optional<Drawing> drawing(int position, PrintSide side) const;
     bool sideSound(int position, PrintSide side, const std::function<bool()> &keepGoing);

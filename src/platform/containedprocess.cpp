@@ -389,6 +389,7 @@ bool ContainedProcess::start(const QString &program, const QStringList &argument
     m_reportFd = report[0];
     m_state = State::Running;
     m_exitCode = -1;
+    m_exitSignal = 0;
     return true;
 }
 
@@ -416,6 +417,7 @@ bool ContainedProcess::reap(bool block)
             m_exitCode = WEXITSTATUS(report.value);
         } else {
             m_state = State::Crashed;
+            m_exitSignal = WIFSIGNALED(report.value) ? WTERMSIG(report.value) : 0;
         }
         break;
     case ProgramNotRun:

@@ -74,6 +74,8 @@ public:
 
     State state();
     int exitCode() const { return m_exitCode; }
+    // The signal that ended a program that Crashed; 0 otherwise.
+    int exitSignal() const { return m_exitSignal; }
     // The keeper's process id while it runs; 0 otherwise.
     qint64 keeperId() const { return m_keeper; }
 
@@ -95,4 +97,5 @@ private:
     QByteArray m_output;
     State m_state = State::NotStarted;
     int m_exitCode = -1;
+    int m_exitSignal = 0;
 };

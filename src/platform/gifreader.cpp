@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <vector>
+
 namespace {
 quint16 gifWord(const uchar *p)
 {
@@ -65,7 +67,8 @@ GifReader::Header parseGif(const QByteArray &bytes, qsizetype *descriptor)
                         screen.height() ? screen.height() : frame.height());
     header.frame = frame;
     // The data: the LZW code size, then sub-blocks up to an empty one.
-    qsizetype data = at + 10 + (at + 9 < n ? gifTableBytes(b[at + 9]) : 0) + 1;
+    header.dataAt = at + 10 + (at + 9 < n ? gifTableBytes(b[at + 9]) : 0);
+    qsizetype data = header.dataAt + 1;
     while (data < n && b[data] != 0) {
         header.dataBytes += qMin<qsizetype>(b[data], n - data - 1);
         data += 1 + b[data];
@@ -92,11 +95,69 @@ bool GifReader::dataCanFill(const Header &header)
            MostPixelsPerByte * header.dataBytes + 4097;
 }
 
+bool GifReader::dataFills(const QByteArray &bytes, const Header &header)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (header.dataAt < 0 || header.dataAt >= n)
+        return false;
+    const int minimum = b[header.dataAt];
+    if (minimum < 2 || minimum > 11)
+        return false;
+    const qint64 wanted = qint64(header.frame.width()) * header.frame.height();
+    const int clear = 1 << minimum;
+    const int end = clear + 1;
+    // The length of what each code stands for: a new code is the one before it and a pixel more.
+    std::vector<qint64> length(4096, 1);
+    int next = clear + 2;
+    int width = minimum + 1;
+    int previous = -1;
+    qint64 made = 0;
+    quint32 bits = 0;
+    int held = 0;
+    qsizetype block = header.dataAt + 1;
+    while (block < n && b[block] != 0 && made < wanted) {
+        const qsizetype blockEnd = qMin<qsizetype>(n, block + 1 + b[block]);
+        for (qsizetype at = block + 1; at < blockEnd && made < wanted; ++at) {
+            bits |= quint32(b[at]) << held;
+            held += 8;
+            while (held >= width && made < wanted) {
+                const int code = int(bits & ((1u << width) - 1));
+                bits >>= width;
+                held -= width;
+                if (code == clear) {
+                    next = clear + 2;
+                    width = minimum + 1;
+                    previous = -1;
+                    continue;
+                }
+                if (code == end)
+                    return false;
+                if (code > next || (code == next && previous < 0))
+                    return false; // a code the table does not hold yet: damaged
+                qint64 codeLength = code < clear ? 1 : length[size_t(code)];
+                if (code == next)
+                    codeLength = length[size_t(previous)] + 1;
+                if (previous >= 0 && next < 4096) {
+                    length[size_t(next)] = (previous < clear ? 1 : length[size_t(previous)]) + 1;
+                    ++next;
+                    if (next == (1 << width) && width < 12)
+                        ++width;
+                }
+                made += codeLength;
+                previous = code;
+            }
+        }
+        block = blockEnd;
+    }
+    return made >= wanted;
+}
+
 QImage GifReader::read(const QByteArray &bytes, QSize kept)
 {
     qsizetype descriptor = -1;
     const Header header = parseGif(bytes, &descriptor);
-    if (header.size.isEmpty() || kept.isEmpty() || !dataCanFill(header))
+    if (header.size.isEmpty() || kept.isEmpty() || !dataCanFill(header) || !dataFills(bytes, header))
         return QImage();
     // The frame alone: a screen of its size, with it at the corner.
     QByteArray given = bytes;

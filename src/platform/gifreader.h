@@ -23,8 +23,9 @@ public:
         // The picture's size: the screen's, a side of 0 (written by some programs) taken from the
         // frame, which then lies at that edge. Empty for a header that ends early.
         QSize size;
-        QRect frame;          // within the picture
-        qint64 dataBytes = 0; // the frame's data, as far as the bytes go
+        QRect frame;           // within the picture
+        qint64 dataBytes = 0;  // the frame's data, as far as the bytes go
+        qsizetype dataAt = -1; // where the frame's data starts: its LZW code size
         // What the screen shows where the frame does not lie: its background colour, or nothing
         // when the frame has a transparent colour.
         QRgb background = qRgb(0, 0, 0);
@@ -33,6 +34,10 @@ public:
     static Header header(const QByteArray &bytes);
     // Whether the frame's data can make every pixel of the frame.
     static bool dataCanFill(const Header &header);
+    // Whether the frame's data makes every pixel of the frame: its codes are walked, in time that
+    // follows the data's bytes, without making a pixel. Damaged data is not decoded at the size
+    // the frame claims.
+    static bool dataFills(const QByteArray &bytes, const Header &header);
     // The picture at the size kept; null when it cannot be read.
     static QImage read(const QByteArray &bytes, QSize kept);
 };

@@ -3,24 +3,16 @@
 #include "containedprocess.h"
 #include "pathutils.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QGuiApplication>
-#include <QImageReader>
-#include <QPaintDevice>
-#include <QPaintEngine>
-#include <QPainter>
 #include <QSet>
-#include <QSvgRenderer>
-#include <QXmlStreamReader>
 
-#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <optional>
 
@@ -41,13 +33,13 @@ quint32 metafileDword(const QByteArray &bytes, qsizetype at)
     return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
 }
 
-using MetafileBounds::DrawingDeadline;
-
 // The drawer gets the drawing's time in processor seconds (its own deadline ends the drawing
 // first), and a clock time that only a drawer stuck outside its work reaches.
 constexpr int DrawerCpuSeconds = MetafileReader::MaxMilliseconds / 1000 + 1;
 
 std::atomic<int> s_drawerRuns{0};
+std::atomic<int> s_drawerDrawings{0};
+std::atomic<int> s_drawerCrashes{0};
 
 // The drawer's statuses beside 0 (a drawing) and 1 (none).
 constexpr int DrawerTooMuchWork = 3;
@@ -99,12 +91,18 @@ std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, q
         return std::nullopt;
     }
     ++s_drawerRuns;
+    ++s_drawerDrawings;
     ContainedProcess drawer;
     if (!drawer.start(program, {QString::fromLatin1(kind)}, QString(), {bytes, maxBytes, DrawerCpuSeconds}))
         return std::nullopt;
     const bool ended = drawer.waitHere(QDeadlineTimer(MetafileReader::MaxWallMilliseconds));
     const ContainedProcess::State state = drawer.state();
     const int status = state == ContainedProcess::State::Exited ? drawer.exitCode() : -1;
+    // Ended by its processor time (SIGXCPU, then SIGKILL past the hard limit) it ran out of time;
+    // on another signal it crashed.
+    if (state == ContainedProcess::State::Crashed && drawer.exitSignal() != SIGXCPU &&
+        drawer.exitSignal() != SIGKILL)
+        ++s_drawerCrashes;
     if (state == ContainedProcess::State::ExecFailed || status == DrawerNotLoaded ||
         status == DrawerNotConfined) {
         {
@@ -124,31 +122,40 @@ std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, q
     return drawer.output();
 }
 
-// --- WMF ----------------------------------------------------------------------------------------
+// --- The drawer's pixels ---------------------------------------------------------------------------
 
-QImage readWmf(const QByteArray &bytes, PictureRefusal *why)
+// The canvas the drawer hands back for a metafile of the kind given: its width and height, then its
+// pixels; a WMF's opaque, an EMF's premultiplied with their transparency. expected, when given, is
+// the size it must have.
+QImage imageOf(QByteArrayView drawn, QImage::Format format, const std::optional<QSize> &expected,
+               PictureRefusal *why)
 {
-    const std::optional<QByteArray> drawn = runDrawer("wmf", bytes, MetafileBounds::MaxWmfDrawingBytes, why);
-    if (!drawn)
-        return QImage();
     *why = PictureRefusal::Unreadable;
-    if (drawn->size() < MetafileBounds::WmfHeadBytes)
+    if (drawn.size() < MetafileBounds::DrawingHeadBytes)
         return QImage();
     quint32 size[2];
-    std::memcpy(size, drawn->constData(), sizeof size);
+    std::memcpy(size, drawn.data(), sizeof size);
     const auto [width, height] = size;
     if (width == 0 || height == 0 || width > quint32(MaxPictureSide) || height > quint32(MaxPictureSide) ||
         qint64(width) * height > MetafileReader::MaxPixels ||
-        drawn->size() != MetafileBounds::WmfHeadBytes + qint64(width) * height * 4)
+        drawn.size() != MetafileBounds::DrawingHeadBytes + qint64(width) * height * 4 ||
+        (expected && *expected != QSize(int(width), int(height))))
         return QImage();
-    QImage picture(int(width), int(height), QImage::Format_RGB32);
+    QImage picture(int(width), int(height), format);
     if (picture.isNull())
         return QImage();
-    const char *pixels = drawn->constData() + MetafileBounds::WmfHeadBytes;
+    const char *pixels = drawn.data() + MetafileBounds::DrawingHeadBytes;
     for (int y = 0; y < picture.height(); ++y)
         std::memcpy(picture.scanLine(y), pixels + qsizetype(y) * width * 4, size_t(width) * 4);
     *why = PictureRefusal::None;
     return picture;
+}
+
+QImage readDrawing(const char *kind, const QByteArray &bytes, QImage::Format format,
+                   const std::optional<QSize> &expected, PictureRefusal *why)
+{
+    const std::optional<QByteArray> drawn = runDrawer(kind, bytes, MetafileBounds::MaxDrawingBytes, why);
+    return drawn ? imageOf(*drawn, format, expected, why) : QImage();
 }
 
 // --- EMF ----------------------------------------------------------------------------------------
@@ -191,242 +198,19 @@ std::optional<QSize> emfCanvas(const QByteArray &bytes, PictureRefusal *why)
     }
     if (!ended || metafileDword(bytes, 4) < EmfHeaderBytes)
         return std::nullopt;
-    const auto left = qint32(metafileDword(bytes, 8));
-    const auto top = qint32(metafileDword(bytes, 12));
-    const auto right = qint32(metafileDword(bytes, 16));
-    const auto bottom = qint32(metafileDword(bytes, 20));
-    const auto canvas = MetafileBounds::canvasFor(double(right) - left, double(bottom) - top);
+    const auto canvas =
+        MetafileBounds::emfCanvas(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
     if (!canvas)
         return std::nullopt;
     return QSize(canvas->width, canvas->height);
 }
 
-// What the SVG of the converter may hold. Its bitmaps come as data: each must be a PNG or a JPEG,
-// and all of them together within MaxPixels. It names nothing beyond its own bytes (no file, no
-// address), and the only links inside it lead from a use to a bitmap: the converter writes a
-// metafile's texts unescaped, so a text can carry elements of its own, and a use that leads to
-// its own group would never end.
-bool svgWithinBound(const QByteArray &svg)
+QImage readEmf(const QByteArray &bytes, PictureRefusal *why)
 {
-    // The walk costs as much as drawing plain shapes: most drawings link nothing.
-    if (!svg.toLower().contains("href"))
-        return true;
-    QXmlStreamReader xml(svg);
-    QSet<QString> bitmaps;
-    QStringList links;
-    qint64 pixels = 0;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-            return false;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        const bool bitmap = xml.name() == QLatin1String("image");
-        const QStringView id = xml.attributes().value(QLatin1String("id"));
-        if (bitmap && !id.isEmpty())
-            bitmaps.insert(id.toString());
-        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
-            if (!attribute.name().endsWith(QLatin1String("href"), Qt::CaseInsensitive))
-                continue;
-            const QStringView value = attribute.value();
-            if (value.startsWith(QLatin1Char('#'))) {
-                links << value.mid(1).toString();
-                continue;
-            }
-            const qsizetype comma = value.indexOf(QLatin1Char(','));
-            if (!bitmap || !value.startsWith(QLatin1String("data:image/")) || comma < 0 ||
-                !value.left(comma).endsWith(QLatin1String(";base64")))
-                return false;
-            QByteArray data = QByteArray::fromBase64(value.mid(comma + 1).toLatin1());
-            QBuffer buffer(&data);
-            QImageReader reader(&buffer);
-            const QByteArray format = reader.format();
-            const QSize size = reader.size();
-            if ((format != "png" && format != "jpeg") || size.isEmpty())
-                return false;
-            pixels += qint64(size.width()) * size.height();
-            if (pixels > MetafileReader::MaxPixels)
-                return false;
-        }
-    }
-    if (xml.hasError())
-        return false;
-    return std::all_of(links.cbegin(), links.cend(), [&](const QString &id) { return bitmaps.contains(id); });
-}
-
-// A paint device that passes every drawing call on to a painter on the picture until the time is
-// up, and then drops them: the SVG renderer cannot be stopped once it runs.
-class TimedPaintEngine : public QPaintEngine
-{
-public:
-    TimedPaintEngine(QImage *canvas, const DrawingDeadline &deadline)
-        : QPaintEngine(QPaintEngine::AllFeatures), m_canvas(canvas), m_deadline(deadline)
-    {}
-
-    bool expired() const { return m_expired; }
-
-    bool begin(QPaintDevice *) override { return m_painter.begin(m_canvas); }
-    bool end() override { return m_painter.end(); }
-    Type type() const override { return QPaintEngine::User; }
-
-    void updateState(const QPaintEngineState &state) override
-    {
-        const DirtyFlags dirty = state.state();
-        if (dirty & DirtyPen)
-            m_painter.setPen(state.pen());
-        if (dirty & DirtyBrush)
-            m_painter.setBrush(state.brush());
-        if (dirty & DirtyBrushOrigin)
-            m_painter.setBrushOrigin(state.brushOrigin());
-        if (dirty & DirtyBackground)
-            m_painter.setBackground(state.backgroundBrush());
-        if (dirty & DirtyBackgroundMode)
-            m_painter.setBackgroundMode(state.backgroundMode());
-        if (dirty & DirtyFont)
-            m_painter.setFont(state.font());
-        // Clips come in the coordinates of the transform given with them.
-        if (dirty & DirtyTransform)
-            m_painter.setTransform(state.transform());
-        if (dirty & DirtyClipEnabled)
-            m_painter.setClipping(state.isClipEnabled());
-        if (dirty & DirtyClipRegion)
-            m_painter.setClipRegion(state.clipRegion(), state.clipOperation());
-        if (dirty & DirtyClipPath)
-            m_painter.setClipPath(state.clipPath(), state.clipOperation());
-        if (dirty & DirtyHints)
-            m_painter.setRenderHints(state.renderHints());
-        if (dirty & DirtyCompositionMode)
-            m_painter.setCompositionMode(state.compositionMode());
-        if (dirty & DirtyOpacity)
-            m_painter.setOpacity(state.opacity());
-    }
-
-    void drawPath(const QPainterPath &path) override
-    {
-        if (goOn())
-            m_painter.drawPath(path);
-    }
-
-    void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
-    {
-        if (!goOn())
-            return;
-        if (mode == PolylineMode)
-            m_painter.drawPolyline(points, count);
-        else
-            m_painter.drawPolygon(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
-    }
-
-    void drawPixmap(const QRectF &r, const QPixmap &pixmap, const QRectF &source) override
-    {
-        if (goOn())
-            m_painter.drawPixmap(r, pixmap, source);
-    }
-
-    void drawImage(const QRectF &r, const QImage &image, const QRectF &source,
-                   Qt::ImageConversionFlags flags) override
-    {
-        if (goOn())
-            m_painter.drawImage(r, image, source, flags);
-    }
-
-    void drawTiledPixmap(const QRectF &r, const QPixmap &pixmap, const QPointF &offset) override
-    {
-        if (goOn())
-            m_painter.drawTiledPixmap(r, pixmap, offset);
-    }
-
-private:
-    bool goOn()
-    {
-        m_expired = m_expired || m_deadline.hasExpired();
-        return !m_expired;
-    }
-
-    QImage *m_canvas;
-    const DrawingDeadline &m_deadline;
-    QPainter m_painter;
-    bool m_expired = false;
-};
-
-class TimedPaintDevice : public QPaintDevice
-{
-public:
-    TimedPaintDevice(QImage *canvas, const DrawingDeadline &deadline)
-        : m_canvas(canvas), m_engine(canvas, deadline)
-    {}
-
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-    bool expired() const { return m_engine.expired(); }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return m_canvas->width();
-        case PdmHeight:
-            return m_canvas->height();
-        case PdmWidthMM:
-            return int(m_canvas->width() * 25.4 / 96);
-        case PdmHeightMM:
-            return int(m_canvas->height() * 25.4 / 96);
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        }
-        return QPaintDevice::metric(metric);
-    }
-
-private:
-    QImage *m_canvas;
-    mutable TimedPaintEngine m_engine;
-};
-
-QImage readEmf(const QByteArray &bytes, const DrawingDeadline &deadline, PictureRefusal *why)
-{
-    *why = PictureRefusal::Unreadable;
-    // Qt draws text and pictures only in a graphical application.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    const auto canvas = emfCanvas(bytes, why);
+    if (!canvas)
         return QImage();
-    const auto canvasSize = emfCanvas(bytes, why);
-    if (!canvasSize)
-        return QImage();
-    const std::optional<QByteArray> converted = runDrawer("emf", bytes, MetafileBounds::MaxSvgBytes, why);
-    if (!converted)
-        return QImage();
-    *why = PictureRefusal::Unreadable;
-    const QByteArray &svg = *converted;
-    if (svg.isEmpty() || deadline.hasExpired() || !svgWithinBound(svg))
-        return QImage();
-    QSvgRenderer renderer;
-    if (!renderer.load(svg) || deadline.hasExpired())
-        return QImage();
-    QImage picture(*canvasSize, QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
-        return QImage();
-    picture.fill(Qt::transparent);
-    TimedPaintDevice device(&picture, deadline);
-    {
-        QPainter painter(&device);
-        if (!painter.isActive())
-            return QImage();
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(*canvasSize)));
-    }
-    if (device.expired())
-        return QImage();
-    *why = PictureRefusal::None;
-    return picture;
+    return readDrawing("emf", bytes, QImage::Format_ARGB32_Premultiplied, *canvas, why);
 }
 
 } // namespace
@@ -454,15 +238,113 @@ QImage MetafileReader::read(const QByteArray &bytes, PictureRefusal *why)
     PictureRefusal refusal = PictureRefusal::Unreadable;
     QImage picture;
     const Kind kind = kindOf(bytes);
-    if (kind == Kind::Wmf && bytes.size() <= MaxWmfBytes) {
-        picture = readWmf(bytes, &refusal);
-    } else if (kind == Kind::Emf && bytes.size() <= MaxEmfBytes) {
-        const DrawingDeadline deadline(MaxMilliseconds);
-        picture = readEmf(bytes, deadline, &refusal);
-    }
+    if (kind == Kind::Wmf && bytes.size() <= MaxWmfBytes)
+        picture = readDrawing("wmf", bytes, QImage::Format_RGB32, std::nullopt, &refusal);
+    else if (kind == Kind::Emf && bytes.size() <= MaxEmfBytes)
+        picture = readEmf(bytes, &refusal);
     if (why)
         *why = picture.isNull() ? refusal : PictureRefusal::None;
     return picture;
+}
+
+void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &take)
+{
+    // What goes to the drawer: each metafile its reader takes, with the size an EMF is drawn at.
+    struct Sent
+    {
+        qsizetype index;
+        std::optional<QSize> size;
+    };
+    QList<Sent> sent;
+    QByteArray batch;
+    QList<qsizetype> alone; // drawn one at a time: what a batch did not draw
+    const auto drawBatch = [&] {
+        if (sent.isEmpty())
+            return;
+        const QString program = drawerProgram();
+        const bool canRun = drawerCanRun();
+        logDrawerState(program, canRun);
+        ContainedProcess drawer;
+        bool ran = false;
+        if (canRun) {
+            ++s_drawerRuns;
+            s_drawerDrawings += int(sent.size());
+            ran = drawer.start(program, {QStringLiteral("batch")}, QString(),
+                               {batch, MetafileBounds::MaxDrawingBytes + 5 * MetafileBounds::MaxBatchDrawings,
+                                DrawerCpuSeconds}) &&
+                  drawer.waitHere(QDeadlineTimer(qint64(MaxWallMilliseconds) * sent.size()));
+        }
+        const QByteArray out = ran ? drawer.output() : QByteArray();
+        qsizetype at = 0;
+        for (const Sent &s : sent) {
+            if (out.size() - at < 5) {
+                alone << s.index;
+                continue;
+            }
+            const auto status = uchar(out[at]);
+            quint32 length = 0;
+            std::memcpy(&length, out.constData() + at + 1, sizeof length);
+            at += 5;
+            if (length > quint64(out.size() - at)) {
+                alone << s.index;
+                at = out.size();
+                continue;
+            }
+            const QByteArrayView drawn(out.constData() + at, length);
+            at += length;
+            PictureRefusal why = PictureRefusal::Unreadable;
+            if (status == 0) {
+                QImage picture = imageOf(
+                    drawn, s.size ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, s.size, &why);
+                take(s.index, std::move(picture), why);
+            } else if (status == DrawerTooMuchWork) {
+                take(s.index, QImage(), PictureRefusal::TooMuchWork);
+            } else if (status == 1 || status == MetafileBounds::BatchCrashed ||
+                       status == MetafileBounds::BatchOutOfTime) {
+                if (status == MetafileBounds::BatchCrashed)
+                    ++s_drawerCrashes;
+                take(s.index, QImage(), PictureRefusal::Unreadable);
+            } else {
+                alone << s.index; // later, or a drawer that could not confine itself: said alone
+            }
+        }
+        sent.clear();
+        batch.clear();
+    };
+    for (qsizetype i = 0; i < metafiles.size(); ++i) {
+        const QByteArray &bytes = metafiles.at(i);
+        const Kind kind = kindOf(bytes);
+        std::optional<QSize> size;
+        PictureRefusal why = PictureRefusal::Unreadable;
+        if (kind == Kind::Emf && bytes.size() <= MaxEmfBytes) {
+            size = emfCanvas(bytes, &why);
+            if (!size) {
+                take(i, QImage(), why);
+                continue;
+            }
+        } else if (kind != Kind::Wmf || bytes.size() > MaxWmfBytes) {
+            take(i, QImage(), why);
+            continue;
+        }
+        if (sent.size() == MetafileBounds::MaxBatchDrawings ||
+            batch.size() + 5 + bytes.size() > MetafileBounds::MaxBatchBytes)
+            drawBatch();
+        if (5 + bytes.size() > MetafileBounds::MaxBatchBytes) {
+            alone << i;
+            continue;
+        }
+        const auto length = quint32(bytes.size());
+        batch += kind == Kind::Wmf ? 'w' : 'e';
+        batch += QByteArrayView(reinterpret_cast<const char *>(&length), sizeof length);
+        batch += bytes;
+        sent.append({i, size});
+    }
+    drawBatch();
+    for (const qsizetype i : alone) {
+        PictureRefusal why = PictureRefusal::Unreadable;
+        QImage picture = read(metafiles.at(i), &why);
+        take(i, std::move(picture), why);
+    }
 }
 
 bool MetafileReader::drawerCanRun()
@@ -477,6 +359,50 @@ bool MetafileReader::drawerCanRun()
 int MetafileReader::drawerRuns()
 {
     return s_drawerRuns;
+}
+
+int MetafileReader::drawerDrawings()
+{
+    return s_drawerDrawings;
+}
+
+int MetafileReader::drawerCrashes()
+{
+    return s_drawerCrashes;
+}
+
+bool MetafileReader::wellFormed(const QByteArray &bytes)
+{
+    const Kind kind = kindOf(bytes);
+    if (kind == Kind::Emf) {
+        PictureRefusal why = PictureRefusal::None;
+        return bytes.size() <= MaxEmfBytes && emfCanvas(bytes, &why).has_value();
+    }
+    if (kind != Kind::Wmf || bytes.size() > MaxWmfBytes)
+        return false;
+    // The record functions of the format.
+    static const QSet<quint16> functions{
+        0x0000, 0x001E, 0x0035, 0x0037, 0x00F7, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106, 0x0107, 0x0108,
+        0x0127, 0x012A, 0x012B, 0x012C, 0x012D, 0x012E, 0x0139, 0x0142, 0x0149, 0x01F0, 0x01F9, 0x0201,
+        0x0209, 0x020A, 0x020B, 0x020C, 0x020D, 0x020E, 0x020F, 0x0211, 0x0213, 0x0214, 0x0220, 0x0228,
+        0x0231, 0x0234, 0x02FA, 0x02FB, 0x02FC, 0x0324, 0x0325, 0x0400, 0x0410, 0x0412, 0x0415, 0x0416,
+        0x0418, 0x0419, 0x041B, 0x041F, 0x0429, 0x0436, 0x0521, 0x0538, 0x0548, 0x061C, 0x061D, 0x0626,
+        0x06FF, 0x0817, 0x081A, 0x0830, 0x0922, 0x0940, 0x0A32, 0x0B23, 0x0B41, 0x0D33, 0x0F43};
+    const qsizetype placeable = metafileDword(bytes, 0) == 0x9AC6CDD7 ? 22 : 0;
+    qsizetype at = placeable + 18;
+    if (bytes.size() < at || metafileWord(bytes, placeable + 2) != 9)
+        return false;
+    // Record by record, each whole and of a known function, up to the end record.
+    while (at + 6 <= bytes.size()) {
+        const quint32 words = metafileDword(bytes, at);
+        const quint16 function = metafileWord(bytes, at + 4);
+        if (words < 3 || words > quint32((bytes.size() - at) / 2) || !functions.contains(function))
+            return false;
+        if (function == 0)
+            return true;
+        at += qsizetype(words) * 2;
+    }
+    return false;
 }
 
 QString MetafileReader::drawerProgram()

@@ -2,15 +2,19 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+
+#include <functional>
 
 #include "metafilebounds.h"
 #include "picture.h"
 #include "picturerefusal.h"
 
 // Windows metafiles drawn into a picture: WMF (placeable or standard) through libwmf, EMF through
-// libemf2svg, whose SVG Qt draws. A null image means "no picture".
+// libemf2svg, whose SVG the toolkit paints. A null image means "no picture".
 //
-// The libraries run in the metafile drawer, a program of its own started for each metafile
+// The libraries, and the painting of what they make, run in the metafile drawer, which hands back
+// the drawing's pixels: a program of its own started for each metafile
 // through ContainedProcess (never a copy of this process: a fork copies the locks other threads
 // hold), within a processor time, a clock time and a byte bound, and ended with this program.
 // Damaged metafiles make the libraries crash or loop; there, that ends only the drawer.
@@ -50,6 +54,15 @@ public:
     // drawing while the window goes on painting).
     // why, when given, says why there is no picture.
     static QImage read(const QByteArray &bytes, PictureRefusal *why = nullptr);
+    // What readMany hands over for each metafile, by its place in the list: its picture, or why
+    // there is none.
+    using Take = std::function<void(qsizetype index, QImage picture, PictureRefusal why)>;
+    // Draws many metafiles at once, each handed over as soon as it is drawn, in no set order: one
+    // start of the drawer draws a batch of them, each in a drawer of its own, so that a crash or a
+    // hang still ends that drawing alone; what the batch does not hand back is drawn alone. For a
+    // run of small metafiles, where starting the drawer costs more than drawing one. Waits on the
+    // calling thread, as read() does; holds one batch's drawings at a time besides what take keeps.
+    static void readMany(const QList<QByteArray> &metafiles, const Take &take);
     // The drawer program: "drawmetafile" beside the running program, unless the environment's
     // QUENDAL_METAFILE_DRAWER names another (the tests, which do not run from the program's folder).
     static QString drawerProgram();
@@ -57,6 +70,14 @@ public:
     // While it cannot, no metafile is drawn (PictureRefusal::DrawerMissing), and the program's log
     // says so once.
     static bool drawerCanRun();
-    // How many times the drawer was started in this process.
+    // How many times the drawer was started in this process, and how many metafiles it was given
+    // to draw (a batch's each).
     static int drawerRuns();
+    static int drawerDrawings();
+    // How many times a drawer crashed in this process (ended on a signal other than those of its
+    // time bound): a crash on a well-formed metafile is a fault of the drawer, for the fuzz targets.
+    static int drawerCrashes();
+    // Whether the metafile is well-formed: its records lie whole, one after the other, up to its end
+    // record, each of a function the format has (a WMF) or within the bounds of its reader (an EMF).
+    static bool wellFormed(const QByteArray &bytes);
 };

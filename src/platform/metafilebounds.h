@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include <time.h>
@@ -28,18 +29,31 @@ constexpr int MaxEmfRecords = 50000;
 constexpr int MaxEmfTexts = 2000;
 // The SVG of the largest EMF read, with room: its records come out as a few hundred bytes each.
 constexpr long long MaxSvgBytes = 64LL * 1024 * 1024;
-// How long the drawing of one metafile may take, in processor time.
-constexpr int MaxMilliseconds = 2000;
+// How long the drawing of one metafile may take, in processor time: a backstop for what no bound
+// counts, far above what the work bound admits.
+constexpr int MaxMilliseconds = 6000;
 // The work a WMF's drawing may ask for, in pixels of a plain fill, as the drawer counts it before
 // each call (drawmetafile/wmfworkmeter.h): a drawing is made or refused by its bytes alone. The
-// most it allows takes a quarter of MaxMilliseconds on a quiet machine, so a busy one, on which the
-// same work takes more processor time, still draws it well within the time bound.
+// most it allows takes about half a second on a quiet machine and up to two on one at full load,
+// where the same work takes more processor time: well within the time bound either way.
 constexpr long long MaxWmfWork = 128LL * 1000 * 1000;
 // The memory the WMF reader may hold beside the picture (its brushes, bitmaps and fonts).
 constexpr long long MaxReaderBytes = 256LL * 1024 * 1024;
-// What the helper hands back for a WMF: its canvas's width and height, then its pixels.
-constexpr long long WmfHeadBytes = 8;
-constexpr long long MaxWmfDrawingBytes = WmfHeadBytes + MaxPixels * 4;
+// What the helper hands back for a metafile: its canvas's width and height, then its pixels.
+constexpr long long DrawingHeadBytes = 8;
+constexpr long long MaxDrawingBytes = DrawingHeadBytes + MaxPixels * 4;
+
+// A batch of metafiles drawn by one start of the drawer, each in a copy of it: at most this many,
+// of these bytes together; what it hands back is held to one drawing's bytes, the rest drawn
+// later. Each copy is ended when it draws for longer than this on the clock.
+constexpr int MaxBatchDrawings = 32;
+constexpr long long MaxBatchBytes = 4LL * 1024 * 1024;
+constexpr int MaxBatchWallMilliseconds = 60000;
+// A batch's statuses beside the drawer's own: the copy crashed; the drawing did not fit in what
+// the batch hands back; the copy ran out of time.
+constexpr unsigned char BatchCrashed = 6;
+constexpr unsigned char BatchLater = 7;
+constexpr unsigned char BatchOutOfTime = 8;
 
 struct Canvas
 {
@@ -56,6 +70,19 @@ inline std::optional<Canvas> canvasFor(double width, double height)
     const double scale =
         std::min({1.0, MaxSide / width, MaxSide / height, std::sqrt(double(MaxPixels) / (width * height))});
     return Canvas{std::max(1, int(std::floor(width * scale))), std::max(1, int(std::floor(height * scale)))};
+}
+
+// The size an EMF is drawn at, from the bounds its header gives (left, top, right and bottom, 32
+// bits each from its ninth byte); nothing for a header too short or a drawing of no size.
+inline std::optional<Canvas> emfCanvas(const unsigned char *bytes, long long size)
+{
+    if (size < 24)
+        return std::nullopt;
+    const auto at = [bytes](int i) {
+        return double(int32_t(uint32_t(bytes[i]) | (uint32_t(bytes[i + 1]) << 8) |
+                              (uint32_t(bytes[i + 2]) << 16) | (uint32_t(bytes[i + 3]) << 24)));
+    };
+    return canvasFor(at(16) - at(8), at(20) - at(12));
 }
 
 // The time a drawing may still take, counted in the processor time of the thread that draws: a

@@ -401,6 +401,11 @@ struct TiffLayout
     qint64 costly = 0; // what reading would take when that is past the bound
 };
 
+// The most bytes a TIFF's pixel may take in all its samples: four of floating point, or eight of
+// 16 bits. libtiff decodes every sample of every pixel, however few a picture shows, and a few
+// kilobytes of zstd hold hundreds of megabytes of them.
+constexpr int MaxTiffPixelBytes = 16;
+
 TiffLayout tiffLayout(TIFF *tif, QSize size, quint64 fileSize)
 {
     TiffLayout layout;
@@ -410,6 +415,8 @@ TiffLayout tiffLayout(TIFF *tif, QSize size, quint64 fileSize)
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    if (qint64(spp) * ((bits + 7) / 8) > MaxTiffPixelBytes)
+        return layout;
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
@@ -702,9 +709,9 @@ Plan planFor(const QByteArray &bytes, qint64 fileSize = -1, QSize within = QSize
         break;
     case Kind::Gif: {
         // The frame alone is decoded whole, and placed on the screen at the size kept; a frame
-        // whose data cannot fill it is damaged.
+        // whose data cannot fill it, or does not, is damaged.
         const GifReader::Header header = GifReader::header(bytes);
-        if (!GifReader::dataCanFill(header))
+        if (!GifReader::dataCanFill(header) || !GifReader::dataFills(bytes, header))
             return plan;
         plan.claimed = header.size;
         const qint64 frame = qint64(header.frame.width()) * header.frame.height() * 4;

@@ -618,14 +618,16 @@ private slots:
             return q.kind == Prompt::SaveFile ? QVariant(chosen) : QVariant(6);
         });
         const int runs = MetafileReader::drawerRuns();
+        const int drawings = MetafileReader::drawerDrawings();
         window()->CmdPrint_Click();
         QCOMPARE(messages().size(), 1);
         QVERIFY2(messages().at(0).contains(
                      QStringLiteral("%1 (A), %1 (B), %2 (B)").arg(bad.number).arg(worse.number)),
                  qPrintable(messages().at(0)));
         QVERIFY(!messages().at(0).contains(QStringLiteral("%1 (").arg(good.number)));
-        // Each file drawn once, to judge it and for the package.
-        QCOMPARE(MetafileReader::drawerRuns(), runs + 2);
+        // Each file drawn once, to judge it and for the package, by one start of the drawer.
+        QCOMPARE(MetafileReader::drawerDrawings(), drawings + 2);
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
         Package p(chosen);
         QCOMPARE(png(p.file("bp" + good.guid + ".png")).convertToFormat(QImage::Format_RGB32),
                  MetafileReader::read(Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100)))
@@ -641,10 +643,10 @@ private slots:
         Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
             return q.kind == Prompt::SaveFile ? QVariant(next) : QVariant(6);
         });
-        const int again = MetafileReader::drawerRuns();
+        const int again = MetafileReader::drawerDrawings();
         window()->CmdPrint_Click();
         QCOMPARE(messages(), said);
-        QCOMPARE(MetafileReader::drawerRuns(), again + 1);
+        QCOMPARE(MetafileReader::drawerDrawings(), again + 1);
         QVERIFY(QFile::exists(next));
     }
 
@@ -695,11 +697,11 @@ private slots:
         AnkiExport run(AnkiExport::Options(),
                        PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1, 3, set,
                        folder.path());
-        const int runs = MetafileReader::drawerRuns();
+        const int drawings = MetafileReader::drawerDrawings();
         if (judgedFirst)
             QCOMPARE(run.unreadablePictures(), QStringList());
         QCOMPARE(run.renderSides(), AnkiExport::Done);
-        QCOMPARE(MetafileReader::drawerRuns(), runs + 2);
+        QCOMPARE(MetafileReader::drawerDrawings(), drawings + 2);
         const QString package = folder.filePath(QStringLiteral("cards.apkg"));
         QVERIFY(run.writeCollection(QStringLiteral("deck"), QDateTime::currentDateTime()));
         QVERIFY(run.writePackage(package));

@@ -1,15 +1,19 @@
 // HTML markup in a subtitle cue turned into formatting, as the subtitle band hands it over; the
-// same bytes pasted into a card side's text as a web page's selection offered alone.
+// same bytes pasted into a card side's text as a web page's selection offered alone, which must
+// land between the text around it, within the paste's bound.
 
 #include "fuzzsupport.h"
 
 #include "films/htmltortf.h"
 #include "platform/pastedhtml.h"
+#include "platform/pastelimits.h"
 #include "platform/richtextbox.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -32,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     side.setSelStart(7);
     side.paste();
     side.TextRTF();
+    const QString text = side.Text();
+    if (!text.startsWith(QStringLiteral("before ")) || !text.endsWith(QStringLiteral("after")) ||
+        text.size() > 12 + PasteLimits::MaxTextBytes)
+        std::abort();
     QApplication::clipboard()->clear();
     return 0;
 }

@@ -1,6 +1,8 @@
 // The RTF reader: a file's bytes read, and what it read written and read again; the same bytes
-// pasted from the clipboard into the middle of a card side's text, which is then written, as RTF,
-// as plain text and, when they are a picture the clipboard would hand over, as that picture.
+// shown on a card side, painted as the window paints it (its pictures decoded for their place),
+// and pasted from the clipboard into the middle of a card side's text, which is then written and
+// painted, as RTF, as plain text and, when they are a picture the clipboard would hand over, as
+// that picture.
 
 #include "fuzzsupport.h"
 
@@ -24,7 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QTextDocument again;
     RtfReader::read(QStringView(written), &again);
 
-    const auto pasted = [](QMimeData *mime) {
+    // A side as the window shows it: laid out at a card's width and painted.
+    const auto painted = [](RichTextBox &side) {
+        side.resize(400, 300);
+        QImage canvas(side.size(), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        side.render(&canvas);
+    };
+    {
+        RichTextBox shown;
+        shown.setTextRTF(QString::fromLatin1(bytes));
+        painted(shown);
+    }
+    const auto pasted = [&painted](QMimeData *mime) {
         QApplication::clipboard()->setMimeData(mime);
         RichTextBox side;
         side.setText(QStringLiteral("before after"));
@@ -32,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         side.setSelLength(1);
         side.paste();
         side.TextRTF();
+        painted(side);
         QApplication::clipboard()->clear();
     };
     auto *rtf = new QMimeData;

@@ -98,6 +98,27 @@ inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compressi
     return tiffDirectory(QSize(int(width), int(height)), 1, compression, offset, bytes);
 }
 
+// A GIF whose frame fills its screen of the given size, with blocks of 255 bytes of data whose
+// codes are damaged from the first: a code its table does not hold.
+inline QByteArray damagedGif(QSize screen, int blocks)
+{
+    QByteArray out("GIF89a");
+    const auto word = [&](int v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    word(screen.width());
+    word(screen.height());
+    out += QByteArray("\x81\x00\x00", 3);
+    out += QByteArray(12, '\x7F');
+    out += '\x2C';
+    word(0), word(0), word(screen.width()), word(screen.height());
+    out += QByteArray("\x00\x02", 2);
+    for (int i = 0; i < blocks; ++i)
+        out += char(255) + QByteArray(255, '\xFF');
+    return out + QByteArray("\x00\x3B", 2);
+}
+
 // A GIF of one frame at the given place on a screen of the given size: its pixels are colour
 // indexes row by row (of the four colours given), coded in LZW as an encoder codes them. With
 // transparent, index 0 is transparent.
@@ -186,6 +207,35 @@ inline QByteArray gif(QSize screen, QRect frame, const QByteArray &indexes, cons
 inline QByteArray tiffClaiming(QSize size, int bits, quint32 compression, const QByteArray &strip)
 {
     return tiffDirectory(size, bits, compression, 122, quint32(strip.size())) + strip;
+}
+
+// A grey TIFF of side by side pixels in zstd tiles of 16 by 16, each pixel of the samples given
+// (the first grey, the others extra), all of them 0: a few kilobytes, however many samples.
+inline QByteArray tiffOfSamples(int side, int samples)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("samples.tif"));
+    TIFF *tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    if (!tif)
+        return QByteArray();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(side));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(side));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    std::vector<uint16_t> extra(size_t(samples - 1), EXTRASAMPLE_UNSPECIFIED);
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(samples - 1), extra.data());
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ZSTD);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(16));
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(16));
+    std::vector<uchar> tile(size_t(TIFFTileSize64(tif)), 0);
+    bool ok = !tile.empty();
+    for (uint32_t t = 0; ok && t < TIFFNumberOfTiles(tif); ++t)
+        ok = TIFFWriteEncodedTile(tif, t, tile.data(), tmsize_t(tile.size())) >= 0;
+    TIFFClose(tif);
+    QFile f(path);
+    return ok && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A white page of 10,000 by 4,000 pixels of one bit as libtiff writes it in fax code (group 4):

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <time.h>
+
 namespace {
 
 using namespace Metafiles;
@@ -37,6 +39,16 @@ private Q_SLOTS:
         QTest::newRow("placeable WMF of 1,440 units an inch")
             << placeableWmf(2880, 1440, 1440, wmfColours(2880, 1440)) << QSize(192, 96);
         QTest::newRow("standard WMF") << standardWmf(wmfColours(200, 100)) << QSize();
+        // Clip art draws its shapes as polygons in one record, and as ellipses: the green quarter
+        // drawn so, over red.
+        const QByteArray redAndBlue = wmfColours(200, 100).chopped(wmfRectangle(0, 0, 0, 0).size());
+        QTest::newRow("WMF of polygons in one record")
+            << placeableWmf(200, 100, 96,
+                            redAndBlue + wmfPolyPolygon({{{0, 75}, {50, 75}, {50, 100}, {0, 100}},
+                                                         {{50, 75}, {100, 75}, {100, 100}, {50, 100}}}))
+            << QSize(200, 100);
+        QTest::newRow("WMF of a filled ellipse")
+            << placeableWmf(200, 100, 96, redAndBlue + wmfEllipse(0, 78, 100, 100)) << QSize(200, 100);
         QTest::newRow("EMF") << emf(QRect(0, 0, 200, 100), emfColours(200, 100)) << QSize(200, 100);
         QTest::newRow("EMF of a bitmap")
             << emf(QRect(0, 0, 200, 100), emfBitmap(200, 100)) << QSize(200, 100);
@@ -139,6 +151,16 @@ private Q_SLOTS:
             << slowWmf() << PictureRefusal::TooMuchWork;
         QTest::newRow("WMF of one line drawn with a pen of hundreds of pixels")
             << thickPenWmf() << PictureRefusal::TooMuchWork;
+        // Counted by what they cost, not by the pixels they cover: a polygon's fill walks every
+        // edge on every row, and a bitmap's header tells its size whatever the header's own size.
+        QTest::newRow("WMF of a polygon of 8,000 corners over 4,096 rows")
+            << placeableWmf(4096, 4096, 96,
+                            wmfRecord(0x020B, {0, 0}) + wmfRecord(0x020C, {4096, 4096}) +
+                                wmfSolidBrush(0xFF) + wmfSelect(0) + wmfRecord(0x02FA, {5, 0, 0, 0, 0}) +
+                                wmfSelect(1) + wmfZigzagPolygon(4096, 8000))
+            << PictureRefusal::TooMuchWork;
+        QTest::newRow("WMF of a bitmap claiming 30,000 by 30,000 pixels in a header of 32 bytes")
+            << placeableWmf(100, 100, 96, wmfClaimingBitmap(32, 30000)) << PictureRefusal::TooMuchWork;
         QTest::newRow("EMF of 20,000 fills of 4,000 by 4,000 pixels")
             << emf(QRect(0, 0, 4000, 4000), emfRecord(39, {1, 0, 0xFF, 0}) + emfRecord(37, {1}) +
                                                 emfRecord(43, {0, 0, 4000, 4000}).repeated(20000))
@@ -155,6 +177,115 @@ private Q_SLOTS:
         PictureRefusal said = PictureRefusal::None;
         QVERIFY(PictureFromBytes(bytes, &said).isNull());
         QCOMPARE(said, why);
+    }
+
+    // An EMF's painting, which cannot be stopped within one path or fill, runs in the drawer with
+    // its bounds: the program's thread that waits for it spends next to no processor time, however
+    // long the painting takes (here about a second).
+    void emfPaintedApart()
+    {
+        const QByteArray fills =
+            emf(QRect(0, 0, 4000, 4000), emfRecord(39, {1, 0, 0xFF, 0}) + emfRecord(37, {1}) +
+                                             emfRecord(43, {0, 0, 4000, 4000}).repeated(200));
+        const auto threadTime = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+        };
+        const qint64 before = threadTime();
+        const QImage picture = PictureFromBytes(fills);
+        const qint64 spent = threadTime() - before;
+        QCOMPARE(picture.size(), QSize(4000, 4000));
+        QCOMPARE(picture.pixelColor(2000, 2000), QColor(Qt::red));
+        QVERIFY2(spent < 300, qPrintable(QStringLiteral("%1 ms on the program's thread").arg(spent)));
+    }
+
+    // Many metafiles drawn by one start of the drawer, as a run of small ones is: each as it is
+    // drawn alone, a crash or a refusal its own; what the batch cannot hand back is drawn alone.
+    void drawnInABatch()
+    {
+        const QByteArray wmf = placeableWmf(200, 100, 96, wmfColours(200, 100));
+        const QList<QByteArray> metafiles{
+            wmf,
+            emf(QRect(0, 0, 200, 100), emfColours(200, 100) + emfText(105, 5)),
+            wmfCrashingItsReader(),
+            thickPenWmf(),
+            QByteArray("not a metafile"),
+            emf(QRect(0, 0, 200, 100),
+                emfColours(200, 100) + emfGlyphTexts(105, 5, MetafileReader::MaxEmfTexts + 1)),
+            placeableWmf(4096, 4096, 96, wmfColours(4096, 4096)),
+            placeableWmf(4000, 4000, 96, wmfColours(4000, 4000)),
+            wmf};
+        const QSize none(0, 0);
+        const QList<QSize> sizes{QSize(200, 100),   QSize(200, 100),   none,           none, none, none,
+                                 QSize(4096, 4096), QSize(4000, 4000), QSize(200, 100)};
+        const QList<PictureRefusal> refusals{
+            PictureRefusal::None,        PictureRefusal::None,       PictureRefusal::Unreadable,
+            PictureRefusal::TooMuchWork, PictureRefusal::Unreadable, PictureRefusal::TooManyTexts,
+            PictureRefusal::None,        PictureRefusal::None,       PictureRefusal::None};
+        const int runs = MetafileReader::drawerRuns();
+        QList<QImage> pictures(metafiles.size());
+        QList<PictureRefusal> why(metafiles.size(), PictureRefusal::None);
+        QList<int> taken(metafiles.size(), 0);
+        MetafileReader::readMany(metafiles, [&](qsizetype i, QImage picture, PictureRefusal refusal) {
+            pictures[i] = std::move(picture);
+            why[i] = refusal;
+            ++taken[i];
+        });
+        QCOMPARE(taken, QList<int>(metafiles.size(), 1));
+        for (qsizetype i = 0; i < metafiles.size(); ++i) {
+            const QString row = QStringLiteral("metafile %1").arg(i + 1);
+            QVERIFY2(pictures.at(i).size() == sizes.at(i), qPrintable(row));
+            QVERIFY2(why.at(i) == refusals.at(i), qPrintable(row));
+            if (!sizes.at(i).isEmpty()) {
+                QVERIFY2(colourAt(pictures.at(i), 0.25, 0.5) == QColor(Qt::red), qPrintable(row));
+                QVERIFY2(colourAt(pictures.at(i), 0.25, 0.9) == QColor(Qt::green), qPrintable(row));
+            }
+        }
+        // The batch, and the one of the two large drawings that did not fit in what it hands back.
+        QCOMPARE(MetafileReader::drawerRuns() - runs, 2);
+    }
+
+    // A crash of the drawer is counted, drawn alone or in a batch, apart from a drawer ended by
+    // its time; whether the metafile was well-formed tells the fuzz targets whether the crash is a
+    // fault of the drawer or the end of a damaged file.
+    void crashesCounted()
+    {
+        const int crashes = MetafileReader::drawerCrashes();
+        QVERIFY(MetafileReader::read(wmfCrashingItsReader()).isNull());
+        QCOMPARE(MetafileReader::drawerCrashes(), crashes + 1);
+        MetafileReader::readMany({wmfCrashingItsReader(), placeableWmf(20, 10, 96, wmfColours(20, 10))},
+                                 [](qsizetype, QImage, PictureRefusal) {});
+        QCOMPARE(MetafileReader::drawerCrashes(), crashes + 2);
+        QVERIFY(MetafileReader::read(thickPenWmf()).isNull());
+        QCOMPARE(MetafileReader::drawerCrashes(), crashes + 2);
+    }
+
+    void wellFormed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("wellFormed");
+        const QByteArray wmf = placeableWmf(200, 100, 96, wmfColours(200, 100));
+        QTest::newRow("placeable WMF") << wmf << true;
+        QTest::newRow("standard WMF") << standardWmf(wmfColours(200, 100)) << true;
+        QTest::newRow("WMF of polygons in one record")
+            << placeableWmf(200, 100, 96,
+                            wmfPolyPolygon({{{0, 0}, {9, 0}, {9, 9}}, {{20, 20}, {29, 20}, {29, 29}}}))
+            << true;
+        QTest::newRow("WMF cut inside a record") << wmf.left(100) << false;
+        QTest::newRow("WMF without its end record") << wmf.chopped(6) << false;
+        QTest::newRow("WMF of a record of no function the format has") << wmfCrashingItsReader() << false;
+        QTest::newRow("EMF") << emf(QRect(0, 0, 20, 10), emfColours(20, 10)) << true;
+        QTest::newRow("EMF without its end record")
+            << emf(QRect(0, 0, 20, 10), emfColours(20, 10), false) << false;
+        QTest::newRow("no metafile") << QByteArray("not a metafile") << false;
+    }
+
+    void wellFormed()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, wellFormed);
+        QCOMPARE(MetafileReader::wellFormed(bytes), wellFormed);
     }
 
     // Metafiles drawn while other threads of the program open text converters or load libraries,

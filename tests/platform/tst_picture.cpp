@@ -599,6 +599,9 @@ private Q_SLOTS:
             << PictureBytes::blankFaxPage() << QSize(6476, 2590) << QColor(Qt::white);
         QTest::newRow("GIF of one pixel's data claiming 1,102 by 15,215")
             << gifClaiming(1102, 15215) << QSize() << QColor();
+        // Data enough to fill what it claims, were it not damaged: its first code is none.
+        QTest::newRow("GIF of 17,850 bytes of damaged data claiming 6,900 by 6,900")
+            << PictureBytes::damagedGif(QSize(6900, 6900), 70) << QSize() << QColor();
         QTest::newRow("GIF of 2,000 by 1,000 of one colour")
             << PictureBytes::gif(QSize(2000, 1000), QRect(0, 0, 2000, 1000), QByteArray(2000 * 1000, 2),
                                  gifColours())
@@ -620,6 +623,12 @@ private Q_SLOTS:
             << PictureBytes::tiffClaiming(QSize(4200, 4100), 8, COMPRESSION_PACKBITS,
                                           QByteArray("\x81\x00", 2))
             << QSize() << QColor();
+        // Every sample of every pixel is decoded, whatever a picture shows of them: a few
+        // kilobytes of zstd hold hundreds of megabytes of them.
+        QTest::newRow("TIFF of 65,535 samples a pixel")
+            << PictureBytes::tiffOfSamples(64, 65535) << QSize() << QColor();
+        QTest::newRow("TIFF of grey and 4 samples more")
+            << PictureBytes::tiffOfSamples(64, 5) << QSize(64, 64) << QColor(Qt::black);
         QTest::newRow("text") << QByteArray("no picture") << QSize() << QColor();
         QTest::newRow("no file") << QByteArray() << QSize() << QColor();
     }

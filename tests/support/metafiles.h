@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <dlfcn.h>
 #include <iconv.h>
@@ -56,6 +58,48 @@ inline QByteArray wmfRectangle(int left, int top, int right, int bottom)
     return wmfRecord(0x041B, {bottom, right, top, left});
 }
 
+// One record of polygons (POLYPOLYGON), each a list of corners.
+inline QByteArray wmfPolyPolygon(const QList<QList<QPoint>> &polygons)
+{
+    QList<int> words{int(polygons.size())};
+    for (const QList<QPoint> &polygon : polygons)
+        words << int(polygon.size());
+    for (const QList<QPoint> &polygon : polygons)
+        for (const QPoint &corner : polygon)
+            words << corner.x() << corner.y();
+    return wmfRecord(0x0538, words);
+}
+
+// A polygon of count corners zigzagging across a drawing of size by size units, top to bottom.
+inline QByteArray wmfZigzagPolygon(int size, int count)
+{
+    QList<int> words{count};
+    for (int i = 0; i < count; ++i)
+        words << int(qint64(i) * size / count) << (i % 2 ? 0 : size);
+    return wmfRecord(0x0324, words);
+}
+
+// A bitmap of one bit a pixel, its header headerBytes long, claiming side by side pixels but
+// holding a few bytes of them, stretched over the first 100 by 100 units (STRETCHDIB).
+inline QByteArray wmfClaimingBitmap(int headerBytes, int side)
+{
+    QByteArray dib;
+    put32(dib, headerBytes);
+    put32(dib, side), put32(dib, side);
+    put16(dib, 1), put16(dib, 1);
+    dib += QByteArray(headerBytes - dib.size(), '\0');
+    dib += QByteArray::fromHex("00000000ffffff00") + QByteArray(64, '\x55');
+    QList<int> words{0x0020, 0x00CC, 0, side, side, 0, 0, 100, 100, 0, 0};
+    for (qsizetype i = 0; i + 1 < dib.size(); i += 2)
+        words << (uchar(dib[i]) | (uchar(dib[i + 1]) << 8));
+    return wmfRecord(0x0F43, words);
+}
+
+inline QByteArray wmfEllipse(int left, int top, int right, int bottom)
+{
+    return wmfRecord(0x0418, {bottom, right, top, left});
+}
+
 // A drawing of width by height units: red, its right half blue and the bottom quarter of its left
 // half green, with no outline.
 inline QByteArray wmfColours(int width, int height)
@@ -70,13 +114,21 @@ inline QByteArray wmfColours(int width, int height)
 inline QByteArray standardWmf(const QByteArray &records)
 {
     const QByteArray body = records + wmfRecord(0, {});
+    // The largest record, in words: the library refuses a record larger than the header says.
+    qint64 largest = 16;
+    for (qsizetype at = 0; at + 4 <= body.size();) {
+        const qint64 words = qint64(uchar(body[at])) | qint64(uchar(body[at + 1])) << 8 |
+                             qint64(uchar(body[at + 2])) << 16 | qint64(uchar(body[at + 3])) << 24;
+        largest = std::max(largest, words);
+        at += std::max<qint64>(words, 3) * 2;
+    }
     QByteArray header;
     put16(header, 1);
     put16(header, 9);
     put16(header, 0x0300);
     put32(header, (18 + body.size()) / 2);
     put16(header, 8); // objects
-    put32(header, 16);
+    put32(header, largest);
     put16(header, 0);
     return header + body;
 }
@@ -185,6 +237,16 @@ inline QByteArray emfComment(qint64 bytes)
     put32(r, bytes);
     put32(r, bytes - 12);
     return r + QByteArray(bytes - 12, '\0');
+}
+
+// A line through count points zigzagging across a drawing of size by size pixels, with a pen
+// width pixels wide, as office programs draw a chart's lines.
+inline QByteArray emfWideLine(int size, int count, int width)
+{
+    QList<qint64> values{0, 0, size, size, count};
+    for (int i = 0; i < count; ++i)
+        values << qint64(i) * size / count << (i % 2 ? size : 0);
+    return emfRecord(38, {5, 0, width, 0, 0x0000FF}) + emfRecord(37, {5}) + emfRecord(4, values);
 }
 
 // An enhanced metafile whose bounds are the rectangle given, 96 pixels an inch.
