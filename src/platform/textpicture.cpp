@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <QTextList>
 #include <QTextDocument>
 #include <QThread>
 #include <QUrl>
@@ -82,6 +84,76 @@ QByteArray pngOf(const QImage &image)
     return png;
 }
 
+// What a picture's header and closing brace take in the rich text at the most, with room to
+// spare for the format words written around it.
+constexpr qint64 PictureHeaderChars = 256;
+
+// The most bytes a picture may be stored with to take no more than room characters of text.
+qint64 mostStoredBytes(qint64 room)
+{
+    qint64 most = qMax<qint64>(0, (room - PictureHeaderChars) * 64 / 129);
+    while (most > 0 && TextPicture::writtenSize(most) > room)
+        --most;
+    return most;
+}
+
+// A picture kept as it came is decoded at this size to learn that it decodes at all.
+constexpr QSize CheckedSize(256, 256);
+// A picture made smaller to fit keeps at least this many pixels on its shorter side.
+constexpr int MinFittedSide = 16;
+
+QByteArray jpegOf(const QImage &image, int quality)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", quality);
+    return jpeg;
+}
+
+// The picture on white, as a JPEG holds it.
+QImage onWhite(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, image);
+    return flat;
+}
+
+// The picture stored within most bytes: a PNG of it (unless it is a photo, which never fits as
+// one where its JPEG did not), else a JPEG of it, made smaller step by step until it fits. Empty
+// when nothing fits.
+QByteArray fittingForm(const QImage &picture, qint64 most, bool tryPng)
+{
+    if (most <= 0)
+        return {};
+    if (tryPng) {
+        QByteArray png = pngOf(picture);
+        if (png.size() <= most)
+            return png;
+    }
+    const QImage flat = onWhite(picture);
+    QByteArray jpeg = jpegOf(flat, 90);
+    if (jpeg.size() <= most)
+        return jpeg;
+    constexpr int Quality = 75;
+    jpeg = jpegOf(flat, Quality);
+    QSize size = flat.size();
+    for (int step = 0; step < 12 && !jpeg.isEmpty(); ++step) {
+        if (jpeg.size() <= most)
+            return jpeg;
+        // The bytes of a JPEG go with its pixels: aim a little below what fits.
+        const double ratio = qMin(0.9, std::sqrt(double(most) / double(jpeg.size())) * 0.95);
+        size = QSize(int(size.width() * ratio), int(size.height() * ratio));
+        if (qMin(size.width(), size.height()) < MinFittedSide)
+            break;
+        jpeg = jpegOf(flat.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), Quality);
+    }
+    return {};
+}
+
 // The size of the copy painted for a picture of that size filling painted device pixels: no
 // larger than the picture, whose own pixels are all there is to show.
 QSize copySize(QSize own, QSizeF painted)
@@ -112,9 +184,15 @@ QString noteText(TextPicture::State state)
                                     "or too large.");
 }
 
+// Set on a document painted for a print or an export: the notes are the program's words, not
+// the card's, and are left out there.
+const char *const NoNotesProperty = "quendalNoPictureNotes";
+
 // What stands in a picture's place while its copy is made, or when it cannot be shown.
 void paintNote(QPainter *painter, const QRectF &rect, const QTextDocument *doc, TextPicture::State state)
 {
+    if (doc->property(NoNotesProperty).toBool())
+        return;
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
     painter->setPen(QPen(QColor(0xB4, 0xB4, 0xB4), 0));
@@ -154,6 +232,33 @@ QSizeF otherSize(const QTextDocument *doc, const QString &name)
     if (resource.userType() == QMetaType::QPixmap)
         return resource.value<QPixmap>().size();
     return {UnknownSide, UnknownSide};
+}
+
+// The width a line of doc's text has at position (-1: the narrowest of its paragraphs), in the
+// layout's pixels; 0 when its lines are not wrapped at a width.
+double widthAt(const QTextDocument *doc, int position)
+{
+    const double textWidth = doc->textWidth();
+    if (textWidth <= 0)
+        return 0;
+    const QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    double width = textWidth - 2 * (root.border() + root.padding()) - root.leftMargin() - root.rightMargin();
+    const auto inset = [doc](const QTextBlock &block) {
+        const QTextBlockFormat format = block.blockFormat();
+        double indent = format.leftMargin() + format.rightMargin() + qMax(0.0, format.textIndent()) +
+                        format.indent() * doc->indentWidth();
+        if (const QTextList *list = block.textList())
+            indent += list->format().indent() * doc->indentWidth();
+        return indent;
+    };
+    double most = 0;
+    if (position >= 0) {
+        most = inset(doc->findBlock(position));
+    } else {
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            most = qMax(most, inset(block));
+    }
+    return qMax(1.0, width - most);
 }
 
 // Asks for the copy of a picture of doc at size: it, when it is made now (kept, or cheap), else
@@ -216,6 +321,15 @@ QTextImageFormat TextPicture::add(QTextDocument *doc, const QByteArray &bytes, Q
     return format;
 }
 
+QTextImageFormat TextPicture::addUnshown(QTextDocument *doc, const QByteArray &bytes, QSizeF shown)
+{
+    // A bare header claims no size, so it is refused from the start.
+    QTextImageFormat format =
+        add(doc, QByteArray(), shown.isEmpty() ? QSizeF(UnknownSide, UnknownSide) : shown);
+    setStoredPicture(doc, format.name(), {bytes, QSize(), State::Refused});
+    return format;
+}
+
 QTextImageFormat TextPicture::add(QTextDocument *doc, const QImage &image)
 {
     const QTextImageFormat format = add(doc, pngOf(image), image.size());
@@ -226,20 +340,46 @@ QTextImageFormat TextPicture::add(QTextDocument *doc, const QImage &image)
     return format;
 }
 
-std::optional<QByteArray> TextPicture::storable(const QByteArray &bytes)
+qint64 TextPicture::writtenSize(qint64 bytes)
 {
+    return 2 * bytes + (bytes + 63) / 64 + PictureHeaderChars;
+}
+
+std::optional<TextPicture::Storable> TextPicture::storable(const QByteArray &bytes, qint64 room)
+{
+    const qint64 most = mostStoredBytes(room);
     const bool own = isPng(bytes) || isJpeg(bytes);
-    if (own && bytes.size() <= MaxStoredBytes)
-        return bytes;
-    const std::optional<QByteArray> png = AsideWork::run<QByteArray>([bytes] {
+    if (own && bytes.size() <= MaxUncheckedBytes && bytes.size() <= most)
+        return Storable{Storable::Stored, bytes, PictureClaimOf(bytes).shown};
+    return AsideWork::run<Storable>([bytes, own, most] {
+        if (own && bytes.size() <= most) {
+            // Kept as it came once it is known to decode: a small decode reads it to its end.
+            const QSize shown = PictureClaimOf(bytes).shown;
+            if (shown.isEmpty() || RasterFromBytes(bytes, CheckedSize).isNull())
+                return Storable{};
+            return Storable{Storable::Stored, bytes, shown};
+        }
         const QImage picture = RasterFromBytes(bytes);
-        return picture.isNull() ? QByteArray() : pngOf(picture);
+        if (picture.isNull())
+            return Storable{};
+        const QByteArray form = fittingForm(picture, most, !isJpeg(bytes));
+        if (form.isEmpty())
+            return Storable{Storable::NoRoom, {}, picture.size()};
+        return Storable{Storable::Stored, form, picture.size()};
     });
-    if (!png)
-        return std::nullopt;
-    if (own && (png->isEmpty() || png->size() >= bytes.size()))
-        return bytes;
-    return png;
+}
+
+std::optional<TextPicture::Storable> TextPicture::storable(const QImage &image, qint64 room)
+{
+    if (image.isNull())
+        return Storable{};
+    const qint64 most = mostStoredBytes(room);
+    return AsideWork::run<Storable>([image, most] {
+        const QByteArray form = fittingForm(image, most, true);
+        if (form.isEmpty())
+            return Storable{Storable::NoRoom, {}, image.size()};
+        return Storable{Storable::Stored, form, image.size()};
+    });
 }
 
 QByteArray TextPicture::stored(const QTextDocument *doc, const QString &name)
@@ -268,7 +408,7 @@ QList<TextPicture::Wanted> TextPicture::wanted(const QTextDocument *doc, double 
             if (!format.isImageFormat())
                 continue;
             QSizeF &place = places[format.toImageFormat().name()];
-            place = place.expandedTo(laidOutSize(laidOut, format));
+            place = place.expandedTo(laidOutSize(laidOut, format, it.fragment().position()));
         }
     }
     QList<Wanted> wanted;
@@ -318,7 +458,7 @@ void TextPicture::prepare(QTextDocument *doc, double scale)
         give(doc, pictures.at(i).name, copies->at(i));
 }
 
-QSizeF TextPicture::laidOutSize(QTextDocument *doc, const QTextFormat &format)
+QSizeF TextPicture::laidOutSize(QTextDocument *doc, const QTextFormat &format, int position)
 {
     const QTextImageFormat image = format.toImageFormat();
     QSizeF size(qRound(image.width()), qRound(image.height()));
@@ -332,6 +472,9 @@ QSizeF TextPicture::laidOutSize(QTextDocument *doc, const QTextFormat &format)
     // As the toolkit lays a picture out: larger on a device above 96 dpi.
     if (const QPaintDevice *device = doc->documentLayout()->paintDevice())
         size *= device->logicalDpiY() / 96.0;
+    const double room = widthAt(doc, position);
+    if (room > 0 && size.width() > room && size.width() > 0)
+        size = QSizeF(room, std::max(1.0, size.height() * room / size.width()));
     return size;
 }
 
@@ -383,6 +526,11 @@ void TextPicture::makeAhead(QTextDocument *doc, double scale)
         if (state(doc, w.name) != State::Drawing)
             askCopy(doc, w.name, w.size);
     }
+}
+
+void TextPicture::leaveNotesOut(QTextDocument *doc)
+{
+    doc->setProperty(NoNotesProperty, true);
 }
 
 void TextPicture::setNameTranslator(std::function<QString(const QString &)> translate)

@@ -30,9 +30,12 @@ class QTextDocument;
 class TextPicture
 {
 public:
-    // A picture is stored as it came while its bytes, written as two hexadecimal digits each, fit
-    // in the rich text of a card side as a paste may bring it.
-    static constexpr qint64 MaxStoredBytes = PasteLimits::MaxTextBytes / 2;
+    // A picture in the rich text takes two hexadecimal digits a byte, a line break every 64 bytes,
+    // and its header: the characters a side's text spends on a picture stored as that many bytes.
+    static qint64 writtenSize(qint64 bytes);
+    // A pasted PNG or JPEG of at most this many bytes is stored as it came without being decoded
+    // first; a larger one is stored only once it is known to decode.
+    static constexpr qint64 MaxUncheckedBytes = 64 * 1024;
 
     enum class State {
         Shown,   // painted from its copy, or to be made when first painted
@@ -45,14 +48,29 @@ public:
     // insert.
     static QTextImageFormat add(QTextDocument *doc, const QByteArray &bytes, QSizeF shown = {},
                                 QSizeF otherwise = {});
+    // Adds a picture kept as its bytes came but never decoded (they are of another kind than
+    // the text says): it says in its place that it cannot be shown.
+    static QTextImageFormat addUnshown(QTextDocument *doc, const QByteArray &bytes, QSizeF shown = {});
     // Adds a picture the program holds (a capture, a drawing), stored as a PNG made from it.
     static QTextImageFormat add(QTextDocument *doc, const QImage &image);
-    // The bytes a picture entering the text (a paste) is stored with: a PNG's or a JPEG's own
-    // within MaxStoredBytes. Any other kind, or more bytes, is stored as before: as a PNG of the
-    // picture as it is kept (no larger than MaxShownPixels), made on a worker while the window
-    // paints; a PNG or JPEG keeps its own bytes when that PNG would not be smaller. Empty for no
-    // picture; nothing when the application began to quit meanwhile.
-    static std::optional<QByteArray> storable(const QByteArray &bytes);
+    // What a picture entering the text (a paste) is stored as, within room characters of the
+    // side's text: a PNG's or a JPEG's own bytes when they fit; else a PNG of the picture as it is
+    // kept (no larger than MaxShownPixels) when that fits, and a photo, or what fits no other way,
+    // as a JPEG of it, smaller when it must be. Worked out on a worker while the window paints;
+    // nothing when the application began to quit meanwhile.
+    struct Storable
+    {
+        enum Outcome {
+            Stored,     // bytes holds the stored form, to be shown at shown pixels
+            Unreadable, // the picture cannot be decoded
+            NoRoom,     // no form of it fits in the room left
+        } outcome = Unreadable;
+        QByteArray bytes;
+        QSize shown;
+    };
+    static std::optional<Storable> storable(const QByteArray &bytes, qint64 room);
+    // The same for a picture the program holds.
+    static std::optional<Storable> storable(const QImage &image, qint64 room);
 
     // The bytes the picture of that name is stored with; empty for a picture added otherwise.
     static QByteArray stored(const QTextDocument *doc, const QString &name);
@@ -82,8 +100,16 @@ public:
 
     // The layout's and painting's side of a picture (through the handler every document that
     // holds one of these pictures has).
-    static QSizeF laidOutSize(QTextDocument *doc, const QTextFormat &format);
+    // A picture is laid out at the size it is shown at, no wider than the text's width has room
+    // for at its place (position in the document; the narrowest place of the text when unknown),
+    // its height in proportion: as a word processor lays out a picture wider than the page. What
+    // is stored is not changed.
+    static QSizeF laidOutSize(QTextDocument *doc, const QTextFormat &format, int position = -1);
     static void paint(QPainter *painter, const QRectF &rect, QTextDocument *doc, const QTextFormat &format);
+
+    // A document painted for a print or an export says nothing in the place of a picture: one
+    // that cannot be shown leaves its place blank.
+    static void leaveNotesOut(QTextDocument *doc);
 
     // The words said in a picture's place, by their keys "picturedrawing" and "picturenotshown";
     // English without one.

@@ -139,12 +139,23 @@ std::unique_ptr<QTextDocument> CardSideRenderer::readText(const QString &rtf, bo
     return std::unique_ptr<QTextDocument>(m_rta->document()->clone());
 }
 
+void CardSideRenderer::setUpLayout(QTextDocument &doc, double width)
+{
+    doc.documentLayout()->setPaintDevice(&m_device);
+    TextPicture::leaveNotesOut(&doc);
+    doc.setUseDesignMetrics(true);
+    doc.setDocumentMargin(TextMargin);
+    if (width > 0)
+        doc.setTextWidth(width);
+}
+
 std::unique_ptr<QTextDocument> CardSideRenderer::layOut(const QString &rtf, double width, double quality,
                                                         bool removeMarkers)
 {
     std::unique_ptr<QTextDocument> doc = readText(rtf, removeMarkers);
-    // Pictures in the text are painted quality times larger than the screen shows them: from the
-    // copies made for the page, the rest made now.
+    setUpLayout(*doc, width);
+    // Pictures in the text are painted quality times larger than the screen shows them, each laid
+    // out no wider than the text: from the copies made for the page, the rest made now.
     for (const TextPicture::Wanted &w : TextPicture::wanted(doc.get(), quality)) {
         for (const TextCopy &made : std::as_const(m_textCopies)) {
             if (made.size == w.size && made.bytes == w.bytes) {
@@ -154,10 +165,6 @@ std::unique_ptr<QTextDocument> CardSideRenderer::layOut(const QString &rtf, doub
         }
     }
     TextPicture::prepare(doc.get(), quality);
-    doc->documentLayout()->setPaintDevice(&m_device);
-    doc->setUseDesignMetrics(true);
-    doc->setDocumentMargin(TextMargin);
-    doc->setTextWidth(width);
     return doc;
 }
 
@@ -275,21 +282,22 @@ QImage CardSideRenderer::renderFitted(const QString &rtf, int width, int quality
 }
 
 void CardSideRenderer::prefetch(const QList<PictureRequest> &pictures, int setId, const QStringList &texts,
-                                int quality)
+                                int quality, double textWidth)
 {
     m_prefetched.clear();
     m_textCopies.clear();
-    readAside(pictures, setId, texts, quality);
+    readAside(pictures, setId, texts, quality, textWidth);
 }
 
 void CardSideRenderer::readAside(const QList<PictureRequest> &pictures, int setId, const QStringList &texts,
-                                 int quality)
+                                 int quality, double textWidth)
 {
     std::vector<TextCopy> copies;
     for (const QString &rtf : texts) {
         if (!rtf.contains(QLatin1String("\\pict")))
             continue; // no picture in it: not read twice
         const std::unique_ptr<QTextDocument> doc = readText(rtf, false);
+        setUpLayout(*doc, textWidth);
         for (const TextPicture::Wanted &w : TextPicture::wanted(doc.get(), quality)) {
             const auto same = [&w](const TextCopy &c) { return c.size == w.size && c.bytes == w.bytes; };
             if (std::none_of(copies.begin(), copies.end(), same))

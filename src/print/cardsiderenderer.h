@@ -73,8 +73,9 @@ public:
     // from here instead of reading them one after another. The window goes on painting meanwhile
     // (its input waits): a metafile is drawn by a program of its own, for seconds, and a large
     // picture in a text takes a second to decode.
+    // textWidth: the width, at quality 1, the texts are laid out at.
     void prefetch(const QList<PictureRequest> &pictures, int setId, const QStringList &texts = {},
-                  int quality = 1);
+                  int quality = 1, double textWidth = -1);
 
     // setId names the set whose image folder holds the picture.
     RenderedSide render(const QString &rtf, const QString &pictureName, int share, int cardNumber, int setId,
@@ -119,7 +120,9 @@ private:
     // Reads the pictures not read yet, and makes the copies of pictures in texts not made yet, on
     // the pool, while the window goes on painting.
     void readAside(const QList<PictureRequest> &pictures, int setId, const QStringList &texts = {},
-                   int quality = 1);
+                   int quality = 1, double textWidth = -1);
+    // The layout a side's text is painted with: on a 96 dpi device, at width (none when not above 0).
+    void setUpLayout(QTextDocument &doc, double width);
     // The side's text read into a document of its own, its pictures not decoded yet.
     std::unique_ptr<QTextDocument> readText(const QString &rtf, bool removeMarkers);
 

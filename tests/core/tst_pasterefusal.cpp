@@ -40,6 +40,9 @@ private Q_SLOTS:
             {"no answer", {Refusal::NoAnswer, -1, PasteLimits::MaxReadSeconds, {}}, {"within 5 seconds"}},
             {"stopped", {Refusal::Stopped, -1, 0, {}}, {"stopped"}},
             {"broken off", {Refusal::BrokenOff, -1, 0, {}}, {"broke off"}},
+            {"picture without room",
+             {Refusal::PictureNoRoom, -1, PasteLimits::MaxTextBytes, QSize(4000, 3000)},
+             {"4 MB", "does not fit"}},
         };
         for (const char *language : {"en", "fa"}) {
             for (const auto &[name, refusal, named] : causes)
