@@ -116,6 +116,8 @@ private Q_SLOTS:
     void pastedWithinTheSide();
     void widePictureAtTheBoxWidth_data();
     void widePictureAtTheBoxWidth();
+    void decodedAtOncePerShowing_data();
+    void decodedAtOncePerShowing();
 };
 
 void TestTextPicture::largePictureDrawnAside_data()
@@ -451,6 +453,57 @@ void TestTextPicture::widePictureAtTheBoxWidth()
     QCOMPARE(TextPicture::stored(box.document(), name), bytes);
     QVERIFY(box.TextRTF().contains(
         QStringLiteral("\\picwgoal%1\\pichgoal%2").arg(size.width() * 15).arg(size.height() * 15)));
+}
+
+// A side of many cheap pictures decodes at once, on the window's thread, only what one showing
+// may: by their pixels, by their number. The others are made aside and come when done.
+void TestTextPicture::decodedAtOncePerShowing_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("atOnce"); // at most
+    QTest::newRow("40 of 640 x 480") << QSize(640, 480) << 40
+                                     << int(TextPictureCopies::MaxPixelsPerShowing / (640 * 480));
+    QTest::newRow("100 of 16 x 16") << QSize(16, 16) << 100 << TextPictureCopies::MaxPicturesPerShowing;
+}
+
+void TestTextPicture::decodedAtOncePerShowing()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, count);
+    QFETCH(int, atOnce);
+    CopyGate gate;
+    QString rtf = QStringLiteral("{\\rtf1 ");
+    for (int i = 0; i < count; ++i) {
+        // Each of its own: none is found among the copies kept.
+        const QByteArray png = flatPicture(size, QColor(i, 255 - i, (i * 37 + size.width()) % 256));
+        rtf += QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal300\\pichgoal225 %3}")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(QString::fromLatin1(png.toHex()));
+    }
+    rtf += QLatin1Char('}');
+    RichTextBox box;
+    box.resize(600, 800);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setTextRTF(rtf);
+    paintedRuns(*box.viewport());
+    QStringList names;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            names << it.fragment().charFormat().toImageFormat().name();
+    }
+    QCOMPARE(names.size(), count);
+    const auto made = [&] {
+        return std::count_if(names.cbegin(), names.cend(), [&](const QString &name) {
+            return !TextPicture::copy(box.document(), name).isNull();
+        });
+    };
+    QVERIFY2(made() > 0 && made() <= atOnce, qPrintable(QString::number(made())));
+    QVERIFY(gate.entered());
+    gate.open();
+    QTRY_COMPARE(made(), count);
 }
 
 QTEST_MAIN(TestTextPicture)
