@@ -188,6 +188,9 @@ QString noteText(TextPicture::State state)
 // the card's, and are left out there.
 const char *const NoNotesProperty = "quendalNoPictureNotes";
 
+// Down a tall place, the words said in it stand this far apart.
+constexpr double NoteSpacing = 160;
+
 // What stands in a picture's place while its copy is made, or when it cannot be shown.
 void paintNote(QPainter *painter, const QRectF &rect, const QTextDocument *doc, TextPicture::State state)
 {
@@ -198,9 +201,28 @@ void paintNote(QPainter *painter, const QRectF &rect, const QTextDocument *doc, 
     painter->setPen(QPen(QColor(0xB4, 0xB4, 0xB4), 0));
     painter->setBrush(QColor(0xEC, 0xEC, 0xEC));
     painter->drawRect(rect);
+    // Said where the user looks: in the middle of a place of common size; down a taller one
+    // (a picture far taller than the box) again and again, so that any part of it shown holds
+    // the words. In the direction of the program's language, whatever the paragraph's; a place
+    // too small for the words keeps its box alone.
     painter->setFont(doc->defaultFont());
-    painter->setPen(QColor(0x50, 0x50, 0x50));
-    painter->drawText(rect.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, noteText(state));
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(QGuiApplication::layoutDirection());
+    const QString text = noteText(state);
+    const QRectF area = rect.adjusted(4, 4, -4, -4);
+    const QRectF needed =
+        painter->boundingRect(QRectF(area.topLeft(), QSizeF(area.width(), 1e6)), text, option);
+    if (area.width() > 0 && needed.width() <= area.width() + 0.5 && needed.height() <= area.height()) {
+        painter->setPen(QColor(0x50, 0x50, 0x50));
+        const double step = needed.height() + NoteSpacing;
+        if (area.height() < 2 * step) {
+            painter->drawText(area, text, option);
+        } else {
+            for (double top = area.top(); top + needed.height() <= area.bottom(); top += step)
+                painter->drawText(QRectF(area.left(), top, area.width(), needed.height()), text, option);
+        }
+    }
     painter->restore();
 }
 

@@ -9,11 +9,14 @@
 #include "support/paintedtext.h"
 #include "support/picturertf.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImageWriter>
 #include <QMimeData>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -118,6 +121,8 @@ private Q_SLOTS:
     void widePictureAtTheBoxWidth();
     void decodedAtOncePerShowing_data();
     void decodedAtOncePerShowing();
+    void noteWhereTheUserLooks();
+    void noteInTheProgramsDirection();
 };
 
 void TestTextPicture::largePictureDrawnAside_data()
@@ -504,6 +509,65 @@ void TestTextPicture::decodedAtOncePerShowing()
     QVERIFY(gate.entered());
     gate.open();
     QTRY_COMPARE(made(), count);
+}
+
+// What a picture that cannot be shown says stands where the user looks: in any part of a picture
+// far taller than the box that the box shows; a place too small for the words keeps its box alone.
+void TestTextPicture::noteWhereTheUserLooks()
+{
+    const QByteArray tall = flatPicture(QSize(380, 3000), QColor(10, 20, 30));
+    RichTextBox box;
+    showBox(box);
+    box.setTextRTF(
+        QStringLiteral("{\\rtf1 {\\pict\\pngblip\\picw380\\pich3000\\picwgoal5700\\pichgoal45000 %1}}")
+            .arg(QString::fromLatin1(tall.left(tall.size() / 2).toHex())));
+    paintedRuns(*box.viewport());
+    QCOMPARE(TextPicture::state(box.document(), firstPicture(box.document())), TextPicture::State::Refused);
+    for (const int scrolled : {0, 1000, 1900}) {
+        box.verticalScrollBar()->setValue(scrolled);
+        const QList<PaintedRun> runs = paintedRuns(*box.viewport());
+        const bool seen = std::any_of(runs.cbegin(), runs.cend(), [&](const PaintedRun &run) {
+            return run.text.contains(QLatin1String(NotShown)) && run.baseline > 0 &&
+                   run.baseline < box.viewport()->height();
+        });
+        QVERIFY2(seen, qPrintable(QString::number(scrolled)));
+    }
+
+    const QByteArray tiny = flatPicture(QSize(12, 12), QColor(10, 20, 30));
+    box.setTextRTF(pictureRtf(tiny.left(tiny.size() / 2), QSize(12, 12), QSize(12, 12)));
+    paintedRuns(*box.viewport());
+    QCOMPARE(TextPicture::state(box.document(), firstPicture(box.document())), TextPicture::State::Refused);
+    for (const PaintedRun &run : paintedRuns(*box.viewport()))
+        QVERIFY2(run.width < 20, qPrintable(run.text));
+}
+
+// The words said in a picture's place are the program's: in its language's direction, whatever
+// the paragraph's, so that a Persian message on an English side ends where Persian ends.
+void TestTextPicture::noteInTheProgramsDirection()
+{
+    const QString persian = QStringLiteral("این تصویر را نمی‌توان نشان داد.");
+    TextPicture::setNameTranslator([&](const QString &) { return persian; });
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] {
+        TextPicture::setNameTranslator({});
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    const QByteArray whole = flatPicture(QSize(300, 120), QColor(10, 20, 30));
+    QTextDocument doc;
+    RtfReader::read(
+        QStringView(QStringLiteral("{\\rtf1 \\ltrpar English ") +
+                    pictureRtf(whole.left(whole.size() / 2), QSize(300, 120), QSize(300, 120)).mid(7)),
+        &doc);
+    doc.setTextWidth(400);
+    // As a box of an English side paints: its painter starts in the box's direction.
+    const QList<PaintedRun> runs = paintedRuns(QSize(400, 300), [&](QPainter &painter) {
+        painter.setLayoutDirection(Qt::LeftToRight);
+        doc.documentLayout()->draw(&painter, QAbstractTextDocumentLayout::PaintContext());
+    });
+    const PaintedRun *said = runHolding(runs, QStringLiteral("تصویر"));
+    QVERIFY(said);
+    // The full stop goes with the words, at their end on the left, not on a run of its own.
+    QVERIFY2(said->text.contains(QLatin1Char('.')), qPrintable(said->text));
 }
 
 QTEST_MAIN(TestTextPicture)
