@@ -18,9 +18,11 @@
 #include <QTextList>
 #include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
+#include <list>
 #include <cmath>
 
 namespace {
@@ -283,6 +285,127 @@ double widthAt(const QTextDocument *doc, int position)
     return qMax(1.0, width - most);
 }
 
+// The copies all documents hold, together: most recently shown first. Past the bound, the copies
+// not shown since the window's events last ran are given back, the longest unseen first; such a
+// picture is asked for again when it is next painted. A copy its document no longer holds (the
+// text was replaced, the document is gone) counts no more. Window's thread only.
+class HeldCopies
+{
+public:
+    static HeldCopies &instance()
+    {
+        static HeldCopies held;
+        return held;
+    }
+
+    qint64 bound = TextPicture::MaxHeldBytes;
+
+    void hold(QTextDocument *doc, const QString &name, const QImage &copy)
+    {
+        drop(doc, name);
+        m_list.push_front({doc, doc, name, copy.cacheKey(), qint64(copy.sizeInBytes()), m_showing});
+        m_index.insert(Key{doc, name}, m_list.begin());
+        m_bytes += m_list.front().bytes;
+        showingGoesOn();
+        if (m_bytes > bound)
+            giveBack();
+    }
+
+    void seen(QTextDocument *doc, const QString &name)
+    {
+        const auto it = m_index.constFind(Key{doc, name});
+        if (it == m_index.cend())
+            return;
+        it.value()->showing = m_showing;
+        m_list.splice(m_list.begin(), m_list, it.value());
+        showingGoesOn();
+    }
+
+    qint64 bytes()
+    {
+        forgetStale();
+        return m_bytes;
+    }
+
+private:
+    struct Held
+    {
+        QPointer<QTextDocument> doc;
+        const QTextDocument *raw; // its key, also once it is gone
+        QString name;
+        qint64 key;
+        qint64 bytes;
+        quint64 showing;
+    };
+    struct Key
+    {
+        const QTextDocument *doc;
+        QString name;
+        bool operator==(const Key &other) const { return doc == other.doc && name == other.name; }
+        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.doc, key.name); }
+    };
+    using List = std::list<Held>;
+
+    List m_list;
+    QHash<Key, List::iterator> m_index;
+    qint64 m_bytes = 0;
+    quint64 m_showing = 1;
+    bool m_showingEnds = false;
+
+    // The showing of now ends when the window's events next run.
+    void showingGoesOn()
+    {
+        if (m_showingEnds || !QCoreApplication::instance())
+            return;
+        m_showingEnds = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+            ++m_showing;
+            m_showingEnds = false;
+        });
+    }
+
+    static bool stale(const Held &held)
+    {
+        return !held.doc || TextPicture::copy(held.doc, held.name).cacheKey() != held.key;
+    }
+
+    void erase(List::iterator it)
+    {
+        m_bytes -= it->bytes;
+        m_index.remove(Key{it->raw, it->name});
+        m_list.erase(it);
+    }
+
+    void drop(const QTextDocument *doc, const QString &name)
+    {
+        if (const auto it = m_index.constFind(Key{doc, name}); it != m_index.cend())
+            erase(it.value());
+    }
+
+    void forgetStale()
+    {
+        for (auto it = m_list.begin(); it != m_list.end();) {
+            if (stale(*it))
+                erase(it++);
+            else
+                ++it;
+        }
+    }
+
+    void giveBack()
+    {
+        forgetStale();
+        for (auto it = m_list.end(); m_bytes > bound && it != m_list.begin();) {
+            --it;
+            if (it->showing == m_showing)
+                break; // all the rest are shown now
+            QTextDocument *doc = it->doc;
+            doc->addResource(QTextDocument::ImageResource, QUrl(it->name), QImage());
+            erase(it++);
+        }
+    }
+};
+
 // Asks for the copy of a picture of doc at size: it, when it is made now (kept, or cheap), else
 // null, the picture then drawing (it gets the copy when made, and its layout paints again) or
 // refused. Window's thread only.
@@ -457,6 +580,18 @@ void TextPicture::give(QTextDocument *doc, const QString &name, const QImage &co
         picture.state = State::Shown;
     }
     setStoredPicture(doc, name, picture);
+    if (!copy.isNull() && onWindowThread())
+        HeldCopies::instance().hold(doc, name, copy);
+}
+
+qint64 TextPicture::heldBytes()
+{
+    return HeldCopies::instance().bytes();
+}
+
+void TextPicture::setHeldBound(qint64 bytes)
+{
+    HeldCopies::instance().bound = bytes;
 }
 
 void TextPicture::prepare(QTextDocument *doc, double scale)
@@ -515,6 +650,8 @@ void TextPicture::paint(QPainter *painter, const QRectF &rect, QTextDocument *do
     const QImage made = copy(doc, name);
     const QSize size = copySize(picture.own, painter->deviceTransform().mapRect(rect).size());
     if (serves(made, size, picture.own)) {
+        if (onWindowThread())
+            HeldCopies::instance().seen(doc, name);
         paintCopy(painter, rect, made);
         return;
     }

@@ -89,6 +89,13 @@ public:
     static QList<Wanted> wanted(const QTextDocument *doc, double scale);
     // Gives the picture its copy; a null one says it cannot be shown.
     static void give(QTextDocument *doc, const QString &name, const QImage &copy);
+    // What the copies the documents on the window's thread hold may take together: past it, the
+    // copies not shown now are given back, the longest unseen first, and made again when next
+    // painted.
+    static constexpr qint64 MaxHeldBytes = 256 * 1024 * 1024;
+    static qint64 heldBytes();
+    // For tests: another bound.
+    static void setHeldBound(qint64 bytes);
     // Gives every picture of doc what it lacks to be painted scale times larger, each copy made
     // once: on the window's thread on workers while the window paints.
     static void prepare(QTextDocument *doc, double scale);

@@ -123,6 +123,7 @@ private Q_SLOTS:
     void decodedAtOncePerShowing();
     void noteWhereTheUserLooks();
     void noteInTheProgramsDirection();
+    void heldCopiesBounded();
 };
 
 void TestTextPicture::largePictureDrawnAside_data()
@@ -568,6 +569,56 @@ void TestTextPicture::noteInTheProgramsDirection()
     QVERIFY(said);
     // The full stop goes with the words, at their end on the left, not on a run of its own.
     QVERIFY2(said->text.contains(QLatin1Char('.')), qPrintable(said->text));
+}
+
+// The copies all documents hold stay within one bound together: those of a box no longer shown
+// are given back, the longest unseen first, and made again when it is shown again.
+void TestTextPicture::heldCopiesBounded()
+{
+    const qint64 copyBytes = 300 * 225 * 4;
+    TextPicture::setHeldBound(4 * copyBytes);
+    const auto restore = qScopeGuard([] { TextPicture::setHeldBound(TextPicture::MaxHeldBytes); });
+    std::vector<std::unique_ptr<RichTextBox>> boxes;
+    QList<QStringList> names;
+    for (int b = 0; b < 3; ++b) {
+        QString rtf = QStringLiteral("{\\rtf1 ");
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray png = flatPicture(QSize(300, 225), QColor(40 * b + i, 90, 200 - i));
+            rtf += QStringLiteral("{\\pict\\pngblip\\picw300\\pich225 %1}\\par ")
+                       .arg(QString::fromLatin1(png.toHex()));
+        }
+        auto box = std::make_unique<RichTextBox>();
+        box->resize(400, 800);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        box->setTextRTF(rtf + QLatin1Char('}'));
+        paintedRuns(*box->viewport());
+        QStringList shown;
+        for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().isImageFormat())
+                    shown << it.fragment().charFormat().toImageFormat().name();
+            }
+        }
+        QCOMPARE(shown.size(), 3);
+        for (const QString &name : std::as_const(shown))
+            QVERIFY(!TextPicture::copy(box->document(), name).isNull());
+        names << shown;
+        boxes.push_back(std::move(box));
+        QCoreApplication::processEvents(); // the next box is another showing
+        QVERIFY2(TextPicture::heldBytes() <= 6 * copyBytes,
+                 qPrintable(QString::number(TextPicture::heldBytes())));
+    }
+    QVERIFY(TextPicture::heldBytes() <= 4 * copyBytes);
+    // The first box's copies went back; the last box's are held.
+    for (const QString &name : std::as_const(names.first()))
+        QVERIFY(TextPicture::copy(boxes.front()->document(), name).isNull());
+    for (const QString &name : std::as_const(names.last()))
+        QVERIFY(!TextPicture::copy(boxes.back()->document(), name).isNull());
+    // Shown again, the first box has them again.
+    paintedRuns(*boxes.front()->viewport());
+    for (const QString &name : std::as_const(names.first()))
+        QTRY_VERIFY(!TextPicture::copy(boxes.front()->document(), name).isNull());
 }
 
 QTEST_MAIN(TestTextPicture)
