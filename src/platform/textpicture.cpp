@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextDocument>
@@ -406,6 +407,19 @@ private:
     }
 };
 
+// From the top of the line a character of block stands on to its bottom, in the layout's pixels.
+std::pair<double, double> lineExtent(const QTextBlock &block, int position)
+{
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout ? layout->lineForTextPosition(position - block.position()) : QTextLine();
+    if (!line.isValid()) {
+        const QRectF whole = block.document()->documentLayout()->blockBoundingRect(block);
+        return {whole.top(), whole.bottom()};
+    }
+    const double top = layout->position().y() + line.y();
+    return {top, top + line.height()};
+}
+
 // Asks for the copy of a picture of doc at size: it, when it is made now (kept, or cheap), else
 // null, the picture then drawing (it gets the copy when made, and its layout paints again) or
 // refused. Window's thread only.
@@ -542,8 +556,10 @@ QImage TextPicture::copy(const QTextDocument *doc, const QString &name)
     return doc->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
 }
 
-QList<TextPicture::Wanted> TextPicture::wanted(const QTextDocument *doc, double scale)
+QList<TextPicture::Wanted> TextPicture::wanted(const QTextDocument *doc, double scale, double top,
+                                               double bottom)
 {
+    const bool banded = bottom > top;
     // The largest place each picture takes: a picture may stand in the text more than once.
     QHash<QString, QSizeF> places;
     QTextDocument *laidOut = const_cast<QTextDocument *>(doc);
@@ -552,6 +568,11 @@ QList<TextPicture::Wanted> TextPicture::wanted(const QTextDocument *doc, double 
             const QTextCharFormat format = it.fragment().charFormat();
             if (!format.isImageFormat())
                 continue;
+            if (banded) {
+                const auto [from, to] = lineExtent(block, it.fragment().position());
+                if (to <= top || from >= bottom)
+                    continue;
+            }
             QSizeF &place = places[format.toImageFormat().name()];
             place = place.expandedTo(laidOutSize(laidOut, format, it.fragment().position()));
         }
@@ -566,6 +587,43 @@ QList<TextPicture::Wanted> TextPicture::wanted(const QTextDocument *doc, double 
             wanted.append({it.key(), picture.bytes, size});
     }
     return wanted;
+}
+
+QList<TextPicture::Place> TextPicture::places(QTextDocument *doc, double scale)
+{
+    doc->documentLayout()->documentSize(); // laid out
+    QHash<QString, qsizetype> index;
+    QList<Place> places;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            const auto [from, to] = lineExtent(block, it.fragment().position());
+            const StoredPicture picture = storedPicture(doc, name);
+            const QSize size =
+                copySize(picture.own, laidOutSize(doc, format, it.fragment().position()) * scale);
+            const qint64 bytes = qint64(size.width()) * size.height() * 4;
+            const auto known = index.constFind(name);
+            if (known == index.cend()) {
+                index.insert(name, places.size());
+                places.append({name, from, to, bytes});
+            } else {
+                Place &place = places[*known];
+                place.top = qMin(place.top, from);
+                place.bottom = qMax(place.bottom, to);
+                place.bytes = qMax(place.bytes, bytes);
+            }
+        }
+    }
+    return places;
+}
+
+void TextPicture::release(QTextDocument *doc, const QString &name)
+{
+    if (!copy(doc, name).isNull())
+        doc->addResource(QTextDocument::ImageResource, QUrl(name), QImage());
 }
 
 void TextPicture::give(QTextDocument *doc, const QString &name, const QImage &copy)
@@ -594,10 +652,10 @@ void TextPicture::setHeldBound(qint64 bytes)
     HeldCopies::instance().bound = bytes;
 }
 
-void TextPicture::prepare(QTextDocument *doc, double scale)
+void TextPicture::prepare(QTextDocument *doc, double scale, double top, double bottom)
 {
     TextPictureHandler::install(doc);
-    const QList<Wanted> pictures = wanted(doc, scale);
+    const QList<Wanted> pictures = wanted(doc, scale, top, bottom);
     if (pictures.isEmpty())
         return;
     if (!onWindowThread()) {

@@ -86,7 +86,22 @@ public:
         QByteArray bytes;
         QSize size;
     };
-    static QList<Wanted> wanted(const QTextDocument *doc, double scale);
+    // Those of the pictures that stand on lines reaching into the band from top to bottom (in the
+    // layout's pixels) alone, when one is given.
+    static QList<Wanted> wanted(const QTextDocument *doc, double scale, double top = -1, double bottom = -1);
+    // Where each picture of doc stands, from the top of its first line to the bottom of its last
+    // (a picture may stand more than once), and the bytes its copy takes painted scale times
+    // larger. doc is laid out.
+    struct Place
+    {
+        QString name;
+        double top = 0;
+        double bottom = 0;
+        qint64 bytes = 0;
+    };
+    static QList<Place> places(QTextDocument *doc, double scale);
+    // Gives the copy of the picture back; it is made again when next painted.
+    static void release(QTextDocument *doc, const QString &name);
     // Gives the picture its copy; a null one says it cannot be shown.
     static void give(QTextDocument *doc, const QString &name, const QImage &copy);
     // What the copies the documents on the window's thread hold may take together: past it, the
@@ -98,7 +113,7 @@ public:
     static void setHeldBound(qint64 bytes);
     // Gives every picture of doc what it lacks to be painted scale times larger, each copy made
     // once: on the window's thread on workers while the window paints.
-    static void prepare(QTextDocument *doc, double scale);
+    static void prepare(QTextDocument *doc, double scale, double top = -1, double bottom = -1);
 
     // Asks for the copies the pictures of doc are painted from on a screen of that device pixel
     // ratio, before they are painted (a card filled while it is covered, or before it comes): the

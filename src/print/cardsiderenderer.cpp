@@ -11,6 +11,7 @@
 #include "platform/richtextbox.h"
 #include "platform/textpicture.h"
 #include "platform/textpicturecopies.h"
+#include "platform/textpicturehandler.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -142,6 +143,7 @@ std::unique_ptr<QTextDocument> CardSideRenderer::readText(const QString &rtf, bo
 void CardSideRenderer::setUpLayout(QTextDocument &doc, double width)
 {
     doc.documentLayout()->setPaintDevice(&m_device);
+    TextPictureHandler::install(&doc);
     TextPicture::leaveNotesOut(&doc);
     doc.setUseDesignMetrics(true);
     doc.setDocumentMargin(TextMargin);
@@ -164,7 +166,6 @@ std::unique_ptr<QTextDocument> CardSideRenderer::layOut(const QString &rtf, doub
             }
         }
     }
-    TextPicture::prepare(doc.get(), quality);
     return doc;
 }
 
@@ -174,8 +175,35 @@ void CardSideRenderer::paint(QTextDocument &doc, QImage &image, double quality)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
     painter.scale(quality, quality);
-    // Text below the bitmap's lower edge is cut off there.
-    doc.drawContents(&painter, QRectF(0, 0, image.width() / quality, image.height() / quality));
+    // Text below the bitmap's lower edge is cut off there. The pictures in the text are made for
+    // the print band by band down the bitmap, each band holding copies of MaxTextCopyBytes at
+    // most (a picture that takes more alone, alone), and given back once painted: so whatever a
+    // side holds, its print takes no more, and a picture below the bitmap is never made.
+    const double width = image.width() / quality;
+    const double height = image.height() / quality;
+    QList<TextPicture::Place> places = TextPicture::places(&doc, quality);
+    std::sort(places.begin(), places.end(),
+              [](const TextPicture::Place &a, const TextPicture::Place &b) { return a.top < b.top; });
+    for (double from = 0; from < height;) {
+        qint64 held = 0;
+        double to = height;
+        for (const TextPicture::Place &place : std::as_const(places)) {
+            if (place.bottom <= from || place.top >= height)
+                continue;
+            if (place.top > from && held > 0 && held + place.bytes > MaxTextCopyBytes) {
+                to = place.top;
+                break;
+            }
+            held += place.bytes;
+        }
+        TextPicture::prepare(&doc, quality, from, to);
+        doc.drawContents(&painter, QRectF(0, from, width, to - from));
+        for (const TextPicture::Place &place : std::as_const(places)) {
+            if (place.bottom <= to && place.top < to)
+                TextPicture::release(&doc, place.name);
+        }
+        from = to;
+    }
 }
 
 QImage CardSideRenderer::renderText(const QString &rtf, QSize size, int cardNumber, const Settings &settings)
@@ -292,7 +320,10 @@ void CardSideRenderer::prefetch(const QList<PictureRequest> &pictures, int setId
 void CardSideRenderer::readAside(const QList<PictureRequest> &pictures, int setId, const QStringList &texts,
                                  int quality, double textWidth)
 {
+    // The page's copies are made ahead within MaxTextCopyBytes; the others band by band as each
+    // side is painted.
     std::vector<TextCopy> copies;
+    qint64 bytes = 0;
     for (const QString &rtf : texts) {
         if (!rtf.contains(QLatin1String("\\pict")))
             continue; // no picture in it: not read twice
@@ -300,8 +331,11 @@ void CardSideRenderer::readAside(const QList<PictureRequest> &pictures, int setI
         setUpLayout(*doc, textWidth);
         for (const TextPicture::Wanted &w : TextPicture::wanted(doc.get(), quality)) {
             const auto same = [&w](const TextCopy &c) { return c.size == w.size && c.bytes == w.bytes; };
-            if (std::none_of(copies.begin(), copies.end(), same))
+            const qint64 copyBytes = qint64(w.size.width()) * w.size.height() * 4;
+            if (bytes + copyBytes <= MaxTextCopyBytes && std::none_of(copies.begin(), copies.end(), same)) {
                 copies.push_back({w.bytes, w.size, QImage()});
+                bytes += copyBytes;
+            }
         }
     }
     for (TextCopy &c : copies)

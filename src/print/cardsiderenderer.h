@@ -65,6 +65,10 @@ public:
         QSize box;
     };
 
+    // What the copies of the pictures in a page's texts, or in one side's text as it is painted,
+    // take at once: a side of more is painted band by band.
+    static constexpr qint64 MaxTextCopyBytes = 128 * 1024 * 1024;
+
     CardSideRenderer();
     ~CardSideRenderer();
 

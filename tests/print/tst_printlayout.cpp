@@ -681,6 +681,28 @@ private slots:
                      qPrintable(QString::number(image.height())));
     }
 
+    // A picture in a side's text below what its bitmap shows is never made for the print.
+    void pictureBelowTheSideNotMade()
+    {
+        CopyGate gate;
+        gate.open();
+        const auto pict = [](const QByteArray &png) {
+            return QStringLiteral("{\\pict\\pngblip\\picw240\\pich180\\picwgoal3000\\pichgoal2250 %1}")
+                .arg(QString::fromLatin1(png.toHex()));
+        };
+        QString rtf = QStringLiteral("{\\rtf1 ") + pict(flatPicture(QSize(240, 180), QColor(0, 0, 255)));
+        for (int i = 0; i < 60; ++i)
+            rtf += QStringLiteral("\\par line %1").arg(i);
+        rtf += QStringLiteral("\\par ") + pict(flatPicture(QSize(240, 180), QColor(0, 255, 0))) +
+               QLatin1Char('}');
+        CardSideRenderer renderer;
+        CardSideRenderer::Settings s;
+        s.quality = 1;
+        const RenderedSide side = renderer.render(rtf, QString(), 0, 1, 0, s);
+        QVERIFY(renderer.lastLayout()->size().height() > 2 * side.textSize.height());
+        QCOMPARE(gate.passes(), 1);
+    }
+
     // A picture in the text that cannot be shown leaves its place blank in the print and the
     // export: what the box says in its place is the program's, not the card's.
     void unshownPictureLeftBlank_data()
