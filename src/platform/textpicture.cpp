@@ -2,6 +2,8 @@
 
 #include "asidework.h"
 #include "picture.h"
+#include "picturesource.h"
+#include "refusedpictures.h"
 #include "textpicturecopies.h"
 #include "textpicturehandler.h"
 
@@ -544,6 +546,23 @@ std::optional<TextPicture::Storable> TextPicture::storable(const QImage &image, 
 QByteArray TextPicture::stored(const QTextDocument *doc, const QString &name)
 {
     return storedPicture(doc, name).bytes;
+}
+
+bool TextPicture::anyUnshown(const QTextDocument *doc)
+{
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const StoredPicture picture = storedPicture(doc, format.toImageFormat().name());
+            if (!picture.bytes.isEmpty() &&
+                (picture.state == State::Refused ||
+                 RefusedPictures::contains(PictureSource::ofBytes(picture.bytes))))
+                return true;
+        }
+    }
+    return false;
 }
 
 TextPicture::State TextPicture::state(const QTextDocument *doc, const QString &name)

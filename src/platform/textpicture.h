@@ -74,6 +74,9 @@ public:
 
     // The bytes the picture of that name is stored with; empty for a picture added otherwise.
     static QByteArray stored(const QTextDocument *doc, const QString &name);
+    // Whether doc holds a picture known, without decoding it, not to be shown: its header or its
+    // kind refuses it, or it was found not to decode before (RefusedPictures).
+    static bool anyUnshown(const QTextDocument *doc);
     static State state(const QTextDocument *doc, const QString &name);
     // The copy painted; null until it is made.
     static QImage copy(const QTextDocument *doc, const QString &name);
