@@ -654,12 +654,9 @@ private slots:
             const RenderedSide side = renderer.render(rtf, QString(), 0, 1, 0, s);
             QVERIFY(!side.text.isNull());
             image = side.text;
-            // The words after the picture lie within the side. (Words before it on its line
-            // leave that line as high as the picture: the toolkit's layout counts a picture that
-            // goes on to the next line in the line it leaves.)
-            if (!wordsBefore)
-                QVERIFY2(renderer.lastLayout()->size().height() <= side.textSize.height(),
-                         qPrintable(QString::number(renderer.lastLayout()->size().height())));
+            // The words after the picture lie within the side.
+            QVERIFY2(renderer.lastLayout()->size().height() <= side.textSize.height(),
+                     qPrintable(QString::number(renderer.lastLayout()->size().height())));
         }
         QCOMPARE(image.width(), width);
         int blue = 0;
@@ -673,12 +670,10 @@ private slots:
         // as the side goes, never a blank side.
         const double laidWidth = width - 6;
         const double laidHeight = laidWidth * size.height() / size.width();
-        const double shown = fitted || !wordsBefore ? laidHeight : 30;
-        QVERIFY2(blue >= laidWidth * shown * 0.95 && blue <= width * (laidHeight + 2),
+        QVERIFY2(blue >= laidWidth * laidHeight * 0.95 && blue <= width * (laidHeight + 2),
                  qPrintable(QString::number(blue)));
         if (fitted)
-            QVERIFY2(image.height() < (wordsBefore ? 2 : 1) * laidHeight + 100,
-                     qPrintable(QString::number(image.height())));
+            QVERIFY2(image.height() < laidHeight + 100, qPrintable(QString::number(image.height())));
     }
 
     // A picture in a side's text below what its bitmap shows is never made for the print.
