@@ -19,11 +19,13 @@ class QTextDocument;
 
 // Pictures inside rich text. A document keeps two things of each picture: the bytes it is stored
 // with (a PNG's or a JPEG's own), which the RTF writer writes back as they are, and, once made, a
-// copy at the size the picture is painted at, which its layout and painting use. Nothing is
-// decoded when a picture is read or pasted: the copy is made when the picture is first painted,
-// at once when that is cheap, else on a worker (TextPictureCopies) while the window goes on; its
-// place shows "Drawing the picture…" at the picture's size meanwhile, so nothing moves when it
-// comes, and a picture that cannot be shown says so in its place. Text read for its words alone
+// copy at the size the picture is painted at, which its layout and painting use. A picture wider
+// than its text is laid out at the text's width. Nothing is decoded when a picture is read, nor
+// when a small one is pasted (a larger one is decoded aside to choose what it is stored as): the
+// copy is made when the picture is first painted, at once when that is cheap, else on a worker
+// (TextPictureCopies) while the window goes on; its place shows "Drawing the picture…" at the
+// picture's size meanwhile, so nothing moves when it comes, and a picture that cannot be shown
+// says so in its place. Text read for its words alone
 // (exports, searches, tests of other cards) decodes no picture at all. The toolkit's own painting
 // would turn a kept picture into a screen picture again at every paint of its line (a caret's
 // blink, a letter typed).
