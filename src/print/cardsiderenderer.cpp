@@ -334,7 +334,8 @@ QImage CardSideRenderer::renderFitted(const QString &rtf, int width, int quality
     roundFontSizes(*doc);
     lastTwoTakeRunSize(*doc);
     breakBeforeWrappedPictures(*doc);
-    QImage image = bitmap(QSize(int(width * q), fittedHeight(doc->size().height() * q)));
+    QImage image =
+        bitmap(QSize(int(width * q), qMin(MaxPictureSide, fittedHeight(doc->size().height() * q))));
     paint(*doc, image, q);
     m_lastLayout = std::move(doc);
     return image;

@@ -89,7 +89,9 @@ public:
     // as a text box fitted to its text: FitMargin pixels below the text, never lower than one
     // line's box (MinFittedHeight). Every run's font size is first taken at whole points (halves
     // to the even point), as a box reports it, then painted quality times larger; sound markers
-    // stay in the text.
+    // stay in the text. The bitmap is no higher than a picture of the program may be
+    // (MaxPictureSide): a text of pictures reaching further is cut off there, as the print cuts a
+    // side off at its card's edge, so that its bitmap is bounded whatever the side holds.
     QImage renderFitted(const QString &rtf, int width, int quality);
     static constexpr int FitMargin = 8;        // 120 twips
     static constexpr int MinFittedHeight = 41; // 620 twips

@@ -9,6 +9,7 @@
 #include "print/sheetlayout.h"
 #include "print/sheetslots.h"
 
+#include "platform/picture.h"
 #include "platform/rtfreader.h"
 #include "support/paintedtext.h"
 #include "support/picturertf.h"
@@ -674,6 +675,25 @@ private slots:
                  qPrintable(QString::number(blue)));
         if (fitted)
             QVERIFY2(image.height() < laidHeight + 100, qPrintable(QString::number(image.height())));
+    }
+
+    // The export's bitmap of a side is no higher than a picture of the program may be, however
+    // many pictures its text holds: what reaches further is cut off, never made.
+    void fittedBitmapBounded()
+    {
+        CopyGate gate;
+        gate.open();
+        QString rtf = QStringLiteral("{\\rtf1 ");
+        for (int i = 0; i < 12; ++i) {
+            const QByteArray png = flatPicture(QSize(300, 2000), QColor(0, 0, 255 - i));
+            rtf += QStringLiteral("{\\pict\\pngblip\\picw300\\pich2000 %1}\\par ")
+                       .arg(QString::fromLatin1(png.toHex()));
+        }
+        CardSideRenderer renderer;
+        const QImage image = renderer.renderFitted(rtf + QLatin1Char('}'), 300, 1);
+        QVERIFY(renderer.lastLayout()->size().height() > MaxPictureSide);
+        QCOMPARE(image.size(), QSize(300, MaxPictureSide));
+        QVERIFY(gate.passes() < 12);
     }
 
     // A picture in a side's text below what its bitmap shows is never made for the print.
