@@ -26,6 +26,15 @@
 // size) in the text of side A; "I know" is pressed every 1.5 s, both sides uncovered. Prints the
 // longest hold of each answer (the next card filled into both views and its picture shown).
 //
+// paste: photos (JPEGs of noise of some 2.1, 2.8 and 6.5 MB) and a PNG whose data breaks off
+// pasted into a shown box. Prints the side's stored size, the longest hold and the memory.
+//
+// many count side: a box shows a side of count different pictures of side x side pixels, each at
+// its size, scrolled to its end, then another text. Prints the holds and the memory.
+//
+// printmany count side: such a side printed (quality 3) and exported (quality 3). Prints the
+// times and the memory's peak.
+//
 // Run under a display (QT_QPA_PLATFORM=xcb) or the offscreen platform, the default.
 #include "authoring/frmadd.h"
 #include "benchsets.h"
@@ -50,6 +59,9 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QScrollBar>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -366,6 +378,144 @@ void study(const QList<Size> &sizes)
     }
 }
 
+// The process's memory now and at its peak, in megabytes.
+std::pair<double, double> memoryMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    double now = 0, peak = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() >= 2 && words.at(0) == "VmRSS:")
+                now = words.at(1).toDouble() / 1024;
+            else if (words.size() >= 2 && words.at(0) == "VmHWM:")
+                peak = words.at(1).toDouble() / 1024;
+        }
+    }
+    return {now, peak};
+}
+
+// A photo-like picture of noise, as a JPEG of quality 90 (about 0.9 bytes a pixel).
+QByteArray noiseJpeg(int width, int height, quint32 seed = 1)
+{
+    QImage noise(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), width);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+// paste: pictures pasted into a shown box as another program offers them: photos as JPEGs
+// (noise) of some 2.1, 2.8 and 6.5 MB, and a PNG of noise broken off at 12.8 MB. Prints the
+// side's stored size, the longest hold and the process's memory.
+void paste()
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *format;
+    };
+    QImage noise(2900, 2200, QImage::Format_RGB32);
+    QRandomGenerator random(9);
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG");
+    const QList<Case> cases{{"JPEG 2.1 MB", noiseJpeg(1540, 1510), "image/jpeg"},
+                            {"JPEG 2.8 MB", noiseJpeg(1800, 1720), "image/jpeg"},
+                            {"JPEG 6.5 MB", noiseJpeg(3100, 2330), "image/jpeg"},
+                            {"PNG broken off", png.left(png.size() * 2 / 3), "image/png"}};
+    for (const Case &c : cases) {
+        RichTextBox box;
+        box.resize(600, 400);
+        box.show();
+        QMimeData data;
+        data.setData(QString::fromLatin1(c.format), c.bytes);
+        HoldProbe probe;
+        bool taken = false;
+        const double held = probe.runFor(
+            200, [&] { taken = box.pasteWithin(&data); }, [&] { return taken || !box.TextRTF().isEmpty(); });
+        const double shownHeld = probe.runFor(1500);
+        std::printf("%-15s (%8lld bytes): %s, side %9lld characters; held %5.0f ms, then %5.0f ms; memory "
+                    "%5.0f MB\n",
+                    c.name, qint64(c.bytes.size()), taken ? "taken  " : "refused",
+                    qint64(box.TextRTF().size()), held, shownHeld, memoryMb().first);
+        std::fflush(stdout);
+    }
+}
+
+// A side of count different pictures of side x side pixels, each laid out at its size.
+QString manyRtf(int count, const Size &size)
+{
+    QString rtf = QStringLiteral("{\\rtf1\\ansi ");
+    for (int i = 0; i < count; ++i) {
+        const QByteArray bytes = screenshot(size, i);
+        rtf += QStringLiteral("{\\pict\\%1blip\\picw%2\\pich%2\\picwgoal%3\\pichgoal%3 ")
+                   .arg(size.jpeg ? "jpeg" : "png")
+                   .arg(size.side)
+                   .arg(size.side * 15) +
+               QString::fromLatin1(bytes.toHex()) + QStringLiteral("} word %1\\par ").arg(i);
+    }
+    return rtf + QLatin1Char('}');
+}
+
+// many count side: a box shows a side of count different pictures, scrolled through to its end;
+// then it shows another text (the card left). Prints the longest hold and the memory of each.
+void many(int count, const Size &size)
+{
+    const QString rtf = manyRtf(count, size);
+    const double before = memoryMb().first;
+    RichTextBox box;
+    box.resize(600, 400);
+    box.show();
+    HoldProbe probe;
+    const double shown = probe.runFor(1000, [&] { box.setTextRTF(rtf); });
+    double scrolled = 0;
+    for (int i = 0; i < 20; ++i) {
+        QScrollBar *bar = box.verticalScrollBar();
+        scrolled =
+            std::max(scrolled, probe.runFor(150, [bar, i] { bar->setValue(bar->maximum() * (i + 1) / 20); }));
+    }
+    const double whileShown = memoryMb().first;
+    const double left = probe.runFor(500, [&] { box.setTextRTF(QStringLiteral("{\\rtf1 another card}")); });
+    std::printf("%d x %s: side %lld characters; shown: held %5.0f ms, scrolling %5.0f ms; memory %5.0f MB "
+                "before, %5.0f MB shown, %5.0f MB after the card was left (held %3.0f ms)\n",
+                count, qPrintable(size.name()), qint64(rtf.size()), shown, scrolled, before, whileShown,
+                memoryMb().first, left);
+    std::fflush(stdout);
+}
+
+// printmany count side: one side's text of count different pictures printed (eight a page,
+// quality 3) and exported (300 pixels wide, quality 3). Prints the time and the memory's peak.
+void printMany(int count, const Size &size)
+{
+    const QString rtf = manyRtf(count, size);
+    const double before = memoryMb().first;
+    CardSideRenderer renderer;
+    CardSideRenderer::Settings settings;
+    settings.quality = 3;
+    QElapsedTimer clock;
+    clock.start();
+    const RenderedSide side = renderer.render(rtf, QString(), 0, 1, 0, settings);
+    const double printed = double(clock.restart());
+    const double printPeak = memoryMb().second;
+    const QImage exported = renderer.renderFitted(rtf, 300, 3);
+    std::printf(
+        "%d x %s: side %lld characters; memory %5.0f MB before; print %6.0f ms (%dx%d), peak %5.0f MB; "
+        "export %6.0f ms (%dx%d), peak %5.0f MB\n",
+        count, qPrintable(size.name()), qint64(rtf.size()), before, printed, side.text.width(),
+        side.text.height(), printPeak, double(clock.elapsed()), exported.width(), exported.height(),
+        memoryMb().second);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -376,6 +526,20 @@ int main(int argc, char **argv)
     MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
     Prompt::setAnswerer([](const Prompt::Question &) -> QVariant { return 7; });
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("add");
+    if (mode == "paste") {
+        paste();
+        return 0;
+    }
+    if ((mode == "many" || mode == "printmany") && argc > 3) {
+        const QByteArray side(argv[3]);
+        const Size size{side.toLower().endsWith('j') ? side.chopped(1).toInt() : side.toInt(),
+                        side.toLower().endsWith('j')};
+        if (mode == "many")
+            many(QByteArray(argv[2]).toInt(), size);
+        else
+            printMany(QByteArray(argv[2]).toInt(), size);
+        return 0;
+    }
     QList<Size> sizes;
     for (int i = 2; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -393,7 +557,8 @@ int main(int argc, char **argv)
     } else if (mode == "study") {
         study(sizes);
     } else {
-        std::printf("bench_textpictures add|view|print|study [sides...]\n");
+        std::printf(
+            "bench_textpictures add|view|print|study [sides...] | paste | many|printmany count side\n");
         return 2;
     }
     return 0;

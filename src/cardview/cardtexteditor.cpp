@@ -212,7 +212,10 @@ void CardTextEditor::setSelectedRichText(const QString &rtf)
 
 QString CardTextEditor::plainText() const
 {
-    return RTB->Locked() ? m_savedPlain : RTB->Text();
+    // A picture in the text stands in the box's text as an object character: no letter of it.
+    QString text = RTB->Locked() ? m_savedPlain : RTB->Text();
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
 }
 
 void CardTextEditor::selectAll()

@@ -7,11 +7,9 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "platform/richtextbox.h"
-#include "platform/textpicture.h"
 
 #include <QLabel>
 #include <QMenu>
-#include <QTextCursor>
 
 class FlashCardMediaSide : public CardMediaSide
 {
@@ -60,10 +58,7 @@ public:
         v.setLocked(false);
         if (v.RTB->Locked())
             return false;
-        QTextCursor c = v.RTB->textCursor();
-        c.insertImage(TextPicture::add(v.RTB->document(), picture));
-        v.RTB->setTextCursor(c);
-        return v.SaveText();
+        return v.RTB->insertPicture(picture) && v.SaveText();
     }
 
     bool insertMarkerIntoText(const QString &marker) override

@@ -41,6 +41,8 @@ QString PasteRefusalText(const PastedData::Refusal &refusal)
         return GetLangText("pastestopped");
     case PastedData::Refusal::BrokenOff:
         return GetLangText("pastebrokenoff");
+    case PastedData::Refusal::PictureNoRoom:
+        return GetLangText("pastepicturenoroom").arg(megabytes(refusal.bound));
     }
     return QString();
 }

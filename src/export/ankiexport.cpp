@@ -9,6 +9,8 @@
 #include "platform/pathutils.h"
 #include "platform/picture.h"
 #include "platform/refusedpictures.h"
+#include "platform/textpicture.h"
+#include "platform/rtfreader.h"
 #include "platform/wholefile.h"
 #include "print/cardsiderenderer.h"
 
@@ -20,6 +22,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QSet>
+#include <QTextDocument>
 #include <QThread>
 
 #include <chrono>
@@ -173,10 +176,22 @@ std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bo
     QSet<QString> unreadable;
     QStringList metafiles; // to be drawn, each once
     QSet<QString> queued;
+    // Sides whose text holds a picture known not to be shown: its place stays blank.
+    QStringList inText;
     for (int i = m_start; i <= m_end; ++i) {
         const PrintCard &card = m_cards.at(i - 1);
         for (const PrintSide side : {PrintSide::A, PrintSide::B}) {
-            if (!(side == PrintSide::A ? m_options.sideA : m_options.sideB) || card.picture(side).isEmpty())
+            if (!(side == PrintSide::A ? m_options.sideA : m_options.sideB))
+                continue;
+            const QString name =
+                QStringLiteral("%1 (%2)").arg(card.flashcardnumber).arg(side == PrintSide::A ? 'A' : 'B');
+            if (card.text(side).contains(QLatin1String("\\pict"))) {
+                QTextDocument text;
+                RtfReader::read(QStringView(card.text(side)), &text);
+                if (TextPicture::anyUnshown(&text))
+                    inText << name;
+            }
+            if (card.picture(side).isEmpty())
                 continue;
             const QFileInfo file(MediaStore::findFile(m_setId, MediaStore::Image, card.picture(side)));
             if (!file.isFile() || file.size() == 0)
@@ -232,6 +247,10 @@ std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bo
     for (const Shown &picture : pictures) {
         if (unreadable.contains(picture.path))
             found << picture.name;
+    }
+    for (const QString &name : std::as_const(inText)) {
+        if (!found.contains(name))
+            found << name;
     }
     return found;
 }

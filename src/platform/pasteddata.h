@@ -102,6 +102,8 @@ public:
             NoAnswer,          // another program handed nothing over within bound seconds
             Stopped,           // the user stopped the read
             BrokenOff,         // another program broke its transfer off
+            PictureNoRoom,     // pixels: a picture no stored form of which fits in what the card
+                               // side's text has left of its bound
         } kind = TextBytes;
         qint64 size = -1;
         qint64 bound = 0;

@@ -729,6 +729,24 @@ bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
     return source->hasImage() || source->hasText() || (PastedHtml::hasFormatter() && source->hasHtml());
 }
 
+namespace {
+// What a side's text has left of its bound for a picture put in.
+qint64 roomForPicture(const RichTextBox &box)
+{
+    return PasteLimits::MaxTextBytes - box.TextRTF().size();
+}
+
+// Says that a picture of that size is not put in: no form of it fits in what the text has left.
+void refuseNoRoom(QSize pixels)
+{
+    PastedData::Refusal refusal;
+    refusal.kind = PastedData::Refusal::PictureNoRoom;
+    refusal.bound = PasteLimits::MaxTextBytes;
+    refusal.pixels = pixels;
+    PastedData::refuse(refusal);
+}
+} // namespace
+
 bool RichTextBox::pasteWithin(const QMimeData *source)
 {
     if (!source)
@@ -761,21 +779,31 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
     // A picture is stored as it came and decoded when it is painted, aside when that takes long:
     // here it is only told from what is none (a metafile is none here: its drawer is a program of
     // its own). The stand-in image says to the reader that there is one.
-    QByteArray stored;
+    // The picture is stored in a form that fits in what the side's text has left of its bound.
+    const qint64 room = roomForPicture(*this);
+    TextPicture::Storable stored;
     const PastedData::PastedPicture picture =
-        PastedData::picture(data, [&stored](const QByteArray &bytes) -> std::optional<QImage> {
-            const std::optional<QByteArray> storable = TextPicture::storable(bytes);
+        PastedData::picture(data, [&stored, room](const QByteArray &bytes) -> std::optional<QImage> {
+            const std::optional<TextPicture::Storable> storable = TextPicture::storable(bytes, room);
             if (!storable)
                 return std::nullopt;
             stored = *storable;
-            return stored.isEmpty() ? QImage() : QImage(1, 1, QImage::Format_RGB32);
+            if (stored.outcome == TextPicture::Storable::NoRoom)
+                return std::nullopt; // said below
+            return stored.outcome == TextPicture::Storable::Unreadable ? QImage()
+                                                                       : QImage(1, 1, QImage::Format_RGB32);
         });
+    if (stored.outcome == TextPicture::Storable::NoRoom) {
+        refuseNoRoom(stored.shown);
+        return false;
+    }
     if (PastedData::refuseIfNotTaken(picture) || !self)
         return false;
     if (picture.status == PastedData::Picture) {
+        if (stored.outcome != TextPicture::Storable::Stored)
+            return insertPicture(picture.image);
         QTextCursor c = textCursor();
-        c.insertImage(stored.isEmpty() ? TextPicture::add(document(), picture.image)
-                                       : TextPicture::add(document(), stored));
+        c.insertImage(TextPicture::add(document(), stored.bytes, stored.shown));
         setTextCursor(c);
         return true;
     }
@@ -803,6 +831,22 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
         return false;
     QTextCursor c = textCursor();
     RtfReader::insert(QByteArrayView(PastedHtml::toRtf(html.bytes).toLatin1()), c);
+    setTextCursor(c);
+    return true;
+}
+
+bool RichTextBox::insertPicture(const QImage &picture)
+{
+    const QPointer<RichTextBox> self(this);
+    const std::optional<TextPicture::Storable> stored = TextPicture::storable(picture, roomForPicture(*this));
+    if (!stored || !self || stored->outcome == TextPicture::Storable::Unreadable)
+        return false;
+    if (stored->outcome == TextPicture::Storable::NoRoom) {
+        refuseNoRoom(stored->shown);
+        return false;
+    }
+    QTextCursor c = textCursor();
+    c.insertImage(TextPicture::add(document(), stored->bytes, stored->shown));
     setTextCursor(c);
     return true;
 }

@@ -133,6 +133,10 @@ public:
     // whole. Data past its bound is refused and the refusal said (PastedData::refuse): false,
     // and the box unchanged; false too when nothing of it can be taken.
     bool pasteWithin(const QMimeData *source);
+    // Puts a picture the program holds in at the caret, as a paste of it would, stored within
+    // what the text has left of its bound; a picture for which no stored form fits is refused and
+    // that said. False when it was not put in.
+    bool insertPicture(const QImage &picture);
     // Selects from one position of document() to another (a line break is one character there),
     // without a pass over the text.
     void selectDocumentRange(int from, int to);

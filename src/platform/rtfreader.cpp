@@ -1437,9 +1437,11 @@ void Parser::finishPicture()
     if (blip != Blip::Png && blip != Blip::Jpeg)
         return;
     // Only the kind the picture says it is: the reader would take any kind it knows by its bytes,
-    // a metafile among them, whose drawing costs far more than a PNG's or a JPEG's.
-    if (!data.startsWith(blip == Blip::Png ? QByteArrayView("\x89PNG\r\n\x1a\n", 8)
-                                           : QByteArrayView("\xFF\xD8\xFF", 3)))
+    // a metafile among them, whose drawing costs far more than a PNG's or a JPEG's. One of
+    // another kind stays, as a picture that cannot be shown, and says so.
+    const bool ofItsKind = data.startsWith(blip == Blip::Png ? QByteArrayView("\x89PNG\r\n\x1a\n", 8)
+                                                             : QByteArrayView("\xFF\xD8\xFF", 3));
+    if (data.isEmpty())
         return;
     // Kept as it is stored and read when it is painted (a text read for its words alone decodes
     // none): its header gives the size it is laid out at when the text gives none. One that
@@ -1450,7 +1452,7 @@ void Parser::finishPicture()
             px = px * scale / 100.0;
         return std::clamp(px, 1.0, 10000.0);
     };
-    const PictureClaim claim = PictureClaimOf(data);
+    const PictureClaim claim = ofItsKind ? PictureClaimOf(data) : PictureClaim();
     QSizeF natural;
     if (claim.verdict == PictureClaim::Fits)
         natural = claim.shown;
@@ -1460,7 +1462,8 @@ void Parser::finishPicture()
     if (!natural.isEmpty() || (m_goalW > 0 && m_goalH > 0))
         shown =
             QSizeF(scaled(m_goalW, m_scaleX, natural.width()), scaled(m_goalH, m_scaleY, natural.height()));
-    const QTextImageFormat f = TextPicture::add(m_doc, data, shown);
+    const QTextImageFormat f =
+        ofItsKind ? TextPicture::add(m_doc, data, shown) : TextPicture::addUnshown(m_doc, data, shown);
     flushRun();
     if (m_pendingBreak)
         openPendingBlock();
@@ -1530,7 +1533,8 @@ bool plainDocument(const QTextDocument *doc)
 }
 
 template <typename Unit>
-void readInto(const Unit *p, qsizetype n, QTextDocument *doc, auto plainText, const std::function<void()> &finish = {})
+void readInto(const Unit *p, qsizetype n, QTextDocument *doc, auto plainText,
+              const std::function<void()> &finish = {})
 {
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
@@ -1587,7 +1591,8 @@ bool RtfReader::isRtf(QByteArrayView data)
 
 void RtfReader::read(QStringView rtf, QTextDocument *doc, const std::function<void()> &finish)
 {
-    readInto(rtf.utf16(), rtf.size(), doc, [rtf] { return rtf.toString(); }, finish);
+    readInto(
+        rtf.utf16(), rtf.size(), doc, [rtf] { return rtf.toString(); }, finish);
 }
 
 void RtfReader::read(QByteArrayView rtf, QTextDocument *doc)

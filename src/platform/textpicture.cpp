@@ -2,6 +2,8 @@
 
 #include "asidework.h"
 #include "picture.h"
+#include "picturesource.h"
+#include "refusedpictures.h"
 #include "textpicturecopies.h"
 #include "textpicturehandler.h"
 
@@ -14,11 +16,16 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QTextFrame>
+#include <QTextList>
 #include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
+#include <list>
 #include <cmath>
 
 namespace {
@@ -82,6 +89,76 @@ QByteArray pngOf(const QImage &image)
     return png;
 }
 
+// What a picture's header and closing brace take in the rich text at the most, with room to
+// spare for the format words written around it.
+constexpr qint64 PictureHeaderChars = 256;
+
+// The most bytes a picture may be stored with to take no more than room characters of text.
+qint64 mostStoredBytes(qint64 room)
+{
+    qint64 most = qMax<qint64>(0, (room - PictureHeaderChars) * 64 / 129);
+    while (most > 0 && TextPicture::writtenSize(most) > room)
+        --most;
+    return most;
+}
+
+// A picture kept as it came is decoded at this size to learn that it decodes at all.
+constexpr QSize CheckedSize(256, 256);
+// A picture made smaller to fit keeps at least this many pixels on its shorter side.
+constexpr int MinFittedSide = 16;
+
+QByteArray jpegOf(const QImage &image, int quality)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", quality);
+    return jpeg;
+}
+
+// The picture on white, as a JPEG holds it.
+QImage onWhite(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, image);
+    return flat;
+}
+
+// The picture stored within most bytes: a PNG of it (unless it is a photo, which never fits as
+// one where its JPEG did not), else a JPEG of it, made smaller step by step until it fits. Empty
+// when nothing fits.
+QByteArray fittingForm(const QImage &picture, qint64 most, bool tryPng)
+{
+    if (most <= 0)
+        return {};
+    if (tryPng) {
+        QByteArray png = pngOf(picture);
+        if (png.size() <= most)
+            return png;
+    }
+    const QImage flat = onWhite(picture);
+    QByteArray jpeg = jpegOf(flat, 90);
+    if (jpeg.size() <= most)
+        return jpeg;
+    constexpr int Quality = 75;
+    jpeg = jpegOf(flat, Quality);
+    QSize size = flat.size();
+    for (int step = 0; step < 12 && !jpeg.isEmpty(); ++step) {
+        if (jpeg.size() <= most)
+            return jpeg;
+        // The bytes of a JPEG go with its pixels: aim a little below what fits.
+        const double ratio = qMin(0.9, std::sqrt(double(most) / double(jpeg.size())) * 0.95);
+        size = QSize(int(size.width() * ratio), int(size.height() * ratio));
+        if (qMin(size.width(), size.height()) < MinFittedSide)
+            break;
+        jpeg = jpegOf(flat.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), Quality);
+    }
+    return {};
+}
+
 // The size of the copy painted for a picture of that size filling painted device pixels: no
 // larger than the picture, whose own pixels are all there is to show.
 QSize copySize(QSize own, QSizeF painted)
@@ -112,17 +189,45 @@ QString noteText(TextPicture::State state)
                                     "or too large.");
 }
 
+// Set on a document painted for a print or an export: the notes are the program's words, not
+// the card's, and are left out there.
+const char *const NoNotesProperty = "quendalNoPictureNotes";
+
+// Down a tall place, the words said in it stand this far apart.
+constexpr double NoteSpacing = 160;
+
 // What stands in a picture's place while its copy is made, or when it cannot be shown.
 void paintNote(QPainter *painter, const QRectF &rect, const QTextDocument *doc, TextPicture::State state)
 {
+    if (doc->property(NoNotesProperty).toBool())
+        return;
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
     painter->setPen(QPen(QColor(0xB4, 0xB4, 0xB4), 0));
     painter->setBrush(QColor(0xEC, 0xEC, 0xEC));
     painter->drawRect(rect);
+    // Said where the user looks: in the middle of a place of common size; down a taller one
+    // (a picture far taller than the box) again and again, so that any part of it shown holds
+    // the words. In the direction of the program's language, whatever the paragraph's; a place
+    // too small for the words keeps its box alone.
     painter->setFont(doc->defaultFont());
-    painter->setPen(QColor(0x50, 0x50, 0x50));
-    painter->drawText(rect.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, noteText(state));
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(QGuiApplication::layoutDirection());
+    const QString text = noteText(state);
+    const QRectF area = rect.adjusted(4, 4, -4, -4);
+    const QRectF needed =
+        painter->boundingRect(QRectF(area.topLeft(), QSizeF(area.width(), 1e6)), text, option);
+    if (area.width() > 0 && needed.width() <= area.width() + 0.5 && needed.height() <= area.height()) {
+        painter->setPen(QColor(0x50, 0x50, 0x50));
+        const double step = needed.height() + NoteSpacing;
+        if (area.height() < 2 * step) {
+            painter->drawText(area, text, option);
+        } else {
+            for (double top = area.top(); top + needed.height() <= area.bottom(); top += step)
+                painter->drawText(QRectF(area.left(), top, area.width(), needed.height()), text, option);
+        }
+    }
     painter->restore();
 }
 
@@ -154,6 +259,167 @@ QSizeF otherSize(const QTextDocument *doc, const QString &name)
     if (resource.userType() == QMetaType::QPixmap)
         return resource.value<QPixmap>().size();
     return {UnknownSide, UnknownSide};
+}
+
+// The width a line of doc's text has at position (-1: the narrowest of its paragraphs), in the
+// layout's pixels; 0 when its lines are not wrapped at a width.
+double widthAt(const QTextDocument *doc, int position)
+{
+    const double textWidth = doc->textWidth();
+    if (textWidth <= 0)
+        return 0;
+    const QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    double width = textWidth - 2 * (root.border() + root.padding()) - root.leftMargin() - root.rightMargin();
+    const auto inset = [doc](const QTextBlock &block) {
+        const QTextBlockFormat format = block.blockFormat();
+        double indent = format.leftMargin() + format.rightMargin() + qMax(0.0, format.textIndent()) +
+                        format.indent() * doc->indentWidth();
+        if (const QTextList *list = block.textList())
+            indent += list->format().indent() * doc->indentWidth();
+        return indent;
+    };
+    double most = 0;
+    if (position >= 0) {
+        most = inset(doc->findBlock(position));
+    } else {
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            most = qMax(most, inset(block));
+    }
+    return qMax(1.0, width - most);
+}
+
+// The copies all documents hold, together: most recently shown first. Past the bound, the copies
+// not shown since the window's events last ran are given back, the longest unseen first; such a
+// picture is asked for again when it is next painted. A copy its document no longer holds (the
+// text was replaced, the document is gone) counts no more. Window's thread only.
+class HeldCopies
+{
+public:
+    static HeldCopies &instance()
+    {
+        static HeldCopies held;
+        return held;
+    }
+
+    qint64 bound = TextPicture::MaxHeldBytes;
+
+    void hold(QTextDocument *doc, const QString &name, const QImage &copy)
+    {
+        drop(doc, name);
+        m_list.push_front({doc, doc, name, copy.cacheKey(), qint64(copy.sizeInBytes()), m_showing});
+        m_index.insert(Key{doc, name}, m_list.begin());
+        m_bytes += m_list.front().bytes;
+        showingGoesOn();
+        if (m_bytes > bound)
+            giveBack();
+    }
+
+    void seen(QTextDocument *doc, const QString &name)
+    {
+        const auto it = m_index.constFind(Key{doc, name});
+        if (it == m_index.cend())
+            return;
+        it.value()->showing = m_showing;
+        m_list.splice(m_list.begin(), m_list, it.value());
+        showingGoesOn();
+    }
+
+    qint64 bytes()
+    {
+        forgetStale();
+        return m_bytes;
+    }
+
+private:
+    struct Held
+    {
+        QPointer<QTextDocument> doc;
+        const QTextDocument *raw; // its key, also once it is gone
+        QString name;
+        qint64 key;
+        qint64 bytes;
+        quint64 showing;
+    };
+    struct Key
+    {
+        const QTextDocument *doc;
+        QString name;
+        bool operator==(const Key &other) const { return doc == other.doc && name == other.name; }
+        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.doc, key.name); }
+    };
+    using List = std::list<Held>;
+
+    List m_list;
+    QHash<Key, List::iterator> m_index;
+    qint64 m_bytes = 0;
+    quint64 m_showing = 1;
+    bool m_showingEnds = false;
+
+    // The showing of now ends when the window's events next run.
+    void showingGoesOn()
+    {
+        if (m_showingEnds || !QCoreApplication::instance())
+            return;
+        m_showingEnds = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+            ++m_showing;
+            m_showingEnds = false;
+        });
+    }
+
+    static bool stale(const Held &held)
+    {
+        return !held.doc || TextPicture::copy(held.doc, held.name).cacheKey() != held.key;
+    }
+
+    void erase(List::iterator it)
+    {
+        m_bytes -= it->bytes;
+        m_index.remove(Key{it->raw, it->name});
+        m_list.erase(it);
+    }
+
+    void drop(const QTextDocument *doc, const QString &name)
+    {
+        if (const auto it = m_index.constFind(Key{doc, name}); it != m_index.cend())
+            erase(it.value());
+    }
+
+    void forgetStale()
+    {
+        for (auto it = m_list.begin(); it != m_list.end();) {
+            if (stale(*it))
+                erase(it++);
+            else
+                ++it;
+        }
+    }
+
+    void giveBack()
+    {
+        forgetStale();
+        for (auto it = m_list.end(); m_bytes > bound && it != m_list.begin();) {
+            --it;
+            if (it->showing == m_showing)
+                break; // all the rest are shown now
+            QTextDocument *doc = it->doc;
+            doc->addResource(QTextDocument::ImageResource, QUrl(it->name), QImage());
+            erase(it++);
+        }
+    }
+};
+
+// From the top of the line a character of block stands on to its bottom, in the layout's pixels.
+std::pair<double, double> lineExtent(const QTextBlock &block, int position)
+{
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout ? layout->lineForTextPosition(position - block.position()) : QTextLine();
+    if (!line.isValid()) {
+        const QRectF whole = block.document()->documentLayout()->blockBoundingRect(block);
+        return {whole.top(), whole.bottom()};
+    }
+    const double top = layout->position().y() + line.y();
+    return {top, top + line.height()};
 }
 
 // Asks for the copy of a picture of doc at size: it, when it is made now (kept, or cheap), else
@@ -216,6 +482,15 @@ QTextImageFormat TextPicture::add(QTextDocument *doc, const QByteArray &bytes, Q
     return format;
 }
 
+QTextImageFormat TextPicture::addUnshown(QTextDocument *doc, const QByteArray &bytes, QSizeF shown)
+{
+    // A bare header claims no size, so it is refused from the start.
+    QTextImageFormat format =
+        add(doc, QByteArray(), shown.isEmpty() ? QSizeF(UnknownSide, UnknownSide) : shown);
+    setStoredPicture(doc, format.name(), {bytes, QSize(), State::Refused});
+    return format;
+}
+
 QTextImageFormat TextPicture::add(QTextDocument *doc, const QImage &image)
 {
     const QTextImageFormat format = add(doc, pngOf(image), image.size());
@@ -226,25 +501,68 @@ QTextImageFormat TextPicture::add(QTextDocument *doc, const QImage &image)
     return format;
 }
 
-std::optional<QByteArray> TextPicture::storable(const QByteArray &bytes)
+qint64 TextPicture::writtenSize(qint64 bytes)
 {
+    return 2 * bytes + (bytes + 63) / 64 + PictureHeaderChars;
+}
+
+std::optional<TextPicture::Storable> TextPicture::storable(const QByteArray &bytes, qint64 room)
+{
+    const qint64 most = mostStoredBytes(room);
     const bool own = isPng(bytes) || isJpeg(bytes);
-    if (own && bytes.size() <= MaxStoredBytes)
-        return bytes;
-    const std::optional<QByteArray> png = AsideWork::run<QByteArray>([bytes] {
+    if (own && bytes.size() <= MaxUncheckedBytes && bytes.size() <= most)
+        return Storable{Storable::Stored, bytes, PictureClaimOf(bytes).shown};
+    return AsideWork::run<Storable>([bytes, own, most] {
+        if (own && bytes.size() <= most) {
+            // Kept as it came once it is known to decode: a small decode reads it to its end.
+            const QSize shown = PictureClaimOf(bytes).shown;
+            if (shown.isEmpty() || RasterFromBytes(bytes, CheckedSize).isNull())
+                return Storable{};
+            return Storable{Storable::Stored, bytes, shown};
+        }
         const QImage picture = RasterFromBytes(bytes);
-        return picture.isNull() ? QByteArray() : pngOf(picture);
+        if (picture.isNull())
+            return Storable{};
+        const QByteArray form = fittingForm(picture, most, !isJpeg(bytes));
+        if (form.isEmpty())
+            return Storable{Storable::NoRoom, {}, picture.size()};
+        return Storable{Storable::Stored, form, picture.size()};
     });
-    if (!png)
-        return std::nullopt;
-    if (own && (png->isEmpty() || png->size() >= bytes.size()))
-        return bytes;
-    return png;
+}
+
+std::optional<TextPicture::Storable> TextPicture::storable(const QImage &image, qint64 room)
+{
+    if (image.isNull())
+        return Storable{};
+    const qint64 most = mostStoredBytes(room);
+    return AsideWork::run<Storable>([image, most] {
+        const QByteArray form = fittingForm(image, most, true);
+        if (form.isEmpty())
+            return Storable{Storable::NoRoom, {}, image.size()};
+        return Storable{Storable::Stored, form, image.size()};
+    });
 }
 
 QByteArray TextPicture::stored(const QTextDocument *doc, const QString &name)
 {
     return storedPicture(doc, name).bytes;
+}
+
+bool TextPicture::anyUnshown(const QTextDocument *doc)
+{
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const StoredPicture picture = storedPicture(doc, format.toImageFormat().name());
+            if (!picture.bytes.isEmpty() &&
+                (picture.state == State::Refused ||
+                 RefusedPictures::contains(PictureSource::ofBytes(picture.bytes))))
+                return true;
+        }
+    }
+    return false;
 }
 
 TextPicture::State TextPicture::state(const QTextDocument *doc, const QString &name)
@@ -257,8 +575,10 @@ QImage TextPicture::copy(const QTextDocument *doc, const QString &name)
     return doc->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
 }
 
-QList<TextPicture::Wanted> TextPicture::wanted(const QTextDocument *doc, double scale)
+QList<TextPicture::Wanted> TextPicture::wanted(const QTextDocument *doc, double scale, double top,
+                                               double bottom)
 {
+    const bool banded = bottom > top;
     // The largest place each picture takes: a picture may stand in the text more than once.
     QHash<QString, QSizeF> places;
     QTextDocument *laidOut = const_cast<QTextDocument *>(doc);
@@ -267,8 +587,13 @@ QList<TextPicture::Wanted> TextPicture::wanted(const QTextDocument *doc, double 
             const QTextCharFormat format = it.fragment().charFormat();
             if (!format.isImageFormat())
                 continue;
+            if (banded) {
+                const auto [from, to] = lineExtent(block, it.fragment().position());
+                if (to <= top || from >= bottom)
+                    continue;
+            }
             QSizeF &place = places[format.toImageFormat().name()];
-            place = place.expandedTo(laidOutSize(laidOut, format));
+            place = place.expandedTo(laidOutSize(laidOut, format, it.fragment().position()));
         }
     }
     QList<Wanted> wanted;
@@ -283,6 +608,43 @@ QList<TextPicture::Wanted> TextPicture::wanted(const QTextDocument *doc, double 
     return wanted;
 }
 
+QList<TextPicture::Place> TextPicture::places(QTextDocument *doc, double scale)
+{
+    doc->documentLayout()->documentSize(); // laid out
+    QHash<QString, qsizetype> index;
+    QList<Place> places;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            const auto [from, to] = lineExtent(block, it.fragment().position());
+            const StoredPicture picture = storedPicture(doc, name);
+            const QSize size =
+                copySize(picture.own, laidOutSize(doc, format, it.fragment().position()) * scale);
+            const qint64 bytes = qint64(size.width()) * size.height() * 4;
+            const auto known = index.constFind(name);
+            if (known == index.cend()) {
+                index.insert(name, places.size());
+                places.append({name, from, to, bytes});
+            } else {
+                Place &place = places[*known];
+                place.top = qMin(place.top, from);
+                place.bottom = qMax(place.bottom, to);
+                place.bytes = qMax(place.bytes, bytes);
+            }
+        }
+    }
+    return places;
+}
+
+void TextPicture::release(QTextDocument *doc, const QString &name)
+{
+    if (!copy(doc, name).isNull())
+        doc->addResource(QTextDocument::ImageResource, QUrl(name), QImage());
+}
+
 void TextPicture::give(QTextDocument *doc, const QString &name, const QImage &copy)
 {
     StoredPicture picture = storedPicture(doc, name);
@@ -295,12 +657,24 @@ void TextPicture::give(QTextDocument *doc, const QString &name, const QImage &co
         picture.state = State::Shown;
     }
     setStoredPicture(doc, name, picture);
+    if (!copy.isNull() && onWindowThread())
+        HeldCopies::instance().hold(doc, name, copy);
 }
 
-void TextPicture::prepare(QTextDocument *doc, double scale)
+qint64 TextPicture::heldBytes()
+{
+    return HeldCopies::instance().bytes();
+}
+
+void TextPicture::setHeldBound(qint64 bytes)
+{
+    HeldCopies::instance().bound = bytes;
+}
+
+void TextPicture::prepare(QTextDocument *doc, double scale, double top, double bottom)
 {
     TextPictureHandler::install(doc);
-    const QList<Wanted> pictures = wanted(doc, scale);
+    const QList<Wanted> pictures = wanted(doc, scale, top, bottom);
     if (pictures.isEmpty())
         return;
     if (!onWindowThread()) {
@@ -318,7 +692,7 @@ void TextPicture::prepare(QTextDocument *doc, double scale)
         give(doc, pictures.at(i).name, copies->at(i));
 }
 
-QSizeF TextPicture::laidOutSize(QTextDocument *doc, const QTextFormat &format)
+QSizeF TextPicture::laidOutSize(QTextDocument *doc, const QTextFormat &format, int position)
 {
     const QTextImageFormat image = format.toImageFormat();
     QSizeF size(qRound(image.width()), qRound(image.height()));
@@ -332,6 +706,9 @@ QSizeF TextPicture::laidOutSize(QTextDocument *doc, const QTextFormat &format)
     // As the toolkit lays a picture out: larger on a device above 96 dpi.
     if (const QPaintDevice *device = doc->documentLayout()->paintDevice())
         size *= device->logicalDpiY() / 96.0;
+    const double room = widthAt(doc, position);
+    if (room > 0 && size.width() > room && size.width() > 0)
+        size = QSizeF(room, std::max(1.0, size.height() * room / size.width()));
     return size;
 }
 
@@ -350,6 +727,8 @@ void TextPicture::paint(QPainter *painter, const QRectF &rect, QTextDocument *do
     const QImage made = copy(doc, name);
     const QSize size = copySize(picture.own, painter->deviceTransform().mapRect(rect).size());
     if (serves(made, size, picture.own)) {
+        if (onWindowThread())
+            HeldCopies::instance().seen(doc, name);
         paintCopy(painter, rect, made);
         return;
     }
@@ -383,6 +762,11 @@ void TextPicture::makeAhead(QTextDocument *doc, double scale)
         if (state(doc, w.name) != State::Drawing)
             askCopy(doc, w.name, w.size);
     }
+}
+
+void TextPicture::leaveNotesOut(QTextDocument *doc)
+{
+    doc->setProperty(NoNotesProperty, true);
 }
 
 void TextPicture::setNameTranslator(std::function<QString(const QString &)> translate)

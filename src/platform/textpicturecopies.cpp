@@ -6,8 +6,10 @@
 #include "refusedpictures.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMutex>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <vector>
@@ -49,16 +51,26 @@ struct TextPictureCopies::Private
             return bytes.size() == b.size() && (copy.isNull() || size == s) && bytes == b;
         }
     };
-    struct CopyJob
+    // A copy under way: of bytes at size; found by both at once, however many are under way.
+    struct JobKey
     {
         QByteArray bytes;
         QSize size;
-        QList<Made> askers;
+        bool operator==(const JobKey &other) const { return size == other.size && bytes == other.bytes; }
     };
+    friend size_t qHash(const JobKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.bytes, key.size.width(), key.size.height());
+    }
 
-    QList<KeptCopy> kept; // most recently used first
-    QList<CopyJob> jobs;
+    QList<KeptCopy> kept;            // most recently used first
+    QHash<JobKey, QList<Made>> jobs; // the askers of each copy under way
     QThreadPool makers;
+    // What this showing decoded at once; set back when the window's events next run.
+    qint64 pixelsShown = 0;
+    qint64 bytesShown = 0;
+    int picturesShown = 0;
+    bool showingEnds = false;
 
     void keep(const KeptCopy &copy)
     {
@@ -131,18 +143,16 @@ TextPictureCopies::Look TextPictureCopies::look(const QByteArray &bytes, QSize s
             return {copy.isNull() ? State::Refused : State::Made, copy};
         }
     }
-    for (Private::CopyJob &job : p.jobs) {
-        if (job.size == size && job.bytes == bytes) {
-            job.askers.append(made);
-            return {State::Making, QImage()};
-        }
+    if (const auto job = p.jobs.find({bytes, size}); job != p.jobs.end()) {
+        job->append(made);
+        return {State::Making, QImage()};
     }
-    if (cheap(bytes)) {
+    if (cheap(bytes) && self->takeAtOnce(bytes)) {
         const QImage copy = make(bytes, size);
         p.keep({bytes, size, copy});
         return {copy.isNull() ? State::Refused : State::Made, copy};
     }
-    p.jobs.append({bytes, size, {made}});
+    p.jobs.insert({bytes, size}, {made});
     p.makers.start([self, bytes, size] {
         passGate();
         const QImage copy = make(bytes, size);
@@ -152,15 +162,32 @@ TextPictureCopies::Look TextPictureCopies::look(const QByteArray &bytes, QSize s
     return {State::Making, QImage()};
 }
 
+bool TextPictureCopies::takeAtOnce(const QByteArray &bytes)
+{
+    const QSize claimed = PictureClaimOf(bytes).size;
+    const qint64 pixels = qint64(claimed.width()) * claimed.height();
+    Private &p = *d;
+    if (p.pixelsShown + pixels > MaxPixelsPerShowing || p.bytesShown + bytes.size() > MaxBytesPerShowing ||
+        p.picturesShown >= MaxPicturesPerShowing)
+        return false;
+    p.pixelsShown += pixels;
+    p.bytesShown += bytes.size();
+    ++p.picturesShown;
+    if (!p.showingEnds) {
+        p.showingEnds = true;
+        QTimer::singleShot(0, this, [this] {
+            d->pixelsShown = 0;
+            d->bytesShown = 0;
+            d->picturesShown = 0;
+            d->showingEnds = false;
+        });
+    }
+    return true;
+}
+
 void TextPictureCopies::finished(const QByteArray &bytes, QSize size, const QImage &copy)
 {
-    QList<Made> askers;
-    for (qsizetype i = 0; i < d->jobs.size(); ++i) {
-        if (d->jobs.at(i).size == size && d->jobs.at(i).bytes == bytes) {
-            askers = d->jobs.takeAt(i).askers;
-            break;
-        }
-    }
+    QList<Made> askers = d->jobs.take({bytes, size});
     d->keep({bytes, size, copy});
     for (const Made &made : std::as_const(askers)) {
         if (made)

@@ -28,6 +28,12 @@ public:
     // more.
     static constexpr qint64 MaxPixelsAtOnce = 1920 * 1200;
     static constexpr qint64 MaxBytesAtOnce = 1024 * 1024;
+    // What one showing (the paintings and lookups until the window's events next run) decodes
+    // at once, however many pictures it shows: its pixels and bytes. The other cheap pictures go
+    // aside as the larger ones do.
+    static constexpr qint64 MaxPixelsPerShowing = MaxPixelsAtOnce;
+    static constexpr qint64 MaxBytesPerShowing = MaxBytesAtOnce;
+    static constexpr int MaxPicturesPerShowing = 32;
     static constexpr int MaxKept = 32;
     static constexpr qint64 MaxKeptBytes = 128 * 1024 * 1024;
     // Copies made at once; more wait their turn. Each takes a few hundred megabytes at its peak.
@@ -72,6 +78,8 @@ private:
     ~TextPictureCopies() override;
     static TextPictureCopies *instance();
     void finished(const QByteArray &bytes, QSize size, const QImage &copy);
+    // Whether the picture is decoded at once within what this showing has left; taken then.
+    bool takeAtOnce(const QByteArray &bytes);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -14,9 +14,9 @@ void TextPictureHandler::install(QTextDocument *doc)
         layout->registerHandler(QTextFormat::ImageObject, handler);
 }
 
-QSizeF TextPictureHandler::intrinsicSize(QTextDocument *doc, int, const QTextFormat &format)
+QSizeF TextPictureHandler::intrinsicSize(QTextDocument *doc, int position, const QTextFormat &format)
 {
-    return TextPicture::laidOutSize(doc, format);
+    return TextPicture::laidOutSize(doc, format, position);
 }
 
 void TextPictureHandler::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int,

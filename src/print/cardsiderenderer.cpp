@@ -11,12 +11,14 @@
 #include "platform/richtextbox.h"
 #include "platform/textpicture.h"
 #include "platform/textpicturecopies.h"
+#include "platform/textpicturehandler.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -139,12 +141,24 @@ std::unique_ptr<QTextDocument> CardSideRenderer::readText(const QString &rtf, bo
     return std::unique_ptr<QTextDocument>(m_rta->document()->clone());
 }
 
+void CardSideRenderer::setUpLayout(QTextDocument &doc, double width)
+{
+    doc.documentLayout()->setPaintDevice(&m_device);
+    TextPictureHandler::install(&doc);
+    TextPicture::leaveNotesOut(&doc);
+    doc.setUseDesignMetrics(true);
+    doc.setDocumentMargin(TextMargin);
+    if (width > 0)
+        doc.setTextWidth(width);
+}
+
 std::unique_ptr<QTextDocument> CardSideRenderer::layOut(const QString &rtf, double width, double quality,
                                                         bool removeMarkers)
 {
     std::unique_ptr<QTextDocument> doc = readText(rtf, removeMarkers);
-    // Pictures in the text are painted quality times larger than the screen shows them: from the
-    // copies made for the page, the rest made now.
+    setUpLayout(*doc, width);
+    // Pictures in the text are painted quality times larger than the screen shows them, each laid
+    // out no wider than the text: from the copies made for the page, the rest made now.
     for (const TextPicture::Wanted &w : TextPicture::wanted(doc.get(), quality)) {
         for (const TextCopy &made : std::as_const(m_textCopies)) {
             if (made.size == w.size && made.bytes == w.bytes) {
@@ -153,12 +167,35 @@ std::unique_ptr<QTextDocument> CardSideRenderer::layOut(const QString &rtf, doub
             }
         }
     }
-    TextPicture::prepare(doc.get(), quality);
-    doc->documentLayout()->setPaintDevice(&m_device);
-    doc->setUseDesignMetrics(true);
-    doc->setDocumentMargin(TextMargin);
-    doc->setTextWidth(width);
     return doc;
+}
+
+void CardSideRenderer::breakBeforeWrappedPictures(QTextDocument &doc)
+{
+    // The toolkit's layout lets a picture that goes on to the next line for want of room make the
+    // line it leaves as high as itself: the words before it would stand alone in a line of the
+    // picture's height. A printed side breaks the line before such a picture, as its words wrap.
+    doc.documentLayout()->documentSize(); // laid out
+    QList<int> breaks;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        const QString text = block.text();
+        for (int i = 1; layout && i < layout->lineCount(); ++i) {
+            const int start = layout->lineAt(i).textStart();
+            if (start <= 0 || start >= text.size() || text.at(start) != QChar::ObjectReplacementCharacter ||
+                text.at(start - 1) == QChar::LineSeparator)
+                continue;
+            QTextCursor at(&doc);
+            at.setPosition(block.position() + start + 1);
+            if (at.charFormat().isImageFormat())
+                breaks.prepend(block.position() + start);
+        }
+    }
+    for (const int position : std::as_const(breaks)) { // from the end: the earlier stay where they are
+        QTextCursor at(&doc);
+        at.setPosition(position);
+        at.insertText(QString(QChar::LineSeparator));
+    }
 }
 
 void CardSideRenderer::paint(QTextDocument &doc, QImage &image, double quality)
@@ -167,8 +204,35 @@ void CardSideRenderer::paint(QTextDocument &doc, QImage &image, double quality)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
     painter.scale(quality, quality);
-    // Text below the bitmap's lower edge is cut off there.
-    doc.drawContents(&painter, QRectF(0, 0, image.width() / quality, image.height() / quality));
+    // Text below the bitmap's lower edge is cut off there. The pictures in the text are made for
+    // the print band by band down the bitmap, each band holding copies of MaxTextCopyBytes at
+    // most (a picture that takes more alone, alone), and given back once painted: so whatever a
+    // side holds, its print takes no more, and a picture below the bitmap is never made.
+    const double width = image.width() / quality;
+    const double height = image.height() / quality;
+    QList<TextPicture::Place> places = TextPicture::places(&doc, quality);
+    std::sort(places.begin(), places.end(),
+              [](const TextPicture::Place &a, const TextPicture::Place &b) { return a.top < b.top; });
+    for (double from = 0; from < height;) {
+        qint64 held = 0;
+        double to = height;
+        for (const TextPicture::Place &place : std::as_const(places)) {
+            if (place.bottom <= from || place.top >= height)
+                continue;
+            if (place.top > from && held > 0 && held + place.bytes > MaxTextCopyBytes) {
+                to = place.top;
+                break;
+            }
+            held += place.bytes;
+        }
+        TextPicture::prepare(&doc, quality, from, to);
+        doc.drawContents(&painter, QRectF(0, from, width, to - from));
+        for (const TextPicture::Place &place : std::as_const(places)) {
+            if (place.bottom <= to && place.top < to)
+                TextPicture::release(&doc, place.name);
+        }
+        from = to;
+    }
 }
 
 QImage CardSideRenderer::renderText(const QString &rtf, QSize size, int cardNumber, const Settings &settings)
@@ -183,6 +247,7 @@ QImage CardSideRenderer::renderText(const QString &rtf, QSize size, int cardNumb
         makeBlack(*doc);
     lastTwoTakeRunSize(*doc);
 
+    breakBeforeWrappedPictures(*doc);
     const int painted = qBound(1, int(std::ceil(doc->size().height() * q)) + 1, size.height());
     QImage image = bitmap(QSize(size.width(), painted));
     paint(*doc, image, q);
@@ -268,32 +333,41 @@ QImage CardSideRenderer::renderFitted(const QString &rtf, int width, int quality
     std::unique_ptr<QTextDocument> doc = layOut(rtf, width, q, false);
     roundFontSizes(*doc);
     lastTwoTakeRunSize(*doc);
-    QImage image = bitmap(QSize(int(width * q), fittedHeight(doc->size().height() * q)));
+    breakBeforeWrappedPictures(*doc);
+    QImage image =
+        bitmap(QSize(int(width * q), qMin(MaxPictureSide, fittedHeight(doc->size().height() * q))));
     paint(*doc, image, q);
     m_lastLayout = std::move(doc);
     return image;
 }
 
 void CardSideRenderer::prefetch(const QList<PictureRequest> &pictures, int setId, const QStringList &texts,
-                                int quality)
+                                int quality, double textWidth)
 {
     m_prefetched.clear();
     m_textCopies.clear();
-    readAside(pictures, setId, texts, quality);
+    readAside(pictures, setId, texts, quality, textWidth);
 }
 
 void CardSideRenderer::readAside(const QList<PictureRequest> &pictures, int setId, const QStringList &texts,
-                                 int quality)
+                                 int quality, double textWidth)
 {
+    // The page's copies are made ahead within MaxTextCopyBytes; the others band by band as each
+    // side is painted.
     std::vector<TextCopy> copies;
+    qint64 bytes = 0;
     for (const QString &rtf : texts) {
         if (!rtf.contains(QLatin1String("\\pict")))
             continue; // no picture in it: not read twice
         const std::unique_ptr<QTextDocument> doc = readText(rtf, false);
+        setUpLayout(*doc, textWidth);
         for (const TextPicture::Wanted &w : TextPicture::wanted(doc.get(), quality)) {
             const auto same = [&w](const TextCopy &c) { return c.size == w.size && c.bytes == w.bytes; };
-            if (std::none_of(copies.begin(), copies.end(), same))
+            const qint64 copyBytes = qint64(w.size.width()) * w.size.height() * 4;
+            if (bytes + copyBytes <= MaxTextCopyBytes && std::none_of(copies.begin(), copies.end(), same)) {
                 copies.push_back({w.bytes, w.size, QImage()});
+                bytes += copyBytes;
+            }
         }
     }
     for (TextCopy &c : copies)

@@ -65,6 +65,10 @@ public:
         QSize box;
     };
 
+    // What the copies of the pictures in a page's texts, or in one side's text as it is painted,
+    // take at once: a side of more is painted band by band.
+    static constexpr qint64 MaxTextCopyBytes = 128 * 1024 * 1024;
+
     CardSideRenderer();
     ~CardSideRenderer();
 
@@ -73,8 +77,9 @@ public:
     // from here instead of reading them one after another. The window goes on painting meanwhile
     // (its input waits): a metafile is drawn by a program of its own, for seconds, and a large
     // picture in a text takes a second to decode.
+    // textWidth: the width, at quality 1, the texts are laid out at.
     void prefetch(const QList<PictureRequest> &pictures, int setId, const QStringList &texts = {},
-                  int quality = 1);
+                  int quality = 1, double textWidth = -1);
 
     // setId names the set whose image folder holds the picture.
     RenderedSide render(const QString &rtf, const QString &pictureName, int share, int cardNumber, int setId,
@@ -84,7 +89,9 @@ public:
     // as a text box fitted to its text: FitMargin pixels below the text, never lower than one
     // line's box (MinFittedHeight). Every run's font size is first taken at whole points (halves
     // to the even point), as a box reports it, then painted quality times larger; sound markers
-    // stay in the text.
+    // stay in the text. The bitmap is no higher than a picture of the program may be
+    // (MaxPictureSide): a text of pictures reaching further is cut off there, as the print cuts a
+    // side off at its card's edge, so that its bitmap is bounded whatever the side holds.
     QImage renderFitted(const QString &rtf, int width, int quality);
     static constexpr int FitMargin = 8;        // 120 twips
     static constexpr int MinFittedHeight = 41; // 620 twips
@@ -115,11 +122,14 @@ private:
     std::unique_ptr<QTextDocument> layOut(const QString &rtf, double width, double quality,
                                           bool removeMarkers);
     static void paint(QTextDocument &doc, QImage &image, double quality);
+    static void breakBeforeWrappedPictures(QTextDocument &doc);
     QImage renderPicture(const QString &pictureName, QSize size, int setId, const Settings &settings);
     // Reads the pictures not read yet, and makes the copies of pictures in texts not made yet, on
     // the pool, while the window goes on painting.
     void readAside(const QList<PictureRequest> &pictures, int setId, const QStringList &texts = {},
-                   int quality = 1);
+                   int quality = 1, double textWidth = -1);
+    // The layout a side's text is painted with: on a 96 dpi device, at width (none when not above 0).
+    void setUpLayout(QTextDocument &doc, double width);
     // The side's text read into a document of its own, its pictures not decoded yet.
     std::unique_ptr<QTextDocument> readText(const QString &rtf, bool removeMarkers);
 

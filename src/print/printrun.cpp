@@ -116,7 +116,9 @@ QList<PrintRun::PlacedSide> PrintRun::composePage(PrintSide side, int page)
                 {card->picture(side),
                  CardSideRenderer::sizes(s.quality, s.scale, s.baseHeight, true, card->share(side)).picture});
     }
-    m_renderer.prefetch(pictures, m_setId, texts, s.quality);
+    const double textWidth =
+        CardSideRenderer::sizes(s.quality, s.scale, s.baseHeight, false, 0).text.width() / double(s.quality);
+    m_renderer.prefetch(pictures, m_setId, texts, s.quality, textWidth);
     QList<PlacedSide> placed;
     for (int position = 1; position <= m_layout.perPage(); ++position) {
         if (const PrintCard *card = cardAt(page, position))

@@ -644,7 +644,7 @@ private Q_SLOTS:
 
         QTest::keyClick(view.RTB, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(view.Locked());
-        QCOMPARE(view.text(), QStringLiteral("a\uFFFC bxy"));
+        QCOMPARE(view.text(), QStringLiteral("a bxy")); // the picture is no letter
         const QString stored = storedSide(id, 1);
         QVERIFY(carriesPicture(stored, png));
         QVERIFY(stored.contains(QLatin1String("\\picw800\\pich600")));

@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
 #include "support/hangguard.h"
+#include "support/picturertf.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
@@ -205,6 +206,18 @@ private Q_SLOTS:
         QCOMPARE(p.box->Text(), QStringLiteral("saved"));
         QCOMPARE(p.editor->plainText(), QStringLiteral("saved"));
         QVERIFY(!p.box->document()->isUndoAvailable());
+    }
+
+    // A picture in the text leaves no character in the plain text (the title proposed from it,
+    // the side's stored words), in read mode and in edit mode.
+    void pictureLeavesNoCharacter()
+    {
+        Pane p;
+        QString rtf = pictureRtf(pngOf(QSize(8, 6)), QSize(8, 6), QSize(8, 6));
+        p.editor->setRichText(rtf.replace(QLatin1String(" b}"), QLatin1String(" b\\par c}")));
+        QCOMPARE(p.editor->plainText(), QStringLiteral("a b\r\nc"));
+        p.editor->setLocked(false);
+        QCOMPARE(p.editor->plainText(), QStringLiteral("a b\r\nc"));
     }
 
     // Saving goes through the owner: the saved text follows only a store that worked.

@@ -49,6 +49,10 @@ private Q_SLOTS:
              {"۵ ثانیه"}},
             {"stopped", {Refusal::Stopped, -1, 0, {}}, {"stopped"}, {}},
             {"broken off", {Refusal::BrokenOff, -1, 0, {}}, {"broke off"}, {}},
+            {"picture without room",
+             {Refusal::PictureNoRoom, -1, PasteLimits::MaxTextBytes, QSize(4000, 3000)},
+             {"4 MB", "does not fit"},
+             {"۴ مگابایت"}},
         };
         for (const auto &[name, refusal, english, persian] : causes) {
             QTest::addRow("%s, en", name) << QStringLiteral("en") << refusal << english;

@@ -598,6 +598,32 @@ private slots:
         QVERIFY(files.contains("b" + bad.guid + ".png"));
     }
 
+    // A side whose text holds a picture that cannot be shown is named in the question before the
+    // run, as a side's own picture that cannot be read is.
+    void unshownTextPictureNamed()
+    {
+        const int set = appState().LibraryId();
+        const Card fine = addAnkiCard(QStringLiteral("one"), QStringLiteral("uno"));
+        const Card other = addAnkiCard(QStringLiteral("two"), QStringLiteral("dos"));
+        // GIF bytes where the text says PNG.
+        const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ff000000000021f904000000"
+                                                   "00002c00000000010001000002024401003b");
+        Database::exec(QStringLiteral("UPDATE flashcard SET ansrtext=? WHERE id=?"),
+                       {QStringLiteral("{\\rtf1 dos {\\pict\\pngblip\\picw1\\pich1 %1}}")
+                            .arg(QString::fromLatin1(gif.toHex())),
+                        other.id});
+        PrintOptions o;
+        o.plainTexts = true;
+        QTemporaryDir folder;
+        AnkiExport run(AnkiExport::Options(),
+                       PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1, 2, set,
+                       folder.path());
+        const std::optional<QStringList> named = run.unreadablePictures();
+        QVERIFY(named);
+        QCOMPARE(*named, QStringList{QStringLiteral("%1 (B)").arg(other.number)});
+        Q_UNUSED(fine);
+    }
+
     // Metafiles are judged by drawing them: one that draws is exported without a question, as the
     // picture drawn then; one that cannot be drawn is named before the run, which then leaves it
     // out undrawn, however many sides show it.

@@ -545,9 +545,13 @@ void TestRtfReader::picture()
     QCOMPARE(TextPicture::stored(&doc, f.name()), jpeg);
     QVERIFY(RtfWriter::write(&doc).contains(QLatin1String("{\\pict\\jpegblip\\picw40\\pich20")));
 
-    // Pictures of kinds we do not show leave no trace; a broken one neither.
+    // Pictures of kinds we do not show leave no trace. One whose bytes are not of the kind it
+    // says stays as they came, never decoded, and is said not to be shown.
     RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\wmetafile8 0102}{\\pict\\pngblip 89504e47}b}"), &doc);
-    QCOMPARE(documentText(doc), QStringLiteral("ab"));
+    QCOMPARE(documentText(doc), QStringLiteral("a\uFFFCb"));
+    const QString otherKind = formatAt(doc, 1).toImageFormat().name();
+    QCOMPARE(TextPicture::state(&doc, otherKind), TextPicture::State::Refused);
+    QCOMPARE(TextPicture::stored(&doc, otherKind), QByteArray("\x89PNG"));
     // A progressive JPEG of a few hundred bytes claiming 16,384 by 16,384 pixels, whose
     // coefficients alone would take most of a gigabyte, is never decoded: it stays, as it came,
     // and is said not to be shown.
@@ -559,7 +563,7 @@ void TestRtfReader::picture()
     QCOMPARE(TextPicture::state(&doc, refused), TextPicture::State::Refused);
     QCOMPARE(TextPicture::stored(&doc, refused), claiming);
 
-    // A picture is read only as the kind it says it is.
+    // A picture is read only as the kind it says it is: another is never decoded, and says so.
     QByteArray bmp;
     QBuffer bmpBuffer(&bmp);
     bmpBuffer.open(QIODevice::WriteOnly);
@@ -567,7 +571,10 @@ void TestRtfReader::picture()
     for (const char *blip : {"pngblip", "jpegblip"}) {
         RtfReader::read(QByteArrayView("{\\rtf1 a{\\pict\\" + QByteArray(blip) + " " + bmp.toHex() + "}b}"),
                         &doc);
-        QCOMPARE(documentText(doc), QStringLiteral("ab"));
+        QCOMPARE(documentText(doc), QStringLiteral("a\uFFFCb"));
+        const QString other = formatAt(doc, 1).toImageFormat().name();
+        QCOMPARE(TextPicture::state(&doc, other), TextPicture::State::Refused);
+        QVERIFY(TextPicture::copy(&doc, other).isNull());
     }
 
     // A PNG keeps its own bytes, also one larger than a card shows, which is laid out at the size

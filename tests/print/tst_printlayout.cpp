@@ -9,6 +9,7 @@
 #include "print/sheetlayout.h"
 #include "print/sheetslots.h"
 
+#include "platform/picture.h"
 #include "platform/rtfreader.h"
 #include "support/paintedtext.h"
 #include "support/picturertf.h"
@@ -607,6 +608,144 @@ private slots:
             }
             QVERIFY2(sharpRows >= 50, qPrintable(QString::number(sharpRows)));
         }
+    }
+
+    // A picture wider than the side, with words before it on its line or not, is printed and
+    // exported laid out at the side's width, its height in proportion, and the words after it
+    // show: as the card's box shows it.
+    void widePictureAtTheSideWidth_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("wordsBefore");
+        QTest::addColumn<bool>("fitted"); // as the export renders it, else as the print
+        for (const bool fitted : {false, true}) {
+            const char *how = fitted ? "exported" : "printed";
+            QTest::addRow("600 x 450 after words, %s", how) << QSize(600, 450) << true << fitted;
+            QTest::addRow("4000 x 3000 after words, %s", how) << QSize(4000, 3000) << true << fitted;
+            QTest::addRow("4000 x 3000 alone on its line, %s", how) << QSize(4000, 3000) << false << fitted;
+        }
+    }
+
+    void widePictureAtTheSideWidth()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, wordsBefore);
+        QFETCH(bool, fitted);
+        CopyGate gate;
+        gate.open();
+        const QByteArray png = flatPicture(size, QColor(0, 0, 255));
+        const QString rtf =
+            QStringLiteral("{\\rtf1 %1{\\pict\\pngblip\\picw%2\\pich%3\\picwgoal%4\\pichgoal%5 %6}"
+                           " words after}")
+                .arg(wordsBefore ? QStringLiteral("words before ") : QString())
+                .arg(size.width())
+                .arg(size.height())
+                .arg(size.width() * 15)
+                .arg(size.height() * 15)
+                .arg(QString::fromLatin1(png.toHex()));
+        CardSideRenderer renderer;
+        CardSideRenderer::Settings s;
+        s.quality = 1;
+        const int width =
+            fitted ? 300 : CardSideRenderer::sizes(1, s.scale, s.baseHeight, false, 0).text.width();
+        QImage image;
+        if (fitted) {
+            image = renderer.renderFitted(rtf, width, 1);
+        } else {
+            const RenderedSide side = renderer.render(rtf, QString(), 0, 1, 0, s);
+            QVERIFY(!side.text.isNull());
+            image = side.text;
+            // The words after the picture lie within the side.
+            QVERIFY2(renderer.lastLayout()->size().height() <= side.textSize.height(),
+                     qPrintable(QString::number(renderer.lastLayout()->size().height())));
+        }
+        QCOMPARE(image.width(), width);
+        int blue = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                blue += c.blue() > 200 && c.red() < 40 && c.green() < 40;
+            }
+        }
+        // The picture at the width inside the side's margins, but for its edges: whole, or as far
+        // as the side goes, never a blank side.
+        const double laidWidth = width - 6;
+        const double laidHeight = laidWidth * size.height() / size.width();
+        QVERIFY2(blue >= laidWidth * laidHeight * 0.95 && blue <= width * (laidHeight + 2),
+                 qPrintable(QString::number(blue)));
+        if (fitted)
+            QVERIFY2(image.height() < laidHeight + 100, qPrintable(QString::number(image.height())));
+    }
+
+    // The export's bitmap of a side is no higher than a picture of the program may be, however
+    // many pictures its text holds: what reaches further is cut off, never made.
+    void fittedBitmapBounded()
+    {
+        CopyGate gate;
+        gate.open();
+        QString rtf = QStringLiteral("{\\rtf1 ");
+        for (int i = 0; i < 12; ++i) {
+            const QByteArray png = flatPicture(QSize(300, 2000), QColor(0, 0, 255 - i));
+            rtf += QStringLiteral("{\\pict\\pngblip\\picw300\\pich2000 %1}\\par ")
+                       .arg(QString::fromLatin1(png.toHex()));
+        }
+        CardSideRenderer renderer;
+        const QImage image = renderer.renderFitted(rtf + QLatin1Char('}'), 300, 1);
+        QVERIFY(renderer.lastLayout()->size().height() > MaxPictureSide);
+        QCOMPARE(image.size(), QSize(300, MaxPictureSide));
+        QVERIFY(gate.passes() < 12);
+    }
+
+    // A picture in a side's text below what its bitmap shows is never made for the print.
+    void pictureBelowTheSideNotMade()
+    {
+        CopyGate gate;
+        gate.open();
+        const auto pict = [](const QByteArray &png) {
+            return QStringLiteral("{\\pict\\pngblip\\picw240\\pich180\\picwgoal3000\\pichgoal2250 %1}")
+                .arg(QString::fromLatin1(png.toHex()));
+        };
+        QString rtf = QStringLiteral("{\\rtf1 ") + pict(flatPicture(QSize(240, 180), QColor(0, 0, 255)));
+        for (int i = 0; i < 60; ++i)
+            rtf += QStringLiteral("\\par line %1").arg(i);
+        rtf += QStringLiteral("\\par ") + pict(flatPicture(QSize(240, 180), QColor(0, 255, 0))) +
+               QLatin1Char('}');
+        CardSideRenderer renderer;
+        CardSideRenderer::Settings s;
+        s.quality = 1;
+        const RenderedSide side = renderer.render(rtf, QString(), 0, 1, 0, s);
+        QVERIFY(renderer.lastLayout()->size().height() > 2 * side.textSize.height());
+        QCOMPARE(gate.passes(), 1);
+    }
+
+    // A picture in the text that cannot be shown leaves its place blank in the print and the
+    // export: what the box says in its place is the program's, not the card's.
+    void unshownPictureLeftBlank_data()
+    {
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("printed") << false;
+        QTest::newRow("exported") << true;
+    }
+
+    void unshownPictureLeftBlank()
+    {
+        QFETCH(bool, fitted);
+        const QByteArray whole = flatPicture(QSize(240, 180), QColor(0, 0, 255));
+        const QString rtf =
+            blipRtf("png", whole.left(whole.size() * 2 / 3), QSize(240, 180), QSize(200, 150));
+        CardSideRenderer renderer;
+        CardSideRenderer::Settings s;
+        s.quality = 1;
+        const QImage image =
+            fitted ? renderer.renderFitted(rtf, 300, 1) : renderer.render(rtf, QString(), 0, 1, 0, s).text;
+        QVERIFY(image.height() >= 150);
+        int marked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                marked += image.pixel(x, y) == qRgb(0xEC, 0xEC, 0xEC); // the note's grey
+        }
+        // A letter's edge may take that grey here and there; the note fills its box with it.
+        QVERIFY2(marked < 100, qPrintable(QString::number(marked)));
     }
 
     // A large picture in a side's text, a PNG or a JPEG, is decoded for the print on a worker

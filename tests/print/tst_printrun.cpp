@@ -333,17 +333,20 @@ private slots:
     }
 
     // The pictures in the texts of a page, a PNG and a JPEG, are decoded side by side before its
-    // cards are rendered, each once however many cards hold it, and printed.
+    // cards are rendered, each once however many cards hold it, and printed; one wider than its
+    // side too, for the place it takes there.
     void textPicturesReadAhead()
     {
         CopyGate gate;
         gate.open();
         const QByteArray png = flatPicture(QSize(2400, 1800), QColor(0, 0, 255));
         const QByteArray jpeg = flatPicture(QSize(2400, 1800), QColor(0, 200, 0), "JPEG");
-        for (int k = 1; k <= 3; ++k) {
+        for (int k = 1; k <= 4; ++k) {
             CardSpec spec;
-            spec.ansRtf = k == 2 ? blipRtf("jpeg", jpeg, QSize(2400, 1800), QSize(200, 150))
-                                 : blipRtf("png", png, QSize(2400, 1800), QSize(200, 150));
+            // The fourth is wider than its side, and laid out at the side's width.
+            spec.ansRtf =
+                k == 2 ? blipRtf("jpeg", jpeg, QSize(2400, 1800), QSize(200, 150))
+                       : blipRtf("png", png, QSize(2400, 1800), k == 4 ? QSize(1200, 900) : QSize(200, 150));
             addCard(spec);
         }
         PrintOptions o = options(8, 3);

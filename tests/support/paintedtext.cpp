@@ -36,7 +36,8 @@ public:
     {
         const QTransform place = painter()->combinedTransform();
         const QPointF start = place.map(p);
-        runs << PaintedRun{item.text(), start.x(), place.map(p + QPointF(item.width(), 0)).x() - start.x()};
+        runs << PaintedRun{item.text(), start.x(), place.map(p + QPointF(item.width(), 0)).x() - start.x(),
+                           start.y()};
     }
     Type type() const override { return QPaintEngine::User; }
 
@@ -103,6 +104,15 @@ QList<PaintedRun> paintedRuns(QWidget &widget)
     RecordingDevice device(widget.size());
     QPainter painter(&device);
     paintWidget(widget, painter);
+    painter.end();
+    return device.runs();
+}
+
+QList<PaintedRun> paintedRuns(QSize size, const std::function<void(QPainter &)> &paint)
+{
+    RecordingDevice device(size);
+    QPainter painter(&device);
+    paint(painter);
     painter.end();
     return device.runs();
 }

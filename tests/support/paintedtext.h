@@ -17,12 +17,15 @@ struct PaintedRun
     QString text;
     double left = 0;
     double width = 0;
+    double baseline = 0;
 };
 
 // The runs of text the widget paints, taken from its painting rather than from its pixels: the
 // order and places of words hold whichever fonts draw them, where a picture of them would move
 // with the fonts installed.
 QList<PaintedRun> paintedRuns(QWidget &widget);
+// The runs that paint draws on a device of that size and 96 dpi.
+QList<PaintedRun> paintedRuns(QSize size, const std::function<void(QPainter &)> &paint);
 
 // The first painted run that holds needle; null when no run does.
 const PaintedRun *runHolding(const QList<PaintedRun> &runs, const QString &needle);
