@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 #include "core/frmflash.h"
+#include "platform/linepaste.h"
 #include "platform/toolkitlanguage.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("morvik"));
     KeepJoinedWordsWhole();
     FollowWidgetDirectionInPopups();
+    LinePaste::install();
     wireProgram();
 
     FrmFlash splash(QApplication::arguments().mid(1));

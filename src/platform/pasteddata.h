@@ -26,7 +26,8 @@ class QMimeData;
 // (PasteLimits::MaxReadSeconds), what the owner offers and what it handed over is asked for once,
 // and once the owner failed (no answer in time, Esc, a transfer broken off) the later reads fail
 // at once. That failure is said when the paste is over, once, through the refusal teller; a
-// caller only stops.
+// caller only stops. So is a paste that took nothing when the owner refused a form it offers, or
+// offers more forms than are read (SelectionReader::MaxTargets).
 class PastedData
 {
 public:
@@ -37,6 +38,7 @@ public:
         NoAnswer,  // another program handed nothing whole over within the paste's time
         Stopped,   // the user stopped the read (Esc)
         BrokenOff, // another program broke its transfer off, or sent something other than bytes
+        Refused,   // another program refused what it offers, or offered it in no readable list
     };
     // Whether status is another program's failure to hand its data over.
     static bool ownerFailed(Status status) { return status >= NoAnswer; }
@@ -102,6 +104,8 @@ public:
             NoAnswer,          // another program handed nothing over within bound seconds
             Stopped,           // the user stopped the read
             BrokenOff,         // another program broke its transfer off
+            Refused,           // another program refused every form it offers, or sent no list of them
+            TooManyForms,      // another program offers more forms than bound, none read of those within it
         } kind = TextBytes;
         qint64 size = -1;
         qint64 bound = 0;
@@ -117,4 +121,8 @@ public:
     // and also when it was not handed over or was abandoned, which the caller says nothing of.
     static bool refuseIfNotTaken(const PastedPicture &picture);
     static void setRefusalTeller(std::function<void(const Refusal &)> teller);
+    // Told true once another program's data has been waited for UnderWayMs in one paste (the
+    // user may stop it with Esc), and false when that paste is over, before its failure is said.
+    static constexpr int UnderWayMs = 500;
+    static void setUnderWayTeller(std::function<void(bool underWay)> teller);
 };
