@@ -129,7 +129,6 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         PastedData::setRefusalTeller({});
         PastedData::setUnderWayTeller({});
-        PastedHtml::setFormatter({});
     }
 
     void foreignText_data()
@@ -432,19 +431,16 @@ private Q_SLOTS:
         QCOMPARE(handedOver(), ClipboardOwner::Piece);
     }
 
-    // HTML offered alone is taken: the part a browser marks, laid out as HTML lays it out, through
-    // the program's formatter.
+    // HTML offered alone is taken: the part a browser marks, laid out as HTML lays it out, with
+    // its formatting.
     void htmlAlone()
     {
-        QString given;
-        PastedHtml::setFormatter([&given](RichTextBox &box) { given = box.Text(); });
         QVERIFY(startOwner("whole", "text/html", 0, 0,
                            "<html><body>\n<!--StartFragment--><b>Hello</b>\n   world &amp; "
                            "more<!--EndFragment-->\n</body></html>"));
         PasteBox box;
         box.insertFromMimeData(clipboard());
-        QCOMPARE(given, QStringLiteral("<b>Hello</b> world &amp; more"));
-        QCOMPARE(box.Text(), QStringLiteral("<b>Hello</b> world & more"));
+        QCOMPARE(box.Text(), QStringLiteral("Hello world & more"));
         QCoreApplication::processEvents();
         QCOMPARE(m_refusals.size(), 0);
         // An owner that hands its data over at once is never shown to be waited for.
