@@ -48,7 +48,7 @@ struct Owner
 {
     const char *mode;
     qint64 bytes;
-    bool html = false; // simple tags of that size, offered as text/html alone
+    int html = 0; // 1: simple tags of that size, 2: nested font and span elements; offered as text/html alone
 };
 
 struct Case
@@ -60,20 +60,30 @@ struct Case
 
 const Case Cases[] = {
     // An owner that answers at once, for what a paste holds the window anyway.
-    {"add-whole-300k", {"whole", 300000}, "add"},  {"add-trickle-40", {"trickle", 40}, "add"},
-    {"add-silent", {"silent", 40}, "add"},         {"copyadd-trickle-40", {"trickle", 40}, "copyadd"},
-    {"copyadd-silent", {"silent", 40}, "copyadd"}, {"sheet-trickle-20", {"trickle", 20}, "sheet"},
-    {"sheet-silent", {"silent", 20}, "sheet"},     {"title-trickle-40", {"trickle", 40}, "title"},
-    {"title-silent", {"silent", 40}, "title"},     {"html-500k", {"whole", 500000, true}, "add"},
-    {"html-1m", {"whole", 1000000, true}, "add"},  {"html-3.9m", {"whole", 3900000, true}, "add"},
+    {"add-whole-300k", {"whole", 300000}, "add"},    {"add-trickle-40", {"trickle", 40}, "add"},
+    {"add-silent", {"silent", 40}, "add"},           {"copyadd-trickle-40", {"trickle", 40}, "copyadd"},
+    {"copyadd-silent", {"silent", 40}, "copyadd"},   {"sheet-trickle-20", {"trickle", 20}, "sheet"},
+    {"sheet-silent", {"silent", 20}, "sheet"},       {"title-trickle-40", {"trickle", 40}, "title"},
+    {"title-silent", {"silent", 40}, "title"},       {"html-500k", {"whole", 500000, 1}, "add"},
+    {"html-1m", {"whole", 1000000, 1}, "add"},       {"html-3.9m", {"whole", 3900000, 1}, "add"},
+    {"html-nested-50k", {"whole", 50000, 2}, "add"},
 };
 
-// Simple tags of about size bytes.
-QByteArray simpleTags(qint64 size)
+// Simple tags of about size bytes, or size font and span elements each inside the one before.
+QByteArray htmlOf(const Owner &o)
 {
     QByteArray html;
-    html.reserve(size + 16);
-    while (html.size() < size)
+    if (o.html == 2) {
+        for (qint64 i = 0; i < o.bytes; ++i)
+            html += i % 2 ? "<span style=\"color: #102030; font-weight: bold\">"
+                          : "<font face=\"Arial\" color=\"red\">";
+        html += "word";
+        for (qint64 i = o.bytes - 1; i >= 0; --i)
+            html += i % 2 ? "</span>" : "</font>";
+        return html;
+    }
+    html.reserve(o.bytes + 16);
+    while (html.size() < o.bytes)
         html += "<b>word</b> ";
     return html;
 }
@@ -116,13 +126,13 @@ bool startOwner(QProcess &owner, const Owner &o, const QString &log)
     owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments{QLatin1String(ClipboardOwner::Flag),
                           QString::fromLatin1(o.mode),
-                          o.html ? QStringLiteral("text/html") : QStringLiteral("text"),
+                          o.html > 0 ? QStringLiteral("text/html") : QStringLiteral("text"),
                           QString::number(o.bytes),
                           QString::number(o.bytes),
                           log};
     if (o.html) {
         QFile source(log + QStringLiteral(".html"));
-        if (!source.open(QIODevice::WriteOnly) || source.write(simpleTags(o.bytes)) < 0)
+        if (!source.open(QIODevice::WriteOnly) || source.write(htmlOf(o)) < 0)
             return false;
         arguments << source.fileName();
     }

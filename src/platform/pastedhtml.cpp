@@ -1,5 +1,6 @@
 #include "pastedhtml.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringDecoder>
 #include <QStringList>
@@ -272,24 +273,24 @@ private:
         if (color != m_color) {
             qsizetype index = 0;
             if (color >= 0) {
-                index = m_colors.indexOf(color);
+                index = m_colorIndex.value(color, -1);
                 if (index < 0) {
                     m_colors << color;
-                    index = m_colors.size() - 1;
+                    index = m_colors.size();
+                    m_colorIndex.insert(color, index);
                 }
-                ++index;
             }
             m_body += QStringLiteral("\\cf%1 ").arg(index);
         }
         if (face != m_face) {
             qsizetype index = 0;
             if (!face.isEmpty()) {
-                index = m_faces.indexOf(face);
+                index = m_faceIndex.value(face, -1);
                 if (index < 0) {
                     m_faces << face;
-                    index = m_faces.size() - 1;
+                    index = m_faces.size();
+                    m_faceIndex.insert(face, index);
                 }
-                ++index;
             }
             m_body += QStringLiteral("\\f%1 ").arg(index);
         }
@@ -301,8 +302,10 @@ private:
     }
 
     QString m_body;
-    QList<int> m_colors;
-    QStringList m_faces;
+    QList<int> m_colors; // the colour table but its first entry (the text's own colour)
+    QHash<int, qsizetype> m_colorIndex;
+    QStringList m_faces; // the font table but its first entry
+    QHash<QString, qsizetype> m_faceIndex;
     bool m_bold = false, m_italic = false, m_underline = false;
     int m_color = -1;
     QString m_face;
@@ -310,10 +313,15 @@ private:
 };
 
 // What a font or span element set, undone where it closes.
+// What is in force inside a font or span element, its own and what it inherits from the one of
+// its kind around it; with the number of the tag that set the colour and the face, so that the
+// innermost of a font and a span wins.
 struct Opened
 {
     int color = -1;
+    qsizetype colorSet = -1;
     QString face;
+    qsizetype faceSet = -1;
     bool bold = false;
 };
 
@@ -361,26 +369,21 @@ bool isHeading(const QString &name)
            name.at(1) <= QLatin1Char('6');
 }
 
+// Longer than any font's name: a face named longer is none.
+constexpr qsizetype LongestFace = 64;
+
 QString convert(QStringView html)
 {
     RtfBuilder out;
     std::vector<Opened> fonts, spans;
     int boldDepth = 0, italicDepth = 0, underlineDepth = 0, headingDepth = 0;
     const auto refresh = [&] {
-        out.bold = boldDepth > 0 || headingDepth > 0;
-        out.color = -1;
-        out.face.clear();
-        // The innermost colour and face in force; a span's bold adds to the rest.
-        for (const std::vector<Opened> *stack : {&fonts, &spans}) {
-            for (auto o = stack->rbegin(); o != stack->rend(); ++o) {
-                if (out.color < 0 && o->color >= 0)
-                    out.color = o->color;
-                if (out.face.isEmpty() && !o->face.isEmpty())
-                    out.face = o->face;
-            }
-        }
-        for (const Opened &o : spans)
-            out.bold = out.bold || o.bold;
+        const Opened none;
+        const Opened &font = fonts.empty() ? none : fonts.back();
+        const Opened &span = spans.empty() ? none : spans.back();
+        out.color = font.colorSet > span.colorSet ? font.color : span.color;
+        out.face = font.faceSet > span.faceSet ? font.face : span.face;
+        out.bold = boldDepth > 0 || headingDepth > 0 || span.bold;
         out.italic = italicDepth > 0;
         out.underline = underlineDepth > 0;
     };
@@ -419,17 +422,22 @@ QString convert(QStringView html)
                     stack.pop_back();
             } else {
                 const QStringView style = attributeOf(tag, QLatin1StringView("style"));
-                Opened o;
-                o.color = colorOf(attributeOf(tag, QLatin1StringView("color")));
-                if (o.color < 0)
-                    o.color = colorOf(styleOf(style, QLatin1StringView("color")));
-                if (o.color == 0)
-                    o.color = -1; // black is the text's own colour
+                Opened o = stack.empty() ? Opened() : stack.back();
+                int color = colorOf(attributeOf(tag, QLatin1StringView("color")));
+                if (color < 0)
+                    color = colorOf(styleOf(style, QLatin1StringView("color")));
+                if (color >= 0) {
+                    o.color = color == 0 ? -1 : color; // black is the text's own colour
+                    o.colorSet = lt;
+                }
                 // The face as the tag writes it.
-                if (const QStringView face = attributeOf(tag, QLatin1StringView("face")); !face.isEmpty())
+                if (const QStringView face = attributeOf(tag, QLatin1StringView("face"));
+                    !face.isEmpty() && face.size() <= LongestFace) {
                     o.face = html.sliced(lt + (face.data() - tag.constData()), face.size()).toString();
+                    o.faceSet = lt;
+                }
                 const QStringView weight = styleOf(style, QLatin1StringView("font-weight"));
-                o.bold = weight == QLatin1String("bold") || weight == QLatin1String("bolder") ||
+                o.bold = o.bold || weight == QLatin1String("bold") || weight == QLatin1String("bolder") ||
                          weight.toInt() >= 600;
                 stack.push_back(o);
             }
