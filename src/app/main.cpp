@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 #include "core/frmflash.h"
 #include "platform/linepaste.h"
+#include "platform/pasteddata.h"
 #include "platform/toolkitlanguage.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     KeepJoinedWordsWhole();
     FollowWidgetDirectionInPopups();
     LinePaste::install();
+    PastedData::watchDrops();
     wireProgram();
 
     FrmFlash splash(QApplication::arguments().mid(1));

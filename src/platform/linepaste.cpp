@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyleHints>
@@ -142,6 +144,19 @@ void showSpinMenu(QAbstractSpinBox *spin, QLineEdit *edit, const QContextMenuEve
     delete menu.data();
 }
 
+// Puts the text of data in at edit's cursor, within the bound of a card side's text; text past
+// it is refused and said.
+bool insertFrom(QLineEdit *edit, const QMimeData *data)
+{
+    const QPointer<QLineEdit> line(edit);
+    const PastedData::Text text = PastedData::text(data, PasteLimits::MaxTextBytes);
+    if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || !line || line->isReadOnly() ||
+        text.status != PastedData::Read || text.text.isEmpty())
+        return false;
+    line->insert(text.text);
+    return true;
+}
+
 class Filter : public QObject
 {
 public:
@@ -170,6 +185,21 @@ protected:
             event->accept();
             edit->deselect();
             LinePaste::paste(edit, QClipboard::Selection);
+            return true;
+        }
+        case QEvent::Drop: {
+            // Text dropped by another program: the toolkit would read it on the window's thread.
+            auto *edit = qobject_cast<QLineEdit *>(watched);
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (!edit || edit->isReadOnly() || drop->source() || !drop->mimeData() ||
+                !drop->mimeData()->hasText())
+                break;
+            QDragLeaveEvent leave; // the box no longer shows where the text would go
+            QCoreApplication::sendEvent(edit, &leave);
+            drop->acceptProposedAction();
+            edit->deselect();
+            edit->setCursorPosition(edit->cursorPositionAt(drop->position().toPoint()));
+            insertFrom(edit, drop->mimeData());
             return true;
         }
         case QEvent::ContextMenu: {
@@ -213,11 +243,5 @@ bool LinePaste::paste(QLineEdit *edit, QClipboard::Mode mode)
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!edit || edit->isReadOnly() || !clipboard)
         return false;
-    const QPointer<QLineEdit> line(edit);
-    const PastedData::Text text = PastedData::text(clipboard->mimeData(mode), PasteLimits::MaxTextBytes);
-    if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || !line || line->isReadOnly() ||
-        text.status != PastedData::Read || text.text.isEmpty())
-        return false;
-    line->insert(text.text);
-    return true;
+    return insertFrom(edit, clipboard->mimeData(mode));
 }

@@ -5,10 +5,12 @@
 
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -29,12 +31,44 @@ std::function<void(bool)> &underWayTeller()
     return t;
 }
 
-// The X selection that data stands for when it is another program's clipboard (or primary
-// selection) on X11; empty for the program's own data and for anything else.
+// The data of the last drag from another program that came over a window.
+QPointer<const QMimeData> &foreignDrop()
+{
+    static QPointer<const QMimeData> d;
+    return d;
+}
+
+// Marks the data of a drag from another program: one the program did not start.
+class DropWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (const auto *drop = static_cast<QDropEvent *>(event); !drop->source())
+                foreignDrop() = drop->mimeData();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The X selection that data stands for when it is another program's clipboard, primary selection
+// or drop on X11; empty for the program's own data and for anything else.
 QByteArray foreignSelection(const QMimeData *data)
 {
     if (!data || QGuiApplication::platformName() != QLatin1String("xcb"))
         return QByteArray();
+    if (data == foreignDrop().data())
+        return QByteArrayLiteral("XdndSelection");
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return QByteArray();
@@ -512,6 +546,15 @@ bool PastedData::refuseIfNotTaken(const PastedPicture &picture)
 void PastedData::setRefusalTeller(std::function<void(const Refusal &)> t)
 {
     teller() = std::move(t);
+}
+
+void PastedData::watchDrops()
+{
+    static QPointer<DropWatch> installed;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = new DropWatch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(installed);
 }
 
 void PastedData::setUnderWayTeller(std::function<void(bool)> t)

@@ -15,11 +15,11 @@ class QMimeData;
 
 // Pasted or dropped data taken within a bound that is checked before the data is read whole. The
 // program's own data (what it copied, what a test set) is in memory already and is measured
-// there. Another program's data on the X11 clipboard is read by SelectionReader: what it offers
-// and its size first, then the data in pieces that stop at the bound, within a whole time, while
-// the window paints; the toolkit's QMimeData would wait for each piece on the window's thread and
-// take the data whole, however large. Other data (a drop from another program) is read by the
-// toolkit and measured before it is used.
+// there. Another program's data on X11, on the clipboard, in the selection or dropped, is read by
+// SelectionReader: what it offers and its size first, then the data in pieces that stop at the
+// bound, within a whole time, while the window paints; the toolkit's QMimeData would wait for each
+// piece on the window's thread and take the data whole, however large. Other data (elsewhere than
+// on X11) is read by the toolkit and measured before it is used.
 //
 // The reads of another program's clipboard made one after another, before the program's events
 // next run on their own and while that program holds it, are one paste: they share one deadline
@@ -121,6 +121,10 @@ public:
     // and also when it was not handed over or was abandoned, which the caller says nothing of.
     static bool refuseIfNotTaken(const PastedPicture &picture);
     static void setRefusalTeller(std::function<void(const Refusal &)> teller);
+    // Installs once, on the application, what tells the data of a drag from another program (one
+    // that enters, moves over or drops onto a window) from the program's own, so that it is read
+    // as another program's data.
+    static void watchDrops();
     // Told true once another program's data has been waited for UnderWayMs in one paste (the
     // user may stop it with Esc), and false when that paste is over, before its failure is said.
     static constexpr int UnderWayMs = 500;

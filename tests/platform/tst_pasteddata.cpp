@@ -399,6 +399,59 @@ private Q_SLOTS:
         QCOMPARE(m_refusals.size(), 1);
     }
 
+    // Text another program drops, onto a card side or a one-line box, is read through the same
+    // reader as its clipboard: a drag source that never hands its data over holds the window no
+    // longer than the paste's time and is said; one that hands it over has it put in.
+    void foreignDrop_data()
+    {
+        QTest::addColumn<QString>("target"); // side, line
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("card side, never answering") << "side" << QByteArray("silent");
+        QTest::newRow("one-line box, never answering") << "line" << QByteArray("silent");
+        QTest::newRow("card side, whole") << "side" << QByteArray("whole");
+        QTest::newRow("one-line box, whole") << "line" << QByteArray("whole");
+    }
+
+    void foreignDrop()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, mode);
+        PastedData::watchDrops();
+        LinePaste::install();
+        QVERIFY(startOwner(mode, "text", 40, 40, QByteArray(), "XdndSelection"));
+        PasteBox side;
+        QLineEdit line;
+        QWidget *onto = target == QLatin1String("side") ? static_cast<QWidget *>(side.viewport()) : &line;
+        QWidget *shown = target == QLatin1String("side") ? static_cast<QWidget *>(&side) : &line;
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        const auto text = [&] { return target == QLatin1String("side") ? side.Text() : line.text(); };
+        // What the toolkit holds of the drag: the forms it offers, and what a read through the
+        // toolkit would find.
+        QMimeData offered;
+        offered.setText(QStringLiteral("not from the owner"));
+        bool eventsRan = false;
+        bool reading = true;
+        QTimer::singleShot(0, this, [&] { eventsRan = reading; });
+        // The drag comes over the box, and drops there.
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(onto, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(onto, &drop);
+        reading = false;
+        if (mode == "silent") {
+            QVERIFY(eventsRan);
+            QTRY_COMPARE(m_refusals.size(), 1);
+            QCOMPARE(int(m_refusals.first().kind), int(PastedData::Refusal::NoAnswer));
+            QCOMPARE(text(), QString());
+        } else {
+            QCOMPARE(text(), QString::fromLatin1(ClipboardOwner::lines(0, 40)));
+            QCoreApplication::processEvents();
+            QCOMPARE(m_refusals.size(), 0);
+        }
+    }
+
     // Esc pressed while the owner keeps the paste waiting ends the read and reaches no window.
     void escapeStopsTheRead()
     {
