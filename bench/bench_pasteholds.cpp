@@ -6,6 +6,9 @@
 //   copy-and-add    the copy-and-add key's step after the copy: the clipboard looked at, then the
 //                   add-card window opened with the text pasted
 //   spreadsheet     the spreadsheet window's first pass over the clipboard
+//   title           Ctrl+V in the add window's Title field, a one-line box
+//   html            Ctrl+V in side A of the add window, of HTML offered alone: simple tags
+//                   ("<b>word</b> ") of the size named
 // Needs an X display: run as
 //   DISPLAY=:82 build/bench/bench_pasteholds [case ...]
 // with the names of the cases to run (all when none is named); the data folder is temporary.
@@ -16,6 +19,7 @@
 #include "core/corehooks.h"
 #include "core/database.h"
 #include "core/languagetext.h"
+#include "platform/linepaste.h"
 #include "platform/pasteddata.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
@@ -26,6 +30,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,22 +48,45 @@ struct Owner
 {
     const char *mode;
     qint64 bytes;
+    int html = 0; // 1: simple tags of that size, 2: nested font and span elements; offered as text/html alone
 };
 
 struct Case
 {
     const char *name;
     Owner owner;
-    const char *where; // "add", "copyadd" or "sheet"
+    const char *where; // "add", "copyadd", "sheet" or "title"
 };
 
 const Case Cases[] = {
     // An owner that answers at once, for what a paste holds the window anyway.
-    {"add-whole-300k", {"whole", 300000}, "add"},  {"add-trickle-40", {"trickle", 40}, "add"},
-    {"add-silent", {"silent", 40}, "add"},         {"copyadd-trickle-40", {"trickle", 40}, "copyadd"},
-    {"copyadd-silent", {"silent", 40}, "copyadd"}, {"sheet-trickle-20", {"trickle", 20}, "sheet"},
-    {"sheet-silent", {"silent", 20}, "sheet"},
+    {"add-whole-300k", {"whole", 300000}, "add"},    {"add-trickle-40", {"trickle", 40}, "add"},
+    {"add-silent", {"silent", 40}, "add"},           {"copyadd-trickle-40", {"trickle", 40}, "copyadd"},
+    {"copyadd-silent", {"silent", 40}, "copyadd"},   {"sheet-trickle-20", {"trickle", 20}, "sheet"},
+    {"sheet-silent", {"silent", 20}, "sheet"},       {"title-trickle-40", {"trickle", 40}, "title"},
+    {"title-silent", {"silent", 40}, "title"},       {"html-500k", {"whole", 500000, 1}, "add"},
+    {"html-1m", {"whole", 1000000, 1}, "add"},       {"html-3.9m", {"whole", 3900000, 1}, "add"},
+    {"html-nested-50k", {"whole", 50000, 2}, "add"},
 };
+
+// Simple tags of about size bytes, or size font and span elements each inside the one before.
+QByteArray htmlOf(const Owner &o)
+{
+    QByteArray html;
+    if (o.html == 2) {
+        for (qint64 i = 0; i < o.bytes; ++i)
+            html += i % 2 ? "<span style=\"color: #102030; font-weight: bold\">"
+                          : "<font face=\"Arial\" color=\"red\">";
+        html += "word";
+        for (qint64 i = o.bytes - 1; i >= 0; --i)
+            html += i % 2 ? "</span>" : "</font>";
+        return html;
+    }
+    html.reserve(o.bytes + 16);
+    while (html.size() < o.bytes)
+        html += "<b>word</b> ";
+    return html;
+}
 
 struct Hold
 {
@@ -96,9 +124,19 @@ Hold measure(const std::function<void()> &paste)
 bool startOwner(QProcess &owner, const Owner &o, const QString &log)
 {
     owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    owner.start(QCoreApplication::applicationFilePath(),
-                {QLatin1String(ClipboardOwner::Flag), QString::fromLatin1(o.mode), QStringLiteral("text"),
-                 QString::number(o.bytes), QString::number(o.bytes), log});
+    QStringList arguments{QLatin1String(ClipboardOwner::Flag),
+                          QString::fromLatin1(o.mode),
+                          o.html > 0 ? QStringLiteral("text/html") : QStringLiteral("text"),
+                          QString::number(o.bytes),
+                          QString::number(o.bytes),
+                          log};
+    if (o.html) {
+        QFile source(log + QStringLiteral(".html"));
+        if (!source.open(QIODevice::WriteOnly) || source.write(htmlOf(o)) < 0)
+            return false;
+        arguments << source.fileName();
+    }
+    owner.start(QCoreApplication::applicationFilePath(), arguments);
     if (!owner.waitForStarted(10000))
         return false;
     while (!owner.canReadLine()) {
@@ -148,6 +186,15 @@ void copyAndAdd()
     FrmAdd::open(opening);
 }
 
+void pasteIntoTitle()
+{
+    FrmAdd *w = FrmAdd::load();
+    w->show();
+    w->TxtTitle->clear();
+    w->TxtTitle->setFocus();
+    QTest::keyClick(w->TxtTitle, Qt::Key_V, Qt::ControlModifier);
+}
+
 int readSheet()
 {
     FrmAddExcel w;
@@ -173,6 +220,9 @@ void run(const Case &c, const QString &folder)
     if (where == "add") {
         h = measure(pasteIntoAddWindow);
         taken = sideText(1);
+    } else if (where == "title") {
+        h = measure(pasteIntoTitle);
+        taken = FrmAdd::instance()->TxtTitle->text();
     } else if (where == "copyadd") {
         h = measure(copyAndAdd);
         taken = sideText(1) + sideText(2);
@@ -205,6 +255,7 @@ int main(int argc, char **argv)
         std::printf("needs an X display\n");
         return 1;
     }
+    LinePaste::install(); // as the program does
     QTemporaryDir dir;
     appState().DataFolder = dir.path() + QLatin1Char('/');
     if (Database::OpenDB() != 0)

@@ -1,5 +1,7 @@
 #include "app/wiring.h"
 #include "core/frmflash.h"
+#include "platform/linepaste.h"
+#include "platform/pasteddata.h"
 #include "platform/toolkitlanguage.h"
 
 #include <QApplication>
@@ -11,6 +13,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("morvik"));
     KeepJoinedWordsWhole();
     FollowWidgetDirectionInPopups();
+    LinePaste::install();
+    PastedData::watchDrops();
     wireProgram();
 
     FrmFlash splash(QApplication::arguments().mid(1));

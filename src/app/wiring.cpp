@@ -29,7 +29,6 @@
 #include "films/frmmovie.h"
 #include "films/frmsrt.h"
 #include "films/frmtranslate.h"
-#include "films/htmltortf.h"
 #include "library/grouphooks.h"
 #include "library/library.h"
 #include "library/libraryhooks.h"
@@ -38,7 +37,6 @@
 #include "platform/exportfolder.h"
 #include "platform/placedlist.h"
 #include "platform/lockedfolder.h"
-#include "platform/pastedhtml.h"
 #include "platform/screenreader.h"
 #include "platform/shellapp.h"
 #include "platform/textdirection.h"
@@ -100,8 +98,6 @@ void settleKilledExports()
 void wireProgram()
 {
     InstallScreenReaderText();
-    // HTML pasted alone is formatted as the films' cues are.
-    PastedHtml::setFormatter(HtmlToRtf);
     CoreHooks &hooks = coreHooks();
     hooks.createView = [](const QString &className, QWidget *parent) -> QWidget * {
         if (className == QLatin1String(FrmMain::UserLoginClass))

@@ -5,7 +5,12 @@
 
 #include "platform/pastelimits.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QPointer>
+#include <QScreen>
 
 namespace {
 // A number as the interface language writes it: its digits and its grouping.
@@ -17,6 +22,42 @@ QString number(qint64 n)
 QString megabytes(qint64 bytes)
 {
     return number((bytes + PasteLimits::MiB - 1) / PasteLimits::MiB);
+}
+QPointer<QLabel> &underWayNotice()
+{
+    static QPointer<QLabel> notice;
+    return notice;
+}
+
+// The notice that a paste waits for another program, over the window the user works in, until
+// the paste is over.
+void showUnderWay(bool underWay)
+{
+    QPointer<QLabel> &notice = underWayNotice();
+    if (!underWay) {
+        delete notice.data();
+        return;
+    }
+    if (notice || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    const QString text = GetLangText(QStringLiteral("pasteunderway"));
+    notice = new QLabel(text);
+    notice->setObjectName(QStringLiteral("PasteUnderWay"));
+    notice->setWindowFlags(Qt::ToolTip | Qt::WindowDoesNotAcceptFocus);
+    notice->setAttribute(Qt::WA_ShowWithoutActivating);
+    notice->setFrameShape(QFrame::Box);
+    notice->setMargin(10);
+    notice->setAccessibleName(text);
+    notice->adjustSize();
+    QRect over;
+    if (const QWidget *window = QApplication::activeWindow())
+        over = window->frameGeometry();
+    else if (const QScreen *screen = QGuiApplication::primaryScreen())
+        over = screen->availableGeometry();
+    notice->move(over.center() - notice->rect().center());
+    notice->show();
+    QAccessibleEvent alert(notice.data(), QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 } // namespace
 
@@ -43,12 +84,19 @@ QString PasteRefusalText(const PastedData::Refusal &refusal)
         return GetLangText("pastebrokenoff");
     case PastedData::Refusal::PictureNoRoom:
         return GetLangText("pastepicturenoroom").arg(megabytes(refusal.bound));
+    case PastedData::Refusal::Refused:
+        return GetLangText("pasterefused");
+    case PastedData::Refusal::TooManyForms:
+        return GetLangText("pastetoomanyforms").arg(number(refusal.bound));
     }
     return QString();
 }
 
 void TellRefusedPastes()
 {
-    PastedData::setRefusalTeller(
-        [](const PastedData::Refusal &refusal) { ShowMsgBox(PasteRefusalText(refusal), 0, QString()); });
+    // Read as an alert, under a caption that names what failed, with its text.
+    PastedData::setRefusalTeller([](const PastedData::Refusal &refusal) {
+        ShowMsgBox(PasteRefusalText(refusal), 48, GetLangText(QStringLiteral("pastenotdone")));
+    });
+    PastedData::setUnderWayTeller(showUnderWay);
 }

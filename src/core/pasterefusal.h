@@ -8,5 +8,6 @@
 // the bound it passed.
 QString PasteRefusalText(const PastedData::Refusal &refusal);
 
-// Makes every refused paste said in a message box; done with the interface language's texts.
+// Makes every refused paste said in a message box read as an alert, and a paste that waits for
+// another program shown to be under way while it waits; done with the interface language's texts.
 void TellRefusedPastes();

@@ -5,9 +5,12 @@
 
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -22,12 +25,50 @@ std::function<void(const PastedData::Refusal &)> &teller()
     return t;
 }
 
-// The X selection that data stands for when it is another program's clipboard (or primary
-// selection) on X11; empty for the program's own data and for anything else.
+std::function<void(bool)> &underWayTeller()
+{
+    static std::function<void(bool)> t;
+    return t;
+}
+
+// The data of the last drag from another program that came over a window.
+QPointer<const QMimeData> &foreignDrop()
+{
+    static QPointer<const QMimeData> d;
+    return d;
+}
+
+// Marks the data of a drag from another program: one the program did not start.
+class DropWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (const auto *drop = static_cast<QDropEvent *>(event); !drop->source())
+                foreignDrop() = drop->mimeData();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The X selection that data stands for when it is another program's clipboard, primary selection
+// or drop on X11; empty for the program's own data and for anything else.
 QByteArray foreignSelection(const QMimeData *data)
 {
     if (!data || QGuiApplication::platformName() != QLatin1String("xcb"))
         return QByteArray();
+    if (data == foreignDrop().data())
+        return QByteArrayLiteral("XdndSelection");
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return QByteArray();
@@ -54,9 +95,15 @@ struct Paste
 {
     bool open = false;
     int reading = 0; // reads waiting for the owner now
+    QElapsedTimer since;
+    bool toldUnderWay = false;
     QDeadlineTimer deadline;
     PastedData::Status failure = PastedData::Read; // Read: none
     unsigned long failedOwner = 0;
+    // Said when the paste took nothing: an owner refused a form it offers, or offers more forms
+    // than are read.
+    bool refusedForm = false;
+    bool formsLeftOut = false;
     // By selection: its owner when this paste first asked it, what it offers, and what it handed
     // over (by selection and target).
     QHash<QByteArray, unsigned long> owners;
@@ -77,7 +124,12 @@ void endPaste()
         QTimer::singleShot(PasteEndLookMs, QCoreApplication::instance(), endPaste);
         return;
     }
+    if (p.toldUnderWay && underWayTeller())
+        underWayTeller()(false);
     const PastedData::Status failure = p.failure;
+    const bool tookNothing = p.taken.isEmpty();
+    const bool refusedForm = p.refusedForm;
+    const bool formsLeftOut = p.formsLeftOut;
     p = Paste(); // a paste made while the failure is said is one of its own
     switch (failure) {
     case PastedData::NoAnswer:
@@ -89,7 +141,14 @@ void endPaste()
     case PastedData::BrokenOff:
         PastedData::refuse({PastedData::Refusal::BrokenOff, -1, 0, {}});
         break;
+    case PastedData::Refused:
+        PastedData::refuse({PastedData::Refusal::Refused, -1, 0, {}});
+        break;
     default:
+        if (tookNothing && refusedForm)
+            PastedData::refuse({PastedData::Refusal::Refused, -1, 0, {}});
+        else if (tookNothing && formsLeftOut)
+            PastedData::refuse({PastedData::Refusal::TooManyForms, -1, SelectionReader::MaxTargets, {}});
         break;
     }
 }
@@ -101,10 +160,32 @@ Paste &currentPaste()
     Paste &p = paste();
     if (!p.open) {
         p.open = true;
+        p.since.start();
         p.deadline = QDeadlineTimer(PasteLimits::MaxReadSeconds * 1000);
         QTimer::singleShot(0, QCoreApplication::instance(), endPaste);
     }
     return p;
+}
+
+// Waits for a read of the owner's while the window paints; once the paste has lasted
+// PastedData::UnderWayMs, it is said to be under way.
+SelectionReader::Result waitFor(const std::function<SelectionReader::Result()> &read)
+{
+    Paste &p = paste();
+    ++p.reading;
+    QTimer notice;
+    notice.setSingleShot(true);
+    QObject::connect(&notice, &QTimer::timeout, [] {
+        Paste &now = paste();
+        if (now.reading > 0 && !now.toldUnderWay && underWayTeller()) {
+            now.toldUnderWay = true;
+            underWayTeller()(true);
+        }
+    });
+    notice.start(int(qMax<qint64>(0, PastedData::UnderWayMs - p.since.elapsed())));
+    const SelectionReader::Result r = read();
+    --p.reading;
+    return r;
 }
 
 PastedData::Status statusOf(SelectionReader::Outcome outcome)
@@ -120,6 +201,8 @@ PastedData::Status statusOf(SelectionReader::Outcome outcome)
         return PastedData::Stopped;
     case SelectionReader::BrokenOff:
         return PastedData::BrokenOff;
+    case SelectionReader::Refused:
+        return PastedData::Refused;
     default:
         return PastedData::Missing;
     }
@@ -151,9 +234,8 @@ QList<QByteArray> offeredTargets(const QByteArray &selection, bool *connected)
         return {};
     if (const auto known = p.offered.constFind(selection); known != p.offered.cend())
         return *known;
-    ++p.reading;
-    const SelectionReader::Result r = SelectionReader::targets(selection, p.deadline);
-    --p.reading;
+    const QDeadlineTimer deadline = p.deadline;
+    const SelectionReader::Result r = waitFor([&] { return SelectionReader::targets(selection, deadline); });
     if (r.outcome == SelectionReader::NoConnection) {
         *connected = false;
         return {};
@@ -164,6 +246,8 @@ QList<QByteArray> offeredTargets(const QByteArray &selection, bool *connected)
         p.failedOwner = owner;
         return {};
     }
+    if (r.size > SelectionReader::MaxTargets)
+        p.formsLeftOut = true;
     p.offered.insert(selection, r.targets);
     return r.targets;
 }
@@ -198,16 +282,18 @@ PastedData::Bytes readForeign(const QByteArray &selection, const QStringList &fo
             r.bytes = *known;
             r.size = known->size();
         } else {
-            ++p.reading;
-            r = SelectionReader::read(selection, wanted, maxBytes, p.deadline);
-            --p.reading;
+            const QDeadlineTimer deadline = p.deadline;
+            r = waitFor([&] { return SelectionReader::read(selection, wanted, maxBytes, deadline); });
         }
         if (r.outcome == SelectionReader::NoConnection) {
             *connected = false;
             return PastedData::Bytes();
         }
-        if (r.outcome == SelectionReader::Missing)
-            continue; // the owner refused every target of the format
+        if (r.outcome == SelectionReader::Missing || r.outcome == SelectionReader::Refused) {
+            // The owner refused every target of the format: another may come.
+            p.refusedForm = p.refusedForm || r.outcome == SelectionReader::Refused;
+            continue;
+        }
         b.status = statusOf(r.outcome);
         if (PastedData::ownerFailed(b.status)) {
             p.failure = b.status;
@@ -460,4 +546,18 @@ bool PastedData::refuseIfNotTaken(const PastedPicture &picture)
 void PastedData::setRefusalTeller(std::function<void(const Refusal &)> t)
 {
     teller() = std::move(t);
+}
+
+void PastedData::watchDrops()
+{
+    static QPointer<DropWatch> installed;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = new DropWatch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(installed);
+}
+
+void PastedData::setUnderWayTeller(std::function<void(bool)> t)
+{
+    underWayTeller() = std::move(t);
 }

@@ -15,18 +15,19 @@ class QMimeData;
 
 // Pasted or dropped data taken within a bound that is checked before the data is read whole. The
 // program's own data (what it copied, what a test set) is in memory already and is measured
-// there. Another program's data on the X11 clipboard is read by SelectionReader: what it offers
-// and its size first, then the data in pieces that stop at the bound, within a whole time, while
-// the window paints; the toolkit's QMimeData would wait for each piece on the window's thread and
-// take the data whole, however large. Other data (a drop from another program) is read by the
-// toolkit and measured before it is used.
+// there. Another program's data on X11, on the clipboard, in the selection or dropped, is read by
+// SelectionReader: what it offers and its size first, then the data in pieces that stop at the
+// bound, within a whole time, while the window paints; the toolkit's QMimeData would wait for each
+// piece on the window's thread and take the data whole, however large. Other data (elsewhere than
+// on X11) is read by the toolkit and measured before it is used.
 //
 // The reads of another program's clipboard made one after another, before the program's events
 // next run on their own and while that program holds it, are one paste: they share one deadline
 // (PasteLimits::MaxReadSeconds), what the owner offers and what it handed over is asked for once,
 // and once the owner failed (no answer in time, Esc, a transfer broken off) the later reads fail
 // at once. That failure is said when the paste is over, once, through the refusal teller; a
-// caller only stops.
+// caller only stops. So is a paste that took nothing when the owner refused a form it offers, or
+// offers more forms than are read (SelectionReader::MaxTargets).
 class PastedData
 {
 public:
@@ -37,6 +38,7 @@ public:
         NoAnswer,  // another program handed nothing whole over within the paste's time
         Stopped,   // the user stopped the read (Esc)
         BrokenOff, // another program broke its transfer off, or sent something other than bytes
+        Refused,   // another program refused what it offers, or offered it in no readable list
     };
     // Whether status is another program's failure to hand its data over.
     static bool ownerFailed(Status status) { return status >= NoAnswer; }
@@ -104,6 +106,8 @@ public:
             BrokenOff,         // another program broke its transfer off
             PictureNoRoom,     // pixels: a picture no stored form of which fits in what the card
                                // side's text has left of its bound
+            Refused,           // another program refused every form it offers, or sent no list of them
+            TooManyForms,      // another program offers more forms than bound, none read of those within it
         } kind = TextBytes;
         qint64 size = -1;
         qint64 bound = 0;
@@ -119,4 +123,12 @@ public:
     // and also when it was not handed over or was abandoned, which the caller says nothing of.
     static bool refuseIfNotTaken(const PastedPicture &picture);
     static void setRefusalTeller(std::function<void(const Refusal &)> teller);
+    // Installs once, on the application, what tells the data of a drag from another program (one
+    // that enters, moves over or drops onto a window) from the program's own, so that it is read
+    // as another program's data.
+    static void watchDrops();
+    // Told true once another program's data has been waited for UnderWayMs in one paste (the
+    // user may stop it with Esc), and false when that paste is over, before its failure is said.
+    static constexpr int UnderWayMs = 500;
+    static void setUnderWayTeller(std::function<void(bool underWay)> teller);
 };

@@ -1,6 +1,7 @@
 #include "richtextbox.h"
 
 #include "pasteddata.h"
+#include "asidework.h"
 #include "pastedhtml.h"
 #include "pastelimits.h"
 #include "pathutils.h"
@@ -726,7 +727,7 @@ bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
         if (source->hasFormat(QLatin1String(type)))
             return true;
     }
-    return source->hasImage() || source->hasText() || (PastedHtml::hasFormatter() && source->hasHtml());
+    return source->hasImage() || source->hasText() || source->hasHtml();
 }
 
 namespace {
@@ -818,19 +819,22 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
     }
     if (text.status != PastedData::Missing || gone())
         return false;
-    // HTML alone (a web page's selection without its plain text) is taken as rich text.
+    // HTML alone (a web page's selection without its plain text) is taken as rich text, turned
+    // into it on a worker while the window paints.
     const PastedData::Bytes html =
-        PastedHtml::hasFormatter()
-            ? PastedData::read(data, {QStringLiteral("text/html")}, PasteLimits::MaxTextBytes)
-            : PastedData::Bytes();
+        PastedData::read(data, {QStringLiteral("text/html")}, PasteLimits::MaxTextBytes);
     if (html.status == PastedData::TooLarge) {
         PastedData::refuse({PastedData::Refusal::TextBytes, html.size, PasteLimits::MaxTextBytes, {}});
         return false;
     }
     if (html.status != PastedData::Read || !self)
         return false;
+    const std::optional<QByteArray> converted =
+        AsideWork::run<QByteArray>([bytes = html.bytes] { return PastedHtml::toRtf(bytes).toLatin1(); });
+    if (!converted || !self)
+        return false;
     QTextCursor c = textCursor();
-    RtfReader::insert(QByteArrayView(PastedHtml::toRtf(html.bytes).toLatin1()), c);
+    RtfReader::insert(QByteArrayView(*converted), c);
     setTextCursor(c);
     return true;
 }

@@ -31,8 +31,7 @@ constexpr int SliceMs = 50;
 // How long the window's thread waits for a read without letting events run: the time a program
 // that is not stuck takes to hand over its data, and far less than a hold the user notices.
 constexpr auto QuietWait = std::chrono::milliseconds(100);
-// More targets than any program offers.
-constexpr long MaxTargets = 1024;
+constexpr long MaxTargets = SelectionReader::MaxTargets;
 
 // Xlib reports errors through the process-wide handler, swapped in while a read runs: a window the
 // owner lost on the way, or a key another program grabbed first, is no reason to end the program.
@@ -88,7 +87,7 @@ public:
         int format = 0;
         if (!ask(selection, "TARGETS", &r))
             return r;
-        r.outcome = SelectionReader::Read;
+        r.outcome = SelectionReader::Refused;
         if (m_refused)
             return r;
         unsigned long items = 0, after = 0;
@@ -96,6 +95,9 @@ public:
         if (XGetWindowProperty(m_display, m_window, m_property, 0, MaxTargets, True, AnyPropertyType, &type,
                                &format, &items, &after, &value) == Success &&
             value && format == 32 && type != m_incremental) {
+            r.outcome = SelectionReader::Read;
+            // The rest of a longer list is counted, not read: 4 bytes a target.
+            r.size = qint64(items) + qint64(after / 4);
             // An atom that names nothing leaves its place empty; the others are named all the same.
             std::vector<char *> names(items, nullptr);
             if (items > 0)
@@ -115,12 +117,12 @@ public:
     Result read(const QByteArray &selection, const QList<QByteArray> &targets, qint64 maxBytes)
     {
         Result r;
-        r.outcome = SelectionReader::Missing;
+        r.outcome = targets.isEmpty() ? SelectionReader::Missing : SelectionReader::Refused;
         for (const QByteArray &target : targets) {
             if (!ask(selection, target, &r))
                 return r;
             if (m_refused) {
-                r.outcome = SelectionReader::Missing;
+                r.outcome = SelectionReader::Refused;
                 continue;
             }
             r.target = target;

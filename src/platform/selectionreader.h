@@ -23,15 +23,19 @@ public:
         NoAnswer,     // the owner handed nothing whole over before the deadline
         Stopped,      // the user pressed Esc, or the program began to quit
         BrokenOff,    // the owner went away during the read, or sent something other than bytes
+        Refused,      // the owner refused every target asked for, or its list of targets, or sent
+                      // as that list something other than targets
     };
     struct Result
     {
         Outcome outcome = NoConnection;
-        QList<QByteArray> targets; // targets(): what the owner offers
+        QList<QByteArray> targets; // targets(): what the owner offers, the first MaxTargets of it
         QByteArray target;         // read(): the target read, or found too large
         QByteArray bytes;
-        qint64 size = -1;
+        qint64 size = -1; // targets(): how many the owner offers
     };
+    // More targets than any program offers: those past it are not read.
+    static constexpr long MaxTargets = 1024;
 
     // The window that owns selection ("CLIPBOARD", "PRIMARY") now, asked of the X server alone;
     // 0 for none, or when no connection could be made.

@@ -1,6 +1,7 @@
 // What the program says of a paste it refused or that another program failed to hand over: in
 // each shipped language a text of its own for every cause, naming the bound that was passed.
 #include "core/pasterefusal.h"
+#include "platform/prompt.h"
 #include "platform/jpegreader.h"
 #include "platform/pastelimits.h"
 #include "platform/picture.h"
@@ -53,6 +54,8 @@ private Q_SLOTS:
              {Refusal::PictureNoRoom, -1, PasteLimits::MaxTextBytes, QSize(4000, 3000)},
              {"4 MB", "does not fit"},
              {"۴ مگابایت"}},
+            {"refused", {Refusal::Refused, -1, 0, {}}, {"refused"}, {}},
+            {"too many forms", {Refusal::TooManyForms, -1, 1024, {}}, {"1,024"}, {"۱٬۰۲۴"}},
         };
         for (const auto &[name, refusal, english, persian] : causes) {
             QTest::addRow("%s, en", name) << QStringLiteral("en") << refusal << english;
@@ -87,11 +90,30 @@ private Q_SLOTS:
         for (const char *language : {"en", "fa"}) {
             useShippedLanguage(QString::fromLatin1(language));
             QSet<QString> texts;
-            for (const Refusal::Kind kind :
-                 {Refusal::PictureUnreadable, Refusal::NoAnswer, Refusal::Stopped, Refusal::BrokenOff})
+            for (const Refusal::Kind kind : {Refusal::PictureUnreadable, Refusal::NoAnswer, Refusal::Stopped,
+                                             Refusal::BrokenOff, Refusal::Refused, Refusal::TooManyForms})
                 texts.insert(PasteRefusalText({kind, -1, 5, {}}));
-            QCOMPARE(texts.size(), 4);
+            QCOMPARE(texts.size(), 6);
         }
+    }
+
+    // The message that ends a paste is read as an alert (the warning icon) under a caption that
+    // names what failed, not the program's name alone.
+    void saidAsAnAlert()
+    {
+        TestDataFolder folder;
+        QVERIFY(folder.isValid());
+        useShippedLanguage(QStringLiteral("en"));
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); });
+        Prompt::clear();
+        const Refusal refusal{Refusal::NoAnswer, -1, PasteLimits::MaxReadSeconds, {}};
+        PastedData::refuse(refusal);
+        Prompt::setAnswerer({});
+        QCOMPARE(Prompt::asked().size(), 1);
+        const Prompt::Question said = Prompt::asked().first();
+        QCOMPARE(said.text, PasteRefusalText(refusal));
+        QCOMPARE(said.buttons & 0x70, 48);
+        QCOMPARE(said.title, QStringLiteral("Nothing pasted"));
     }
 };
 

@@ -223,31 +223,45 @@ private Q_SLOTS:
     }
 
     // HTML that a paste is offered alone (a web page's selection) is taken as formatted text, its
-    // white space laid out and its character references read, at the caret.
+    // white space laid out and its character references read, at the caret: a heading ends its
+    // line, and every list item has its bullet, whatever attributes a browser writes in it.
     void pastedAlone_data()
     {
         QTest::addColumn<QByteArray>("html");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("bold"); // a piece of text that is bold
+        QTest::addColumn<QStringList>("formats"); // "piece|property|value"
         QTest::newRow("a browser's selection")
             << QByteArray("<html><body>\n<!--StartFragment--><b>Hello</b>\n   world&nbsp;&amp;&#32;more"
                           "<!--EndFragment-->\n</body></html>")
-            << QStringLiteral("xHello world\u00A0& morey") << QStringLiteral("Hello");
+            << QStringLiteral("xHello world\u00A0& morey") << QStringList{"Hello|b|1", "world|b|0"};
         QTest::newRow("Persian, with a zero-width non-joiner")
             << QStringLiteral("<meta charset=\"utf-8\"><span>می&zwnj;خواهم</span><br><b>دوم</b>").toUtf8()
-            << QStringLiteral("xمی\u200Cخواهم\r\nدومy") << QStringLiteral("دوم");
+            << QStringLiteral("xمی\u200Cخواهم\r\nدومy") << QStringList{"دوم|b|1"};
         QTest::newRow("scripts and comments show nothing")
             << QByteArray("a<script>alert('<b>x</b>')</script> b<!-- <b>c</b> -->&lt;b&gt;")
-            << QStringLiteral("xa b<b>y") << QString();
+            << QStringLiteral("xa b<b>y") << QStringList{"<b>|b|0"};
+        QTest::newRow("a heading before a table")
+            << QByteArray("<h2>Words &amp; tables</h2>\n<table><tr><td>apple</td><td>pear</td></tr></table>")
+            << QStringLiteral("xWords & tables\r\napple\tpear\t\r\ny")
+            << QStringList{"Words & tables|b|1", "apple|b|0"};
+        QTest::newRow("list items with attributes")
+            << QByteArray(
+                   "<p>list</p>\n<ul>\n  <li style=\"margin-left: 0px;\">one</li>\n  <li>two</li>\n</ul>")
+            << QStringLiteral("xlist\r\none\r\ntwo\r\ny")
+            << QStringList{"one|bullet|1", "two|bullet|1", "list|bullet|0"};
+        QTest::newRow("colours and faces")
+            << QByteArray("<font color=\"red\" face=\"Courier New\">r</font><span style=\"color: #0000ff; "
+                          "font-weight: bold\">s</span>t")
+            << QStringLiteral("xrsty")
+            << QStringList{"r|color|" + QString::number(Red), "r|font|Courier New",
+                           "s|color|" + QString::number(Blue), "s|b|1", "t|b|0"};
     }
 
     void pastedAlone()
     {
         QFETCH(QByteArray, html);
         QFETCH(QString, text);
-        QFETCH(QString, bold);
-        PastedHtml::setFormatter(HtmlToRtf);
-        auto restore = qScopeGuard([] { PastedHtml::setFormatter({}); });
+        QFETCH(QStringList, formats);
         QMimeData data;
         data.setData(QStringLiteral("text/html"), html);
         PasteBox box;
@@ -255,8 +269,10 @@ private Q_SLOTS:
         box.setSelStart(1);
         box.insertFromMimeData(&data);
         QCOMPARE(box.Text(), text);
-        if (!bold.isEmpty())
-            QCOMPARE(formatOf(box, bold, QStringLiteral("b")), QStringLiteral("1"));
+        for (const QString &f : formats) {
+            const QStringList parts = f.split(QLatin1Char('|'));
+            QCOMPARE(formatOf(box, parts.at(0), parts.at(1)), parts.at(2));
+        }
         QCOMPARE(formatOf(box, QStringLiteral("y"), QStringLiteral("b")), QStringLiteral("0"));
     }
 

@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     HtmlToRtf(box);
     box.TextRTF();
 
-    PastedHtml::setFormatter(HtmlToRtf);
     auto *html = new QMimeData;
     html->setData(QStringLiteral("text/html"), bytes);
     QApplication::clipboard()->setMimeData(html);

@@ -5,6 +5,7 @@
 // said; Esc stops the read; HTML offered alone is taken. The owner is a copy of this test
 // (support/clipboardowner.h) that counts the bytes it hands over. Run on a virtual X display
 // (tst_pasteddata_x11); elsewhere the cases skip.
+#include "platform/linepaste.h"
 #include "platform/pasteddata.h"
 #include "platform/pastedhtml.h"
 #include "platform/pastelimits.h"
@@ -15,6 +16,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,6 +65,7 @@ class TstPastedData : public QObject
     QProcess m_owner;
     QTemporaryDir m_dir;
     QList<PastedData::Refusal> m_refusals;
+    QList<bool> m_underWay; // what the paste told of being under way, in order
 
     qint64 handedOver() const
     {
@@ -68,8 +76,11 @@ class TstPastedData : public QObject
     // Starts the owner (see support/clipboardowner.h) and waits until it holds the clipboard;
     // source, when given, is the data it offers.
     bool startOwner(const QByteArray &mode, const QByteArray &target, qint64 announced, qint64 actual,
-                    const QByteArray &source = QByteArray())
+                    const QByteArray &source = QByteArray(), const QByteArray &selection = QByteArray())
     {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CLIPBOARD_OWNER_SELECTION"), QString::fromLatin1(selection));
+        m_owner.setProcessEnvironment(environment);
         QStringList arguments{QLatin1String(ClipboardOwner::Flag),
                               QString::fromLatin1(mode),
                               QString::fromLatin1(target),
@@ -101,7 +112,13 @@ private Q_SLOTS:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("another program's clipboard needs an X display (tst_pasteddata_x11)");
         m_refusals.clear();
-        PastedData::setRefusalTeller([this](const PastedData::Refusal &r) { m_refusals << r; });
+        m_underWay.clear();
+        PastedData::setRefusalTeller([this](const PastedData::Refusal &r) {
+            // Said once the notice that the paste is under way is gone.
+            QVERIFY(m_underWay.isEmpty() || !m_underWay.last());
+            m_refusals << r;
+        });
+        PastedData::setUnderWayTeller([this](bool underWay) { m_underWay << underWay; });
     }
 
     void cleanup()
@@ -111,7 +128,7 @@ private Q_SLOTS:
         // The paste ends once events run, and says what it has to say.
         QCoreApplication::processEvents();
         PastedData::setRefusalTeller({});
-        PastedHtml::setFormatter({});
+        PastedData::setUnderWayTeller({});
     }
 
     void foreignText_data()
@@ -206,6 +223,233 @@ private Q_SLOTS:
         QTRY_COMPARE(m_refusals.size(), 1);
         QCOMPARE(int(m_refusals.first().kind), int(PastedData::Refusal::NoAnswer));
         QCOMPARE(m_refusals.first().bound, qint64(PasteLimits::MaxReadSeconds));
+        // After half a second of waiting the paste was shown to be under way, until it was over.
+        QCOMPARE(m_underWay, (QList<bool>{true, false}));
+    }
+
+    // Every road into a one-line box (a line, an editable combo box's line, a number box) takes
+    // another program's data through the same reader as a card side: Ctrl+V, Shift+Insert, the
+    // pop-up menu's Paste and the middle button's paste of the selection. An owner that never
+    // answers holds the window no longer than the paste's time, the window paints meanwhile, and
+    // the user hears why nothing came; text that comes whole is put in at the cursor; text past
+    // the bound is refused and said.
+    void oneLineBoxes_data()
+    {
+        QTest::addColumn<QString>("control"); // line, combo, number
+        QTest::addColumn<QString>("road");    // ctrl+v, shift+insert, menu, middle
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("refusal"); // -1: none
+        QTest::addColumn<bool>("pasted");
+        const int noAnswer = PastedData::Refusal::NoAnswer;
+        const qint64 past = PasteLimits::MaxTextBytes + 1024 * 1024;
+        const QByteArray silent("silent");
+        const QByteArray whole("whole");
+        QTest::newRow("line, Ctrl+V, never answering")
+            << "line"
+            << "ctrl+v" << silent << qint64(40) << noAnswer << false;
+        QTest::newRow("line, Shift+Insert, never answering")
+            << "line"
+            << "shift+insert" << silent << qint64(40) << noAnswer << false;
+        QTest::newRow("line, menu, never answering") << "line"
+                                                     << "menu" << silent << qint64(40) << noAnswer << false;
+        QTest::newRow("line, middle button, never answering")
+            << "line"
+            << "middle" << silent << qint64(40) << noAnswer << false;
+        QTest::newRow("combo box, Shift+Insert, never answering")
+            << "combo"
+            << "shift+insert" << silent << qint64(40) << noAnswer << false;
+        QTest::newRow("number box, Ctrl+V, never answering")
+            << "number"
+            << "ctrl+v" << silent << qint64(40) << noAnswer << false;
+        QTest::newRow("number box, menu, never answering")
+            << "number"
+            << "menu" << silent << qint64(40) << noAnswer << false;
+        QTest::newRow("line, Ctrl+V, whole") << "line"
+                                             << "ctrl+v" << whole << qint64(40) << -1 << true;
+        QTest::newRow("line, menu, whole") << "line"
+                                           << "menu" << whole << qint64(40) << -1 << true;
+        QTest::newRow("combo box, Ctrl+V, whole") << "combo"
+                                                  << "ctrl+v" << whole << qint64(40) << -1 << true;
+        QTest::newRow("line, middle button, whole") << "line"
+                                                    << "middle" << whole << qint64(40) << -1 << true;
+        QTest::newRow("line, Ctrl+V, past the bound")
+            << "line"
+            << "ctrl+v" << whole << past << int(PastedData::Refusal::TextBytes) << false;
+    }
+
+    void oneLineBoxes()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, road);
+        QFETCH(QByteArray, mode);
+        QFETCH(qint64, size);
+        QFETCH(int, refusal);
+        QFETCH(bool, pasted);
+        LinePaste::install();
+        QVERIFY(startOwner(mode, "text", size, size, QByteArray(),
+                           road == QLatin1String("middle") ? QByteArray("PRIMARY") : QByteArray()));
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QWidget *box = nullptr;
+        QLineEdit *line = nullptr;
+        if (control == QLatin1String("combo")) {
+            auto *combo = new QComboBox;
+            combo->setEditable(true);
+            box = combo;
+            line = combo->lineEdit();
+        } else if (control == QLatin1String("number")) {
+            auto *number = new QSpinBox;
+            number->setRange(0, 1000);
+            box = number;
+            line = number->findChild<QLineEdit *>();
+        } else {
+            box = line = new QLineEdit;
+        }
+        layout->addWidget(box);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QVERIFY(line);
+        const QString before = line->text();
+
+        // The longest the window's events stood still, from the paste's start until it is over.
+        QElapsedTimer sinceTick;
+        qint64 longestHold = 0;
+        QTimer tick;
+        tick.setInterval(50);
+        connect(&tick, &QTimer::timeout, this, [&] { longestHold = qMax(longestHold, sinceTick.restart()); });
+        // The pop-up menu's Paste is chosen once the menu shows.
+        QTimer chooser;
+        chooser.setInterval(50);
+        connect(&chooser, &QTimer::timeout, this, [&chooser] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            chooser.stop();
+            QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+            if (!paste) {
+                for (QAction *a : menu->actions()) {
+                    if (a->text().contains(QLatin1String("Paste")))
+                        paste = a;
+                }
+            }
+            menu->close();
+            if (paste)
+                paste->trigger();
+        });
+        sinceTick.start();
+        tick.start();
+        if (road == QLatin1String("ctrl+v")) {
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else if (road == QLatin1String("shift+insert")) {
+            QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (road == QLatin1String("middle")) {
+            QTest::mouseClick(line, Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
+        } else {
+            chooser.start();
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                        box->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(box, &menuEvent);
+        }
+        if (refusal >= 0) {
+            QTRY_COMPARE(m_refusals.size(), 1);
+            QCOMPARE(int(m_refusals.first().kind), refusal);
+        } else {
+            QTRY_VERIFY(line->text() != before);
+            QCOMPARE(line->text(), QString::fromLatin1(ClipboardOwner::lines(0, size)));
+        }
+        longestHold = qMax(longestHold, sinceTick.elapsed());
+        tick.stop();
+        if (!pasted)
+            QCOMPARE(line->text(), before);
+        // Far below the paste's time: a hold of it would be the toolkit waiting for the owner.
+        QVERIFY2(longestHold < 2000, qPrintable(QString::number(longestHold)));
+    }
+
+    // A paste that takes nothing says why, whatever the owner did wrong: it refused every form it
+    // offers, answered the question what it offers with something that is no list of forms, or
+    // offers its text only past the forms that are read.
+    void failuresAreSaid_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("refusing what it offers")
+            << QByteArray("refusing") << int(PastedData::Refusal::Refused);
+        QTest::newRow("no list of forms") << QByteArray("wronglist") << int(PastedData::Refusal::Refused);
+        QTest::newRow("text after the 1,024th form")
+            << QByteArray("manyforms") << int(PastedData::Refusal::TooManyForms);
+    }
+
+    void failuresAreSaid()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(int, refusal);
+        QVERIFY(startOwner(mode, "text", 40, 40));
+        PasteBox box;
+        box.insertFromMimeData(clipboard());
+        QCOMPARE(box.Text(), QString());
+        QTRY_COMPARE(m_refusals.size(), 1);
+        QCOMPARE(int(m_refusals.first().kind), refusal);
+        if (refusal == PastedData::Refusal::TooManyForms)
+            QCOMPARE(m_refusals.first().bound, qint64(1024));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_refusals.size(), 1);
+    }
+
+    // Text another program drops, onto a card side or a one-line box, is read through the same
+    // reader as its clipboard: a drag source that never hands its data over holds the window no
+    // longer than the paste's time and is said; one that hands it over has it put in.
+    void foreignDrop_data()
+    {
+        QTest::addColumn<QString>("target"); // side, line
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("card side, never answering") << "side" << QByteArray("silent");
+        QTest::newRow("one-line box, never answering") << "line" << QByteArray("silent");
+        QTest::newRow("card side, whole") << "side" << QByteArray("whole");
+        QTest::newRow("one-line box, whole") << "line" << QByteArray("whole");
+    }
+
+    void foreignDrop()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, mode);
+        PastedData::watchDrops();
+        LinePaste::install();
+        QVERIFY(startOwner(mode, "text", 40, 40, QByteArray(), "XdndSelection"));
+        PasteBox side;
+        QLineEdit line;
+        QWidget *onto = target == QLatin1String("side") ? static_cast<QWidget *>(side.viewport()) : &line;
+        QWidget *shown = target == QLatin1String("side") ? static_cast<QWidget *>(&side) : &line;
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        const auto text = [&] { return target == QLatin1String("side") ? side.Text() : line.text(); };
+        // What the toolkit holds of the drag: the forms it offers, and what a read through the
+        // toolkit would find.
+        QMimeData offered;
+        offered.setText(QStringLiteral("not from the owner"));
+        bool eventsRan = false;
+        bool reading = true;
+        QTimer::singleShot(0, this, [&] { eventsRan = reading; });
+        // The drag comes over the box, and drops there.
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(onto, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(onto, &drop);
+        reading = false;
+        if (mode == "silent") {
+            QVERIFY(eventsRan);
+            QTRY_COMPARE(m_refusals.size(), 1);
+            QCOMPARE(int(m_refusals.first().kind), int(PastedData::Refusal::NoAnswer));
+            QCOMPARE(text(), QString());
+        } else {
+            QCOMPARE(text(), QString::fromLatin1(ClipboardOwner::lines(0, 40)));
+            QCoreApplication::processEvents();
+            QCOMPARE(m_refusals.size(), 0);
+        }
     }
 
     // Esc pressed while the owner keeps the paste waiting ends the read and reaches no window.
@@ -240,21 +484,20 @@ private Q_SLOTS:
         QCOMPARE(handedOver(), ClipboardOwner::Piece);
     }
 
-    // HTML offered alone is taken: the part a browser marks, laid out as HTML lays it out, through
-    // the program's formatter.
+    // HTML offered alone is taken: the part a browser marks, laid out as HTML lays it out, with
+    // its formatting.
     void htmlAlone()
     {
-        QString given;
-        PastedHtml::setFormatter([&given](RichTextBox &box) { given = box.Text(); });
         QVERIFY(startOwner("whole", "text/html", 0, 0,
                            "<html><body>\n<!--StartFragment--><b>Hello</b>\n   world &amp; "
                            "more<!--EndFragment-->\n</body></html>"));
         PasteBox box;
         box.insertFromMimeData(clipboard());
-        QCOMPARE(given, QStringLiteral("<b>Hello</b> world &amp; more"));
-        QCOMPARE(box.Text(), QStringLiteral("<b>Hello</b> world & more"));
+        QCOMPARE(box.Text(), QStringLiteral("Hello world & more"));
         QCoreApplication::processEvents();
         QCOMPARE(m_refusals.size(), 0);
+        // An owner that hands its data over at once is never shown to be waited for.
+        QCOMPARE(m_underWay, QList<bool>());
     }
 
     // A picture whose header claims 20,000 x 20,000 pixels is refused for its pixels.

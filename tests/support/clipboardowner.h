@@ -15,6 +15,11 @@
 //   late     leaves the first request for the data unanswered, then hands it over whole
 //   silent   answers nothing, not even what it offers
 //   broken   a transfer in pieces that ends after its first piece: the owner goes away
+//   refusing offers its targets and refuses each when it is asked for
+//   wronglist answers the question what it offers with a string instead of a list of targets
+//   manyforms whole, offering 1,100 made-up targets before its own
+// It holds the selection named by the environment's CLIPBOARD_OWNER_SELECTION ("PRIMARY", the
+// selection a middle click pastes), else the clipboard.
 
 #include <QByteArray>
 #include <QFile>
@@ -76,14 +81,21 @@ inline int serve(int argc, char **argv)
         return 2;
     XSetErrorHandler(ignoreError);
     const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const char *selection = std::getenv("CLIPBOARD_OWNER_SELECTION");
+    const Atom clipboard = XInternAtom(d, selection && *selection ? selection : "CLIPBOARD", False);
     const Atom targets = XInternAtom(d, "TARGETS", False);
     const Atom incremental = XInternAtom(d, "INCR", False);
     std::vector<Atom> offered;
+    if (mode == "manyforms") {
+        for (int i = 0; i < 1100; ++i)
+            offered.push_back(
+                XInternAtom(d, QByteArray("x-made-up-" + QByteArray::number(i)).constData(), False));
+    }
     if (target == "text") {
-        offered = {XInternAtom(d, "UTF8_STRING", False), XInternAtom(d, "text/plain;charset=utf-8", False)};
+        offered.push_back(XInternAtom(d, "UTF8_STRING", False));
+        offered.push_back(XInternAtom(d, "text/plain;charset=utf-8", False));
     } else {
-        offered = {XInternAtom(d, target.constData(), False)};
+        offered.push_back(XInternAtom(d, target.constData(), False));
     }
     XSetSelectionOwner(d, clipboard, w, CurrentTime);
     if (XGetSelectionOwner(d, clipboard) != w)
@@ -160,7 +172,13 @@ inline int serve(int argc, char **argv)
             n.target = r.target;
             n.property = r.property ? r.property : r.target;
             n.time = r.time;
-            if (r.target == targets) {
+            if (r.target == targets && mode == "wronglist") {
+                const char list[] = "UTF8_STRING";
+                XChangeProperty(d, r.requestor, n.property, XA_STRING, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char *>(list), int(sizeof list - 1));
+            } else if (isData && mode == "refusing") {
+                n.property = 0;
+            } else if (r.target == targets) {
                 std::vector<Atom> list{targets};
                 list.insert(list.end(), offered.begin(), offered.end());
                 XChangeProperty(d, r.requestor, n.property, XA_ATOM, 32, PropModeReplace,
