@@ -6,8 +6,8 @@
 # Builds the fuzz targets in build-fuzz/ (QUENDAL_FUZZ_BUILD_DIR), then fuzzes each target named
 # (all of them when none is: setfile backup v1files v1lists phoneprogress archive subtitle filmtext
 # html reply sheet richtext picture language laylanguages jar wave mp3 wordlist dictlink
-# detailtags wmf emf installs) for N seconds (600 by default), one after the other, one job each. What the
-# fuzzer learns goes to build-fuzz/work/<target>; the corpus in the tree is only read. An input
+# detailtags wmf emf installs staging) for N seconds (600 by default), one after the other, one
+# job each. What the fuzzer learns goes to build-fuzz/work/<target>; the corpus in the tree is only read. An input
 # that crashes a reader, leaks (where the target lays out no text), takes more than 10 seconds
 # or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
 # once all targets ran. So is an input that takes more than a second (slow-unit-*; eight for the
@@ -43,7 +43,7 @@ while (($#)); do
   esac
 done
 all=(setfile backup v1files v1lists phoneprogress archive subtitle filmtext html reply sheet richtext picture
-  language laylanguages jar wave mp3 wordlist dictlink detailtags wmf emf installs)
+  language laylanguages jar wave mp3 wordlist dictlink detailtags wmf emf installs staging)
 ((${#targets[@]})) || targets=("${all[@]}")
 
 # The source files of each target's reader, for the coverage report.
@@ -63,6 +63,7 @@ declare -A readers=(
   [filmtext]="src/films/srtindex.cpp src/platform/richtextbox.cpp src/platform/rtfreader.cpp"
   [language]="src/core/languagefile.cpp src/core/languagetext.cpp src/core/codedrecord.cpp"
   [laylanguages]="src/core/languagetext.cpp"
+  [staging]="src/cards/mediastaging.cpp src/platform/lockedfolder.cpp"
   [jar]="src/export/jarfile.cpp"
   [wave]="src/export/mp3encoder.cpp"
   [mp3]="src/export/mp3encoder.cpp"

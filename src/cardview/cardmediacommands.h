@@ -177,9 +177,11 @@ private:
     // Writes start (a white page when null) as the working file for the picture editor.
     bool writePage(const QString &workingFile, const QImage &start);
     // Runs the picture editor on the working file: Saved when the editor ended and changed the
-    // file; NotSaved when it was closed without saving or (after saying why) there is no editor;
-    // StillOpen when it had not ended within the time allowed (said), or this program began to
-    // quit meanwhile: it may still save into the working file.
+    // file (or, where it handed the file to a window of its own and returned at once, once the
+    // user says it saved there); NotSaved when it was closed without saving or (after saying why)
+    // there is no editor; StillOpen when it had not ended within the time allowed (said), when it
+    // handed the file on and the user left it, or when this program began to quit meanwhile: it
+    // may still save into the working file.
     enum class EditorOutcome { Saved, NotSaved, StillOpen };
     EditorOutcome runPictureEditor(const QString &workingFile);
     bool record(); // the recorder; true when it left a recording

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -103,6 +104,9 @@ bool CardMediaCommands::writePage(const QString &workingFile, const QImage &star
 }
 
 namespace {
+// An editor that returns sooner than this has likely handed the file on rather than shown it.
+constexpr qint64 EditorHandOffMilliseconds = 10000;
+
 // The picture editor's working copies in the data folder: "tempimg" and a picture's extension.
 constexpr QLatin1String EditorCopyStem("tempimg.");
 
@@ -143,6 +147,8 @@ CardMediaCommands::EditorOutcome CardMediaCommands::runPictureEditor(const QStri
     const QByteArray given = contents();
     const QString editor = appState().EditImageProgram;
     int result = -1;
+    QElapsedTimer ran;
+    ran.start();
     try {
         if (editor.isEmpty())
             throw std::runtime_error("no picture editor");
@@ -157,8 +163,20 @@ CardMediaCommands::EditorOutcome CardMediaCommands::runPictureEditor(const QStri
         tell("imageeditortimeout");
         return EditorOutcome::StillOpen;
     }
+    if (contents() != given)
+        return EditorOutcome::Saved;
+    // An editor that hands the file to a window of its own already open returns at once, before
+    // anything is saved there: the user says when it is. Until then, and when the user leaves it,
+    // the editor may still write the working copy, which stays (the next start clears it).
+    if (ran.elapsed() < EditorHandOffMilliseconds) {
+        while (ask("imageeditorhandedoff")) {
+            if (contents() != given)
+                return EditorOutcome::Saved;
+        }
+        return EditorOutcome::StillOpen;
+    }
     // Closed without saving: nothing to take.
-    return contents() != given ? EditorOutcome::Saved : EditorOutcome::NotSaved;
+    return EditorOutcome::NotSaved;
 }
 
 void CardMediaCommands::paintToCard()

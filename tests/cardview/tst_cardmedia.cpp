@@ -838,13 +838,16 @@ private Q_SLOTS:
         QVERIFY(!page.isNull());
         QCOMPARE(QColor(page.pixel(10, 10)), QColor(Qt::white));
 
-        // A paint program closed without saving stores nothing.
+        // A paint program closed without saving stores nothing: one that returns at once may have
+        // handed the picture to a window of its own, and the user, asked, leaves it.
         const int other = newCard();
         FlashCard second(&host);
         loadSide(second, other, 0);
         appState().EditImageProgram = QStringLiteral("/bin/true");
+        m_answers->asked.clear();
         second.CmdAddImage->click();
         QCOMPARE(cardValue(other, QStringLiteral("qnImage")).toString(), QString());
+        QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("imageeditorhandedoff"))});
 
         // Without an editor, or with one that is gone, the command says so and stores nothing.
         for (const QString &editor : {QString(), outside(QStringLiteral("gone.sh"))}) {
@@ -960,8 +963,62 @@ private Q_SLOTS:
         QCOMPARE(bytesOf(given), original);
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
         QCOMPARE(bytesOf(storePath(MediaStore::Image, name)), painted ? bytesOf(newPicture) : original);
-        QVERIFY(!QFile::exists(m_data->path() + "tempimg.png"));
-        QVERIFY(m_answers->asked.isEmpty());
+        // An editor that returned at once unsaved may have handed the picture on: the user is
+        // asked, and, leaving it, the working copy stays where the editor may still save.
+        QCOMPARE(QFile::exists(m_data->path() + "tempimg.png"), !painted);
+        QCOMPARE(m_answers->asked.size(), painted ? 0 : 1);
+    }
+
+    // An editor that hands the picture to a copy of itself already open returns at once; what the
+    // user saves there later still reaches the card once the user says it is saved.
+    void paintHandedOff()
+    {
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("AddImageMnu"));
+        m_answers->files << writePicture(outside(QStringLiteral("first.png")), 40, 30, Qt::darkCyan);
+        view.CmdAddImage->click();
+        const QString name = QStringLiteral("qnImage") + guidOf(id) + ".png";
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
+
+        const QString newPicture = writePicture(outside(QStringLiteral("later.png")), 16, 12, Qt::magenta);
+        const QString script = outside(QStringLiteral("handoff.sh"));
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            // The copy already open saves a moment after this one has returned.
+            f.write("#!/bin/sh\n(sleep 1; cp \"" + newPicture.toUtf8() + "\" \"$1\") >/dev/null 2>&1 &\n");
+        }
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        appState().EditImageProgram = script;
+        m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPaintToFlashCard"));
+        const QString working = m_data->path() + "tempimg.png";
+        const QByteArray wanted = [&] {
+            QFile f(newPicture);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal)
+                return m_answers->modal.value(q.text);
+            m_answers->asked << q.text;
+            // The user saves in the editor, then says so.
+            QDeadlineTimer saved(20000);
+            while (!saved.hasExpired()) {
+                QFile f(working);
+                if (f.open(QIODevice::ReadOnly) && f.readAll() == wanted)
+                    break;
+                QThread::msleep(50);
+            }
+            return 6;
+        });
+        view.CmdAddImage->click();
+        m_answers->install();
+        appState().EditImageProgram.clear();
+        QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("imageeditorhandedoff"))});
+        QCOMPARE(LoadImageFile(storePath(MediaStore::Image, name)).size(), QSize(16, 12));
+        QVERIFY(!QFile::exists(working));
     }
 
     // Deleting the audio clip asks first; No keeps it. A clip another card still names (a copy of
