@@ -1,10 +1,12 @@
-// HTML markup in a subtitle cue turned into formatting, as the subtitle band hands it over; the
+// HTML markup in a subtitle cue turned into formatting, as the subtitle band hands it over (one
+// cue, at most as long as the subtitle reader lets a cue be); the
 // same bytes pasted into a card side's text as a web page's selection offered alone, which must
 // land between the text around it, within the paste's bound.
 
 #include "fuzzsupport.h"
 
 #include "films/htmltortf.h"
+#include "films/srtfile.h"
 #include "platform/pastedhtml.h"
 #include "platform/pastelimits.h"
 #include "platform/richtextbox.h"
@@ -19,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Fuzz::ensureApplication();
     const QByteArray bytes = Fuzz::bytes(data, size);
+    // The subtitle band shows one cue at a time, which its file's reader bounds.
     RichTextBox box;
-    box.setText(QString::fromUtf8(bytes).trimmed());
+    box.setText(QString::fromUtf8(bytes).left(SrtFile::MaxCueChars).trimmed());
     box.selectAll();
     box.setSelColor(0xFFFFFF);
     box.setSelStart(0);
