@@ -6,7 +6,8 @@
 //   bench_textpictures print [sides...]
 //   bench_textpictures study [sides...]
 //
-// A side ending in "j" is a JPEG (quality 90) of the same picture, the others are PNGs.
+// A side ending in "j" is a JPEG (quality 90) of the same picture, the others are PNGs; one ending
+// in "n" is a PNG with a block of noise in it, some 1.7 MB.
 //
 // add: the add-card window, shown and active. A PNG of side x side pixels (a screenshot-like
 // picture of a few tens of kilobytes) is pasted with Ctrl+V into side A; then a letter is typed
@@ -23,8 +24,9 @@
 // running. Prints the longest hold and the time of each.
 //
 // study: the study view on a set of six cards due, each with a picture of its own (of the same
-// size) in the text of side A; "I know" is pressed every 1.5 s, both sides uncovered. Prints the
-// longest hold of each answer (the next card filled into both views and its picture shown).
+// size) in the text of side A, opened from the event loop; "I know" is pressed every 1.5 s, both
+// sides uncovered. Prints the longest hold of the opening (the view made, its first card shown)
+// and of each answer (the next card filled into both views and its picture shown).
 //
 // paste: photos (JPEGs of noise of some 2.1, 2.8 and 6.5 MB) and a PNG whose data breaks off
 // pasted into a shown box. Prints the side's stored size, the longest hold and the memory.
@@ -73,8 +75,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -82,6 +86,8 @@ namespace {
 // is told where the program says it (a picture decoded aside).
 bool picturesShown(const QTextDocument *doc)
 {
+    if (!doc)
+        return false;
 #ifdef BENCH_TELLS_SHOWN
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -128,12 +134,24 @@ private:
     double m_shown = -1;
 };
 
-// A picture of the bench: side x side pixels, a JPEG or a PNG.
+// A picture of the bench: side x side pixels, a JPEG or a PNG; a noisy one holds a block of noise
+// that makes its PNG some 1.7 MB, as large as a side's text lets it be.
 struct Size
 {
     int side = 0;
     bool jpeg = false;
-    QString name() const { return QStringLiteral("%1 x %1 %2").arg(side).arg(jpeg ? "JPEG" : "PNG "); }
+    bool noisy = false;
+    QString name() const
+    {
+        return QStringLiteral("%1 x %1 %2").arg(side).arg(jpeg ? "JPEG" : noisy ? "PNG (1.7 MB)" : "PNG ");
+    }
+    // From a side as the command line gives it: "4096", "4096j" (a JPEG), "4096n" (a noisy PNG).
+    static Size parse(const QByteArray &arg)
+    {
+        const char last = arg.isEmpty() ? 0 : char(std::tolower(arg.back()));
+        const bool suffix = last == 'j' || last == 'n';
+        return {(suffix ? arg.chopped(1) : arg).toInt(), last == 'j', last == 'n'};
+    }
 };
 
 // A screenshot-like picture: flat areas and a few lines, a few tens of kilobytes as a PNG. variant
@@ -150,6 +168,12 @@ QByteArray screenshot(const Size &size, int variant = 0)
     painter.fillRect(QRect(side * 2 / 3, side / 4, side / 4, side / 2), QColor(200, 60, 40));
     painter.fillRect(QRect(side / 20 + variant * side / 40, side * 7 / 8, side / 10, side / 20), Qt::black);
     painter.end();
+    if (size.noisy) {
+        QRandomGenerator random(quint32(variant + 1));
+        const int block = std::min(side, 760);
+        for (int y = 0; y < block; ++y)
+            random.fillRange(reinterpret_cast<quint32 *>(image.scanLine(y)), block);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -348,13 +372,27 @@ void study(const QList<Size> &sizes)
         makeStudyCards(set, user, size);
         appState().LibraryName = QStringLiteral("Big");
         {
-            Quendal view;
-            appState().hostedView = &view;
-            view.resize(1000, 700);
-            view.show();
-            QApplication::setActiveWindow(&view);
+            // The set is opened from the event loop, as the user opens it: the view made, its first
+            // card filled and shown, then its events run.
+            std::unique_ptr<Quendal> opened;
+            double made = 0;
             HoldProbe probe;
-            const double first = probe.runFor(1500);
+            ShownWatch firstShown([&opened]() -> const QTextDocument * {
+                return opened ? opened->FlashCard1->RTBHwnd()->document() : nullptr;
+            });
+            double first = probe.runFor(1500, [&] {
+                firstShown.start();
+                QElapsedTimer clock;
+                clock.start();
+                opened = std::make_unique<Quendal>();
+                appState().hostedView = opened.get();
+                opened->resize(1000, 700);
+                opened->show();
+                QApplication::setActiveWindow(opened.get());
+                made = double(clock.elapsed());
+            });
+            const double firstAfter = firstShown.shownAfter(probe, first);
+            Quendal &view = *opened;
             QString list;
             for (int i = 0; i < 5 && view.CardShown(); ++i) {
                 view.FlashCard1->setShow(3);
@@ -367,10 +405,9 @@ void study(const QList<Size> &sizes)
                 const double shown = watch.shownAfter(probe, held);
                 list += QStringLiteral(" %1 (%2)").arg(held, 0, 'f', 0).arg(shown, 0, 'f', 0);
             }
-            std::printf(
-                "%s: set opened, first card held %6.0f ms; I know -> next card held ms (picture shown "
-                "after ms):%s\n",
-                qPrintable(size.name()), first, qPrintable(list));
+            std::printf("%s: set opened, first card held %6.0f ms (view made and shown in %.0f ms, picture "
+                        "shown after %.0f ms); I know -> next card held ms (picture shown after ms):%s\n",
+                        qPrintable(size.name()), first, made, firstAfter, qPrintable(list));
             std::fflush(stdout);
             appState().hostedView = nullptr;
         }
@@ -531,9 +568,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if ((mode == "many" || mode == "printmany") && argc > 3) {
-        const QByteArray side(argv[3]);
-        const Size size{side.toLower().endsWith('j') ? side.chopped(1).toInt() : side.toInt(),
-                        side.toLower().endsWith('j')};
+        const Size size = Size::parse(QByteArray(argv[3]));
         if (mode == "many")
             many(QByteArray(argv[2]).toInt(), size);
         else
@@ -542,9 +577,7 @@ int main(int argc, char **argv)
     }
     QList<Size> sizes;
     for (int i = 2; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        sizes.append({arg.toLower().endsWith('j') ? arg.chopped(1).toInt() : arg.toInt(),
-                      arg.toLower().endsWith('j')});
+        sizes.append(Size::parse(QByteArray(argv[i])));
     }
     if (sizes.isEmpty())
         sizes = {{2048, false}, {4096, false}, {8192, false}, {8192, true}};
