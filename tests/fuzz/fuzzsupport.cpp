@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 namespace Fuzz {
 
 void ensureApplication()
@@ -48,7 +50,11 @@ QString dataFolder()
         if (!dir.isValid())
             return false;
         appState().DataFolder = dir.path() + QLatin1Char('/');
-        return Database::OpenDB() == 0;
+        if (Database::OpenDB() != 0)
+            return false;
+        // Its statements go with the connection, before the process ends.
+        std::atexit([] { Database::CloseDB(true); });
+        return true;
     }();
     return open ? dir.path() + QLatin1Char('/') : QString();
 }
