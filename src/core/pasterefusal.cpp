@@ -74,15 +74,16 @@ QString PasteRefusalText(const PastedData::Refusal &refusal)
     case PastedData::Refusal::PictureMemory:
         return GetLangText("pastepicturememory").arg(megabytes(refusal.size), megabytes(refusal.bound));
     case PastedData::Refusal::NoAnswer:
-        return GetLangText("pastenoanswer").arg(refusal.bound);
+        return GetLangText(refusal.dropped ? "dropnoanswer" : "pastenoanswer").arg(refusal.bound);
     case PastedData::Refusal::Stopped:
-        return GetLangText("pastestopped");
+        return GetLangText(refusal.dropped ? "dropstopped" : "pastestopped");
     case PastedData::Refusal::BrokenOff:
-        return GetLangText("pastebrokenoff");
+        return GetLangText(refusal.dropped ? "dropbrokenoff" : "pastebrokenoff");
     case PastedData::Refusal::Refused:
-        return GetLangText("pasterefused");
+        return GetLangText(refusal.dropped ? "droprefused" : "pasterefused");
     case PastedData::Refusal::TooManyForms:
-        return GetLangText("pastetoomanyforms").arg(english.toString(refusal.bound));
+        return GetLangText(refusal.dropped ? "droptoomanyforms" : "pastetoomanyforms")
+            .arg(english.toString(refusal.bound));
     }
     return QString();
 }
@@ -91,7 +92,8 @@ void TellRefusedPastes()
 {
     // Read as an alert, under a caption that names what failed, with its text.
     PastedData::setRefusalTeller([](const PastedData::Refusal &refusal) {
-        ShowMsgBox(PasteRefusalText(refusal), 48, GetLangText(QStringLiteral("pastenotdone")));
+        ShowMsgBox(PasteRefusalText(refusal), 48,
+                   GetLangText(refusal.dropped ? "dropnotdone" : "pastenotdone"));
     });
     PastedData::setUnderWayTeller(showUnderWay);
 }

@@ -111,6 +111,7 @@ public:
         qint64 bound = 0;
         QSize pixels;
         int side = 0;
+        bool dropped = false; // another program's failure was in a drop, not on the clipboard
     };
     // Says that a paste was refused, through the teller the program installed (the interface
     // language's message box); nothing without one.

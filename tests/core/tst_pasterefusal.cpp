@@ -43,6 +43,10 @@ private Q_SLOTS:
             {"broken off", {Refusal::BrokenOff, -1, 0, {}}, {"broke off"}},
             {"refused", {Refusal::Refused, -1, 0, {}}, {"refused"}},
             {"too many forms", {Refusal::TooManyForms, -1, 1024, {}}, {"1,024"}},
+            {"dropped, no answer",
+             {Refusal::NoAnswer, -1, PasteLimits::MaxReadSeconds, {}, 0, true},
+             {"5 seconds"}},
+            {"dropped, too many forms", {Refusal::TooManyForms, -1, 1024, {}, 0, true}, {"1,024"}},
         };
         for (const char *language : {"en", "fa"}) {
             for (const auto &[name, refusal, named] : causes)
@@ -82,7 +86,11 @@ private Q_SLOTS:
             for (const Refusal::Kind kind : {Refusal::PictureUnreadable, Refusal::NoAnswer, Refusal::Stopped,
                                              Refusal::BrokenOff, Refusal::Refused, Refusal::TooManyForms})
                 texts.insert(PasteRefusalText({kind, -1, 5, {}}));
-            QCOMPARE(texts.size(), 6);
+            // Another program's failure in a drop is said as a drop's.
+            for (const Refusal::Kind kind : {Refusal::NoAnswer, Refusal::Stopped, Refusal::BrokenOff,
+                                             Refusal::Refused, Refusal::TooManyForms})
+                texts.insert(PasteRefusalText({kind, -1, 5, {}, 0, true}));
+            QCOMPARE(texts.size(), 11);
         }
     }
 

@@ -223,6 +223,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_refusals.size(), 1);
         QCOMPARE(int(m_refusals.first().kind), int(PastedData::Refusal::NoAnswer));
         QCOMPARE(m_refusals.first().bound, qint64(PasteLimits::MaxReadSeconds));
+        QVERIFY(!m_refusals.first().dropped);
         // After half a second of waiting the paste was shown to be under way, until it was over.
         QCOMPARE(m_underWay, (QList<bool>{true, false}));
     }
@@ -444,6 +445,7 @@ private Q_SLOTS:
             QVERIFY(eventsRan);
             QTRY_COMPARE(m_refusals.size(), 1);
             QCOMPARE(int(m_refusals.first().kind), int(PastedData::Refusal::NoAnswer));
+            QVERIFY(m_refusals.first().dropped); // said as a drop's failure
             QCOMPARE(text(), QString());
         } else {
             QCOMPARE(text(), QString::fromLatin1(ClipboardOwner::lines(0, 40)));
