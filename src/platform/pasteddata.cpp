@@ -393,6 +393,12 @@ PastedData::Text PastedData::text(const QMimeData *data, qint64 maxBytes)
     return t;
 }
 
+bool PastedData::isOthersClipboard(const QMimeData *data)
+{
+    const QByteArray selection = foreignSelection(data);
+    return selection == "CLIPBOARD" || selection == "PRIMARY";
+}
+
 bool PastedData::clipboardHoldsText()
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || !QGuiApplication::clipboard())

@@ -454,6 +454,22 @@ private Q_SLOTS:
         }
     }
 
+    // A rich text box's own pop-up menu offers Paste without asking another program what it
+    // holds, which would hold the window while that program keeps silent.
+    void richTextMenuAsksNothing()
+    {
+        QVERIFY(startOwner("silent", "text", 40, 40));
+        PasteBox box;
+        QElapsedTimer held;
+        held.start();
+        std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+        const qint64 ms = held.elapsed();
+        QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+        QVERIFY(paste);
+        QVERIFY(paste->isEnabled());
+        QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+    }
+
     // Esc pressed while the owner keeps the paste waiting ends the read and reaches no window.
     void escapeStopsTheRead()
     {
