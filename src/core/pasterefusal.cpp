@@ -77,17 +77,17 @@ QString PasteRefusalText(const PastedData::Refusal &refusal)
     case PastedData::Refusal::PictureMemory:
         return GetLangText("pastepicturememory").arg(megabytes(refusal.size), megabytes(refusal.bound));
     case PastedData::Refusal::NoAnswer:
-        return GetLangText("pastenoanswer").arg(number(refusal.bound));
+        return GetLangText(refusal.dropped ? "dropnoanswer" : "pastenoanswer").arg(number(refusal.bound));
     case PastedData::Refusal::Stopped:
-        return GetLangText("pastestopped");
+        return GetLangText(refusal.dropped ? "dropstopped" : "pastestopped");
     case PastedData::Refusal::BrokenOff:
-        return GetLangText("pastebrokenoff");
+        return GetLangText(refusal.dropped ? "dropbrokenoff" : "pastebrokenoff");
     case PastedData::Refusal::PictureNoRoom:
         return GetLangText("pastepicturenoroom").arg(megabytes(refusal.bound));
     case PastedData::Refusal::Refused:
-        return GetLangText("pasterefused");
+        return GetLangText(refusal.dropped ? "droprefused" : "pasterefused");
     case PastedData::Refusal::TooManyForms:
-        return GetLangText("pastetoomanyforms").arg(number(refusal.bound));
+        return GetLangText(refusal.dropped ? "droptoomanyforms" : "pastetoomanyforms").arg(number(refusal.bound));
     }
     return QString();
 }
@@ -96,7 +96,8 @@ void TellRefusedPastes()
 {
     // Read as an alert, under a caption that names what failed, with its text.
     PastedData::setRefusalTeller([](const PastedData::Refusal &refusal) {
-        ShowMsgBox(PasteRefusalText(refusal), 48, GetLangText(QStringLiteral("pastenotdone")));
+        ShowMsgBox(PasteRefusalText(refusal), 48,
+                   GetLangText(refusal.dropped ? "dropnotdone" : "pastenotdone"));
     });
     PastedData::setUnderWayTeller(showUnderWay);
 }

@@ -56,6 +56,46 @@ QAction *addItem(QMenu *menu, const QString &text, bool enabled, const char *nam
     return action;
 }
 
+// The invisible characters that steer a line's direction and joining, as the toolkit's menu
+// offers them where right-to-left writing is in use.
+void addControlCharacters(QMenu *menu, QLineEdit *edit)
+{
+    static constexpr struct
+    {
+        const char *text;
+        char16_t character;
+    } Characters[] = {
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "LRM Left-to-right mark"), u'\u200E'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "RLM Right-to-left mark"), u'\u200F'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "ZWJ Zero width joiner"), u'\u200D'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "ZWNJ Zero width non-joiner"), u'\u200C'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "ZWSP Zero width space"), u'\u200B'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "LRE Start of left-to-right embedding"),
+         u'\u202A'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "RLE Start of right-to-left embedding"),
+         u'\u202B'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "LRO Start of left-to-right override"), u'\u202D'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "RLO Start of right-to-left override"), u'\u202E'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "PDF Pop directional formatting"), u'\u202C'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "LRI Left-to-right isolate"), u'\u2066'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "RLI Right-to-left isolate"), u'\u2067'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "FSI First strong isolate"), u'\u2068'},
+        {QT_TRANSLATE_NOOP("QUnicodeControlCharacterMenu", "PDI Pop directional isolate"), u'\u2069'},
+    };
+    menu->addSeparator();
+    QMenu *sub = menu->addMenu(
+        QCoreApplication::translate("QUnicodeControlCharacterMenu", "Insert Unicode control character"));
+    const QPointer<QLineEdit> line(edit);
+    for (const auto &c : Characters) {
+        const QChar character(c.character);
+        QObject::connect(sub->addAction(QCoreApplication::translate("QUnicodeControlCharacterMenu", c.text)),
+                         &QAction::triggered, edit, [line, character] {
+                             if (line)
+                                 line->insert(QString(character));
+                         });
+    }
+}
+
 // The toolkit's pop-up menu of a line, but for Paste, which reads nothing before it is chosen.
 // The Select All item is left to the caller.
 QMenu *lineMenu(QLineEdit *edit)
@@ -97,6 +137,8 @@ QMenu *lineMenu(QLineEdit *edit)
         QObject::connect(addItem(menu, QLineEdit::tr("Delete"), edit->hasSelectedText(), "edit-delete"),
                          &QAction::triggered, edit, onLine(&QLineEdit::del));
     }
+    if (editable && QGuiApplication::styleHints()->useRtlExtensions())
+        addControlCharacters(menu, edit);
     menu->addSeparator();
     return menu;
 }

@@ -104,6 +104,7 @@ struct Paste
     // than are read.
     bool refusedForm = false;
     bool formsLeftOut = false;
+    bool dropped = false; // what was read was dropped by another program
     // By selection: its owner when this paste first asked it, what it offers, and what it handed
     // over (by selection and target).
     QHash<QByteArray, unsigned long> owners;
@@ -130,27 +131,36 @@ void endPaste()
     const bool tookNothing = p.taken.isEmpty();
     const bool refusedForm = p.refusedForm;
     const bool formsLeftOut = p.formsLeftOut;
+    const bool dropped = p.dropped;
     p = Paste(); // a paste made while the failure is said is one of its own
+    PastedData::Refusal refusal;
+    refusal.dropped = dropped;
     switch (failure) {
     case PastedData::NoAnswer:
-        PastedData::refuse({PastedData::Refusal::NoAnswer, -1, PasteLimits::MaxReadSeconds, {}});
+        refusal.kind = PastedData::Refusal::NoAnswer;
+        refusal.bound = PasteLimits::MaxReadSeconds;
         break;
     case PastedData::Stopped:
-        PastedData::refuse({PastedData::Refusal::Stopped, -1, 0, {}});
+        refusal.kind = PastedData::Refusal::Stopped;
         break;
     case PastedData::BrokenOff:
-        PastedData::refuse({PastedData::Refusal::BrokenOff, -1, 0, {}});
+        refusal.kind = PastedData::Refusal::BrokenOff;
         break;
     case PastedData::Refused:
-        PastedData::refuse({PastedData::Refusal::Refused, -1, 0, {}});
+        refusal.kind = PastedData::Refusal::Refused;
         break;
     default:
-        if (tookNothing && refusedForm)
-            PastedData::refuse({PastedData::Refusal::Refused, -1, 0, {}});
-        else if (tookNothing && formsLeftOut)
-            PastedData::refuse({PastedData::Refusal::TooManyForms, -1, SelectionReader::MaxTargets, {}});
+        if (tookNothing && refusedForm) {
+            refusal.kind = PastedData::Refusal::Refused;
+        } else if (tookNothing && formsLeftOut) {
+            refusal.kind = PastedData::Refusal::TooManyForms;
+            refusal.bound = SelectionReader::MaxTargets;
+        } else {
+            return;
+        }
         break;
     }
+    PastedData::refuse(refusal);
 }
 
 // The paste that a read of another program's clipboard belongs to, begun when none is open; it
@@ -220,6 +230,7 @@ QList<QByteArray> offeredTargets(const QByteArray &selection, bool *connected)
 {
     Paste &p = currentPaste();
     *connected = true;
+    p.dropped = p.dropped || selection == "XdndSelection";
     // Another program took the clipboard since: what the one before offered and handed over is
     // nothing of its own, and it has a whole time of its own.
     const unsigned long owner = SelectionReader::owner(selection);
@@ -380,6 +391,12 @@ PastedData::Text PastedData::text(const QMimeData *data, qint64 maxBytes)
     if (b.status == Read)
         t.text = QString::fromUtf8(b.bytes);
     return t;
+}
+
+bool PastedData::isOthersClipboard(const QMimeData *data)
+{
+    const QByteArray selection = foreignSelection(data);
+    return selection == "CLIPBOARD" || selection == "PRIMARY";
 }
 
 bool PastedData::clipboardHoldsText()

@@ -61,6 +61,10 @@ public:
     // The plain text, within maxBytes of its encoded form.
     static Text text(const QMimeData *data, qint64 maxBytes);
 
+    // Whether data is another program's clipboard or selection, whose forms are known only by
+    // asking it: a control that would ask whether it may be pasted takes it that it may.
+    static bool isOthersClipboard(const QMimeData *data);
+
     // Whether the clipboard offers text that is not blank, read within the bound of a card side's
     // text; text past the bound counts (its paste is refused and says why).
     static bool clipboardHoldsText();
@@ -113,6 +117,7 @@ public:
         qint64 bound = 0;
         QSize pixels;
         int side = 0;
+        bool dropped = false; // another program's failure was in a drop, not on the clipboard
     };
     // Says that a paste was refused, through the teller the program installed (the interface
     // language's message box); nothing without one.

@@ -723,6 +723,11 @@ bool RichTextBox::canUndo() const
 
 bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
 {
+    // Asking another program what it offers would wait for it here, on the window's thread (the
+    // pop-up menu asks before it shows): its paste reads it within its bounds, and says why when
+    // nothing comes.
+    if (PastedData::isOthersClipboard(source))
+        return true;
     for (const char *type : kRtfMimeTypes) {
         if (source->hasFormat(QLatin1String(type)))
             return true;

@@ -167,12 +167,12 @@ bool IsProcessRunning(const QString &exeName)
     return false;
 }
 
-void ShellOpen(const QString &target)
+bool ShellOpen(const QString &target)
 {
     const QUrl url = target.contains(QLatin1String("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
     if (shellOpener()) {
         shellOpener()(url);
-        return;
+        return true;
     }
     // A file goes by its full path, an address whole: neither can then be taken for an option.
     const QString argument = url.isLocalFile() ? QFileInfo(url.toLocalFile()).absoluteFilePath()
@@ -181,8 +181,7 @@ void ShellOpen(const QString &target)
     // Started apart and not watched: the opener may hand the address to a browser it starts and
     // return at once, or run the browser itself; either way the browser is the user's.
     ApartProcess run;
-    if (!opener.isEmpty() && !argument.startsWith(QLatin1Char('-')))
-        run.start(opener, {argument});
+    return !opener.isEmpty() && !argument.startsWith(QLatin1Char('-')) && run.start(opener, {argument});
 }
 
 void SetShellOpener(std::function<void(const QUrl &)> opener)

@@ -64,8 +64,9 @@ QString ProcessExeName(qint64 pid);
 
 // Opens a file or an address with the program the desktop associates with it, the way the desktop
 // does: through its opener (xdg-open), started apart from this program and never ended by it, so
-// the browser it reaches lives on when this program closes or is killed.
-void ShellOpen(const QString &target);
+// the browser it reaches lives on when this program closes or is killed. False when the desktop
+// has no opener, or it could not be started.
+bool ShellOpen(const QString &target);
 // Replaces the opener (tests): it gets the address or the file's URL. An empty function restores
 // the desktop's.
 void SetShellOpener(std::function<void(const QUrl &)> opener);

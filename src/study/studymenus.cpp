@@ -9,15 +9,19 @@
 #include "core/corehooks.h"
 #include "core/frmabout.h"
 #include "core/frmmain.h"
+#include "core/frmmsgbox.h"
 #include "core/frmsend.h"
 #include "core/languagetext.h"
 #include "platform/acpribbon.h"
 #include "platform/prompt.h"
 #include "platform/shellapp.h"
+#include "platform/textdirection.h"
 #include "platform/windowutils.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -252,10 +256,26 @@ void StudyMenus::MnuTTSB_Click()
 
 void StudyMenus::MnuShowHelp_Click()
 {
-    // The help file is the user's to supply; without it nothing happens.
-    const QString path = appState().DataFolder + QStringLiteral("help.htm");
-    if (QFileInfo::exists(path))
-        ShellOpen(path);
+    // The help page is the user's to supply, in the data folder or beside the program; what is
+    // missing, the page or the desktop's opener of it, is said.
+    const QString name = QStringLiteral("help.htm");
+    const QString dataFolder = QDir(appState().DataFolder).absolutePath();
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    QString path;
+    for (const QString &folder : {dataFolder, programFolder}) {
+        if (QFileInfo(folder + QLatin1Char('/') + name).isFile()) {
+            path = folder + QLatin1Char('/') + name;
+            break;
+        }
+    }
+    if (path.isEmpty()) {
+        ShowMsgBox(GetLangText(QStringLiteral("helpmissing"))
+                       .arg(isolatePath(name), isolatePath(dataFolder), isolatePath(programFolder)),
+                   48, QString());
+        return;
+    }
+    if (!ShellOpen(path))
+        ShowMsgBox(GetLangText(QStringLiteral("helpnoopener")).arg(isolatePath(path)), 48, QString());
 }
 
 void StudyMenus::MnuAbout_Click()

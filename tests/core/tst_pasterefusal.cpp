@@ -56,6 +56,11 @@ private Q_SLOTS:
              {"۴ مگابایت"}},
             {"refused", {Refusal::Refused, -1, 0, {}}, {"refused"}, {}},
             {"too many forms", {Refusal::TooManyForms, -1, 1024, {}}, {"1,024"}, {"۱٬۰۲۴"}},
+            {"dropped, no answer",
+             {Refusal::NoAnswer, -1, PasteLimits::MaxReadSeconds, {}, 0, true},
+             {"5 seconds"},
+             {"۵ ثانیه"}},
+            {"dropped, too many forms", {Refusal::TooManyForms, -1, 1024, {}, 0, true}, {"1,024"}, {"۱٬۰۲۴"}},
         };
         for (const auto &[name, refusal, english, persian] : causes) {
             QTest::addRow("%s, en", name) << QStringLiteral("en") << refusal << english;
@@ -93,7 +98,11 @@ private Q_SLOTS:
             for (const Refusal::Kind kind : {Refusal::PictureUnreadable, Refusal::NoAnswer, Refusal::Stopped,
                                              Refusal::BrokenOff, Refusal::Refused, Refusal::TooManyForms})
                 texts.insert(PasteRefusalText({kind, -1, 5, {}}));
-            QCOMPARE(texts.size(), 6);
+            // Another program's failure in a drop is said as a drop's.
+            for (const Refusal::Kind kind : {Refusal::NoAnswer, Refusal::Stopped, Refusal::BrokenOff,
+                                             Refusal::Refused, Refusal::TooManyForms})
+                texts.insert(PasteRefusalText({kind, -1, 5, {}, 0, true}));
+            QCOMPARE(texts.size(), 11);
         }
     }
 

@@ -223,6 +223,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_refusals.size(), 1);
         QCOMPARE(int(m_refusals.first().kind), int(PastedData::Refusal::NoAnswer));
         QCOMPARE(m_refusals.first().bound, qint64(PasteLimits::MaxReadSeconds));
+        QVERIFY(!m_refusals.first().dropped);
         // After half a second of waiting the paste was shown to be under way, until it was over.
         QCOMPARE(m_underWay, (QList<bool>{true, false}));
     }
@@ -444,12 +445,29 @@ private Q_SLOTS:
             QVERIFY(eventsRan);
             QTRY_COMPARE(m_refusals.size(), 1);
             QCOMPARE(int(m_refusals.first().kind), int(PastedData::Refusal::NoAnswer));
+            QVERIFY(m_refusals.first().dropped); // said as a drop's failure
             QCOMPARE(text(), QString());
         } else {
             QCOMPARE(text(), QString::fromLatin1(ClipboardOwner::lines(0, 40)));
             QCoreApplication::processEvents();
             QCOMPARE(m_refusals.size(), 0);
         }
+    }
+
+    // A rich text box's own pop-up menu offers Paste without asking another program what it
+    // holds, which would hold the window while that program keeps silent.
+    void richTextMenuAsksNothing()
+    {
+        QVERIFY(startOwner("silent", "text", 40, 40));
+        PasteBox box;
+        QElapsedTimer held;
+        held.start();
+        std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+        const qint64 ms = held.elapsed();
+        QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+        QVERIFY(paste);
+        QVERIFY(paste->isEnabled());
+        QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
     }
 
     // Esc pressed while the owner keeps the paste waiting ends the read and reaches no window.

@@ -20,6 +20,7 @@
 #include "platform/imagelist.h"
 #include "platform/prompt.h"
 #include "platform/screenreader.h"
+#include "platform/textdirection.h"
 
 #include "support/hangguard.h"
 #include "support/shippedlanguage.h"
@@ -669,23 +670,59 @@ private Q_SLOTS:
         appState().setLanguageMember(QStringLiteral("en"));
     }
 
-    void helpFileOpensOnlyWhenThere()
+    // The help page opens from the data folder through the desktop's opener; without the page, or
+    // without an opener on the desktop, the user hears what is missing.
+    void helpPageOpensOrWhatIsMissingIsSaid()
     {
         TestDataFolder data;
         QVERIFY(data.isValid());
+        useShippedLanguage(QStringLiteral("en"));
         QStringList opened; // by the desktop's opener of files
         SetShellOpener([&](const QUrl &url) { opened << url.toLocalFile(); });
-        auto restore = qScopeGuard([] { SetShellOpener({}); });
+        const QByteArray path = qgetenv("PATH");
+        auto restore = qScopeGuard([path] {
+            SetShellOpener({});
+            qputenv("PATH", path);
+        });
         QWidget window;
         StudyCommands commands(std::make_unique<FakeHost>(window, nullptr));
-        recordQuestions({"MnuShowHelp", "MnuShowHelp"});
+        const auto said = [] {
+            QStringList asked;
+            for (const QString &c : calls()) {
+                if (c.startsWith(QLatin1String("ask ")))
+                    asked << spokenText(c.mid(4));
+            }
+            return asked;
+        };
+
+        calls().clear();
+        recordQuestions({"MnuShowHelp", 1});
         QVERIFY(commands.run(QStringLiteral("Help")));
         QVERIFY(opened.isEmpty());
+        QCOMPARE(said().size(), 1);
+        QVERIFY2(said().first().contains(QLatin1String("help.htm")) &&
+                     said().first().contains(QDir(data.path()).absolutePath()) &&
+                     said().first().contains(QCoreApplication::applicationDirPath()),
+                 qPrintable(said().first()));
+
         QFile help(data.path() + QStringLiteral("help.htm"));
         QVERIFY(help.open(QIODevice::WriteOnly));
         help.close();
+        calls().clear();
+        recordQuestions({"MnuShowHelp"});
         QVERIFY(commands.run(QStringLiteral("Help")));
-        QCOMPARE(opened, QStringList{help.fileName()});
+        QCOMPARE(opened, QStringList{QFileInfo(help).absoluteFilePath()});
+        QCOMPARE(said(), QStringList());
+
+        // The desktop's own opener, on a desktop without one.
+        SetShellOpener({});
+        const QTemporaryDir empty;
+        qputenv("PATH", QFile::encodeName(empty.path()));
+        calls().clear();
+        recordQuestions({"MnuShowHelp", 1});
+        QVERIFY(commands.run(QStringLiteral("Help")));
+        QCOMPARE(said().size(), 1);
+        QVERIFY2(said().first().contains(QLatin1String("xdg-open")), qPrintable(said().first()));
     }
 
     // Persian captions, tooltips and menus, and the ribbon lies right to left.
