@@ -520,8 +520,7 @@ private slots:
         // The toolkit tells of the focus only while a screen reader may listen: on a desktop with
         // its accessibility bus (the run of tst_frmadd_a11y), not on the offscreen platform.
         const bool expected = qEnvironmentVariableIsSet("QUENDAL_ACCESSIBILITY_BUS");
-        QTest::qWaitFor([] { return QAccessible::isActive(); }, expected ? 10000 : 0);
-        if (!QAccessible::isActive()) {
+        if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, expected ? 10000 : 0)) {
             QVERIFY2(!expected, "the toolkit found no accessibility bus");
             QSKIP("no accessibility bus: the toolkit tells no screen reader of the focus");
         }
@@ -560,7 +559,7 @@ private slots:
         QTest::keyClick(b->CmdImage2, Qt::Key_Return);
         Prompt::setAnswerer({});
         QVERIFY(whileOpen >= 1); // the file window was heard taking the focus
-        w->activateWindow();     // as the desktop does once the window above it closes
+        // The add window takes the activation back itself: a desktop (none here) may not give it.
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w));
         QTest::qWait(50);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->CmdImage2));
