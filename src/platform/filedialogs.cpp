@@ -3,6 +3,7 @@
 #include "prompt.h"
 #include "toolkitlanguage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -52,6 +53,19 @@ void speakInterfaceLanguage(QFileDialog &dialog)
             box->setLayoutDirection(Qt::LeftToRight);
     }
 }
+// Shows the file window and waits for its answer; once it closes, the window it was opened over
+// takes the activation back where nothing else has it. A desktop may leave no window active
+// then: the keys went nowhere, and a screen reader heard of no focused control at all.
+int runOver(QFileDialog &dialog)
+{
+    const int answer = dialog.exec();
+    QWidget *opener = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    const QWidget *active = QApplication::activeWindow();
+    if (opener && opener->isVisible() && !opener->isMinimized() &&
+        (!active || active == &dialog || !active->isVisible()))
+        opener->activateWindow();
+    return answer;
+}
 } // namespace
 
 void FileDialogs::setNameTranslator(std::function<QString(const QString &name)> translator)
@@ -91,7 +105,7 @@ QString FileDialogs::showOpen(QWidget *parent, const QString &title, const QStri
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     speakInterfaceLanguage(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (runOver(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
 }
@@ -108,7 +122,7 @@ QString FileDialogs::askSave(QWidget *parent, const QString &filter, const QStri
     dialog.setNameFilter(qtFilter(filter));
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.selectFile(proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (runOver(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
 }

@@ -562,6 +562,11 @@ public:
         if (t == QAccessible::Name) {
             if (QString name = editFieldName(object()); !name.isEmpty())
                 return name;
+            // The toolkit names a minimised window by its icon text, which the program leaves
+            // empty: the main window, minimised while the add window is open, keeps its title.
+            if (isWindow() && m_control->isMinimized() && m_control->accessibleName().isEmpty() &&
+                m_control->windowIconText().isEmpty())
+                return m_control->windowTitle();
         }
         return inner() ? inner()->text(t) : QString();
     }

@@ -12,6 +12,7 @@
 #include "core/languagefile.h"
 #include "core/languagetext.h"
 #include "core/settingsstore.h"
+#include "platform/filedialogs.h"
 #include "platform/pathutils.h"
 #include "platform/prompt.h"
 #include "platform/richtextbox.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -489,6 +492,89 @@ private slots:
         QTest::keyClick(b->CmdImage2, Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget() != b->CmdImage2);
         QCOMPARE(b->text(), QString());
+    }
+
+    // A screen reader hears where the focus went back to once the picture file window (opened from
+    // side B's Insert Image button by the keyboard) closes: the button, named, focused and shown,
+    // in either language, and nothing after it.
+    void returningFocusIsHeard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void returningFocusIsHeard()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(language);
+        static QList<QPointer<QObject>> heard; // what each focus told of was given
+        heard.clear();
+        const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler([](QAccessibleEvent *e) {
+            if (e->type() == QAccessible::Focus)
+                heard.append(e->object());
+        });
+        const auto back = qScopeGuard([before] {
+            QAccessible::installUpdateHandler(before);
+            useShippedLanguage(QStringLiteral("en"));
+        });
+        // The toolkit tells of the focus only while a screen reader may listen: on a desktop with
+        // its accessibility bus (the run of tst_frmadd_a11y), not on the offscreen platform.
+        const bool expected = qEnvironmentVariableIsSet("QUENDAL_ACCESSIBILITY_BUS");
+        if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, expected ? 10000 : 0)) {
+            QVERIFY2(!expected, "the toolkit found no accessibility bus");
+            QSKIP("no accessibility bus: the toolkit tells no screen reader of the focus");
+        }
+        QPointer<FrmAdd> w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        FlashCard *b = w->flashCard(2);
+        b->CmdImage2->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->CmdImage2));
+        heard.clear();
+
+        qsizetype whileOpen = -1;
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal)
+                return q.text == QLatin1String("AddImageFlashMnu") ? QStringLiteral("AddImageMnu")
+                                                                   : QString();
+            // The picture file window takes the focus and is closed without a file (Escape).
+            QTimer close;
+            connect(&close, &QTimer::timeout, [&] {
+                auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!files)
+                    return;
+                if (QApplication::activeWindow() != files) {
+                    files->activateWindow(); // as the desktop does with a new window
+                    return;
+                }
+                close.stop();
+                whileOpen = heard.size();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            });
+            close.start(100);
+            return FileDialogs::showOpen(w, QString(), m_folder->path(), QStringLiteral("Pictures (*.png)"));
+        });
+        QTest::keyClick(b->CmdImage2, Qt::Key_Return);
+        Prompt::setAnswerer({});
+        QVERIFY(whileOpen >= 1); // the file window was heard taking the focus
+        // The add window takes the activation back itself: a desktop (none here) may not give it.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w));
+        QTest::qWait(50);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b->CmdImage2));
+        QVERIFY(heard.size() > whileOpen);
+        QCOMPARE(heard.constLast().data(), static_cast<QObject *>(b->CmdImage2));
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(b->CmdImage2);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), b->CmdImage2->toolTip());
+        QVERIFY(!button->text(QAccessible::Name).isEmpty());
+        QVERIFY(button->state().focused);
+        QVERIFY(!button->state().invisible);
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(w);
+        QCOMPARE(window->focusChild() ? window->focusChild()->object() : nullptr,
+                 static_cast<QObject *>(b->CmdImage2));
     }
 
     // The setting button shows a picture alone: its tooltip and its name for screen readers say

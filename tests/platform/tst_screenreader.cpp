@@ -487,8 +487,9 @@ private Q_SLOTS:
         QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Cities"));
     }
 
-    // Windows are read as what they are: a main window as a frame, a dialog as a dialog in its
-    // modal state, a message that warns as an alert.
+    // Windows are read as what they are: a main window as a frame named by its title, minimised
+    // too (as it is while the add window is open), a dialog as a dialog in its modal state, a
+    // message that warns as an alert.
     void windowsReadAsWhatTheyAre()
     {
         QWidget main(nullptr, Qt::Window);
@@ -497,6 +498,15 @@ private Q_SLOTS:
         QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(&main);
         QCOMPARE(frame->role(), QAccessible::Window);
         QVERIFY(!frame->state().modal);
+        QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Main"));
+        main.showMinimized();
+        QVERIFY(main.isMinimized());
+        QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Main"));
+        main.setAccessibleName(QStringLiteral("Named"));
+        QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Named"));
+        main.setAccessibleName(QString());
+        main.showNormal();
+        QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Main"));
 
         QDialog question(&main);
         question.setModal(true);
