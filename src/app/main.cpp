@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 #include "core/frmflash.h"
+#include "platform/clipboardhandover.h"
 #include "platform/linepaste.h"
 #include "platform/pasteddata.h"
 #include "platform/toolkitlanguage.h"
@@ -9,6 +10,12 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Before the toolkit ends, whatever way the program ends: it would wait on the desktop's
+    // clipboard manager.
+    struct HandOverClipboard
+    {
+        ~HandOverClipboard() { ClipboardHandover::atProgramEnd(); }
+    } handOverClipboard;
     QApplication::setApplicationName(QStringLiteral("Morvik Quendal"));
     QApplication::setOrganizationName(QStringLiteral("morvik"));
     KeepJoinedWordsWhole();

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -26,6 +27,7 @@
 #include <QTextList>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -742,6 +744,24 @@ qint64 roomForPicture(const RichTextBox &box)
     return PasteLimits::MaxTextBytes - box.TextRTF().size();
 }
 
+// Puts a long text of size bytes into the box by insert. A box that shows its scroll bar only
+// when its text is higher than it is would, once the text is in, lay it out at its width, show the
+// bar, and lay it all out again (twice, as the toolkit settles the bar) at the width the bar
+// leaves: a text that long is higher than the box, so the bar is shown before and it is laid out
+// once.
+void insertLong(RichTextBox &box, qsizetype size, const std::function<void()> &insert)
+{
+    constexpr qsizetype LongText = 16 * 1024;
+    QScrollBar *bar = box.verticalScrollBar();
+    const bool showFirst = size > LongText && box.isVisible() &&
+                           box.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !bar->isVisible();
+    if (showFirst)
+        box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    insert();
+    if (showFirst)
+        box.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
 // Says that a picture of that size is not put in: no form of it fits in what the text has left.
 void refuseNoRoom(QSize pixels)
 {
@@ -775,9 +795,11 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
         return false;
     }
     if (rich.status == PastedData::Read) {
-        QTextCursor c = textCursor();
-        RtfReader::insert(QByteArrayView(rich.bytes), c);
-        setTextCursor(c);
+        insertLong(*this, rich.bytes.size(), [&] {
+            QTextCursor c = textCursor();
+            RtfReader::insert(QByteArrayView(rich.bytes), c);
+            setTextCursor(c);
+        });
         return true;
     }
     if (rich.status != PastedData::Missing || gone())
@@ -819,7 +841,7 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
     if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || !self)
         return false;
     if (text.status == PastedData::Read) {
-        setSelText(text.text);
+        insertLong(*this, text.text.size(), [&] { setSelText(text.text); });
         return true;
     }
     if (text.status != PastedData::Missing || gone())
@@ -838,9 +860,11 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
         AsideWork::run<QByteArray>([bytes = html.bytes] { return PastedHtml::toRtf(bytes).toLatin1(); });
     if (!converted || !self)
         return false;
-    QTextCursor c = textCursor();
-    RtfReader::insert(QByteArrayView(*converted), c);
-    setTextCursor(c);
+    insertLong(*this, converted->size(), [&] {
+        QTextCursor c = textCursor();
+        RtfReader::insert(QByteArrayView(*converted), c);
+        setTextCursor(c);
+    });
     return true;
 }
 

@@ -5,6 +5,7 @@
 // said; Esc stops the read; HTML offered alone is taken. The owner is a copy of this test
 // (support/clipboardowner.h) that counts the bytes it hands over. Run on a virtual X display
 // (tst_pasteddata_x11); elsewhere the cases skip.
+#include "platform/clipboardhandover.h"
 #include "platform/linepaste.h"
 #include "platform/pasteddata.h"
 #include "platform/pastedhtml.h"
@@ -35,6 +36,9 @@
 #undef KeyPress
 
 namespace {
+
+// Starts a copy of this test that copies text and ends as the program ends.
+const char *const CopyThenEndFlag = "--copy-then-end";
 
 // Opens the paste handler to the test.
 class PasteBox : public RichTextBox
@@ -518,6 +522,47 @@ private Q_SLOTS:
         QCOMPARE(m_underWay, QList<bool>());
     }
 
+    void clipboardAtTheEnd_data()
+    {
+        QTest::addColumn<QByteArray>("manager");
+        QTest::addColumn<QByteArray>("log");
+        // The copy is handed over and outlives the program, asked for once, by the program.
+        QTest::newRow("saving manager")
+            << QByteArray("saving") << QByteArray("asked QUENDAL_CLIPBOARD_SAVED\nsaved copied words\n");
+        // A manager that never answers is asked once, by the program, and waited for within its
+        // bound; the toolkit, ending after it, finds no clipboard to hand over and asks nothing.
+        QTest::newRow("silent manager")
+            << QByteArray("silent") << QByteArray("asked QUENDAL_CLIPBOARD_SAVED\n");
+    }
+
+    // A program that owns the clipboard at its end hands it to the desktop's clipboard manager
+    // itself, and leaves nothing for the toolkit to wait on the manager for. The program is a copy
+    // of this test (see main) that copies text and ends as the program does.
+    void clipboardAtTheEnd()
+    {
+        QFETCH(QByteArray, manager);
+        QFETCH(QByteArray, log);
+        const QString logPath = m_dir.filePath(QStringLiteral("manager"));
+        QProcess standIn;
+        standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        standIn.start(QCoreApplication::applicationFilePath(),
+                      {QLatin1String(ClipboardOwner::ManagerFlag), QString::fromLatin1(manager), logPath});
+        QVERIFY(standIn.waitForStarted(HangGuardMs));
+        while (!standIn.canReadLine())
+            QVERIFY(standIn.waitForReadyRead(HangGuardMs));
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QCoreApplication::applicationFilePath(), {QLatin1String(CopyThenEndFlag)});
+        const bool ended = program.waitForFinished(HangGuardMs);
+        standIn.kill();
+        standIn.waitForFinished(HangGuardMs);
+        QVERIFY(ended);
+        QCOMPARE(program.exitCode(), 0);
+        QFile f(logPath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), log);
+    }
+
     // A picture whose header claims 20,000 x 20,000 pixels is refused for its pixels.
     void foreignPicture()
     {
@@ -546,6 +591,20 @@ int main(int argc, char **argv)
 {
     if (argc >= 2 && qstrcmp(argv[1], ClipboardOwner::Flag) == 0)
         return ClipboardOwner::serve(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], ClipboardOwner::ManagerFlag) == 0)
+        return ClipboardOwner::serveManager(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], CopyThenEndFlag) == 0) {
+        // The program's end: the clipboard handed over, then the toolkit's.
+        QApplication app(argc, argv);
+        QGuiApplication::clipboard()->setText(QStringLiteral("copied words"));
+        QDeadlineTimer guard(HangGuardMs);
+        while (!QGuiApplication::clipboard()->ownsClipboard() && !guard.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!QGuiApplication::clipboard()->ownsClipboard())
+            return 5;
+        ClipboardHandover::atProgramEnd();
+        return 0;
+    }
     QApplication app(argc, argv);
     TstPastedData test;
     return QTest::qExec(&test, argc, argv);

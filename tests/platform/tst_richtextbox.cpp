@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -23,6 +24,30 @@
 namespace {
 
 const QString kTwoParagraphs = QStringLiteral(R"({\rtf1 ab{\b cd}\par ef\line gh\par ij})");
+
+// Counts the resizes of a box's viewport that come once its text is longer than a length: each
+// lays the whole text out again at the new width.
+class LongTextResizes : public QObject
+{
+public:
+    LongTextResizes(RichTextBox &box, int length) : m_box(box), m_length(length)
+    {
+        box.viewport()->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && m_box.document()->characterCount() > m_length)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    RichTextBox &m_box;
+    int m_length;
+};
 
 // Opens the clipboard handlers to the test.
 class ClipboardBox : public RichTextBox
@@ -70,6 +95,8 @@ private Q_SLOTS:
     void pictureShownFromOneCopy_data();
     void pictureShownFromOneCopy();
     void pictureCopiedAndUndone();
+    void longPasteLaidOutOnce_data();
+    void longPasteLaidOutOnce();
 };
 
 void TestRichTextBox::textUsesCrLf()
@@ -830,6 +857,46 @@ void TestRichTextBox::pictureCopiedAndUndone()
     QCOMPARE(undone.size(), 1);
     QCOMPARE(undone.at(0).key, before.at(0).key);
     QVERIFY(carriesPicture(from.TextRTF(), png));
+}
+
+void TestRichTextBox::longPasteLaidOutOnce_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray html, rtf("{\\rtf1 "), text;
+    for (int i = 0; i < 3000; ++i) {
+        html += "<p><b>word</b> word</p>";
+        rtf += "{\\b word} word\\par ";
+        text += "word word\n";
+    }
+    rtf += '}';
+    QTest::newRow("HTML alone") << QByteArray("text/html") << html;
+    QTest::newRow("rich text") << QByteArray("text/rtf") << rtf;
+    QTest::newRow("text") << QByteArray("text/plain") << text;
+}
+
+// A pasted text far higher than the box is laid out once, at the width the box's scroll bar
+// leaves, not laid out and then again when the bar shows: the box is not resized once it is in.
+void TestRichTextBox::longPasteLaidOutOnce()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QByteArray, bytes);
+    ClipboardBox box;
+    box.resize(300, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(!box.verticalScrollBar()->isVisible());
+    const LongTextResizes resizes(box, 1000);
+    QMimeData data;
+    data.setData(QString::fromLatin1(format), bytes);
+    box.insertFromMimeData(&data);
+    QCoreApplication::processEvents();
+    QCOMPARE(box.Text().count(QStringLiteral("word")), 6000);
+    QVERIFY(box.verticalScrollBar()->isVisible());
+    QCOMPARE(box.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(resizes.count, 0);
+    box.undo();
+    QCOMPARE(box.Text(), QString());
 }
 
 QTEST_MAIN(TestRichTextBox)

@@ -20,6 +20,15 @@
 //   manyforms whole, offering 1,100 made-up targets before its own
 // It holds the selection named by the environment's CLIPBOARD_OWNER_SELECTION ("PRIMARY", the
 // selection a middle click pastes), else the clipboard.
+//
+// A copy started with ManagerFlag first plays the desktop's clipboard manager instead:
+//
+//   program --clipboard-manager <mode> <log>
+//
+// It writes to its log a line "asked <property>" for each request to save the clipboard, naming
+// the property the asker gave for the answer. Modes:
+//   silent   never answers
+//   saving   reads the clipboard's text, writes "saved <text>" to its log, then answers
 
 #include <QByteArray>
 #include <QFile>
@@ -206,6 +215,78 @@ inline int serve(int argc, char **argv)
                 if (delayMs == 0)
                     sendPiece(t);
             }
+        }
+    }
+}
+
+inline const char *const ManagerFlag = "--clipboard-manager";
+
+// The clipboard manager's main: argv as above. Returns only when it could not take the manager's
+// selection.
+inline int serveManager(int argc, char **argv)
+{
+    if (argc < 4)
+        return 1;
+    const QByteArray mode = argv[2];
+    QFile log(QString::fromLocal8Bit(argv[3]));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return 4;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return 2;
+    XSetErrorHandler(ignoreError);
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom manager = XInternAtom(d, "CLIPBOARD_MANAGER", False);
+    const Atom save = XInternAtom(d, "SAVE_TARGETS", False);
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom saved = XInternAtom(d, "STAND_IN_SAVED", False);
+    XSetSelectionOwner(d, manager, w, CurrentTime);
+    if (XGetSelectionOwner(d, manager) != w)
+        return 3;
+    std::printf("managing\n");
+    std::fflush(stdout);
+    std::vector<XSelectionRequestEvent> waiting; // requests to save, answered once the text came
+    for (;;) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == SelectionRequest && e.xselectionrequest.target == save) {
+            const XSelectionRequestEvent &r = e.xselectionrequest;
+            char *name = r.property ? XGetAtomName(d, r.property) : nullptr;
+            log.write(QByteArray("asked ") + (name ? name : "") + '\n');
+            if (name)
+                XFree(name);
+            if (mode == "saving") {
+                waiting.push_back(r);
+                XConvertSelection(d, clipboard, utf8, saved, w, CurrentTime);
+                XFlush(d);
+            }
+        } else if (e.type == SelectionNotify && e.xselection.requestor == w) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char *text = nullptr;
+            if (e.xselection.property &&
+                XGetWindowProperty(d, w, saved, 0, 1024, True, AnyPropertyType, &type, &format, &count,
+                                   &after, &text) == Success &&
+                text) {
+                log.write(QByteArray("saved ") +
+                          QByteArray(reinterpret_cast<const char *>(text), long(count)) + '\n');
+                XFree(text);
+            }
+            for (const XSelectionRequestEvent &r : waiting) {
+                XSelectionEvent n = {};
+                n.type = SelectionNotify;
+                n.display = r.display;
+                n.requestor = r.requestor;
+                n.selection = r.selection;
+                n.target = r.target;
+                n.property = r.property;
+                n.time = r.time;
+                XSendEvent(d, r.requestor, False, 0, reinterpret_cast<XEvent *>(&n));
+            }
+            waiting.clear();
+            XFlush(d);
         }
     }
 }
