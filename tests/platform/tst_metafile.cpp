@@ -197,7 +197,9 @@ private Q_SLOTS:
         const qint64 spent = threadTime() - before;
         QCOMPARE(picture.size(), QSize(4000, 4000));
         QCOMPARE(picture.pixelColor(2000, 2000), QColor(Qt::red));
-        QVERIFY2(spent < 300, qPrintable(QStringLiteral("%1 ms on the program's thread").arg(spent)));
+        // Painted here, the fills cost the thread seconds; taking the drawer's pixels, a small part
+        // of one, even on a busy machine or in the sanitizer build.
+        QVERIFY2(spent < 800, qPrintable(QStringLiteral("%1 ms on the program's thread").arg(spent)));
     }
 
     // Many metafiles drawn by one start of the drawer, as a run of small ones is: each as it is
