@@ -398,7 +398,13 @@ QString convert(QStringView html)
         const qsizetype gt = html.indexOf(QLatin1Char('>'), lt);
         if (gt < 0)
             break; // a tag cut off: the rest is part of it
-        const QString tag = html.sliced(lt, gt - lt + 1).toString().toLower();
+        // Names of tags and attributes are ASCII: lowering only those letters keeps each character
+        // of the tag where it is in the HTML (a full lowering may lengthen a character to two).
+        QString tag = html.sliced(lt, gt - lt + 1).toString();
+        for (QChar &c : tag) {
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + ('a' - 'A'));
+        }
         i = gt + 1;
         bool closing = false;
         const QString name = tagName(tag, &closing);

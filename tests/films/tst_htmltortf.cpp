@@ -255,6 +255,11 @@ private Q_SLOTS:
             << QStringLiteral("xrsty")
             << QStringList{"r|color|" + QString::number(Red), "r|font|Courier New",
                            "s|color|" + QString::number(Blue), "s|b|1", "t|b|0"};
+        QTest::newRow("a face after letters that are longer in lower case")
+            << (QStringLiteral("<font title=\"") + QString(40, QChar(0x0130)) +
+                QStringLiteral("\" face=\"Courier New\">r</font>"))
+                   .toUtf8()
+            << QStringLiteral("xry") << QStringList{"r|font|Courier New"};
     }
 
     void pastedAlone()
