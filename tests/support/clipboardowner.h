@@ -65,6 +65,21 @@ inline int ignoreError(Display *, XErrorEvent *)
     return 0;
 }
 
+// The answer to a request for a selection, in the property it names (the target where it names
+// none); its property set to 0 says the request is refused.
+inline XSelectionEvent answerTo(const XSelectionRequestEvent &r)
+{
+    XSelectionEvent n = {};
+    n.type = SelectionNotify;
+    n.display = r.display;
+    n.requestor = r.requestor;
+    n.selection = r.selection;
+    n.target = r.target;
+    n.property = r.property ? r.property : r.target;
+    n.time = r.time;
+    return n;
+}
+
 // The owner's main: argv as above. Returns only when it could not take the clipboard, or after
 // a broken transfer.
 inline int serve(int argc, char **argv)
@@ -173,14 +188,7 @@ inline int serve(int argc, char **argv)
                 answer = true;
                 continue;
             }
-            XSelectionEvent n = {};
-            n.type = SelectionNotify;
-            n.display = r.display;
-            n.requestor = r.requestor;
-            n.selection = r.selection;
-            n.target = r.target;
-            n.property = r.property ? r.property : r.target;
-            n.time = r.time;
+            XSelectionEvent n = answerTo(r);
             if (r.target == targets && mode == "wronglist") {
                 const char list[] = "UTF8_STRING";
                 XChangeProperty(d, r.requestor, n.property, XA_STRING, 8, PropModeReplace,
@@ -275,14 +283,7 @@ inline int serveManager(int argc, char **argv)
                 XFree(text);
             }
             for (const XSelectionRequestEvent &r : waiting) {
-                XSelectionEvent n = {};
-                n.type = SelectionNotify;
-                n.display = r.display;
-                n.requestor = r.requestor;
-                n.selection = r.selection;
-                n.target = r.target;
-                n.property = r.property;
-                n.time = r.time;
+                XSelectionEvent n = answerTo(r);
                 XSendEvent(d, r.requestor, False, 0, reinterpret_cast<XEvent *>(&n));
             }
             waiting.clear();
