@@ -95,6 +95,10 @@ export QUENDAL_METAFILE_DRAWER="$build/bin/drawmetafile"
 # The suite's list of reports from libraries outside the project holds here too.
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/leaks.supp:print_suppressions=0"
 export UBSAN_OPTIONS="suppressions=$root/tests/sanitizer/undefined.supp:print_stacktrace=1:halt_on_error=1"
+# A program a target starts takes its own options, as in the suite (tests/sanitizer/<program>.asan-
+# options): a crash of the metafile drawer ends it by a signal, which the reader counts as a crash.
+# Without them the sanitizer ends the drawer with status 1, which passes for a metafile not drawn.
+programOptions="include_if_exists=$root/tests/sanitizer/%b.asan-options"
 jobs=${QUENDAL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 if ((fuzz)); then
   if [[ ! -f "$build/build.ninja" ]]; then
@@ -117,7 +121,7 @@ for t in "${targets[@]}"; do
     [[ -n "${textLayout[$t]:-}" ]] && leaks=0
     # intercept_tls_get_addr=0: as in the suite (tests/CMakeLists.txt), the runtime's guess at a
     # dynamic TLS block's bounds can crash the leak checker.
-    if ! ASAN_OPTIONS="detect_leaks=$leaks:intercept_tls_get_addr=0" LLVM_PROFILE_FILE="$build/work/$t.fuzz.profraw" \
+    if ! ASAN_OPTIONS="detect_leaks=$leaks:intercept_tls_get_addr=0:$programOptions" LLVM_PROFILE_FILE="$build/work/$t.fuzz.profraw" \
         "$bin" -max_total_time="$seconds" -timeout=10 -report_slow_units="${slowSeconds[$t]:-1}" -max_len="${maxLen[$t]:-8192}" \
         -rss_limit_mb=2048 -detect_leaks=$leaks -print_final_stats=1 -artifact_prefix="$findings/" \
         "$work" "$corpora/$t" 2>"$build/work/$t.log"; then
@@ -133,7 +137,7 @@ for t in "${targets[@]}"; do
   if ((merge)); then
     fresh=$(mktemp -d)
     # A merge that fails (an input that crashes on the way) leaves the corpus as it was.
-    if ! ASAN_OPTIONS=detect_leaks=0 LLVM_PROFILE_FILE="$build/work/$t.merge.profraw" "$bin" -merge=1 \
+    if ! ASAN_OPTIONS="detect_leaks=0:$programOptions" LLVM_PROFILE_FILE="$build/work/$t.merge.profraw" "$bin" -merge=1 \
         -timeout=10 -rss_limit_mb=2048 -max_len="${maxLen[$t]:-8192}" -artifact_prefix="$findings/" "$fresh" \
         "$corpora/$t" "$work" 2>"$build/work/$t.merge.log"; then
       echo "the merge of fuzz_$t failed (see $build/work/$t.merge.log); its corpus is unchanged"
@@ -152,7 +156,7 @@ for t in "${targets[@]}"; do
     profiles="$build/coverage/$t"
     rm -rf "$profiles"; mkdir -p "$profiles"
     # A leak found at the exit would end the process before its profile is written.
-    ASAN_OPTIONS=detect_leaks=0 LLVM_PROFILE_FILE="$profiles/%p.profraw" "$bin" -runs=0 -timeout=10 -rss_limit_mb=2048 \
+    ASAN_OPTIONS="detect_leaks=0:$programOptions" LLVM_PROFILE_FILE="$profiles/%p.profraw" "$bin" -runs=0 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/" "$corpora/$t" "$work" >/dev/null 2>&1 || true
     llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$profiles/merged.profdata"
     sources=()

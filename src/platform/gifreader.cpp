@@ -95,7 +95,7 @@ bool GifReader::dataCanFill(const Header &header)
            MostPixelsPerByte * header.dataBytes + 4097;
 }
 
-bool GifReader::dataFills(const QByteArray &bytes, const Header &header)
+bool GifReader::dataFills(const QByteArray &bytes, const Header &header, bool cut)
 {
     const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype n = bytes.size();
@@ -150,7 +150,7 @@ bool GifReader::dataFills(const QByteArray &bytes, const Header &header)
         }
         block = blockEnd;
     }
-    return made >= wanted;
+    return made >= wanted || (cut && block >= n);
 }
 
 QImage GifReader::read(const QByteArray &bytes, QSize kept)

@@ -36,8 +36,9 @@ public:
     static bool dataCanFill(const Header &header);
     // Whether the frame's data makes every pixel of the frame: its codes are walked, in time that
     // follows the data's bytes, without making a pixel. Damaged data is not decoded at the size
-    // the frame claims.
-    static bool dataFills(const QByteArray &bytes, const Header &header);
+    // the frame claims. cut: the bytes are the file's first alone, and data that runs on past
+    // them is no damage (what they hold is walked all the same).
+    static bool dataFills(const QByteArray &bytes, const Header &header, bool cut = false);
     // The picture at the size kept; null when it cannot be read.
     static QImage read(const QByteArray &bytes, QSize kept);
 };

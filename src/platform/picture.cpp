@@ -709,9 +709,10 @@ Plan planFor(const QByteArray &bytes, qint64 fileSize = -1, QSize within = QSize
         break;
     case Kind::Gif: {
         // The frame alone is decoded whole, and placed on the screen at the size kept; a frame
-        // whose data cannot fill it, or does not, is damaged.
+        // whose data cannot fill it, or does not, is damaged. From a file's first bytes, data
+        // that runs on past them is read only when the picture is.
         const GifReader::Header header = GifReader::header(bytes);
-        if (!GifReader::dataCanFill(header) || !GifReader::dataFills(bytes, header))
+        if (!GifReader::dataCanFill(header) || !GifReader::dataFills(bytes, header, fileSize > bytes.size()))
             return plan;
         plan.claimed = header.size;
         const qint64 frame = qint64(header.frame.width()) * header.frame.height() * 4;

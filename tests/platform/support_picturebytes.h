@@ -98,9 +98,10 @@ inline QByteArray tiffWithStrip(quint32 offset, quint32 bytes, quint32 compressi
     return tiffDirectory(QSize(int(width), int(height)), 1, compression, offset, bytes);
 }
 
-// A GIF whose frame fills its screen of the given size, with blocks of 255 bytes of data whose
-// codes are damaged from the first: a code its table does not hold.
-inline QByteArray damagedGif(QSize screen, int blocks)
+// The start of a GIF of one frame at the given place on a screen of the given size, up to its
+// frame's codes of 2 bits and more: four colours, the background the first. With transparent,
+// index 0 is transparent.
+inline QByteArray gifHead(QSize screen, QRect frame, const QList<QRgb> &colours, bool transparent)
 {
     QByteArray out("GIF89a");
     const auto word = [&](int v) {
@@ -110,29 +111,6 @@ inline QByteArray damagedGif(QSize screen, int blocks)
     word(screen.width());
     word(screen.height());
     out += QByteArray("\x81\x00\x00", 3);
-    out += QByteArray(12, '\x7F');
-    out += '\x2C';
-    word(0), word(0), word(screen.width()), word(screen.height());
-    out += QByteArray("\x00\x02", 2);
-    for (int i = 0; i < blocks; ++i)
-        out += char(255) + QByteArray(255, '\xFF');
-    return out + QByteArray("\x00\x3B", 2);
-}
-
-// A GIF of one frame at the given place on a screen of the given size: its pixels are colour
-// indexes row by row (of the four colours given), coded in LZW as an encoder codes them. With
-// transparent, index 0 is transparent.
-inline QByteArray gif(QSize screen, QRect frame, const QByteArray &indexes, const QList<QRgb> &colours,
-                      bool transparent = false)
-{
-    QByteArray out("GIF89a");
-    const auto word = [&](int v) {
-        out += char(v & 0xFF);
-        out += char((v >> 8) & 0xFF);
-    };
-    word(screen.width());
-    word(screen.height());
-    out += QByteArray("\x81\x00\x00", 3); // four colours, the background the first
     for (int i = 0; i < 4; ++i) {
         const QRgb c = colours.value(i);
         out += char(qRed(c));
@@ -146,7 +124,27 @@ inline QByteArray gif(QSize screen, QRect frame, const QByteArray &indexes, cons
     word(frame.y());
     word(frame.width());
     word(frame.height());
-    out += QByteArray("\x00\x02", 2); // no table of its own; codes of 2 bits and more
+    return out + QByteArray("\x00\x02", 2); // no table of its own
+}
+
+// A GIF whose frame fills its screen of the given size, with blocks of 255 bytes of data whose
+// codes are damaged from the first: a code its table does not hold.
+inline QByteArray damagedGif(QSize screen, int blocks)
+{
+    QByteArray out =
+        gifHead(screen, QRect(QPoint(0, 0), screen), QList<QRgb>(4, qRgb(0x7F, 0x7F, 0x7F)), false);
+    for (int i = 0; i < blocks; ++i)
+        out += char(255) + QByteArray(255, '\xFF');
+    return out + QByteArray("\x00\x3B", 2);
+}
+
+// A GIF of one frame at the given place on a screen of the given size: its pixels are colour
+// indexes row by row (of the four colours given), coded in LZW as an encoder codes them. With
+// transparent, index 0 is transparent.
+inline QByteArray gif(QSize screen, QRect frame, const QByteArray &indexes, const QList<QRgb> &colours,
+                      bool transparent = false)
+{
+    QByteArray out = gifHead(screen, frame, colours, transparent);
     // The codes, with the widths a reader takes them at: one bit more once its table, which grows
     // a code behind the writer's, reaches the next power of two.
     constexpr int clear = 4;

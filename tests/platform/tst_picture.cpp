@@ -1,3 +1,4 @@
+#include "platform/gifreader.h"
 #include "platform/jpegreader.h"
 #include "platform/picture.h"
 #include "platform/rowshrinker.h"
@@ -696,6 +697,30 @@ private Q_SLOTS:
         if (screen.alpha() > 0)
             QCOMPARE(seen, screen);
         QCOMPARE(int(PictureClaimOf(bytes).verdict), int(PictureClaim::Fits));
+    }
+
+    // A file's first bytes tell a GIF's size and cost without its whole data: what they hold is
+    // walked, damage there is found, and data that runs on past them waits for the picture's
+    // reading, which walks it all.
+    void gifPlannedFromItsFirstBytes()
+    {
+        constexpr qsizetype first = 256 * 1024;
+        QByteArray indexes(1200 * 1000, '\0');
+        quint32 seed = 1;
+        for (char &index : indexes) {
+            seed = seed * 1103515245 + 12345;
+            index = char((seed >> 16) & 3);
+        }
+        const QByteArray noisy =
+            PictureBytes::gif(QSize(1200, 1000), QRect(0, 0, 1200, 1000), indexes, gifColours());
+        const QByteArray damaged = PictureBytes::damagedGif(QSize(6900, 6900), 1100);
+        QVERIFY(noisy.size() > first && damaged.size() > first);
+        const QByteArray noisyStart = noisy.left(first);
+        const QByteArray damagedStart = damaged.left(first);
+        QVERIFY(GifReader::dataFills(noisy, GifReader::header(noisy)));
+        QVERIFY(GifReader::dataFills(noisyStart, GifReader::header(noisyStart), true));
+        QVERIFY(!GifReader::dataFills(noisyStart, GifReader::header(noisyStart)));
+        QVERIFY(!GifReader::dataFills(damagedStart, GifReader::header(damagedStart), true));
     }
 
     // A JPEG read in one scan whose data ends early gives the rows its data makes, then stands for
