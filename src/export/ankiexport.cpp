@@ -143,8 +143,14 @@ void AnkiExport::draw(const QStringList &paths)
                 promises.at(i)->set_value({});
                 return;
             }
+            // The writing's part comes on top of the drawing's, which this drawer holds: when it
+            // must wait for it, it gives the drawing's part back and waits for both together, so
+            // that drawers holding theirs never wait on each other for ever.
             const int cost = saveCost(drawn);
-            m_budget.acquire(cost);
+            if (!m_budget.tryAcquire(cost)) {
+                m_budget.release(drawingCost);
+                m_budget.acquire(drawingCost + cost);
+            }
             QImage own = onWhite(drawn);
             drawn = QImage();
             const bool written = SavePicture(own, files.at(i));

@@ -698,6 +698,32 @@ private slots:
 
     // A metafile is drawn once per export however many sides show it, whether the window judged
     // the pictures before the run or the run did; every side carries the picture drawn.
+    // Metafiles drawn large, in batches on every drawer at once, are all drawn and judged: a
+    // drawer holding its drawing's part of the memory budget never waits for its writing's part
+    // while the others hold theirs.
+    void largeMetafilesOnEveryDrawer()
+    {
+        const int set = appState().LibraryId();
+        // Each larger than half a batch, so each is a batch of its own; each drawn at millions of
+        // pixels, whose writing takes more than the drawers leave of the budget.
+        for (int i = 0; i < 3; ++i) {
+            const int side = 2600 + 10 * i;
+            const QByteArray big = Metafiles::emf(
+                QRect(0, 0, side, side), Metafiles::emfColours(side, side) + Metafiles::emfComment(2200000));
+            const QString name = addSetPicture(QStringLiteral("large%1.emf").arg(i), big);
+            addAnkiCard(QStringLiteral("card %1").arg(i), QStringLiteral("side b"), name, name);
+        }
+        PrintOptions o;
+        o.plainTexts = true;
+        QTemporaryDir folder;
+        AnkiExport run(AnkiExport::Options(),
+                       PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1, 3, set,
+                       folder.path());
+        const int drawings = MetafileReader::drawerDrawings();
+        QCOMPARE(run.unreadablePictures(), QStringList());
+        QCOMPARE(MetafileReader::drawerDrawings(), drawings + 3);
+    }
+
     void metafileDrawnOnce_data()
     {
         QTest::addColumn<bool>("judgedFirst");

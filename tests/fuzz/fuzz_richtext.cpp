@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QImage canvas(side.size(), QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::white);
         side.render(&canvas);
+        // The window's events run between its paints: a showing's share of what is decoded at
+        // once ends there, and the copies made aside come in.
+        QCoreApplication::processEvents();
     };
     {
         RichTextBox shown;
