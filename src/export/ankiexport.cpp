@@ -192,6 +192,10 @@ std::optional<QStringList> AnkiExport::unreadablePictures(const std::function<bo
             const QString name =
                 QStringLiteral("%1 (%2)").arg(card.flashcardnumber).arg(side == PrintSide::A ? 'A' : 'B');
             if (card.text(side).contains(QLatin1String("\\pict"))) {
+                // A side's text may take a while to read: the window goes on between sides, and a
+                // second click stops there (nothing is drawn yet).
+                if (goOn && !goOn())
+                    return std::nullopt;
                 QTextDocument text;
                 RtfReader::read(QStringView(card.text(side)), &text);
                 if (TextPicture::anyUnshown(&text))
