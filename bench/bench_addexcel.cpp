@@ -11,8 +11,8 @@
 #include "authoring/sheetinsert.h"
 #include "core/appstate.h"
 #include "core/database.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/prompt.h"
 
 #include "benchsets.h"
 

@@ -14,8 +14,8 @@
 #include "cards/flashcardrecord.h"
 #include "cards/mediastore.h"
 #include "export/ankiexport.h"
-#include "platform/metafile.h"
-#include "platform/pathutils.h"
+#include "platform/pictures/metafile.h"
+#include "platform/files/pathutils.h"
 #include "print/printselection.h"
 #include "../tests/support/metafiles.h"
 

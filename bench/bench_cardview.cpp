@@ -8,7 +8,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/settingsstore.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QApplication>
 #include <QColor>

@@ -14,9 +14,9 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmain.h"
-#include "platform/metafile.h"
-#include "platform/runningcopy.h"
-#include "platform/shellapp.h"
+#include "platform/pictures/metafile.h"
+#include "core/runningcopy.h"
+#include "platform/processes/shellapp.h"
 #include "../tests/support/metafiles.h"
 
 #include <QApplication>

@@ -25,8 +25,8 @@
 // list that goes with it (or, where the start could not tell whose a file was, every earlier file
 // kept beside under a name ending in "(earlier)" and the user told), the user's files unchanged,
 // no private folder left and the record empty. Prints the failed rounds and a count.
-#include "platform/exportfolder.h"
-#include "platform/wholefile.h"
+#include "platform/files/exportfolder.h"
+#include "platform/files/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,10 +6,10 @@
 //
 // The folder may be on any disk (a stick mounted through FUSE, say).
 #include "holdprobe.h"
-#include "platform/asidework.h"
-#include "platform/exportfolder.h"
-#include "platform/placedlist.h"
-#include "platform/wholefile.h"
+#include "platform/files/exportfolder.h"
+#include "platform/files/placedlist.h"
+#include "platform/files/wholefile.h"
+#include "platform/processes/asidework.h"
 
 #include <QApplication>
 #include <QDir>

@@ -19,10 +19,10 @@
 #include "core/corehooks.h"
 #include "core/database.h"
 #include "core/languagetext.h"
-#include "platform/linepaste.h"
-#include "platform/pasteddata.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
+#include "platform/clipboard/pasteddata.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/linepaste.h"
+#include "platform/widgets/prompt.h"
 
 #include "benchsets.h"
 

@@ -17,8 +17,8 @@
 // packed as tightly, real pictures of one colour: a GIF of 4,096 x 4,096 and a blank fax page of
 // 10,000 x 4,000.
 #include "benchsets.h"
-#include "platform/picture.h"
-#include "../tests/platform/support_picturebytes.h"
+#include "platform/pictures/picture.h"
+#include "../tests/platform/pictures/support_picturebytes.h"
 
 #include <QBuffer>
 #include <QDir>

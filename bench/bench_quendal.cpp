@@ -14,16 +14,16 @@
 // BENCH_STUDY_PICTURES=<folder> gives every card's two sides a picture from that folder (a copy
 // each, taken in turn), e.g. `bench_quendal 16 30` with photographs and 8,192-pixel PNGs: the
 // "shown before" rows are the answers once each picture has been shown.
-#include "cardview/flashcard.h"
+#include "benchsets.h"
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
+#include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "study/quendal.h"
-#include "benchsets.h"
 
 #include <QApplication>
 #include <QDir>

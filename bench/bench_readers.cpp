@@ -3,9 +3,9 @@
 // subtitle cues full of markup.
 
 #include "films/htmltortf.h"
-#include "platform/picture.h"
-#include "platform/richtextbox.h"
-#include "platform/rtfreader.h"
+#include "platform/pictures/picture.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/richtext/rtfreader.h"
 #include "setfiles/setfilev1import.h"
 
 #include <QApplication>

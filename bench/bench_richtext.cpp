@@ -1,8 +1,8 @@
 // Reading and writing card texts as RTF: a card side of about 3000 characters and a document of
 // about 300 KB, each as the program writes it and as a word processor writes it.
 
-#include "platform/rtfreader.h"
-#include "platform/rtfwriter.h"
+#include "platform/richtext/rtfreader.h"
+#include "platform/richtext/rtfwriter.h"
 
 #include <QGuiApplication>
 #include <QTextCursor>

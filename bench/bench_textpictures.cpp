@@ -40,20 +40,20 @@
 // Run under a display (QT_QPA_PLATFORM=xcb) or the offscreen platform, the default.
 #include "authoring/frmadd.h"
 #include "benchsets.h"
-#include "holdprobe.h"
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/serialdate.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
-#include "platform/rtfwriter.h"
+#include "holdprobe.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/richtext/rtfwriter.h"
+#include "platform/widgets/prompt.h"
 #include "print/cardsiderenderer.h"
 #include "study/quendal.h"
 #if __has_include("platform/textpicturecopies.h")
-#include "platform/textpicture.h"
+#include "platform/richtext/textpicture.h"
 #define BENCH_TELLS_SHOWN 1
 #endif
 

@@ -1,9 +1,9 @@
 #include "app/wiring.h"
 #include "core/frmflash.h"
-#include "platform/clipboardhandover.h"
-#include "platform/linepaste.h"
-#include "platform/pasteddata.h"
-#include "platform/toolkitlanguage.h"
+#include "platform/clipboard/clipboardhandover.h"
+#include "platform/clipboard/pasteddata.h"
+#include "platform/widgets/linepaste.h"
+#include "platform/widgets/toolkitlanguage.h"
 
 #include <QApplication>
 

@@ -9,7 +9,7 @@
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/database.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 #include "setfiles/mediacopy.h"
 
 #include <QSqlQuery>

@@ -18,13 +18,13 @@
 #include "core/writefailuretext.h"
 #include "library/frmchooselibrary.h"
 #include "library/setstore.h"
-#include "platform/imagelist.h"
-#include "platform/pasteddata.h"
-#include "platform/pathutils.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
-#include "platform/windowutils.h"
-#include "platform/writewatch.h"
+#include "platform/clipboard/pasteddata.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/writewatch.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/imagelist.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,9 +7,9 @@
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
-#include "platform/windowutils.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -4,10 +4,10 @@
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
-#include "platform/richtextformat.h"
-#include "platform/windowutils.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/richtext/richtextformat.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

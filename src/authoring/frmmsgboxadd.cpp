@@ -3,9 +3,9 @@
 #include "core/appstate.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
-#include "platform/textdirection.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/textdirection.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

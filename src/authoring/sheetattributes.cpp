@@ -1,6 +1,6 @@
 #include "sheetattributes.h"
 
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 namespace {
 constexpr QChar AttributeQuote = QLatin1Char('"');

@@ -4,8 +4,8 @@
 
 #include "sheetattributes.h"
 
-#include "cards/flashcardrecord.h"
 #include "cards/detailtags.h"
+#include "cards/flashcardrecord.h"
 #include "cards/mediastore.h"
 #include "cards/richtexthelpers.h"
 #include "core/appstate.h"
@@ -13,8 +13,8 @@
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "library/groupstore.h"
-#include "platform/pathutils.h"
-#include "platform/textdirection.h"
+#include "platform/files/pathutils.h"
+#include "platform/widgets/textdirection.h"
 #include "setfiles/mediacopy.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "sheetreader.h"
 
-#include "platform/pasteddata.h"
-#include "platform/richtextbox.h"
+#include "platform/clipboard/pasteddata.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QMimeData>
 #include <QStringDecoder>

@@ -2,7 +2,7 @@
 
 #include "textformats.h"
 
-#include "platform/pastelimits.h"
+#include "platform/clipboard/pastelimits.h"
 
 #include <QList>
 #include <QString>

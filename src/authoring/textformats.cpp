@@ -1,8 +1,8 @@
 #include "textformats.h"
 
 #include "cards/richtexthelpers.h"
-#include "platform/richtextbox.h"
-#include "platform/richtextformat.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/richtext/richtextformat.h"
 
 #include <QBrush>
 #include <QTextCharFormat>

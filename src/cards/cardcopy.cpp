@@ -7,7 +7,7 @@
 #include "core/database.h"
 #include "core/rowstatement.h"
 #include "core/serialdate.h"
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 #include <QDir>
 #include <QFile>

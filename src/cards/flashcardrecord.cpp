@@ -3,7 +3,7 @@
 #include "mediastore.h"
 
 #include "core/database.h"
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 #include <QFile>
 #include <QSqlQuery>

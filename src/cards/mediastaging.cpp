@@ -3,9 +3,9 @@
 #include "mediastore.h"
 
 #include "core/database.h"
-#include "platform/lockedfolder.h"
-#include "platform/pathutils.h"
-#include "platform/wholefile.h"
+#include "platform/files/lockedfolder.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/wholefile.h"
 
 #include <QDir>
 #include <QFile>

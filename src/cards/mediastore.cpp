@@ -4,10 +4,10 @@
 
 #include "core/appstate.h"
 #include "core/database.h"
-#include "platform/anycasefolder.h"
-#include "platform/pathutils.h"
-#include "platform/richtextbox.h"
-#include "platform/wholefile.h"
+#include "platform/files/anycasefolder.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/wholefile.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QDir>
 #include <QFile>

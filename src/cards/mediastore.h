@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/anycasefolder.h"
+#include "platform/files/anycasefolder.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,9 +3,9 @@
 #include "core/appstate.h"
 #include "core/codedrecord.h"
 #include "mainplayer.h"
-#include "platform/anycasefolder.h"
-#include "platform/pathutils.h"
-#include "platform/wholefile.h"
+#include "platform/files/anycasefolder.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/wholefile.h"
 #include "speechclient.h"
 
 #include <QCoreApplication>

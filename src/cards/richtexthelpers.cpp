@@ -1,9 +1,9 @@
 #include "richtexthelpers.h"
 
-#include "platform/richtextbox.h"
-#include "platform/richtextformat.h"
-#include "platform/rtfreader.h"
-#include "platform/rtfwriter.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/richtext/richtextformat.h"
+#include "platform/richtext/rtfreader.h"
+#include "platform/richtext/rtfwriter.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -4,9 +4,9 @@
 
 #include "core/appstate.h"
 #include "mainplayer.h"
+#include "platform/files/wholefile.h"
+#include "platform/processes/containedprocess.h"
 #include "richtexthelpers.h"
-#include "platform/containedprocess.h"
-#include "platform/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "capturemodule.h"
 
-#include "platform/windowutils.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "cardformatbar.h"
 
 #include "cardbutton.h"
-#include "fontsizetext.h"
 #include "cardgeometry.h"
 #include "cardicons.h"
+#include "fontsizetext.h"
 
 #include "core/appstate.h"
 #include "core/windowlook.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QComboBox>
 #include <QFontInfo>

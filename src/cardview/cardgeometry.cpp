@@ -1,6 +1,6 @@
 #include "cardgeometry.h"
 
-#include "platform/windowutils.h"
+#include "platform/widgets/windowutils.h"
 
 #include <algorithm>
 #include <cmath>

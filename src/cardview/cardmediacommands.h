@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include "platform/pasteddata.h"
+#include "platform/clipboard/pasteddata.h"
 
 #include <functional>
 #include <optional>

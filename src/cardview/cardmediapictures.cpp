@@ -8,13 +8,14 @@
 
 #include "cards/mediastore.h"
 #include "core/appstate.h"
-#include "platform/asidework.h"
-#include "platform/metafile.h"
-#include "platform/pasteddata.h"
-#include "platform/pathutils.h"
-#include "platform/picture.h"
-#include "platform/shellapp.h"
-#include "platform/wholefile.h"
+#include "platform/clipboard/pasteddata.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/wholefile.h"
+#include "platform/pictures/metafile.h"
+#include "platform/pictures/picture.h"
+#include "platform/processes/asidework.h"
+#include "platform/processes/shellapp.h"
+#include "platform/widgets/waitforprogram.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>

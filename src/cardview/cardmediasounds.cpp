@@ -6,7 +6,7 @@
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "core/appstate.h"
-#include "platform/writewatch.h"
+#include "platform/files/writewatch.h"
 
 #include <QFile>
 #include <QFileInfo>

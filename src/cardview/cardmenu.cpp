@@ -1,7 +1,7 @@
 #include "cardmenu.h"
 
-#include "platform/prompt.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QAction>
 #include <QCursor>

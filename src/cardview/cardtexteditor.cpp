@@ -1,11 +1,11 @@
 #include "cardtexteditor.h"
 
 #include "cardbutton.h"
-#include "fontsizetext.h"
 #include "cardformatbar.h"
 #include "cardgeometry.h"
 #include "cardicons.h"
 #include "cardmenu.h"
+#include "fontsizetext.h"
 #include "mdlhighlight.h"
 
 #include "cards/detailtags.h"
@@ -15,12 +15,12 @@
 #include "core/frmmsgbox.h"
 #include "core/getunicode.h"
 #include "core/languagetext.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
-#include "platform/richtextformat.h"
-#include "platform/textpicture.h"
-#include "platform/virtualkeys.h"
-#include "platform/windowutils.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/richtext/richtextformat.h"
+#include "platform/richtext/textpicture.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/virtualkeys.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QAction>
 #include <QApplication>

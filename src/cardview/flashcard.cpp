@@ -1,12 +1,12 @@
 #include "flashcard.h"
 
 #include "cardbutton.h"
-#include "cardgeometry.h"
 #include "cardformatbar.h"
-#include "cardmenu.h"
-#include "cardviewaccessible.h"
+#include "cardgeometry.h"
 #include "cardicons.h"
+#include "cardmenu.h"
 #include "cardvideoplayer.h"
+#include "cardviewaccessible.h"
 #include "flashcardhost.h"
 #include "shownpictures.h"
 
@@ -24,12 +24,12 @@
 #include "core/serialdate.h"
 #include "core/windowlook.h"
 #include "core/writefailuretext.h"
-#include "platform/messagelayout.h"
-#include "platform/picture.h"
-#include "platform/richtextbox.h"
-#include "platform/textdirection.h"
-#include "platform/windowutils.h"
-#include "platform/writewatch.h"
+#include "platform/files/writewatch.h"
+#include "platform/pictures/picture.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/messagelayout.h"
+#include "platform/widgets/textdirection.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

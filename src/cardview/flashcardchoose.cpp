@@ -8,7 +8,7 @@
 #include "cards/detailtags.h"
 #include "cards/richtexthelpers.h"
 #include "core/corehooks.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QTextCursor>
 

@@ -6,7 +6,7 @@
 
 #include "cards/mediastore.h"
 #include "core/appstate.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QLabel>
 #include <QMenu>

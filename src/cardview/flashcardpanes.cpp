@@ -3,12 +3,12 @@
 #include "flashcard.h"
 
 #include "cardbutton.h"
-#include "cardgeometry.h"
 #include "cardformatbar.h"
-#include "cardmenu.h"
-#include "cardviewaccessible.h"
+#include "cardgeometry.h"
 #include "cardicons.h"
+#include "cardmenu.h"
 #include "cardvideoplayer.h"
+#include "cardviewaccessible.h"
 #include "flashcardhost.h"
 
 #include "cards/cardsidestore.h"
@@ -23,9 +23,9 @@
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
-#include "platform/picture.h"
-#include "platform/richtextbox.h"
-#include "platform/windowutils.h"
+#include "platform/pictures/picture.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QAccessible>
 #include <utility>

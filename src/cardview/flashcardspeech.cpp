@@ -21,8 +21,8 @@
 #include "core/languagetext.h"
 #include "core/settingsstore.h"
 #include "core/textencoders.h"
-#include "platform/richtextbox.h"
-#include "platform/shellapp.h"
+#include "platform/processes/shellapp.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QAction>
 #include <QRegularExpression>

@@ -6,9 +6,9 @@
 #include "core/frmmain.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
-#include "platform/inputonlyarea.h"
-#include "platform/prompt.h"
-#include "platform/windowutils.h"
+#include "inputonlyarea.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "mdlhighlight.h"
 
-#include "platform/richtextbox.h"
-#include "platform/richtextformat.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/richtext/richtextformat.h"
 
 #include <QGuiApplication>
 #include <QPalette>

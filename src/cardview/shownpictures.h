@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/picturesaside.h"
+#include "platform/pictures/picturesaside.h"
 
 // The pictures of the card views, kept as they are shown, so that showing one again (the next
 // answer, a card that comes back) costs no decoding. A metafile is drawn away from the window's

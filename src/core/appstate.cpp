@@ -4,7 +4,7 @@
 #include "database.h"
 #include "settingsstore.h"
 
-#include "platform/toolkitlanguage.h"
+#include "platform/widgets/toolkitlanguage.h"
 
 CoreHooks &coreHooks()
 {

@@ -3,7 +3,7 @@
 #include "appstate.h"
 #include "windowlook.h"
 
-#include "platform/windowutils.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QWidget>
 

@@ -19,9 +19,9 @@
 #include "languagetext.h"
 #include "writefailuretext.h"
 
-#include "platform/prompt.h"
-#include "platform/textdirection.h"
-#include "platform/writewatch.h"
+#include "platform/files/writewatch.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/textdirection.h"
 
 #include <sqlite3.h>
 

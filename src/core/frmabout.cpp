@@ -3,14 +3,14 @@
 #include "appstate.h"
 #include "frmmain.h"
 #include "languagetext.h"
+#include "platform/processes/shellapp.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/screenreader.h"
+#include "platform/widgets/textdirection.h"
+#include "platform/widgets/windowutils.h"
 #include "updatecheck.h"
+#include "valueutils.h"
 #include "windowlook.h"
-#include "platform/prompt.h"
-#include "platform/screenreader.h"
-#include "platform/textdirection.h"
-#include "platform/shellapp.h"
-#include "platform/valueutils.h"
-#include "platform/windowutils.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "frmads.h"
 
 #include "appstate.h"
+#include "languagetext.h"
+#include "platform/processes/shellapp.h"
+#include "platform/widgets/windowutils.h"
 #include "settingsstore.h"
 #include "updatecheck.h"
 #include "windowlook.h"
-#include "platform/shellapp.h"
-#include "languagetext.h"
-#include "platform/windowutils.h"
 
 #include <QLabel>
 #include <QMouseEvent>

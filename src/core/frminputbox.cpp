@@ -1,7 +1,7 @@
 #include "frminputbox.h"
 
 #include "languagetext.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "windowlook.h"
 
 #include <QLabel>

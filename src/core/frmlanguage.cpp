@@ -3,7 +3,7 @@
 #include "appstate.h"
 #include "languagecodes.h"
 #include "languagetext.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "windowlook.h"
 
 #include <QComboBox>

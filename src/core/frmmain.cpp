@@ -5,13 +5,13 @@
 #include "database.h"
 #include "frmmsgbox.h"
 #include "languagetext.h"
+#include "platform/files/pathutils.h"
+#include "platform/processes/containedprocess.h"
+#include "platform/processes/shellapp.h"
+#include "platform/widgets/windowutils.h"
 #include "registry.h"
 #include "settingsstore.h"
 #include "startup.h"
-#include "platform/containedprocess.h"
-#include "platform/pathutils.h"
-#include "platform/shellapp.h"
-#include "platform/windowutils.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "frmmorvikdictionary.h"
 
 #include "dictionarylink.h"
-#include "platform/shellapp.h"
-#include "platform/windowutils.h"
+#include "platform/processes/shellapp.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QCoreApplication>
 #include <QPointer>

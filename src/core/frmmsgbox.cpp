@@ -1,11 +1,11 @@
 #include "frmmsgbox.h"
 
 #include "languagetext.h"
-#include "platform/messagelayout.h"
-#include "platform/pathutils.h"
-#include "platform/prompt.h"
-#include "platform/screenreader.h"
-#include "platform/windowutils.h"
+#include "platform/files/pathutils.h"
+#include "platform/widgets/messagelayout.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/screenreader.h"
+#include "platform/widgets/windowutils.h"
 #include "windowlook.h"
 
 #include <QGuiApplication>

@@ -4,9 +4,9 @@
 #include "database.h"
 #include "frmmsgbox.h"
 #include "languagetext.h"
+#include "platform/files/wholefile.h"
+#include "platform/widgets/windowutils.h"
 #include "windowlook.h"
-#include "platform/wholefile.h"
-#include "platform/windowutils.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,12 +3,12 @@
 #include "appstate.h"
 #include "frmmain.h"
 #include "languagetext.h"
+#include "platform/processes/shellapp.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/prompt.h"
 #include "textencoders.h"
 #include "updatecheck.h"
 #include "windowlook.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
-#include "platform/shellapp.h"
 
 #include <QLabel>
 #include <QLineEdit>

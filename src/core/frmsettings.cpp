@@ -10,16 +10,16 @@
 #include "frmspeechvoice.h"
 #include "languagecodes.h"
 #include "languagetext.h"
+#include "platform/files/pathutils.h"
+#include "platform/processes/shellapp.h"
+#include "platform/widgets/filedialogs.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/textdirection.h"
+#include "platform/widgets/windowutils.h"
 #include "restart.h"
 #include "settingsstore.h"
 #include "startup.h"
 #include "windowlook.h"
-#include "platform/filedialogs.h"
-#include "platform/pathutils.h"
-#include "platform/prompt.h"
-#include "platform/shellapp.h"
-#include "platform/textdirection.h"
-#include "platform/windowutils.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,10 +1,10 @@
 #include "frmspeechvoice.h"
 
 #include "languagetext.h"
+#include "platform/widgets/prompt.h"
 #include "settingsstore.h"
+#include "speechvoices.h"
 #include "windowlook.h"
-#include "platform/prompt.h"
-#include "platform/speechvoices.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "getunicode.h"
 
-#include "platform/pasteddata.h"
-#include "platform/pastelimits.h"
+#include "platform/clipboard/pasteddata.h"
+#include "platform/clipboard/pastelimits.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 
 #include "codedrecord.h"
 
-#include "platform/pathutils.h"
-#include "platform/wholefile.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/wholefile.h"
 
 #include <QDir>
 #include <QFile>

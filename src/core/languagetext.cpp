@@ -4,14 +4,14 @@
 #include "frmmsgbox.h"
 #include "languagefile.h"
 #include "pasterefusal.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/wholefile.h"
+#include "platform/richtext/textpicture.h"
+#include "platform/widgets/filedialogs.h"
+#include "platform/widgets/textdirection.h"
+#include "platform/widgets/toolkitlanguage.h"
+#include "platform/widgets/windowutils.h"
 #include "settingsstore.h"
-#include "platform/filedialogs.h"
-#include "platform/pathutils.h"
-#include "platform/textdirection.h"
-#include "platform/textpicture.h"
-#include "platform/toolkitlanguage.h"
-#include "platform/wholefile.h"
-#include "platform/windowutils.h"
 
 #include <QAbstractButton>
 #include <QAction>

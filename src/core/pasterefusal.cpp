@@ -3,7 +3,7 @@
 #include "frmmsgbox.h"
 #include "languagetext.h"
 
-#include "platform/pastelimits.h"
+#include "platform/clipboard/pastelimits.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pasteddata.h"
+#include "platform/clipboard/pasteddata.h"
 
 #include <QString>
 

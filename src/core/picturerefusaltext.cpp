@@ -2,8 +2,8 @@
 
 #include "languagetext.h"
 
-#include "platform/metafile.h"
-#include "platform/textdirection.h"
+#include "platform/pictures/metafile.h"
+#include "platform/widgets/textdirection.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/picturerefusal.h"
+#include "platform/pictures/picturerefusal.h"
 
 #include <QString>
 

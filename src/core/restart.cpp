@@ -1,7 +1,7 @@
 #include "restart.h"
 
 #include "frmmain.h"
-#include "platform/shellapp.h"
+#include "platform/processes/shellapp.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include "ribbonicons.h"
 #include "ribbontheme.h"
 
-#include "platform/acpribbon.h"
+#include "platform/widgets/acpribbon.h"
 
 void installRibbonCode()
 {

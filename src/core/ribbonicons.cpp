@@ -1,7 +1,7 @@
 #include "ribbonicons.h"
 
 #include "appstate.h"
-#include "platform/imagelist.h"
+#include "platform/widgets/imagelist.h"
 
 #include <QDir>
 #include <QHash>

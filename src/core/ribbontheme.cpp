@@ -2,7 +2,7 @@
 
 #include "appstate.h"
 #include "database.h"
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 
 #include <QGuiApplication>
 #include <QPalette>

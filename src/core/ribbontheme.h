@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/acpribbon.h"
+#include "platform/widgets/acpribbon.h"
 
 #include <QByteArray>
 #include <QColor>

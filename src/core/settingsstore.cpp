@@ -3,7 +3,7 @@
 #include "appstate.h"
 #include "corehooks.h"
 #include "database.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QDir>
 #include <QGuiApplication>

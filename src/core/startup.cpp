@@ -1,7 +1,7 @@
 #include "startup.h"
 
 #include "database.h"
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,12 +5,12 @@
 #include "frmads.h"
 #include "frmmsgbox.h"
 #include "languagetext.h"
+#include "platform/downloads/urldownloader.h"
+#include "platform/files/wholefile.h"
+#include "platform/pictures/picture.h"
 #include "settingsstore.h"
 #include "startup.h"
-#include "platform/picture.h"
-#include "platform/urldownloader.h"
-#include "platform/valueutils.h"
-#include "platform/wholefile.h"
+#include "valueutils.h"
 
 #include <QLocale>
 #include <QTime>

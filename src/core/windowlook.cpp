@@ -1,9 +1,9 @@
 #include "windowlook.h"
 
 #include "appstate.h"
-#include "platform/screenreader.h"
-#include "platform/textdirection.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/screenreader.h"
+#include "platform/widgets/textdirection.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "languagetext.h"
 
-#include "platform/textdirection.h"
-#include "platform/writewatch.h"
+#include "platform/files/writewatch.h"
+#include "platform/widgets/textdirection.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "emfconversion.h"
 
-#include "platform/metafilebounds.h"
+#include "platform/pictures/metafilebounds.h"
 
 #include <emf2svg.h>
 #include <fontconfig/fontconfig.h>

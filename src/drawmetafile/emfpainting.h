@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/metafilebounds.h"
+#include "platform/pictures/metafilebounds.h"
 
 #include <string>
 

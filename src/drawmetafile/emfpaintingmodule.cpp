@@ -2,7 +2,7 @@
 // links takes a WMF's drawing, which needs none of it, as long again to start.
 #include "drawerio.h"
 
-#include "platform/metafilebounds.h"
+#include "platform/pictures/metafilebounds.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -23,7 +23,7 @@
 #include "syscallfilter.h"
 #include "wmfdrawing.h"
 
-#include "platform/metafilebounds.h"
+#include "platform/pictures/metafilebounds.h"
 
 #ifdef DRAWER_TRYOUTS
 #include "tryouts.h"

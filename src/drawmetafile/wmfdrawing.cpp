@@ -3,7 +3,7 @@
 #include "drawerio.h"
 #include "wmfworkmeter.h"
 
-#include "platform/metafilebounds.h"
+#include "platform/pictures/metafilebounds.h"
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>

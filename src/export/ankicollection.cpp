@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 #include "core/rowstatement.h"
-#include "platform/writewatch.h"
+#include "platform/files/writewatch.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -4,14 +4,14 @@
 #include "sidesound.h"
 
 #include "cards/mediastore.h"
-#include "platform/asidework.h"
-#include "platform/metafile.h"
-#include "platform/pathutils.h"
-#include "platform/picture.h"
-#include "platform/refusedpictures.h"
-#include "platform/textpicture.h"
-#include "platform/rtfreader.h"
-#include "platform/wholefile.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/wholefile.h"
+#include "platform/pictures/metafile.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/refusedpictures.h"
+#include "platform/processes/asidework.h"
+#include "platform/richtext/rtfreader.h"
+#include "platform/richtext/textpicture.h"
 #include "print/cardsiderenderer.h"
 
 #include <QCoreApplication>

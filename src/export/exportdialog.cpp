@@ -1,7 +1,7 @@
 #include "exportdialog.h"
 
 #include "core/windowlook.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 
 #include <QCloseEvent>
 

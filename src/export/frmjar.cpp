@@ -9,10 +9,10 @@
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "core/writefailuretext.h"
-#include "platform/filedialogs.h"
-#include "platform/messagelayout.h"
-#include "platform/writewatch.h"
-#include "platform/textdirection.h"
+#include "platform/files/writewatch.h"
+#include "platform/widgets/filedialogs.h"
+#include "platform/widgets/messagelayout.h"
+#include "platform/widgets/textdirection.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "jarexport.h"
 
-#include "jarfile.h"
 #include "crlf.h"
+#include "jarfile.h"
 #include "phonecardindex.h"
 #include "phonequestions.h"
 #include "phonesounds.h"
@@ -11,9 +11,9 @@
 #include "cards/phoneheader.h"
 #include "core/appstate.h"
 #include "core/database.h"
-#include "platform/richtextbox.h"
-#include "platform/lockedfolder.h"
-#include "platform/wholefile.h"
+#include "platform/files/lockedfolder.h"
+#include "platform/files/wholefile.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QDir>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "jarfile.h"
 
-#include "platform/pathutils.h"
-#include "platform/wholefile.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/wholefile.h"
 
 #include <QDateTime>
 #include <QFile>

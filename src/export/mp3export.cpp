@@ -1,7 +1,7 @@
 #include "mp3export.h"
 
-#include "mp3encoder.h"
 #include "crlf.h"
+#include "mp3encoder.h"
 #include "sidesound.h"
 
 #include "cards/cardfilter.h"
@@ -11,10 +11,10 @@
 #include "core/database.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
-#include "platform/exportfolder.h"
-#include "platform/richtextbox.h"
-#include "platform/textdirection.h"
-#include "platform/wholefile.h"
+#include "platform/files/exportfolder.h"
+#include "platform/files/wholefile.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/textdirection.h"
 
 #include <QDir>
 #include <QLocale>

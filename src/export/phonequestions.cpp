@@ -1,13 +1,13 @@
 #include "phonequestions.h"
 
 #include "cards/cardselection.h"
-#include "crlf.h"
 #include "cards/flashcardside.h"
 #include "cards/mediastore.h"
 #include "cards/richtexthelpers.h"
 #include "core/appstate.h"
 #include "core/database.h"
-#include "platform/richtextbox.h"
+#include "crlf.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QSqlQuery>
 

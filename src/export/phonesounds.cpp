@@ -4,7 +4,7 @@
 #include "sidesound.h"
 
 #include "core/appstate.h"
-#include "platform/wholefile.h"
+#include "platform/files/wholefile.h"
 
 #include <QDir>
 

@@ -7,7 +7,7 @@
 #include "cards/speechclient.h"
 #include "core/appstate.h"
 #include "core/frmdelay.h"
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 #include <QFile>
 #include <QFileInfo>

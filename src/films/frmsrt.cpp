@@ -5,7 +5,7 @@
 #include "core/appstate.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 
 #include <QCheckBox>
 #include <QDir>

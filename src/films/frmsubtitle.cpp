@@ -3,9 +3,9 @@
 #include "htmltortf.h"
 #include "wordpick.h"
 
-#include "platform/richtextbox.h"
-#include "platform/virtualkeys.h"
-#include "platform/windowutils.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/virtualkeys.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QGraphicsProxyWidget>
 #include <QKeyEvent>

@@ -8,8 +8,8 @@
 #include "core/settingsstore.h"
 #include "core/textencoders.h"
 #include "core/windowlook.h"
-#include "platform/richtextbox.h"
-#include "platform/windowutils.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "htmltortf.h"
 
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QLatin1StringView>
 #include <QTextDocument>

@@ -3,8 +3,8 @@
 #include "srtfile.h"
 
 #include "core/startup.h"
-#include "platform/pathutils.h"
-#include "platform/richtextbox.h"
+#include "platform/files/pathutils.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QDir>
 #include <QFileInfo>

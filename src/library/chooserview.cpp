@@ -7,8 +7,8 @@
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/picturesaside.h"
-#include "platform/windowutils.h"
+#include "platform/pictures/picturesaside.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

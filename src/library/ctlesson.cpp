@@ -1,15 +1,15 @@
 #include "ctlesson.h"
 
-#include "designtext.h"
-#include "grouphooks.h"
-#include "groupstore.h"
-#include "nameeditdelegate.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/windowutils.h"
+#include "designtext.h"
+#include "grouphooks.h"
+#include "groupstore.h"
+#include "nameeditdelegate.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,11 +1,11 @@
 #include "frmchangeuser.h"
 
-#include "setstore.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
+#include "setstore.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "frmchooselibrary.h"
 
-#include "passwordbox.h"
-#include "userstore.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
+#include "passwordbox.h"
+#include "platform/widgets/prompt.h"
+#include "userstore.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "frmgroup.h"
 
-#include "ctlesson.h"
 #include "core/appstate.h"
 #include "core/languagetext.h"
 #include "core/settingsstore.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
-#include "platform/windowutils.h"
+#include "ctlesson.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QPushButton>
 #include <cmath>

@@ -1,14 +1,14 @@
 #include "frmlabel.h"
 
-#include "designtext.h"
-#include "nameeditdelegate.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frminputbox.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
+#include "designtext.h"
+#include "nameeditdelegate.h"
+#include "platform/widgets/prompt.h"
 
 #include <QLabel>
 #include <QListWidget>

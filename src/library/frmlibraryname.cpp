@@ -1,6 +1,5 @@
 #include "frmlibraryname.h"
 
-#include "setstore.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/delaywords.h"
@@ -8,7 +7,8 @@
 #include "core/languagetext.h"
 #include "core/namedcontrols.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
+#include "setstore.h"
 
 #include <QLabel>
 #include <QLineEdit>

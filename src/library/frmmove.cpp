@@ -1,6 +1,5 @@
 #include "frmmove.h"
 
-#include "groupstore.h"
 #include "cards/cardcopy.h"
 #include "core/appstate.h"
 #include "core/database.h"
@@ -9,7 +8,8 @@
 #include "core/namedcontrols.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
+#include "groupstore.h"
+#include "platform/widgets/prompt.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "nameeditdelegate.h"
 
 #include "core/languagetext.h"
-#include "platform/textdirection.h"
+#include "platform/widgets/textdirection.h"
 
 #include <QLineEdit>
 #include <QTimer>

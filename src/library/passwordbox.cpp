@@ -1,11 +1,11 @@
 #include "passwordbox.h"
 
-#include "userstore.h"
 #include "core/frminputbox.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
+#include "userstore.h"
 
 #include <QLineEdit>
 

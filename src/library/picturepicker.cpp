@@ -2,12 +2,12 @@
 
 #include "cardview/frmcapture.h"
 #include "core/appstate.h"
-#include "platform/asidework.h"
-#include "platform/filedialogs.h"
-#include "platform/picture.h"
-#include "platform/prompt.h"
-#include "platform/refusedpictures.h"
-#include "platform/wholefile.h"
+#include "platform/files/wholefile.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/refusedpictures.h"
+#include "platform/processes/asidework.h"
+#include "platform/widgets/filedialogs.h"
+#include "platform/widgets/prompt.h"
 
 #include <QDir>
 #include <QBuffer>

@@ -5,13 +5,13 @@
 
 #include "cards/mediastore.h"
 #include "core/windowlook.h"
-#include "platform/asidework.h"
-#include "platform/picture.h"
-#include "platform/refusedpictures.h"
-#include "platform/richtextbox.h"
-#include "platform/textpicture.h"
-#include "platform/textpicturecopies.h"
-#include "platform/textpicturehandler.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/refusedpictures.h"
+#include "platform/processes/asidework.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/richtext/textpicture.h"
+#include "platform/richtext/textpicturecopies.h"
+#include "platform/richtext/textpicturehandler.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

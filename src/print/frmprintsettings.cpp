@@ -16,8 +16,8 @@
 #include "core/serialdate.h"
 #include "core/windowlook.h"
 #include "core/writefailuretext.h"
-#include "platform/prompt.h"
-#include "platform/writewatch.h"
+#include "platform/files/writewatch.h"
+#include "platform/widgets/prompt.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 
 #include <QPageSize>
 #include <QPainter>
-#include "platform/wholefile.h"
+#include "platform/files/wholefile.h"
 #include <QString>
 
 #include <memory>

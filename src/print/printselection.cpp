@@ -2,7 +2,7 @@
 
 #include "cards/mediastore.h"
 #include "core/database.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QSqlQuery>
 

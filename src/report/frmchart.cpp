@@ -1,7 +1,7 @@
 #include "frmchart.h"
 
-#include "diagram.h"
 #include "chartcolor.h"
+#include "diagram.h"
 #include "reportlist.h"
 
 #include "cards/cardselection.h"
@@ -12,8 +12,8 @@
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
-#include "platform/textdirection.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/textdirection.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QBarCategoryAxis>
 #include <QCategoryAxis>

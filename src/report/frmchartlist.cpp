@@ -16,7 +16,7 @@
 #include "export/frmandroid.h"
 #include "export/frmmp3.h"
 #include "library/frmmove.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/windowutils.h"
 #include "print/frmprintsettings.h"
 
 #include <QApplication>

@@ -18,8 +18,8 @@
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
 #include "core/windowlook.h"
-#include "platform/imagelist.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/imagelist.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QAction>
 #include <QCloseEvent>

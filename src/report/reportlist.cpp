@@ -3,8 +3,8 @@
 #include "core/database.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
-#include "platform/textdirection.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/textdirection.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QColor>
 #include <QHash>

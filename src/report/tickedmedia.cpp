@@ -6,9 +6,9 @@
 #include "core/database.h"
 #include "core/rowstatement.h"
 #include "export/sidesound.h"
-#include "platform/pathutils.h"
-#include "platform/richtextbox.h"
-#include "platform/wholefile.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/wholefile.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "importlimits.h"
 
 #include "core/languagetext.h"
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,9 +12,9 @@
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/writefailuretext.h"
-#include "platform/pathutils.h"
-#include "platform/wholefile.h"
-#include "platform/writewatch.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/wholefile.h"
+#include "platform/files/writewatch.h"
 
 #include <QCoreApplication>
 #include <QDate>

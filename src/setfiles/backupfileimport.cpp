@@ -1,13 +1,13 @@
 #include "backupfileimport.h"
 
 #include "batchinsert.h"
+#include "core/rowstatement.h"
 #include "importreport.h"
 #include "importtarget.h"
 #include "mediacopy.h"
 #include "mediafolder.h"
 #include "progresspaint.h"
 #include "recordreader.h"
-#include "core/rowstatement.h"
 #include "setfileerror.h"
 #include "setfileimport.h"
 
@@ -18,12 +18,12 @@
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
-#include "core/writefailuretext.h"
-#include "platform/writewatch.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
+#include "core/writefailuretext.h"
 #include "library/passwordbox.h"
 #include "library/userstore.h"
+#include "platform/files/writewatch.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "recordreader.h"
 #include "setfileerror.h"
 
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 namespace {
 [[noreturn]] void damaged(const QString &what)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/shellapp.h"
+#include "platform/processes/shellapp.h"
+#include "platform/widgets/waitforprogram.h"
 
 #include <QElapsedTimer>
 #include <QString>

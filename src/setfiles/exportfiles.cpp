@@ -10,9 +10,9 @@
 #include "core/database.h"
 #include "core/frmmain.h"
 #include "core/frmprogress.h"
-#include "platform/filedialogs.h"
-#include "platform/exportfolder.h"
-#include "platform/wholefile.h"
+#include "platform/files/exportfolder.h"
+#include "platform/files/wholefile.h"
+#include "platform/widgets/filedialogs.h"
 
 #include <QDir>
 #include <QDirIterator>

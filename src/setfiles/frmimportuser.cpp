@@ -5,7 +5,7 @@
 #include "core/windowlook.h"
 #include "library/passwordbox.h"
 #include "library/userstore.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -17,10 +17,10 @@
 #include "core/settingsstore.h"
 #include "core/windowlook.h"
 #include "library/frmlibraryname.h"
-#include "platform/filedialogs.h"
-#include "platform/pathutils.h"
-#include "platform/prompt.h"
-#include "platform/textdirection.h"
+#include "platform/files/pathutils.h"
+#include "platform/widgets/filedialogs.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/textdirection.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

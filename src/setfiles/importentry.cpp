@@ -16,10 +16,10 @@
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "library/userstore.h"
-#include "platform/anycasefolder.h"
-#include "platform/filedialogs.h"
-#include "platform/pathutils.h"
-#include "platform/shellapp.h"
+#include "platform/files/anycasefolder.h"
+#include "platform/files/pathutils.h"
+#include "platform/processes/shellapp.h"
+#include "platform/widgets/filedialogs.h"
 
 #include <QDir>
 #include <QFile>

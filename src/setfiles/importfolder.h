@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/lockedfolder.h"
+#include "platform/files/lockedfolder.h"
 
 #include <QString>
 

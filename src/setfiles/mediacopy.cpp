@@ -8,8 +8,8 @@
 
 #include "core/appstate.h"
 #include "core/database.h"
-#include "platform/pathutils.h"
-#include "platform/wholefile.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/wholefile.h"
 
 #include <QDir>
 #include <QFile>

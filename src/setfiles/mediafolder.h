@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cards/mediastore.h"
-#include "platform/anycasefolder.h"
+#include "platform/files/anycasefolder.h"
 
 #include <QHash>
 #include <QList>

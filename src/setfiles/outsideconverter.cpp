@@ -5,9 +5,9 @@
 #include "core/appstate.h"
 #include "core/languagetext.h"
 #include "core/settingsstore.h"
-#include "platform/anycasefolder.h"
-#include "platform/containedprocess.h"
-#include "platform/pathutils.h"
+#include "platform/files/anycasefolder.h"
+#include "platform/files/pathutils.h"
+#include "platform/processes/containedprocess.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

@@ -9,7 +9,7 @@
 #include "core/serialdate.h"
 #include "library/passwordbox.h"
 #include "library/userstore.h"
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 #include <QFile>
 #include <QSet>

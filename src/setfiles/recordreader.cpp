@@ -5,7 +5,7 @@
 
 #include "core/codedrecord.h"
 #include "core/serialdate.h"
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -13,10 +13,10 @@
 #include "core/languagetext.h"
 #include "core/writefailuretext.h"
 #include "library/userstore.h"
-#include "platform/filedialogs.h"
-#include "platform/pathutils.h"
-#include "platform/wholefile.h"
-#include "platform/writewatch.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/wholefile.h"
+#include "platform/files/writewatch.h"
+#include "platform/widgets/filedialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>

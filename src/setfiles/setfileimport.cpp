@@ -1,13 +1,13 @@
 #include "setfileimport.h"
 
 #include "batchinsert.h"
+#include "core/rowstatement.h"
 #include "importlimits.h"
 #include "importreport.h"
 #include "importtarget.h"
 #include "mediacopy.h"
 #include "mediafolder.h"
 #include "progresspaint.h"
-#include "core/rowstatement.h"
 #include "recordreader.h"
 #include "setfileerror.h"
 #include "setfilev2.h"
@@ -20,11 +20,11 @@
 #include "core/frmmsgbox.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
-#include "core/writefailuretext.h"
 #include "core/serialdate.h"
-#include "platform/pathutils.h"
-#include "platform/textdirection.h"
-#include "platform/writewatch.h"
+#include "core/writefailuretext.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/writewatch.h"
+#include "platform/widgets/textdirection.h"
 
 #include <QCoreApplication>
 #include <QDir>

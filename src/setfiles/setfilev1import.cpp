@@ -12,10 +12,10 @@
 #include "core/database.h"
 #include "core/frmmain.h"
 #include "core/frmmsgbox.h"
-#include "core/serialdate.h"
 #include "core/languagetext.h"
-#include "platform/pathutils.h"
-#include "platform/richtextbox.h"
+#include "core/serialdate.h"
+#include "platform/files/pathutils.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <cmath>
 

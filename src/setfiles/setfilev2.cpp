@@ -4,7 +4,7 @@
 #include "recordreader.h"
 #include "setfileerror.h"
 
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 std::optional<SetFileV2::Version> SetFileV2::versionOf(const QByteArray &header)
 {

@@ -16,9 +16,9 @@
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
 #include "core/writefailuretext.h"
-#include "platform/pathutils.h"
-#include "platform/writewatch.h"
-#include "platform/richtextbox.h"
+#include "platform/files/pathutils.h"
+#include "platform/files/writewatch.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/largeallocator.h"
+#include "largeallocator.h"
 
 #include <QHash>
 #include <QRandomGenerator>

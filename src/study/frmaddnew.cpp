@@ -2,7 +2,7 @@
 
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/languagetext.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>

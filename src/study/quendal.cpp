@@ -18,9 +18,9 @@
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/windowlook.h"
-#include "platform/acpribbon.h"
-#include "platform/screenreader.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/acpribbon.h"
+#include "platform/widgets/screenreader.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QAction>
 #include <QApplication>

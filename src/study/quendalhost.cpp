@@ -6,8 +6,8 @@
 #include "cards/mainplayer.h"
 #include "cardview/flashcard.h"
 #include "core/frmmain.h"
-#include "platform/acpribbon.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/acpribbon.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 
 #include "cardview/flashcard.h"
 #include "core/database.h"
-#include "platform/acpribbon.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/acpribbon.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QAction>
 #include <QLabel>

@@ -8,8 +8,8 @@
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
-#include "platform/pasteddata.h"
-#include "platform/pastelimits.h"
+#include "platform/clipboard/pasteddata.h"
+#include "platform/clipboard/pastelimits.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

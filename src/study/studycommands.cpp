@@ -11,7 +11,7 @@
 #include "core/frmmsgbox.h"
 #include "core/frmsettings.h"
 #include "core/languagetext.h"
-#include "platform/acpribbon.h"
+#include "platform/widgets/acpribbon.h"
 
 #include <QWidget>
 

@@ -12,11 +12,11 @@
 #include "core/frmmsgbox.h"
 #include "core/frmsend.h"
 #include "core/languagetext.h"
-#include "platform/acpribbon.h"
-#include "platform/prompt.h"
-#include "platform/shellapp.h"
-#include "platform/textdirection.h"
-#include "platform/windowutils.h"
+#include "platform/processes/shellapp.h"
+#include "platform/widgets/acpribbon.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/textdirection.h"
+#include "platform/widgets/windowutils.h"
 
 #include <QAction>
 #include <QCoreApplication>

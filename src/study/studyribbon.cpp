@@ -11,7 +11,7 @@
 #include "core/ribbonicons.h"
 #include "core/settingsstore.h"
 
-#include "platform/acpribbon.h"
+#include "platform/widgets/acpribbon.h"
 
 #include <cmath>
 

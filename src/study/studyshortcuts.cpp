@@ -1,8 +1,8 @@
 #include "studyshortcuts.h"
 
-#include "platform/acpribbon.h"
-#include "platform/pasteddata.h"
-#include "platform/virtualkeys.h"
+#include "platform/clipboard/pasteddata.h"
+#include "platform/widgets/acpribbon.h"
+#include "platform/widgets/virtualkeys.h"
 
 #include "core/corehooks.h"
 #include "core/languagetext.h"

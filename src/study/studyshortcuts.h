@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/globalhotkey.h"
+#include "globalhotkey.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "app/wiring.h"
 #include "cards/flashcardrecord.h"
 #include "core/appstate.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "print/frmprintsettings.h"
 #include "study/studycommands.h"
 #include "study/studyhooks.h"

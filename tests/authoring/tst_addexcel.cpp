@@ -14,13 +14,13 @@
 #include "core/database.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
-#include "platform/pathutils.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
-#include "support/testdatafolder.h"
+#include "platform/files/pathutils.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/prompt.h"
+#include "support/comboboxtext.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
-#include "support/comboboxtext.h"
+#include "support/testdatafolder.h"
 
 #include <QApplication>
 #include <QAbstractItemView>

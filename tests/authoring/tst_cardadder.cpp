@@ -5,8 +5,8 @@
 #include "core/database.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
-#include "platform/pathutils.h"
-#include "platform/prompt.h"
+#include "platform/files/pathutils.h"
+#include "platform/widgets/prompt.h"
 #include "support/testdatafolder.h"
 
 #include <QFile>

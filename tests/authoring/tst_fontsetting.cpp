@@ -8,14 +8,14 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/languagetext.h"
-#include "platform/pathutils.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
-#include "support/testdatafolder.h"
-#include "support/screenshot.h"
-#include "support/screenreaderlabels.h"
-#include "support/shippedlanguage.h"
+#include "platform/files/pathutils.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/prompt.h"
 #include "support/comboboxtext.h"
+#include "support/screenreaderlabels.h"
+#include "support/screenshot.h"
+#include "support/shippedlanguage.h"
+#include "support/testdatafolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "support_cards.h"
 
 #include "cards/mediastore.h"
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "cards/richtexthelpers.h"
-#include "platform/richtextbox.h"
-#include "platform/rtfreader.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/richtext/rtfreader.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

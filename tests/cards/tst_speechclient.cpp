@@ -1,11 +1,11 @@
 #include "cards/mainplayer.h"
 #include "cards/speechclient.h"
 #include "core/appstate.h"
-#include "platform/shellapp.h"
+#include "platform/processes/shellapp.h"
 #include "support/hangguard.h"
 #include "support/testdatafolder.h"
-#include "support_fakespeech.h"
 #include "support/testpaths.h"
+#include "support_fakespeech.h"
 
 #include <QDir>
 #include <QTemporaryDir>

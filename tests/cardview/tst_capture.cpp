@@ -1,8 +1,8 @@
 // Screen capture: the copy of a screen rectangle and the capture window's frame rules.
 #include "cardview/capturemodule.h"
 #include "cardview/frmcapture.h"
-#include "platform/prompt.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/windowutils.h"
 #include "support/hangguard.h"
 #include "support/testdatafolder.h"
 

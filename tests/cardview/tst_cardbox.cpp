@@ -8,8 +8,8 @@
 #include "core/database.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
-#include "platform/pathutils.h"
-#include "platform/prompt.h"
+#include "platform/files/pathutils.h"
+#include "platform/widgets/prompt.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 

@@ -7,8 +7,8 @@
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/prompt.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 

@@ -3,7 +3,7 @@
 #include "cardview/cardbutton.h"
 #include "cardview/cardformatbar.h"
 #include "core/appstate.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 #include "support/comboboxtext.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/database.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 

@@ -11,9 +11,9 @@
 #include "core/corehooks.h"
 #include "core/database.h"
 #include "core/textencoders.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
-#include "platform/shellapp.h"
+#include "platform/processes/shellapp.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/prompt.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 

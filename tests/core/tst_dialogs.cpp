@@ -7,9 +7,9 @@
 #include "core/languagetext.h"
 #include "core/support_languagefolder.h"
 #include "core/windowlook.h"
-#include "platform/screenreader.h"
-#include "platform/textdirection.h"
-#include "platform/windowutils.h"
+#include "platform/widgets/screenreader.h"
+#include "platform/widgets/textdirection.h"
+#include "platform/widgets/windowutils.h"
 #include "support/hangguard.h"
 #include "support/testpaths.h"
 

@@ -3,7 +3,7 @@
 #include "core/dictionarylink.h"
 #include "core/formsize.h"
 #include "core/frmmorvikdictionary.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "support/hangguard.h"
 #include "support/testdatafolder.h"
 

@@ -3,7 +3,7 @@
 #include "core/database.h"
 #include "core/frmmain.h"
 #include "core/languagetext.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "support/hangguard.h"
 #include "support/nonplainfile.h"
 #include "support/testdatafolder.h"

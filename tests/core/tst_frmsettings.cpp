@@ -7,9 +7,9 @@
 #include "core/languagetext.h"
 #include "core/restart.h"
 #include "core/settingsstore.h"
-#include "platform/prompt.h"
-#include "platform/textdirection.h"
-#include "platform/shellapp.h"
+#include "platform/processes/shellapp.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/textdirection.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 

@@ -2,7 +2,7 @@
 // each shipped language, and claims nothing that may not have happened.
 #include "core/languagetext.h"
 #include "core/writefailuretext.h"
-#include "platform/textdirection.h"
+#include "platform/widgets/textdirection.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 

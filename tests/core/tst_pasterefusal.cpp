@@ -1,10 +1,10 @@
 // What the program says of a paste it refused or that another program failed to hand over: in
 // each shipped language a text of its own for every cause, naming the bound that was passed.
 #include "core/pasterefusal.h"
-#include "platform/prompt.h"
-#include "platform/jpegreader.h"
-#include "platform/pastelimits.h"
-#include "platform/picture.h"
+#include "platform/clipboard/pastelimits.h"
+#include "platform/pictures/jpegreader.h"
+#include "platform/pictures/picture.h"
+#include "platform/widgets/prompt.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 

@@ -1,7 +1,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmrepair.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "support/testdatafolder.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "core/restart.h"
-#include "platform/shellapp.h"
+#include "platform/processes/shellapp.h"
 
 #include <QtTest>
 

@@ -5,9 +5,9 @@
 #include "core/ribboncode.h"
 #include "core/ribbonicons.h"
 #include "core/ribbontheme.h"
-#include "platform/acpribbon.h"
-#include "platform/imagelist.h"
-#include "platform/metafile.h"
+#include "platform/pictures/metafile.h"
+#include "platform/widgets/acpribbon.h"
+#include "platform/widgets/imagelist.h"
 
 #include "support/metafiles.h"
 #include "support/paintedtext.h"

@@ -2,7 +2,7 @@
 #include "core/corehooks.h"
 #include "core/database.h"
 #include "core/settingsstore.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "support/testdatafolder.h"
 
 #include <QSqlQuery>

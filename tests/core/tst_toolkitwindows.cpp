@@ -2,8 +2,8 @@
 // words, a folder's kind, dates and sizes, and paths and file patterns read as written.
 #include "core/appstate.h"
 #include "core/languagetext.h"
-#include "platform/filedialogs.h"
-#include "platform/toolkitlanguage.h"
+#include "platform/widgets/filedialogs.h"
+#include "platform/widgets/toolkitlanguage.h"
 #include "support/hangguard.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"

@@ -1,7 +1,6 @@
 // The Anki package: the window with its options, the pictures and sounds of the sides, and the
 // package read back as Anki reads it (the zip, the media map and the collection's tables).
 #include "print/support_print.h"
-#include "support_export.h"
 #include "support/hangguard.h"
 #include "support/metafiles.h"
 #include "support/screenreaderlabels.h"
@@ -9,9 +8,11 @@
 #include "support/shippedlanguage.h"
 #include "support/smalldisk.h"
 #include "support/testdatafolder.h"
+#include "support_export.h"
 
 #include "cards/flashcardrecord.h"
 #include "cards/mediastore.h"
+#include "cards/speechclient.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/languagetext.h"
@@ -19,12 +20,11 @@
 #include "export/ankicollection.h"
 #include "export/ankiexport.h"
 #include "export/frmandroid.h"
-#include "cards/speechclient.h"
-#include "platform/metafile.h"
-#include "platform/pathutils.h"
-#include "platform/prompt.h"
-#include "platform/screenreader.h"
-#include "platform/textdirection.h"
+#include "platform/files/pathutils.h"
+#include "platform/pictures/metafile.h"
+#include "platform/widgets/prompt.h"
+#include "platform/widgets/screenreader.h"
+#include "platform/widgets/textdirection.h"
 #include "print/cardsiderenderer.h"
 #include "print/printselection.h"
 

@@ -12,8 +12,8 @@
 #include "export/frmandroid.h"
 #include "export/jarexport.h"
 #include "export/mp3export.h"
-#include "platform/pathutils.h"
-#include "platform/prompt.h"
+#include "platform/files/pathutils.h"
+#include "platform/widgets/prompt.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 

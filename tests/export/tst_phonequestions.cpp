@@ -2,7 +2,7 @@
 
 #include "cards/flashcardrecord.h"
 #include "core/appstate.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 #include "support/testdatafolder.h"
 
 #include <QtTest>

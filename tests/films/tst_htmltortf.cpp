@@ -1,6 +1,6 @@
 #include "films/htmltortf.h"
-#include "platform/pastedhtml.h"
-#include "platform/richtextbox.h"
+#include "platform/clipboard/pastedhtml.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QMimeData>
 #include <QTest>

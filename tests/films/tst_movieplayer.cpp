@@ -3,8 +3,8 @@
 
 #include "cards/mainplayer.h"
 #include "core/appstate.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/prompt.h"
 #include "support/hangguard.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"

@@ -2,7 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/settingsstore.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 #include "support/fakehttpserver.h"
 #include "support/hangguard.h"
 #include "support/screenshot.h"

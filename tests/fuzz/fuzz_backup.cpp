@@ -6,7 +6,7 @@
 
 #include "core/appstate.h"
 #include "core/serialdate.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "setfiles/backupfileimport.h"
 #include "setfiles/backupfilev2.h"
 #include "setfiles/mediafolder.h"

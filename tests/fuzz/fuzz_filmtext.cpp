@@ -4,7 +4,7 @@
 #include "fuzzsupport.h"
 
 #include "films/srtindex.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -7,9 +7,9 @@
 
 #include "films/htmltortf.h"
 #include "films/srtfile.h"
-#include "platform/pastedhtml.h"
-#include "platform/pastelimits.h"
-#include "platform/richtextbox.h"
+#include "platform/clipboard/pastedhtml.h"
+#include "platform/clipboard/pastelimits.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -14,8 +14,8 @@
 
 #include "fuzzsupport.h"
 
-#include "platform/exportfolder.h"
-#include "platform/placedlist.h"
+#include "platform/files/exportfolder.h"
+#include "platform/files/placedlist.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -5,7 +5,7 @@
 
 #include "core/appstate.h"
 #include "core/languagetext.h"
-#include "platform/acpribbon.h"
+#include "platform/widgets/acpribbon.h"
 
 #include <QCheckBox>
 #include <QDir>

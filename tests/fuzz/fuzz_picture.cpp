@@ -4,8 +4,8 @@
 
 #include "fuzzsupport.h"
 
-#include "platform/metafile.h"
-#include "platform/picture.h"
+#include "platform/pictures/metafile.h"
+#include "platform/pictures/picture.h"
 
 #include <QDir>
 

@@ -6,8 +6,8 @@
 
 #include "core/startup.h"
 #include "core/updatecheck.h"
+#include "core/valueutils.h"
 #include "films/frmtranslate.h"
-#include "platform/valueutils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -6,9 +6,9 @@
 
 #include "fuzzsupport.h"
 
-#include "platform/richtextbox.h"
-#include "platform/rtfreader.h"
-#include "platform/rtfwriter.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/richtext/rtfreader.h"
+#include "platform/richtext/rtfwriter.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -7,7 +7,7 @@
 
 #include "authoring/sheetattributes.h"
 #include "authoring/sheetreader.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,7 +6,7 @@
 #include "fuzzsupport.h"
 
 #include "core/serialdate.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
 #include "setfiles/backupfilev1import.h"
 #include "setfiles/frmoldver.h"
 #include "setfiles/recordreader.h"

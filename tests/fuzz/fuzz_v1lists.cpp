@@ -3,7 +3,7 @@
 
 #include "fuzzsupport.h"
 
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 #include "setfiles/frmoldver.h"
 
 #include <QComboBox>

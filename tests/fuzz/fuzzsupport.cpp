@@ -3,7 +3,7 @@
 #include "core/appstate.h"
 #include "core/codedrecord.h"
 #include "core/database.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "fuzzsupport.h"
 
-#include "platform/metafile.h"
+#include "platform/pictures/metafile.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/database.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 
 #include <QTreeWidget>
 

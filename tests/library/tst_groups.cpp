@@ -7,7 +7,7 @@
 #include "library/frmgroup.h"
 #include "library/grouphooks.h"
 #include "library/groupstore.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "support/hangguard.h"
 #include "support/testdatafolder.h"
 #include "support_groups.h"

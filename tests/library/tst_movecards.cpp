@@ -4,8 +4,8 @@
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
 #include "library/frmmove.h"
-#include "platform/pathutils.h"
-#include "platform/prompt.h"
+#include "platform/files/pathutils.h"
+#include "platform/widgets/prompt.h"
 #include "support/testdatafolder.h"
 #include "support_groups.h"
 

@@ -4,7 +4,7 @@
 #include "library/ctlesson.h"
 #include "library/frmgroup.h"
 #include "library/frmlabel.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "support/testdatafolder.h"
 #include "support_groups.h"
 

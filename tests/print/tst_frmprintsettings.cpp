@@ -1,18 +1,18 @@
 // The print window: its options and defaults in both languages, the cards it selects, and the
 // whole road from Print to a PDF file, with the questions it asks answered in advance.
-#include "support_print.h"
 #include "support/hangguard.h"
 #include "support/screenreaderlabels.h"
 #include "support/shippedlanguage.h"
+#include "support_print.h"
 
-#include "core/writefailuretext.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmprogress.h"
 #include "core/languagetext.h"
 #include "core/serialdate.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
+#include "core/writefailuretext.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/prompt.h"
 #include "print/frmprintsettings.h"
 #include "print/printqueue.h"
 #include "print/printselection.h"

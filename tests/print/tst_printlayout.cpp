@@ -9,8 +9,8 @@
 #include "print/sheetlayout.h"
 #include "print/sheetslots.h"
 
-#include "platform/picture.h"
-#include "platform/rtfreader.h"
+#include "platform/pictures/picture.h"
+#include "platform/richtext/rtfreader.h"
 #include "support/paintedtext.h"
 #include "support/picturertf.h"
 

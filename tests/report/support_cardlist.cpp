@@ -4,7 +4,7 @@
 #include "core/database.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 #include "support/testdatafolder.h"
 
 int CardListFixture::addCard(int user, int set, int number, const QVariant &title, int box, double lastAsk,

@@ -6,7 +6,7 @@
 
 #include "core/appstate.h"
 #include "core/database.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "setfiles/backupfileexport.h"
 #include "setfiles/importentry.h"
 #include "setfiles/setfilev2.h"

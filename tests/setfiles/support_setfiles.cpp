@@ -7,8 +7,8 @@
 #include "core/database.h"
 #include "core/settingsstore.h"
 #include "library/userstore.h"
-#include "platform/pathutils.h"
-#include "platform/prompt.h"
+#include "platform/files/pathutils.h"
+#include "platform/widgets/prompt.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

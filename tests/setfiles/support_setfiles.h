@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "setfiles/importlimits.h"
 
 #include <QByteArray>

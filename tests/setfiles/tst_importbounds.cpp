@@ -10,7 +10,7 @@
 #include "core/frmprogress.h"
 #include "core/settingsstore.h"
 #include "library/userstore.h"
-#include "platform/shellapp.h"
+#include "platform/processes/shellapp.h"
 #include "setfiles/archiveunpack.h"
 #include "setfiles/backupfileimport.h"
 #include "setfiles/backupfilev1import.h"

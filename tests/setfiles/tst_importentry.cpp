@@ -1,8 +1,8 @@
 #include "support/hangguard.h"
+#include "support/screenshot.h"
 #include "support/shippedlanguage.h"
 #include "support/temporaryfolder.h"
 #include "support/testdatafolder.h"
-#include "support/screenshot.h"
 #include "support_imports.h"
 #include "support_setfiles.h"
 
@@ -16,15 +16,15 @@
 #include "library/library.h"
 #include "library/libraryhooks.h"
 #include "library/userstore.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "setfiles/archiveunpack.h"
 #include "setfiles/backupfileexport.h"
 #include "setfiles/frmimportuser.h"
-#include "setfiles/progresspaint.h"
 #include "setfiles/importentry.h"
 #include "setfiles/importlimits.h"
 #include "setfiles/importreport.h"
 #include "setfiles/outsideconverter.h"
+#include "setfiles/progresspaint.h"
 #include "setfiles/setfilev2.h"
 
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/settingsstore.h"
-#include "platform/prompt.h"
 #include "library/passwordhash.h"
 #include "library/userstore.h"
+#include "platform/widgets/prompt.h"
 #include "setfiles/phoneprogressimport.h"
 #include "support/shippedlanguage.h"
 

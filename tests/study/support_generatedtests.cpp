@@ -5,8 +5,8 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/serialdate.h"
-#include "platform/richtextbox.h"
-#include "platform/rtfwriter.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/richtext/rtfwriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,8 +15,8 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/languagefile.h"
-#include "platform/prompt.h"
-#include "platform/richtextbox.h"
+#include "platform/richtext/richtextbox.h"
+#include "platform/widgets/prompt.h"
 #include "support/testdatafolder.h"
 
 #include <QLabel>

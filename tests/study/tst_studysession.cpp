@@ -5,7 +5,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/serialdate.h"
-#include "platform/prompt.h"
+#include "platform/widgets/prompt.h"
 #include "support/testdatafolder.h"
 
 #include <QSqlQuery>

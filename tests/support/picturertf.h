@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/textpicturecopies.h"
+#include "platform/richtext/textpicturecopies.h"
 
 #include <QBuffer>
 #include <QByteArray>

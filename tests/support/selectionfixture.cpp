@@ -6,7 +6,7 @@
 #include "core/database.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
-#include "platform/pathutils.h"
+#include "platform/files/pathutils.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/settingsstore.h"
-#include "platform/wholefile.h"
+#include "platform/files/wholefile.h"
 
 TestDataFolder::TestDataFolder()
 {

@@ -1,0 +1,414 @@
+#include "metafile.h"
+
+#include "platform/files/pathutils.h"
+#include "platform/processes/containedprocess.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <optional>
+
+static_assert(MetafileBounds::MaxSide == MaxPictureSide && MetafileBounds::MaxPixels == MaxPicturePixels / 4,
+              "a metafile's drawing is a picture within the picture bounds");
+
+namespace {
+
+quint16 metafileWord(const QByteArray &bytes, qsizetype at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData()) + at;
+    return quint16(p[0] | (p[1] << 8));
+}
+
+quint32 metafileDword(const QByteArray &bytes, qsizetype at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData()) + at;
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+// The drawer gets the drawing's time in processor seconds (its own deadline ends the drawing
+// first), and a clock time that only a drawer stuck outside its work reaches.
+constexpr int DrawerCpuSeconds = MetafileReader::MaxMilliseconds / 1000 + 1;
+
+std::atomic<int> s_drawerRuns{0};
+std::atomic<int> s_drawerDrawings{0};
+std::atomic<int> s_drawerCrashes{0};
+
+// The drawer's statuses beside 0 (a drawing) and 1 (none).
+constexpr int DrawerTooMuchWork = 3;
+constexpr int DrawerNotConfined = 4;
+// The system's loader cannot run it (a library it needs is missing).
+constexpr int DrawerNotLoaded = 127;
+
+// The drawer file that failed to start, as it was then, and when: it is not started again until
+// it changes or a while has passed (a start can fail for want of memory or processes). The drawer
+// last said in the log to be missing or failing.
+constexpr int DrawerRetryMilliseconds = 60000;
+QMutex s_drawerLock;
+QString s_failedDrawer;
+QDeadlineTimer s_drawerRetry;
+QString s_loggedDrawer;
+
+QString identityOf(const QFileInfo &file)
+{
+    return file.absoluteFilePath() + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|') +
+           QString::number(file.lastModified().toMSecsSinceEpoch());
+}
+
+// Said once in the log for each drawer that cannot be run, until one can.
+void logDrawerState(const QString &program, bool canRun)
+{
+    const QMutexLocker locker(&s_drawerLock);
+    if (canRun) {
+        s_loggedDrawer.clear();
+        return;
+    }
+    if (s_loggedDrawer == program)
+        return;
+    s_loggedDrawer = program;
+    qWarning("Metafiles are not drawn: the metafile drawer %s is missing or cannot be run",
+             qUtf8Printable(program));
+}
+
+// What the drawer hands back for the metafile; nothing, and why, when it did not end well with a
+// drawing within the bound.
+std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, qint64 maxBytes,
+                                    PictureRefusal *why)
+{
+    *why = PictureRefusal::Unreadable;
+    const QString program = MetafileReader::drawerProgram();
+    const bool canRun = MetafileReader::drawerCanRun();
+    logDrawerState(program, canRun);
+    if (!canRun) {
+        *why = PictureRefusal::DrawerMissing;
+        return std::nullopt;
+    }
+    ++s_drawerRuns;
+    ++s_drawerDrawings;
+    ContainedProcess drawer;
+    if (!drawer.start(program, {QString::fromLatin1(kind)}, QString(), {bytes, maxBytes, DrawerCpuSeconds}))
+        return std::nullopt;
+    const bool ended = drawer.waitHere(QDeadlineTimer(MetafileReader::MaxWallMilliseconds));
+    const ContainedProcess::State state = drawer.state();
+    const int status = state == ContainedProcess::State::Exited ? drawer.exitCode() : -1;
+    // Ended by its processor time (SIGXCPU, then SIGKILL past the hard limit) it ran out of time;
+    // on another signal it crashed.
+    if (state == ContainedProcess::State::Crashed && drawer.exitSignal() != SIGXCPU &&
+        drawer.exitSignal() != SIGKILL)
+        ++s_drawerCrashes;
+    if (state == ContainedProcess::State::ExecFailed || status == DrawerNotLoaded ||
+        status == DrawerNotConfined) {
+        {
+            const QMutexLocker locker(&s_drawerLock);
+            s_failedDrawer = identityOf(QFileInfo(program));
+            s_drawerRetry.setRemainingTime(DrawerRetryMilliseconds);
+        }
+        logDrawerState(program, false);
+        *why = PictureRefusal::DrawerMissing;
+        return std::nullopt;
+    }
+    if (status == DrawerTooMuchWork)
+        *why = PictureRefusal::TooMuchWork;
+    if (!ended || status != 0)
+        return std::nullopt;
+    *why = PictureRefusal::None;
+    return drawer.output();
+}
+
+// --- The drawer's pixels ---------------------------------------------------------------------------
+
+// The canvas the drawer hands back for a metafile of the kind given: its width and height, then its
+// pixels; a WMF's opaque, an EMF's premultiplied with their transparency. expected, when given, is
+// the size it must have.
+QImage imageOf(QByteArrayView drawn, QImage::Format format, const std::optional<QSize> &expected,
+               PictureRefusal *why)
+{
+    *why = PictureRefusal::Unreadable;
+    if (drawn.size() < MetafileBounds::DrawingHeadBytes)
+        return QImage();
+    quint32 size[2];
+    std::memcpy(size, drawn.data(), sizeof size);
+    const auto [width, height] = size;
+    if (width == 0 || height == 0 || width > quint32(MaxPictureSide) || height > quint32(MaxPictureSide) ||
+        qint64(width) * height > MetafileReader::MaxPixels ||
+        drawn.size() != MetafileBounds::DrawingHeadBytes + qint64(width) * height * 4 ||
+        (expected && *expected != QSize(int(width), int(height))))
+        return QImage();
+    QImage picture(int(width), int(height), format);
+    if (picture.isNull())
+        return QImage();
+    const char *pixels = drawn.data() + MetafileBounds::DrawingHeadBytes;
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(picture.scanLine(y), pixels + qsizetype(y) * width * 4, size_t(width) * 4);
+    *why = PictureRefusal::None;
+    return picture;
+}
+
+QImage readDrawing(const char *kind, const QByteArray &bytes, QImage::Format format,
+                   const std::optional<QSize> &expected, PictureRefusal *why)
+{
+    const std::optional<QByteArray> drawn = runDrawer(kind, bytes, MetafileBounds::MaxDrawingBytes, why);
+    return drawn ? imageOf(*drawn, format, expected, why) : QImage();
+}
+
+// --- EMF ----------------------------------------------------------------------------------------
+
+constexpr quint32 EmfHeaderRecord = 1;
+constexpr quint32 EmfEndRecord = 14;
+// The texts the converter draws, each of which has its font looked up.
+constexpr quint32 EmfTextRecordA = 83;
+constexpr quint32 EmfTextRecordW = 84;
+constexpr qsizetype EmfHeaderBytes = 88;
+
+// The drawing's size from the header's bounds, as the converter takes it; nothing when the
+// records do not lie whole inside the bytes, one after the other, up to the end record, or are
+// too many, or hold too many texts.
+std::optional<QSize> emfCanvas(const QByteArray &bytes, PictureRefusal *why)
+{
+    *why = PictureRefusal::Unreadable;
+    const qsizetype n = bytes.size();
+    if (n < EmfHeaderBytes)
+        return std::nullopt;
+    qsizetype at = 0;
+    bool ended = false;
+    int texts = 0;
+    for (int records = 0; at + 8 <= n; ++records) {
+        if (records == MetafileReader::MaxEmfRecords)
+            return std::nullopt;
+        const quint32 type = metafileDword(bytes, at);
+        const quint32 size = metafileDword(bytes, at + 4);
+        if (size < 8 || size % 4 != 0 || size > quint32(n - at) || (at == 0) != (type == EmfHeaderRecord))
+            return std::nullopt;
+        if ((type == EmfTextRecordA || type == EmfTextRecordW) && ++texts > MetafileReader::MaxEmfTexts) {
+            *why = PictureRefusal::TooManyTexts;
+            return std::nullopt;
+        }
+        at += size;
+        if (type == EmfEndRecord) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended || metafileDword(bytes, 4) < EmfHeaderBytes)
+        return std::nullopt;
+    const auto canvas =
+        MetafileBounds::emfCanvas(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
+    if (!canvas)
+        return std::nullopt;
+    return QSize(canvas->width, canvas->height);
+}
+
+QImage readEmf(const QByteArray &bytes, PictureRefusal *why)
+{
+    const auto canvas = emfCanvas(bytes, why);
+    if (!canvas)
+        return QImage();
+    return readDrawing("emf", bytes, QImage::Format_ARGB32_Premultiplied, *canvas, why);
+}
+
+} // namespace
+
+MetafileReader::Kind MetafileReader::kindOf(const QByteArray &bytes)
+{
+    if (bytes.size() >= 4 && metafileDword(bytes, 0) == 0x9AC6CDD7)
+        return Kind::Wmf;
+    if (bytes.size() >= 18 && (metafileWord(bytes, 0) == 1 || metafileWord(bytes, 0) == 2) &&
+        metafileWord(bytes, 2) == 9 && (metafileWord(bytes, 4) == 0x0100 || metafileWord(bytes, 4) == 0x0300))
+        return Kind::Wmf;
+    if (bytes.size() >= 44 && metafileDword(bytes, 0) == EmfHeaderRecord && bytes.mid(40, 4) == " EMF")
+        return Kind::Emf;
+    return Kind::NotMetafile;
+}
+
+MetafileReader::Kind MetafileReader::kindOfFile(const QString &path)
+{
+    QFile f(path);
+    return OpenRegularFile(f) ? kindOf(f.read(EmfHeaderBytes)) : Kind::NotMetafile;
+}
+
+QImage MetafileReader::read(const QByteArray &bytes, PictureRefusal *why)
+{
+    PictureRefusal refusal = PictureRefusal::Unreadable;
+    QImage picture;
+    const Kind kind = kindOf(bytes);
+    if (kind == Kind::Wmf && bytes.size() <= MaxWmfBytes)
+        picture = readDrawing("wmf", bytes, QImage::Format_RGB32, std::nullopt, &refusal);
+    else if (kind == Kind::Emf && bytes.size() <= MaxEmfBytes)
+        picture = readEmf(bytes, &refusal);
+    if (why)
+        *why = picture.isNull() ? refusal : PictureRefusal::None;
+    return picture;
+}
+
+void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &take)
+{
+    // What goes to the drawer: each metafile its reader takes, with the size an EMF is drawn at.
+    struct Sent
+    {
+        qsizetype index;
+        std::optional<QSize> size;
+    };
+    QList<Sent> sent;
+    QByteArray batch;
+    QList<qsizetype> alone; // drawn one at a time: what a batch did not draw
+    const auto drawBatch = [&] {
+        if (sent.isEmpty())
+            return;
+        const QString program = drawerProgram();
+        const bool canRun = drawerCanRun();
+        logDrawerState(program, canRun);
+        ContainedProcess drawer;
+        bool ran = false;
+        if (canRun) {
+            ++s_drawerRuns;
+            s_drawerDrawings += int(sent.size());
+            ran = drawer.start(program, {QStringLiteral("batch")}, QString(),
+                               {batch, MetafileBounds::MaxDrawingBytes + 5 * MetafileBounds::MaxBatchDrawings,
+                                DrawerCpuSeconds}) &&
+                  drawer.waitHere(QDeadlineTimer(qint64(MaxWallMilliseconds) * sent.size()));
+        }
+        const QByteArray out = ran ? drawer.output() : QByteArray();
+        qsizetype at = 0;
+        for (const Sent &s : sent) {
+            if (out.size() - at < 5) {
+                alone << s.index;
+                continue;
+            }
+            const auto status = uchar(out[at]);
+            quint32 length = 0;
+            std::memcpy(&length, out.constData() + at + 1, sizeof length);
+            at += 5;
+            if (length > quint64(out.size() - at)) {
+                alone << s.index;
+                at = out.size();
+                continue;
+            }
+            const QByteArrayView drawn(out.constData() + at, length);
+            at += length;
+            PictureRefusal why = PictureRefusal::Unreadable;
+            if (status == 0) {
+                QImage picture = imageOf(
+                    drawn, s.size ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, s.size, &why);
+                take(s.index, std::move(picture), why);
+            } else if (status == DrawerTooMuchWork) {
+                take(s.index, QImage(), PictureRefusal::TooMuchWork);
+            } else if (status == 1 || status == MetafileBounds::BatchCrashed ||
+                       status == MetafileBounds::BatchOutOfTime) {
+                if (status == MetafileBounds::BatchCrashed)
+                    ++s_drawerCrashes;
+                take(s.index, QImage(), PictureRefusal::Unreadable);
+            } else {
+                alone << s.index; // later, or a drawer that could not confine itself: said alone
+            }
+        }
+        sent.clear();
+        batch.clear();
+    };
+    for (qsizetype i = 0; i < metafiles.size(); ++i) {
+        const QByteArray &bytes = metafiles.at(i);
+        const Kind kind = kindOf(bytes);
+        std::optional<QSize> size;
+        PictureRefusal why = PictureRefusal::Unreadable;
+        if (kind == Kind::Emf && bytes.size() <= MaxEmfBytes) {
+            size = emfCanvas(bytes, &why);
+            if (!size) {
+                take(i, QImage(), why);
+                continue;
+            }
+        } else if (kind != Kind::Wmf || bytes.size() > MaxWmfBytes) {
+            take(i, QImage(), why);
+            continue;
+        }
+        if (sent.size() == MetafileBounds::MaxBatchDrawings ||
+            batch.size() + 5 + bytes.size() > MetafileBounds::MaxBatchBytes)
+            drawBatch();
+        if (5 + bytes.size() > MetafileBounds::MaxBatchBytes) {
+            alone << i;
+            continue;
+        }
+        const auto length = quint32(bytes.size());
+        batch += kind == Kind::Wmf ? 'w' : 'e';
+        batch += QByteArrayView(reinterpret_cast<const char *>(&length), sizeof length);
+        batch += bytes;
+        sent.append({i, size});
+    }
+    drawBatch();
+    for (const qsizetype i : alone) {
+        PictureRefusal why = PictureRefusal::Unreadable;
+        QImage picture = read(metafiles.at(i), &why);
+        take(i, std::move(picture), why);
+    }
+}
+
+bool MetafileReader::drawerCanRun()
+{
+    const QFileInfo drawer(drawerProgram());
+    if (!drawer.isFile() || !drawer.isExecutable())
+        return false;
+    const QMutexLocker locker(&s_drawerLock);
+    return s_failedDrawer != identityOf(drawer) || s_drawerRetry.hasExpired();
+}
+
+int MetafileReader::drawerRuns()
+{
+    return s_drawerRuns;
+}
+
+int MetafileReader::drawerDrawings()
+{
+    return s_drawerDrawings;
+}
+
+int MetafileReader::drawerCrashes()
+{
+    return s_drawerCrashes;
+}
+
+bool MetafileReader::wellFormed(const QByteArray &bytes)
+{
+    const Kind kind = kindOf(bytes);
+    if (kind == Kind::Emf) {
+        PictureRefusal why = PictureRefusal::None;
+        return bytes.size() <= MaxEmfBytes && emfCanvas(bytes, &why).has_value();
+    }
+    if (kind != Kind::Wmf || bytes.size() > MaxWmfBytes)
+        return false;
+    // The record functions of the format.
+    static const QSet<quint16> functions{
+        0x0000, 0x001E, 0x0035, 0x0037, 0x00F7, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106, 0x0107, 0x0108,
+        0x0127, 0x012A, 0x012B, 0x012C, 0x012D, 0x012E, 0x0139, 0x0142, 0x0149, 0x01F0, 0x01F9, 0x0201,
+        0x0209, 0x020A, 0x020B, 0x020C, 0x020D, 0x020E, 0x020F, 0x0211, 0x0213, 0x0214, 0x0220, 0x0228,
+        0x0231, 0x0234, 0x02FA, 0x02FB, 0x02FC, 0x0324, 0x0325, 0x0400, 0x0410, 0x0412, 0x0415, 0x0416,
+        0x0418, 0x0419, 0x041B, 0x041F, 0x0429, 0x0436, 0x0521, 0x0538, 0x0548, 0x061C, 0x061D, 0x0626,
+        0x06FF, 0x0817, 0x081A, 0x0830, 0x0922, 0x0940, 0x0A32, 0x0B23, 0x0B41, 0x0D33, 0x0F43};
+    const qsizetype placeable = metafileDword(bytes, 0) == 0x9AC6CDD7 ? 22 : 0;
+    qsizetype at = placeable + 18;
+    if (bytes.size() < at || metafileWord(bytes, placeable + 2) != 9)
+        return false;
+    // Record by record, each whole and of a known function, up to the end record.
+    while (at + 6 <= bytes.size()) {
+        const quint32 words = metafileDword(bytes, at);
+        const quint16 function = metafileWord(bytes, at + 4);
+        if (words < 3 || words > quint32((bytes.size() - at) / 2) || !functions.contains(function))
+            return false;
+        if (function == 0)
+            return true;
+        at += qsizetype(words) * 2;
+    }
+    return false;
+}
+
+QString MetafileReader::drawerProgram()
+{
+    const QString named = qEnvironmentVariable("QUENDAL_METAFILE_DRAWER");
+    if (!named.isEmpty())
+        return named;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/drawmetafile");
+}
