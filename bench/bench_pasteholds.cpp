@@ -8,7 +8,8 @@
 //   spreadsheet     the spreadsheet window's first pass over the clipboard
 //   title           Ctrl+V in the add window's Title field, a one-line box
 //   html            Ctrl+V in side A of the add window, of HTML offered alone: simple tags
-//                   ("<b>word</b> ") of the size named
+//                   ("<b>word</b> ") of the size named; add-whole-3.9m is plain text of that size,
+//                   for what laying out so much text in the box holds anyway
 // Needs an X display: run as
 //   DISPLAY=:82 build/bench/bench_pasteholds [case ...]
 // with the names of the cases to run (all when none is named); the data folder is temporary.
@@ -66,7 +67,7 @@ const Case Cases[] = {
     {"sheet-silent", {"silent", 20}, "sheet"},       {"title-trickle-40", {"trickle", 40}, "title"},
     {"title-silent", {"silent", 40}, "title"},       {"html-500k", {"whole", 500000, 1}, "add"},
     {"html-1m", {"whole", 1000000, 1}, "add"},       {"html-3.9m", {"whole", 3900000, 1}, "add"},
-    {"html-nested-50k", {"whole", 50000, 2}, "add"},
+    {"html-nested-50k", {"whole", 50000, 2}, "add"}, {"add-whole-3.9m", {"whole", 3900000}, "add"},
 };
 
 // Simple tags of about size bytes, or size font and span elements each inside the one before.
