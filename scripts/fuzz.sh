@@ -58,7 +58,7 @@ declare -A readers=(
   [reply]="src/core/updatecheck.cpp src/films/frmtranslate.cpp src/core/startup.cpp"
   [sheet]="src/authoring/sheetreader.cpp src/authoring/sheetattributes.cpp"
   [richtext]="src/platform/richtext/rtfreader.cpp src/platform/richtext/rtfwriter.cpp src/platform/richtext/richtextbox.cpp"
-  [picture]="src/platform/pictures/picture.cpp src/platform/pictures/jpegreader.cpp"
+  [picture]="src/platform/pictures/picture.cpp src/platform/pictures/pngreader.cpp src/platform/pictures/tiffreader.cpp src/platform/pictures/savepicture.cpp src/platform/pictures/jpegreader.cpp"
   [v1lists]="src/setfiles/frmoldver.cpp src/setfiles/recordreader.cpp"
   [filmtext]="src/films/srtindex.cpp src/platform/richtext/richtextbox.cpp src/platform/richtext/rtfreader.cpp"
   [language]="src/core/languagefile.cpp src/core/languagetext.cpp src/core/codedrecord.cpp"
@@ -72,7 +72,7 @@ declare -A readers=(
   [detailtags]="src/cards/detailtags.cpp"
   [wmf]="src/platform/pictures/metafile.cpp"
   [emf]="src/platform/pictures/metafile.cpp"
-  [installs]="src/platform/files/exportfolder.cpp src/platform/files/placedlist.cpp src/platform/files/lockedfolder.cpp src/platform/files/pathutils.cpp"
+  [installs]="src/platform/files/exportfolder.cpp src/platform/files/exportinstall.cpp src/platform/files/exportrecord.cpp src/platform/files/exportrecovery.cpp src/platform/files/placedlist.cpp src/platform/files/lockedfolder.cpp src/platform/files/pathutils.cpp"
 )
 # Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
 # check after each input takes it for a leak. Their leaks are looked for when the suite replays

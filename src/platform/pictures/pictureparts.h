@@ -1,0 +1,65 @@
+#pragma once
+
+#include "picture.h"
+
+#include <tiffio.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+// What the readers of picture.cpp, pngreader.cpp and tiffreader.cpp share: the bound every
+// picture's size is checked against, and the TIFF and PNG readers that the plan of a picture
+// chooses.
+namespace PictureParts {
+inline bool withinBound(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= MaxPictureSide && height <= MaxPictureSide &&
+           width * height <= MaxPicturePixels;
+}
+
+// A TIFF read from bytes in memory, its errors kept quiet and no single allocation beyond what a
+// band of the largest picture needs.
+struct TiffSource
+{
+    const uchar *data;
+    toff_t size;
+    toff_t at = 0;
+};
+
+struct TiffFile
+{
+    TiffSource source;
+    TIFF *tif = nullptr;
+
+    explicit TiffFile(const QByteArray &bytes);
+    ~TiffFile();
+    TiffFile(const TiffFile &) = delete;
+    TiffFile &operator=(const TiffFile &) = delete;
+
+    QSize size() const;
+};
+
+// How a TIFF is read, from its directory. Grey and RGB pictures of 8 or 16 bits or of floating
+// point samples are read line by line; every other kind through libtiff's RGBA reader, a strip or
+// a row of tiles at a time.
+struct TiffLayout
+{
+    bool lines = false;
+    int spp = 1;
+    int bits = 8;
+    bool real = false;
+    bool grey = false;
+    bool alpha = false;
+    uint32_t band = 0; // the rows the RGBA reader gives at a time
+    int orientation = 1;
+    // The bytes reading takes beside the picture kept; 0 when it cannot be read within the bounds.
+    qint64 working = 0;
+    qint64 costly = 0; // what reading would take when that is past the bound
+};
+
+TiffLayout tiffLayout(TIFF *tif, QSize size, quint64 fileSize);
+// The pictures decoded at the size kept; null when they cannot be.
+QImage decodeTiff(const QByteArray &bytes, QSize kept);
+QImage decodePng(const QByteArray &bytes, QSize kept);
+} // namespace PictureParts
