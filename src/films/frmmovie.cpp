@@ -1,34 +1,17 @@
 #include "frmmovie.h"
 
 #include "frmsubtitle.h"
-#include "frmtranslate.h"
-#include "wordpick.h"
 
-#include "cards/mainplayer.h"
-#include "cards/pronunciationstore.h"
-#include "cards/speechclient.h"
-#include "cardview/capturemodule.h"
 #include "core/appstate.h"
-#include "core/corehooks.h"
-#include "core/dictionarylink.h"
-#include "core/frmmsgbox.h"
-#include "core/frmprogress.h"
 #include "core/languagetext.h"
-#include "platform/files/anycasefolder.h"
-#include "platform/files/pathutils.h"
-#include "platform/pictures/picture.h"
-#include "platform/processes/shellapp.h"
 #include "platform/richtext/richtextbox.h"
-#include "platform/widgets/filedialogs.h"
 #include "platform/widgets/screenreader.h"
 #include "platform/widgets/textdirection.h"
 #include "platform/widgets/virtualkeys.h"
-#include "platform/widgets/waitforprogram.h"
 #include "platform/widgets/windowutils.h"
 
 #include <QApplication>
 #include <QAudioOutput>
-#include <QFileInfo>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsVideoItem>
@@ -41,7 +24,6 @@
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -64,7 +46,6 @@ constexpr int MinWidth = 533;  // 8000 twips
 constexpr int MinHeight = 400; // 6000 twips
 constexpr int DoubleClickMs = 600;
 constexpr int VolumeWidth = 60;
-constexpr int SeekTries = 20; // a seek the film does not take at once is made again, this often
 
 // A click on a slider's groove puts the handle there (and starts dragging it), as a film's
 // position bar does, instead of paging towards it.
@@ -389,94 +370,6 @@ void FrmMovie::load()
     }
 }
 
-void FrmMovie::CmdOpen_Click()
-{
-    const QString chosen = FileDialogs::askOpen(this, QString());
-    // A cancelled dialog leaves the playing film alone.
-    if (!chosen.isEmpty())
-        OpenMovie(chosen);
-}
-
-void FrmMovie::OpenMovie(const QString &filename)
-{
-    playFilm(filename);
-    showNameOf(filename);
-    // A film opened by hand ends the browsing of matches.
-    MatchCount = 0;
-    CurrentMatch = 0;
-    Timer1.stop();
-    Picture2->hide();
-    layoutControls();
-
-    // The earlier film's cues go with it.
-    ChunkList.clear();
-    CurrentChunk = 0;
-    m_band->clearText();
-    // The subtitle is named after the film, in whatever capitals its maker wrote it.
-    const QFileInfo info(filename);
-    const AnyCaseFolder folder(info.path());
-    const QString english = folder.file(info.completeBaseName() + QStringLiteral("-en.srt"));
-    const QString plain = folder.file(info.completeBaseName() + QStringLiteral(".srt"));
-    if (!english.isEmpty())
-        GetChunk(english);
-    else if (!plain.isEmpty())
-        GetChunk(plain);
-    Timer2.start();
-
-    MPlayer->play();
-    LblChunk->clear();
-    LblChunk->hide();
-    EndSpeech();
-    MainPlayer::stop(); // the main window's player, when it has played anything
-}
-
-void FrmMovie::showNameOf(const QString &path)
-{
-    // The file's name without its folder, whether the film came from the dialog or the library.
-    setWindowTitle(GetFileNamePart(path, true, false, false));
-}
-
-void FrmMovie::playFilm(const QString &filename)
-{
-    m_film = filename;
-    m_pendingSeek = -1;
-    hideUntilSought(false);
-    MPlayer->setSource(QUrl::fromLocalFile(filename));
-}
-
-bool FrmMovie::seekWhenLoaded(double seconds)
-{
-    // A seek made while a film is still loading, or before it plays, can be lost: it stays
-    // pending until the film reports a position near it.
-    m_pendingSeek = qMax(0.0, seconds);
-    m_seekTries = 0;
-    const QMediaPlayer::MediaStatus status = MPlayer->mediaStatus();
-    if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia &&
-        status != QMediaPlayer::BufferingMedia && status != QMediaPlayer::EndOfMedia)
-        return false;
-    seek(m_pendingSeek);
-    return true;
-}
-
-void FrmMovie::followPosition(qint64 milliseconds)
-{
-    if (m_pendingSeek >= 0) {
-        if (qAbs(milliseconds / 1000.0 - m_pendingSeek) < 0.5 || m_seekTries >= SeekTries) {
-            m_pendingSeek = -1;
-            hideUntilSought(false);
-        } else {
-            ++m_seekTries;
-            seek(m_pendingSeek);
-            return;
-        }
-    }
-    if (!SldPosition->isSliderDown()) {
-        const QSignalBlocker quiet(SldPosition); // the film moved the handle, not the user
-        SldPosition->setValue(int(qMin<qint64>(milliseconds, SldPosition->maximum())));
-    }
-    showTime();
-}
-
 void FrmMovie::showTime()
 {
     const qint64 total = MPlayer->duration();
@@ -490,52 +383,6 @@ void FrmMovie::setUiMode(const QString &mode)
 {
     m_uiMode = mode;
     layoutControls();
-}
-
-void FrmMovie::GetChunk(const QString &filename)
-{
-    ChunkList = SrtFile::ReadChunks(filename);
-    Timer2.start();
-}
-
-double FrmMovie::position() const
-{
-    return double(MPlayer->position()) / 1000.0;
-}
-
-void FrmMovie::setPosition(double seconds)
-{
-    m_pendingSeek = -1; // the user's seek wins over one still waiting
-    hideUntilSought(false);
-    seek(seconds);
-}
-
-void FrmMovie::hideUntilSought(bool hide)
-{
-    m_video->setVisible(!hide);
-    m_audio->setMuted(hide);
-}
-
-void FrmMovie::seek(double seconds)
-{
-    MPlayer->setPosition(qint64(qMax(0.0, seconds) * 1000.0 + 0.5));
-}
-
-bool FrmMovie::isPlaying() const
-{
-    return MPlayer->playbackState() == QMediaPlayer::PlayingState;
-}
-
-void FrmMovie::CmdBackChunk_Click()
-{
-    if (CurrentChunk > 1 && CurrentChunk <= ChunkList.size())
-        setPosition(ChunkList.at(CurrentChunk - 2).StartTime);
-}
-
-void FrmMovie::CmdNextChunk_Click()
-{
-    if (CurrentChunk < ChunkList.size())
-        setPosition(double(ChunkList.at(CurrentChunk).StartTime) + 0.2);
 }
 
 void FrmMovie::CmdClose_Click()
@@ -634,144 +481,6 @@ void FrmMovie::keyPressEvent(QKeyEvent *event)
     handle(VirtualKeyCode(event), KeyShiftState(event->modifiers()));
 }
 
-void FrmMovie::timer2Tick()
-{
-    if (MPlayer->source().isEmpty())
-        return;
-    const float p = float(position());
-    const bool inList = CurrentChunk >= 1 && CurrentChunk <= ChunkList.size();
-    const float start = inList ? ChunkList.at(CurrentChunk - 1).StartTime : 0;
-    const float end = inList ? ChunkList.at(CurrentChunk - 1).EndTime : 0;
-    if (p >= end || p <= start)
-        SetChunk();
-}
-
-void FrmMovie::SetChunk()
-{
-    showCueAt(position());
-}
-
-void FrmMovie::showCueAt(double seconds)
-{
-    m_band->clearText();
-    const float p = float(seconds);
-    for (int i = 0; i < ChunkList.size(); ++i) {
-        const SrtChunk &chunk = ChunkList.at(i);
-        if (chunk.StartTime < p && p < chunk.EndTime) {
-            CurrentChunk = i + 1;
-            m_band->showCue(chunk.Text, SrtSearchWord);
-            if (SubtitleFaded) {
-                m_band->SetWindowAlpha(FrmSubtitle::ShownAlpha);
-                SubtitleFaded = false;
-            }
-            Timer5.start();
-            return;
-        }
-        // The first cue that ends after the position decides.
-        if (p < chunk.EndTime)
-            return;
-    }
-}
-
-void FrmMovie::timer5Tick()
-{
-    if (m_band->isEmpty() && !SubtitleFaded) {
-        m_band->SetWindowAlpha(0);
-        SubtitleFaded = true;
-    }
-}
-
-void FrmMovie::pickWord(const QString &word, bool selected, const QString &wholeText, const QPoint &globalPos,
-                        bool shortCaption)
-{
-    pWord = word;
-    PronounceWord(word, true);
-    CopyMnu->setText((shortCaption ? word.left(10) : word) + GetLangText(QStringLiteral("moviecopy")));
-    pSubtitle = wholeText;
-    if (!selected && FindLinkWindow(DictionaryTitle))
-        CopyMnu->setText(word + QStringLiteral("(Morvik Dictionary)"));
-    // The add-card window belongs to the program around the player; a bare player has none.
-    const bool canAdd = bool(coreHooks().showAddCard);
-    setAvailable(AddMnu, canAdd);
-    setAvailable(MnuAddTextOnly, canAdd);
-    ShowMnu->popup(globalPos);
-}
-
-void FrmMovie::pickInPanel(const QPoint &globalPos)
-{
-    const bool selected = RTB->SelLength() > 0;
-    const QString word = selected ? RTB->SelText() : WordAtCaret(RTB->Text(), RTB->SelStart());
-    if (word.isEmpty())
-        return;
-    pickWord(word, selected, RTB->Text(), globalPos, true);
-}
-
-void FrmMovie::CopyMnu_Click()
-{
-    SendToDictionary(pWord);
-}
-
-QString FrmMovie::sideBText() const
-{
-    return QStringLiteral("\r\n[") + pSubtitle + QStringLiteral("]\r\n{") +
-           GetFileNamePart(windowTitle(), true, false, false) + QStringLiteral("}");
-}
-
-void FrmMovie::addCard(const QString &picture)
-{
-    if (!coreHooks().showAddCard)
-        return;
-    AddCardOpening opening;
-    opening.sideA = pWord;
-    opening.sideB = sideBText();
-    opening.sideBPicture = picture;
-    opening.unlockB = true;
-    coreHooks().showAddCard(opening);
-}
-
-QString FrmMovie::captureFrame()
-{
-    const QString path = appState().DataFolder + QStringLiteral("tempcap.jpg");
-    // An earlier capture must never stand in for this one.
-    QFile::remove(path);
-    const QRect r = frameGeometry();
-    if (!CaptureScreenArea(this, pixelsToTwips(r.x()), pixelsToTwips(r.y()), pixelsToTwips(r.width()),
-                           pixelsToTwips(r.height())))
-        return QString();
-    const QImage picture = PicCapture->pixmap().toImage();
-    if (picture.isNull() || !SavePicture(picture, path) || !QFileInfo(path).isFile())
-        return QString();
-    return path;
-}
-
-void FrmMovie::AddMnu_Click()
-{
-    // The menu leaves the screen first, so that it is not in the picture.
-    QTimer::singleShot(300, this, [this] {
-        const QString picture = captureFrame();
-        MPlayer->pause();
-        addCard(picture);
-    });
-}
-
-void FrmMovie::MnuAddTextOnly_Click()
-{
-    MPlayer->pause();
-    addCard(QString());
-}
-
-void FrmMovie::MnuTranslate_Click()
-{
-    QString text = pWord;
-    TranslateText(text.replace(QLatin1String("\r\n"), QLatin1String(" ")), QString(), QString(),
-                  QStringLiteral("http"));
-}
-
-void FrmMovie::MnuSpeech_Click()
-{
-    SpeakText(pWord);
-}
-
 void FrmMovie::playerMouseUp()
 {
     handle(32, 0);
@@ -845,169 +554,4 @@ void FrmMovie::layoutControls()
     LblChunk1->adjustSize();
     LblChunk1->move(Picture3->x() - LblChunk1->width() - Margin, Picture3->y());
     Picture2->raise();
-}
-
-// --- The library search ---------------------------------------------------------------------------
-
-void FrmMovie::LoadSRT(const QString &word)
-{
-    const QString folders = appState().SrtPath;
-    if (word.isEmpty() || folders.isEmpty())
-        return;
-    SrtIndex &index = SrtIndex::shared();
-    // A search asked for while the library is being read (events run meanwhile) does not run.
-    if (index.isBuilding())
-        return;
-    if (!index.isBuiltFrom(folders))
-        buildIndex(folders);
-    MatchList = index.search(word);
-    MatchCount = int(MatchList.size());
-    CurrentMatch = 0;
-    if (MatchCount == 0) {
-        ShowMsgBox(GetLangText(QStringLiteral("%214%")), 0, QString());
-        return;
-    }
-    CurrentMatch = 1;
-    ShowChunk();
-}
-
-void FrmMovie::buildIndex(const QString &folders)
-{
-    // The windows paint while the library is read, but nothing can be clicked, typed or closed
-    // into them: a button of this window could free it, another search could start.
-    const WindowsLocked locked;
-    m_building = true;
-    FrmProgress progress;
-    progress.CmdCancel->hide(); // reading the library cannot be stopped half way
-    progress.Label1->setText(GetLangText(QStringLiteral("srtindexing")));
-    progress.show();
-    QElapsedTimer sincePaint;
-    SrtIndex::shared().ensureBuilt(folders, [&](int done, int total) {
-        const int value = total > 0 ? int(qint64(done) * 100 / total) : 0;
-        if (sincePaint.isValid() && value == progress.PValue() && sincePaint.elapsed() < 100)
-            return;
-        progress.setPValue(value);
-        QCoreApplication::processEvents();
-        sincePaint.restart();
-    });
-    m_building = false;
-}
-
-QString FrmMovie::matchCounter() const
-{
-    return QStringLiteral("%1 (%2)").arg(CurrentMatch).arg(MatchCount);
-}
-
-void FrmMovie::showCounter()
-{
-    LblChunk->setText(isolateLeftToRight(matchCounter()));
-    LblChunk->show();
-    LblChunk1->setText(isolateLeftToRight(matchCounter()));
-    layoutControls();
-}
-
-void FrmMovie::ShowChunk()
-{
-    if (CurrentMatch < 1 || CurrentMatch > MatchList.size())
-        return;
-    const SrtMatch &m = MatchList.at(CurrentMatch - 1);
-    showCounter();
-    if (m.isSubtitle()) {
-        if (m.MoviePath.compare(m_film, Qt::CaseInsensitive) != 0) {
-            playFilm(m.MoviePath);
-            GetChunk(m.FilePath);
-        }
-        // A film that still loads plays a moment from its start before the seek takes: that
-        // moment is neither seen nor heard.
-        hideUntilSought(!seekWhenLoaded(double(m.StartPos) - 1));
-        MPlayer->play();
-        EndSpeech();
-        Timer1.start();
-        SetChunk();
-        showNameOf(m.MoviePath);
-        MainPlayer::stop();
-        Picture2->hide();
-        m_bandProxy->show();
-        Timer3.start();
-        Timer5.start();
-        layoutControls();
-        return;
-    }
-    MPlayer->stop();
-    m_bandProxy->hide();
-    Timer1.stop();
-    Timer3.stop();
-    Timer5.stop();
-    RTB->clear();
-    showNameOf(m.FilePath);
-    Picture2->show();
-    layoutControls();
-    SrtIndex::loadText(*RTB, m.FilePath);
-    // Only the paragraph around the word stays.
-    const int start = int(m.StartPos);
-    const int end = int(m.EndPos);
-    const int length = int(RTB->Text().size());
-    if (end < length) {
-        RTB->setSelStart(end);
-        RTB->setSelLength(length - end);
-        RTB->setSelText(QString());
-    }
-    if (start > 0) {
-        RTB->setSelStart(0);
-        RTB->setSelLength(start);
-        RTB->setSelText(QString());
-    }
-    markSearchWord();
-    RTB->setSelStart(0);
-}
-
-void FrmMovie::markSearchWord()
-{
-    if (SrtSearchWord.isEmpty())
-        return;
-    int at = 0;
-    while ((at = RTB->Find(SrtSearchWord, at, -1, RichTextBox::FindNoHighlight)) >= 0) {
-        RTB->setSelStart(at);
-        RTB->setSelLength(int(SrtSearchWord.size()));
-        RTB->setSelColor(255);
-        RTB->setSelBold(true);
-        ++at;
-    }
-}
-
-void FrmMovie::timer1Tick()
-{
-    if (CurrentMatch < 1 || CurrentMatch > MatchList.size()) {
-        Timer1.stop();
-        return;
-    }
-    const SrtMatch &m = MatchList.at(CurrentMatch - 1);
-    if (float(position()) > m.EndPos + 1) {
-        Timer1.stop();
-        MPlayer->pause();
-        const double middle = (double(m.StartPos) + double(m.EndPos)) / 2;
-        setPosition(middle);
-        // The band was emptied when the clip ran past its cue; the resting frame shows it again.
-        showCueAt(middle);
-    }
-}
-
-void FrmMovie::CmdNext_Click()
-{
-    if (CurrentMatch >= MatchCount) {
-        QApplication::beep();
-        return;
-    }
-    ++CurrentMatch;
-    ShowChunk();
-}
-
-void FrmMovie::CmdBack_Click()
-{
-    if (CurrentMatch < 2) {
-        QApplication::beep();
-        return;
-    }
-    --CurrentMatch;
-    ShowChunk();
 }

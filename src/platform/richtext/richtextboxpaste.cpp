@@ -1,0 +1,203 @@
+// Pasting, dropping and copying: the data the box takes in at the caret, each form within its
+// bound, and the data it gives for its selection.
+#include "richtextbox.h"
+
+#include "platform/clipboard/pasteddata.h"
+#include "platform/clipboard/pastedhtml.h"
+#include "platform/clipboard/pastelimits.h"
+#include "platform/processes/asidework.h"
+#include "rtfreader.h"
+#include "textpicture.h"
+
+#include <QImage>
+#include <QMimeData>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTextDocument>
+
+#include <functional>
+
+namespace {
+
+const char *const kRtfMimeTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
+
+} // namespace
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    // Asking another program what it offers would wait for it here, on the window's thread (the
+    // pop-up menu asks before it shows): its paste reads it within its bounds, and says why when
+    // nothing comes.
+    if (PastedData::isOthersClipboard(source))
+        return true;
+    for (const char *type : kRtfMimeTypes) {
+        if (source->hasFormat(QLatin1String(type)))
+            return true;
+    }
+    return source->hasImage() || source->hasText() || source->hasHtml();
+}
+
+namespace {
+// What a side's text has left of its bound for a picture put in.
+qint64 roomForPicture(const RichTextBox &box)
+{
+    return PasteLimits::MaxTextBytes - box.TextRTF().size();
+}
+
+// Puts a long text of size bytes into the box by insert. A box that shows its scroll bar only
+// when its text is higher than it is would, once the text is in, lay it out at its width, show the
+// bar, and lay it all out again (twice, as the toolkit settles the bar) at the width the bar
+// leaves: a text that long is higher than the box, so the bar is shown before and it is laid out
+// once.
+void insertLong(RichTextBox &box, qsizetype size, const std::function<void()> &insert)
+{
+    constexpr qsizetype LongText = 16 * 1024;
+    QScrollBar *bar = box.verticalScrollBar();
+    const bool showFirst = size > LongText && box.isVisible() &&
+                           box.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !bar->isVisible();
+    if (showFirst)
+        box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    insert();
+    if (showFirst)
+        box.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+// Says that a picture of that size is not put in: no form of it fits in what the text has left.
+void refuseNoRoom(QSize pixels)
+{
+    PastedData::Refusal refusal;
+    refusal.kind = PastedData::Refusal::PictureNoRoom;
+    refusal.bound = PasteLimits::MaxTextBytes;
+    refusal.pixels = pixels;
+    PastedData::refuse(refusal);
+}
+} // namespace
+
+bool RichTextBox::pasteWithin(const QMimeData *source)
+{
+    if (!source)
+        return false;
+    // Every form is taken within its bound, read no further than the bound; one past it is
+    // refused whole and said, and nothing else is taken in its place. Another program's data is
+    // read while the window's events run, and may be gone after each read; a read it failed ends
+    // the paste (the failure is said once the paste is over).
+    const QPointer<const QMimeData> data(source);
+    const QPointer<RichTextBox> self(this);
+    const auto gone = [&] { return !data || !self; };
+    QStringList rtf;
+    for (const char *type : kRtfMimeTypes)
+        rtf << QLatin1String(type);
+    const PastedData::Bytes rich = PastedData::read(source, rtf, PasteLimits::MaxTextBytes);
+    if (!self)
+        return false;
+    if (rich.status == PastedData::TooLarge) {
+        PastedData::refuse({PastedData::Refusal::TextBytes, rich.size, PasteLimits::MaxTextBytes, {}});
+        return false;
+    }
+    if (rich.status == PastedData::Read) {
+        insertLong(*this, rich.bytes.size(), [&] {
+            QTextCursor c = textCursor();
+            RtfReader::insert(QByteArrayView(rich.bytes), c);
+            setTextCursor(c);
+        });
+        return true;
+    }
+    if (rich.status != PastedData::Missing || gone())
+        return false;
+    // A picture is stored as it came and decoded when it is painted, aside when that takes long:
+    // here it is only told from what is none (a metafile is none here: its drawer is a program of
+    // its own). The stand-in image says to the reader that there is one.
+    // The picture is stored in a form that fits in what the side's text has left of its bound.
+    const qint64 room = roomForPicture(*this);
+    TextPicture::Storable stored;
+    const PastedData::PastedPicture picture =
+        PastedData::picture(data, [&stored, room](const QByteArray &bytes) -> std::optional<QImage> {
+            const std::optional<TextPicture::Storable> storable = TextPicture::storable(bytes, room);
+            if (!storable)
+                return std::nullopt;
+            stored = *storable;
+            if (stored.outcome == TextPicture::Storable::NoRoom)
+                return std::nullopt; // said below
+            return stored.outcome == TextPicture::Storable::Unreadable ? QImage()
+                                                                       : QImage(1, 1, QImage::Format_RGB32);
+        });
+    if (stored.outcome == TextPicture::Storable::NoRoom) {
+        refuseNoRoom(stored.shown);
+        return false;
+    }
+    if (PastedData::refuseIfNotTaken(picture) || !self)
+        return false;
+    if (picture.status == PastedData::Picture) {
+        if (stored.outcome != TextPicture::Storable::Stored)
+            return insertPicture(picture.image);
+        QTextCursor c = textCursor();
+        c.insertImage(TextPicture::add(document(), stored.bytes, stored.shown));
+        setTextCursor(c);
+        return true;
+    }
+    if (gone())
+        return false;
+    const PastedData::Text text = PastedData::text(data, PasteLimits::MaxTextBytes);
+    if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || !self)
+        return false;
+    if (text.status == PastedData::Read) {
+        insertLong(*this, text.text.size(), [&] { setSelText(text.text); });
+        return true;
+    }
+    if (text.status != PastedData::Missing || gone())
+        return false;
+    // HTML alone (a web page's selection without its plain text) is taken as rich text, turned
+    // into it on a worker while the window paints.
+    const PastedData::Bytes html =
+        PastedData::read(data, {QStringLiteral("text/html")}, PasteLimits::MaxTextBytes);
+    if (html.status == PastedData::TooLarge) {
+        PastedData::refuse({PastedData::Refusal::TextBytes, html.size, PasteLimits::MaxTextBytes, {}});
+        return false;
+    }
+    if (html.status != PastedData::Read || !self)
+        return false;
+    const std::optional<QByteArray> converted =
+        AsideWork::run<QByteArray>([bytes = html.bytes] { return PastedHtml::toRtf(bytes).toLatin1(); });
+    if (!converted || !self)
+        return false;
+    insertLong(*this, converted->size(), [&] {
+        QTextCursor c = textCursor();
+        RtfReader::insert(QByteArrayView(*converted), c);
+        setTextCursor(c);
+    });
+    return true;
+}
+
+bool RichTextBox::insertPicture(const QImage &picture)
+{
+    const QPointer<RichTextBox> self(this);
+    const std::optional<TextPicture::Storable> stored = TextPicture::storable(picture, roomForPicture(*this));
+    if (!stored || !self || stored->outcome == TextPicture::Storable::Unreadable)
+        return false;
+    if (stored->outcome == TextPicture::Storable::NoRoom) {
+        refuseNoRoom(stored->shown);
+        return false;
+    }
+    QTextCursor c = textCursor();
+    c.insertImage(TextPicture::add(document(), stored->bytes, stored->shown));
+    setTextCursor(c);
+    return true;
+}
+
+QMimeData *RichTextBox::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    QString text = SelText();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    data->setText(text);
+    const QByteArray rtf = SelRTF().toLatin1();
+    for (const char *type : kRtfMimeTypes)
+        data->setData(QLatin1String(type), rtf);
+    return data;
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    pasteWithin(source);
+}
