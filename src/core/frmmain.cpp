@@ -8,6 +8,7 @@
 #include "registry.h"
 #include "settingsstore.h"
 #include "startup.h"
+#include "platform/blockedclose.h"
 #include "platform/containedprocess.h"
 #include "platform/pathutils.h"
 #include "platform/shellapp.h"
@@ -46,6 +47,9 @@ FrmMain::FrmMain(QWidget *parent)
     m_waitingViewTimer.setInterval(100);
     m_waitingViewTimer.setSingleShot(true);
     connect(&m_waitingViewTimer, &QTimer::timeout, this, [this] { hostView(m_waitingView); });
+    // The close box ends the program also while a modal window is open, which another program's
+    // window may hide; the unload step closes it.
+    BlockedClose::follow(this);
     openMain() = this;
 }
 

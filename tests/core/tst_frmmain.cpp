@@ -8,10 +8,15 @@
 #include "support/nonplainfile.h"
 #include "support/testdatafolder.h"
 
+#include <QDialog>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
+// Asks for the window's close as a window manager does for its close box (WM_DELETE_WINDOW), from
+// an X connection of its own; false without one. Defined at the end, after Xlib's macros.
+bool closeLikeWindowManager(WId window);
+
 // A view that asks for the next view from its own handler, as the real views do.
 class SelfReplacingView : public QWidget
 {
@@ -203,7 +208,69 @@ private Q_SLOTS:
         for (int i = 1; i < fonts.size(); ++i)
             QVERIFY(fonts[i - 1].toLower() <= fonts[i].toLower());
     }
+
+    void closeBoxWithModalWindowOpen_data()
+    {
+        QTest::addColumn<QString>("modal");
+        QTest::newRow("none") << QString();
+        // A window of the main window's, as the About window is.
+        QTest::newRow("owned") << QStringLiteral("owned");
+        // A window of no owner, as the message box is.
+        QTest::newRow("unowned") << QStringLiteral("unowned");
+    }
+
+    // The close box ends the program also while a modal window is open: the About window left
+    // open behind the browser its link started, a message that came up under it. The toolkit
+    // drops a close of a window a modal window blocks; the program would run on unseen.
+    void closeBoxWithModalWindowOpen()
+    {
+        QFETCH(QString, modal);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("a window manager's close comes on X");
+        TestDataFolder data;
+        FrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        bool sent = false;
+        if (modal.isEmpty()) {
+            sent = closeLikeWindowManager(main.winId());
+            QTRY_VERIFY(!main.isVisible());
+        } else {
+            QDialog window(modal == QLatin1String("owned") ? &main : nullptr);
+            window.setWindowTitle(QStringLiteral("About"));
+            // Once the modal window's loop runs; the hang guard ends it when the close never comes.
+            QTimer::singleShot(0, &window, [&] { sent = closeLikeWindowManager(main.winId()); });
+            QTimer::singleShot(HangGuardMs, &window, &QDialog::reject);
+            window.exec();
+            QVERIFY2(!main.isVisible(), "the close box was dropped while the modal window was open");
+            QVERIFY(!window.isVisible());
+        }
+        QVERIFY(sent);
+    }
 };
+
+// Xlib's macros (None, Bool, Status, ...) clash with Qt's names: included last.
+#include <X11/Xlib.h>
+
+namespace {
+bool closeLikeWindowManager(WId window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window);
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, Window(window), False, NoEventMask, &event) != 0;
+    XSync(d, False);
+    XCloseDisplay(d);
+    return sent;
+}
+} // namespace
 
 QTEST_MAIN(TstFrmMain)
 #include "tst_frmmain.moc"
