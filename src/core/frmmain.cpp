@@ -48,7 +48,7 @@ FrmMain::FrmMain(QWidget *parent)
     m_waitingViewTimer.setSingleShot(true);
     connect(&m_waitingViewTimer, &QTimer::timeout, this, [this] { hostView(m_waitingView); });
     // The close box ends the program also while a modal window is open, which another program's
-    // window may hide; the unload step closes it.
+    // window may hide: the modal windows are closed first, as by their own close boxes.
     BlockedClose::follow(this);
     openMain() = this;
 }

@@ -16,6 +16,22 @@
 
 namespace {
 
+// Closes the modal windows, the last opened first, each as by its own close box (a message gives
+// its cancel answer) while the program's events still run for it; then the window. A modal window
+// that refuses its close keeps the window open, as its own close box would.
+void closeOver(QWidget *window)
+{
+    for (int left = QApplication::topLevelWidgets().size(); left > 0; --left) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == window)
+            break;
+        if (!modal->close())
+            return;
+    }
+    if (!QApplication::activeModalWidget())
+        window->close();
+}
+
 class CloseFilter : public QAbstractNativeEventFilter
 {
 public:
@@ -47,8 +63,9 @@ public:
         for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
             if (window && window != modal && window->internalWinId() == WId(client->window)) {
                 // Not from inside the toolkit's handling of the window system's events.
+                QWidget *target = window;
                 QMetaObject::invokeMethod(
-                    window, [window] { window->close(); }, Qt::QueuedConnection);
+                    target, [target] { closeOver(target); }, Qt::QueuedConnection);
                 return true;
             }
         }

@@ -6,8 +6,9 @@ class QWidget;
 // window of this program's is open. The toolkit drops it, as a window that a modal window blocks
 // takes no input; the main window's close ends the program, and a modal window that another
 // program's window hides (the About window behind the browser its link started) would keep it
-// running unseen. A followed window is closed then as by its own close(), once the events run
-// again; its close step closes the modal windows. On X only; elsewhere nothing changes.
+// running unseen. For a followed window the modal windows are closed then, once the events run
+// again, each as by its own close box, and the window after them; a modal window that refuses its
+// close keeps them open. On X only; elsewhere nothing changes.
 namespace BlockedClose {
 
 // Follows the window manager's close of window for as long as window lives.

@@ -28,6 +28,28 @@ public:
         setProperty("stillAlive", true);
     }
 };
+// A modal window that counts its close steps; one that refuses its close ends a moment later.
+class ModalWindow : public QDialog
+{
+public:
+    ModalWindow(QWidget *parent, bool refuses) : QDialog(parent), m_refuses(refuses) {}
+    int closeSteps = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++closeSteps;
+        if (!m_refuses) {
+            QDialog::closeEvent(event);
+            return;
+        }
+        event->ignore();
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
+
+private:
+    const bool m_refuses;
+};
 } // namespace
 
 class TstFrmMain : public QObject
@@ -212,11 +234,15 @@ private Q_SLOTS:
     void closeBoxWithModalWindowOpen_data()
     {
         QTest::addColumn<QString>("modal");
-        QTest::newRow("none") << QString();
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("none") << QString() << true;
         // A window of the main window's, as the About window is.
-        QTest::newRow("owned") << QStringLiteral("owned");
+        QTest::newRow("owned") << QStringLiteral("owned") << true;
         // A window of no owner, as the message box is.
-        QTest::newRow("unowned") << QStringLiteral("unowned");
+        QTest::newRow("unowned") << QStringLiteral("unowned") << true;
+        // A window whose close step refuses the close keeps the program open, as its own close box
+        // would.
+        QTest::newRow("refusing") << QStringLiteral("refusing") << false;
     }
 
     // The close box ends the program also while a modal window is open: the About window left
@@ -225,6 +251,7 @@ private Q_SLOTS:
     void closeBoxWithModalWindowOpen()
     {
         QFETCH(QString, modal);
+        QFETCH(bool, ends);
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("a window manager's close comes on X");
         TestDataFolder data;
@@ -236,13 +263,14 @@ private Q_SLOTS:
             sent = closeLikeWindowManager(main.winId());
             QTRY_VERIFY(!main.isVisible());
         } else {
-            QDialog window(modal == QLatin1String("owned") ? &main : nullptr);
-            window.setWindowTitle(QStringLiteral("About"));
+            ModalWindow window(modal == QLatin1String("unowned") ? nullptr : &main,
+                               modal == QLatin1String("refusing"));
             // Once the modal window's loop runs; the hang guard ends it when the close never comes.
             QTimer::singleShot(0, &window, [&] { sent = closeLikeWindowManager(main.winId()); });
             QTimer::singleShot(HangGuardMs, &window, &QDialog::reject);
             window.exec();
-            QVERIFY2(!main.isVisible(), "the close box was dropped while the modal window was open");
+            QVERIFY2(window.closeSteps == 1, "the close box was dropped while the modal window was open");
+            QCOMPARE(main.isVisible(), !ends);
             QVERIFY(!window.isVisible());
         }
         QVERIFY(sent);
