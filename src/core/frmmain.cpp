@@ -8,6 +8,7 @@
 #include "platform/files/pathutils.h"
 #include "platform/processes/containedprocess.h"
 #include "platform/processes/shellapp.h"
+#include "platform/widgets/blockedclose.h"
 #include "platform/widgets/windowutils.h"
 #include "registry.h"
 #include "settingsstore.h"
@@ -46,6 +47,9 @@ FrmMain::FrmMain(QWidget *parent)
     m_waitingViewTimer.setInterval(100);
     m_waitingViewTimer.setSingleShot(true);
     connect(&m_waitingViewTimer, &QTimer::timeout, this, [this] { hostView(m_waitingView); });
+    // The close box ends the program also while a modal window is open, which another program's
+    // window may hide: the modal windows are closed first, as by their own close boxes.
+    BlockedClose::follow(this);
     openMain() = this;
 }
 

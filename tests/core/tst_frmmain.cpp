@@ -8,10 +8,15 @@
 #include "support/nonplainfile.h"
 #include "support/testdatafolder.h"
 
+#include <QDialog>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
+// Asks for the window's close as a window manager does for its close box (WM_DELETE_WINDOW), from
+// an X connection of its own; false without one. Defined at the end, after Xlib's macros.
+bool closeLikeWindowManager(WId window);
+
 // A view that asks for the next view from its own handler, as the real views do.
 class SelfReplacingView : public QWidget
 {
@@ -22,6 +27,28 @@ public:
         FrmMain::instance()->LoadLibrary();
         setProperty("stillAlive", true);
     }
+};
+// A modal window that counts its close steps; one that refuses its close ends a moment later.
+class ModalWindow : public QDialog
+{
+public:
+    ModalWindow(QWidget *parent, bool refuses) : QDialog(parent), m_refuses(refuses) {}
+    int closeSteps = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++closeSteps;
+        if (!m_refuses) {
+            QDialog::closeEvent(event);
+            return;
+        }
+        event->ignore();
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
+
+private:
+    const bool m_refuses;
 };
 } // namespace
 
@@ -203,7 +230,75 @@ private Q_SLOTS:
         for (int i = 1; i < fonts.size(); ++i)
             QVERIFY(fonts[i - 1].toLower() <= fonts[i].toLower());
     }
+
+    void closeBoxWithModalWindowOpen_data()
+    {
+        QTest::addColumn<QString>("modal");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("none") << QString() << true;
+        // A window of the main window's, as the About window is.
+        QTest::newRow("owned") << QStringLiteral("owned") << true;
+        // A window of no owner, as the message box is.
+        QTest::newRow("unowned") << QStringLiteral("unowned") << true;
+        // A window whose close step refuses the close keeps the program open, as its own close box
+        // would.
+        QTest::newRow("refusing") << QStringLiteral("refusing") << false;
+    }
+
+    // The close box ends the program also while a modal window is open: the About window left
+    // open behind the browser its link started, a message that came up under it. The toolkit
+    // drops a close of a window a modal window blocks; the program would run on unseen.
+    void closeBoxWithModalWindowOpen()
+    {
+        QFETCH(QString, modal);
+        QFETCH(bool, ends);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("a window manager's close comes on X");
+        TestDataFolder data;
+        FrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        bool sent = false;
+        if (modal.isEmpty()) {
+            sent = closeLikeWindowManager(main.winId());
+            QTRY_VERIFY(!main.isVisible());
+        } else {
+            ModalWindow window(modal == QLatin1String("unowned") ? nullptr : &main,
+                               modal == QLatin1String("refusing"));
+            // Once the modal window's loop runs; the hang guard ends it when the close never comes.
+            QTimer::singleShot(0, &window, [&] { sent = closeLikeWindowManager(main.winId()); });
+            QTimer::singleShot(HangGuardMs, &window, &QDialog::reject);
+            window.exec();
+            QVERIFY2(window.closeSteps == 1, "the close box was dropped while the modal window was open");
+            QCOMPARE(main.isVisible(), !ends);
+            QVERIFY(!window.isVisible());
+        }
+        QVERIFY(sent);
+    }
 };
+
+// Xlib's macros (None, Bool, Status, ...) clash with Qt's names: included last.
+#include <X11/Xlib.h>
+
+namespace {
+bool closeLikeWindowManager(WId window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window);
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, Window(window), False, NoEventMask, &event) != 0;
+    XSync(d, False);
+    XCloseDisplay(d);
+    return sent;
+}
+} // namespace
 
 QTEST_MAIN(TstFrmMain)
 #include "tst_frmmain.moc"
