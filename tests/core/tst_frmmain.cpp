@@ -270,10 +270,63 @@ private Q_SLOTS:
             QTimer::singleShot(HangGuardMs, &window, &QDialog::reject);
             window.exec();
             QVERIFY2(window.closeSteps == 1, "the close box was dropped while the modal window was open");
-            QCOMPARE(main.isVisible(), !ends);
+            // The main window closes once the modal window's caller has taken its answer.
+            QTRY_COMPARE(main.isVisible(), !ends);
             QVERIFY(!window.isVisible());
         }
         QVERIFY(sent);
+    }
+
+    void closeBoxLetsTheCallersAnswer_data()
+    {
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("closes");
+        QTest::newRow("one window") << 1 << 1;
+        // A step that asks once more after its first answer: the next window is closed in turn.
+        QTest::newRow("a question after its answer") << 2 << 1;
+        QTest::newRow("the close box pressed twice") << 1 << 2;
+    }
+
+    // The modal windows the close box closes give their callers their answers while the data is
+    // still open and the main window still there; the main window closes after them. A caller
+    // that went on after the main window's close would find the data closed, or open it again
+    // after the program's end.
+    void closeBoxLetsTheCallersAnswer()
+    {
+        QFETCH(int, questions);
+        QFETCH(int, closes);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("a window manager's close comes on X");
+        TestDataFolder data;
+        QVERIFY(Database::isOpen());
+        FrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        int sent = 0;
+        QList<int> closeSteps;
+        QList<bool> dataOpen;
+        QList<bool> mainShown;
+        for (int i = 0; i < questions; ++i) {
+            ModalWindow window(&main, false);
+            if (i == 0) {
+                QTimer::singleShot(0, &window, [&] {
+                    for (int c = 0; c < closes; ++c)
+                        sent += closeLikeWindowManager(main.winId()) ? 1 : 0;
+                });
+            }
+            QTimer::singleShot(HangGuardMs, &window, &QDialog::reject);
+            window.exec();
+            // What the caller does with the answer.
+            closeSteps << window.closeSteps;
+            dataOpen << Database::isOpen();
+            mainShown << main.isVisible();
+        }
+        QCOMPARE(sent, closes);
+        QCOMPARE(closeSteps, QList<int>(questions, 1));
+        QCOMPARE(dataOpen, QList<bool>(questions, true));
+        QCOMPARE(mainShown, QList<bool>(questions, true));
+        QTRY_VERIFY(!main.isVisible());
+        QVERIFY(!Database::isOpen());
     }
 };
 
