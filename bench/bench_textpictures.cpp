@@ -52,7 +52,7 @@
 #include "platform/widgets/prompt.h"
 #include "print/cardsiderenderer.h"
 #include "study/quendal.h"
-#if __has_include("platform/textpicturecopies.h")
+#if __has_include("platform/richtext/textpicturecopies.h")
 #include "platform/richtext/textpicture.h"
 #define BENCH_TELLS_SHOWN 1
 #endif
