@@ -72,7 +72,7 @@ declare -A readers=(
   [detailtags]="src/cards/detailtags.cpp"
   [wmf]="src/platform/pictures/metafile.cpp"
   [emf]="src/platform/pictures/metafile.cpp"
-  [installs]="src/platform/files/exportfolder.cpp src/platform/files/exportinstall.cpp src/platform/files/exportrecord.cpp src/platform/files/exportrecovery.cpp src/platform/files/placedlist.cpp src/platform/files/lockedfolder.cpp src/platform/files/pathutils.cpp"
+  [installs]="src/platform/files/exportfolder.cpp src/platform/files/exportfolderparts.h src/platform/files/exportinstall.cpp src/platform/files/exportrecord.cpp src/platform/files/exportrecovery.cpp src/platform/files/placedlist.cpp src/platform/files/lockedfolder.cpp src/platform/files/pathutils.cpp"
 )
 # Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
 # check after each input takes it for a leak. Their leaks are looked for when the suite replays

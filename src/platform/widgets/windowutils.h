@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <cmath>
@@ -8,7 +9,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPoint;
-class QRect;
 class QWidget;
 
 // Window helpers the shell's windows call.
