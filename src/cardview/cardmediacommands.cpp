@@ -440,7 +440,15 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
         // The file it names is taken first: the drop's data may be gone once a metafile was
         // drawn with the window's events running.
         QString file;
-        for (const QUrl &url : data->urls()) {
+        PastedData::Urls dropped;
+        const bool stayed = whileSideStays([&]() -> std::optional<QImage> {
+                                dropped = PastedData::urls(data, PasteLimits::MaxTextBytes);
+                                return QImage();
+                            }).has_value();
+        if (!stayed || PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes) ||
+            PastedData::ownerFailed(dropped.status))
+            return;
+        for (const QUrl &url : dropped.urls) {
             if (url.isLocalFile()) {
                 file = url.toLocalFile();
                 break;

@@ -15,6 +15,8 @@
 #include "libraryhooks.h"
 #include "nameeditdelegate.h"
 #include "picturepicker.h"
+#include "platform/clipboard/pasteddata.h"
+#include "platform/clipboard/pastelimits.h"
 #include "platform/files/pathutils.h"
 #include "platform/pictures/picturesaside.h"
 #include "setstore.h"
@@ -610,9 +612,15 @@ bool Library::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         case QEvent::Drop: {
+            // Another program's files are read within the bound of a paste, while the window
+            // paints; a drag source that fails to hand them over is said once the drop is over.
             auto *drop = static_cast<QDropEvent *>(event);
+            const QPointer<Library> self(this);
+            const PastedData::Urls dropped = PastedData::urls(drop->mimeData(), PasteLimits::MaxTextBytes);
+            if (!self)
+                return true;
             QStringList paths;
-            for (const QUrl &url : drop->mimeData()->urls()) {
+            for (const QUrl &url : dropped.urls) {
                 if (url.isLocalFile())
                     paths << url.toLocalFile();
             }
@@ -621,6 +629,9 @@ bool Library::eventFilter(QObject *watched, QEvent *event)
                 ListUsers_OLEDragDrop(paths);
                 return true;
             }
+            if (PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes) ||
+                PastedData::ownerFailed(dropped.status))
+                return true;
             break;
         }
         default:

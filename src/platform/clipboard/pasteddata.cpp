@@ -370,19 +370,47 @@ PastedData::Bytes PastedData::read(const QMimeData *data, const QStringList &for
     return Bytes();
 }
 
+namespace {
+const QString &uriList()
+{
+    static const QString format = QStringLiteral("text/uri-list");
+    return format;
+}
+
+// The addresses of a list of them, one a line; lines that begin with '#' are remarks.
+QList<QUrl> urlsOf(const QByteArray &list)
+{
+    QList<QUrl> urls;
+    for (const QByteArray &line : list.split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (!l.isEmpty() && !l.startsWith('#'))
+            urls << QUrl::fromEncoded(l);
+    }
+    return urls;
+}
+} // namespace
+
+PastedData::Urls PastedData::urls(const QMimeData *data, qint64 maxBytes)
+{
+    const Bytes b = read(data, {uriList()}, maxBytes);
+    Urls u;
+    u.status = b.status;
+    u.size = b.size;
+    if (b.status == Read)
+        u.urls = urlsOf(b.bytes);
+    return u;
+}
+
 PastedData::Text PastedData::text(const QMimeData *data, qint64 maxBytes)
 {
     // Addresses alone (a file dropped) stand for their text, one a line.
-    const QString uriList = QStringLiteral("text/uri-list");
-    Bytes b = read(data, {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain"), uriList},
-                   maxBytes);
-    if (b.status == Read && b.format == uriList) {
+    Bytes b =
+        read(data, {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain"), uriList()},
+             maxBytes);
+    if (b.status == Read && b.format == uriList()) {
         QStringList lines;
-        for (const QByteArray &line : b.bytes.split('\n')) {
-            const QByteArray l = line.trimmed();
-            if (!l.isEmpty() && !l.startsWith('#'))
-                lines << QUrl::fromEncoded(l).toDisplayString(QUrl::PreferLocalFile);
-        }
+        for (const QUrl &url : urlsOf(b.bytes))
+            lines << url.toDisplayString(QUrl::PreferLocalFile);
         b.bytes = lines.join(QLatin1Char('\n')).toUtf8();
     }
     Text t;
@@ -534,6 +562,14 @@ bool PastedData::refuseIfTooLarge(const Text &text, qint64 maxBytes)
         return false;
     refuse({Refusal::TextBytes, text.size, maxBytes, {}});
     return true;
+}
+
+bool PastedData::refuseIfTooLarge(const Urls &urls, qint64 maxBytes)
+{
+    Text list;
+    list.status = urls.status;
+    list.size = urls.size;
+    return refuseIfTooLarge(list, maxBytes);
 }
 
 bool PastedData::refuseIfNotTaken(const PastedPicture &picture)

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -60,6 +61,16 @@ public:
     };
     // The plain text, within maxBytes of its encoded form.
     static Text text(const QMimeData *data, qint64 maxBytes);
+
+    // The addresses data offers (files dropped), read as its text is, within maxBytes of their
+    // list; a list past the bound gives none (the caller says so, as of text).
+    struct Urls
+    {
+        Status status = Missing;
+        QList<QUrl> urls;
+        qint64 size = -1;
+    };
+    static Urls urls(const QMimeData *data, qint64 maxBytes);
 
     // Whether data is another program's clipboard or selection, whose forms are known only by
     // asking it: a control that would ask whether it may be pasted takes it that it may.
@@ -124,6 +135,7 @@ public:
     static void refuse(const Refusal &refusal);
     // Says the refusal of text past its bound: true when it was one.
     static bool refuseIfTooLarge(const Text &text, qint64 maxBytes);
+    static bool refuseIfTooLarge(const Urls &urls, qint64 maxBytes);
     // Says why an offered picture is not taken (past a bound, too costly, unreadable): true then,
     // and also when it was not handed over or was abandoned, which the caller says nothing of.
     static bool refuseIfNotTaken(const PastedPicture &picture);

@@ -458,6 +458,52 @@ private Q_SLOTS:
         }
     }
 
+    // Files another program drops (onto the library's list, a card's picture) are named by the
+    // same reader: a drag source that never hands their list over holds the window no longer
+    // than the paste's time and is said as a drop's failure; one that hands it over is read, not
+    // what the toolkit would find.
+    void foreignDropFiles_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("never answering") << QByteArray("silent");
+        QTest::newRow("whole") << QByteArray("whole");
+    }
+
+    void foreignDropFiles()
+    {
+        QFETCH(QByteArray, mode);
+        PastedData::watchDrops();
+        const QByteArray list = "# a remark\r\nfile:///tmp/dropped%20one.png\r\nfile:///tmp/two.mp3\r\n";
+        QVERIFY(startOwner(mode, "text/uri-list", list.size(), list.size(), list, "XdndSelection"));
+        QWidget onto;
+        onto.setAcceptDrops(true);
+        onto.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&onto));
+        QMimeData offered;
+        offered.setUrls({QUrl::fromLocalFile(QStringLiteral("/not/from/the/owner"))});
+        bool eventsRan = false;
+        bool reading = true;
+        QTimer::singleShot(0, this, [&] { eventsRan = reading; });
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&onto, &enter);
+        const PastedData::Urls dropped = PastedData::urls(&offered, PasteLimits::MaxTextBytes);
+        reading = false;
+        if (mode == "silent") {
+            QVERIFY(eventsRan);
+            QCOMPARE(int(dropped.status), int(PastedData::NoAnswer));
+            QVERIFY(dropped.urls.isEmpty());
+            QTRY_COMPARE(m_refusals.size(), 1);
+            QCOMPARE(int(m_refusals.first().kind), int(PastedData::Refusal::NoAnswer));
+            QVERIFY(m_refusals.first().dropped);
+        } else {
+            QCOMPARE(int(dropped.status), int(PastedData::Read));
+            QCOMPARE(dropped.urls, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/dropped one.png")),
+                                                QUrl::fromLocalFile(QStringLiteral("/tmp/two.mp3"))}));
+            QCoreApplication::processEvents();
+            QCOMPARE(m_refusals.size(), 0);
+        }
+    }
+
     // A rich text box's own pop-up menu offers Paste without asking another program what it
     // holds, which would hold the window while that program keeps silent.
     void richTextMenuAsksNothing()
