@@ -350,7 +350,7 @@ void FrmChart::MnuSetBox_Click()
     if (rounded < 0 || rounded > 9)
         return;
     const int box = int(rounded);
-    if (!ask(GetLangText("%43%") + QString::number(box) + GetLangText("%13%")))
+    if (!ask(GetLangText("%43%") + interfaceLocale().toString(box) + GetLangText("%13%")))
         return;
     const QList<qint64> ids = m_list->tickedIds();
     const double now = SerialDate::now();
@@ -546,13 +546,14 @@ void FrmChart::DeleteMedia(int side, TickedMedia::Kind kind)
         }))
         return;
     if (result.failed > 0)
-        ShowMsgBox(GetLangText("reportmedialeft") + QString::number(result.failed), 0, QString());
+        ShowMsgBox(GetLangText("reportmedialeft") + interfaceLocale().toString(result.failed), 0, QString());
 }
 
 void FrmChart::InsertSpeech(int side)
 {
     const QList<qint64> ids = tickedOrSay();
-    if (ids.isEmpty() || !ask(GetLangText("%27%") + GetLangText(side == 0 ? "%169%" : "%172%") + GetLangText("%3%")))
+    if (ids.isEmpty() ||
+        !ask(GetLangText("%27%") + GetLangText(side == 0 ? "%169%" : "%172%") + GetLangText("%3%")))
         return;
     TickedMedia::Result result;
     if (!withProgress(QStringLiteral("%124%"), 1, int(ids.size()), [&](const auto &p) {
@@ -560,5 +561,5 @@ void FrmChart::InsertSpeech(int side)
         }))
         return;
     if (result.failed > 0)
-        ShowMsgBox(GetLangText("reportmedialeft") + QString::number(result.failed), 0, QString());
+        ShowMsgBox(GetLangText("reportmedialeft") + interfaceLocale().toString(result.failed), 0, QString());
 }

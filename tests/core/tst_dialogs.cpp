@@ -11,6 +11,7 @@
 #include "platform/widgets/textdirection.h"
 #include "platform/widgets/windowutils.h"
 #include "support/hangguard.h"
+#include "support/paintedtext.h"
 #include "support/testpaths.h"
 
 #include <QAccessible>
@@ -28,7 +29,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -349,23 +349,8 @@ private slots:
             box.Setmsgbo1(text, 0, QStringLiteral("T"));
             box.show();
             QVERIFY(QTest::qWaitForWindowExposed(&box));
-            const QString shown = box.LblMsg->text();
-            const qsizetype at = shown.indexOf(path);
-            QVERIFY2(at >= 0, qPrintable(QStringLiteral("%1 words: the path is not whole").arg(words)));
-            // The paragraph that holds the path, laid out as the label lays it out.
-            const qsizetype start = shown.lastIndexOf(QLatin1Char('\n'), at) + 1;
-            const qsizetype end = shown.indexOf(QLatin1Char('\n'), at);
-            QTextLayout layout(shown.mid(start, end < 0 ? -1 : end - start), box.LblMsg->font());
-            QTextOption option(Qt::AlignLeft);
-            option.setWrapMode(QTextOption::WordWrap);
-            option.setTextDirection(box.LblMsg->layoutDirection());
-            layout.setTextOption(option);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-                line.setLineWidth(box.LblMsg->contentsRect().width());
-            layout.endLayout();
-            const int first = layout.lineForTextPosition(int(at - start)).lineNumber();
-            const int last = layout.lineForTextPosition(int(at - start + path.size() - 1)).lineNumber();
+            const auto [first, last] = linesHolding(*box.LblMsg, path);
+            QVERIFY2(first >= 0, qPrintable(QStringLiteral("%1 words: the path is not whole").arg(words)));
             QVERIFY2(first == last, qPrintable(QStringLiteral("%1 words: the path breaks").arg(words)));
         }
     }

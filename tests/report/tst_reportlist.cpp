@@ -9,6 +9,7 @@
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
+#include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "library/frmmove.h"
 #include "platform/files/pathutils.h"
@@ -1217,6 +1218,45 @@ private slots:
         QVERIFY(Prompt::asked().constLast().text.contains(QStringLiteral("left as they were")));
         QVERIFY(w->LblPrompt->text().isEmpty());
         SetSpeechProgramPath(QString());
+    }
+
+    // The numbers the list's questions and messages carry are written as the interface language
+    // writes them, as the chart's box names beside them are.
+    void numbersInTheInterfaceDigits_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("English") << "en"
+                                 << "3"
+                                 << "2";
+        QTest::newRow("Persian") << "fa"
+                                 << "۳"
+                                 << "۲";
+    }
+    void numbersInTheInterfaceDigits()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, box);
+        QFETCH(QString, left);
+        useShippedLanguage(language);
+        FrmChart *w = openList();
+        tick(w, QStringLiteral("ab"));
+        Prompt::clear();
+        Prompt::queueAnswers({QStringLiteral("3"), 7});
+        w->MnuSetBox_Click();
+        QCOMPARE(Prompt::asked().size(), 2);
+        const QString question = Prompt::asked().at(1).text;
+        QCOMPARE(question, GetLangText(QStringLiteral("%43%")) + box + GetLangText(QStringLiteral("%13%")));
+
+        FakeWaveSpeech speech;
+        speech.setFailing(true);
+        SetSpeechProgramPath(speech.path());
+        Prompt::clear();
+        w->InsertSpeech(0);
+        SetSpeechProgramPath(QString());
+        QCOMPARE(Prompt::asked().size(), 2);
+        QCOMPARE(Prompt::asked().constLast().text, GetLangText(QStringLiteral("reportmedialeft")) + left);
     }
 
     void screenshots_data()

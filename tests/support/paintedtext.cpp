@@ -4,8 +4,10 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <climits>
@@ -138,4 +140,26 @@ const PaintedRun *runHolding(const QList<PaintedRun> &runs, const QString &needl
             return &run;
     }
     return nullptr;
+}
+
+std::pair<int, int> linesHolding(const QLabel &label, const QString &needle)
+{
+    const QString shown = label.text();
+    const qsizetype at = shown.indexOf(needle);
+    if (at < 0 || needle.isEmpty())
+        return {-1, -1};
+    // The paragraph that holds it, laid out as the label lays it out.
+    const qsizetype start = shown.lastIndexOf(QLatin1Char('\n'), at) + 1;
+    const qsizetype end = shown.indexOf(QLatin1Char('\n'), at);
+    QTextLayout layout(shown.mid(start, end < 0 ? -1 : end - start), label.font());
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(label.layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(label.contentsRect().width());
+    layout.endLayout();
+    return {layout.lineForTextPosition(int(at - start)).lineNumber(),
+            layout.lineForTextPosition(int(at - start + needle.size() - 1)).lineNumber()};
 }

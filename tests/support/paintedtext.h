@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
+class QLabel;
 class QPainter;
 class QWidget;
 
@@ -29,6 +31,11 @@ QList<PaintedRun> paintedRuns(QSize size, const std::function<void(QPainter &)> 
 
 // The first painted run that holds needle; null when no run does.
 const PaintedRun *runHolding(const QList<PaintedRun> &runs, const QString &needle);
+
+// The lines of a word-wrapped label's layout that the first and the last character of needle fall
+// on, the label's own font, width and direction deciding where its lines break; {-1, -1} where the
+// label's text does not hold needle whole.
+std::pair<int, int> linesHolding(const QLabel &label, const QString &needle);
 
 // A picture as a painting draws it: the screen picture or image drawn (two paintings that draw
 // the same one give the same key; one made anew for a painting has a key of its own), its

@@ -3,38 +3,13 @@
 // the words before it leave it, in a left-to-right and in a right-to-left window.
 #include "platform/widgets/prompt.h"
 #include "platform/widgets/textdirection.h"
+#include "support/paintedtext.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
-
-namespace {
-// The line of the label's layout that each end of the path falls on, -1 where the label does not
-// hold the path whole.
-std::pair<int, int> pathLines(const QLabel *label, const QString &path)
-{
-    const QString shown = label->text();
-    const qsizetype at = shown.indexOf(path);
-    if (at < 0)
-        return {-1, -1};
-    const qsizetype start = shown.lastIndexOf(QLatin1Char('\n'), at) + 1;
-    const qsizetype end = shown.indexOf(QLatin1Char('\n'), at);
-    QTextLayout layout(shown.mid(start, end < 0 ? -1 : end - start), label->font());
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WordWrap);
-    option.setTextDirection(label->layoutDirection());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-        line.setLineWidth(label->contentsRect().width());
-    layout.endLayout();
-    return {layout.lineForTextPosition(int(at - start)).lineNumber(),
-            layout.lineForTextPosition(int(at - start + path.size() - 1)).lineNumber()};
-}
-} // namespace
 
 class TstSystemMessage : public QObject
 {
@@ -50,7 +25,8 @@ private Q_SLOTS:
                                  << " is full, so Morvik Quendal cannot start. Make room on that disk."
                                  << false;
         QTest::newRow("Persian") << "دیسک پوشهٔ داده‌ها "
-                                 << " پر است و Morvik Quendal نمی‌تواند اجرا شود. روی آن دیسک جا باز "
+                                 << " پر است و Morvik Quendal نمی‌تواند اجرا شود. روی آن دیسک جا "
+                                    "باز "
                                     "کنید."
                                  << true;
     }
@@ -69,7 +45,7 @@ private Q_SLOTS:
                     if (!box || !box->isVisible())
                         continue;
                     if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-                        lines = pathLines(label, path);
+                        lines = linesHolding(*label, path);
                     box->accept();
                 }
             });
