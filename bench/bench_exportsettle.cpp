@@ -145,7 +145,9 @@ int main(int argc, char **argv)
     const double hold = probe.runFor(
         0,
         [&] {
+            // As the start does: the total for its progress, then the settling, both aside.
             AsideWork::run<bool>([] {
+                ExportFolder::recordedBytes();
                 ExportFolder::recoverRecorded();
                 return true;
             });

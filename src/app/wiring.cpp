@@ -64,6 +64,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -72,7 +73,8 @@ namespace {
 // disk slow. Past half a second a progress window says what is going on.
 void settleKilledExports()
 {
-    const qint64 total = ExportFolder::recordedBytes();
+    // The lists the total comes from are read on the worker too: a list may be long.
+    const auto total = std::make_shared<std::atomic<qint64>>(0);
     const qint64 before = PlacedList::bytesRead();
     std::unique_ptr<FrmProgress> progress;
     QElapsedTimer since;
@@ -80,15 +82,17 @@ void settleKilledExports()
     QTimer tick;
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (!progress && since.elapsed() >= 500 && total > 0) {
+        const qint64 all = total->load();
+        if (!progress && since.elapsed() >= 500 && all > 0) {
             progress = ShowProgress(GetLangText(QStringLiteral("exportsettling")));
             progress->CmdCancel->hide(); // stopped half way, the folder would stay half settled
         }
         if (progress)
-            progress->setPValue(ProgressShare(PlacedList::bytesRead() - before, total));
+            progress->setPValue(ProgressShare(PlacedList::bytesRead() - before, all));
     });
     tick.start();
-    AsideWork::run<bool>([] {
+    AsideWork::run<bool>([total] {
+        *total = ExportFolder::recordedBytes();
         ExportFolder::recoverRecorded();
         return true;
     });

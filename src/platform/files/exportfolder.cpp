@@ -98,10 +98,14 @@ bool ExportFolder::open()
     tellKept();
     // Recorded before it is made: a kill at any moment from here on leaves what the next start
     // finds.
-    auto staging = std::make_unique<LockedFolder>(m_target, QLatin1String(StagingPrefix),
-                                                  [this](const QString &path) { record(path); });
-    if (!staging->isValid()) {
-        WriteWatch::report(m_target, errno ? errno : EIO);
+    bool unrecorded = false;
+    auto staging = std::make_unique<LockedFolder>(
+        m_target, QLatin1String(StagingPrefix),
+        [this, &unrecorded](const QString &path) { unrecorded = !record(path) || unrecorded; });
+    if (unrecorded || !staging->isValid()) {
+        if (!unrecorded)
+            WriteWatch::report(m_target, errno ? errno : EIO);
+        staging.reset(); // one made all the same is empty, and goes
         discard();
         return false;
     }
@@ -135,7 +139,8 @@ bool ExportFolder::makeTarget()
         WriteWatch::report(standing, EEXIST);
         return false;
     }
-    record(made);
+    if (!record(made))
+        return false;
     QList<QByteArray> lines;
     bool ok = true;
     for (const QString &folder : std::as_const(missing)) {
@@ -148,8 +153,9 @@ bool ExportFolder::makeTarget()
         }
         lines << PlacedList::madeLine(entry);
     }
+    if (ok && !recordLines(lines))
+        ok = false;
     if (ok) {
-        recordLines(lines);
         if (!RenameNoReplace(made, missing.first())) {
             WriteWatch::report(missing.first(), errno);
             ok = false;
@@ -211,11 +217,14 @@ LockedFolder *ExportFolder::besideStaging(const QString &folder)
     const auto found = m_besides.find(folder);
     if (found != m_besides.end())
         return found->second.get();
-    auto made = std::make_unique<LockedFolder>(folder, QLatin1String(StagingPrefix),
-                                               [this](const QString &path) { record(path); });
-    if (!made->isValid()) {
-        WriteWatch::report(folder, errno ? errno : EIO);
-        return nullptr;
+    bool unrecorded = false;
+    auto made = std::make_unique<LockedFolder>(
+        folder, QLatin1String(StagingPrefix),
+        [this, &unrecorded](const QString &path) { unrecorded = !record(path) || unrecorded; });
+    if (unrecorded || !made->isValid()) {
+        if (!unrecorded)
+            WriteWatch::report(folder, errno ? errno : EIO);
+        return nullptr; // one made all the same is empty, and goes
     }
     const QString asides = made->path() + QLatin1Char('/') + QLatin1String(AsideFolder);
     if (::mkdir(QFile::encodeName(asides).constData(), 0700) != 0) {

@@ -93,7 +93,8 @@ public:
     // The file (in the data folder) that lists the private folders of exports under way, each
     // written into it whole before the folder is made, and the folders an export makes for its
     // target, by their identity, before they take their names (they are made under a private
-    // name); empty (the default) keeps no record.
+    // name); an export whose line the record cannot take does not begin. Empty (the default)
+    // keeps no record.
     static void keepRecord(const QString &file);
     // At start: each private folder the record names, exactly, that a killed export left is
     // settled as the next export into that folder would settle it, and goes; one that is only
@@ -114,9 +115,11 @@ public:
 
 private:
     void discard();
-    // Adds a private folder to the record, before it is made.
-    void record(const QString &staged);
-    void recordLines(const QList<QByteArray> &lines);
+    // Adds a private folder to the record, before it is made. False, and reported under the
+    // record, when the record could not take it: a kill would leave a folder that nothing
+    // settles, so the caller makes none.
+    bool record(const QString &staged);
+    bool recordLines(const QList<QByteArray> &lines);
     // Makes the target where it is missing (see the record of installs under way); false, and
     // reported, when it cannot be made.
     bool makeTarget();

@@ -84,5 +84,6 @@ bool writeLasting(const QString &path, const QByteArray &bytes);
 // The lines of the record, each a private folder's path or a folder made for a target (see
 // PlacedList::madeLine()); within the bounds, the newest last.
 QList<QByteArray> readRecord();
-void writeRecord(const QList<QByteArray> &entries);
+// 0 when written, else the system's error number.
+int writeRecord(const QList<QByteArray> &entries);
 } // namespace ExportFolderParts

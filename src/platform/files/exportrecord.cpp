@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <cerrno>
+
 using namespace ExportFolderParts;
 
 namespace ExportFolderParts {
@@ -35,19 +37,21 @@ QList<QByteArray> readRecord()
     return entries;
 }
 
-void writeRecord(const QList<QByteArray> &entries)
+int writeRecord(const QList<QByteArray> &entries)
 {
-    // A record that cannot be written costs only the recovery at start (the next export into the
-    // folder still settles what a kill left), so the export goes on and its watch hears nothing.
+    // Its caller weighs a failure: a line a start would drop anyway costs nothing, but a private
+    // folder the record does not name is settled by nobody (see ExportFolder::recordLines()).
     const WriteWatch quiet;
     if (entries.isEmpty()) {
         QFile::remove(recordFile);
-        return;
+        return 0;
     }
     QByteArray bytes;
     for (const QByteArray &entry : entries)
         bytes += entry + '\n';
-    writeLasting(recordFile, bytes);
+    if (writeLasting(recordFile, bytes))
+        return 0;
+    return quiet.failed() ? quiet.error() : EIO;
 }
 } // namespace ExportFolderParts
 
@@ -57,24 +61,29 @@ void ExportFolder::keepRecord(const QString &file)
     recordFile = file;
 }
 
-void ExportFolder::record(const QString &staged)
+bool ExportFolder::record(const QString &staged)
 {
     // The folder is not there yet: its name goes under the path its parent has without links.
     const QFileInfo info(staged);
     const QString parent = QFileInfo(info.path()).canonicalFilePath();
     const QString path = parent + QLatin1Char('/') + info.fileName();
-    if (!parent.isEmpty() && !path.contains(QLatin1Char('\n')))
-        recordLines({QFile::encodeName(path)});
+    if (parent.isEmpty() || path.contains(QLatin1Char('\n')))
+        return true; // no line can name it
+    return recordLines({QFile::encodeName(path)});
 }
 
-void ExportFolder::recordLines(const QList<QByteArray> &lines)
+bool ExportFolder::recordLines(const QList<QByteArray> &lines)
 {
     const QMutexLocker locker(&recordLock);
     if (recordFile.isEmpty())
-        return;
+        return true;
     QList<QByteArray> entries = readRecord() + lines;
     if (entries.size() > MaxRecorded)
         entries.remove(0, entries.size() - MaxRecorded);
-    writeRecord(entries);
+    if (const int error = writeRecord(entries)) {
+        WriteWatch::report(recordFile, error);
+        return false;
+    }
     m_recorded += lines;
+    return true;
 }

@@ -620,6 +620,35 @@ private slots:
         QCOMPARE(tree(mine), (QStringList{".lock=", "audio/", "audio/0001a.mp3=half a clip", "mine.txt=the user's"}));
     }
 
+    // Only a private folder the record names is settled after a kill, so an export whose folder
+    // the record cannot take (its folder gone, its disk full) does not begin: nothing is made,
+    // into a folder that stands or one it would make, and the failure names the record.
+    void unrecordedExportDoesNotBegin_data()
+    {
+        QTest::addColumn<bool>("folderStands");
+        QTest::newRow("into a folder that stands") << true;
+        QTest::newRow("into a folder it would make") << false;
+    }
+
+    void unrecordedExportDoesNotBegin()
+    {
+        QFETCH(bool, folderStands);
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("gone/installs.lst"));
+        ExportFolder::keepRecord(record);
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
+        if (folderStands)
+            put(folder + QStringLiteral("/notes.txt"), "the user's");
+        put(dir.filePath(QStringLiteral("lesson.txt")), "old list");
+        const QStringList before = tree(dir.path());
+
+        const WriteWatch watch;
+        QVERIFY(!exportInto(folder, dir.filePath(QStringLiteral("lesson.txt"))));
+        QCOMPARE(tree(dir.path()), before);
+        QCOMPARE(watch.path(), record);
+    }
+
     // An export killed over an earlier one, at whatever point, is settled by the next export
     // into the folder or by the next start, by what its install recorded: before the export's
     // own file stood, the earlier export whole again (the files and the folder it added gone);

@@ -5,6 +5,51 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstddef>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+// The roads a rename that replaces nothing takes: as the system offers it; where renames with
+// flags are refused (FUSE, NFS, SMB); and where second names for a file are refused too (exFAT).
+enum class Road { Flags, NoFlags, NoLinks };
+
+// From now on, in this process, the system refuses what the road lacks.
+bool takeRoad(Road road)
+{
+    if (road == Road::Flags)
+        return true;
+#ifdef __NR_link
+    constexpr __u32 LinkCall = __NR_link;
+#else
+    constexpr __u32 LinkCall = __NR_linkat;
+#endif
+    // A rename with flags fails as those systems fail it; without links, so does a second name.
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args) + 4 * sizeof(__u64)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 4, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, LinkCall, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    // Without the refusal of links, the link calls are let through at once.
+    if (road == Road::NoFlags)
+        filter[5] = BPF_JUMP(BPF_JMP | BPF_JA, 2, 0, 0);
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+} // namespace
+
 class TstPathUtils : public QObject
 {
     Q_OBJECT
@@ -163,6 +208,85 @@ private Q_SLOTS:
             QDir(dir.filePath(QStringLiteral("users"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         QCOMPARE(users, (QStringList{"deeper", "photo.jpg"}));
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("users/deeper/notes.txt"))));
+    }
+
+    // A rename that replaces nothing, on every road: to a free name it moves the file or the
+    // folder; where anything stands (a file, a link that leads nowhere, an empty folder) it fails
+    // with EEXIST and both stay as they were.
+    void renameNoReplace_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("there");
+        const std::pair<Road, const char *> roads[] = {{Road::Flags, "with rename flags"},
+                                                       {Road::NoFlags, "without rename flags"},
+                                                       {Road::NoLinks, "without rename flags or links"}};
+        for (const auto &[road, name] : roads) {
+            QTest::addRow("a file to a free name, %s", name) << int(road) << false << "";
+            QTest::addRow("a file where a file stands, %s", name) << int(road) << false << "file";
+            QTest::addRow("a file where a dangling link stands, %s", name) << int(road) << false << "link";
+            QTest::addRow("a folder to a free name, %s", name) << int(road) << true << "";
+            QTest::addRow("a folder where an empty folder stands, %s", name) << int(road) << true << "folder";
+        }
+    }
+
+    void renameNoReplace()
+    {
+        QFETCH(int, road);
+        QFETCH(bool, folder);
+        QFETCH(QString, there);
+        QTemporaryDir dir;
+        const QString from = dir.filePath(QStringLiteral("from"));
+        const QString to = dir.filePath(QStringLiteral("to"));
+        const auto put = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        const auto contentOf = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+        };
+        if (folder) {
+            QVERIFY(QDir().mkpath(from));
+            put(from + QStringLiteral("/inside.txt"), "moved");
+        } else {
+            put(from, "moved");
+        }
+        if (there == QLatin1String("file"))
+            put(to, "the user's");
+        else if (there == QLatin1String("link"))
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), to));
+        else if (there == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(to));
+
+        // In a process of its own, whose system refuses what the road lacks.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (!takeRoad(Road(road)))
+                ::_exit(3);
+            const bool renamed = RenameNoReplace(from, to);
+            ::_exit(renamed ? 0 : errno == EEXIST ? 1 : 2);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), there.isEmpty() ? 0 : 1);
+
+        const QString movedFile = folder ? QStringLiteral("/inside.txt") : QString();
+        if (there.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(from));
+            QCOMPARE(contentOf(to + movedFile), QByteArray("moved"));
+            return;
+        }
+        QCOMPARE(contentOf(from + movedFile), QByteArray("moved"));
+        const QFileInfo standing(to);
+        if (there == QLatin1String("file"))
+            QCOMPARE(contentOf(to), QByteArray("the user's"));
+        else if (there == QLatin1String("link"))
+            QCOMPARE(standing.symLinkTarget(), dir.filePath(QStringLiteral("nowhere")));
+        else
+            QVERIFY(standing.isDir() && QDir(to).isEmpty());
     }
 };
 
