@@ -11,12 +11,14 @@
 
 #include "platform/pictures/picture.h"
 #include "platform/richtext/rtfreader.h"
+#include "platform/richtext/textpicture.h"
 #include "support/paintedtext.h"
 #include "support/picturertf.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -716,6 +718,43 @@ private slots:
         const RenderedSide side = renderer.render(rtf, QString(), 0, 1, 0, s);
         QVERIFY(renderer.lastLayout()->size().height() > 2 * side.textSize.height());
         QCOMPARE(gate.passes(), 1);
+    }
+
+    // A picture whose copy the page made ahead is printed, however little the copies held for
+    // the screen may take while the side's other pictures are made: a print's copies are given
+    // back by the print once painted, never by the screen's bound in the middle of its painting.
+    void pageCopyPrintedWhileOthersAreMade()
+    {
+        TextPicture::setHeldBound(1);
+        const auto restore = qScopeGuard([] { TextPicture::setHeldBound(TextPicture::MaxHeldBytes); });
+        // Too large to be made again on the window's thread while the side is painted.
+        const auto pict = [](QColor colour) {
+            return QStringLiteral("{\\pict\\pngblip\\picw2000\\pich2000\\picwgoal1500\\pichgoal1500 %1}")
+                .arg(QString::fromLatin1(flatPicture(QSize(2000, 2000), colour).toHex()));
+        };
+        const QString ahead = pict(QColor(0, 0, 255));
+        const QString other = pict(QColor(0, 255, 0));
+        CardSideRenderer renderer;
+        CardSideRenderer::Settings s;
+        s.quality = 1;
+        const double width = CardSideRenderer::sizes(1, s.scale, s.baseHeight, false, 0).text.width();
+        renderer.prefetch({}, 0, {QStringLiteral("{\\rtf1 ") + ahead + QLatin1Char('}')}, 1, width);
+        const QImage image =
+            renderer
+                .render(QStringLiteral("{\\rtf1 ") + ahead + other + QLatin1Char('}'), QString(), 0, 1, 0, s)
+                .text;
+        int blue = 0;
+        int green = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                blue += c.blue() > 200 && c.red() < 40 && c.green() < 40;
+                green += c.green() > 200 && c.red() < 40 && c.blue() < 40;
+            }
+        }
+        // 100 x 100 pixels each, but for their edges.
+        QVERIFY2(blue > 95 * 95, qPrintable(QString::number(blue)));
+        QVERIFY2(green > 95 * 95, qPrintable(QString::number(green)));
     }
 
     // A picture in the text that cannot be shown leaves its place blank in the print and the

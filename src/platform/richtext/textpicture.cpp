@@ -190,8 +190,8 @@ QString noteText(TextPicture::State state)
 }
 
 // Set on a document painted for a print or an export: the notes are the program's words, not
-// the card's, and are left out there.
-const char *const NoNotesProperty = "quendalNoPictureNotes";
+// the card's, and are left out there; its copies are its painter's to give back.
+const char *const PrintedProperty = "quendalPrintedDocument";
 
 // Down a tall place, the words said in it stand this far apart.
 constexpr double NoteSpacing = 160;
@@ -199,7 +199,7 @@ constexpr double NoteSpacing = 160;
 // What stands in a picture's place while its copy is made, or when it cannot be shown.
 void paintNote(QPainter *painter, const QRectF &rect, const QTextDocument *doc, TextPicture::State state)
 {
-    if (doc->property(NoNotesProperty).toBool())
+    if (doc->property(PrintedProperty).toBool())
         return;
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
@@ -657,7 +657,7 @@ void TextPicture::give(QTextDocument *doc, const QString &name, const QImage &co
         picture.state = State::Shown;
     }
     setStoredPicture(doc, name, picture);
-    if (!copy.isNull() && onWindowThread())
+    if (!copy.isNull() && onWindowThread() && !doc->property(PrintedProperty).toBool())
         HeldCopies::instance().hold(doc, name, copy);
 }
 
@@ -764,9 +764,9 @@ void TextPicture::makeAhead(QTextDocument *doc, double scale)
     }
 }
 
-void TextPicture::leaveNotesOut(QTextDocument *doc)
+void TextPicture::paintedForPrint(QTextDocument *doc)
 {
-    doc->setProperty(NoNotesProperty, true);
+    doc->setProperty(PrintedProperty, true);
 }
 
 void TextPicture::setNameTranslator(std::function<QString(const QString &)> translate)
