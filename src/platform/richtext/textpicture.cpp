@@ -491,16 +491,6 @@ QTextImageFormat TextPicture::addUnshown(QTextDocument *doc, const QByteArray &b
     return format;
 }
 
-QTextImageFormat TextPicture::add(QTextDocument *doc, const QImage &image)
-{
-    const QTextImageFormat format = add(doc, pngOf(image), image.size());
-    // The picture itself is the largest copy it can have.
-    QImage copy = image;
-    copy.convertTo(copy.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    give(doc, format.name(), copy);
-    return format;
-}
-
 qint64 TextPicture::writtenSize(qint64 bytes)
 {
     return 2 * bytes + (bytes + 63) / 64 + PictureHeaderChars;

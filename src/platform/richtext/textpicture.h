@@ -53,8 +53,6 @@ public:
     // Adds a picture kept as its bytes came but never decoded (they are of another kind than
     // the text says): it says in its place that it cannot be shown.
     static QTextImageFormat addUnshown(QTextDocument *doc, const QByteArray &bytes, QSizeF shown = {});
-    // Adds a picture the program holds (a capture, a drawing), stored as a PNG made from it.
-    static QTextImageFormat add(QTextDocument *doc, const QImage &image);
     // What a picture entering the text (a paste) is stored as, within room characters of the
     // side's text: a PNG's or a JPEG's own bytes when they fit; else a PNG of the picture as it is
     // kept (no larger than MaxShownPixels) when that fits, and a photo, or what fits no other way,
