@@ -49,6 +49,22 @@ QRect inkBounds(const QImage &image)
                 ink |= QRect(x, y, 1, 1);
     return ink;
 }
+
+// How many of the image's pixels are of a pure colour (each channel 0 or 255): its full channels
+// above 200, the others below 40, so that a picture's edges blended with the white around it
+// count as none.
+int pixelsOf(const QImage &image, QColor pure)
+{
+    const auto near = [](int channel, int wanted) { return wanted > 127 ? channel > 200 : channel < 40; };
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += near(c.red(), pure.red()) && near(c.green(), pure.green()) && near(c.blue(), pure.blue());
+        }
+    }
+    return n;
+}
 } // namespace
 
 class TestPrintLayout : public QObject
@@ -662,13 +678,7 @@ private slots:
                      qPrintable(QString::number(renderer.lastLayout()->size().height())));
         }
         QCOMPARE(image.width(), width);
-        int blue = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                blue += c.blue() > 200 && c.red() < 40 && c.green() < 40;
-            }
-        }
+        const int blue = pixelsOf(image, QColor(0, 0, 255));
         // The picture at the width inside the side's margins, but for its edges: whole, or as far
         // as the side goes, never a blank side.
         const double laidWidth = width - 6;
@@ -743,15 +753,8 @@ private slots:
             renderer
                 .render(QStringLiteral("{\\rtf1 ") + ahead + other + QLatin1Char('}'), QString(), 0, 1, 0, s)
                 .text;
-        int blue = 0;
-        int green = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                blue += c.blue() > 200 && c.red() < 40 && c.green() < 40;
-                green += c.green() > 200 && c.red() < 40 && c.blue() < 40;
-            }
-        }
+        const int blue = pixelsOf(image, QColor(0, 0, 255));
+        const int green = pixelsOf(image, QColor(0, 255, 0));
         // 100 x 100 pixels each, but for their edges.
         QVERIFY2(blue > 95 * 95, qPrintable(QString::number(blue)));
         QVERIFY2(green > 95 * 95, qPrintable(QString::number(green)));
@@ -814,13 +817,7 @@ private slots:
         });
         const RenderedSide side = renderer.render(rtf, QString(), 0, 1, 0, s);
         QVERIFY(ranMeanwhile);
-        int blue = 0;
-        for (int y = 0; y < side.text.height(); ++y) {
-            for (int x = 0; x < side.text.width(); ++x) {
-                const QColor c = side.text.pixelColor(x, y);
-                blue += c.blue() > 200 && c.red() < 40 && c.green() < 40;
-            }
-        }
+        const int blue = pixelsOf(side.text, QColor(0, 0, 255));
         // 600 x 450 pixels of the bitmap, but for the picture's edges.
         QVERIFY2(blue > 590 * 440, qPrintable(QString::number(blue)));
     }
