@@ -145,7 +145,7 @@ void CardSideRenderer::setUpLayout(QTextDocument &doc, double width)
 {
     doc.documentLayout()->setPaintDevice(&m_device);
     TextPictureHandler::install(&doc);
-    TextPicture::leaveNotesOut(&doc);
+    TextPicture::paintedForPrint(&doc);
     doc.setUseDesignMetrics(true);
     doc.setDocumentMargin(TextMargin);
     if (width > 0)

@@ -114,6 +114,14 @@ Card addAnkiCard(const QString &a, const QString &b, const QString &pictureA = Q
     return {id, row.at(0).toString(), row.at(1).toInt()};
 }
 
+// The set's cards as a run gathers them today, their texts plain.
+QList<PrintCard> plainCards(int set)
+{
+    PrintOptions o;
+    o.plainTexts = true;
+    return PrintSelection::gather(o, appState().UserId(), set, SerialDate::today());
+}
+
 // A picture of the set's own, by its file name.
 QString addSetPicture(const QString &name, const QByteArray &bytes)
 {
@@ -612,12 +620,8 @@ private slots:
                        {QStringLiteral("{\\rtf1 dos {\\pict\\pngblip\\picw1\\pich1 %1}}")
                             .arg(QString::fromLatin1(gif.toHex())),
                         other.id});
-        PrintOptions o;
-        o.plainTexts = true;
         QTemporaryDir folder;
-        AnkiExport run(AnkiExport::Options(),
-                       PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1, 2, set,
-                       folder.path());
+        AnkiExport run(AnkiExport::Options(), plainCards(set), 1, 2, set, folder.path());
         const std::optional<QStringList> named = run.unreadablePictures();
         QVERIFY(named);
         QCOMPARE(*named, QStringList{QStringLiteral("%1 (B)").arg(other.number)});
@@ -713,12 +717,8 @@ private slots:
             const QString name = addSetPicture(QStringLiteral("large%1.emf").arg(i), big);
             addAnkiCard(QStringLiteral("card %1").arg(i), QStringLiteral("side b"), name, name);
         }
-        PrintOptions o;
-        o.plainTexts = true;
         QTemporaryDir folder;
-        AnkiExport run(AnkiExport::Options(),
-                       PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1, 3, set,
-                       folder.path());
+        AnkiExport run(AnkiExport::Options(), plainCards(set), 1, 3, set, folder.path());
         const int drawings = MetafileReader::drawerDrawings();
         QCOMPARE(run.unreadablePictures(), QStringList());
         QCOMPARE(MetafileReader::drawerDrawings(), drawings + 3);
@@ -743,12 +743,8 @@ private slots:
         const QList<Card> cards{addAnkiCard(QStringLiteral("one"), QStringLiteral("uno"), wide, wide),
                                 addAnkiCard(QString(), QStringLiteral("dos"), {}, wide),
                                 addAnkiCard(QStringLiteral("three"), QString(), tall, tall)};
-        PrintOptions o;
-        o.plainTexts = true;
         QTemporaryDir folder;
-        AnkiExport run(AnkiExport::Options(),
-                       PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1, 3, set,
-                       folder.path());
+        AnkiExport run(AnkiExport::Options(), plainCards(set), 1, 3, set, folder.path());
         const int drawings = MetafileReader::drawerDrawings();
         if (judgedFirst)
             QCOMPARE(run.unreadablePictures(), QStringList());
@@ -812,13 +808,10 @@ private slots:
         const int set = appState().LibraryId();
         addAnkiCard(QStringLiteral("word"), QStringLiteral("meaning"), {},
                     addSetPicture(QStringLiteral("slow.wmf"), Metafiles::slowWmf()));
-        PrintOptions o;
-        o.plainTexts = true;
         QTemporaryDir folder;
         AnkiExport::Options options;
         options.sideA = false;
-        AnkiExport run(options, PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1,
-                       1, set, folder.path());
+        AnkiExport run(options, plainCards(set), 1, 1, set, folder.path());
         bool painted = false;
         bool paintedBeforeTheCard = false;
         // Bound to this test's own object: a failing check leaves no timer writing into its frame.
@@ -864,13 +857,10 @@ private slots:
         const QString slow = addSetPicture(QStringLiteral("slow.wmf"), Metafiles::slowWmf());
         addAnkiCard(QStringLiteral("two"), QStringLiteral("dos"), {}, slow);
         addAnkiCard(QStringLiteral("three"), QStringLiteral("tres"), {}, slow);
-        PrintOptions o;
-        o.plainTexts = true;
         QTemporaryDir folder;
         AnkiExport::Options options;
         options.sideA = false;
-        AnkiExport run(options, PrintSelection::gather(o, appState().UserId(), set, SerialDate::today()), 1,
-                       3, set, folder.path());
+        AnkiExport run(options, plainCards(set), 1, 3, set, folder.path());
         bool stopped = false;
         bool paintedAfterTheStop = false;
         QObject row; // a timer left when the row ends goes with it

@@ -11,12 +11,14 @@
 
 #include "platform/pictures/picture.h"
 #include "platform/richtext/rtfreader.h"
+#include "platform/richtext/textpicture.h"
 #include "support/paintedtext.h"
 #include "support/picturertf.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -46,6 +48,22 @@ QRect inkBounds(const QImage &image)
             if (qGray(image.pixel(x, y)) < 128)
                 ink |= QRect(x, y, 1, 1);
     return ink;
+}
+
+// How many of the image's pixels are of a pure colour (each channel 0 or 255): its full channels
+// above 200, the others below 40, so that a picture's edges blended with the white around it
+// count as none.
+int pixelsOf(const QImage &image, QColor pure)
+{
+    const auto near = [](int channel, int wanted) { return wanted > 127 ? channel > 200 : channel < 40; };
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += near(c.red(), pure.red()) && near(c.green(), pure.green()) && near(c.blue(), pure.blue());
+        }
+    }
+    return n;
 }
 } // namespace
 
@@ -660,13 +678,7 @@ private slots:
                      qPrintable(QString::number(renderer.lastLayout()->size().height())));
         }
         QCOMPARE(image.width(), width);
-        int blue = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                blue += c.blue() > 200 && c.red() < 40 && c.green() < 40;
-            }
-        }
+        const int blue = pixelsOf(image, QColor(0, 0, 255));
         // The picture at the width inside the side's margins, but for its edges: whole, or as far
         // as the side goes, never a blank side.
         const double laidWidth = width - 6;
@@ -716,6 +728,36 @@ private slots:
         const RenderedSide side = renderer.render(rtf, QString(), 0, 1, 0, s);
         QVERIFY(renderer.lastLayout()->size().height() > 2 * side.textSize.height());
         QCOMPARE(gate.passes(), 1);
+    }
+
+    // A picture whose copy the page made ahead is printed, however little the copies held for
+    // the screen may take while the side's other pictures are made: a print's copies are given
+    // back by the print once painted, never by the screen's bound in the middle of its painting.
+    void pageCopyPrintedWhileOthersAreMade()
+    {
+        TextPicture::setHeldBound(1);
+        const auto restore = qScopeGuard([] { TextPicture::setHeldBound(TextPicture::MaxHeldBytes); });
+        // Too large to be made again on the window's thread while the side is painted.
+        const auto pict = [](QColor colour) {
+            return QStringLiteral("{\\pict\\pngblip\\picw2000\\pich2000\\picwgoal1500\\pichgoal1500 %1}")
+                .arg(QString::fromLatin1(flatPicture(QSize(2000, 2000), colour).toHex()));
+        };
+        const QString ahead = pict(QColor(0, 0, 255));
+        const QString other = pict(QColor(0, 255, 0));
+        CardSideRenderer renderer;
+        CardSideRenderer::Settings s;
+        s.quality = 1;
+        const double width = CardSideRenderer::sizes(1, s.scale, s.baseHeight, false, 0).text.width();
+        renderer.prefetch({}, 0, {QStringLiteral("{\\rtf1 ") + ahead + QLatin1Char('}')}, 1, width);
+        const QImage image =
+            renderer
+                .render(QStringLiteral("{\\rtf1 ") + ahead + other + QLatin1Char('}'), QString(), 0, 1, 0, s)
+                .text;
+        const int blue = pixelsOf(image, QColor(0, 0, 255));
+        const int green = pixelsOf(image, QColor(0, 255, 0));
+        // 100 x 100 pixels each, but for their edges.
+        QVERIFY2(blue > 95 * 95, qPrintable(QString::number(blue)));
+        QVERIFY2(green > 95 * 95, qPrintable(QString::number(green)));
     }
 
     // A picture in the text that cannot be shown leaves its place blank in the print and the
@@ -775,13 +817,7 @@ private slots:
         });
         const RenderedSide side = renderer.render(rtf, QString(), 0, 1, 0, s);
         QVERIFY(ranMeanwhile);
-        int blue = 0;
-        for (int y = 0; y < side.text.height(); ++y) {
-            for (int x = 0; x < side.text.width(); ++x) {
-                const QColor c = side.text.pixelColor(x, y);
-                blue += c.blue() > 200 && c.red() < 40 && c.green() < 40;
-            }
-        }
+        const int blue = pixelsOf(side.text, QColor(0, 0, 255));
         // 600 x 450 pixels of the bitmap, but for the picture's edges.
         QVERIFY2(blue > 590 * 440, qPrintable(QString::number(blue)));
     }

@@ -190,8 +190,8 @@ QString noteText(TextPicture::State state)
 }
 
 // Set on a document painted for a print or an export: the notes are the program's words, not
-// the card's, and are left out there.
-const char *const NoNotesProperty = "quendalNoPictureNotes";
+// the card's, and are left out there; its copies are its painter's to give back.
+const char *const PrintedProperty = "quendalPrintedDocument";
 
 // Down a tall place, the words said in it stand this far apart.
 constexpr double NoteSpacing = 160;
@@ -199,7 +199,7 @@ constexpr double NoteSpacing = 160;
 // What stands in a picture's place while its copy is made, or when it cannot be shown.
 void paintNote(QPainter *painter, const QRectF &rect, const QTextDocument *doc, TextPicture::State state)
 {
-    if (doc->property(NoNotesProperty).toBool())
+    if (doc->property(PrintedProperty).toBool())
         return;
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
@@ -491,16 +491,6 @@ QTextImageFormat TextPicture::addUnshown(QTextDocument *doc, const QByteArray &b
     return format;
 }
 
-QTextImageFormat TextPicture::add(QTextDocument *doc, const QImage &image)
-{
-    const QTextImageFormat format = add(doc, pngOf(image), image.size());
-    // The picture itself is the largest copy it can have.
-    QImage copy = image;
-    copy.convertTo(copy.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    give(doc, format.name(), copy);
-    return format;
-}
-
 qint64 TextPicture::writtenSize(qint64 bytes)
 {
     return 2 * bytes + (bytes + 63) / 64 + PictureHeaderChars;
@@ -657,7 +647,7 @@ void TextPicture::give(QTextDocument *doc, const QString &name, const QImage &co
         picture.state = State::Shown;
     }
     setStoredPicture(doc, name, picture);
-    if (!copy.isNull() && onWindowThread())
+    if (!copy.isNull() && onWindowThread() && !doc->property(PrintedProperty).toBool())
         HeldCopies::instance().hold(doc, name, copy);
 }
 
@@ -764,9 +754,9 @@ void TextPicture::makeAhead(QTextDocument *doc, double scale)
     }
 }
 
-void TextPicture::leaveNotesOut(QTextDocument *doc)
+void TextPicture::paintedForPrint(QTextDocument *doc)
 {
-    doc->setProperty(NoNotesProperty, true);
+    doc->setProperty(PrintedProperty, true);
 }
 
 void TextPicture::setNameTranslator(std::function<QString(const QString &)> translate)

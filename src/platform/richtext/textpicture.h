@@ -53,8 +53,6 @@ public:
     // Adds a picture kept as its bytes came but never decoded (they are of another kind than
     // the text says): it says in its place that it cannot be shown.
     static QTextImageFormat addUnshown(QTextDocument *doc, const QByteArray &bytes, QSizeF shown = {});
-    // Adds a picture the program holds (a capture, a drawing), stored as a PNG made from it.
-    static QTextImageFormat add(QTextDocument *doc, const QImage &image);
     // What a picture entering the text (a paste) is stored as, within room characters of the
     // side's text: a PNG's or a JPEG's own bytes when they fit; else a PNG of the picture as it is
     // kept (no larger than MaxShownPixels) when that fits, and a photo, or what fits no other way,
@@ -111,7 +109,7 @@ public:
     static void give(QTextDocument *doc, const QString &name, const QImage &copy);
     // What the copies the documents on the window's thread hold may take together: past it, the
     // copies not shown now are given back, the longest unseen first, and made again when next
-    // painted.
+    // painted. A document painted for a print holds its copies within the print's own budget.
     static constexpr qint64 MaxHeldBytes = 256 * 1024 * 1024;
     static qint64 heldBytes();
     // For tests: another bound.
@@ -135,8 +133,10 @@ public:
     static void paint(QPainter *painter, const QRectF &rect, QTextDocument *doc, const QTextFormat &format);
 
     // A document painted for a print or an export says nothing in the place of a picture: one
-    // that cannot be shown leaves its place blank.
-    static void leaveNotesOut(QTextDocument *doc);
+    // that cannot be shown leaves its place blank. Its copies are given back by its painter once
+    // painted, never by the bound on what the documents hold (MaxHeldBytes): nothing would paint
+    // a picture again whose copy went in the middle of its painting.
+    static void paintedForPrint(QTextDocument *doc);
 
     // The words said in a picture's place, by their keys "picturedrawing" and "picturenotshown";
     // English without one.

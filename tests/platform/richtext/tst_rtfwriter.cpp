@@ -3,6 +3,7 @@
 #include "platform/richtext/support_richtext.h"
 #include "platform/richtext/textpicture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
@@ -151,7 +152,11 @@ void TestRtfWriter::pictureAsPng()
     QTextDocument doc;
     QImage image(30, 10, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    QTextImageFormat shown = TextPicture::add(&doc, image);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "PNG"));
+    QTextImageFormat shown = TextPicture::add(&doc, png);
     shown.setWidth(60);
     shown.setHeight(20);
     QTextCursor(&doc).insertImage(shown);
