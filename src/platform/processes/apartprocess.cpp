@@ -109,7 +109,9 @@ bool ApartProcess::start(const QString &program, const QStringList &arguments)
         if (::setsid() < 0) {
             started.error = errno;
         } else {
-            started.pid = ::fork();
+            // In a child of a program with threads: the fork that runs no fork handlers, whose
+            // locks another thread may have held at the first fork.
+            started.pid = ::_Fork();
             if (started.pid == 0)
                 runProgram(file.constData(), argv.data(), envp.data(), home.constData(), report[1], go[0]);
             if (started.pid < 0)

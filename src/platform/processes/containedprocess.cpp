@@ -173,7 +173,9 @@ void killChildren(pid_t self)
     int started[2];
     if (::pipe2(started, O_CLOEXEC) != 0)
         reportAndExit(reportFd, ProgramNotRun, errno);
-    const pid_t program = ::fork();
+    // In a child of a program with threads: the fork that runs no fork handlers, whose locks
+    // another thread may have held at the first fork.
+    const pid_t program = ::_Fork();
     if (program < 0)
         reportAndExit(reportFd, ProgramNotRun, errno);
     if (program == 0) {
