@@ -83,7 +83,7 @@ declare -A slowSeconds=([wmf]=8 [emf]=8)
 # Inputs of up to 8 KB, but for the HTML pasted, whose slow conversions need pages of markup: up to
 # 256 KB, as a web page's selection is.
 declare -A maxLen=([html]=262144)
-declare -A textLayout=([v1files]=1 [v1lists]=1 [filmtext]=1 [html]=1 [sheet]=1 [richtext]=1 [language]=1 [emf]=1)
+declare -A textLayout=([v1files]=1 [v1lists]=1 [filmtext]=1 [html]=1 [sheet]=1 [richtext]=1 [language]=1)
 for t in "${targets[@]}"; do
   [[ -n "${readers[$t]:-}" ]] || { echo "No fuzz target $t (one of: ${all[*]})" >&2; exit 2; }
 done

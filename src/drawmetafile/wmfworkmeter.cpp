@@ -22,6 +22,12 @@ constexpr double BitmapDrawnWeight = 11;
 constexpr double BitmapReadWeight = 1.5;
 // A letter is drawn as the font library's picture of it, at most the box of its height and width.
 constexpr double LetterWeight = 0.5;
+// A text first sets its font up, whatever its letters.
+constexpr double TextPixels = 10000;
+// The device places each letter of a text by the width of all the letters before it, which the
+// font library loads again: a text of n letters loads n(n+1)/2 of them, and a few thousand letters
+// in one text take seconds. A letter loaded costs as much as this many pixels of a fill.
+constexpr double GlyphPixels = 600;
 // A flood walks the canvas, each pixel several times over.
 constexpr double FloodWeight = 4;
 // The device fills an ellipse, a pie, a chord or a rounded corner as a polygon of this many
@@ -189,13 +195,15 @@ struct WmfWorkMeter::Calls
         return read->length >= 12 ? dword(4) * dword(8) : 0;
     }
 
-    // Each letter is drawn within a box of the font's height, by its width to height ratio.
+    // Each letter is drawn within a box of the font's height, by its width to height ratio, and
+    // placed after the letters before it are loaded again.
     static double text(const WmfWorkMeter &m, const wmfDrawText_t *text)
     {
         const double letters = text->str ? double(std::strlen(text->str)) : 0;
         const double height = m.high(text->font_height) + 1;
         const double width = height * std::max(1.0, std::fabs(double(text->font_ratio)));
-        return letters * height * width * LetterWeight;
+        return TextPixels + letters * height * width * LetterWeight +
+               letters * (letters + 1) / 2 * GlyphPixels;
     }
 
     static double regionFrame(const WmfWorkMeter &m, const wmfPolyRectangle_t *rects)

@@ -4,6 +4,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Fuzz::ensureApplication(); // the SVG is drawn with text and pictures
     return Fuzz::metafile(data, size, MetafileReader::Kind::Emf);
 }

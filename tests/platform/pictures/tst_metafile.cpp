@@ -161,6 +161,17 @@ private Q_SLOTS:
             << PictureRefusal::TooMuchWork;
         QTest::newRow("WMF of a bitmap claiming 30,000 by 30,000 pixels in a header of 32 bytes")
             << placeableWmf(100, 100, 96, wmfClaimingBitmap(32, 30000)) << PictureRefusal::TooMuchWork;
+        // A text costs the setting up of its font, and each letter the loading again of the
+        // letters before it: a few kilobytes of text take seconds.
+        const auto texts = [](int count, int letters) {
+            QList<int> words{letters};
+            for (int i = 0; i < letters; i += 2)
+                words << ('A' | (i + 1 < letters ? 'A' << 8 : 0));
+            words << 10 << 10;
+            return placeableWmf(200, 100, 96, wmfRecord(0x0521, words).repeated(count));
+        };
+        QTest::newRow("WMF of 20,000 texts of one letter") << texts(20000, 1) << PictureRefusal::TooMuchWork;
+        QTest::newRow("WMF of one text of 2,000 letters") << texts(1, 2000) << PictureRefusal::TooMuchWork;
         QTest::newRow("EMF of 20,000 fills of 4,000 by 4,000 pixels")
             << emf(QRect(0, 0, 4000, 4000), emfRecord(39, {1, 0, 0xFF, 0}) + emfRecord(37, {1}) +
                                                 emfRecord(43, {0, 0, 4000, 4000}).repeated(20000))
