@@ -203,13 +203,13 @@ private Q_SLOTS:
         paint(view);
         appState().EditImageProgram.clear();
 
+        QCOMPARE(bytesOf(storedPicture(b)), pictureB);
+        QCOMPARE(bytesOf(storedPicture(a)), pictureA);
+        QCOMPARE(m_asked.size(), 2);
         const QStringList given =
             QString::fromUtf8(bytesOf(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(given.size(), 2);
         QVERIFY(given[0] != given[1]);
-        QCOMPARE(m_asked.size(), 2);
-        QCOMPARE(bytesOf(storedPicture(b)), pictureB);
-        QCOMPARE(bytesOf(storedPicture(a)), pictureA);
         // Both copies stay where the editor may still save, until the next start clears them.
         QVERIFY(QFile::exists(given[0]) && QFile::exists(given[1]));
         CardMediaCommands::clearEditorCopies();
@@ -217,19 +217,25 @@ private Q_SLOTS:
     }
 
     // A save the program reads while the editor is still writing it is read again once the file
-    // has stayed the same: what the editor finished reaches the card; a file that stays unreadable
-    // is said, and the card keeps its picture.
+    // has stayed the same: what the editor finished reaches the card's picture, or its text; a
+    // file that stays unreadable is said, and the card keeps what it had. Both roads from the
+    // editor read its save so.
     void saveReadWhileWritten_data()
     {
+        QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("finished");
-        QTest::newRow("finished a moment later") << true;
-        QTest::newRow("never readable") << false;
+        for (const char *command : {"MnuPaintToFlashCard", "MnuPaintToText"}) {
+            QTest::addRow("%s, finished a moment later", command) << QString::fromLatin1(command) << true;
+            QTest::addRow("%s, never readable", command) << QString::fromLatin1(command) << false;
+        }
     }
 
     void saveReadWhileWritten()
     {
+        QFETCH(QString, command);
         QFETCH(bool, finished);
-        const QString log = outside(QStringLiteral("written%1.log").arg(int(finished)));
+        const bool intoText = command == QLatin1String("MnuPaintToText");
+        const QString log = outside(QStringLiteral("written-%1-%2.log").arg(command).arg(int(finished)));
         appState().EditImageProgram = handingOffEditor(log);
         RecordingHost host;
         FlashCard view(&host);
@@ -237,26 +243,33 @@ private Q_SLOTS:
         QVERIFY(id > 0);
         const QByteArray before = bytesOf(storedPicture(id));
         const QByteArray saved = pictureBytes(16, 12, Qt::green);
+        const QString handedOff = GetLangText(QStringLiteral("imageeditorhandedoff"));
         // The user saves in the editor and says so while the editor is still writing: the file
         // holds half the picture, and the rest comes a moment later (or never).
-        m_answer = [&](const QString &) {
+        m_answer = [&](const QString &text) {
+            if (text != handedOff)
+                return 1;
             const QString copy = QString::fromUtf8(bytesOf(log)).trimmed();
             writeBytes(copy, finished ? saved.left(saved.size() / 2) : QByteArray("not a picture"));
             if (finished)
                 QTimer::singleShot(100, [copy, saved] { writeBytes(copy, saved); });
             return 6;
         };
-        paint(view);
+        m_menuItem = command;
+        view.CmdAddImage->click();
         appState().EditImageProgram.clear();
 
-        if (finished) {
-            QCOMPARE(m_asked, QStringList{GetLangText(QStringLiteral("imageeditorhandedoff"))});
+        QCOMPARE(m_asked.value(0), handedOff);
+        QCOMPARE(m_asked.contains(GetLangText(QStringLiteral("imageeditorunreadable"))), !finished);
+        const bool pictureInText =
+            cardValue(id, QStringLiteral("qnrtext")).toString().contains(QLatin1String("\\pict"));
+        QCOMPARE(pictureInText, finished && intoText);
+        if (finished && !intoText)
             QCOMPARE(LoadImageFile(storedPicture(id)).size(), QSize(16, 12));
-        } else {
-            QCOMPARE(m_asked, QStringList({GetLangText(QStringLiteral("imageeditorhandedoff")),
-                                           GetLangText(QStringLiteral("imageeditorunreadable"))}));
+        else
             QCOMPARE(bytesOf(storedPicture(id)), before);
-        }
+        // A copy taken is gone; one that could not be taken stays until the next start.
+        QCOMPARE(QFile::exists(QString::fromUtf8(bytesOf(log)).trimmed()), !finished);
     }
 };
 
