@@ -95,15 +95,17 @@ class TstCardPaint : public QObject
                               : MediaStore::filePath(appState().LibraryId(), MediaStore::Image, name);
     }
 
-    // A stand-in editor that hands the picture to a window of its own and returns at once: it
-    // notes each file it is given, one a line, in the log.
-    QString handingOffEditor(const QString &log)
+    // Makes the picture editor a stand-in that hands the picture to a window of its own and
+    // returns at once: it notes each file it is given, one a line, in the log returned.
+    QString handOffEditor(const QString &name)
     {
-        const QString script = outside(QStringLiteral("handoff.sh"));
+        const QString log = outside(name + QStringLiteral(".log"));
+        const QString script = outside(name + QStringLiteral(".sh"));
         if (!writeBytes(script, "#!/bin/sh\necho \"$1\" >> \"" + log.toUtf8() + "\"\n"))
             return QString();
         QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
-        return script;
+        appState().EditImageProgram = script;
+        return log;
     }
 
     // The paint command on the side shown.
@@ -149,8 +151,7 @@ private Q_SLOTS:
     // not come to the card: it does not, and the next start clears the copy.
     void handOffLeft()
     {
-        const QString log = outside(QStringLiteral("left.log"));
-        appState().EditImageProgram = handingOffEditor(log);
+        const QString log = handOffEditor(QStringLiteral("left"));
         RecordingHost host;
         FlashCard view(&host);
         const int id = cardWithPicture(view, Qt::red);
@@ -174,8 +175,7 @@ private Q_SLOTS:
     // whatever the user answers.
     void handOffsKeepApart()
     {
-        const QString log = outside(QStringLiteral("given.log"));
-        appState().EditImageProgram = handingOffEditor(log);
+        const QString log = handOffEditor(QStringLiteral("apart"));
         RecordingHost host;
         FlashCard view(&host);
         const int a = cardWithPicture(view, Qt::red);
@@ -235,8 +235,7 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(bool, finished);
         const bool intoText = command == QLatin1String("MnuPaintToText");
-        const QString log = outside(QStringLiteral("written-%1-%2.log").arg(command).arg(int(finished)));
-        appState().EditImageProgram = handingOffEditor(log);
+        const QString log = handOffEditor(QStringLiteral("written-%1-%2").arg(command).arg(int(finished)));
         RecordingHost host;
         FlashCard view(&host);
         const int id = cardWithPicture(view, Qt::red);

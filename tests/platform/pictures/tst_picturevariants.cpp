@@ -231,54 +231,29 @@ private Q_SLOTS:
             QTest::newRow(name) << tiffOfKind(kind) << quadrantColours(kind.photometric)
                                 << (kind.alpha ? 200 : 255);
         };
-        TiffKind kind;
-        row("RGB of 8 bits", kind);
-        kind.big = true;
-        row("BigTIFF, RGB of 8 bits", kind);
-        kind.compression = COMPRESSION_LZW;
-        row("BigTIFF, RGB of 8 bits, compressed", kind);
-        kind = TiffKind{};
-        kind.format = SAMPLEFORMAT_IEEEFP;
-        kind.bits = 32;
-        kind.tiles = true;
-        row("RGB of floats in tiles", kind);
-        kind.planes = true;
-        kind.alpha = true;
-        row("RGB and alpha of floats in tiles, each in its plane", kind);
-        kind = TiffKind{};
-        kind.bits = 16;
-        kind.planes = true;
-        kind.tiles = true;
-        row("RGB of 16 bits in tiles, each in its plane", kind);
-        kind = TiffKind{};
-        kind.photometric = PHOTOMETRIC_MINISBLACK;
-        kind.format = SAMPLEFORMAT_IEEEFP;
-        kind.bits = 32;
-        kind.planes = true;
-        kind.alpha = true;
-        kind.compression = COMPRESSION_ADOBE_DEFLATE;
-        row("grey and alpha of floats, each in its plane, compressed", kind);
-        kind = TiffKind{};
-        kind.photometric = PHOTOMETRIC_MINISBLACK;
-        kind.bits = 32;
-        kind.compression = COMPRESSION_LZW;
-        row("grey of 32-bit integers", kind);
-        kind.format = SAMPLEFORMAT_IEEEFP;
-        kind.bits = 16;
-        row("grey of half floats", kind);
-        kind.bits = 64;
-        row("grey of double floats", kind);
-        kind = TiffKind{};
-        kind.photometric = PHOTOMETRIC_MINISWHITE;
-        kind.bits = 16;
-        kind.tiles = true;
-        row("white-is-zero grey of 16 bits in tiles", kind);
-        kind = TiffKind{};
-        kind.photometric = PHOTOMETRIC_SEPARATED;
-        row("CMYK of 8 bits", kind);
-        kind.bits = 16;
-        kind.alpha = true;
-        row("CMYK and alpha of 16 bits", kind);
+        constexpr uint16_t grey = PHOTOMETRIC_MINISBLACK;
+        constexpr uint16_t real = SAMPLEFORMAT_IEEEFP;
+        row("RGB of 8 bits", {});
+        row("BigTIFF, RGB of 8 bits", {.big = true});
+        row("BigTIFF, RGB of 8 bits, compressed", {.big = true, .compression = COMPRESSION_LZW});
+        row("RGB of floats in tiles", {.format = real, .bits = 32, .tiles = true});
+        row("RGB and alpha of floats in tiles, each in its plane",
+            {.format = real, .bits = 32, .alpha = true, .planes = true, .tiles = true});
+        row("RGB of 16 bits in tiles, each in its plane", {.bits = 16, .planes = true, .tiles = true});
+        row("grey and alpha of floats, each in its plane, compressed",
+            {.photometric = grey,
+             .format = real,
+             .bits = 32,
+             .alpha = true,
+             .planes = true,
+             .compression = COMPRESSION_ADOBE_DEFLATE});
+        row("grey of 32-bit integers", {.photometric = grey, .bits = 32, .compression = COMPRESSION_LZW});
+        row("grey of half floats", {.photometric = grey, .format = real, .bits = 16});
+        row("grey of double floats", {.photometric = grey, .format = real, .bits = 64});
+        row("white-is-zero grey of 16 bits in tiles",
+            {.photometric = PHOTOMETRIC_MINISWHITE, .bits = 16, .tiles = true});
+        row("CMYK of 8 bits", {.photometric = PHOTOMETRIC_SEPARATED});
+        row("CMYK and alpha of 16 bits", {.photometric = PHOTOMETRIC_SEPARATED, .bits = 16, .alpha = true});
     }
 
     void tiffKinds()
