@@ -184,6 +184,10 @@ private:
     // may still save into the working file.
     enum class EditorOutcome { Saved, NotSaved, StillOpen };
     EditorOutcome runPictureEditor(const QString &workingFile);
+    // The picture the editor saved into the working file, read once the file stays the same (the
+    // editor may still be writing it); said and null when it cannot be read even so, nothing when
+    // the view went, or came to another card, meanwhile.
+    std::optional<QImage> readEditorSave(const QString &workingFile);
     bool record(); // the recorder; true when it left a recording
     void insertMarkerClip(const QString &source);
     // Deletes the side's medium of a kind (MediaStore::Kind) after asking.

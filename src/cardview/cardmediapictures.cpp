@@ -23,8 +23,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryFile>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 void CardMediaCommands::addImageFromDialog()
 {
@@ -108,19 +111,112 @@ namespace {
 // An editor that returns sooner than this has likely handed the file on rather than shown it.
 constexpr qint64 EditorHandOffMilliseconds = 10000;
 
-// The picture editor's working copies in the data folder: "tempimg" and a picture's extension.
-constexpr QLatin1String EditorCopyStem("tempimg.");
+// A file another program saves is taken as written once it has stayed the same this long, seen
+// this many times over (so that a pause of this program is not taken for the file's stillness),
+// and is waited for at most this long in all.
+constexpr qint64 SaveStillMilliseconds = 1000;
+constexpr int SaveStillLooks = 10;
+constexpr qint64 SaveWaitMilliseconds = 30000;
+
+// The picture editor's working copies in the data folder: "tempimg-", six letters or digits of the
+// copy's own and a picture's extension, one for each hand-off. "tempimg." and an extension is the
+// one copy of earlier runs, and the captured picture on its way into the store.
+constexpr QLatin1String EditorCopyStem("tempimg-");
+constexpr QLatin1String ScratchStem("tempimg.");
+constexpr int EditorCopyMarks = 6;
+
+bool isLetterOrDigit(QChar c)
+{
+    const char l = c.toLatin1(); // 0 for a character beyond Latin-1
+    return (l >= '0' && l <= '9') || (l >= 'a' && l <= 'z') || (l >= 'A' && l <= 'Z');
+}
+
+bool isPictureExtension(QStringView extension)
+{
+    return !extension.isEmpty() && extension.size() <= 8 &&
+           std::all_of(extension.begin(), extension.end(), isLetterOrDigit);
+}
 
 bool isEditorCopyName(const QString &name)
 {
+    if (name.startsWith(ScratchStem))
+        return isPictureExtension(QStringView(name).mid(ScratchStem.size()));
     if (!name.startsWith(EditorCopyStem))
         return false;
-    const QStringView extension = QStringView(name).mid(EditorCopyStem.size());
-    return !extension.isEmpty() && extension.size() <= 8 &&
-           std::all_of(extension.begin(), extension.end(), [](QChar c) {
-               const char l = c.toLatin1(); // 0 for a character beyond Latin-1
-               return (l >= '0' && l <= '9') || (l >= 'a' && l <= 'z') || (l >= 'A' && l <= 'Z');
-           });
+    const QStringView marks = QStringView(name).mid(EditorCopyStem.size(), EditorCopyMarks);
+    const qsizetype dot = EditorCopyStem.size() + EditorCopyMarks;
+    return marks.size() == EditorCopyMarks && std::all_of(marks.begin(), marks.end(), isLetterOrDigit) &&
+           name.size() > dot && name.at(dot) == QLatin1Char('.') &&
+           isPictureExtension(QStringView(name).mid(dot + 1));
+}
+
+// A working copy of its own for one hand-off to the picture editor (extension with its dot), made
+// empty under a name no other file has: the editor may still hold an earlier copy open and save
+// there, and a card takes back only the copy handed out for it. Empty when none can be made.
+QString newEditorCopy(const QString &extension)
+{
+    QTemporaryFile file(appState().DataFolder + EditorCopyStem + QString(EditorCopyMarks, QLatin1Char('X')) +
+                        extension);
+    file.setAutoRemove(false);
+    return file.open() ? file.fileName() : QString();
+}
+
+// What tells one state of a file from another: a save writes it anew, or puts another in its place.
+struct FileState
+{
+    bool there = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed{};
+
+    static FileState of(const QString &path)
+    {
+        FileState state;
+        struct stat info;
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+            state = {true, info.st_dev, info.st_ino, info.st_size, info.st_ctim};
+        return state;
+    }
+    bool operator==(const FileState &o) const
+    {
+        return there == o.there && device == o.device && inode == o.inode && size == o.size &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The picture another program saved at path, read while the window goes on painting. One that
+// cannot be read may be read while it is still being written: it is read again once the file has
+// changed and then stayed the same, for as long as it goes on changing within the bound. A null
+// picture when it cannot be read still; nothing when the application began to quit meanwhile.
+std::optional<QImage> readStillSave(const QString &path)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        FileState last = FileState::of(path);
+        const std::optional<QImage> picture = AsideWork::read([path] { return LoadImageFile(path); });
+        if (!picture || !picture->isNull())
+            return picture;
+        bool changed = false;
+        QElapsedTimer still;
+        still.start();
+        int looks = 0;
+        if (!AsideWork::waitUntil([&] {
+                const FileState now = FileState::of(path);
+                if (!(now == last)) {
+                    last = now;
+                    changed = true;
+                    still.restart();
+                    looks = 0;
+                }
+                return (++looks >= SaveStillLooks && still.elapsed() >= SaveStillMilliseconds) ||
+                       waited.elapsed() >= SaveWaitMilliseconds;
+            }))
+            return std::nullopt;
+        if (!changed || waited.elapsed() >= SaveWaitMilliseconds)
+            return QImage();
+    }
 }
 } // namespace
 
@@ -128,13 +224,23 @@ void CardMediaCommands::clearEditorCopies()
 {
     const QDir folder(appState().DataFolder);
     const QFileInfoList found =
-        folder.entryInfoList({EditorCopyStem + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+        folder.entryInfoList({ScratchStem + QLatin1Char('*'), EditorCopyStem + QLatin1Char('*')},
+                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &file : found) {
-        // Only a plain file of the very name the editor is given: never a folder or a link, whose
-        // target the program did not write.
+        // Only a plain file of a name the editor is given: never a folder or a link, whose target
+        // the program did not write.
         if (isEditorCopyName(file.fileName()) && !file.isSymLink() && file.isFile())
             QFile::remove(file.absoluteFilePath());
     }
+}
+
+std::optional<QImage> CardMediaCommands::readEditorSave(const QString &workingFile)
+{
+    const std::optional<QImage> picture =
+        whileSideStays([&workingFile] { return readStillSave(workingFile); });
+    if (picture && picture->isNull())
+        tell("imageeditorunreadable");
+    return picture;
 }
 
 CardMediaCommands::EditorOutcome CardMediaCommands::runPictureEditor(const QString &workingFile)
@@ -192,17 +298,12 @@ void CardMediaCommands::paintToCard()
     const QString storedExtension = pickedExtension(file);
     const bool own = !head.isEmpty() && MetafileReader::kindOf(head) == MetafileReader::Kind::NotMetafile &&
                      storedExtension.startsWith(QLatin1Char('.')) &&
-                     isEditorCopyName(EditorCopyStem + storedExtension.mid(1));
-    const QString extension = own ? storedExtension : QStringLiteral(".jpg");
-    const QString working = appState().DataFolder + EditorCopyStem + extension.mid(1);
-    bool ready = false;
-    if (own) {
-        QFile::remove(working);
-        ready = WholeFile::copyFile(file, working);
-    } else {
+                     isPictureExtension(QStringView(storedExtension).mid(1));
+    QImage shown;
+    if (!own) {
         // The side's metafile may still be drawing: its drawing is waited for, never started
         // again. One that cannot be drawn gives a white page.
-        QImage shown = m_side.shownPicture();
+        shown = m_side.shownPicture();
         if (shown.isNull() && !file.isEmpty()) {
             const std::optional<QImage> drawn = whileSideStays([&file]() -> std::optional<QImage> {
                 ShownPictures::Look look = ShownPictures::look(file);
@@ -218,13 +319,16 @@ void CardMediaCommands::paintToCard()
                 return;
             shown = *drawn;
         }
-        ready = writePage(working, shown);
     }
+    const QString extension = own ? storedExtension : QStringLiteral(".jpg");
+    const QString working = newEditorCopy(extension);
+    const bool ready =
+        !working.isEmpty() && (own ? WholeFile::copyFile(file, working) : writePage(working, shown));
     const EditorOutcome outcome = ready ? runPictureEditor(working) : EditorOutcome::NotSaved;
     if (outcome != EditorOutcome::Saved) {
-        // An editor still open keeps its working copy, where the user may still save: the next
-        // start clears it.
-        if (own && outcome == EditorOutcome::NotSaved)
+        // An editor still open keeps its working copy, where the user may still save: nothing
+        // saved there later is taken, and the next start clears it.
+        if (outcome == EditorOutcome::NotSaved && !working.isEmpty())
             QFile::remove(working);
         m_side.focusText();
         return;
@@ -234,11 +338,10 @@ void CardMediaCommands::paintToCard()
         return;
     }
     // What the paint program left must be a picture.
-    const std::optional<QImage> left = readAside([working] { return LoadImageFile(working); });
+    const std::optional<QImage> left = readEditorSave(working);
     if (left && !left->isNull() && storeSideMedia(MediaStore::Picture, working, extension)) {
         switchPaneOn(FlashCard::TypePicture);
-        if (own)
-            QFile::remove(working);
+        QFile::remove(working);
     }
     m_side.focusText();
 }
@@ -254,13 +357,20 @@ void CardMediaCommands::imageFileIntoText()
 
 void CardMediaCommands::paintIntoText()
 {
-    const QString bmp = dataFile("tempimg.bmp");
-    if (!writePage(bmp, QImage()) || runPictureEditor(bmp) != EditorOutcome::Saved) {
+    const QString bmp = newEditorCopy(QStringLiteral(".bmp"));
+    const EditorOutcome outcome =
+        !bmp.isEmpty() && writePage(bmp, QImage()) ? runPictureEditor(bmp) : EditorOutcome::NotSaved;
+    if (outcome != EditorOutcome::Saved) {
+        if (outcome == EditorOutcome::NotSaved && !bmp.isEmpty())
+            QFile::remove(bmp);
         m_side.focusText();
         return;
     }
-    if (const std::optional<QImage> picture = readAside([bmp] { return LoadImageFile(bmp); }))
+    if (const std::optional<QImage> picture = readEditorSave(bmp)) {
+        if (!picture->isNull())
+            QFile::remove(bmp);
         pasteLoadedPicture(*picture, true);
+    }
 }
 
 // A picture read from a file into the text: nothing for an unreadable one, the size message for

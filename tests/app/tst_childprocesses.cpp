@@ -106,7 +106,6 @@ int startChild(int argc, char **argv)
     FrmMain main;
     PaintedSide side;
     CardMediaCommands commands(side);
-    const QString working = data.path() + QStringLiteral("tempimg.png");
 
     QTimer::singleShot(0, [&] {
         if (kind == "speech") {
@@ -141,7 +140,9 @@ int startChild(int argc, char **argv)
     });
     close.start(20);
     const int result = app.exec();
-    if (kind == "editor" && !QFile::exists(working))
+    // The copy handed out for this picture: one of its own in the data folder.
+    if (kind == "editor" &&
+        QDir(data.path()).entryList({QStringLiteral("tempimg-*.png")}, QDir::Files).isEmpty())
         return 3;
     return result;
 }
@@ -301,13 +302,17 @@ private Q_SLOTS:
     {
         TestDataFolder data;
         wireProgram();
-        const QString working = data.path() + QStringLiteral("tempimg.png");
-        QFile f(working);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
+        // A hand-off's own copy, and the one copy of earlier runs.
+        const QStringList working{data.path() + QStringLiteral("tempimg-Xy12Zq.png"),
+                                  data.path() + QStringLiteral("tempimg.png")};
+        for (const QString &path : working) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         QVERIFY(coreHooks().sweepImportFolders);
         coreHooks().sweepImportFolders(); // as the main window's load step does
-        QVERIFY(!QFile::exists(working));
+        for (const QString &path : working)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
     }
 
     // A close ends the drawings under way at once, so the program, and with it the lock on its

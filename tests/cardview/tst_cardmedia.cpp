@@ -73,6 +73,12 @@ QString writeFile(const QString &path, qint64 size, char fill = 'x')
     return path;
 }
 
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString writePicture(const QString &path, int w, int h, const QColor &color)
 {
     QImage image(w, h, QImage::Format_RGB32);
@@ -938,10 +944,6 @@ private Q_SLOTS:
         view.CmdAddImage->click();
         const QString name = QStringLiteral("qnImage") + guidOf(id) + ".png";
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
-        const auto bytesOf = [](const QString &path) {
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
         const QByteArray original = bytesOf(storePath(MediaStore::Image, name));
         QVERIFY(!original.isEmpty());
 
@@ -952,7 +954,7 @@ private Q_SLOTS:
             QFile f(script);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("#!/bin/sh\nPAINTED=\"" + newPicture.toUtf8() + "\"\ncp \"$1\" \"" + given.toUtf8() +
-                    "\"\n" + editing);
+                    "\"\nprintf %s \"$1\" > \"" + given.toUtf8() + ".path\"\n" + editing);
         }
         QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
         appState().EditImageProgram = script;
@@ -965,7 +967,9 @@ private Q_SLOTS:
         QCOMPARE(bytesOf(storePath(MediaStore::Image, name)), painted ? bytesOf(newPicture) : original);
         // An editor that returned at once unsaved may have handed the picture on: the user is
         // asked, and, leaving it, the working copy stays where the editor may still save.
-        QCOMPARE(QFile::exists(m_data->path() + "tempimg.png"), !painted);
+        const QString handed = QString::fromUtf8(bytesOf(given + QStringLiteral(".path")));
+        QVERIFY(handed.startsWith(m_data->path()) && handed.endsWith(QLatin1String(".png")));
+        QCOMPARE(QFile::exists(handed), !painted);
         QCOMPARE(m_answers->asked.size(), painted ? 0 : 1);
     }
 
@@ -985,16 +989,18 @@ private Q_SLOTS:
 
         const QString newPicture = writePicture(outside(QStringLiteral("later.png")), 16, 12, Qt::magenta);
         const QString script = outside(QStringLiteral("handoff.sh"));
+        const QString handedPath = outside(QStringLiteral("handoff.path"));
         {
             QFile f(script);
             QVERIFY(f.open(QIODevice::WriteOnly));
             // The copy already open saves a moment after this one has returned.
-            f.write("#!/bin/sh\n(sleep 1; cp \"" + newPicture.toUtf8() + "\" \"$1\") >/dev/null 2>&1 &\n");
+            f.write("#!/bin/sh\nprintf %s \"$1\" > \"" + handedPath.toUtf8() + "\"\n(sleep 1; cp \"" +
+                    newPicture.toUtf8() + "\" \"$1\") >/dev/null 2>&1 &\n");
         }
         QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
         appState().EditImageProgram = script;
         m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPaintToFlashCard"));
-        const QString working = m_data->path() + "tempimg.png";
+        QString working; // the copy the editor was handed
         const QByteArray wanted = [&] {
             QFile f(newPicture);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -1006,6 +1012,7 @@ private Q_SLOTS:
             // The user saves in the editor, then says so.
             QDeadlineTimer saved(20000);
             while (!saved.hasExpired()) {
+                working = QString::fromUtf8(bytesOf(handedPath));
                 QFile f(working);
                 if (f.open(QIODevice::ReadOnly) && f.readAll() == wanted)
                     break;

@@ -295,14 +295,26 @@ private Q_SLOTS:
     }
 
     // A start clears the working copies the picture editor was given by a run that closed or was
-    // killed while it ran on, and nothing else of the data folder: no look-alike, no folder, no
-    // link (nor what it leads to).
+    // killed while it ran on (one for each hand-off, and the one copy of earlier runs), and nothing else of
+    // the data folder: no look-alike, no folder, no link (nor what it leads to).
     void clearEditorCopies()
     {
         const QString folder = appState().DataFolder;
-        const QStringList copies{"tempimg.jpg", "tempimg.bmp", "tempimg.png", "tempimg.JPEG"};
-        const QStringList others{"tempimg.png.bak", "Tempimg.png",       "tempimg2.png",   "tempimg.",
-                                 "tempimg.p-g",     "tempimg.verylongx", "old tempimg.png"};
+        const QStringList copies{"tempimg.jpg",  "tempimg.bmp",        "tempimg.png",
+                                 "tempimg.JPEG", "tempimg-a1B2c3.jpg", "tempimg-QwErTy.bmp"};
+        const QStringList others{"tempimg.png.bak",
+                                 "Tempimg.png",
+                                 "tempimg2.png",
+                                 "tempimg.",
+                                 "tempimg.p-g",
+                                 "tempimg.verylongx",
+                                 "old tempimg.png",
+                                 "tempimg-a1B2c.jpg",
+                                 "tempimg-a1B2c3d.jpg",
+                                 "tempimg-a1B2c3.",
+                                 "tempimg-a1_2c3.png",
+                                 "tempimg-abcdef",
+                                 "tempimg-a1B2c3.png.part"};
         for (const QString &name : copies + others)
             QVERIFY(!writeFile(folder + name, "picture").isEmpty());
         QVERIFY(QDir(folder).mkdir(QStringLiteral("tempimg.gif")));

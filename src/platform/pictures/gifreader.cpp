@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -81,6 +83,64 @@ GifReader::Header parseGif(const QByteArray &bytes, qsizetype *descriptor)
         header.background = qRgb(b[13 + 3 * index], b[14 + 3 * index], b[15 + 3 * index]);
     return header;
 }
+
+// The lengths of what a frame's codes stand for, as readers (giflib's, the toolkit's) find them:
+// a code made of the one before it stands for that code's pixels and one more, looked up when the
+// code is read, not when it was made. Damaged data may make a code of one not made yet (readers
+// take a code past the table as the one being made); that code's length is known once the one it
+// is made of is.
+class GifCodes
+{
+public:
+    explicit GifCodes(int clear) : m_clear(clear), m_next(clear + 2) { m_path.reserve(MaxLength + 1); }
+
+    int next() const { return m_next; }
+    void clear()
+    {
+        std::fill(m_length.begin() + m_clear + 2, m_length.begin() + m_next, 0);
+        m_next = m_clear + 2;
+    }
+    // The next code, made of code and a pixel more; false when the table is full.
+    bool add(int code)
+    {
+        if (m_next >= 4096)
+            return false;
+        m_prefix[size_t(m_next)] = quint16(code);
+        m_length[size_t(m_next)] = 0;
+        ++m_next;
+        return true;
+    }
+    // The pixels a code stands for; 0 when its chain runs into a code not made yet, or around, or
+    // past what a reader holds: damaged.
+    qint64 length(int code)
+    {
+        m_path.clear();
+        int at = code;
+        while (at >= m_clear + 2 && m_length[size_t(at)] == 0) {
+            if (at >= m_next || m_path.size() > MaxLength)
+                return 0;
+            m_path.push_back(at);
+            at = m_prefix[size_t(at)];
+        }
+        if (at == m_clear || at == m_clear + 1)
+            return 0;
+        qint64 known = at < m_clear ? 1 : m_length[size_t(at)];
+        for (auto made = m_path.rbegin(); made != m_path.rend(); ++made) {
+            if (++known > MaxLength)
+                return 0;
+            m_length[size_t(*made)] = quint16(known);
+        }
+        return known;
+    }
+
+private:
+    static constexpr qsizetype MaxLength = 4095; // a reader's stack
+    int m_clear;
+    int m_next;
+    std::array<quint16, 4096> m_prefix{};
+    std::array<quint16, 4096> m_length{}; // 0: not known yet
+    std::vector<int> m_path;
+};
 } // namespace
 
 GifReader::Header GifReader::header(const QByteArray &bytes)
@@ -107,9 +167,7 @@ bool GifReader::dataFills(const QByteArray &bytes, const Header &header, bool cu
     const qint64 wanted = qint64(header.frame.width()) * header.frame.height();
     const int clear = 1 << minimum;
     const int end = clear + 1;
-    // The length of what each code stands for: a new code is the one before it and a pixel more.
-    std::vector<qint64> length(4096, 1);
-    int next = clear + 2;
+    GifCodes codes(clear);
     int width = minimum + 1;
     int previous = -1;
     qint64 made = 0;
@@ -126,24 +184,28 @@ bool GifReader::dataFills(const QByteArray &bytes, const Header &header, bool cu
                 bits >>= width;
                 held -= width;
                 if (code == clear) {
-                    next = clear + 2;
+                    codes.clear();
                     width = minimum + 1;
                     previous = -1;
                     continue;
                 }
                 if (code == end)
                     return false;
-                if (code > next || (code == next && previous < 0))
-                    return false; // a code the table does not hold yet: damaged
-                qint64 codeLength = code < clear ? 1 : length[size_t(code)];
-                if (code == next)
-                    codeLength = length[size_t(previous)] + 1;
-                if (previous >= 0 && next < 4096) {
-                    length[size_t(next)] = (previous < clear ? 1 : length[size_t(previous)]) + 1;
-                    ++next;
-                    if (next == (1 << width) && width < 12)
-                        ++width;
+                qint64 codeLength = 0;
+                if (code < codes.next()) {
+                    codeLength = codes.length(code);
+                } else if (previous >= 0) {
+                    // A code the table does not hold yet: the one being made, the code before and
+                    // a pixel more. Readers take a code past it the same way, and some writers
+                    // leave such codes: the frame is read whole. Right after a clear there is
+                    // nothing to make it of.
+                    codeLength = codes.length(previous);
+                    codeLength = codeLength > 0 ? codeLength + 1 : 0;
                 }
+                if (codeLength == 0)
+                    return false;
+                if (previous >= 0 && codes.add(previous) && codes.next() == (1 << width) && width < 12)
+                    ++width;
                 made += codeLength;
                 previous = code;
             }

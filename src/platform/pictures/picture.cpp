@@ -83,7 +83,9 @@ Kind kindOf(const QByteArray &bytes)
         return Kind::Bmp;
     if (bytes.startsWith(QByteArray("\0\0\1\0", 4)) || bytes.startsWith(QByteArray("\0\0\2\0", 4)))
         return Kind::Icon;
-    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)))
+    // A TIFF, or a BigTIFF (offsets of 64 bits), of either byte order.
+    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)) ||
+        bytes.startsWith(QByteArray("II+\0", 4)) || bytes.startsWith(QByteArray("MM\0+", 4)))
         return Kind::Tiff;
     if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
         return Kind::Webp;

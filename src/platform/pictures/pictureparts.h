@@ -40,18 +40,22 @@ struct TiffFile
     QSize size() const;
 };
 
-// How a TIFF is read, from its directory. Grey and RGB pictures of 8 or 16 bits or of floating
-// point samples are read line by line; every other kind through libtiff's RGBA reader, a strip or
-// a row of tiles at a time.
+// How a TIFF is read, from its directory. Grey, RGB and CMYK pictures of whole-byte samples
+// (unsigned, signed or floating point) are read as samples, from strips or tiles, with their
+// channels side by side or in planes of their own; every other kind through libtiff's RGBA
+// reader, a strip or a row of tiles at a time.
 struct TiffLayout
 {
-    bool lines = false;
+    enum class Model { Grey, WhiteIsZero, Rgb, Cmyk };
+    bool samples = false;
+    Model model = Model::Grey;
     int spp = 1;
     int bits = 8;
-    bool real = false;
-    bool grey = false;
-    bool alpha = false;
-    uint32_t band = 0; // the rows the RGBA reader gives at a time
+    int format = SAMPLEFORMAT_UINT;
+    bool planes = false; // each channel in a plane of its own
+    bool alpha = false;  // the last sample
+    uint32_t band = 0;   // the rows read at a time: a strip, a row of tiles, or a line
+    uint32_t tileWidth = 0;
     int orientation = 1;
     // The bytes reading takes beside the picture kept; 0 when it cannot be read within the bounds.
     qint64 working = 0;

@@ -3,6 +3,8 @@
 #include "pictureparts.h"
 #include "rowshrinker.h"
 
+#include <QFloat16>
+
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -62,30 +64,82 @@ int tiffQuiet(TIFF *, void *, const char *, const char *, va_list)
     return 1;
 }
 
-// A TIFF sample as 8 bits.
+// A TIFF sample as 8 bits: integers over their whole range, floating point from 0 to 1. Signed
+// integers are shown by their bits, as other viewers show them.
+template <typename Real> quint32 unitChannel(Real v)
+{
+    return v > Real(0) ? (v < Real(1) ? quint32(v * Real(255) + Real(0.5)) : 255u) : 0u; // NaN too is 0
+}
+
 template <typename Sample> quint32 tiffChannel(const uchar *p)
 {
     Sample v;
     memcpy(&v, p, sizeof v);
-    if constexpr (std::is_same_v<Sample, float>)
-        return v > 0.0f ? (v < 1.0f ? quint32(v * 255.0f + 0.5f) : 255u) : 0u; // NaN too is 0
-    else if constexpr (std::is_same_v<Sample, quint16>)
+    if constexpr (std::is_same_v<Sample, qfloat16>)
+        return unitChannel(float(v));
+    else if constexpr (std::is_floating_point_v<Sample>)
+        return unitChannel(v);
+    else if constexpr (sizeof(Sample) == 1)
+        return v;
+    else if constexpr (sizeof(Sample) == 2)
         return quint32((v * 255u + 32767u) / 65535u);
     else
-        return v;
+        return quint32((quint64(v) * 255u + 0x7FFFFFFFu) / 0xFFFFFFFFu);
 }
 
-// A line of grey or RGB samples, with or without alpha, as ARGB32.
+// A row of samples as ARGB32: channel c of pixel x at channel[c] + x * step, the alpha channel the
+// last given.
 template <typename Sample>
-PIXEL_LOOP void tiffLine(const uchar *p, int width, int spp, bool grey, bool alpha, quint32 *out)
+PIXEL_LOOP void tiffPixels(const uchar *const *channel, int step, int width, TiffLayout::Model model,
+                           int alpha, quint32 *out)
 {
-    constexpr int step = sizeof(Sample);
-    for (int x = 0; x < width; ++x, p += spp * step) {
-        const quint32 r = tiffChannel<Sample>(p);
-        const quint32 g = grey ? r : tiffChannel<Sample>(p + step);
-        const quint32 b = grey ? r : tiffChannel<Sample>(p + 2 * step);
-        const quint32 a = alpha ? tiffChannel<Sample>(p + (spp - 1) * step) : 0xFF;
+    for (int x = 0; x < width; ++x) {
+        const auto at = [&](int c) { return tiffChannel<Sample>(channel[c] + qsizetype(x) * step); };
+        quint32 r = at(0);
+        quint32 g = r;
+        quint32 b = r;
+        switch (model) {
+        case TiffLayout::Model::Grey:
+            break;
+        case TiffLayout::Model::WhiteIsZero:
+            r = g = b = 255 - r;
+            break;
+        case TiffLayout::Model::Rgb:
+            g = at(1);
+            b = at(2);
+            break;
+        case TiffLayout::Model::Cmyk: {
+            const quint32 k = 255 - at(3);
+            r = (255 - r) * k / 255;
+            g = (255 - at(1)) * k / 255;
+            b = (255 - at(2)) * k / 255;
+            break;
+        }
+        }
+        const quint32 a = alpha >= 0 ? at(alpha) : 0xFF;
         out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
+using TiffPixels = void (*)(const uchar *const *, int, int, TiffLayout::Model, int, quint32 *);
+
+// The row converter of a layout's samples; null for samples not read so.
+TiffPixels tiffPixelsOf(int format, int bits)
+{
+    switch (format) {
+    case SAMPLEFORMAT_UINT:
+    case SAMPLEFORMAT_INT:
+        return bits == 8    ? tiffPixels<quint8>
+               : bits == 16 ? tiffPixels<quint16>
+               : bits == 32 ? tiffPixels<quint32>
+                            : nullptr;
+    case SAMPLEFORMAT_IEEEFP:
+        return bits == 16   ? tiffPixels<qfloat16>
+               : bits == 32 ? tiffPixels<float>
+               : bits == 64 ? tiffPixels<double>
+                            : nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -160,6 +214,84 @@ PIXEL_LOOP void abgrToArgb(const quint32 *in, int width, quint32 *out)
         out[x] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
     }
 }
+// A band of a TIFF's rows as samples, each plane's rows after the other's: a line, a strip of each
+// plane, or a row of tiles. False when the data cannot be decoded.
+bool tiffBand(TIFF *tif, const TiffLayout &layout, int width, uint32_t y, uint32_t rows, qsizetype rowBytes,
+              std::vector<uchar> &band, std::vector<uchar> &tile)
+{
+    const int planes = layout.planes ? layout.spp : 1;
+    const qsizetype planeBytes = rowBytes * qsizetype(layout.band);
+    if (layout.tileWidth > 0) {
+        const qsizetype pixelBytes = rowBytes / width;
+        const qsizetype tileRowBytes = pixelBytes * layout.tileWidth;
+        for (int p = 0; p < planes; ++p) {
+            for (uint32_t x = 0; x < uint32_t(width); x += layout.tileWidth) {
+                if (TIFFReadTile(tif, tile.data(), x, y, 0, uint16_t(p)) < 0)
+                    return false;
+                const qsizetype bytes = pixelBytes * qMin<uint32_t>(layout.tileWidth, uint32_t(width) - x);
+                for (uint32_t k = 0; k < rows; ++k)
+                    memcpy(band.data() + p * planeBytes + k * rowBytes + x * pixelBytes,
+                           tile.data() + k * tileRowBytes, size_t(bytes));
+            }
+        }
+        return true;
+    }
+    if (!layout.planes)
+        return TIFFReadScanline(tif, band.data(), y, 0) >= 0;
+    for (int p = 0; p < planes; ++p) {
+        const tmsize_t wanted = tmsize_t(rowBytes) * rows;
+        if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, uint16_t(p)), band.data() + p * planeBytes,
+                                 wanted) != wanted)
+            return false;
+    }
+    return true;
+}
+
+// A TIFF of samples, in bands into the shrinker.
+QImage tiffSamples(TIFF *tif, const TiffLayout &layout, QSize size, QSize kept)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const int sampleBytes = layout.bits / 8;
+    const int planes = layout.planes ? layout.spp : 1;
+    const int pixelBytes = layout.planes ? sampleBytes : sampleBytes * layout.spp; // within a plane
+    const qsizetype rowBytes = qsizetype(w) * pixelBytes;
+    std::vector<uchar> band(size_t(rowBytes) * layout.band * size_t(planes));
+    std::vector<uchar> tile(layout.tileWidth > 0 ? size_t(TIFFTileSize64(tif)) : 0);
+    std::vector<quint32> row(static_cast<size_t>(w));
+    const TiffPixels pixels = tiffPixelsOf(layout.format, layout.bits);
+    RowShrinker shrinker(size, kept, false);
+    if (shrinker.isNull() || !pixels)
+        return QImage();
+    // The alpha channel follows the colour's.
+    const int colour = layout.model == TiffLayout::Model::Cmyk  ? 4
+                       : layout.model == TiffLayout::Model::Rgb ? 3
+                                                                : 1;
+    const int alpha = layout.alpha ? colour : -1;
+    std::vector<const uchar *> channel(size_t(layout.spp));
+    for (uint32_t y = 0; y < uint32_t(h); y += layout.band) {
+        const uint32_t rows = qMin<uint32_t>(layout.band, uint32_t(h) - y);
+        if (!tiffBand(tif, layout, w, y, rows, rowBytes, band, tile))
+            return QImage();
+        for (uint32_t k = 0; k < rows; ++k) {
+            bool uniform = true;
+            for (int c = 0; c < layout.spp; ++c) {
+                const uchar *planeRow =
+                    band.data() + (layout.planes ? c : 0) * rowBytes * layout.band + k * rowBytes;
+                channel[size_t(c)] = planeRow + (layout.planes ? 0 : c * sampleBytes);
+                if (c < planes)
+                    uniform = uniform && RowShrinker::uniform(planeRow, w, pixelBytes);
+            }
+            // A row of one colour is turned into pixels once.
+            pixels(channel.data(), pixelBytes, uniform ? 1 : w, layout.model, alpha, row.data());
+            if (uniform)
+                shrinker.addUniform(row[0], 1);
+            else
+                shrinker.add(row.data());
+        }
+    }
+    return shrinker.take();
+}
 } // namespace
 
 namespace PictureParts {
@@ -208,17 +340,63 @@ TiffLayout tiffLayout(TIFF *tif, QSize size, quint64 fileSize)
     const qint64 w = size.width();
     layout.spp = spp;
     layout.bits = bits;
-    layout.real = format == SAMPLEFORMAT_IEEEFP && bits == 32;
-    layout.grey = photometric == PHOTOMETRIC_MINISBLACK && spp >= 1;
-    const bool rgb = photometric == PHOTOMETRIC_RGB && spp >= 3;
-    layout.alpha = (layout.grey && spp == 2) || (rgb && spp == 4);
-    layout.lines = hasPhotometric && !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG &&
-                   (layout.grey || rgb) && spp <= 4 &&
-                   (layout.real || (format == SAMPLEFORMAT_UINT && (bits == 8 || bits == 16)));
-    if (layout.lines) {
-        const auto line = qint64(TIFFScanlineSize64(tif));
-        if (line == w * spp * (bits / 8))
-            layout.working = line + w * 4;
+    layout.format = format;
+    layout.planes = planar == PLANARCONFIG_SEPARATE && spp > 1;
+    // The kinds read as samples; the rest (palettes, bits of less than a byte, YCbCr, Lab, ...)
+    // through libtiff's RGBA reader.
+    uint16_t inkset = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkset);
+    int channels = 0;
+    if (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) {
+        layout.model =
+            photometric == PHOTOMETRIC_MINISBLACK ? TiffLayout::Model::Grey : TiffLayout::Model::WhiteIsZero;
+        channels = 1;
+    } else if (photometric == PHOTOMETRIC_RGB) {
+        layout.model = TiffLayout::Model::Rgb;
+        channels = 3;
+    } else if (photometric == PHOTOMETRIC_SEPARATED && inkset == INKSET_CMYK) {
+        layout.model = TiffLayout::Model::Cmyk;
+        channels = 4;
+    }
+    // The first sample past the colour is its alpha, unless it is said to be something else.
+    uint16_t extras = 0;
+    uint16_t *extraKinds = nullptr;
+    const bool saysExtras = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &extraKinds) && extras > 0;
+    layout.alpha =
+        channels > 0 && spp > channels && (!saysExtras || extraKinds[0] != EXTRASAMPLE_UNSPECIFIED);
+    layout.samples =
+        hasPhotometric && channels > 0 && spp >= channels && tiffPixelsOf(format, bits) != nullptr;
+    if (layout.samples) {
+        const qint64 sampleBytes = bits / 8;
+        const qint64 pixelBytes = layout.planes ? sampleBytes : sampleBytes * spp; // within a plane
+        const qint64 planes = layout.planes ? spp : 1;
+        qint64 buffer = 0; // what libtiff decodes into at a time, beside the rows held
+        if (TIFFIsTiled(tif)) {
+            uint32_t tw = 0, th = 0;
+            TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+            if (tw == 0 || th == 0 || tw > uint32_t(MaxPictureSide) || th > uint32_t(MaxPictureSide) ||
+                qint64(TIFFTileSize64(tif)) != qint64(tw) * th * pixelBytes)
+                return layout;
+            layout.tileWidth = tw;
+            layout.band = qMin<uint32_t>(th, uint32_t(size.height()));
+            buffer = qint64(TIFFTileSize64(tif)) + w * layout.band * pixelBytes * planes;
+        } else if (layout.planes) {
+            // A strip of each plane at a time: a line of each would decode its strips again and again.
+            uint32_t perStrip = 0;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &perStrip);
+            layout.band = qBound<uint32_t>(1, perStrip, uint32_t(size.height()));
+            buffer = w * layout.band * pixelBytes * planes;
+        } else {
+            if (qint64(TIFFScanlineSize64(tif)) != w * pixelBytes)
+                return layout;
+            layout.band = 1;
+            buffer = w * pixelBytes;
+        }
+        if (buffer <= MaxWholeDecodeBytes)
+            layout.working = buffer + w * 4;
+        else
+            layout.costly = buffer + w * 4;
         return layout;
     }
     char message[1024];
@@ -261,31 +439,9 @@ QImage decodeTiff(const QByteArray &bytes, QSize kept)
         return QImage();
     const int w = size.width();
     const int h = size.height();
+    if (layout.samples)
+        return tiffSamples(tif, layout, size, kept);
     std::vector<quint32> row(static_cast<size_t>(w));
-    if (layout.lines) {
-        std::vector<uchar> line(size_t(w) * size_t(layout.spp) * size_t(layout.bits / 8));
-        RowShrinker shrinker(size, kept, false);
-        if (shrinker.isNull())
-            return QImage();
-        const int pixelBytes = layout.spp * (layout.bits / 8);
-        for (int y = 0; y < h; ++y) {
-            if (TIFFReadScanline(tif, line.data(), uint32_t(y), 0) < 0)
-                return QImage();
-            // A row of one colour is turned into pixels once.
-            const int width = RowShrinker::uniform(line.data(), w, pixelBytes) ? 1 : w;
-            if (layout.real)
-                tiffLine<float>(line.data(), width, layout.spp, layout.grey, layout.alpha, row.data());
-            else if (layout.bits == 16)
-                tiffLine<quint16>(line.data(), width, layout.spp, layout.grey, layout.alpha, row.data());
-            else
-                tiffLine<quint8>(line.data(), width, layout.spp, layout.grey, layout.alpha, row.data());
-            if (width == 1)
-                shrinker.addUniform(row[0], 1);
-            else
-                shrinker.add(row.data());
-        }
-        return shrinker.take();
-    }
     char message[1024];
     RowShrinker shrinker(size, kept, true);
     TIFFRGBAImage image;

@@ -1,0 +1,276 @@
+// The picture editor's hand-offs: each picture handed to the editor is a working copy of its own,
+// a card takes back only the picture handed out for it, and a save read while the editor may still
+// be writing it is waited for, or said to be unreadable.
+#include "cards/flashcardrecord.h"
+#include "cards/flashcardside.h"
+#include "cards/mediastore.h"
+#include "cardview/cardbutton.h"
+#include "cardview/cardmediacommands.h"
+#include "cardview/flashcard.h"
+#include "core/appstate.h"
+#include "core/languagetext.h"
+#include "platform/pictures/picture.h"
+#include "platform/widgets/prompt.h"
+#include "support/shippedlanguage.h"
+#include "support/testdatafolder.h"
+#include "support_cardview.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+QString rtfOf(const QString &plain)
+{
+    return QStringLiteral("{\\rtf1\\ansi ") + plain + QLatin1Char('}');
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray pictureBytes(int w, int h, const QColor &colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "png") ? bytes : QByteArray();
+}
+} // namespace
+
+class TstCardPaint : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDataFolder> m_data;
+    QTemporaryDir m_files;
+    QStringList m_picked;
+    QStringList m_asked;
+    // Answers each message asked (its text), after it is recorded; No when unset.
+    std::function<int(const QString &)> m_answer;
+    QString m_menuItem;
+
+    QString outside(const QString &name) const { return m_files.filePath(name); }
+
+    // A card whose side A has a picture of its own of that colour, stored from a PNG file.
+    int cardWithPicture(FlashCard &view, const QColor &colour)
+    {
+        const int id = storeCard(QStringLiteral("house"), rtfOf(QStringLiteral("house")));
+        loadSide(view, id);
+        const QString file = outside(QStringLiteral("picked%1.png").arg(id));
+        if (!writeBytes(file, pictureBytes(20, 10, colour)))
+            return 0;
+        m_picked << file;
+        m_menuItem = QStringLiteral("AddImageMnu");
+        view.CmdAddImage->click();
+        return id;
+    }
+
+    static void loadSide(FlashCard &view, int id)
+    {
+        FlashCardSide side = FlashCardRecord::load(id)->side(0);
+        side.reveal = true;
+        side.silent = true;
+        ShowFlashCardSide(view, side);
+    }
+
+    static QString storedPicture(int id)
+    {
+        const QString name = cardValue(id, QStringLiteral("qnImage")).toString();
+        return name.isEmpty() ? QString()
+                              : MediaStore::filePath(appState().LibraryId(), MediaStore::Image, name);
+    }
+
+    // Makes the picture editor a stand-in that hands the picture to a window of its own and
+    // returns at once: it notes each file it is given, one a line, in the log returned.
+    QString handOffEditor(const QString &name)
+    {
+        const QString log = outside(name + QStringLiteral(".log"));
+        const QString script = outside(name + QStringLiteral(".sh"));
+        if (!writeBytes(script, "#!/bin/sh\necho \"$1\" >> \"" + log.toUtf8() + "\"\n"))
+            return QString();
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        appState().EditImageProgram = script;
+        return log;
+    }
+
+    // The paint command on the side shown.
+    void paint(FlashCard &view)
+    {
+        m_menuItem = QStringLiteral("MnuPaintToFlashCard");
+        view.CmdAddImage->click();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(openCardViewData(m_data) > 0);
+        useShippedLanguage(QStringLiteral("en"));
+        appState().MaxImageFileSize = 1000000;
+    }
+
+    void cleanupTestCase()
+    {
+        Prompt::setAnswerer({});
+        appState().EditImageProgram.clear();
+        m_data.reset();
+    }
+
+    void init()
+    {
+        m_asked.clear();
+        m_answer = nullptr;
+        Prompt::setAnswerer([this](const Prompt::Question &q) -> QVariant {
+            switch (q.kind) {
+            case Prompt::Modal:
+                return q.text == QLatin1String("AImageMnu") ? QVariant(m_menuItem) : QVariant();
+            case Prompt::OpenFile:
+                return m_picked.isEmpty() ? QString() : m_picked.takeFirst();
+            default:
+                m_asked << q.text;
+                return m_answer ? m_answer(q.text) : 7;
+            }
+        });
+    }
+
+    // Leaving a hand-off (No), the user is told that what is saved in the editor afterwards does
+    // not come to the card: it does not, and the next start clears the copy.
+    void handOffLeft()
+    {
+        const QString log = handOffEditor(QStringLiteral("left"));
+        RecordingHost host;
+        FlashCard view(&host);
+        const int id = cardWithPicture(view, Qt::red);
+        QVERIFY(id > 0);
+        const QByteArray before = bytesOf(storedPicture(id));
+        paint(view);
+        appState().EditImageProgram.clear();
+        QCOMPARE(m_asked, QStringList{GetLangText(QStringLiteral("imageeditorhandedoff"))});
+        QVERIFY2(m_asked.first().contains(QLatin1String("afterwards does not come to the card")),
+                 qPrintable(m_asked.first()));
+        const QString copy = QString::fromUtf8(bytesOf(log)).trimmed();
+        QVERIFY(writeBytes(copy, pictureBytes(16, 12, Qt::green)));
+        loadSide(view, id);
+        QCOMPARE(bytesOf(storedPicture(id)), before);
+        CardMediaCommands::clearEditorCopies();
+        QVERIFY(!QFile::exists(copy));
+    }
+
+    // After No on card A's hand-off, the editor's window may still show A's working copy and save
+    // there: card B is handed a copy of its own, and what is saved into A's does not reach B,
+    // whatever the user answers.
+    void handOffsKeepApart()
+    {
+        const QString log = handOffEditor(QStringLiteral("apart"));
+        RecordingHost host;
+        FlashCard view(&host);
+        const int a = cardWithPicture(view, Qt::red);
+        const int b = cardWithPicture(view, Qt::blue);
+        QVERIFY(a > 0 && b > 0);
+        const QByteArray pictureA = bytesOf(storedPicture(a));
+        const QByteArray pictureB = bytesOf(storedPicture(b));
+
+        loadSide(view, a);
+        paint(view);
+        QCOMPARE(m_asked, QStringList{GetLangText(QStringLiteral("imageeditorhandedoff"))});
+
+        // B's hand-off: the window still showing A's copy saves A's edit there, the user says Yes
+        // (nothing came of B's copy: asked again), then No.
+        loadSide(view, b);
+        m_asked.clear();
+        int answers = 0;
+        m_answer = [&](const QString &) {
+            if (answers++ > 0)
+                return 7;
+            const QString copyOfA = QString::fromUtf8(bytesOf(log)).split(QLatin1Char('\n')).value(0);
+            writeBytes(copyOfA, pictureBytes(16, 12, Qt::green));
+            return 6;
+        };
+        paint(view);
+        appState().EditImageProgram.clear();
+
+        QCOMPARE(bytesOf(storedPicture(b)), pictureB);
+        QCOMPARE(bytesOf(storedPicture(a)), pictureA);
+        QCOMPARE(m_asked.size(), 2);
+        const QStringList given =
+            QString::fromUtf8(bytesOf(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(given.size(), 2);
+        QVERIFY(given[0] != given[1]);
+        // Both copies stay where the editor may still save, until the next start clears them.
+        QVERIFY(QFile::exists(given[0]) && QFile::exists(given[1]));
+        CardMediaCommands::clearEditorCopies();
+        QVERIFY(!QFile::exists(given[0]) && !QFile::exists(given[1]));
+    }
+
+    // A save the program reads while the editor is still writing it is read again once the file
+    // has stayed the same: what the editor finished reaches the card's picture, or its text; a
+    // file that stays unreadable is said, and the card keeps what it had. Both roads from the
+    // editor read its save so.
+    void saveReadWhileWritten_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("finished");
+        for (const char *command : {"MnuPaintToFlashCard", "MnuPaintToText"}) {
+            QTest::addRow("%s, finished a moment later", command) << QString::fromLatin1(command) << true;
+            QTest::addRow("%s, never readable", command) << QString::fromLatin1(command) << false;
+        }
+    }
+
+    void saveReadWhileWritten()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, finished);
+        const bool intoText = command == QLatin1String("MnuPaintToText");
+        const QString log = handOffEditor(QStringLiteral("written-%1-%2").arg(command).arg(int(finished)));
+        RecordingHost host;
+        FlashCard view(&host);
+        const int id = cardWithPicture(view, Qt::red);
+        QVERIFY(id > 0);
+        const QByteArray before = bytesOf(storedPicture(id));
+        const QByteArray saved = pictureBytes(16, 12, Qt::green);
+        const QString handedOff = GetLangText(QStringLiteral("imageeditorhandedoff"));
+        // The user saves in the editor and says so while the editor is still writing: the file
+        // holds half the picture, and the rest comes a moment later (or never).
+        m_answer = [&](const QString &text) {
+            if (text != handedOff)
+                return 1;
+            const QString copy = QString::fromUtf8(bytesOf(log)).trimmed();
+            writeBytes(copy, finished ? saved.left(saved.size() / 2) : QByteArray("not a picture"));
+            if (finished)
+                QTimer::singleShot(100, [copy, saved] { writeBytes(copy, saved); });
+            return 6;
+        };
+        m_menuItem = command;
+        view.CmdAddImage->click();
+        appState().EditImageProgram.clear();
+
+        QCOMPARE(m_asked.value(0), handedOff);
+        QCOMPARE(m_asked.contains(GetLangText(QStringLiteral("imageeditorunreadable"))), !finished);
+        const bool pictureInText =
+            cardValue(id, QStringLiteral("qnrtext")).toString().contains(QLatin1String("\\pict"));
+        QCOMPARE(pictureInText, finished && intoText);
+        if (finished && !intoText)
+            QCOMPARE(LoadImageFile(storedPicture(id)).size(), QSize(16, 12));
+        else
+            QCOMPARE(bytesOf(storedPicture(id)), before);
+        // A copy taken is gone; one that could not be taken stays until the next start.
+        QCOMPARE(QFile::exists(QString::fromUtf8(bytesOf(log)).trimmed()), !finished);
+    }
+};
+
+QTEST_MAIN(TstCardPaint)
+#include "tst_cardpaint.moc"
