@@ -247,6 +247,14 @@ void Parser::closeGroup()
     m_skip = 0;
     m_star = false;
     if (m_overflow > 0) {
+        // A destination begun this deep ends with its group, as it would in a group kept: a
+        // picture is finished there, and what follows is no part of it.
+        if (m_destOverflow == m_overflow) {
+            if (top().dest == Dest::Pict)
+                finishPicture();
+            top().dest = m_destBefore;
+            m_destOverflow = 0;
+        }
         --m_overflow;
         return;
     }
@@ -280,12 +288,21 @@ void Parser::closeGroup()
     m_fmtDirty = true;
 }
 
+void Parser::overflowDest()
+{
+    if (m_overflow > 0 && m_destOverflow == 0) {
+        m_destOverflow = m_overflow;
+        m_destBefore = top().dest;
+    }
+}
+
 bool Parser::destination(Dest dest)
 {
     Group &g = top();
     // A skipped group stays skipped, whatever it holds.
     if (g.dest == Dest::Skip)
         return false;
+    overflowDest();
     if (dest == Dest::Pict && g.dest != Dest::Body) {
         g.dest = Dest::Skip;
         return false;

@@ -147,6 +147,9 @@ private:
     void applyParagraph(const ParaState &para);
     void attachList(const ParaState &para);
     void finishPicture();
+    // Before a destination begins: in a group deeper than kMaxDepth, what the deepest kept
+    // group was is kept to be given back when that group closes.
+    void overflowDest();
     void commitFont();
     void finish();
     int codePage();
@@ -156,6 +159,10 @@ private:
     Mode m_mode;
     std::vector<Group> m_stack;
     int m_overflow = 0;
+    // A destination begun in a group deeper than kMaxDepth: the overflow count of its group, and
+    // what the deepest group kept was before it, given back when that group closes.
+    int m_destOverflow = 0;
+    Dest m_destBefore = Dest::Body;
     bool m_done = false;
     bool m_finished = false;
     bool m_star = false;
