@@ -43,7 +43,7 @@ struct FakeSide : CardMediaSide
     void setMediumFile(int kind, const QString &path) override { files[kind] = path; }
     QImage shownPicture() const override { return QImage(); }
     QString plainText() const override { return QString(); }
-    bool insertPictureIntoText(const QImage &) override { return true; }
+    bool insertPictureIntoText(const QImage &, const QByteArray &) override { return true; }
     bool insertMarkerIntoText(const QString &) override { return true; }
     QAction *popupMenu(QMenu *menu) override
     {

@@ -236,10 +236,12 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
     return insertRich(*this, converted->rtf, converted->linked);
 }
 
-bool RichTextBox::insertPicture(const QImage &picture)
+bool RichTextBox::insertPicture(const QImage &picture, const QByteArray &encoded)
 {
     const QPointer<RichTextBox> self(this);
-    const std::optional<TextPicture::Storable> stored = TextPicture::storable(picture, roomForPicture(*this));
+    const std::optional<TextPicture::Storable> stored =
+        encoded.isEmpty() ? TextPicture::storable(picture, roomForPicture(*this))
+                          : TextPicture::storable(encoded, roomForPicture(*this));
     if (!stored || !self || stored->outcome == TextPicture::Storable::Unreadable)
         return false;
     if (stored->outcome == TextPicture::Storable::NoRoom) {
