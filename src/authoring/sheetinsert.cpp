@@ -141,7 +141,7 @@ public:
             c.qnrtext = sideColumn(row.RtfA, 0, c.guid);
             c.ansrtext = sideColumn(row.RtfB, 1, c.guid);
             for (const QString &text : std::as_const(said.texts))
-                m_result.notes << GetLangText("sheetsidenote").arg(number).arg(text);
+                m_result.notes << GetLangText("sheetsidenote").arg(number) + text;
         }
         c.testmod = m_delays;
         c.qnImage = media(text, SheetAttributes::Image, 0, c.guid, number);
