@@ -151,7 +151,8 @@ void TstSideTextRoads::roadsHoldTheBound_data()
         QTemporaryDir media;
         const QString guid(16, QLatin1Char('A'));
         if (!QDir(media.path()).mkdir(QStringLiteral("text")) ||
-            !MediaStore::writeTextFile(media.filePath(QStringLiteral("text/qn") + guid + QStringLiteral(".dat")), rtf))
+            !MediaStore::writeTextFile(
+                media.filePath(QStringLiteral("text/qn") + guid + QStringLiteral(".dat")), rtf))
             return Stored{};
         QStringList fields = smallFileFields();
         fields[Card1 + 5] = QString::fromLatin1(MediaStore::FileMarker);
@@ -163,12 +164,14 @@ void TstSideTextRoads::roadsHoldTheBound_data()
         Teller teller;
         SetFileImport::store(content, target, MediaFolder(media.path()));
         // The file's first card, whose guid the fresh set keeps.
-        const int card = Database::scalar(QStringLiteral("SELECT id FROM flashcard WHERE guid=? AND libraryid=?"),
-                                          {guid, setNamed(QStringLiteral("Imported"))})
-                             .toInt();
+        const int card =
+            Database::scalar(QStringLiteral("SELECT id FROM flashcard WHERE guid=? AND libraryid=?"),
+                             {guid, setNamed(QStringLiteral("Imported"))})
+                .toInt();
         return Stored{card, teller.said};
     });
-    QTest::newRow("backup 2.8, side text file") << Road([](const QString &rtf) { return restoredBackup(rtf); });
+    QTest::newRow("backup 2.8, side text file")
+        << Road([](const QString &rtf) { return restoredBackup(rtf); });
     QTest::newRow("card copy") << Road([](const QString &rtf) {
         const int id = rawCard(rtf, true);
         const int target =

@@ -6,8 +6,10 @@
 #include "platform/richtext/textpicture.h"
 #include "support/testpaths.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -238,4 +240,34 @@ QString documentSignature(const QTextDocument &doc)
             out += QStringLiteral("  [%1] %2\n").arg(text, look);
     }
     return out;
+}
+
+QStringList pictureNames(const QTextDocument *doc)
+{
+    QStringList names;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                names << it.fragment().charFormat().toImageFormat().name();
+        }
+    }
+    return names;
+}
+
+QString firstPicture(const QTextDocument *doc)
+{
+    return pictureNames(doc).value(0);
+}
+
+QByteArray noisePicture(QSize size, const char *format, int quality)
+{
+    QImage noise(size, QImage::Format_RGB32);
+    QRandomGenerator random(size.width());
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, format, quality);
+    return bytes;
 }
