@@ -3,13 +3,18 @@
 #include "authoring/sheetinsert.h"
 #include "cards/cardcopy.h"
 #include "cards/cardsidestore.h"
+#include "cards/cardsideview.h"
 #include "cards/flashcardrecord.h"
+#include "cards/flashcardside.h"
 #include "cards/mediastore.h"
 #include "cards/sidetext.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/settingsstore.h"
 #include "platform/richtext/rtfpictures.h"
+#include "print/printcard.h"
+#include "print/printoptions.h"
+#include "print/printselection.h"
 #include "setfiles/backupfileexport.h"
 #include "setfiles/backupfileimport.h"
 #include "setfiles/importtarget.h"
@@ -105,9 +110,41 @@ Stored restoredBackup(const QString &rtf)
     return s;
 }
 
+// What a card view is given of a side's text.
+class TextView : public CardSideView
+{
+public:
+    QString rtf;
+    void setRTFText(const QString &v) override { rtf = v; }
+    void setVisible(bool) override {}
+    void setQnAns(int) override {}
+    void setId(int) override {}
+    void setPercent(int) override {}
+    void setShow(int) override {}
+    void setTitle(const QString &) override {}
+    void setImgFiles(const QString &) override {}
+    void setDetail1(const QString &) override {}
+    void setGuid(const QString &) override {}
+    void setTestMod(const QString &) override {}
+    void setFlashMod(int) override {}
+    void setLabel(const QString &) override {}
+    void setBoxNumber(int) override {}
+    void setLibraryID(int) override {}
+    void setAudiofilename(const QString &) override {}
+    void setImageFilename(const QString &) override {}
+    void setVideofilename(const QString &) override {}
+    void setFlashtype(const QString &) override {}
+    void setReadStatus(int) override {}
+    void SetFocus() override {}
+};
+
+// A reader of a stored side: what it takes as the side's text.
+using Reader = std::function<QString(const FlashCardRecord &card)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Road)
+Q_DECLARE_METATYPE(Reader)
 
 class TstSideTextRoads : public QObject
 {
@@ -116,6 +153,8 @@ class TstSideTextRoads : public QObject
 private Q_SLOTS:
     void roadsHoldTheBound_data();
     void roadsHoldTheBound();
+    void readersHoldTheBound_data();
+    void readersHoldTheBound();
 };
 
 void TstSideTextRoads::roadsHoldTheBound_data()
@@ -209,6 +248,56 @@ void TstSideTextRoads::roadsHoldTheBound()
     const QString said = SideText::leftOutText(leftOut);
     QVERIFY(!said.isEmpty());
     QCOMPARE(stored.said.filter(said).size(), 1);
+}
+
+void TstSideTextRoads::readersHoldTheBound_data()
+{
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<bool>("inFile"); // the side in its text file, else in its column
+    const Reader views([](const FlashCardRecord &card) {
+        TextView view;
+        ShowFlashCardSide(view, card.side(0), false);
+        return view.rtf;
+    });
+    const Reader print([](const FlashCardRecord &card) {
+        PrintOptions options;
+        options.list = PrintOptions::AllCards;
+        const QList<PrintCard> cards = PrintSelection::gather(options, card.userid, card.libraryid, 46000);
+        return cards.isEmpty() ? QStringLiteral("no card") : cards.first().QnText;
+    });
+    const Reader exports([](const FlashCardRecord &card) {
+        return ReadSideRtf(card.qnrtext, card.guid, QStringLiteral("qn"));
+    });
+    QTest::newRow("card and study views, text file") << views << true;
+    QTest::newRow("card and study views, column") << views << false;
+    QTest::newRow("print and Anki export, text file") << print << true;
+    QTest::newRow("print and Anki export, column") << print << false;
+    QTest::newRow("phone, sound and test exports, text file") << exports << true;
+}
+
+// A side stored past the bound by a set or database from elsewhere is never read whole: every
+// reader of it is told it is too large, and shows and prints that.
+void TstSideTextRoads::readersHoldTheBound()
+{
+    QFETCH(Reader, reader);
+    QFETCH(bool, inFile);
+    TestDataFolder data;
+    data.addUserAndSet();
+    const int id = rawCard(QStringLiteral("{\\rtf1 short}"), inFile);
+    const FlashCardRecord stored = *FlashCardRecord::load(id);
+    if (inFile) {
+        // 100 million characters, of which nothing is written: the file's size alone says it.
+        QFile file(MediaStore::textFilePath(stored.libraryid, 0, stored.guid));
+        QVERIFY(file.resize(200'000'000));
+    } else {
+        Database::exec(
+            QStringLiteral("UPDATE flashcard SET qnrtext=? WHERE id=?"),
+            {QStringLiteral("{\\rtf1 ") + QString(SideText::MaxChars, QLatin1Char('w')) + QLatin1Char('}'),
+             id});
+    }
+    const FlashCardRecord card = *FlashCardRecord::load(id);
+    QCOMPARE(reader(card), SideText::tooLargeText());
+    QCOMPARE(SideText::read(card.libraryid, 0, card.guid, card.qnrtext).status, SideText::Status::TooLarge);
 }
 
 QTEST_MAIN(TstSideTextRoads)
