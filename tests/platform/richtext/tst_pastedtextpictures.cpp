@@ -63,6 +63,7 @@ class TestPastedTextPictures : public QObject
 private Q_SLOTS:
     void picturesComeAlongOrAreSaid_data();
     void picturesComeAlongOrAreSaid();
+    void pictureKeepsItsOwnBytes();
 };
 
 void TestPastedTextPictures::picturesComeAlongOrAreSaid_data()
@@ -175,6 +176,17 @@ void TestPastedTextPictures::picturesComeAlongOrAreSaid()
         QVERIFY(!QImage::fromData(stored).isNull());
         QVERIFY(carriesPicture(written, stored));
     }
+}
+
+// A photo put in with the bytes it was read from is stored as those bytes, a JPEG, not as a PNG
+// of its pixels several times larger.
+void TestPastedTextPictures::pictureKeepsItsOwnBytes()
+{
+    const QByteArray jpeg = noisePicture(QSize(200, 150), "JPEG", 80);
+    const QImage picture = QImage::fromData(jpeg);
+    RichTextBox box;
+    QVERIFY(box.insertPicture(picture, jpeg));
+    QCOMPARE(TextPicture::stored(box.document(), firstPicture(box.document())), jpeg);
 }
 
 QTEST_MAIN(TestPastedTextPictures)
