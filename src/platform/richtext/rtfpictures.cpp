@@ -5,6 +5,7 @@
 #include "platform/widgets/windowutils.h"
 #include "textpicture.h"
 
+#include <QHash>
 #include <QtEndian>
 
 #include <string_view>
@@ -255,24 +256,34 @@ QByteArray bmpOfDib(const QByteArray &dib)
     return bmp + dib;
 }
 
-// The picture of a kind stored otherwise than as a PNG or a JPEG, drawn or read; null when it
-// cannot be.
-QImage pictureOf(const Picture &picture)
+bool isMetafile(const Picture &picture)
 {
-    switch (picture.kind) {
-    case Kind::Emf:
-    case Kind::Wmf:
-        if (MetafileReader::kindOf(picture.bytes) ==
-            (picture.kind == Kind::Emf ? MetafileReader::Kind::Emf : MetafileReader::Kind::Wmf))
-            return MetafileReader::read(picture.bytes);
-        return {};
-    case Kind::Dib: {
-        const QByteArray bmp = bmpOfDib(picture.bytes);
-        return bmp.isEmpty() ? QImage() : RasterFromBytes(bmp);
+    return (picture.kind == Kind::Emf || picture.kind == Kind::Wmf) &&
+           MetafileReader::kindOf(picture.bytes) ==
+               (picture.kind == Kind::Emf ? MetafileReader::Kind::Emf : MetafileReader::Kind::Wmf);
+}
+
+// The metafiles among the pictures shown, drawn all at once (a run of small ones in a few starts
+// of the drawer), each kept only as the PNG or JPEG of its drawing that fits in room: by the
+// picture's place in the list.
+QHash<qsizetype, TextPicture::Storable> drawnMetafiles(const QList<Picture> &pictures, qint64 room)
+{
+    QList<QByteArray> metafiles;
+    QList<qsizetype> places;
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        if (!pictures.at(i).skipped && isMetafile(pictures.at(i))) {
+            metafiles << pictures.at(i).bytes;
+            places << i;
+        }
     }
-    default:
-        return {};
-    }
+    QHash<qsizetype, TextPicture::Storable> drawn;
+    if (metafiles.isEmpty())
+        return drawn;
+    MetafileReader::readMany(metafiles, [&](qsizetype k, QImage picture, PictureRefusal) {
+        if (!picture.isNull())
+            drawn.insert(places.at(k), TextPicture::storableHere(picture, room));
+    });
+    return drawn;
 }
 
 } // namespace
@@ -330,9 +341,11 @@ RtfPictures::Settled RtfPictures::settle(QByteArrayView rtf, qint64 room)
     const QList<Picture> pictures =
         scan(reinterpret_cast<const uchar *>(rtf.data()), rtf.size(), true, &outside);
     qint64 left = room - outside;
+    const QHash<qsizetype, TextPicture::Storable> drawn = drawnMetafiles(pictures, left);
     settled.rtf.reserve(rtf.size());
     qsizetype from = 0;
-    for (const Picture &picture : pictures) {
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const Picture &picture = pictures.at(i);
         // One a reader skips, or one without data, stays as it is: nothing of it is shown.
         if (picture.skipped || picture.bytes.isEmpty())
             continue;
@@ -341,10 +354,15 @@ RtfPictures::Settled RtfPictures::settle(QByteArrayView rtf, qint64 room)
         TextPicture::Storable stored;
         if (picture.kind == Kind::Png || picture.kind == Kind::Jpeg) {
             stored = TextPicture::storableHere(picture.bytes, left);
-        } else {
-            const QImage drawn = pictureOf(picture);
-            if (!drawn.isNull())
-                stored = TextPicture::storableHere(drawn, left);
+        } else if (const auto d = drawn.constFind(i); d != drawn.cend()) {
+            // Its drawing's stored form, made smaller when what went before left less room.
+            stored =
+                d->outcome == TextPicture::Storable::Stored ? TextPicture::storableHere(d->bytes, left) : *d;
+            stored.shown = d->shown;
+        } else if (picture.kind == Kind::Dib) {
+            const QByteArray bmp = bmpOfDib(picture.bytes);
+            if (const QImage read = bmp.isEmpty() ? QImage() : RasterFromBytes(bmp); !read.isNull())
+                stored = TextPicture::storableHere(read, left);
         }
         if (stored.outcome == TextPicture::Storable::Unreadable) {
             ++settled.unreadable;
