@@ -3,6 +3,7 @@
 #include "platform/pictures/metafile.h"
 #include "platform/pictures/picture.h"
 #include "platform/widgets/windowutils.h"
+#include "rtfreaderparts.h"
 #include "textpicture.h"
 
 #include <QHash>
@@ -19,17 +20,6 @@ using Kind = RtfPictures::Kind;
 bool isWordLetter(char16_t c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-int hexDigitValue(char16_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Groups deeper than this share the state of the deepest one kept, as the reader's do; their
@@ -205,7 +195,7 @@ QList<Picture> scan(const Unit *p, qsizetype n, bool withBytes, qint64 *outside 
         if (Level *t = top(); t && c != '\r' && c != '\n')
             t->first = false;
         if (pictDepth > 0 && withBytes && !(top() && top()->noData)) {
-            if (const int v = hexDigitValue(c); v >= 0) {
+            if (const int v = RtfParsing::hexDigitValue(c); v >= 0) {
                 if (nibble < 0) {
                     nibble = v;
                 } else {

@@ -21,6 +21,18 @@ class QTextList;
 
 namespace RtfParsing {
 
+// The value of a hexadecimal digit, or -1.
+inline int hexDigitValue(char16_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 constexpr int kMaxDepth = 256;     // deeper groups share the state of the deepest one
 constexpr int kMaxWordLength = 32; // longer control words are read over and ignored
 constexpr int kMaxIndent = 31680;  // 22 inches, in twips

@@ -1,6 +1,7 @@
 #include "platform/richtext/support_richtext.h"
 
 #include "platform/pictures/picture.h"
+#include "platform/richtext/richtextbox.h"
 #include "platform/richtext/richtextformat.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/textpicture.h"
@@ -270,4 +271,14 @@ QByteArray noisePicture(QSize size, const char *format, int quality)
     buffer.open(QIODevice::WriteOnly);
     noise.save(&buffer, format, quality);
     return bytes;
+}
+
+void fillSide(RichTextBox &box, int held)
+{
+    QString words;
+    while (words.size() < held)
+        words += QStringLiteral("word ");
+    // The RTF of the text alone: the room a picture has is what it leaves.
+    box.setText(words.left(qMax(0, held - (box.TextRTF().size() + 2))));
+    box.moveCursor(QTextCursor::End);
 }

@@ -34,3 +34,7 @@ QStringList pictureNames(const QTextDocument *doc);
 QString firstPicture(const QTextDocument *doc);
 // A picture of noise, which neither PNG nor JPEG makes much smaller, as the bytes of format.
 QByteArray noisePicture(QSize size, const char *format, int quality = -1);
+class RichTextBox;
+// Fills the box with words until its RTF takes about held characters, the caret at the end: a
+// card side with that much of its bound used.
+void fillSide(RichTextBox &box, int held);

@@ -150,11 +150,7 @@ void TestPastedTextPictures::picturesComeAlongOrAreSaid()
     PastedData::setRefusalTeller([&](const PastedData::Refusal &r) { refused << saidOf(r); });
     const auto restore = qScopeGuard([] { PastedData::setRefusalTeller({}); });
     RichTextBox box;
-    QString words;
-    while (words.size() < held)
-        words += QStringLiteral("word ");
-    box.setText(words.left(qMax(0, held - (box.TextRTF().size() + 2))));
-    box.moveCursor(QTextCursor::End);
+    fillSide(box, held);
     const QString before = box.TextRTF();
     QMimeData data;
     data.setData(QString::fromLatin1(format), bytes);

@@ -352,12 +352,7 @@ void TestTextPicture::pastedWithinTheSide()
     PastedData::setRefusalTeller([&](const PastedData::Refusal &r) { refused << r; });
     const auto restore = qScopeGuard([] { PastedData::setRefusalTeller({}); });
     RichTextBox box;
-    QString words;
-    while (words.size() < held)
-        words += QStringLiteral("word ");
-    // The RTF of the text alone: the room a picture has is what it leaves.
-    box.setText(words.left(qMax(0, held - (box.TextRTF().size() + 2))));
-    box.moveCursor(QTextCursor::End);
+    fillSide(box, held);
     const QString before = box.TextRTF();
     QMimeData data;
     data.setData(QStringLiteral("image/") + QString::fromLatin1(format.toLower()), bytes);
