@@ -7,6 +7,7 @@
 #include "cards/detailtags.h"
 #include "cards/mediastore.h"
 #include "cards/pronunciationstore.h"
+#include "cards/sidetext.h"
 #include "cards/speechclient.h"
 #include "cardview/cardmediacommands.h"
 #include "core/appstate.h"
@@ -49,6 +50,7 @@
 #include "setfiles/frmoldver.h"
 #include "setfiles/importentry.h"
 #include "setfiles/importfolder.h"
+#include "setfiles/importreport.h"
 #include "setfiles/phoneprogressimport.h"
 #include "setfiles/progresspaint.h"
 #include "setfiles/setfileexport.h"
@@ -102,6 +104,13 @@ void settleKilledExports()
 void wireProgram()
 {
     InstallScreenReaderText();
+    // What a side's gate leaves out goes into an import's one message while one runs.
+    SideText::setTeller([](const QString &text) {
+        if (ImportReport::isOpen())
+            ImportReport::tell(text);
+        else
+            SideText::sayLater(text);
+    });
     CoreHooks &hooks = coreHooks();
     hooks.createView = [](const QString &className, QWidget *parent) -> QWidget * {
         if (className == QLatin1String(FrmMain::UserLoginClass))

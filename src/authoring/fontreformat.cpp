@@ -1,6 +1,7 @@
 #include "fontreformat.h"
 
 #include "cards/mediastore.h"
+#include "cards/sidetext.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "platform/richtext/richtextbox.h"
@@ -153,11 +154,11 @@ FontReformat::Result FontReformat::run(const FontChoices &choices, RichTextBox &
             bool missing[2] = {false, false};
             for (int s : {0, 1}) {
                 QString rtf = card->at(1 + s).toString();
-                if (rtf == fileMarker) {
-                    bool ok = false;
-                    rtf = MediaStore::readTextFile(MediaStore::findTextFile(setId, s, guid), &ok);
-                    missing[s] = !ok || rtf.isEmpty();
-                }
+                // A side past its bound is never read, nor written back.
+                const SideText::Read read = SideText::read(setId, s, guid, rtf);
+                missing[s] =
+                    read.status != SideText::Status::Read || (rtf == fileMarker && read.rtf.isEmpty());
+                rtf = read.rtf;
                 boxes[s]->setTextRTF(rtf);
             }
             DoChanges(sideA, sideB, choices);

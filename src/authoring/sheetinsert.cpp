@@ -8,6 +8,7 @@
 #include "cards/flashcardrecord.h"
 #include "cards/mediastore.h"
 #include "cards/richtexthelpers.h"
+#include "cards/sidetext.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/languagetext.h"
@@ -134,8 +135,14 @@ public:
         c.title = SheetInsert::title(row);
         c.qntext = row.TextA;
         c.anstext = QStringLiteral("");
-        c.qnrtext = sideColumn(row.RtfA, 0, c.guid);
-        c.ansrtext = sideColumn(row.RtfB, 1, c.guid);
+        {
+            // What the sides' gate leaves out is noted by the row.
+            SideText::Gathered said;
+            c.qnrtext = sideColumn(row.RtfA, 0, c.guid);
+            c.ansrtext = sideColumn(row.RtfB, 1, c.guid);
+            for (const QString &text : std::as_const(said.texts))
+                m_result.notes << GetLangText("sheetsidenote").arg(number) + text;
+        }
         c.testmod = m_delays;
         c.qnImage = media(text, SheetAttributes::Image, 0, c.guid, number);
         c.qnaudio = media(text, SheetAttributes::Audio, 0, c.guid, number);
@@ -182,8 +189,9 @@ public:
 
 private:
     // The side's rich text column: the RTF, or "File" with the RTF in the side's text file.
-    QString sideColumn(const QString &rtf, int side, const QString &guid)
+    QString sideColumn(const QString &offered, int side, const QString &guid)
     {
+        const QString rtf = SideText::admit(offered).rtf;
         if (rtf.size() <= MediaStore::MaxColumnRtf)
             return rtf;
         m_file = MediaStore::textFileName(side, guid);

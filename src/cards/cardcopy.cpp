@@ -2,6 +2,7 @@
 
 #include "flashcardrecord.h"
 #include "mediastore.h"
+#include "sidetext.h"
 
 #include "core/appstate.h"
 #include "core/database.h"
@@ -348,7 +349,12 @@ bool placeCardFiles(const QList<CardFile> &files, QHash<QString, QString> &place
             dropStaged();
             return false;
         }
-        if (!CopyMediaFile(f.source, stagingName(f.target))) {
+        // A side's text file passes the side's gate: one past the bound is not carried as it is,
+        // but what the gate keeps of it.
+        const std::optional<SideText::Admitted> admitted =
+            f.folder == MediaStore::Text ? SideText::admitFile(f.source) : std::nullopt;
+        if (admitted ? !MediaStore::writeTextFile(stagingName(f.target), admitted->rtf)
+                     : !CopyMediaFile(f.source, stagingName(f.target))) {
             QFile::remove(stagingName(f.target));
             dropStaged();
             return false;

@@ -2,6 +2,7 @@
 
 #include "answerhistory.h"
 #include "mediastore.h"
+#include "sidetext.h"
 
 #include "core/database.h"
 #include "core/serialdate.h"
@@ -182,9 +183,11 @@ void CardSideStore::clearPicture(int cardId, int qnAns)
     });
 }
 
-void CardSideStore::saveRichText(int cardId, int qnAns, int setId, const QString &guid, const QString &rtf,
-                                 int maxColumn)
+void CardSideStore::saveRichText(int cardId, int qnAns, int setId, const QString &guid,
+                                 const QString &offered, int maxColumn)
 {
+    // Before the card is looked at: what is said of the side is said once, whatever follows.
+    const QString rtf = SideText::admit(offered).rtf;
     const QString update = QStringLiteral("UPDATE flashcard SET ") + MediaStore::sidePrefix(qnAns) +
                            QStringLiteral("rtext=? WHERE id=?");
     const QString path = MediaStore::textFilePath(setId, qnAns, guid);

@@ -93,9 +93,9 @@ public:
     void setMedium(int cardId, int qnAns, int kind, const QString &name);
     // The side's picture taken away: its column emptied and the picture bit of its layout off.
     void clearPicture(int cardId, int qnAns);
-    // The side's rich text: in its column, or past maxColumn characters in the side's text file
-    // (written whole first) with "File" in the column; a text file the column replaces goes.
-    // With the last edit.
+    // The side's rich text, as the side's gate admits it (SideText): in its column, or past
+    // maxColumn characters in the side's text file (written whole first) with "File" in the
+    // column; a text file the column replaces goes. With the last edit.
     void saveRichText(int cardId, int qnAns, int setId, const QString &guid, const QString &rtf,
                       int maxColumn);
     // withLastEdit: with the last edit.

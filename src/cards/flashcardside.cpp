@@ -2,6 +2,7 @@
 
 #include "cardsideview.h"
 #include "mediastore.h"
+#include "sidetext.h"
 
 #include "core/appstate.h"
 
@@ -36,10 +37,9 @@ void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side, bool takeF
     if (side.fromRow)
         step([&] { view.knowRowValues(side.testMod, side.flashMod, side.percent, side.flashtype); });
     step([&] { view.setId(side.id); });
-    if (rtf == QLatin1String(MediaStore::FileMarker)) {
-        // A missing text file shows an empty side rather than the word "File".
-        rtf = MediaStore::readTextFile(MediaStore::findTextFile(set, side.qnAns, side.guid));
-    }
+    // A missing text file shows an empty side rather than the word "File", one past the bound
+    // the words that say so.
+    rtf = SideText::shown(set, side.qnAns, side.guid, rtf);
     step([&] { view.setPercent(side.percent != 0 ? side.percent : (side.qnAns == 0 ? -30 : 70)); });
     step([&] { view.setShow(0); });
     step([&] { view.setTitle(side.title); });
@@ -66,12 +66,17 @@ void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side, bool takeF
 
 QString ReadSideRtf(const QString &rtfValue, const QString &guid, const QString &prefix)
 {
-    if (rtfValue != QLatin1String(MediaStore::FileMarker))
-        return rtfValue;
     if (prefix != QLatin1String("qn") && prefix != QLatin1String("ans"))
         return rtfValue;
-    bool ok = false;
-    const QString text = MediaStore::readTextFile(
-        MediaStore::findTextFile(appState().LibraryId(), prefix == QLatin1String("qn") ? 0 : 1, guid), &ok);
-    return ok ? text : rtfValue;
+    const SideText::Read read =
+        SideText::read(appState().LibraryId(), prefix == QLatin1String("qn") ? 0 : 1, guid, rtfValue);
+    switch (read.status) {
+    case SideText::Status::Read:
+        return read.rtf;
+    case SideText::Status::TooLarge:
+        return SideText::tooLargeText();
+    case SideText::Status::Missing:
+        break;
+    }
+    return rtfValue;
 }

@@ -40,5 +40,5 @@ struct FlashCardSide
 void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side, bool takeFocus = true);
 
 // The rich text of a side: the value itself, or for "File" the side's text file in the current
-// set ("File" again when that cannot be read).
+// set ("File" again when that cannot be read); for a side past its bound, the words that say so.
 QString ReadSideRtf(const QString &rtfValue, const QString &guid, const QString &prefix);

@@ -1,6 +1,7 @@
 #include "mediastore.h"
 
 #include "mediastaging.h"
+#include "sidetext.h"
 
 #include "core/appstate.h"
 #include "core/database.h"
@@ -351,15 +352,17 @@ QStringList MediaStore::markerClips(int setId, const QString &guid)
     return found;
 }
 
-QString MediaStore::readTextFile(const QString &path, bool *ok)
+QString MediaStore::readTextFile(const QString &path, bool *ok, qint64 maxChars)
 {
     if (ok)
         *ok = false;
     QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !OpenRegularFile(f))
         return QString();
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    // Never past a side's bound, whatever the file grew to since its size was told.
+    const qint64 MaxBytes = 2 * (maxChars < 0 ? SideText::MaxChars : maxChars);
+    const QByteArray bytes = f.read(MaxBytes + 1);
+    if (f.error() != QFileDevice::NoError || bytes.size() > MaxBytes)
         return QString();
     QString text(bytes.size() / 2, Qt::Uninitialized);
     const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
@@ -384,8 +387,9 @@ bool MediaStore::writeTextFile(const QString &path, const QString &text)
     return WholeFile::writeFile(path, bytes);
 }
 
-QString MediaStore::storeSideRtf(int setId, int qnAns, const QString &guid, const QString &rtf, bool *ok)
+QString MediaStore::storeSideRtf(int setId, int qnAns, const QString &guid, const QString &offered, bool *ok)
 {
+    const QString rtf = SideText::admit(offered).rtf;
     if (ok)
         *ok = true;
     const QString path = textFilePath(setId, qnAns, guid);

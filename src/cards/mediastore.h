@@ -71,12 +71,14 @@ public:
     static QStringList markerClips(int setId, const QString &guid);
 
     // Side text files hold UTF-16LE code units, no byte-order mark, nothing after the text.
-    // ok tells whether the file could be read.
-    static QString readTextFile(const QString &path, bool *ok = nullptr);
+    // ok tells whether the file could be read: a regular file of at most maxChars characters
+    // (a side's bound, unless an import reads more to make it fit).
+    static QString readTextFile(const QString &path, bool *ok = nullptr, qint64 maxChars = -1);
     static bool writeTextFile(const QString &path, const QString &text);
-    // The value for a side's rich-text column: the text itself, or "File" after writing the text
-    // into the side's text file. A short text removes an old text file of that side. An empty
-    // text on failure to write (the caller then stores nothing).
+    // The value for a side's rich-text column, of the text as the side's gate admits it
+    // (SideText): the text itself, or "File" after writing the text into the side's text file. A short text
+    // removes an old text file of that side. An empty text on failure to write (the caller then stores
+    // nothing).
     static QString storeSideRtf(int setId, int qnAns, const QString &guid, const QString &rtf,
                                 bool *ok = nullptr);
 

@@ -36,7 +36,7 @@ void CardMediaCommands::captureIntoText()
             tell("%122%");
             return;
         }
-        m_side.insertPictureIntoText(picture);
+        m_side.insertPictureIntoText(picture, {});
     }
     m_side.focusText();
 }

@@ -43,8 +43,9 @@ public:
     // The side's plain text, to number the clip markers in it.
     virtual QString plainText() const = 0;
     // Puts a picture or a clip marker into the text at the caret and saves the text; false when
-    // nothing was saved.
-    virtual bool insertPictureIntoText(const QImage &picture) = 0;
+    // nothing was saved. A picture read from a PNG or a JPEG file comes with the file's bytes
+    // (encoded), which the text keeps as they are where they fit.
+    virtual bool insertPictureIntoText(const QImage &picture, const QByteArray &encoded) = 0;
     virtual bool insertMarkerIntoText(const QString &marker) = 0;
     // Opens a pop-up menu; the item chosen, or nullptr.
     virtual QAction *popupMenu(QMenu *menu) = 0;
@@ -161,7 +162,7 @@ private:
     void imageFileIntoText();
     void captureIntoText();
     void paintIntoText();
-    void pasteLoadedPicture(const QImage &picture, bool dropEmpty);
+    void pasteLoadedPicture(const QImage &picture, bool dropEmpty, const QByteArray &encoded = {});
     // A picture read on a worker while the window goes on painting, its input held back: a
     // metafile is drawn by a program of its own, which may take seconds. Nothing when the view
     // went, or came to another card, meanwhile.

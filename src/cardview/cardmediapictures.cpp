@@ -26,6 +26,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -351,8 +352,22 @@ void CardMediaCommands::imageFileIntoText()
     const QString path = askMediaFile(QStringLiteral("Image File|*.jpg;*.jpeg;*.gif;*.bmp;*.png"));
     if (path.isEmpty())
         return;
-    if (const std::optional<QImage> picture = readAside([path] { return LoadImageFile(path); }))
-        pasteLoadedPicture(*picture, false);
+    // The file's own bytes go into the text where they fit: a JPEG stays a JPEG, never a PNG of
+    // it several times larger.
+    const auto encoded = std::make_shared<QByteArray>();
+    const std::optional<QImage> picture = readAside([path, encoded] {
+        QFile f(path);
+        if (!OpenRegularFile(f) || f.size() == 0 || f.size() > MaxPictureFileBytes)
+            return QImage();
+        *encoded = f.read(f.size());
+        const QImage read = PictureFromBytes(*encoded);
+        if (!encoded->startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8)) &&
+            !encoded->startsWith(QByteArrayView("\xFF\xD8\xFF", 3)))
+            encoded->clear();
+        return read;
+    });
+    if (picture)
+        pasteLoadedPicture(*picture, false, *encoded);
 }
 
 void CardMediaCommands::paintIntoText()
@@ -375,7 +390,7 @@ void CardMediaCommands::paintIntoText()
 
 // A picture read from a file into the text: nothing for an unreadable one, the size message for
 // one over 80 mm; an empty drawing (under 0.02 mm) is dropped when asked.
-void CardMediaCommands::pasteLoadedPicture(const QImage &picture, bool dropEmpty)
+void CardMediaCommands::pasteLoadedPicture(const QImage &picture, bool dropEmpty, const QByteArray &encoded)
 {
     if (picture.isNull()) {
         m_side.focusText();
@@ -387,6 +402,6 @@ void CardMediaCommands::pasteLoadedPicture(const QImage &picture, bool dropEmpty
     }
     if (dropEmpty && (himetric(picture.width()) < 2 || himetric(picture.height()) < 2))
         return;
-    m_side.insertPictureIntoText(picture);
+    m_side.insertPictureIntoText(picture, encoded);
     m_side.focusText();
 }

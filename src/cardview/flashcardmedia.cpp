@@ -51,14 +51,14 @@ public:
     QImage shownPicture() const override { return v.m_picture; }
     QString plainText() const override { return v.text(); }
 
-    bool insertPictureIntoText(const QImage &picture) override
+    bool insertPictureIntoText(const QImage &picture, const QByteArray &encoded) override
     {
         // Put in at the caret as a paste would, without going through the clipboard, whose
         // contents stay the user's.
         v.setLocked(false);
         if (v.RTB->Locked())
             return false;
-        return v.RTB->insertPicture(picture) && v.SaveText();
+        return v.RTB->insertPicture(picture, encoded) && v.SaveText();
     }
 
     bool insertMarkerIntoText(const QString &marker) override

@@ -86,8 +86,21 @@ QString PasteRefusalText(const PastedData::Refusal &refusal)
         return GetLangText("pastepicturenoroom").arg(megabytes(refusal.bound));
     case PastedData::Refusal::Refused:
         return GetLangText(refusal.dropped ? "droprefused" : "pasterefused");
+    case PastedData::Refusal::TextNoRoom:
+        return GetLangText("pastetextnoroom").arg(megabytes(refusal.bound));
+    case PastedData::Refusal::PicturesLeftOut: {
+        QStringList lines{GetLangText("pastepicturesleftout")};
+        if (refusal.unreadable > 0)
+            lines << GetLangText("pastepicturesunreadable").arg(number(refusal.unreadable));
+        if (refusal.noRoom > 0)
+            lines << GetLangText("pastepicturesnoroom").arg(number(refusal.noRoom), megabytes(refusal.bound));
+        if (refusal.linked > 0)
+            lines << GetLangText("pastepictureslinked").arg(number(refusal.linked));
+        return lines.join(QLatin1Char('\n'));
+    }
     case PastedData::Refusal::TooManyForms:
-        return GetLangText(refusal.dropped ? "droptoomanyforms" : "pastetoomanyforms").arg(number(refusal.bound));
+        return GetLangText(refusal.dropped ? "droptoomanyforms" : "pastetoomanyforms")
+            .arg(number(refusal.bound));
     }
     return QString();
 }
@@ -97,7 +110,9 @@ void TellRefusedPastes()
     // Read as an alert, under a caption that names what failed, with its text.
     PastedData::setRefusalTeller([](const PastedData::Refusal &refusal) {
         ShowMsgBox(PasteRefusalText(refusal), 48,
-                   GetLangText(refusal.dropped ? "dropnotdone" : "pastenotdone"));
+                   GetLangText(refusal.kind == PastedData::Refusal::PicturesLeftOut ? "pastepartlydone"
+                               : refusal.dropped                                    ? "dropnotdone"
+                                                                                    : "pastenotdone"));
     });
     PastedData::setUnderWayTeller(showUnderWay);
 }

@@ -1,6 +1,7 @@
 #include "printselection.h"
 
 #include "cards/mediastore.h"
+#include "cards/sidetext.h"
 #include "core/database.h"
 #include "platform/richtext/richtextbox.h"
 
@@ -30,10 +31,9 @@ QString idArray(const QString &cardIds)
 
 QString sideText(const QString &stored, int setId, int qnAns, const QString &guid)
 {
-    if (stored != QLatin1String(MediaStore::FileMarker))
-        return stored;
-    // A text file that cannot be read prints an empty side, not the word that points to it.
-    return MediaStore::readTextFile(MediaStore::findTextFile(setId, qnAns, guid));
+    // A text file that cannot be read prints an empty side, not the word that points to it; one
+    // past the bound the words that say so.
+    return SideText::shown(setId, qnAns, guid, stored);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "cards/flashcardside.h"
 #include "cards/mediastore.h"
+#include "cards/sidetext.h"
 #include "cards/speechclient.h"
 #include "core/database.h"
 #include "core/rowstatement.h"
@@ -197,7 +198,12 @@ TickedCards::Outcome insertSpeech(const QList<qint64> &ids, int setId, int side,
                 }
             }
             if (found && audio.isEmpty()) {
-                const QString rtf = ReadSideRtf(rtext, guid, prefix);
+                // A side past its bound is not read: its sound is not made.
+                const SideText::Read read =
+                    SideText::read(setId, prefix == QLatin1String("qn") ? 0 : 1, guid, rtext);
+                const QString rtf = read.status == SideText::Status::Read
+                                        ? read.rtf
+                                        : QString::fromLatin1(MediaStore::FileMarker);
                 const QString name = prefix + QStringLiteral("audio") + guid + QStringLiteral(".mp3");
                 const QString path =
                     IsGuid(guid) ? MediaStore::filePath(setId, MediaStore::Audio, name) : QString();

@@ -154,6 +154,11 @@ void ImportReport::show() const
         ShowMsgBox(text(), 0, QString());
 }
 
+bool ImportReport::isOpen()
+{
+    return open() != nullptr;
+}
+
 void ImportReport::tell(const QString &text)
 {
     if (ImportReport *report = open())

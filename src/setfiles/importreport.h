@@ -31,6 +31,8 @@ public:
 
     // A reader's notice: into the open report under its file; without one, a message of its own.
     static void tell(const QString &text);
+    // Whether a report is open.
+    static bool isOpen();
 
 private:
     struct Reason

@@ -5,6 +5,7 @@
 
 #include "cards/flashcardrecord.h"
 #include "cards/mediastaging.h"
+#include "cards/sidetext.h"
 
 #include "core/appstate.h"
 #include "core/database.h"
@@ -157,6 +158,11 @@ void MediaCopy::copyCard(FlashCardRecord &card, const QString &fileGuid, const M
             *name = copy(source, folder, rename(*name));
         }
     }
+    // A side's text passes the side's gate: what an import takes in holds the side's bound.
+    for (QString *rtf : {&card.qnrtext, &card.ansrtext}) {
+        if (*rtf != QLatin1String(MediaStore::FileMarker))
+            *rtf = SideText::admit(*rtf).rtf;
+    }
     if (!media.exists())
         return;
     // A file named by the card's guid belongs to that card alone.
@@ -172,8 +178,18 @@ void MediaCopy::copyCard(FlashCardRecord &card, const QString &fileGuid, const M
             continue;
         const QString source =
             media.find(MediaStore::Text, MediaStore::sidePrefix(side) + fileGuid + QStringLiteral(".dat"));
-        if (!source.isEmpty())
-            carry(source, MediaStore::Text, MediaStore::textFileName(side, card.guid));
+        if (source.isEmpty())
+            continue;
+        const QString name = MediaStore::textFileName(side, card.guid);
+        if (const std::optional<SideText::Admitted> admitted = SideText::admitFile(source)) {
+            // Past the side's bound: what the gate keeps of it, written anew.
+            if (!ownFiles && taken(MediaStore::Text, name))
+                throw SetFileError(SetFileError::Store,
+                                   QStringLiteral("%1 is in the media store already").arg(name));
+            writeText(name, admitted->rtf);
+        } else {
+            carry(source, MediaStore::Text, name);
+        }
     }
     if (!fileGuid.isEmpty()) {
         for (const MediaFolder::Clip &clip : media.clips(fileGuid))

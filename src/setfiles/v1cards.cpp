@@ -10,6 +10,7 @@
 
 #include "cards/flashcardrecord.h"
 #include "cards/richtexthelpers.h"
+#include "cards/sidetext.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmsgbox.h"
@@ -72,8 +73,9 @@ QString creatorTag(const QString &creator)
 
 // Puts a side's text into the column, or its text file when it is long; the plain text is always
 // that of the whole text.
-QString sideColumn(int side, const QString &rtf, const QString &guid, MediaCopy &copy)
+QString sideColumn(int side, const QString &offered, const QString &guid, MediaCopy &copy)
 {
+    const QString rtf = SideText::admit(offered).rtf;
     if (rtf.size() <= MediaStore::MaxColumnRtf)
         return rtf;
     copy.writeText(MediaStore::textFileName(side, guid), rtf);

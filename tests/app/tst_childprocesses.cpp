@@ -79,7 +79,7 @@ struct PaintedSide : CardMediaSide
     }
     QImage shownPicture() const override { return QImage(); }
     QString plainText() const override { return QString(); }
-    bool insertPictureIntoText(const QImage &) override { return false; }
+    bool insertPictureIntoText(const QImage &, const QByteArray &) override { return false; }
     bool insertMarkerIntoText(const QString &) override { return false; }
     QAction *popupMenu(QMenu *) override { return nullptr; }
     void focusText() override {}

@@ -43,7 +43,14 @@ struct FakeSide : CardMediaSide
     void setMediumFile(int kind, const QString &path) override { files[kind] = path; }
     QImage shownPicture() const override { return QImage(); }
     QString plainText() const override { return QString(); }
-    bool insertPictureIntoText(const QImage &) override { return true; }
+    QImage insertedPicture;
+    QByteArray insertedBytes;
+    bool insertPictureIntoText(const QImage &picture, const QByteArray &encoded) override
+    {
+        insertedPicture = picture;
+        insertedBytes = encoded;
+        return true;
+    }
     bool insertMarkerIntoText(const QString &) override { return true; }
     QAction *popupMenu(QMenu *menu) override
     {
@@ -262,6 +269,35 @@ private Q_SLOTS:
 
     // A delete empties the row and then removes the file; a row that cannot be emptied keeps its
     // file, and the side keeps showing it.
+    // A picture file put into the text comes with its own bytes where they are a PNG's or a
+    // JPEG's, which the text keeps: a JPEG is never turned into a PNG several times larger.
+    void pictureFileIntoText_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("ownBytes");
+        QTest::newRow("JPEG") << QByteArray("JPEG") << true;
+        QTest::newRow("PNG") << QByteArray("PNG") << true;
+        QTest::newRow("BMP") << QByteArray("BMP") << false;
+    }
+    void pictureFileIntoText()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(bool, ownBytes);
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString path =
+            m_picked.filePath(QStringLiteral("picked.") + QString::fromLatin1(format.toLower()));
+        QVERIFY(picture.save(path, format.constData()));
+        FakeSide side;
+        CardMediaCommands media(side);
+        Prompt::queueAnswers({path});
+        media.ImageFromFileTextMnu->trigger();
+        QCOMPARE(side.insertedPicture.size(), picture.size());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(side.insertedBytes, ownBytes ? file.readAll() : QByteArray());
+    }
+
     void deletes()
     {
         QFETCH(int, kind);

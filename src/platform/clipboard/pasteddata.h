@@ -123,12 +123,19 @@ public:
                                // side's text has left of its bound
             Refused,           // another program refused every form it offers, or sent no list of them
             TooManyForms,      // another program offers more forms than bound, none read of those within it
+            TextNoRoom,        // bound: what a card side's text takes at most, which the text pasted
+                               // would pass (the side's text stays as it was)
+            PicturesLeftOut,   // the text was pasted without some of its pictures: as many as
+                               // unreadable, noRoom (bound: a side's most) and linked say
         } kind = TextBytes;
         qint64 size = -1;
         qint64 bound = 0;
         QSize pixels;
         int side = 0;
         bool dropped = false; // another program's failure was in a drop, not on the clipboard
+        int unreadable = 0;   // pictures damaged, of a kind not read, or not drawn
+        int noRoom = 0;       // pictures for which no stored form fits in what the side has left
+        int linked = 0;       // pictures only named by an address, not inside the text
     };
     // Says that a paste was refused, through the teller the program installed (the interface
     // language's message box); nothing without one.

@@ -228,6 +228,20 @@ public:
         m_body += QLatin1String("\\tab ");
         m_lineStart = false;
     }
+    // A picture inside the HTML, as its bytes came: the paste checks each and stores it in a form
+    // that fits (a PNG's or a JPEG's own bytes, another kind made one), shown at width x height
+    // pixels when they are given.
+    void picture(const QByteArray &bytes, int width, int height)
+    {
+        const bool jpeg = bytes.startsWith(QByteArrayView("\xFF\xD8\xFF", 3));
+        m_body += QLatin1String(jpeg ? "{\\pict\\jpegblip" : "{\\pict\\pngblip");
+        if (width > 0 && height > 0)
+            m_body += QStringLiteral("\\picwgoal%1\\pichgoal%2").arg(width * 15).arg(height * 15);
+        m_body += QLatin1Char(' ');
+        m_body += QLatin1String(bytes.toHex());
+        m_body += QLatin1Char('}');
+        m_lineStart = false;
+    }
     bool atLineStart() const { return m_lineStart; }
 
     // The format in force from here on.
@@ -372,7 +386,26 @@ bool isHeading(const QString &name)
 // Longer than any font's name: a face named longer is none.
 constexpr qsizetype LongestFace = 64;
 
-QString convert(QStringView html)
+// The bytes of a picture given inside its address ("data:image/png;base64,..."); empty for one
+// only named by an address.
+QByteArray dataOf(QStringView src)
+{
+    src = src.trimmed();
+    if (!src.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return {};
+    const qsizetype comma = src.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return {};
+    const QStringView head = src.first(comma);
+    const QByteArray data = src.sliced(comma + 1).toLatin1();
+    QByteArray bytes = head.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)
+                           ? QByteArray::fromBase64(data)
+                           : QByteArray::fromPercentEncoding(data);
+    // Something all the same, so that a picture that cannot be read is said rather than lost.
+    return bytes.isEmpty() ? QByteArray(1, '\0') : bytes;
+}
+
+QString convert(QStringView html, int *linked)
 {
     RtfBuilder out;
     std::vector<Opened> fonts, spans;
@@ -463,6 +496,16 @@ QString convert(QStringView html)
                 out.lineBreak();
         } else if ((name == QLatin1String("td") || name == QLatin1String("th")) && closing) {
             out.tab();
+        } else if (name == QLatin1String("img") && !closing) {
+            // The address as the tag writes it: a picture's own bytes keep their capitals.
+            const QStringView lowered = attributeOf(tag, QLatin1StringView("src"));
+            const QStringView src = html.sliced(lt + (lowered.data() - tag.constData()), lowered.size());
+            const QByteArray bytes = dataOf(src);
+            if (!bytes.isEmpty())
+                out.picture(bytes, attributeOf(tag, QLatin1StringView("width")).toInt(),
+                            attributeOf(tag, QLatin1StringView("height")).toInt());
+            else if (!lowered.isEmpty() && linked)
+                ++*linked;
         }
         refresh();
     }
@@ -471,9 +514,11 @@ QString convert(QStringView html)
 
 } // namespace
 
-QString PastedHtml::toRtf(const QByteArray &html)
+QString PastedHtml::toRtf(const QByteArray &html, int *linked)
 {
+    if (linked)
+        *linked = 0;
     QStringDecoder decoder = QStringDecoder::decoderForHtml(html);
     const QString text = decoder.isValid() ? QString(decoder.decode(html)) : QString::fromUtf8(html);
-    return convert(laidOut(pastedPart(text)));
+    return convert(laidOut(pastedPart(text)), linked);
 }

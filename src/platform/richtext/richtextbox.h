@@ -135,8 +135,9 @@ public:
     bool pasteWithin(const QMimeData *source);
     // Puts a picture the program holds in at the caret, as a paste of it would, stored within
     // what the text has left of its bound; a picture for which no stored form fits is refused and
-    // that said. False when it was not put in.
-    bool insertPicture(const QImage &picture);
+    // that said. False when it was not put in. encoded: the bytes (a PNG's or a JPEG's) the
+    // picture was read from, kept as they are where they fit, and a JPEG made smaller stays one.
+    bool insertPicture(const QImage &picture, const QByteArray &encoded = {});
     // Selects from one position of document() to another (a line break is one character there),
     // without a pass over the text.
     void selectDocumentRange(int from, int to);

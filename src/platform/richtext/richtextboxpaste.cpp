@@ -6,6 +6,7 @@
 #include "platform/clipboard/pastedhtml.h"
 #include "platform/clipboard/pastelimits.h"
 #include "platform/processes/asidework.h"
+#include "rtfpictures.h"
 #include "rtfreader.h"
 #include "textpicture.h"
 
@@ -63,6 +64,77 @@ void insertLong(RichTextBox &box, qsizetype size, const std::function<void()> &i
         box.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
+// Puts what insert puts in into the box, then makes sure the box's text still holds the side's
+// bound: one that passes it is taken back whole (one step of the undo) and the refusal said.
+// textBefore: the size of the box's text before; text: the characters of what goes in, pictures
+// the characters its pictures take, from which whether it may pass at all is told without writing
+// the text out again.
+bool insertWithin(RichTextBox &box, qint64 textBefore, qsizetype text, qint64 pictures,
+                  const std::function<void()> &insert)
+{
+    // A character takes at most some sixteen in the rich text (\uN? and the formats around it).
+    const bool mayPass = textBefore + 16 * qint64(text) + pictures + 4096 > PasteLimits::MaxTextBytes;
+    QTextDocument *doc = box.document();
+    const bool undo = doc->isUndoRedoEnabled();
+    if (mayPass && !undo)
+        doc->setUndoRedoEnabled(true);
+    // One step of the undo, laid out at its end while the scroll bar stands as insertLong set it.
+    insertLong(box, text + pictures, [&] {
+        QTextCursor block(doc);
+        block.beginEditBlock();
+        insert();
+        block.endEditBlock();
+    });
+    const bool passes = mayPass && box.TextRTF().size() > PasteLimits::MaxTextBytes;
+    if (passes)
+        doc->undo();
+    if (mayPass && !undo)
+        doc->setUndoRedoEnabled(false);
+    if (passes) {
+        PastedData::Refusal refusal;
+        refusal.kind = PastedData::Refusal::TextNoRoom;
+        refusal.bound = PasteLimits::MaxTextBytes;
+        PastedData::refuse(refusal);
+    }
+    return !passes;
+}
+
+// Puts rich text in at the caret, its pictures first checked, drawn and stored within what the
+// side's text has left (on a worker while the window paints). What cannot come along is said:
+// with linked, the pictures the text only names by their addresses. False when nothing went in.
+bool insertRich(RichTextBox &box, const QByteArray &rtf, int linked = 0)
+{
+    const QPointer<RichTextBox> self(&box);
+    const qint64 before = box.TextRTF().size();
+    RtfPictures::Settled settled;
+    if (rtf.contains("\\pict")) {
+        const qint64 room = PasteLimits::MaxTextBytes - before;
+        const std::optional<RtfPictures::Settled> done =
+            AsideWork::run<RtfPictures::Settled>([rtf, room] { return RtfPictures::settle(rtf, room); });
+        if (!done || !self)
+            return false;
+        settled = *done;
+    } else {
+        settled.rtf = rtf;
+    }
+    const bool in =
+        insertWithin(box, before, settled.rtf.size() - settled.picturesSize, settled.picturesSize, [&] {
+            QTextCursor c = box.textCursor();
+            RtfReader::insert(QByteArrayView(settled.rtf), c);
+            box.setTextCursor(c);
+        });
+    if (in && (settled.unreadable > 0 || settled.noRoom > 0 || linked > 0)) {
+        PastedData::Refusal refusal;
+        refusal.kind = PastedData::Refusal::PicturesLeftOut;
+        refusal.bound = PasteLimits::MaxTextBytes;
+        refusal.unreadable = settled.unreadable;
+        refusal.noRoom = settled.noRoom;
+        refusal.linked = linked;
+        PastedData::refuse(refusal);
+    }
+    return in;
+}
+
 // Says that a picture of that size is not put in: no form of it fits in what the text has left.
 void refuseNoRoom(QSize pixels)
 {
@@ -95,14 +167,8 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
         PastedData::refuse({PastedData::Refusal::TextBytes, rich.size, PasteLimits::MaxTextBytes, {}});
         return false;
     }
-    if (rich.status == PastedData::Read) {
-        insertLong(*this, rich.bytes.size(), [&] {
-            QTextCursor c = textCursor();
-            RtfReader::insert(QByteArrayView(rich.bytes), c);
-            setTextCursor(c);
-        });
-        return true;
-    }
+    if (rich.status == PastedData::Read)
+        return insertRich(*this, rich.bytes);
     if (rich.status != PastedData::Missing || gone())
         return false;
     // A picture is stored as it came and decoded when it is painted, aside when that takes long:
@@ -141,10 +207,8 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
     const PastedData::Text text = PastedData::text(data, PasteLimits::MaxTextBytes);
     if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || !self)
         return false;
-    if (text.status == PastedData::Read) {
-        insertLong(*this, text.text.size(), [&] { setSelText(text.text); });
-        return true;
-    }
+    if (text.status == PastedData::Read)
+        return insertWithin(*this, TextRTF().size(), text.text.size(), 0, [&] { setSelText(text.text); });
     if (text.status != PastedData::Missing || gone())
         return false;
     // HTML alone (a web page's selection without its plain text) is taken as rich text, turned
@@ -157,22 +221,27 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
     }
     if (html.status != PastedData::Read || !self)
         return false;
-    const std::optional<QByteArray> converted =
-        AsideWork::run<QByteArray>([bytes = html.bytes] { return PastedHtml::toRtf(bytes).toLatin1(); });
+    struct Converted
+    {
+        QByteArray rtf;
+        int linked = 0;
+    };
+    const std::optional<Converted> converted = AsideWork::run<Converted>([bytes = html.bytes] {
+        Converted c;
+        c.rtf = PastedHtml::toRtf(bytes, &c.linked).toLatin1();
+        return c;
+    });
     if (!converted || !self)
         return false;
-    insertLong(*this, converted->size(), [&] {
-        QTextCursor c = textCursor();
-        RtfReader::insert(QByteArrayView(*converted), c);
-        setTextCursor(c);
-    });
-    return true;
+    return insertRich(*this, converted->rtf, converted->linked);
 }
 
-bool RichTextBox::insertPicture(const QImage &picture)
+bool RichTextBox::insertPicture(const QImage &picture, const QByteArray &encoded)
 {
     const QPointer<RichTextBox> self(this);
-    const std::optional<TextPicture::Storable> stored = TextPicture::storable(picture, roomForPicture(*this));
+    const std::optional<TextPicture::Storable> stored =
+        encoded.isEmpty() ? TextPicture::storable(picture, roomForPicture(*this))
+                          : TextPicture::storable(encoded, roomForPicture(*this));
     if (!stored || !self || stored->outcome == TextPicture::Storable::Unreadable)
         return false;
     if (stored->outcome == TextPicture::Storable::NoRoom) {

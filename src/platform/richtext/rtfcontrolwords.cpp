@@ -287,9 +287,10 @@ void Parser::word(std::string_view name, bool hasParam, int param)
     const auto &table = keywords();
     const auto it = table.find(name);
     if (it == table.end()) {
-        if (star)
+        if (star) {
+            overflowDest();
             top().dest = Dest::Skip;
-        else if (m_skip > 0)
+        } else if (m_skip > 0)
             --m_skip;
         return;
     }
@@ -323,6 +324,7 @@ void Parser::word(std::string_view name, bool hasParam, int param)
         destination(Dest::Pn);
         return;
     case Kw::SkipDest:
+        overflowDest();
         g.dest = Dest::Skip;
         return;
     case Kw::Passive:
@@ -332,6 +334,7 @@ void Parser::word(std::string_view name, bool hasParam, int param)
     }
     if (star) {
         // An ignorable destination we do not read.
+        overflowDest();
         g.dest = Dest::Skip;
         return;
     }

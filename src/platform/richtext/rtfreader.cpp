@@ -24,17 +24,6 @@ bool isDigit(char16_t c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char16_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Letters of the right-to-left scripts, whose format RTF gives by \ab, \ai, \af and \afs.
 bool isRtlScript(char16_t c)
 {
@@ -58,7 +47,7 @@ template <typename Unit> void Parser::parse(const Unit *p, qsizetype n)
         const char16_t c = char16_t(p[i]);
         if (top().dest == Dest::Pict && m_skip == 0) {
             // Picture data: hexadecimal digits up to the next control or brace.
-            const int v = hexValue(c);
+            const int v = RtfParsing::hexDigitValue(c);
             if (v >= 0) {
                 if (m_nibble < 0) {
                     m_nibble = v;
@@ -180,8 +169,8 @@ template <typename Unit> void Parser::controlSymbol(const Unit *p, qsizetype n, 
     const char16_t c = char16_t(p[i++]);
     switch (c) {
     case '\'': {
-        const int hi = i < n ? hexValue(char16_t(p[i])) : -1;
-        const int lo = i + 1 < n ? hexValue(char16_t(p[i + 1])) : -1;
+        const int hi = i < n ? RtfParsing::hexDigitValue(char16_t(p[i])) : -1;
+        const int lo = i + 1 < n ? RtfParsing::hexDigitValue(char16_t(p[i + 1])) : -1;
         if (hi < 0 || lo < 0)
             return;
         i += 2;
@@ -247,6 +236,14 @@ void Parser::closeGroup()
     m_skip = 0;
     m_star = false;
     if (m_overflow > 0) {
+        // A destination begun this deep ends with its group, as it would in a group kept: a
+        // picture is finished there, and what follows is no part of it.
+        if (m_destOverflow == m_overflow) {
+            if (top().dest == Dest::Pict)
+                finishPicture();
+            top().dest = m_destBefore;
+            m_destOverflow = 0;
+        }
         --m_overflow;
         return;
     }
@@ -280,12 +277,21 @@ void Parser::closeGroup()
     m_fmtDirty = true;
 }
 
+void Parser::overflowDest()
+{
+    if (m_overflow > 0 && m_destOverflow == 0) {
+        m_destOverflow = m_overflow;
+        m_destBefore = top().dest;
+    }
+}
+
 bool Parser::destination(Dest dest)
 {
     Group &g = top();
     // A skipped group stays skipped, whatever it holds.
     if (g.dest == Dest::Skip)
         return false;
+    overflowDest();
     if (dest == Dest::Pict && g.dest != Dest::Body) {
         g.dest = Dest::Skip;
         return false;

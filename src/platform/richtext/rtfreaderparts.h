@@ -21,6 +21,18 @@ class QTextList;
 
 namespace RtfParsing {
 
+// The value of a hexadecimal digit, or -1.
+inline int hexDigitValue(char16_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 constexpr int kMaxDepth = 256;     // deeper groups share the state of the deepest one
 constexpr int kMaxWordLength = 32; // longer control words are read over and ignored
 constexpr int kMaxIndent = 31680;  // 22 inches, in twips
@@ -147,6 +159,9 @@ private:
     void applyParagraph(const ParaState &para);
     void attachList(const ParaState &para);
     void finishPicture();
+    // Before a destination begins: in a group deeper than kMaxDepth, what the deepest kept
+    // group was is kept to be given back when that group closes.
+    void overflowDest();
     void commitFont();
     void finish();
     int codePage();
@@ -156,6 +171,10 @@ private:
     Mode m_mode;
     std::vector<Group> m_stack;
     int m_overflow = 0;
+    // A destination begun in a group deeper than kMaxDepth: the overflow count of its group, and
+    // what the deepest group kept was before it, given back when that group closes.
+    int m_destOverflow = 0;
+    Dest m_destBefore = Dest::Body;
     bool m_done = false;
     bool m_finished = false;
     bool m_star = false;

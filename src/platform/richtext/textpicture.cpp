@@ -498,39 +498,47 @@ qint64 TextPicture::writtenSize(qint64 bytes)
 
 std::optional<TextPicture::Storable> TextPicture::storable(const QByteArray &bytes, qint64 room)
 {
-    const qint64 most = mostStoredBytes(room);
     const bool own = isPng(bytes) || isJpeg(bytes);
-    if (own && bytes.size() <= MaxUncheckedBytes && bytes.size() <= most)
+    if (own && bytes.size() <= MaxUncheckedBytes && bytes.size() <= mostStoredBytes(room))
         return Storable{Storable::Stored, bytes, PictureClaimOf(bytes).shown};
-    return AsideWork::run<Storable>([bytes, own, most] {
-        if (own && bytes.size() <= most) {
-            // Kept as it came once it is known to decode: a small decode reads it to its end.
-            const QSize shown = PictureClaimOf(bytes).shown;
-            if (shown.isEmpty() || RasterFromBytes(bytes, CheckedSize).isNull())
-                return Storable{};
-            return Storable{Storable::Stored, bytes, shown};
-        }
-        const QImage picture = RasterFromBytes(bytes);
-        if (picture.isNull())
-            return Storable{};
-        const QByteArray form = fittingForm(picture, most, !isJpeg(bytes));
-        if (form.isEmpty())
-            return Storable{Storable::NoRoom, {}, picture.size()};
-        return Storable{Storable::Stored, form, picture.size()};
-    });
+    return AsideWork::run<Storable>([bytes, room] { return storableHere(bytes, room); });
 }
 
 std::optional<TextPicture::Storable> TextPicture::storable(const QImage &image, qint64 room)
 {
     if (image.isNull())
         return Storable{};
+    return AsideWork::run<Storable>([image, room] { return storableHere(image, room); });
+}
+
+TextPicture::Storable TextPicture::storableHere(const QByteArray &bytes, qint64 room)
+{
     const qint64 most = mostStoredBytes(room);
-    return AsideWork::run<Storable>([image, most] {
-        const QByteArray form = fittingForm(image, most, true);
-        if (form.isEmpty())
-            return Storable{Storable::NoRoom, {}, image.size()};
-        return Storable{Storable::Stored, form, image.size()};
-    });
+    const bool own = isPng(bytes) || isJpeg(bytes);
+    if (own && bytes.size() <= most) {
+        // Kept as it came once it is known to decode: a small decode reads it to its end.
+        const QSize shown = PictureClaimOf(bytes).shown;
+        if (shown.isEmpty() || RasterFromBytes(bytes, CheckedSize).isNull())
+            return Storable{};
+        return Storable{Storable::Stored, bytes, shown};
+    }
+    const QImage picture = RasterFromBytes(bytes);
+    if (picture.isNull())
+        return Storable{};
+    const QByteArray form = fittingForm(picture, most, !isJpeg(bytes));
+    if (form.isEmpty())
+        return Storable{Storable::NoRoom, {}, picture.size()};
+    return Storable{Storable::Stored, form, picture.size()};
+}
+
+TextPicture::Storable TextPicture::storableHere(const QImage &image, qint64 room)
+{
+    if (image.isNull())
+        return Storable{};
+    const QByteArray form = fittingForm(image, mostStoredBytes(room), true);
+    if (form.isEmpty())
+        return Storable{Storable::NoRoom, {}, image.size()};
+    return Storable{Storable::Stored, form, image.size()};
 }
 
 QByteArray TextPicture::stored(const QTextDocument *doc, const QString &name)

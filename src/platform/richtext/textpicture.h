@@ -71,6 +71,9 @@ public:
     static std::optional<Storable> storable(const QByteArray &bytes, qint64 room);
     // The same for a picture the program holds.
     static std::optional<Storable> storable(const QImage &image, qint64 room);
+    // The same worked out on the calling thread (a worker's), every picture decoded.
+    static Storable storableHere(const QByteArray &bytes, qint64 room);
+    static Storable storableHere(const QImage &image, qint64 room);
 
     // The bytes the picture of that name is stored with; empty for a picture added otherwise.
     static QByteArray stored(const QTextDocument *doc, const QString &name);

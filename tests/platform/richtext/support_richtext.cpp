@@ -1,13 +1,16 @@
 #include "platform/richtext/support_richtext.h"
 
 #include "platform/pictures/picture.h"
+#include "platform/richtext/richtextbox.h"
 #include "platform/richtext/richtextformat.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/textpicture.h"
 #include "support/testpaths.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -238,4 +241,44 @@ QString documentSignature(const QTextDocument &doc)
             out += QStringLiteral("  [%1] %2\n").arg(text, look);
     }
     return out;
+}
+
+QStringList pictureNames(const QTextDocument *doc)
+{
+    QStringList names;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                names << it.fragment().charFormat().toImageFormat().name();
+        }
+    }
+    return names;
+}
+
+QString firstPicture(const QTextDocument *doc)
+{
+    return pictureNames(doc).value(0);
+}
+
+QByteArray noisePicture(QSize size, const char *format, int quality)
+{
+    QImage noise(size, QImage::Format_RGB32);
+    QRandomGenerator random(size.width());
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, format, quality);
+    return bytes;
+}
+
+void fillSide(RichTextBox &box, int held)
+{
+    QString words;
+    while (words.size() < held)
+        words += QStringLiteral("word ");
+    // The RTF of the text alone: the room a picture has is what it leaves.
+    box.setText(words.left(qMax(0, held - (box.TextRTF().size() + 2))));
+    box.moveCursor(QTextCursor::End);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTextCharFormat>
 
 class QTextDocument;
@@ -24,3 +27,14 @@ QString checkFormat(const QTextDocument &doc, const QString &needle, const QStri
 // A line per paragraph (direction, alignment, indents, list) and per run of characters (text,
 // font, size, styles, colours, picture size): equal documents give equal signatures.
 QString documentSignature(const QTextDocument &doc);
+
+// The names of the document's pictures, in order.
+QStringList pictureNames(const QTextDocument *doc);
+// The name of the first picture of the document; empty when it has none.
+QString firstPicture(const QTextDocument *doc);
+// A picture of noise, which neither PNG nor JPEG makes much smaller, as the bytes of format.
+QByteArray noisePicture(QSize size, const char *format, int quality = -1);
+class RichTextBox;
+// Fills the box with words until its RTF takes about held characters, the caret at the end: a
+// card side with that much of its bound used.
+void fillSide(RichTextBox &box, int held);

@@ -6,6 +6,7 @@
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/textpicture.h"
 #include "platform/richtext/textpicturecopies.h"
+#include "platform/richtext/support_richtext.h"
 #include "support/paintedtext.h"
 #include "support/picturertf.h"
 
@@ -24,18 +25,6 @@
 #include <memory>
 
 namespace {
-
-// The name of the first picture of the document; empty when it has none.
-QString firstPicture(const QTextDocument *doc)
-{
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().isImageFormat())
-                return it.fragment().charFormat().toImageFormat().name();
-        }
-    }
-    return QString();
-}
 
 // Counts the paintings of a widget from its start.
 class PaintCounter : public QObject
@@ -57,20 +46,6 @@ void showBox(RichTextBox &box)
     box.resize(400, 300);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-}
-
-// A picture of noise, which neither PNG nor JPEG makes much smaller, as the bytes of format.
-QByteArray noisePicture(QSize size, const char *format, int quality = -1)
-{
-    QImage noise(size, QImage::Format_RGB32);
-    QRandomGenerator random(size.width());
-    for (int y = 0; y < noise.height(); ++y)
-        random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    noise.save(&buffer, format, quality);
-    return bytes;
 }
 
 // The same JPEG made exactly size bytes long (at least 4 more) by comments after its start.
@@ -377,12 +352,7 @@ void TestTextPicture::pastedWithinTheSide()
     PastedData::setRefusalTeller([&](const PastedData::Refusal &r) { refused << r; });
     const auto restore = qScopeGuard([] { PastedData::setRefusalTeller({}); });
     RichTextBox box;
-    QString words;
-    while (words.size() < held)
-        words += QStringLiteral("word ");
-    // The RTF of the text alone: the room a picture has is what it leaves.
-    box.setText(words.left(qMax(0, held - (box.TextRTF().size() + 2))));
-    box.moveCursor(QTextCursor::End);
+    fillSide(box, held);
     const QString before = box.TextRTF();
     QMimeData data;
     data.setData(QStringLiteral("image/") + QString::fromLatin1(format.toLower()), bytes);
