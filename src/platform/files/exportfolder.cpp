@@ -188,6 +188,7 @@ void ExportFolder::discard()
             beside->release();
     }
     m_besides.clear();
+    m_besideLocks.clear();
     if (m_staging) {
         if (clearPrivate(m_staging->path()))
             m_staging->remove(); // with what the run wrote in it
@@ -217,6 +218,13 @@ LockedFolder *ExportFolder::besideStaging(const QString &folder)
     const auto found = m_besides.find(folder);
     if (found != m_besides.end())
         return found->second.get();
+    // What is moved there is another folder's: its own lock keeps it, until the install is done.
+    auto lock = std::make_unique<InstallLock>(folder, InstallLock::Wait::Bounded);
+    if (!lock->isHeld()) {
+        WriteWatch::report(QDir::cleanPath(folder), EBUSY);
+        return nullptr;
+    }
+    m_besideLocks.push_back(std::move(lock));
     bool unrecorded = false;
     auto made = std::make_unique<LockedFolder>(
         folder, QLatin1String(StagingPrefix),

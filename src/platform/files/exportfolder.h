@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installlock.h"
 #include "writewatch.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class LockedFolder;
 class SyncBatch;
@@ -130,15 +132,16 @@ private:
     // Hands a failure met while the export ran to the watch around it.
     void passOnFailure();
     // Settles what an install() in the private folder at staged (which ends with "/") did before
-    // it was killed, by its list; false when an earlier file could not be put back or a folder
-    // beside it could not be settled (it then stays for the next time).
-    static bool recover(const QString &target, const QString &staged);
+    // it was killed, by its list, holding the target's lock (waiting for it or not); false when
+    // the lock is another's, or an earlier file could not be put back or a folder beside it could
+    // not be settled (it then stays for the next time).
+    static bool recover(const QString &target, const QString &staged, InstallLock::Wait wait);
     // recoverRecorded() with the record's lock held.
     static void recoverLines();
     // Hands the folders where earlier files were kept to the notice.
     static void tellKept();
     // recover() for each private folder in folder (which ends with "/") that a killed run left,
-    // then its removal.
+    // then its removal, holding the folder's lock.
     static void settle(const QString &folder);
 
     WriteWatch m_watch;
@@ -148,5 +151,7 @@ private:
     std::unique_ptr<SyncBatch> m_batch; // the staged files, from open() to install()
     // The private folders for earlier files on other file systems, by the folder they serve.
     std::map<QString, std::unique_ptr<LockedFolder>> m_besides;
+    std::vector<std::unique_ptr<InstallLock>> m_besideLocks; // the folders they serve, held
+
     QList<QByteArray> m_recorded; // this run's lines in the record
 };

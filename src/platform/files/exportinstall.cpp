@@ -33,6 +33,16 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         return false;
     }
     m_batch.reset();
+    // Another copy of the program that installs or settles in the folder (another user's, another
+    // install's, exporting onto the same stick) is waited for, and kept out until this is done.
+    const InstallLock lock(m_target, InstallLock::Wait::Bounded);
+    if (!lock.isHeld()) {
+        WriteWatch::report(QDir::cleanPath(m_target), EBUSY);
+        file.cancelWriting();
+        passOnFailure();
+        discard();
+        return false;
+    }
     const QString staged = staging();
     const QDir stagedDir(staged);
     QStringList names; // relative to the private folder
@@ -164,6 +174,9 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         }
         // Known by what it holds too: by that alone once its disk is attached again.
         PlacedList::Entry fresh{listed, {}};
+        // Where nothing stands, the file at the name after a kill is the export's or the user's
+        // new one; where an earlier file stands and none waits aside, it never moved.
+        fresh.added = !standsThere(QFileInfo(m.target));
         if (!PlacedList::fileId(m.from, fresh.id)) {
             WriteWatch::report(m.from, errno ? errno : EIO);
             ok = false;

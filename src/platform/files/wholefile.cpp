@@ -477,9 +477,9 @@ void WholeFile::sweep(const QString &folder)
             continue;
         struct stat info = {};
         struct stat named = {};
-        // Only this user's file, free of a writer's lock, and still the one of that name.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        // A plain file free of a writer's lock, and still the one of that name, whoever the
+        // disk shows as its owner (a share may show every file as another user's).
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(held.fd(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_ino == info.st_ino && named.st_dev == info.st_dev)
             ::unlinkat(held.fd(), entry->d_name, 0);

@@ -85,9 +85,10 @@ public:
     static bool copyFile(const QString &from, const QString &to, const CopyProgress &going = {});
     // Makes the entries of a folder (names renamed into it) last; true when the system took it.
     static bool syncFolder(const QString &folder);
-    // Removes the hidden files of killed writes from folder: this user's plain files whose names
-    // have the whole form of the hidden names, and whose lock nobody holds. A write still going
-    // holds its file's lock; a name that only begins like one (".writing-notes.txt") is the user's.
+    // Removes the hidden files of killed writes from folder: plain files whose names have the
+    // whole form of the hidden names, and whose lock nobody holds, whoever the disk shows as their
+    // owner (a share may show every file as another user's). A write still going holds its file's
+    // lock; a name that only begins like one (".writing-notes.txt") is the user's.
     static void sweep(const QString &folder);
     // Where a write to path lands: path itself, or the file a link there leads to where the
     // system would follow that link for this user. Empty, with the error number in error, when a

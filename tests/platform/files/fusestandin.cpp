@@ -1,11 +1,11 @@
 // A FUSE file system for the tests, served straight over /dev/fuse (no libfuse): the files of a
 // backing folder, shown at a mount point the way a FAT disk mounted through FUSE shows them. Each
-// mount numbers the files anew; renames with a flag and hard links are refused; nothing is made
-// without a name; and a file's modification time moves to now each time it is renamed. With
-// --owner a number, every entry is shown as that user's, as a share mounted without the user's
-// own number shows them.
+// mount numbers the files anew; renames with a flag and links are refused; nothing is made
+// without a name. With --stamp-renames a file's modification time moves to now each time it is
+// renamed, as FAT's does; with --owner a number, every entry is shown as that user's, as a share
+// mounted without the user's own number shows them.
 //
-//   fusestandin [--owner UID] BACKING MOUNTPOINT
+//   fusestandin [--stamp-renames] [--owner UID] BACKING MOUNTPOINT
 //
 // It mounts, says "ready" on its output, and serves until the mount is taken away.
 #include <linux/fuse.h>
@@ -27,6 +27,7 @@
 namespace {
 std::string backing;
 long shownOwner = -1;
+bool stampRenames = false;
 int device = -1;
 
 std::vector<std::string> nodes{"", ""}; // by node id; 1 is the root, "" its path inside backing
@@ -222,7 +223,7 @@ void serve(const fuse_in_header &in, const char *arg)
         if (::rename(real(from).c_str(), real(into).c_str()) != 0)
             return reply(in.unique, errno);
         struct stat info = {};
-        if (::lstat(real(into).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        if (stampRenames && ::lstat(real(into).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
             const timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
             ::utimensat(AT_FDCWD, real(into).c_str(), now, AT_SYMLINK_NOFOLLOW);
         }
@@ -354,12 +355,17 @@ void serve(const fuse_in_header &in, const char *arg)
 int main(int argc, char **argv)
 {
     int at = 1;
-    if (argc > 2 && std::strcmp(argv[1], "--owner") == 0) {
-        shownOwner = std::atol(argv[2]);
-        at = 3;
+    for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
+        if (std::strcmp(argv[at], "--stamp-renames") == 0) {
+            stampRenames = true;
+        } else if (std::strcmp(argv[at], "--owner") == 0 && at + 1 < argc) {
+            shownOwner = std::atol(argv[++at]);
+        } else {
+            break;
+        }
     }
     if (argc != at + 2) {
-        std::fprintf(stderr, "usage: fusestandin [--owner UID] BACKING MOUNTPOINT\n");
+        std::fprintf(stderr, "usage: fusestandin [--stamp-renames] [--owner UID] BACKING MOUNTPOINT\n");
         return 2;
     }
     char *resolved = ::realpath(argv[at], nullptr);

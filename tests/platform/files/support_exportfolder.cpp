@@ -92,8 +92,10 @@ QStringList privateFoldersIn(const QString &folder)
 {
     QStringList found;
     for (const QString &f : QDir(folder).entryList({QStringLiteral(".exporting-*")},
-                                                   QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        found << folder + QLatin1Char('/') + f;
+                                                   QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (f != QLatin1String(InstallLock::Name))
+            found << folder + QLatin1Char('/') + f;
+    }
     return found;
 }
 
@@ -103,13 +105,13 @@ QString recordIn(const QTemporaryDir &dir)
     return dir.filePath(QStringLiteral("data/installs.lst"));
 }
 
-bool killExport(const QString &folder, const QString &list, const QMap<QString, QByteArray> &files,
-                KilledAt at, const QByteArray &listed)
+ExportChild::ExportChild(const QString &folder, const QString &list, const QMap<QString, QByteArray> &files,
+                         KilledAt at, const QByteArray &listed)
 {
     int said[2];
     int go[2];
     if (::pipe(said) != 0 || ::pipe(go) != 0)
-        return false;
+        return;
     // A file is moved in once another entry than before stands at its name: an export may bring
     // the very bytes that stand there already.
     QMap<QString, ino_t> before;
@@ -120,8 +122,8 @@ bool killExport(const QString &folder, const QString &list, const QMap<QString, 
                 ? info.st_ino
                 : 0;
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
+    m_child = ::fork();
+    if (m_child == 0) {
         ::close(said[0]);
         ::close(go[1]);
         WholeFile::useUnnamedFiles(false);
@@ -139,12 +141,11 @@ bool killExport(const QString &folder, const QString &list, const QMap<QString, 
     ::close(said[1]);
     ::close(go[0]);
     char c = 0;
-    bool reached = ::read(said[0], &c, 1) == 1;
-    int held = -1;
-    if (reached && at == KilledAt::Moved) {
-        held = ::open(QFile::encodeName(QFileInfo(list).absolutePath()).constData(),
-                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        reached = held >= 0 && ::flock(held, LOCK_EX) == 0 && ::write(go[1], "g", 1) == 1;
+    m_reached = m_child > 0 && ::read(said[0], &c, 1) == 1;
+    if (m_reached && at == KilledAt::Moved) {
+        m_held = ::open(QFile::encodeName(QFileInfo(list).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_reached = m_held >= 0 && ::flock(m_held, LOCK_EX) == 0 && ::write(go[1], "g", 1) == 1;
         const auto moved = [&](auto it) {
             const QString path = folder + QLatin1Char('/') + it.key();
             struct stat info = {};
@@ -154,19 +155,60 @@ bool killExport(const QString &folder, const QString &list, const QMap<QString, 
         // The files move in the order of their names: the last one in place, all are.
         QElapsedTimer waited;
         waited.start();
-        while (reached && !files.isEmpty() && !moved(std::prev(files.cend())) &&
-               ::waitpid(child, nullptr, WNOHANG) == 0 && waited.elapsed() < 120000)
+        while (m_reached && !files.isEmpty() && !moved(std::prev(files.cend())) &&
+               ::waitpid(m_child, nullptr, WNOHANG) == 0 && waited.elapsed() < 120000)
             ::usleep(500);
-        for (auto it = files.cbegin(); reached && it != files.cend(); ++it)
-            reached = moved(it);
+        for (auto it = files.cbegin(); m_reached && it != files.cend(); ++it)
+            m_reached = moved(it);
     }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    if (held >= 0)
-        ::close(held);
     ::close(said[0]);
-    ::close(go[1]);
-    return reached;
+    m_go = go[1];
+}
+
+ExportChild::~ExportChild()
+{
+    kill();
+}
+
+void ExportChild::kill()
+{
+    if (m_child > 0) {
+        ::kill(m_child, SIGKILL);
+        ::waitpid(m_child, nullptr, 0);
+    }
+    m_child = -1;
+    letGo();
+}
+
+bool ExportChild::finish()
+{
+    if (m_child <= 0)
+        return false;
+    if (m_go >= 0 && m_held < 0)
+        ::write(m_go, "g", 1); // held before its install: on it goes
+    letGo();
+    int status = 0;
+    const bool done =
+        ::waitpid(m_child, &status, 0) == m_child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m_child = -1;
+    return done;
+}
+
+void ExportChild::letGo()
+{
+    if (m_held >= 0)
+        ::close(m_held);
+    m_held = -1;
+    if (m_go >= 0)
+        ::close(m_go);
+    m_go = -1;
+}
+
+bool killExport(const QString &folder, const QString &list, const QMap<QString, QByteArray> &files,
+                KilledAt at, const QByteArray &listed)
+{
+    ExportChild child(folder, list, files, at, listed);
+    return child.reached();
 }
 
 void editList(const QString &folder, const std::function<QByteArray(const QList<QByteArray> &fields)> &edit)
@@ -241,8 +283,20 @@ bool withoutRenameFlags(const std::function<bool()> &work)
            WEXITSTATUS(status) == 0;
 }
 
+void secondForm(const QString &folder)
+{
+    editList(folder, [](QList<QByteArray> fields) {
+        if (fields.first().startsWith("quendal-placed"))
+            return QByteArray("quendal-placed 2");
+        if (fields.first() == "added")
+            fields.first() = "file";
+        return fields.join(' ');
+    });
+}
+
 void earlierForm(const QString &folder)
 {
+    secondForm(folder);
     editList(folder, [](QList<QByteArray> fields) {
         if (fields.first().startsWith("quendal-placed"))
             return QByteArray("quendal-placed 1");

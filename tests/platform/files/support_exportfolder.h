@@ -34,7 +34,7 @@ QStringList treeOf(const QMap<QString, QByteArray> &files);
 
 void putFiles(const QString &folder, const QMap<QString, QByteArray> &files);
 
-// The private folders of exports in folder.
+// The private folders of exports in folder (not the lock a killed one left).
 QStringList privateFoldersIn(const QString &folder);
 
 // The record of installs under way in a data folder of its own inside dir (not beside an
@@ -64,9 +64,36 @@ struct EarlierExport
 // began; or with every file in place but the export's own file not yet.
 enum class KilledAt { Staged, Moved };
 
+// An export of files into folder, its list at list, run in a process of its own and held at the
+// point (for Moved the test holds the lock of the list's folder, which the commit of a list
+// written as a hidden file takes, so the export waits there). It is killed when this goes, unless
+// it was let go on.
+class ExportChild
+{
+public:
+    ExportChild(const QString &folder, const QString &list, const QMap<QString, QByteArray> &files,
+                KilledAt at, const QByteArray &listed = "new list");
+    ~ExportChild();
+    ExportChild(const ExportChild &) = delete;
+    ExportChild &operator=(const ExportChild &) = delete;
+
+    // Whether it got to the point.
+    bool reached() const { return m_reached; }
+    void kill();
+    // Lets it go on to its end; true when its install said so.
+    bool finish();
+
+private:
+    void letGo();
+
+    int m_child = -1;
+    int m_held = -1;
+    int m_go = -1;
+    bool m_reached = false;
+};
+
 // Runs an export of files into folder, its list at list, in a process of its own, and kills it
-// at the point; true when it got there. For Moved the test holds the lock of the list's folder,
-// which the commit of a list written as a hidden file takes, so the export waits there.
+// at the point (see ExportChild); true when it got there.
 bool killExport(const QString &folder, const QString &list, const QMap<QString, QByteArray> &files,
                 KilledAt at, const QByteArray &listed = "new list");
 
@@ -93,6 +120,10 @@ bool refuseRenameFlags();
 // Runs work in a process of its own whose renames with flags are refused; true when it ran and
 // said true.
 bool withoutRenameFlags(const std::function<bool()> &work);
+
+// The list in the form the version before wrote: a file added where nothing stood is not told
+// from one that replaced another.
+void secondForm(const QString &folder);
 
 // The list in the form an earlier version of the program wrote: no digest of what a file holds,
 // and a folder beside named by its path alone.

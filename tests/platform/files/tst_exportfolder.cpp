@@ -270,7 +270,8 @@ private slots:
         QCOMPARE(left, (QStringList{".Exporting-Old", ".exporting-Mine12", ".exporting-busy",
                                     ".exporting-notes.txt", ".exporting-old", "All.MP3", "audio", "mine"}));
         QCOMPARE(contentOf(busy + QStringLiteral("/audio/0001a.mp3")), QByteArray("half a clip"));
-        QCOMPARE(tree(mine), (QStringList{".lock=", "audio/", "audio/0001a.mp3=half a clip", "mine.txt=the user's"}));
+        QCOMPARE(tree(mine),
+                 (QStringList{".lock=", "audio/", "audio/0001a.mp3=half a clip", "mine.txt=the user's"}));
     }
 
     // Only a private folder the record names is settled after a kill, so an export whose folder
@@ -383,8 +384,8 @@ private slots:
     }
 
     // What the user did in the folder after the kill stays: a file the export put there that
-    // the user changed or replaced since is no longer the export's, and its earlier copy is let
-    // go. A name the user emptied gets its earlier file back.
+    // the user changed or replaced since is no longer the export's, and its earlier copy is kept
+    // beside it, never let go. A name the user emptied gets its earlier file back.
     void userChangesAfterKillStay_data()
     {
         QTest::addColumn<QString>("change");
@@ -433,6 +434,12 @@ private slots:
             expected[name] = mine;
         } else {
             QVERIFY(QFile::remove(path));
+        }
+        if (how != QLatin1String("remove") && earlierExport().contains(name)) {
+            const QFileInfo kept(name);
+            expected[(kept.path() == QLatin1String(".") ? QString() : kept.path() + QLatin1Char('/')) +
+                     kept.completeBaseName() + QStringLiteral(" (earlier).") + kept.suffix()] =
+                earlierExport().value(name);
         }
         if (atStart)
             ExportFolder::recoverRecorded();
@@ -782,6 +789,9 @@ private slots:
     void earlierListKeepsBoth()
     {
         QFETCH(bool, atStart);
+        // Only what this one keeps: the folders the tests before kept files in are told first.
+        ExportFolder::setKeptNotice([](const QStringList &) {});
+        ExportFolder::recoverRecorded();
         const EarlierExport earlier;
         QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
         earlierForm(earlier.folder);
@@ -936,7 +946,8 @@ private slots:
         if (what == QLatin1String("first")) {
             const QString folder = earlier.dir.filePath(QStringLiteral("out/lesson_Files"));
             QVERIFY(withoutRenameFlags([&] { return exportInto(folder, earlier.list, true, nextExport()); }));
-            QCOMPARE(tree(folder), treeOf(nextExport()).filter(QRegularExpression(QStringLiteral("^(?!notes)"))));
+            QCOMPARE(tree(folder),
+                     treeOf(nextExport()).filter(QRegularExpression(QStringLiteral("^(?!notes)"))));
             QCOMPARE(leftoversIn(earlier.dir.path()), QStringList());
             return;
         }
@@ -973,8 +984,10 @@ private slots:
             expected.insert(QStringLiteral("All (earlier).MP3"), "old merge");
             expected.insert(QStringLiteral("audio/0001a (earlier).mp3"), "old clip");
         }
-        if (what == QLatin1String("taken user's"))
+        if (what == QLatin1String("taken user's")) {
             expected.insert(QStringLiteral("All.MP3"), "the user's late merge");
+            expected.insert(QStringLiteral("All (earlier).MP3"), "old merge");
+        }
         QCOMPARE(tree(earlier.folder), treeOf(expected));
         QCOMPARE(contentOf(earlier.list), QByteArray("old list"));
         ExportFolder::recoverRecorded();
@@ -1044,7 +1057,8 @@ private slots:
         const QString list = disk + QStringLiteral("/lesson.txt");
         if (what == QLatin1String("first")) {
             QVERIFY(exportInto(folder, list, true, nextExport()));
-            QCOMPARE(tree(folder), treeOf(nextExport()).filter(QRegularExpression(QStringLiteral("^(?!notes)"))));
+            QCOMPARE(tree(folder),
+                     treeOf(nextExport()).filter(QRegularExpression(QStringLiteral("^(?!notes)"))));
         } else {
             putFiles(folder, earlierExport());
             put(folder + QStringLiteral("/notes.txt"), "the user's");
@@ -1094,7 +1108,8 @@ private slots:
     void listsLeadThroughNoLink()
     {
         const EarlierExport earlier;
-        const QString elsewhere = QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/elsewhere");
+        const QString elsewhere =
+            QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/elsewhere");
         put(elsewhere + QStringLiteral("/far.txt"), "the user's far file");
         QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
         PlacedList::Id far;
@@ -1102,8 +1117,8 @@ private slots:
         editList(earlier.folder, [&](const QList<QByteArray> &fields) {
             QByteArray line = fields.join(' ');
             if (fields.first() == "quendal-placed")
-                line += "\nfile " + QByteArray::number(far.device) + ' ' + QByteArray::number(far.inode) + ' ' +
-                        QByteArray::number(far.size) + ' ' + QByteArray::number(far.seconds) + ' ' +
+                line += "\nfile " + QByteArray::number(far.device) + ' ' + QByteArray::number(far.inode) +
+                        ' ' + QByteArray::number(far.size) + ' ' + QByteArray::number(far.seconds) + ' ' +
                         QByteArray::number(far.nanoseconds) + ' ' + far.digest.toHex() + " sub/far.txt";
             return line;
         });
@@ -1114,7 +1129,8 @@ private slots:
         QCOMPARE(tree(earlier.folder), treeOf(earlierExport()));
 
         // The pictures of the folder are a link to the user's pictures on the same disk.
-        const QString pictures = QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/pictures");
+        const QString pictures =
+            QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/pictures");
         put(pictures + QStringLiteral("/0001.jpg"), "old picture");
         put(pictures + QStringLiteral("/holiday.jpg"), "the user's picture");
         QVERIFY(QFile::link(pictures, earlier.folder + QStringLiteral("/image")));
@@ -1122,7 +1138,8 @@ private slots:
         QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
         QCOMPARE(contentOf(pictures + QStringLiteral("/0001.jpg")), QByteArray("new picture"));
         for (const QString &privateFolder : privateFoldersIn(earlier.folder)) {
-            const QByteArray listed = contentOf(privateFolder + QLatin1Char('/') + QLatin1String(ExportFolder::PlacedName));
+            const QByteArray listed =
+                contentOf(privateFolder + QLatin1Char('/') + QLatin1String(ExportFolder::PlacedName));
             QVERIFY2(!listed.contains(" image/"), listed.constData());
         }
         QCOMPARE(privateFoldersIn(pictures).size(), 1);
