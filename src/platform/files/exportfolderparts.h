@@ -50,10 +50,6 @@ struct MountKey
 
 bool mountOf(const QString &path, MountKey &key);
 
-// Whether name (a path inside parent, which ends with "/") reaches its last part through folders
-// only: a link on the way leads into another folder, which is none of the export's.
-bool noLinkOnTheWay(const QString &parent, const QString &name);
-
 // Whether a path may be one of our private folders: absolute and clean, named in the exact form
 // a private folder has, reached through no link at all. What stands there is not looked at.
 bool isStagingPath(const QString &path);

@@ -64,7 +64,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         const QString folder = QFileInfo(m_target + name).path() + QLatin1Char('/');
         MountKey there;
         if (!checked.contains(folder) && mountOf(folder, there) &&
-            (!(there == home) || !noLinkOnTheWay(m_target, name)))
+            (!(there == home) || !NoLinkOnTheWay(m_target, name)))
             settle(folder);
         checked.insert(folder);
     }
@@ -122,7 +122,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
                 break;
             }
             // A folder reached through a link lies elsewhere: it is served as one on another disk.
-            onHome = there == home && noLinkOnTheWay(m_target, QDir(m_target).relativeFilePath(standing) +
+            onHome = there == home && NoLinkOnTheWay(m_target, QDir(m_target).relativeFilePath(standing) +
                                                                    QStringLiteral("/-"));
         }
         for (const QString &add : std::as_const(missing)) {
@@ -154,7 +154,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         // The list names no file through a link: one in a folder a link leads to is listed in a
         // private folder there, by its bare name.
         const bool elsewhere = !(there == home);
-        if (elsewhere || !noLinkOnTheWay(m_target, name)) {
+        if (elsewhere || !NoLinkOnTheWay(m_target, name)) {
             LockedFolder *beside = besideStaging(folder + QLatin1Char('/'));
             const QString fileName = QFileInfo(m.target).fileName();
             m.from = beside ? beside->path() + QLatin1Char('/') + fileName : QString();

@@ -116,20 +116,6 @@ bool sameBytes(const QString &a, const QString &b)
 }
 } // namespace
 
-namespace ExportFolderParts {
-bool noLinkOnTheWay(const QString &parent, const QString &name)
-{
-    const qsizetype last = name.lastIndexOf(QLatin1Char('/'));
-    for (qsizetype at = name.indexOf(QLatin1Char('/')); at >= 0 && at <= last;
-         at = name.indexOf(QLatin1Char('/'), at + 1)) {
-        struct stat info = {};
-        if (statusAt(parent + name.left(at), info) && !S_ISDIR(info.st_mode))
-            return false;
-    }
-    return true;
-}
-} // namespace ExportFolderParts
-
 namespace {
 // The names an earlier file is kept under beside target: "0001a (earlier).mp3",
 // "0001a (earlier 2).mp3", ...
@@ -259,7 +245,7 @@ bool returnLeftovers(const QString &parent, const QString &folder, const QSet<QS
             if (listed.contains(name))
                 continue;
             const QString target = parent + name;
-            if (!PlacedList::isName(name) || !noLinkOnTheWay(parent, name) ||
+            if (!PlacedList::isName(name) || !NoLinkOnTheWay(parent, name) ||
                 !QDir().mkpath(QFileInfo(target).path())) {
                 back = false;
                 continue;
@@ -287,12 +273,12 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
         done.insert(file->name);
         const QString target = parent + file->name;
         const QString aside = asides + file->name;
-        const bool waiting = noLinkOnTheWay(folder, QLatin1String(ExportFolder::AsideFolder) +
+        const bool waiting = NoLinkOnTheWay(folder, QLatin1String(ExportFolder::AsideFolder) +
                                                         QLatin1Char('/') + file->name) &&
                              !nothingAt(aside);
         const QString taken = folder + takenFolder + file->name;
-        const bool takenOut = noLinkOnTheWay(folder, takenFolder + file->name) && !nothingAt(taken);
-        if (!noLinkOnTheWay(parent, file->name)) {
+        const bool takenOut = NoLinkOnTheWay(folder, takenFolder + file->name) && !nothingAt(taken);
+        if (!NoLinkOnTheWay(parent, file->name)) {
             if (waiting || takenOut)
                 back = false;
             continue;
@@ -336,7 +322,7 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
     if (stood == Stood::Unknown)
         return back;
     for (auto made = list.folders.crbegin(); made != list.folders.crend(); ++made) {
-        if (noLinkOnTheWay(parent, made->name))
+        if (NoLinkOnTheWay(parent, made->name))
             removeMadeFolder(parent + made->name, made->id);
     }
     return back;

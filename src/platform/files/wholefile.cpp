@@ -1,5 +1,6 @@
 #include "wholefile.h"
 
+#include "pathutils.h"
 #include "writewatch.h"
 
 #include <QDir>
@@ -133,9 +134,40 @@ void WholeFile::setOwnFolder(const QString &folder)
 
 bool WholeFile::inOwnFolder(const QString &path)
 {
+    return !ownPart(path).isEmpty();
+}
+
+QString WholeFile::ownPart(const QString &path)
+{
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
     const QMutexLocker locker(&ownFolderLock);
-    return !ownFolder.isEmpty() && clean.startsWith(ownFolder);
+    return !ownFolder.isEmpty() && clean.startsWith(ownFolder) ? clean.mid(ownFolder.size()) : QString();
+}
+
+bool WholeFile::reachedPlainly(const QString &path)
+{
+    const QString part = ownPart(path);
+    if (part.isEmpty())
+        return true;
+    QString own;
+    {
+        const QMutexLocker locker(&ownFolderLock);
+        own = ownFolder;
+    }
+    return NoLinkOnTheWay(own, part);
+}
+
+bool WholeFile::makeFolder(const QString &folder)
+{
+    // Each folder on the way, the last one too, is a folder of the program's own, never a link.
+    if (!reachedPlainly(QDir(folder).filePath(QStringLiteral("-")))) {
+        WriteWatch::report(folder, ELOOP);
+        return false;
+    }
+    if (QDir().mkpath(folder))
+        return true;
+    WriteWatch::report(folder, errno ? errno : EIO);
+    return false;
 }
 
 WholeFile::WholeFile(const QString &path) : m_target(path) {}
@@ -190,8 +222,11 @@ bool WholeFile::open(OpenMode mode)
     m_synced = false;
     m_unnamed = false;
     int refused = 0;
-    // In the program's own folder the entry itself is replaced: a link there is never followed.
+    // In the program's own folder the entry itself is replaced: a link there is never followed,
+    // neither at its name nor at a folder on its way.
     const bool entry = inOwnFolder(m_target);
+    if (entry && !reachedPlainly(m_target))
+        return fail(ELOOP);
     const QString target = entry ? m_target : openTarget(m_target, &refused);
     if (target.isEmpty())
         return fail(refused);

@@ -30,7 +30,8 @@
 // refused, not replaced. A link at the target is followed only where the system itself would
 // follow it for this user (see openTarget()): the file it leads to is replaced, and an earlier
 // file's permissions are kept. In the program's own folder (setOwnFolder()) a link is never
-// followed: what is written there replaces the entry at the target's name, link or file.
+// followed: what is written there replaces the entry at the target's name, link or file, and a
+// link at a folder on its way refuses the write.
 class WholeFile : public QIODevice
 {
 public:
@@ -99,6 +100,13 @@ public:
     static void setOwnFolder(const QString &folder);
     // Whether path lies in the program's own folder.
     static bool inOwnFolder(const QString &path);
+    // Whether path, in the program's own folder, is reached through folders of its own only: no
+    // link stands at a folder on its way (one outside the program's folder is always so).
+    static bool reachedPlainly(const QString &path);
+    // Makes folder and the folders on its way where missing; in the program's own folder only
+    // through folders of its own: a link on the way is refused (ELOOP), nothing is made where it
+    // leads. False, and reported, when the folder is not there.
+    static bool makeFolder(const QString &folder);
     // Whether new files start without a name where the file system allows it (the default);
     // the tests turn it off to reach the hidden files every file system has.
     static void useUnnamedFiles(bool use);
@@ -108,6 +116,8 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
+    // The part of path below the program's own folder; empty outside it.
+    static QString ownPart(const QString &path);
     bool fail(int error);
     // Closes and removes the new file, if any.
     void dropHidden();

@@ -1,9 +1,11 @@
 // A write to a link lands where the link leads only where the system would follow that link for
-// this user: a link another user put into a folder anyone may write to is refused, named.
+// this user: a link another user put into a folder anyone may write to is refused, named. In the
+// program's own folder no link is followed at all.
 #include "platform/files/wholefile.h"
 #include "platform/files/writewatch.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -81,6 +83,50 @@ private slots:
             QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                      QStringList{"lesson.qdt2"});
         }
+    }
+
+    // In the program's own folder nothing is reached through a link at a folder on the way, the
+    // last one or one higher up: a write there, or a folder made there, is refused and named, and
+    // nothing lands where the link leads.
+    void ownFolderNeverReachedThroughLinks_data()
+    {
+        QTest::addColumn<QString>("linked"); // the folder inside the program's that is a link
+        QTest::addColumn<QString>("target"); // what is written, inside the program's folder
+        QTest::addColumn<bool>("folder");    // a folder is made there rather than a file
+        QTest::newRow("the file's own folder") << "settings/languages"
+                                               << "settings/languages/fa.dat" << false;
+        QTest::newRow("a folder higher up") << "settings"
+                                            << "settings/languages/fa.dat" << false;
+        QTest::newRow("a folder made in it") << "settings"
+                                             << "settings/languages" << true;
+        QTest::newRow("a folder made at it") << "settings/languages"
+                                             << "settings/languages" << true;
+    }
+
+    void ownFolderNeverReachedThroughLinks()
+    {
+        QFETCH(QString, linked);
+        QFETCH(QString, target);
+        QFETCH(bool, folder);
+        QTemporaryDir dir;
+        const QString own = dir.filePath(QStringLiteral("data"));
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(QFileInfo(own + QLatin1Char('/') + linked).path()) && QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, own + QLatin1Char('/') + linked));
+        WholeFile::setOwnFolder(own);
+        const auto notOwn = qScopeGuard([] { WholeFile::setOwnFolder(QString()); });
+
+        const WriteWatch watch;
+        const QString path = own + QLatin1Char('/') + target;
+        QVERIFY(!(folder ? WholeFile::makeFolder(path) : WholeFile::writeFile(path, "laid")));
+        QCOMPARE(watch.error(), ELOOP);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        // Outside the program's folder a link on the way is the user's to follow.
+        WholeFile::setOwnFolder(QString());
+        QVERIFY(WholeFile::makeFolder(folder ? path : QFileInfo(path).path()));
+        QVERIFY(folder || WholeFile::writeFile(path, "laid"));
+        QVERIFY(folder || contentOf(path) == "laid");
     }
 };
 
