@@ -122,14 +122,18 @@ void sweepOnce(const QByteArray &folder)
 thread_local SyncBatch *innermostBatch = nullptr;
 
 QMutex ownFolderLock;
-QString ownFolder; // under ownFolderLock: clean, absolute, ending with "/"
+QString ownFolder;         // under ownFolderLock: clean, absolute, ending with "/"
+QStringList linkableParts; // under ownFolderLock: clean, relative to it, ending with "/"
 } // namespace
 
-void WholeFile::setOwnFolder(const QString &folder)
+void WholeFile::setOwnFolder(const QString &folder, const QStringList &linkable)
 {
     const QMutexLocker locker(&ownFolderLock);
     ownFolder =
         folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath()) + QLatin1Char('/');
+    linkableParts.clear();
+    for (const QString &part : linkable)
+        linkableParts << QDir::cleanPath(part) + QLatin1Char('/');
 }
 
 bool WholeFile::inOwnFolder(const QString &path)
@@ -153,6 +157,11 @@ bool WholeFile::reachedPlainly(const QString &path)
     {
         const QMutexLocker locker(&ownFolderLock);
         own = ownFolder;
+        // Only the folders down to one the user may link are the program's alone.
+        for (const QString &linkable : std::as_const(linkableParts)) {
+            if (part.startsWith(linkable))
+                return NoLinkOnTheWay(own, linkable.chopped(1));
+        }
     }
     return NoLinkOnTheWay(own, part);
 }

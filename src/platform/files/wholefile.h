@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -96,8 +97,11 @@ public:
     // link is refused.
     static QString openTarget(const QString &path, int *error = nullptr);
     // The folder whose entries the program lays and replaces itself (its data folder), with all
-    // folders inside it; empty (the default) for none. From any thread.
-    static void setOwnFolder(const QString &folder);
+    // folders inside it; empty (the default) for none. Below the folders inside it named in
+    // linkable (relative to it), a link on the way is the user's (a set's media kept on another
+    // disk) and leads where the system leads; above them, and elsewhere in it, none is followed.
+    // From any thread.
+    static void setOwnFolder(const QString &folder, const QStringList &linkable = {});
     // Whether path lies in the program's own folder.
     static bool inOwnFolder(const QString &path);
     // Whether path, in the program's own folder, is reached through folders of its own only: no
