@@ -349,7 +349,11 @@ FrmMain *FrmFlash::timerStep()
     writeGlobalDefaults();
 
     auto *main = new FrmMain;
-    main->load();
+    if (!main->load()) {
+        delete main;
+        endProgram(0);
+        return nullptr;
+    }
     main->show();
 
     const AppState &s = appState();

@@ -30,8 +30,7 @@ QPointer<FrmMain> &openMain()
 }
 } // namespace
 
-FrmMain::FrmMain(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+FrmMain::FrmMain(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Morvik Quendal  2"));
@@ -64,15 +63,15 @@ FrmMain *FrmMain::instance()
     return openMain();
 }
 
-void FrmMain::load()
+bool FrmMain::load()
 {
     AppState &s = appState();
     Database::OpenDB();
     // Before any import or new set: what an import killed half-way left in the media store.
     if (coreHooks().tidyMediaStore)
         coreHooks().tidyMediaStore();
-    if (coreHooks().sweepImportFolders)
-        coreHooks().sweepImportFolders();
+    if (coreHooks().sweepImportFolders && !coreHooks().sweepImportFolders())
+        return false;
 
     // A file whose window this program lacks is named in a message rather than passed over.
     const auto cannotOpen = [](const QString &path) {
@@ -102,9 +101,9 @@ void FrmMain::load()
             cannotOpen(file);
         break;
     case Startup::FileAction::AskThenImport:
-        if (ShowMsgBox(GetLangText(QStringLiteral("%77%")) + QStringLiteral("\nFile: ") + GetFilename(file), 4,
-                       QString()) == 6
-            && coreHooks().importFromCommandLine)
+        if (ShowMsgBox(GetLangText(QStringLiteral("%77%")) + QStringLiteral("\nFile: ") + GetFilename(file),
+                       4, QString()) == 6 &&
+            coreHooks().importFromCommandLine)
             coreHooks().importFromCommandLine(file);
         break;
     case Startup::FileAction::Nothing:
@@ -118,25 +117,28 @@ void FrmMain::load()
     if (QWidget *splash = FindForm(QStringLiteral("FrmFlash")))
         splash->close();
     s.FormBackColor = palette().color(QPalette::Button);
-    s.OldVersionFolder = ReadRegistryValue(RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\quendal(morvik)\\path"),
-                                           QStringLiteral("oldpath"))
-                             .toString();
+    s.OldVersionFolder =
+        ReadRegistryValue(RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\quendal(morvik)\\path"),
+                          QStringLiteral("oldpath"))
+            .toString();
     LoadLibraryPath();
     if (coreHooks().startUpdateCheck)
         coreHooks().startUpdateCheck();
     TimerHook.start();
+    return true;
 }
 
 void FrmMain::LoadFonts()
 {
     QStringList fonts = QFontDatabase::families();
-    std::stable_sort(fonts.begin(), fonts.end(), [](const QString &a, const QString &b) {
-        return a.toLower() < b.toLower();
-    });
+    std::stable_sort(fonts.begin(), fonts.end(),
+                     [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
     appState().FontList = fonts;
     Database::OpenDB();
     try {
-        appState().eqrtf = Database::scalar(QStringLiteral("SELECT datavalue FROM datavalues WHERE dataname='eqrtf'")).toString();
+        appState().eqrtf =
+            Database::scalar(QStringLiteral("SELECT datavalue FROM datavalues WHERE dataname='eqrtf'"))
+                .toString();
     } catch (const DbError &) {
     }
 }
@@ -156,9 +158,18 @@ void FrmMain::LoadLibraryPath()
     appState().ImportStartFolder = ToSlashes(item);
 }
 
-void FrmMain::LoadUserLogin() { requestView(QLatin1String(UserLoginClass)); }
-void FrmMain::LoadLibrary() { requestView(QLatin1String(LibraryClass)); }
-void FrmMain::LoadQuendal() { requestView(QLatin1String(QuendalClass)); }
+void FrmMain::LoadUserLogin()
+{
+    requestView(QLatin1String(UserLoginClass));
+}
+void FrmMain::LoadLibrary()
+{
+    requestView(QLatin1String(LibraryClass));
+}
+void FrmMain::LoadQuendal()
+{
+    requestView(QLatin1String(QuendalClass));
+}
 
 QString FrmMain::hostedClass() const
 {
@@ -167,7 +178,8 @@ QString FrmMain::hostedClass() const
 
 void FrmMain::requestView(const QString &className)
 {
-    QMetaObject::invokeMethod(this, [this, className] { hostView(className); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, className] { hostView(className); }, Qt::QueuedConnection);
 }
 
 bool FrmMain::nestedLoopRuns() const
@@ -255,7 +267,8 @@ void FrmMain::unload()
     ContainedProcess::endEveryWait();
     SaveMainWindowRect(this);
     try {
-        Database::exec(QStringLiteral("UPDATE datavalues SET datavalue='0' WHERE dataname='userid' OR dataname='libraryid'"));
+        Database::exec(QStringLiteral(
+            "UPDATE datavalues SET datavalue='0' WHERE dataname='userid' OR dataname='libraryid'"));
     } catch (const DbError &) {
     }
     Database::CloseDB(true);

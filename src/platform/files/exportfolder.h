@@ -110,12 +110,25 @@ public:
     // How many bytes recoverRecorded() may read at most to tell whose the files are: the sizes of
     // the files that the lists of the recorded private folders name (see PlacedList::bytesRead()).
     static qint64 recordedBytes();
+    // The work recoverRecorded() has to do, and how much of it this process has done so far
+    // (from any thread), for a progress that follows what remains: the bytes it reads, and a step
+    // for each file it puts back, lets go or keeps, counted as FileWork bytes whether the file's
+    // bytes were read or not.
+    static constexpr qint64 FileWork = 64 * 1024;
+    static qint64 recordedWork();
+    static qint64 settledWork();
     // Told, once, the folders where earlier files were kept beside the files at their names since
     // it was last told (by a start or by an export settling a killed one); from any thread. The
     // folders wait for it while none is set.
     static void setKeptNotice(const std::function<void(const QStringList &folders)> &notice);
 
 private:
+    struct Tally
+    {
+        qint64 bytes = 0;
+        qint64 files = 0;
+    };
+    static Tally recordedTally();
     void discard();
     // Adds a private folder to the record, before it is made. False, and reported under the
     // record, when the record could not take it: a kill would leave a folder that nothing

@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -258,11 +259,20 @@ bool returnLeftovers(const QString &parent, const QString &folder, const QSet<QS
 }
 } // namespace
 
+namespace {
+// The work of settling done so far, but for the bytes read (PlacedList::bytesRead()).
+std::atomic<qint64> creditedWork{0};
+
+// Counts as done the bytes of a file of size that were not read since readBefore.
+void creditUnread(qint64 size, qint64 readBefore)
+{
+    creditedWork += qMax<qint64>(0, size - (PlacedList::bytesRead() - readBefore));
+}
+} // namespace
+
 namespace ExportFolderParts {
 bool settlePlaced(const QString &parent, const QString &folder, const PlacedList &list, Stood stood)
 {
-    if (stood == Stood::Yes)
-        return true;
     bool back = true;
     const QString asides = folder + QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/');
     const QString takenFolder = QLatin1String(ExportFolder::TakenName) + QLatin1Char('/');
@@ -271,11 +281,28 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
         if (done.contains(file->name))
             continue;
         done.insert(file->name);
+        // Each name is a step of the work, its bytes whether read or not.
+        struct Step
+        {
+            qint64 size;
+            qint64 readBefore = PlacedList::bytesRead();
+            ~Step()
+            {
+                creditedWork += ExportFolder::FileWork;
+                creditUnread(size, readBefore);
+            }
+        } step{file->id.size};
         const QString target = parent + file->name;
         const QString aside = asides + file->name;
         const bool waiting = NoLinkOnTheWay(folder, QLatin1String(ExportFolder::AsideFolder) +
                                                         QLatin1Char('/') + file->name) &&
                              !nothingAt(aside);
+        if (stood == Stood::Yes) {
+            // The export stands: its earlier files go, one by one as the work goes on.
+            if (waiting)
+                RemoveTree(aside);
+            continue;
+        }
         const QString taken = folder + takenFolder + file->name;
         const bool takenOut = NoLinkOnTheWay(folder, takenFolder + file->name) && !nothingAt(taken);
         if (!NoLinkOnTheWay(parent, file->name)) {
@@ -317,6 +344,8 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
             back = false;
         }
     }
+    if (stood == Stood::Yes)
+        return true; // the rest goes with the folder
     if (!returnLeftovers(parent, folder, done))
         back = false;
     if (stood == Stood::Unknown)
@@ -420,12 +449,28 @@ void ExportFolder::recoverRecorded()
 
 qint64 ExportFolder::recordedBytes()
 {
+    return recordedTally().bytes;
+}
+
+qint64 ExportFolder::recordedWork()
+{
+    const Tally tally = recordedTally();
+    return tally.bytes + tally.files * FileWork;
+}
+
+qint64 ExportFolder::settledWork()
+{
+    return PlacedList::bytesRead() + creditedWork;
+}
+
+ExportFolder::Tally ExportFolder::recordedTally()
+{
     QList<QByteArray> entries;
     {
         const QMutexLocker locker(&recordLock);
         entries = readRecord();
     }
-    qint64 total = 0;
+    Tally tally;
     for (const QByteArray &entry : std::as_const(entries)) {
         const QString staged = QFile::decodeName(entry);
         PlacedList list;
@@ -434,14 +479,17 @@ qint64 ExportFolder::recordedBytes()
             continue;
         QSet<QString> names;
         for (const PlacedList::Entry &file : std::as_const(list.files)) {
-            if (!names.contains(file.name))
-                total += file.id.size;
+            if (!names.contains(file.name)) {
+                tally.bytes += file.id.size;
+                ++tally.files;
+            }
             names.insert(file.name);
         }
-        if (list.hasOwn)
-            total += list.ownId.size;
+        // Its own file is judged by the export's private folder, not by one beside it.
+        if (list.hasOwn && list.main.isEmpty())
+            tally.bytes += list.ownId.size;
     }
-    return total;
+    return tally;
 }
 
 void ExportFolder::recoverLines()
@@ -569,7 +617,10 @@ bool ExportFolder::recover(const QString &target, const QString &staged, Install
                                       : exportStood(staged, placed));
     }
     sweepWrites(target, placed);
+    const qint64 readBefore = PlacedList::bytesRead();
     const Stood stood = exportStood(staged, placed);
+    if (placed.hasOwn)
+        creditUnread(placed.ownId.size, readBefore);
     bool besidesGone = true;
     for (const PlacedList::Entry &beside : std::as_const(placed.besides)) {
         // Only the very folder the install made beside (a list of the earlier form proves none):

@@ -1150,6 +1150,44 @@ private slots:
         QVERIFY(!QFileInfo::exists(earlier.record));
     }
 
+    // The work a start has to settle counts each file the lists name, not only the bytes it may
+    // read: a folder of many small files is no longer all but done once they are read, while
+    // they are put back or let go. What is done comes to the whole when the settling ends,
+    // whichever way the export ended.
+    void settlingCountsEveryFile_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("before the export's file stood") << false;
+        QTest::newRow("once marked as standing") << true;
+    }
+
+    void settlingCountsEveryFile()
+    {
+        QFETCH(bool, marked);
+        const EarlierExport earlier;
+        QMap<QString, QByteArray> next = nextExport();
+        next[QStringLiteral("video/film.mp4")] = QByteArray(1 << 20, 'f');
+        for (int i = 0; i < 200; ++i) {
+            const QString name = QStringLiteral("audio/%1a.mp3").arg(i + 10, 4, 10, QLatin1Char('0'));
+            next[name] = "n";
+            put(earlier.folder + QLatin1Char('/') + name, "e");
+        }
+        QVERIFY(killExport(earlier.folder, earlier.list, next, KilledAt::Moved));
+        if (marked) {
+            const QStringList left = privateFoldersIn(earlier.folder);
+            QCOMPARE(left.size(), 1);
+            put(left.first() + QLatin1Char('/') + QLatin1String(ExportFolder::InstalledName), QByteArray());
+        }
+        const qint64 total = ExportFolder::recordedWork();
+        QVERIFY(total >= qint64(next.size()) * ExportFolder::FileWork + (1 << 20));
+        const qint64 before = ExportFolder::settledWork();
+        ExportFolder::recoverRecorded();
+        QCOMPARE(ExportFolder::settledWork() - before, total);
+        QCOMPARE(contentOf(earlier.folder + QStringLiteral("/audio/0010a.mp3")),
+                 marked ? QByteArray("n") : QByteArray("e"));
+        QVERIFY(!QFileInfo::exists(earlier.record));
+    }
+
     // A start reads each file a list names once at most, however often the list names it.
     void eachFileReadOnce()
     {
