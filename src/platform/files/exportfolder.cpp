@@ -176,6 +176,9 @@ QString ExportFolder::staging() const
 
 void ExportFolder::discard()
 {
+    // The locks of the folders beside go before their private folders: a kill meanwhile leaves
+    // those (and the record's lines) for the next start, which takes the locks' files over.
+    m_besideLocks.clear();
     if (m_batch)
         m_batch->drop(); // what it holds goes with the private folder
     m_batch.reset();
@@ -188,7 +191,6 @@ void ExportFolder::discard()
             beside->release();
     }
     m_besides.clear();
-    m_besideLocks.clear();
     if (m_staging) {
         if (clearPrivate(m_staging->path()))
             m_staging->remove(); // with what the run wrote in it

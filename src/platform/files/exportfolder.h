@@ -153,8 +153,8 @@ private:
     static void recoverLines();
     // Hands the folders where earlier files were kept to the notice.
     static void tellKept();
-    // recover() for each private folder in folder (which ends with "/") that a killed run left,
-    // then its removal, holding the folder's lock.
+    // recover() for each private folder in folder (which ends with "/") that a killed run left
+    // (under the folder's lock), then its removal.
     static void settle(const QString &folder);
 
     WriteWatch m_watch;

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,8 +36,10 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     m_batch.reset();
     // Another copy of the program that installs or settles in the folder (another user's, another
     // install's, exporting onto the same stick) is waited for, and kept out until this is done.
-    const InstallLock lock(m_target, InstallLock::Wait::Bounded);
-    if (!lock.isHeld()) {
+    // It is let go before the private folders go: a kill then leaves them (and the record's lines)
+    // for the next start, which takes the lock's file over.
+    std::optional<InstallLock> lock(std::in_place, m_target, InstallLock::Wait::Bounded);
+    if (!lock->isHeld()) {
         WriteWatch::report(QDir::cleanPath(m_target), EBUSY);
         file.cancelWriting();
         passOnFailure();
@@ -275,6 +278,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
                 ::close(mark);
         }
         m_madeFolders.clear(); // they hold the export now
+        lock.reset();
         discard();
         return true;
     }
@@ -299,6 +303,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         m_staging->release();
         m_staging.reset();
     }
+    lock.reset();
     discard();
     return false;
 }

@@ -394,10 +394,6 @@ void sweepWrites(const QString &target, const PlacedList &list)
 
 void ExportFolder::settle(const QString &folder)
 {
-    // Nothing of another copy's install or settling there is touched meanwhile.
-    const InstallLock lock(folder, InstallLock::Wait::Bounded);
-    if (!lock.isHeld())
-        return;
     // Only a folder the record names is an export's: one of the private name and form, its lock
     // free, may be anyone's (a copy of a disk, a folder of the user's), and stays. One the record
     // names under a path where nothing stands now, the same folder reached at another path (a
