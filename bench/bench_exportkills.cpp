@@ -25,7 +25,9 @@
 //            the start;
 //   absent   a start while the disk is not attached (the record must keep its line), then the
 //            disk back and a start;
-//   export   the next export into the folder settles it (and fails on purpose), then a start.
+//   export   the next export into the folder settles it (and fails on purpose), then a start;
+//   other    another copy of the program (a record of its own) exports into the folder while this
+//            one's start settles, is killed at a moment of its own, and its start follows.
 // A round passes when the folder holds the earlier export whole or the new one whole, with the
 // list that goes with it (or, where the start could not tell whose a file was, every earlier file
 // kept beside under a name ending in "(earlier)" and the user told), the user's files unchanged,
@@ -275,7 +277,7 @@ struct Disk
     }
 };
 
-enum class Kind { Plain, Edited, Absent, Export };
+enum class Kind { Plain, Edited, Absent, Export, Other };
 const char *kindName(Kind kind)
 {
     switch (kind) {
@@ -287,6 +289,8 @@ const char *kindName(Kind kind)
         return "absent";
     case Kind::Export:
         return "export";
+    case Kind::Other:
+        return "other";
     }
     return "";
 }
@@ -343,21 +347,25 @@ int main(int argc, char **argv)
     const QString folder = disk.mountAt + QStringLiteral("/lesson_Files");
     const QString list = disk.mountAt + QStringLiteral("/lesson.htm");
 
+    const QString otherRecord = work.filePath(QStringLiteral("other/installs.lst"));
+    QDir().mkpath(work.filePath(QStringLiteral("other")));
     QMap<QString, QByteArray> earlier;
     QMap<QString, QByteArray> next;
+    QMap<QString, QByteArray> others;
     for (int i = 1; i <= Earlier + Added; ++i) {
         if (i <= Earlier)
             earlier.insert(nameOf(i), clip("old", i));
         next.insert(nameOf(i), clip("new", i));
+        others.insert(nameOf(i), clip("other", i));
     }
     int failed = 0;
     int keptBoth = 0;
     int endedNew = 0;
     int killedMidway = 0;
-    int byKind[4] = {};
-    int failedByKind[4] = {};
+    int byKind[5] = {};
+    int failedByKind[5] = {};
     for (int round = 0; round < rounds; ++round) {
-        Kind kind = Kind(random.bounded(4));
+        Kind kind = Kind(random.bounded(5));
         if (kind == Kind::Absent && disk.memory())
             kind = Kind::Plain; // a disk in memory is never away
         ++byKind[int(kind)];
@@ -450,6 +458,34 @@ int main(int argc, char **argv)
             out.open();
             out.install(false, file);
         }
+        if (kind == Kind::Other) {
+            // Another copy of the program (a data folder of its own) exports into the folder while
+            // this one's start settles, and is killed at a moment of its own; then its start.
+            QFile::remove(otherRecord);
+            ExportFolder::keepRecord(otherRecord);
+            const pid_t other = ::fork();
+            if (other == 0) {
+                ExportFolder out(folder);
+                bool done = out.open();
+                for (auto it = others.cbegin(); done && it != others.cend(); ++it)
+                    done = QDir().mkpath(QFileInfo(out.staging() + it.key()).path()) &&
+                           WholeFile::writeFile(out.staging() + it.key(), it.value());
+                WholeFile file(list);
+                done = done && file.open(QIODevice::WriteOnly) && file.write("other list") == 10;
+                ::_exit(out.install(done, file) ? 0 : 1);
+            }
+            ExportFolder::keepRecord(record);
+            ::usleep(random.bounded(3000 * slower));
+            ExportFolder::recoverRecorded();
+            ::usleep(random.bounded(3000 * slower));
+            ::kill(other, SIGKILL);
+            ::waitpid(other, nullptr, 0);
+            ExportFolder::keepRecord(otherRecord);
+            ExportFolder::recoverRecorded();
+            ExportFolder::keepRecord(record);
+            if (QFile::exists(otherRecord))
+                why += QStringLiteral("the other copy's record kept a line; ");
+        }
         ExportFolder::recoverRecorded();
 
         // The outcome.
@@ -457,7 +493,9 @@ int main(int argc, char **argv)
         endedNew += listed == "new list";
         killedMidway += left;
         QMap<QString, QByteArray> found = filesIn(folder);
-        QMap<QString, QByteArray> expected = listed == "new list" ? next : earlier;
+        QMap<QString, QByteArray> expected = listed == "new list"     ? next
+                                             : listed == "other list" ? others
+                                                                      : earlier;
         expected.insert(QStringLiteral("audio"), "/");
         expected.insert(QStringLiteral("notes.txt"), "the user's");
         if (!edited.isEmpty()) {
@@ -483,7 +521,7 @@ int main(int argc, char **argv)
                     why += QStringLiteral("%1 lost; ").arg(it.key());
             }
         } else {
-            if (listed != "old list" && listed != "new list")
+            if (listed != "old list" && listed != "new list" && listed != "other list")
                 why += QStringLiteral("no list; ");
             if (found != expected) {
                 int mixed = 0;
@@ -494,7 +532,7 @@ int main(int argc, char **argv)
                 why += QStringLiteral("a mixture (%1 of %2 names wrong beside the %3 list); ")
                            .arg(mixed)
                            .arg(expected.size())
-                           .arg(listed == "new list" ? QStringLiteral("new") : QStringLiteral("old"));
+                           .arg(QString::fromUtf8(listed));
             }
         }
         if (!QDir(folder).entryList({QStringLiteral(".exporting-*")}, QDir::Dirs | QDir::Hidden).isEmpty())
@@ -522,7 +560,7 @@ int main(int argc, char **argv)
                 sameDevice ? " (attached again on the same device)" : "", failed, keptBoth);
     std::printf("  %d killed with a private folder left, %d ended with the new export\n", killedMidway,
                 endedNew);
-    for (const Kind kind : {Kind::Plain, Kind::Edited, Kind::Absent, Kind::Export})
+    for (const Kind kind : {Kind::Plain, Kind::Edited, Kind::Absent, Kind::Export, Kind::Other})
         std::printf("  %s: %d rounds, %d failed\n", kindName(kind), byKind[int(kind)],
                     failedByKind[int(kind)]);
     return failed == 0 ? 0 : 1;
