@@ -152,15 +152,17 @@ public:
 
 private slots:
     // A killed export is settled on each disk: by the next start, by the next export, after the
-    // disk was plugged back in, or, where its list had stood, as the new export whole. On a disk
-    // that stamps a time on every rename, the export's own files are still known by what they
-    // hold; on a share that shows every file as another user's, the record and what its private
-    // folder holds prove it the program's. The killed write's hidden file goes too.
+    // disk was plugged back in, or, where its list had stood, as the new export whole. On a FUSE
+    // disk plugged back in, which numbers its files and folders anew, the folder the export added
+    // goes, empty; on a disk that stamps a time on every rename, the export's own files are still
+    // known by what they hold; on a share that shows every file as another user's, the record and
+    // what its private folder holds prove it the program's. The killed write's hidden file goes
+    // too.
     void killedExportOnDisk_data()
     {
         QTest::addColumn<QString>("disk");
         QTest::addColumn<QString>("settle");
-        for (const char *disk : {"plain", "time on rename", "another owner"}) {
+        for (const char *disk : {"plain", "FUSE", "time on rename", "another owner"}) {
             for (const char *settle : {"start", "next export", "plugged back in", "its list stood"}) {
                 if (qstrcmp(disk, "plain") != 0 || qstrcmp(settle, "plugged back in") != 0)
                     QTest::addRow("%s, %s", disk, settle)
@@ -183,7 +185,9 @@ private slots:
         std::unique_ptr<StandIn> standIn;
         if (disk != QLatin1String("plain")) {
             SKIP_WITHOUT_MOUNTS();
-            QStringList options{QStringLiteral("--stamp-renames")};
+            QStringList options;
+            if (disk == QLatin1String("time on rename"))
+                options << QStringLiteral("--stamp-renames");
             if (disk == QLatin1String("another owner")) {
                 if (!othersShown())
                     QSKIP("only the system's administrator can show files as another user's here");
