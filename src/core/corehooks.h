@@ -40,15 +40,15 @@ struct CoreHooks
     std::function<void(const QString &path)> importFromCommandLine;
 
     // Start-up steps of other parts.
-    std::function<void()> showMoviePlayer;  // a film named on the command line
-    std::function<void()> showRepairWindow; // "Repair" on the command line
-    std::function<void()> showLinkWindow;   // the dictionary program link
-    std::function<void()> loadWordList;     // pronunciation word list
-    std::function<void()> tidyMediaStore;   // files an interrupted import left in the media store
+    std::function<void()> showMoviePlayer;    // a film named on the command line
+    std::function<void()> showRepairWindow;   // "Repair" on the command line
+    std::function<void()> showLinkWindow;     // the dictionary program link
+    std::function<void()> loadWordList;       // pronunciation word list
+    std::function<void()> tidyMediaStore;     // files an interrupted import left in the media store
     // Scratch folders of imports and exports that were killed; false when the user closed the
     // start's windows meanwhile, to end the program rather than open it.
     std::function<bool()> sweepImportFolders;
-    std::function<void()> startUpdateCheck; // asynchronous update check
+    std::function<void()> startUpdateCheck;   // asynchronous update check
     std::function<void(QWidget *splash)> loadSplashPicture;
 
     // The study view's delay-list dialog: shown with a delay list ("Day{...}"), returns the list

@@ -85,7 +85,8 @@ RunningCopy *FrmFlash::runningCopy()
 }
 
 FrmFlash::FrmFlash(const QStringList &arguments, QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_arguments(arguments)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    , m_arguments(arguments)
 {
     setObjectName(QStringLiteral("FrmFlash"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -154,9 +155,8 @@ FrmFlash::Outcome FrmFlash::load()
             return Outcome::Ended;
         }
         Timer1.stop();
-        const int answer =
-            Prompt::systemMessage(QStringLiteral("Morvik Quendal is running! do you want to close it?"),
-                                  QLatin1String(ProgramTitle), 4);
+        const int answer = Prompt::systemMessage(QStringLiteral("Morvik Quendal is running! do you want to close it?"),
+                                                 QLatin1String(ProgramTitle), 4);
         if (answer == 6)
             lockHolder()->endOther();
         lockHolder().reset();
@@ -252,33 +252,22 @@ bool FrmFlash::LoadDatavalues()
             const QString name = q.value(0).toString().toLower();
             const QString value = q.value(1).toString();
             const int number = int(value.toDouble());
-            if (name == QLatin1String("rectmainleft"))
-                s.MainWindowRect.left = number;
-            else if (name == QLatin1String("rectmaintop"))
-                s.MainWindowRect.top = number;
-            else if (name == QLatin1String("rectmainwidth"))
-                s.MainWindowRect.width = number;
-            else if (name == QLatin1String("rectmainheight"))
-                s.MainWindowRect.height = number;
-            else if (name == QLatin1String("rectlistleft"))
-                s.ListWindowRect.left = number;
-            else if (name == QLatin1String("rectlisttop"))
-                s.ListWindowRect.top = number;
-            else if (name == QLatin1String("rectlistwidth"))
-                s.ListWindowRect.width = number;
-            else if (name == QLatin1String("rectlistheight"))
-                s.ListWindowRect.height = number;
-            else if (name == QLatin1String("editimageprogram"))
-                s.EditImageProgram = value;
+            if (name == QLatin1String("rectmainleft")) s.MainWindowRect.left = number;
+            else if (name == QLatin1String("rectmaintop")) s.MainWindowRect.top = number;
+            else if (name == QLatin1String("rectmainwidth")) s.MainWindowRect.width = number;
+            else if (name == QLatin1String("rectmainheight")) s.MainWindowRect.height = number;
+            else if (name == QLatin1String("rectlistleft")) s.ListWindowRect.left = number;
+            else if (name == QLatin1String("rectlisttop")) s.ListWindowRect.top = number;
+            else if (name == QLatin1String("rectlistwidth")) s.ListWindowRect.width = number;
+            else if (name == QLatin1String("rectlistheight")) s.ListWindowRect.height = number;
+            else if (name == QLatin1String("editimageprogram")) s.EditImageProgram = value;
             else if (name == QLatin1String("newver")) {
                 if (CompareVersions(s.AppVersion, value) > 0)
                     SetDataValue(QStringLiteral("newver"), s.AppVersion);
                 else
                     s.NewestVersion = value;
-            } else if (name == QLatin1String("lastads"))
-                s.LastAds = value;
-            else if (name == QLatin1String("splashform"))
-                s.SplashForm = value;
+            } else if (name == QLatin1String("lastads")) s.LastAds = value;
+            else if (name == QLatin1String("splashform")) s.SplashForm = value;
             else if (name == QLatin1String("language")) {
                 // A stored empty language would leave every text without its table: English then.
                 s.setLanguageMember(value.isEmpty() ? QStringLiteral("en") : value);
@@ -289,9 +278,8 @@ bool FrmFlash::LoadDatavalues()
         }
         if (!haveUniqueId) {
             s.UniqueId = NewGuid() + QStringLiteral("UID");
-            Database::exec(
-                QStringLiteral("INSERT OR IGNORE INTO datavalues(dataname,datavalue) VALUES('uniqueid',?)"),
-                {s.UniqueId});
+            Database::exec(QStringLiteral("INSERT OR IGNORE INTO datavalues(dataname,datavalue) VALUES('uniqueid',?)"),
+                           {s.UniqueId});
         }
     } catch (const DbError &) {
         return false;
@@ -303,8 +291,7 @@ void FrmFlash::writeGlobalDefaults()
 {
     AppState &s = appState();
     try {
-        const QVariant rects =
-            Database::scalar(QStringLiteral("SELECT count(*) FROM datavalues WHERE dataname LIKE 'rect%'"));
+        const QVariant rects = Database::scalar(QStringLiteral("SELECT count(*) FROM datavalues WHERE dataname LIKE 'rect%'"));
         if (rects.toInt() == 0) {
             for (const char *name : {"rectmainleft", "rectmaintop", "rectmainwidth", "rectmainheight",
                                      "rectlistleft", "rectlisttop", "rectlistwidth", "rectlistheight"})
@@ -312,8 +299,7 @@ void FrmFlash::writeGlobalDefaults()
         }
         auto missing = [](const char *name) {
             return !Database::scalar(QStringLiteral("SELECT 1 FROM datavalues WHERE dataname=?"),
-                                     {QString::fromLatin1(name)})
-                        .isValid();
+                                     {QString::fromLatin1(name)}).isValid();
         };
         if (missing("newver"))
             SetDataValue(QStringLiteral("newver"), s.NewestVersion);
@@ -322,8 +308,7 @@ void FrmFlash::writeGlobalDefaults()
         if (missing("splashform"))
             SetDataValue(QStringLiteral("splashform"), QString());
         if (missing("language"))
-            Database::exec(QStringLiteral(
-                "INSERT OR IGNORE INTO datavalues(dataname,datavalue) VALUES('language','en')"));
+            Database::exec(QStringLiteral("INSERT OR IGNORE INTO datavalues(dataname,datavalue) VALUES('language','en')"));
     } catch (const DbError &) {
     }
     if (s.EditImageProgram.isEmpty()) {

@@ -30,7 +30,8 @@ QPointer<FrmMain> &openMain()
 }
 } // namespace
 
-FrmMain::FrmMain(QWidget *parent) : QWidget(parent, Qt::Window)
+FrmMain::FrmMain(QWidget *parent)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Morvik Quendal  2"));
@@ -101,9 +102,9 @@ bool FrmMain::load()
             cannotOpen(file);
         break;
     case Startup::FileAction::AskThenImport:
-        if (ShowMsgBox(GetLangText(QStringLiteral("%77%")) + QStringLiteral("\nFile: ") + GetFilename(file),
-                       4, QString()) == 6 &&
-            coreHooks().importFromCommandLine)
+        if (ShowMsgBox(GetLangText(QStringLiteral("%77%")) + QStringLiteral("\nFile: ") + GetFilename(file), 4,
+                       QString()) == 6
+            && coreHooks().importFromCommandLine)
             coreHooks().importFromCommandLine(file);
         break;
     case Startup::FileAction::Nothing:
@@ -117,10 +118,9 @@ bool FrmMain::load()
     if (QWidget *splash = FindForm(QStringLiteral("FrmFlash")))
         splash->close();
     s.FormBackColor = palette().color(QPalette::Button);
-    s.OldVersionFolder =
-        ReadRegistryValue(RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\quendal(morvik)\\path"),
-                          QStringLiteral("oldpath"))
-            .toString();
+    s.OldVersionFolder = ReadRegistryValue(RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\quendal(morvik)\\path"),
+                                           QStringLiteral("oldpath"))
+                             .toString();
     LoadLibraryPath();
     if (coreHooks().startUpdateCheck)
         coreHooks().startUpdateCheck();
@@ -131,14 +131,13 @@ bool FrmMain::load()
 void FrmMain::LoadFonts()
 {
     QStringList fonts = QFontDatabase::families();
-    std::stable_sort(fonts.begin(), fonts.end(),
-                     [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+    std::stable_sort(fonts.begin(), fonts.end(), [](const QString &a, const QString &b) {
+        return a.toLower() < b.toLower();
+    });
     appState().FontList = fonts;
     Database::OpenDB();
     try {
-        appState().eqrtf =
-            Database::scalar(QStringLiteral("SELECT datavalue FROM datavalues WHERE dataname='eqrtf'"))
-                .toString();
+        appState().eqrtf = Database::scalar(QStringLiteral("SELECT datavalue FROM datavalues WHERE dataname='eqrtf'")).toString();
     } catch (const DbError &) {
     }
 }
@@ -158,18 +157,9 @@ void FrmMain::LoadLibraryPath()
     appState().ImportStartFolder = ToSlashes(item);
 }
 
-void FrmMain::LoadUserLogin()
-{
-    requestView(QLatin1String(UserLoginClass));
-}
-void FrmMain::LoadLibrary()
-{
-    requestView(QLatin1String(LibraryClass));
-}
-void FrmMain::LoadQuendal()
-{
-    requestView(QLatin1String(QuendalClass));
-}
+void FrmMain::LoadUserLogin() { requestView(QLatin1String(UserLoginClass)); }
+void FrmMain::LoadLibrary() { requestView(QLatin1String(LibraryClass)); }
+void FrmMain::LoadQuendal() { requestView(QLatin1String(QuendalClass)); }
 
 QString FrmMain::hostedClass() const
 {
@@ -178,8 +168,7 @@ QString FrmMain::hostedClass() const
 
 void FrmMain::requestView(const QString &className)
 {
-    QMetaObject::invokeMethod(
-        this, [this, className] { hostView(className); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, className] { hostView(className); }, Qt::QueuedConnection);
 }
 
 bool FrmMain::nestedLoopRuns() const
@@ -267,8 +256,7 @@ void FrmMain::unload()
     ContainedProcess::endEveryWait();
     SaveMainWindowRect(this);
     try {
-        Database::exec(QStringLiteral(
-            "UPDATE datavalues SET datavalue='0' WHERE dataname='userid' OR dataname='libraryid'"));
+        Database::exec(QStringLiteral("UPDATE datavalues SET datavalue='0' WHERE dataname='userid' OR dataname='libraryid'"));
     } catch (const DbError &) {
     }
     Database::CloseDB(true);
