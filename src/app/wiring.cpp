@@ -41,6 +41,8 @@
 #include "platform/processes/shellapp.h"
 #include "platform/widgets/screenreader.h"
 #include "platform/widgets/textdirection.h"
+#include "platform/widgets/waitforprogram.h"
+#include "platform/widgets/windowutils.h"
 #include "print/frmprintsettings.h"
 #include "report/cardlistquery.h"
 #include "report/frmchart.h"
@@ -60,6 +62,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThreadPool>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -70,15 +74,59 @@
 #include <memory>
 
 namespace {
+// Notes a close of the windows it watches (by the window manager, a key), which stay open.
+class CloseNoter : public QObject
+{
+public:
+    explicit CloseNoter(std::function<void()> noted) : m_noted(std::move(noted)) {}
+    void watch(QWidget *window)
+    {
+        if (window)
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        m_noted();
+        return true;
+    }
+
+private:
+    std::function<void()> m_noted;
+};
+
 // Settles what exports killed before this start left, on a worker while the window paints: to
 // tell whose a file is the start reads it, which takes as long as the files are large and the
-// disk slow. Past half a second a progress window says what is going on.
-void settleKilledExports()
+// disk slow, and it puts back or lets go each file. Past half a second a progress window follows
+// the work that remains. The settling cannot stop half way (the folder would stay half settled):
+// a close of the start's windows meanwhile is taken as leave to end the program once it is whole,
+// and the progress window says so. False when the program is to end so.
+bool settleKilledExports()
 {
     // The lists the total comes from are read on the worker too: a list may be long.
     const auto total = std::make_shared<std::atomic<qint64>>(0);
-    const qint64 before = PlacedList::bytesRead();
+    const auto done = std::make_shared<std::atomic<bool>>(false);
+    const qint64 before = ExportFolder::settledWork();
     std::unique_ptr<FrmProgress> progress;
+    bool endAsked = false;
+    const auto say = [&] {
+        if (!progress)
+            return;
+        progress->Label1->setWordWrap(true);
+        progress->Label1->setText(
+            GetLangText(endAsked ? QStringLiteral("exportsettlingend") : QStringLiteral("exportsettling")));
+    };
+    CloseNoter noter([&] {
+        endAsked = true;
+        say();
+    });
+    noter.watch(FindForm(QStringLiteral("FrmFlash")));
+    // The start's windows paint but take no input meanwhile (the progress window has none).
+    const WindowsLocked locked;
     QElapsedTimer since;
     since.start();
     QTimer tick;
@@ -87,17 +135,30 @@ void settleKilledExports()
         const qint64 all = total->load();
         if (!progress && since.elapsed() >= 500 && all > 0) {
             progress = ShowProgress(GetLangText(QStringLiteral("exportsettling")));
-            progress->CmdCancel->hide(); // stopped half way, the folder would stay half settled
+            progress->CmdCancel->hide();
+            noter.watch(progress.get());
+            say();
         }
         if (progress)
-            progress->setPValue(ProgressShare(PlacedList::bytesRead() - before, all));
+            progress->setPValue(ProgressShare(qMin(ExportFolder::settledWork() - before, all), all));
     });
     tick.start();
-    AsideWork::run<bool>([total] {
-        *total = ExportFolder::recordedBytes();
+    QThreadPool::globalInstance()->start([total, done] {
+        *total = ExportFolder::recordedWork();
         ExportFolder::recoverRecorded();
-        return true;
+        *done = true;
     });
+    // Close requests are input too: the loop takes every event, and the locked windows none.
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done->load())
+            loop.quit();
+    });
+    look.start();
+    loop.exec();
+    return !endAsked;
 }
 } // namespace
 
@@ -170,11 +231,12 @@ void wireProgram()
         ImportFolder::sweep();
         // The scratch folders of exports that were killed, and what their installs left.
         ExportFolder::keepRecord(QDir(appState().DataFolder).filePath(QStringLiteral("installs.lst")));
-        settleKilledExports();
+        const bool goOn = settleKilledExports();
         LockedFolder::sweep(appState().DataFolder, QLatin1String(AnkiExport::ScratchPrefix));
         LockedFolder::sweep(QDir::tempPath(), QLatin1String(JarExport::ScratchPrefix));
         // The picture editor's working copy of a run that closed or was killed while it ran.
         CardMediaCommands::clearEditorCopies();
+        return goOn;
     };
     hooks.stopSpeech = [] { EndSpeech(); };
     hooks.hookMainWindow = [](QWidget *mainWindow) {

@@ -92,6 +92,63 @@ void MediaStore::clearNewSetFolder(int setId)
         RemoveTree(set); // a link there goes as a link
 }
 
+namespace {
+constexpr char RemovalHeader[] = "quendal-removing 1";
+
+QString removalPath(int setId)
+{
+    const QString data = appState().DataFolder;
+    return setId < 1 || data.isEmpty()
+               ? QString()
+               : data + QStringLiteral("data/(") + QString::number(setId) + QStringLiteral(").removing");
+}
+
+// The files the record of a set's delete names, through the set's folder; a line that is no
+// "<folder>/<bare name>" of the set's four folders names nothing.
+QStringList readRemoval(int setId)
+{
+    QFile file(removalPath(setId));
+    if (!OpenRegularFile(file) || file.size() > MediaStore::MaxRemovalBytes)
+        return {};
+    QList<QByteArray> lines = file.read(MediaStore::MaxRemovalBytes).split('\n');
+    if (lines.isEmpty() || lines.takeFirst() != RemovalHeader)
+        return {};
+    QStringList paths;
+    for (const QByteArray &line : std::as_const(lines)) {
+        const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(line));
+        const QString folder = name.section(QLatin1Char('/'), 0, 0);
+        const QString file = name.section(QLatin1Char('/'), 1);
+        for (const MediaStore::Folder f :
+             {MediaStore::Image, MediaStore::Audio, MediaStore::Video, MediaStore::Text}) {
+            if (folder == MediaStore::folderName(f) && IsBareFileName(file))
+                paths << MediaStore::folderPath(setId, f) + file;
+        }
+    }
+    return paths;
+}
+} // namespace
+
+bool MediaStore::recordRemoval(int setId, const QStringList &namedBehindLinks)
+{
+    const QString set = setFolder(setId);
+    if (set.isEmpty())
+        return false;
+    QByteArray bytes = QByteArray(RemovalHeader) + '\n';
+    for (const QString &path : namedBehindLinks) {
+        if (path.startsWith(set))
+            bytes += path.mid(set.size()).toUtf8().toPercentEncoding("/") + '\n';
+    }
+    return bytes.size() <= MaxRemovalBytes && WholeFile::makeFolder(QFileInfo(removalPath(setId)).path()) &&
+           WholeFile::writeFile(removalPath(setId), bytes);
+}
+
+void MediaStore::dropRemoval(int setId)
+{
+    const QString path = removalPath(setId);
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
 void MediaStore::tidy()
 {
     const QString data = appState().DataFolder;
@@ -102,6 +159,21 @@ void MediaStore::tidy()
     while (q.next())
         sets.insert(q.value(0).toInt());
     q.finish();
+    // Deletes killed after their commit are finished as they would have been, behind their links
+    // too; the record of one killed before its commit, its set still there, goes.
+    static const QRegularExpression removal(QStringLiteral("^\\(([1-9][0-9]{0,9})\\)\\.removing$"));
+    for (const QString &name :
+         QDir(data + QStringLiteral("data")).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = removal.match(name);
+        bool ok = false;
+        const int id = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
+        if (!ok)
+            continue;
+        if (sets.contains(id))
+            dropRemoval(id);
+        else
+            removeSetFolder(id, readRemoval(id));
+    }
     static const QRegularExpression setName(QStringLiteral("^\\(([1-9][0-9]{0,9})\\)$"));
     const QStringList folders =
         QDir(data + QStringLiteral("data")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -266,6 +338,7 @@ void MediaStore::removeSetFolder(int setId, const QStringList &namedBehindLinks)
     MediaStaging::removeAll(setId);
     if (!setLinked) {
         RemoveTree(set); // the set's own folder; a folder in it that is a link goes as a link
+        dropRemoval(setId);
         return;
     }
     // A folder of the user's, elsewhere: the set's folders, when left empty, go with its files;
@@ -276,6 +349,7 @@ void MediaStore::removeSetFolder(int setId, const QStringList &namedBehindLinks)
             QDir().rmdir(dir);
     }
     RemoveTree(set);
+    dropRemoval(setId);
 }
 
 QString MediaStore::sidePrefix(int qnAns)

@@ -52,6 +52,15 @@ public:
     // folders, a linked folder's emptied subfolders, the link itself, never what it leads to.
     static QStringList namedFilesBehindLinks(int setId);
     static void removeSetFolder(int setId, const QStringList &namedBehindLinks);
+    // What a delete still has to remove once its rows are gone, written before their commit (the
+    // files behind links, by their place in the set's folder) and taken away with the set's
+    // folder: a delete killed after its commit is finished by the next start (tidy()), through
+    // the links as the delete would have. dropRemoval() takes it away where the rows stay. False
+    // when it could not be written.
+    static bool recordRemoval(int setId, const QStringList &namedBehindLinks);
+    static void dropRemoval(int setId);
+    // The record of a delete is read only to this size.
+    static constexpr qint64 MaxRemovalBytes = 32 << 20;
 
     // "qn" for side A (qnAns 0), "ans" for side B.
     static QString sidePrefix(int qnAns);

@@ -45,7 +45,9 @@ struct CoreHooks
     std::function<void()> showLinkWindow;     // the dictionary program link
     std::function<void()> loadWordList;       // pronunciation word list
     std::function<void()> tidyMediaStore;     // files an interrupted import left in the media store
-    std::function<void()> sweepImportFolders; // scratch folders of imports and exports that were killed
+    // Scratch folders of imports and exports that were killed; false when the user closed the
+    // start's windows meanwhile, to end the program rather than open it.
+    std::function<bool()> sweepImportFolders;
     std::function<void()> startUpdateCheck;   // asynchronous update check
     std::function<void(QWidget *splash)> loadSplashPicture;
 

@@ -210,8 +210,10 @@ void FrmFlash::DefaultParameters()
 {
     AppState &s = appState();
     s.DataFolder = Startup::chooseDataFolder(homeFolder, programFolder);
-    // What the program lays there replaces the entry at its name, never what a link leads to.
-    WholeFile::setOwnFolder(s.DataFolder);
+    // What the program lays there replaces the entry at its name, never what a link leads to,
+    // nor what a link at a folder on the way leads to: but for the sets' media (in "data"), which
+    // the user may keep on another disk.
+    WholeFile::setOwnFolder(s.DataFolder, {QStringLiteral("data")});
     s.ChartColors = defaultChartColors();
 }
 
@@ -332,7 +334,11 @@ FrmMain *FrmFlash::timerStep()
     writeGlobalDefaults();
 
     auto *main = new FrmMain;
-    main->load();
+    if (!main->load()) {
+        delete main;
+        endProgram(0);
+        return nullptr;
+    }
     main->show();
 
     const AppState &s = appState();

@@ -64,15 +64,15 @@ FrmMain *FrmMain::instance()
     return openMain();
 }
 
-void FrmMain::load()
+bool FrmMain::load()
 {
     AppState &s = appState();
     Database::OpenDB();
     // Before any import or new set: what an import killed half-way left in the media store.
     if (coreHooks().tidyMediaStore)
         coreHooks().tidyMediaStore();
-    if (coreHooks().sweepImportFolders)
-        coreHooks().sweepImportFolders();
+    if (coreHooks().sweepImportFolders && !coreHooks().sweepImportFolders())
+        return false;
 
     // A file whose window this program lacks is named in a message rather than passed over.
     const auto cannotOpen = [](const QString &path) {
@@ -125,6 +125,7 @@ void FrmMain::load()
     if (coreHooks().startUpdateCheck)
         coreHooks().startUpdateCheck();
     TimerHook.start();
+    return true;
 }
 
 void FrmMain::LoadFonts()

@@ -23,7 +23,9 @@ public:
     static FrmMain *instance();
 
     // The load step: command-line file, fonts, user view, word list, registry, update check.
-    void load();
+    // False when the user ended the program while the start settled what killed runs left: the
+    // main window is then not to open.
+    bool load();
 
     // View changes run from the event loop, so a view may ask for one from its own handler. While
     // a nested event loop runs (a message, a modal window, a menu), the change waits until it has

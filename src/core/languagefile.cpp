@@ -110,7 +110,8 @@ bool LanguageFile::write(QIODevice &file, const QList<Row> &rows)
 
 bool LanguageFile::write(const QString &path, const QList<Row> &rows)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!WholeFile::makeFolder(QFileInfo(path).absolutePath()))
+        return false;
     WholeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -422,7 +422,9 @@ int installLanguageFiles(const QString &fromFolder, const QString &toFolder, QSt
     const QStringList names = from.entryList({QStringLiteral("*.dat")}, QDir::Files);
     if (names.isEmpty())
         return 0;
-    QDir().mkpath(toFolder);
+    // The folder is the program's own: never one a link on its way leads to.
+    if (!WholeFile::makeFolder(toFolder))
+        return 0;
     const QDir to(toFolder);
     int copied = 0;
     for (const QString &name : names) {

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 QList<SetStore::Set> SetStore::listSets(int userId)
 {
@@ -64,6 +65,9 @@ void SetStore::deleteSet(int id)
     Database::OpenDB();
     // Read while the rows are there: what a folder that is a link holds of the set's.
     const QStringList behindLinks = MediaStore::namedFilesBehindLinks(id);
+    // Recorded before the rows go: a kill once they are gone leaves the next start what to finish.
+    MediaStore::recordRemoval(id, behindLinks);
+    auto dropRecord = qScopeGuard([id] { MediaStore::dropRemoval(id); });
     Database::transact([&] {
         const QVariantList one{id};
         const QVariantList two{id, id};
@@ -87,6 +91,7 @@ void SetStore::deleteSet(int id)
         Database::exec(QStringLiteral("DELETE FROM flashcard WHERE libraryid=?"), one);
         Database::exec(QStringLiteral("DELETE FROM libraries WHERE id=?"), one);
     });
+    dropRecord.dismiss();
     // Files go only once the rows are gone for good.
     MediaStore::removeSetFolder(id, behindLinks);
     QFile::remove(iconPath(id));

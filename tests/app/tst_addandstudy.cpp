@@ -508,6 +508,50 @@ private Q_SLOTS:
         QCOMPARE(told.size(), 1);
         ExportFolder::keepRecord(QString());
     }
+
+    // The settling of a killed export cannot stop half way: a close of the start's window while
+    // it runs leaves the window open and ends the program once the folder is whole, rather than
+    // being passed over while the main window opens.
+    void startClosedWhileSettling_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("left alone") << false;
+        QTest::newRow("its window closed") << true;
+    }
+
+    void startClosedWhileSettling()
+    {
+        QFETCH(bool, closed);
+        TestDataFolder data;
+        wireProgram();
+        QTemporaryDir temp;
+        const QString pictures = QFileInfo(temp.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
+        const QString staged = pictures + QStringLiteral("/.exporting-Kil123");
+        const auto put = [](const QString &path, const QByteArray &bytes) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        // Killed with its picture aside and nothing in its place yet.
+        put(staged + QStringLiteral("/.lock"), QByteArray());
+        put(staged + QStringLiteral("/.replaced/a.jpg"), "earlier");
+        put(staged + QStringLiteral("/.placed"), "quendal-placed 3\n");
+        put(data.path() + QStringLiteral("installs.lst"), QFile::encodeName(staged) + '\n');
+        QWidget splash;
+        splash.setObjectName(QStringLiteral("FrmFlash"));
+        splash.show();
+        if (closed)
+            QCoreApplication::postEvent(&splash, new QCloseEvent);
+
+        QCOMPARE(coreHooks().sweepImportFolders(), !closed);
+        QVERIFY(splash.isVisible());
+        QVERIFY(splash.isEnabled());
+        QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"a.jpg"});
+        QVERIFY(!QFileInfo::exists(data.path() + QStringLiteral("installs.lst")));
+        ExportFolder::keepRecord(QString());
+    }
 };
 
 QTEST_MAIN(TstAddAndStudy)

@@ -378,6 +378,31 @@ private slots:
         QCOMPARE(LanguageFile::read(to + QStringLiteral("fa.dat")).value(0).text, QStringLiteral("یک"));
     }
 
+    // A link at the languages folder of the data folder, or at a folder above it, leads out of
+    // the program's own folder: nothing is laid where it leads.
+    void installLanguageFilesLaysNothingThroughALink_data()
+    {
+        QTest::addColumn<QString>("linked");
+        QTest::newRow("the languages folder") << "settings/languages";
+        QTest::newRow("the settings folder") << "settings";
+    }
+
+    void installLanguageFilesLaysNothingThroughALink()
+    {
+        QFETCH(QString, linked);
+        TestDataFolder data;
+        QTemporaryDir from;
+        QTemporaryDir elsewhere;
+        QVERIFY(LanguageFile::write(from.filePath(QStringLiteral("fa.dat")), {{"prompt", "%1%", "یک"}}));
+        const QString link = data.path() + linked;
+        QVERIFY(QDir().mkpath(QFileInfo(link).path()));
+        QVERIFY(QFile::link(elsewhere.path(), link));
+
+        QCOMPARE(installLanguageFiles(from.path(), data.path() + QStringLiteral("settings/languages/")), 0);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
+
     // A file the user edited in the data folder stays in use while the program ships the copy it
     // laid there. Once another copy is shipped, or where an earlier version kept no record of the
     // copy it laid, the edit is kept beside the new copy under a name that says it is the user's,

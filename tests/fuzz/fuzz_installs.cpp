@@ -9,8 +9,8 @@
 // the user's files, links, folders and look-alikes of private folders stay as they were, a private
 // folder changes only where the record names it (the one beside also where a list gives its
 // identity), the export's file only where the input gives its identity with its digest, its folder
-// only where the input gives its identity, and a file appears only as an earlier file put back
-// from a private folder (at its name, or beside it under a name that says so).
+// only where the input gives its identity (or, empty, names it), and a file appears only as an earlier file
+// put back from a private folder (at its name, or beside it under a name that says so).
 
 #include "fuzzsupport.h"
 
@@ -220,8 +220,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return true; // the record itself
         if (path == QLatin1String("lesson_Files/audio/0002a.mp3"))
             return input.contains(exportsFile + ' ' + exportsFileDigest);
-        if (path == QLatin1String("lesson_Files/made"))
-            return input.contains(exportsFolder);
+        if (path == QLatin1String("lesson_Files/made") && input.contains(exportsFolder))
+            return true;
+        // An empty folder that a list or the record names as made by an export may go where its
+        // identity cannot be told (no birth time, numbered anew): it holds nothing.
+        if (path == QLatin1String("lesson_Files/made") || path == QLatin1String("lesson_Files/empty")) {
+            const QByteArray leaf = QFile::encodeName(QFileInfo(path).fileName());
+            const QList<QByteArray> lines = input.split('\n');
+            return !after.contains(path) &&
+                   std::any_of(lines.cbegin(), lines.cend(), [&](const QByteArray &line) {
+                       const QByteArray last = line.split(' ').last();
+                       return last == leaf || last.endsWith('/' + leaf);
+                   });
+        }
         for (const char *other : {"lesson_Files/.exporting-Empty1", "lesson_Files/.exporting-Mine12"}) {
             if (isUnder(path, QLatin1String(other)))
                 return recorded(QLatin1String(other));

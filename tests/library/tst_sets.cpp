@@ -1,4 +1,5 @@
 #include "cards/mediastaging.h"
+#include "cards/mediastore.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
@@ -36,9 +37,62 @@
 #include <QApplication>
 #include <QtTest>
 
+#include <csignal>
+#include <cstddef>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sqlite3.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace LibraryTest;
 
 namespace {
+// From now on this process ends at its first removal of a file or a folder, as a kill would end it.
+void killAtNextRemoval()
+{
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlink, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlinkat, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_rmdir, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        ::_exit(2);
+}
+
+// Deletes the set in a process of its own that is killed once the rows are committed, at the
+// first file it removes; true when it was.
+bool deleteKilledAfterCommit(int set)
+{
+    Database::CloseDB(true);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Database::OpenDB();
+        // Told once a commit has taken place.
+        sqlite3_wal_hook(
+            Database::handle(),
+            [](void *, sqlite3 *, const char *, int) {
+                killAtNextRemoval();
+                return SQLITE_OK;
+            },
+            nullptr);
+        SetStore::deleteSet(set);
+        ::_exit(3);
+    }
+    int status = 0;
+    const bool killed = child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+                        WTERMSIG(status) == SIGSYS;
+    Database::OpenDB();
+    return killed;
+}
+
 void noQuestions()
 {
     Prompt::clear();
@@ -560,19 +614,25 @@ private Q_SLOTS:
     // names: that name as written where it is there, else one file of other capitals, never each
     // spelling of it; the set's own staging folders go, a folder of the user's named like the
     // earlier version's staging folder stays.
+    // A delete killed once its rows are committed is finished by the next start, through the
+    // links as it would have been.
     void deleteSetBehindLink_data()
     {
         QTest::addColumn<bool>("wholeFolder");
         QTest::addColumn<bool>("shared");
-        QTest::newRow("the set's folder is a link") << true << false;
-        QTest::newRow("its picture folder is a link") << false << false;
-        QTest::newRow("another set's picture folder leads there too") << false << true;
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("the set's folder is a link") << true << false << false;
+        QTest::newRow("its picture folder is a link") << false << false << false;
+        QTest::newRow("another set's picture folder leads there too") << false << true << false;
+        QTest::newRow("the set's folder is a link, killed after its commit") << true << false << true;
+        QTest::newRow("its picture folder is a link, killed after its commit") << false << false << true;
     }
 
     void deleteSetBehindLink()
     {
         QFETCH(bool, wholeFolder);
         QFETCH(bool, shared);
+        QFETCH(bool, killed);
         TestDataFolder data;
         const int set = data.addUserAndSet();
         QTemporaryDir disk;
@@ -641,7 +701,15 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
 
-        SetStore::deleteSet(set);
+        if (killed) {
+            QVERIFY(deleteKilledAfterCommit(set));
+            QCOMPARE(
+                Database::scalar(QStringLiteral("SELECT count(*) FROM libraries WHERE id=?"), {set}).toInt(),
+                0);
+            MediaStore::tidy();
+        } else {
+            SetStore::deleteSet(set);
+        }
         QVERIFY(!QFileInfo(folder).exists() && !QFileInfo(folder).isSymLink());
         for (const QString &name : sets)
             QVERIFY2(!QFileInfo::exists(real(name)), qPrintable(name));

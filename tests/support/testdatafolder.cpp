@@ -16,7 +16,7 @@ TestDataFolder::TestDataFolder()
         return;
     }
     appState().DataFolder = path();
-    WholeFile::setOwnFolder(path());
+    WholeFile::setOwnFolder(path(), {QStringLiteral("data")}); // as the program's start sets it
     m_open = Database::OpenDB() == 0;
 }
 

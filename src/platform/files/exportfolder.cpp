@@ -176,6 +176,9 @@ QString ExportFolder::staging() const
 
 void ExportFolder::discard()
 {
+    // The locks of the folders beside go before their private folders: a kill meanwhile leaves
+    // those (and the record's lines) for the next start, which takes the locks' files over.
+    m_besideLocks.clear();
     if (m_batch)
         m_batch->drop(); // what it holds goes with the private folder
     m_batch.reset();
@@ -217,6 +220,13 @@ LockedFolder *ExportFolder::besideStaging(const QString &folder)
     const auto found = m_besides.find(folder);
     if (found != m_besides.end())
         return found->second.get();
+    // What is moved there is another folder's: its own lock keeps it, until the install is done.
+    auto lock = std::make_unique<InstallLock>(folder, InstallLock::Wait::Bounded);
+    if (!lock->isHeld()) {
+        WriteWatch::report(QDir::cleanPath(folder), EBUSY);
+        return nullptr;
+    }
+    m_besideLocks.push_back(std::move(lock));
     bool unrecorded = false;
     auto made = std::make_unique<LockedFolder>(
         folder, QLatin1String(StagingPrefix),

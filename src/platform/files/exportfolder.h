@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installlock.h"
 #include "writewatch.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class LockedFolder;
 class SyncBatch;
@@ -108,12 +110,25 @@ public:
     // How many bytes recoverRecorded() may read at most to tell whose the files are: the sizes of
     // the files that the lists of the recorded private folders name (see PlacedList::bytesRead()).
     static qint64 recordedBytes();
+    // The work recoverRecorded() has to do, and how much of it this process has done so far
+    // (from any thread), for a progress that follows what remains: the bytes it reads, and a step
+    // for each file it puts back, lets go or keeps, counted as FileWork bytes whether the file's
+    // bytes were read or not.
+    static constexpr qint64 FileWork = 64 * 1024;
+    static qint64 recordedWork();
+    static qint64 settledWork();
     // Told, once, the folders where earlier files were kept beside the files at their names since
     // it was last told (by a start or by an export settling a killed one); from any thread. The
     // folders wait for it while none is set.
     static void setKeptNotice(const std::function<void(const QStringList &folders)> &notice);
 
 private:
+    struct Tally
+    {
+        qint64 bytes = 0;
+        qint64 files = 0;
+    };
+    static Tally recordedTally();
     void discard();
     // Adds a private folder to the record, before it is made. False, and reported under the
     // record, when the record could not take it: a kill would leave a folder that nothing
@@ -130,15 +145,16 @@ private:
     // Hands a failure met while the export ran to the watch around it.
     void passOnFailure();
     // Settles what an install() in the private folder at staged (which ends with "/") did before
-    // it was killed, by its list; false when an earlier file could not be put back or a folder
-    // beside it could not be settled (it then stays for the next time).
-    static bool recover(const QString &target, const QString &staged);
+    // it was killed, by its list, holding the target's lock (waiting for it or not); false when
+    // the lock is another's, or an earlier file could not be put back or a folder beside it could
+    // not be settled (it then stays for the next time).
+    static bool recover(const QString &target, const QString &staged, InstallLock::Wait wait);
     // recoverRecorded() with the record's lock held.
     static void recoverLines();
     // Hands the folders where earlier files were kept to the notice.
     static void tellKept();
-    // recover() for each private folder in folder (which ends with "/") that a killed run left,
-    // then its removal.
+    // recover() for each private folder in folder (which ends with "/") that a killed run left
+    // (under the folder's lock), then its removal.
     static void settle(const QString &folder);
 
     WriteWatch m_watch;
@@ -148,5 +164,7 @@ private:
     std::unique_ptr<SyncBatch> m_batch; // the staged files, from open() to install()
     // The private folders for earlier files on other file systems, by the folder they serve.
     std::map<QString, std::unique_ptr<LockedFolder>> m_besides;
+    std::vector<std::unique_ptr<InstallLock>> m_besideLocks; // the folders they serve, held
+
     QList<QByteArray> m_recorded; // this run's lines in the record
 };

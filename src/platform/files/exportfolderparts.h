@@ -50,9 +50,19 @@ struct MountKey
 
 bool mountOf(const QString &path, MountKey &key);
 
-// Whether name (a path inside parent, which ends with "/") reaches its last part through folders
-// only: a link on the way leads into another folder, which is none of the export's.
-bool noLinkOnTheWay(const QString &parent, const QString &name);
+// Whether a path may be one of our private folders: absolute and clean, named in the exact form
+// a private folder has, reached through no link at all. What stands there is not looked at.
+bool isStagingPath(const QString &path);
+// A path that may be one of our private folders (isStagingPath) where a folder, no link, stands.
+bool isStagingFolder(const QString &path);
+// The line of the record (of those given) that names the private folder at path under another
+// path, where nothing stands now: the same folder reached at another path (a stick mounted
+// elsewhere, a folder bound to another place), known by its name (the random part) and its
+// folder's. Empty when none does.
+QByteArray recordedElsewhere(const QList<QByteArray> &recorded, const QString &path);
+// The private folder recorded at path, where nothing stands now, found at the same place inside
+// another mount of a local disk; empty when it is nowhere to be found.
+QString foundElsewhere(const QString &path);
 
 // Whether the export of a private folder stood: its export's own file was committed.
 enum class Stood { Yes, No, Unknown };

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,18 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         return false;
     }
     m_batch.reset();
+    // Another copy of the program that installs or settles in the folder (another user's, another
+    // install's, exporting onto the same stick) is waited for, and kept out until this is done.
+    // It is let go before the private folders go: a kill then leaves them (and the record's lines)
+    // for the next start, which takes the lock's file over.
+    std::optional<InstallLock> lock(std::in_place, m_target, InstallLock::Wait::Bounded);
+    if (!lock->isHeld()) {
+        WriteWatch::report(QDir::cleanPath(m_target), EBUSY);
+        file.cancelWriting();
+        passOnFailure();
+        discard();
+        return false;
+    }
     const QString staged = staging();
     const QDir stagedDir(staged);
     QStringList names; // relative to the private folder
@@ -54,7 +67,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         const QString folder = QFileInfo(m_target + name).path() + QLatin1Char('/');
         MountKey there;
         if (!checked.contains(folder) && mountOf(folder, there) &&
-            (!(there == home) || !noLinkOnTheWay(m_target, name)))
+            (!(there == home) || !NoLinkOnTheWay(m_target, name)))
             settle(folder);
         checked.insert(folder);
     }
@@ -112,7 +125,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
                 break;
             }
             // A folder reached through a link lies elsewhere: it is served as one on another disk.
-            onHome = there == home && noLinkOnTheWay(m_target, QDir(m_target).relativeFilePath(standing) +
+            onHome = there == home && NoLinkOnTheWay(m_target, QDir(m_target).relativeFilePath(standing) +
                                                                    QStringLiteral("/-"));
         }
         for (const QString &add : std::as_const(missing)) {
@@ -144,7 +157,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         // The list names no file through a link: one in a folder a link leads to is listed in a
         // private folder there, by its bare name.
         const bool elsewhere = !(there == home);
-        if (elsewhere || !noLinkOnTheWay(m_target, name)) {
+        if (elsewhere || !NoLinkOnTheWay(m_target, name)) {
             LockedFolder *beside = besideStaging(folder + QLatin1Char('/'));
             const QString fileName = QFileInfo(m.target).fileName();
             m.from = beside ? beside->path() + QLatin1Char('/') + fileName : QString();
@@ -164,6 +177,9 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         }
         // Known by what it holds too: by that alone once its disk is attached again.
         PlacedList::Entry fresh{listed, {}};
+        // Where nothing stands, the file at the name after a kill is the export's or the user's
+        // new one; where an earlier file stands and none waits aside, it never moved.
+        fresh.added = !standsThere(QFileInfo(m.target));
         if (!PlacedList::fileId(m.from, fresh.id)) {
             WriteWatch::report(m.from, errno ? errno : EIO);
             ok = false;
@@ -262,6 +278,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
                 ::close(mark);
         }
         m_madeFolders.clear(); // they hold the export now
+        lock.reset();
         discard();
         return true;
     }
@@ -286,6 +303,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         m_staging->release();
         m_staging.reset();
     }
+    lock.reset();
     discard();
     return false;
 }

@@ -1,9 +1,11 @@
 #include "exportfolder.h"
 
 #include "exportfolderparts.h"
+#include "installlock.h"
 #include "lockedfolder.h"
 #include "pathutils.h"
 #include "placedlist.h"
+#include "wholefile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -30,6 +33,16 @@ using Owner = PlacedList::Owner;
 bool isMadeFolder(const QString &path, const PlacedList::Id &id)
 {
     return PlacedList::ownerOfFolder(path, id) == Owner::Export;
+}
+
+// Removes the folder an install made at path when it is empty, unless it is proven another one
+// (made since: another birth time). Where that cannot be told (a disk plugged back in numbers
+// its folders anew and keeps no birth time) an empty folder goes all the same: it holds nothing.
+void removeMadeFolder(const QString &path, const PlacedList::Id &id)
+{
+    const Owner owner = PlacedList::ownerOfFolder(path, id);
+    if (owner == Owner::Export || owner == Owner::Unknown)
+        ::rmdir(QFile::encodeName(path).constData()); // only when empty
 }
 
 // The list in the private folder (which ends with "/").
@@ -104,20 +117,6 @@ bool sameBytes(const QString &a, const QString &b)
 }
 } // namespace
 
-namespace ExportFolderParts {
-bool noLinkOnTheWay(const QString &parent, const QString &name)
-{
-    const qsizetype last = name.lastIndexOf(QLatin1Char('/'));
-    for (qsizetype at = name.indexOf(QLatin1Char('/')); at >= 0 && at <= last;
-         at = name.indexOf(QLatin1Char('/'), at + 1)) {
-        struct stat info = {};
-        if (statusAt(parent + name.left(at), info) && !S_ISDIR(info.st_mode))
-            return false;
-    }
-    return true;
-}
-} // namespace ExportFolderParts
-
 namespace {
 // The names an earlier file is kept under beside target: "0001a (earlier).mp3",
 // "0001a (earlier 2).mp3", ...
@@ -160,18 +159,21 @@ bool keepBeside(const QString &aside, const QString &target)
 }
 
 // Puts the earlier file at aside back over target, which was the export's own file a moment
-// ago (seen: that file as it was judged): the two are swapped in one step and what came out is
-// checked to be that very entry, so that a file someone put at target meanwhile goes back to its
-// name. Where the system has no swap, the file at target is taken out to taken (in the private
-// folder) first, and checked there. False when the earlier file could not go back.
-bool putBackOver(const QString &aside, const QString &target, const struct stat &seen, const QString &taken)
+// ago (seen: that file as it was judged, id: what the list says of it): the two are swapped in
+// one step and what came out is checked to be that very entry, so that a file someone put at
+// target meanwhile goes back to its name, and the earlier file is kept beside it. Where the system
+// has no swap, the file at target is taken out to taken (in the private folder) first, and checked
+// there. False when the earlier file could not go back or be kept.
+bool putBackOver(const QString &aside, const QString &target, const struct stat &seen,
+                 const PlacedList::Id &id, const QString &taken)
 {
     const QByteArray from = QFile::encodeName(aside);
     const QByteArray to = QFile::encodeName(target);
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        if (PlacedList::sameEntry(aside, seen))
-            return true; // the export's file goes with the private folder
-        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
+        if (PlacedList::sameEntry(aside, seen, id))
+            return ::unlink(from.constData()) == 0 || errno == ENOENT; // the export's file
+        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0 &&
+               keepBeside(aside, target);
     }
     if (!IsRenameFlagRefused(errno)) {
         WriteWatch::report(target, errno);
@@ -182,10 +184,24 @@ bool putBackOver(const QString &aside, const QString &target, const struct stat 
     // earlier file back there.
     if (!QDir().mkpath(QFileInfo(taken).path()) || !renameEntry(target, taken))
         return false;
-    if (!PlacedList::sameEntry(taken, seen)) {
-        // Someone's file came in meanwhile: back to its name, or, where that is taken again, kept.
-        return RenameNoReplace(taken, target) || keepBeside(taken, target);
+    if (!PlacedList::sameEntry(taken, seen, id)) {
+        // Someone's file came in meanwhile: back to its name (or, where that is taken again, kept
+        // beside it), and the earlier file beside it too.
+        return (RenameNoReplace(taken, target) || keepBeside(taken, target)) && keepBeside(aside, target);
     }
+    if (!RenameNoReplace(aside, target)) {
+        if (errno != EEXIST || !keepBeside(aside, target)) {
+            WriteWatch::report(target, errno);
+            return false;
+        }
+    }
+    return ::unlink(QFile::encodeName(taken).constData()) == 0 || errno == ENOENT; // the export's file
+}
+
+// Puts the earlier file at aside back at target, where nothing stands; a file someone put there
+// meanwhile is not replaced: the earlier one is kept beside it.
+bool putBackAt(const QString &aside, const QString &target)
+{
     if (RenameNoReplace(aside, target))
         return true;
     if (errno == EEXIST)
@@ -193,23 +209,70 @@ bool putBackOver(const QString &aside, const QString &target, const struct stat 
     WriteWatch::report(target, errno);
     return false;
 }
+} // namespace
 
-// Puts the earlier file at aside back at target, where nothing stands; a file someone put there
-// meanwhile is not replaced.
-bool putBackAt(const QString &aside, const QString &target)
+namespace {
+// Whether the export's file at a name (seen: as it stands there), with no earlier file waiting
+// aside, is one the export added where nothing stood, and goes. One that replaced another never
+// moved (or its earlier file is back already, with the same bytes): it stays. A list of the
+// earlier form does not tell: as that version judged, only the very time it had proves it added.
+bool addedHere(const PlacedList &list, const PlacedList::Entry &file, const struct stat &seen)
 {
-    if (RenameNoReplace(aside, target) || errno == EEXIST)
-        return true;
-    WriteWatch::report(target, errno);
-    return false;
+    if (list.form >= 3)
+        return file.added;
+    return seen.st_mtim.tv_sec == file.id.seconds && seen.st_mtim.tv_nsec == file.id.nanoseconds;
+}
+
+// Whatever else waits in the private folder (which ends with "/") among the files an install set
+// aside, or a start took out of the way (one the list does not name: listed names are judged by
+// the list), goes back to its name in parent where that is free, or is kept beside the file
+// there: nothing set aside goes with the folder. False when something could not go (it then
+// waits for the next time).
+bool returnLeftovers(const QString &parent, const QString &folder, const QSet<QString> &listed = {})
+{
+    bool back = true;
+    for (const char *kept : {ExportFolder::AsideFolder, ExportFolder::TakenName}) {
+        const QString root = folder + QLatin1String(kept);
+        struct stat info = {};
+        if (!statusAt(root, info) || !S_ISDIR(info.st_mode))
+            continue;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!statusAt(path, info) || S_ISDIR(info.st_mode))
+                continue;
+            const QString name = path.mid(root.size() + 1);
+            if (listed.contains(name))
+                continue;
+            const QString target = parent + name;
+            if (!PlacedList::isName(name) || !NoLinkOnTheWay(parent, name) ||
+                !QDir().mkpath(QFileInfo(target).path())) {
+                back = false;
+                continue;
+            }
+            if (!(nothingAt(target) ? putBackAt(path, target) : keepBeside(path, target)))
+                back = false;
+        }
+    }
+    return back;
+}
+} // namespace
+
+namespace {
+// The work of settling done so far, but for the bytes read (PlacedList::bytesRead()).
+std::atomic<qint64> creditedWork{0};
+
+// Counts as done the bytes of a file of size that were not read since readBefore.
+void creditUnread(qint64 size, qint64 readBefore)
+{
+    creditedWork += qMax<qint64>(0, size - (PlacedList::bytesRead() - readBefore));
 }
 } // namespace
 
 namespace ExportFolderParts {
 bool settlePlaced(const QString &parent, const QString &folder, const PlacedList &list, Stood stood)
 {
-    if (stood == Stood::Yes)
-        return true;
     bool back = true;
     const QString asides = folder + QLatin1String(ExportFolder::AsideFolder) + QLatin1Char('/');
     const QString takenFolder = QLatin1String(ExportFolder::TakenName) + QLatin1Char('/');
@@ -218,14 +281,31 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
         if (done.contains(file->name))
             continue;
         done.insert(file->name);
+        // Each name is a step of the work, its bytes whether read or not.
+        struct Step
+        {
+            qint64 size;
+            qint64 readBefore = PlacedList::bytesRead();
+            ~Step()
+            {
+                creditedWork += ExportFolder::FileWork;
+                creditUnread(size, readBefore);
+            }
+        } step{file->id.size};
         const QString target = parent + file->name;
         const QString aside = asides + file->name;
-        const bool waiting = noLinkOnTheWay(folder, QLatin1String(ExportFolder::AsideFolder) +
+        const bool waiting = NoLinkOnTheWay(folder, QLatin1String(ExportFolder::AsideFolder) +
                                                         QLatin1Char('/') + file->name) &&
                              !nothingAt(aside);
+        if (stood == Stood::Yes) {
+            // The export stands: its earlier files go, one by one as the work goes on.
+            if (waiting)
+                RemoveTree(aside);
+            continue;
+        }
         const QString taken = folder + takenFolder + file->name;
-        const bool takenOut = noLinkOnTheWay(folder, takenFolder + file->name) && !nothingAt(taken);
-        if (!noLinkOnTheWay(parent, file->name)) {
+        const bool takenOut = NoLinkOnTheWay(folder, takenFolder + file->name) && !nothingAt(taken);
+        if (!NoLinkOnTheWay(parent, file->name)) {
             if (waiting || takenOut)
                 back = false;
             continue;
@@ -249,21 +329,30 @@ bool settlePlaced(const QString &parent, const QString &folder, const PlacedList
         if (owner == Owner::Nothing) {
             if (waiting && !putBackAt(aside, target))
                 back = false;
-        } else if (owner == Owner::Unknown) {
-            if (waiting && !keepBeside(aside, target))
-                back = false;
         } else if (owner == Owner::Export) {
-            if (waiting ? !putBackOver(aside, target, seen, taken)
-                        : ::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
+            if (waiting ? !putBackOver(aside, target, seen, file->id, taken)
+                        : addedHere(list, *file, seen) &&
+                              ::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
                 back = false;
+        } else if (waiting && PlacedList::ownerOfFile(aside, file->id) == Owner::Export) {
+            // A start killed once the earlier file had its name back left the export's there.
+            if (::unlink(QFile::encodeName(aside).constData()) != 0 && errno != ENOENT)
+                back = false;
+        } else if (waiting && !keepBeside(aside, target)) {
+            // Not proven the export's (someone's file, one changed since, one that cannot be
+            // read): it stays, and so does the earlier file, beside it.
+            back = false;
         }
     }
+    if (stood == Stood::Yes)
+        return true; // the rest goes with the folder
+    if (!returnLeftovers(parent, folder, done))
+        back = false;
     if (stood == Stood::Unknown)
         return back;
     for (auto made = list.folders.crbegin(); made != list.folders.crend(); ++made) {
-        const QString path = parent + made->name;
-        if (noLinkOnTheWay(parent, made->name) && isMadeFolder(path, made->id))
-            ::rmdir(QFile::encodeName(path).constData()); // only when empty
+        if (NoLinkOnTheWay(parent, made->name))
+            removeMadeFolder(parent + made->name, made->id);
     }
     return back;
 }
@@ -282,44 +371,67 @@ bool clearPrivate(const QString &folder)
 } // namespace ExportFolderParts
 
 namespace {
-// The private folder at path, settled and removed as a sweep would, but only it.
+// The private folder at path, settled and removed as a sweep would, but only it: one the record
+// names, whoever the share shows as its owner.
 bool settleOne(const QString &path, const std::function<bool(const QString &)> &recover)
 {
-    return LockedFolder::settle(path, QLatin1String(ExportFolder::StagingPrefix), recover);
+    return LockedFolder::settle(path, QLatin1String(ExportFolder::StagingPrefix), recover,
+                                LockedFolder::Owners::Any);
 }
 
-// Whether a path may be one of our private folders: absolute and clean, named in the exact form
-// a private folder has, reached through no link at all. What stands there is not looked at.
-bool isStagingPath(const QString &path)
+// Removes what the killed writes of an export left (hidden files where the disk makes no unnamed
+// ones) beside the export's own file: in the folder of its target, where that file lies, and
+// where its list says it lies.
+void sweepWrites(const QString &target, const PlacedList &list)
 {
-    const QFileInfo info(path);
-    return path.startsWith(QLatin1Char('/')) && QDir::cleanPath(path) == path &&
-           LockedFolder::isOwnName(info.fileName(), QLatin1String(ExportFolder::StagingPrefix)) &&
-           QFileInfo(info.path()).canonicalFilePath() == info.path();
+    const QString beside = QFileInfo(QDir::cleanPath(target)).path();
+    WholeFile::sweep(beside);
+    if (list.hasOwn && QFileInfo(list.own).path() != beside)
+        WholeFile::sweep(QFileInfo(list.own).path());
 }
 
-// A path that may be one of our private folders (isStagingPath) where a folder, no link, stands.
-bool isStagingFolder(const QString &path)
-{
-    const QFileInfo info(path);
-    return isStagingPath(path) && !info.isSymLink() && info.isDir();
-}
 } // namespace
 
 void ExportFolder::settle(const QString &folder)
 {
     // Only a folder the record names is an export's: one of the private name and form, its lock
-    // free, may be anyone's (a copy of a disk, a folder of the user's), and stays.
+    // free, may be anyone's (a copy of a disk, a folder of the user's), and stays. One the record
+    // names under a path where nothing stands now, the same folder reached at another path (a
+    // stick mounted elsewhere, a folder bound to another place), is known by its name (its random
+    // part) and its folder's.
     QList<QByteArray> recorded;
     {
         const QMutexLocker locker(&recordLock);
         recorded = readRecord();
     }
-    LockedFolder::sweep(folder, QLatin1String(StagingPrefix), [&](const QString &staged) {
-        const QString path = QFileInfo(staged).canonicalFilePath();
-        return !path.isEmpty() && recorded.contains(QFile::encodeName(path)) &&
-               recover(folder, staged + QLatin1Char('/')) && clearPrivate(staged);
-    });
+    QList<std::pair<QByteArray, QString>> moved; // a line, and where its folder stands now
+    LockedFolder::sweep(
+        folder, QLatin1String(StagingPrefix),
+        [&](const QString &staged) {
+            const QString path = QFileInfo(staged).canonicalFilePath();
+            if (path.isEmpty())
+                return false;
+            if (!recorded.contains(QFile::encodeName(path))) {
+                const QByteArray line = recordedElsewhere(recorded, path);
+                if (line.isEmpty())
+                    return false;
+                moved.append({line, staged});
+            }
+            return recover(folder, staged + QLatin1Char('/'), InstallLock::Wait::Bounded) &&
+                   clearPrivate(staged);
+        },
+        LockedFolder::Owners::Any);
+    if (moved.isEmpty())
+        return;
+    // The lines of those settled at their new path go; a start would keep them for good, as
+    // naming a disk not attached.
+    const QMutexLocker locker(&recordLock);
+    QList<QByteArray> entries = readRecord();
+    for (const auto &[line, now] : std::as_const(moved)) {
+        if (nothingAt(now))
+            entries.removeAll(line);
+    }
+    writeRecord(entries);
 }
 
 void ExportFolder::recoverRecorded()
@@ -333,12 +445,28 @@ void ExportFolder::recoverRecorded()
 
 qint64 ExportFolder::recordedBytes()
 {
+    return recordedTally().bytes;
+}
+
+qint64 ExportFolder::recordedWork()
+{
+    const Tally tally = recordedTally();
+    return tally.bytes + tally.files * FileWork;
+}
+
+qint64 ExportFolder::settledWork()
+{
+    return PlacedList::bytesRead() + creditedWork;
+}
+
+ExportFolder::Tally ExportFolder::recordedTally()
+{
     QList<QByteArray> entries;
     {
         const QMutexLocker locker(&recordLock);
         entries = readRecord();
     }
-    qint64 total = 0;
+    Tally tally;
     for (const QByteArray &entry : std::as_const(entries)) {
         const QString staged = QFile::decodeName(entry);
         PlacedList list;
@@ -347,14 +475,17 @@ qint64 ExportFolder::recordedBytes()
             continue;
         QSet<QString> names;
         for (const PlacedList::Entry &file : std::as_const(list.files)) {
-            if (!names.contains(file.name))
-                total += file.id.size;
+            if (!names.contains(file.name)) {
+                tally.bytes += file.id.size;
+                ++tally.files;
+            }
             names.insert(file.name);
         }
-        if (list.hasOwn)
-            total += list.ownId.size;
+        // Its own file is judged by the export's private folder, not by one beside it.
+        if (list.hasOwn && list.main.isEmpty())
+            tally.bytes += list.ownId.size;
     }
-    return total;
+    return tally;
 }
 
 void ExportFolder::recoverLines()
@@ -373,12 +504,19 @@ void ExportFolder::recoverLines()
             made << entry;
             continue;
         }
-        const QString staged = QFile::decodeName(entry);
+        QString staged = QFile::decodeName(entry);
+        QByteArray line = entry;
         if (!isStagingFolder(staged)) {
-            if (unreachable(staged) &&
-                LockedFolder::isOwnName(QFileInfo(staged).fileName(), QLatin1String(StagingPrefix)))
+            if (!unreachable(staged) ||
+                !LockedFolder::isOwnName(QFileInfo(staged).fileName(), QLatin1String(StagingPrefix)))
+                continue; // gone, or not ours
+            // Its disk may be attached at another mount point now, or the folder bound elsewhere.
+            staged = foundElsewhere(staged);
+            if (staged.isEmpty()) {
                 kept << entry;
-            continue; // else gone, or not ours
+                continue;
+            }
+            line = QFile::encodeName(staged);
         }
         const QString lock = staged + QLatin1Char('/') + QLatin1String(LockedFolder::LockName);
         if (nothingAt(lock)) {
@@ -387,15 +525,17 @@ void ExportFolder::recoverLines()
                 RemoveTree(staged);
             continue;
         }
-        // As the next export into that folder would, but only the folder named.
+        // As the next export into that folder would, but only the folder named, and only while no
+        // other copy of the program installs or settles there.
         settleOne(staged, [](const QString &path) {
-            return recover(QFileInfo(path).path() + QLatin1Char('/'), path + QLatin1Char('/')) &&
+            return recover(QFileInfo(path).path() + QLatin1Char('/'), path + QLatin1Char('/'),
+                           InstallLock::Wait::No) &&
                    clearPrivate(path);
         });
         // A folder that could not go (in use, an earlier file that could not go back, an entry
         // its file system keeps while it is open) waits for a later start.
         if (!nothingAt(staged))
-            kept << entry;
+            kept << line;
     }
     // Then the folders exports made for their targets, innermost first: each goes where it is
     // the very folder made, and empty. One that holds a line still kept (a private folder in use
@@ -417,8 +557,7 @@ void ExportFolder::recoverLines()
             kept.prepend(*entry);
             continue;
         }
-        if (isMadeFolder(folder.name, folder.id))
-            ::rmdir(QFile::encodeName(folder.name).constData()); // only when empty
+        removeMadeFolder(folder.name, folder.id);
     }
     if (kept != entries)
         writeRecord(kept);
@@ -445,14 +584,17 @@ void ExportFolder::tellKept()
         notice(folders);
 }
 
-bool ExportFolder::recover(const QString &target, const QString &staged)
+bool ExportFolder::recover(const QString &target, const QString &staged, InstallLock::Wait wait)
 {
+    const InstallLock lock(target, wait);
+    if (!lock.isHeld())
+        return false;
     PlacedList placed;
     switch (readPlaced(staged, placed)) {
     case PlacedList::Read::Missing:
-        // Killed before anything moved. Earlier files without a list are no install of ours to
-        // judge, and stay.
-        return !holdsFiles(staged + QLatin1String(AsideFolder));
+        // Killed before anything moved; anything set aside all the same goes back.
+        sweepWrites(target, placed);
+        return returnLeftovers(target, staged);
     case PlacedList::Read::Unreadable:
         return false;
     case PlacedList::Read::Read:
@@ -470,7 +612,11 @@ bool ExportFolder::recover(const QString &target, const QString &staged)
                             mainThere ? exportStood(placed.main + QLatin1Char('/'), ofMain)
                                       : exportStood(staged, placed));
     }
+    sweepWrites(target, placed);
+    const qint64 readBefore = PlacedList::bytesRead();
     const Stood stood = exportStood(staged, placed);
+    if (placed.hasOwn)
+        creditUnread(placed.ownId.size, readBefore);
     bool besidesGone = true;
     for (const PlacedList::Entry &beside : std::as_const(placed.besides)) {
         // Only the very folder the install made beside (a list of the earlier form proves none):
@@ -479,15 +625,17 @@ bool ExportFolder::recover(const QString &target, const QString &staged)
             !isMadeFolder(beside.name, beside.id))
             continue;
         settleOne(beside.name, [&](const QString &path) {
+            const QString parent = QFileInfo(path).path() + QLatin1Char('/');
+            const InstallLock besideLock(parent, wait);
             // Only a folder that names this one as its export's.
             PlacedList ofBeside;
             const QString folder = path + QLatin1Char('/');
-            const PlacedList::Read read = readPlaced(folder, ofBeside);
+            const PlacedList::Read read =
+                besideLock.isHeld() ? readPlaced(folder, ofBeside) : PlacedList::Read::Unreadable;
             if (read == PlacedList::Read::Missing)
-                return !holdsFiles(folder + QLatin1String(AsideFolder)) && clearPrivate(path);
+                return returnLeftovers(parent, folder) && clearPrivate(path);
             return read == PlacedList::Read::Read && ofBeside.main == self &&
-                   settlePlaced(QFileInfo(path).path() + QLatin1Char('/'), folder, ofBeside, stood) &&
-                   clearPrivate(path);
+                   settlePlaced(parent, folder, ofBeside, stood) && clearPrivate(path);
         });
         if (!nothingAt(beside.name))
             besidesGone = false;

@@ -127,11 +127,11 @@ bool LockedFolder::isOwnName(const QString &name, const QString &prefix)
 }
 
 bool LockedFolder::settle(const QString &path, const QString &prefix,
-                          const std::function<bool(const QString &path)> &recover)
+                          const std::function<bool(const QString &path)> &recover, Owners owners)
 {
     const QFileInfo folder(path);
     if (!isOwnName(folder.fileName(), prefix) || folder.isSymLink() || !folder.isDir() ||
-        folder.ownerId() != ::geteuid())
+        (owners == Owners::Mine && folder.ownerId() != ::geteuid()))
         return !folder.exists() && !folder.isSymLink();
     int lock = takeLock(path, false);
     if (lock < 0)
@@ -144,11 +144,11 @@ bool LockedFolder::settle(const QString &path, const QString &prefix,
 }
 
 void LockedFolder::sweep(const QString &parent, const QString &prefix,
-                         const std::function<bool(const QString &path)> &recover)
+                         const std::function<bool(const QString &path)> &recover, Owners owners)
 {
     const QFileInfoList folders = QDir(parent).entryInfoList(
         {prefix + QLatin1Char('*')},
         QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::CaseSensitive);
     for (const QFileInfo &folder : folders)
-        settle(folder.absoluteFilePath(), prefix, recover);
+        settle(folder.absoluteFilePath(), prefix, recover, owners);
 }

@@ -37,16 +37,23 @@ public:
     static QString freePath(const QString &parent, const QString &prefix);
     // Whether a name is prefix and a random part, in exactly the letters a LockedFolder gives.
     static bool isOwnName(const QString &name, const QString &prefix);
+    // Whose folders a sweep takes: this user's only, or, where the caller proves a folder its
+    // own otherwise (by a record of what it made), anyone's: a share may show every file as
+    // another user's.
+    enum class Owners { Mine, Any };
+
     // Removes the folders of runs that were killed: this user's folders in parent whose names
     // have the whole form (isOwnName) and that hold a lock file nobody holds. Only those can be
     // told from a folder of the user's own. Folders of runs still going, in this or another copy
     // of the program, stay; a link is never followed. Before each goes, recover (when given) is
     // called with its path, while the lock is held; the folder stays when it says false.
     static void sweep(const QString &parent, const QString &prefix,
-                      const std::function<bool(const QString &path)> &recover = {});
+                      const std::function<bool(const QString &path)> &recover = {},
+                      Owners owners = Owners::Mine);
     // sweep() for the one folder at path (without a final "/"); true when it is gone.
     static bool settle(const QString &path, const QString &prefix,
-                       const std::function<bool(const QString &path)> &recover = {});
+                       const std::function<bool(const QString &path)> &recover = {},
+                       Owners owners = Owners::Mine);
 
 private:
     QString m_path;

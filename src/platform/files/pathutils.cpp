@@ -231,6 +231,19 @@ bool EmptyFolder(const QString &path, const QString &keep)
     return emptied;
 }
 
+bool NoLinkOnTheWay(const QString &folder, const QString &name)
+{
+    const qsizetype last = name.lastIndexOf(QLatin1Char('/'));
+    for (qsizetype at = name.indexOf(QLatin1Char('/')); at >= 0 && at <= last;
+         at = name.indexOf(QLatin1Char('/'), at + 1)) {
+        struct stat info = {};
+        if (::lstat(QFile::encodeName(folder + name.left(at)).constData(), &info) == 0 &&
+            !S_ISDIR(info.st_mode))
+            return false;
+    }
+    return true;
+}
+
 bool IsRenameFlagRefused(int error)
 {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;

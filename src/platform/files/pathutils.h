@@ -49,6 +49,12 @@ bool RemoveTree(const QString &path, const QString &last = QString());
 // True when nothing else is left in it.
 bool EmptyFolder(const QString &path, const QString &keep);
 
+// Whether name (a path inside folder, which ends with "/") reaches its last part through folders
+// only: no link, nor anything else, stands on its way (a part not there yet is none). The
+// program lays its entries in its own folder so, and an export its files, never through a link
+// at a folder on the way.
+bool NoLinkOnTheWay(const QString &folder, const QString &name);
+
 // Renames from to to where nothing stands at to: what stands there (a file, a folder, a link) is
 // never replaced, and the rename fails with EEXIST. File systems that refuse the flag that says so
 // (FUSE, NFS and SMB answer EINVAL) take a road of their own: a file gets its new name as a

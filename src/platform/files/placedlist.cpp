@@ -94,7 +94,8 @@ QByteArray PlacedList::bytes() const
     for (const Entry &folder : folders)
         bytes += "folder " + idText(folder.id) + ' ' + textOf(folder.name) + '\n';
     for (const Entry &file : files)
-        bytes += "file " + idText(file.id) + ' ' + file.id.digest.toHex() + ' ' + textOf(file.name) + '\n';
+        bytes += (file.added ? "added " : "file ") + idText(file.id) + ' ' + file.id.digest.toHex() + ' ' +
+                 textOf(file.name) + '\n';
     return bytes;
 }
 
@@ -111,12 +112,14 @@ PlacedList::Read PlacedList::read(const QString &path, qint64 maxBytes)
         return Read::Unreadable;
     QList<QByteArray> lines = bytes.split('\n');
     lines.removeLast(); // after the final line break
-    if (lines.isEmpty() || (lines.first() != Header && lines.first() != EarlierHeader))
+    if (lines.isEmpty() ||
+        (lines.first() != Header && lines.first() != SecondHeader && lines.first() != EarlierHeader))
         return Read::Unreadable;
-    // The earlier form: no digests, and beside lines without identity.
+    // The earliest form: no digests, and beside lines without identity.
     const bool earlier = lines.first() == EarlierHeader;
     const qsizetype withDigest = earlier ? 7 : 8;
     *this = PlacedList();
+    form = earlier ? 1 : lines.first() == SecondHeader ? 2 : Form;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines.at(i).split(' ');
         const QByteArray &kind = fields.first();
@@ -142,8 +145,9 @@ PlacedList::Read PlacedList::read(const QString &path, qint64 maxBytes)
             if (!parseId(fields, 1, entry.id) || !isName(entry.name))
                 return Read::Unreadable;
             folders << entry;
-        } else if (kind == "file" && fields.size() == withDigest) {
+        } else if ((kind == "file" || (kind == "added" && form >= 3)) && fields.size() == withDigest) {
             entry.name = textFrom(fields.last());
+            entry.added = kind == "added";
             if (!parseId(fields, 1, entry.id) || (!earlier && !parseDigest(fields.at(6), entry.id.digest)) ||
                 !isName(entry.name))
                 return Read::Unreadable;
@@ -210,29 +214,34 @@ PlacedList::Owner PlacedList::ownerOfFile(const QString &path, const Id &id, str
         return errno == ENOENT ? Owner::Nothing : Owner::Unknown;
     if (seen)
         *seen = info;
-    const Id now = idOf(info);
-    if (!S_ISREG(info.st_mode) || now.size != id.size || now.seconds != id.seconds ||
-        now.nanoseconds != id.nanoseconds)
+    // Another size is another content. The time decides nothing: some file systems stamp a time
+    // on every rename (FAT through FUSE), and a rewrite may keep it. Neither the device nor the
+    // inode proves whose the file is: FAT, exFAT, FUSE and network file systems number their files
+    // anew at each mount, under the same device number, and a copy that kept the time is another
+    // inode holding the same. What the file holds decides.
+    if (!S_ISREG(info.st_mode) || info.st_size != id.size)
         return Owner::User;
-    // Neither the device nor the inode proves whose the file is: FAT, exFAT, FUSE and network file
-    // systems number their files anew at each mount, under the same device number, and a copy
-    // that kept the time is another inode holding the same. What the file holds decides.
     if (id.digest.isEmpty())
-        return Owner::Unknown; // a list of the earlier form: a rewrite that kept size and time passes
+        return Owner::Unknown; // a list of the earlier form: a rewrite that kept the size passes
     Id read;
     if (!fileId(path, read))
         return Owner::Unknown;
-    if (read.size != id.size || read.seconds != id.seconds || read.nanoseconds != id.nanoseconds)
+    if (read.size != id.size)
         return Owner::User; // written to a moment ago
     return read.digest == id.digest ? Owner::Export : Owner::User;
 }
 
-bool PlacedList::sameEntry(const QString &path, const struct stat &seen)
+bool PlacedList::sameEntry(const QString &path, const struct stat &seen, const Id &id)
 {
     struct stat now = {};
-    return ::lstat(QFile::encodeName(path).constData(), &now) == 0 && S_ISREG(now.st_mode) &&
-           now.st_dev == seen.st_dev && now.st_ino == seen.st_ino && now.st_size == seen.st_size &&
-           now.st_mtim.tv_sec == seen.st_mtim.tv_sec && now.st_mtim.tv_nsec == seen.st_mtim.tv_nsec;
+    if (::lstat(QFile::encodeName(path).constData(), &now) != 0 || !S_ISREG(now.st_mode) ||
+        now.st_dev != seen.st_dev || now.st_ino != seen.st_ino || now.st_size != seen.st_size)
+        return false;
+    if (now.st_mtim.tv_sec == seen.st_mtim.tv_sec && now.st_mtim.tv_nsec == seen.st_mtim.tv_nsec)
+        return true;
+    // A time moved by the rename itself, or a write meanwhile: what it holds tells.
+    Id read;
+    return !id.digest.isEmpty() && fileId(path, read) && read.size == id.size && read.digest == id.digest;
 }
 
 bool PlacedList::folderId(const QString &path, Id &id)

@@ -13,17 +13,19 @@
 //   beside <folder id> <path>    (in the export's) a private folder beside it on another disk
 //   folder <folder id> <name>    a folder the install made
 //   file <id> <digest> <name>    a file it puts in place, its earlier one under .replaced/<name>
+//   added <id> <digest> <name>   a file it puts where nothing stood
 // <id> is device, inode, size and modification time (seconds, nanoseconds); <folder id> the same
 // with size 0 and the birth time; <digest> stands for what the file holds (64 hex digits). A name is relative
-// to the private folder's parent; names and paths are percent-encoded. A list of the earlier form (header
-// "quendal-placed 1") has no digests and its beside lines no identity: it is read, and proves no file and no
+// to the private folder's parent; names and paths are percent-encoded. Lists of earlier forms are read: one
+// of header "quendal-placed 2" tells no added file from one that replaces another; one of header
+// "quendal-placed 1" has no digests either, and its beside lines no identity: it proves no file and no
 // beside folder the export's.
 //
 // Whose a file is, is judged by what survives the disk being attached again (a reboot, a disk
 // plugged back, a file system that numbers its files anew at each mount under the same device
-// number) and a copy that kept the time: its size, time to the nanosecond and what it holds.
-// Neither the device number nor the inode proves anything of a file; a folder is known by its
-// birth time where the system keeps one.
+// number), a copy that kept the time and a rename that stamped a new one: its size and what it
+// holds. Neither the device number, nor the inode, nor the time proves anything of a file; a
+// folder is known by its birth time where the system keeps one.
 class PlacedList
 {
 public:
@@ -42,7 +44,8 @@ public:
     {
         QString name;
         Id id;
-        bool hasId = true; // false for a beside line of the earlier form
+        bool hasId = true;  // false for a beside line of the earlier form
+        bool added = false; // a file put where nothing stood (known from form 3 on)
     };
     // Whose is what stands at a name.
     enum class Owner {
@@ -53,10 +56,13 @@ public:
     };
     enum class Read { Missing, Unreadable, Read };
 
-    static constexpr const char *Header = "quendal-placed 2";
+    static constexpr const char *Header = "quendal-placed 3";
+    static constexpr const char *SecondHeader = "quendal-placed 2";
     static constexpr const char *EarlierHeader = "quendal-placed 1";
+    static constexpr int Form = 3;
     static constexpr qsizetype MaxPath = 4096;
 
+    int form = Form; // of the list read: from form 3 on, it tells the files added
     QString own;
     Id ownId;
     bool hasOwn = false;
@@ -80,9 +86,10 @@ public:
     // Whose is the file at path; seen, where given, takes what stood there when it was judged, so
     // that the caller can tell that very entry again without reading it once more (sameEntry()).
     static Owner ownerOfFile(const QString &path, const Id &id, struct stat *seen = nullptr);
-    // Whether what stands at path now is the entry seen, unchanged: the same inode of the same
-    // mount, with its size and time. Only within one mount: a remount numbers files anew.
-    static bool sameEntry(const QString &path, const struct stat &seen);
+    // Whether what stands at path now is the entry seen (the same inode of the same mount, with
+    // its size), unchanged: where its time moved (a rename may stamp one), it still holds what id
+    // says. Only within one mount: a remount numbers files anew.
+    static bool sameEntry(const QString &path, const struct stat &seen, const Id &id);
     // The identity of the folder at path (no link followed); false when no folder stands there.
     static bool folderId(const QString &path, Id &id);
     static Owner ownerOfFolder(const QString &path, const Id &id);

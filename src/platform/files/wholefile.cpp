@@ -1,5 +1,6 @@
 #include "wholefile.h"
 
+#include "pathutils.h"
 #include "writewatch.h"
 
 #include <QDir>
@@ -121,21 +122,61 @@ void sweepOnce(const QByteArray &folder)
 thread_local SyncBatch *innermostBatch = nullptr;
 
 QMutex ownFolderLock;
-QString ownFolder; // under ownFolderLock: clean, absolute, ending with "/"
+QString ownFolder;         // under ownFolderLock: clean, absolute, ending with "/"
+QStringList linkableParts; // under ownFolderLock: clean, relative to it, ending with "/"
 } // namespace
 
-void WholeFile::setOwnFolder(const QString &folder)
+void WholeFile::setOwnFolder(const QString &folder, const QStringList &linkable)
 {
     const QMutexLocker locker(&ownFolderLock);
     ownFolder =
         folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath()) + QLatin1Char('/');
+    linkableParts.clear();
+    for (const QString &part : linkable)
+        linkableParts << QDir::cleanPath(part) + QLatin1Char('/');
 }
 
 bool WholeFile::inOwnFolder(const QString &path)
 {
+    return !ownPart(path).isEmpty();
+}
+
+QString WholeFile::ownPart(const QString &path)
+{
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
     const QMutexLocker locker(&ownFolderLock);
-    return !ownFolder.isEmpty() && clean.startsWith(ownFolder);
+    return !ownFolder.isEmpty() && clean.startsWith(ownFolder) ? clean.mid(ownFolder.size()) : QString();
+}
+
+bool WholeFile::reachedPlainly(const QString &path)
+{
+    const QString part = ownPart(path);
+    if (part.isEmpty())
+        return true;
+    QString own;
+    {
+        const QMutexLocker locker(&ownFolderLock);
+        own = ownFolder;
+        // Only the folders down to one the user may link are the program's alone.
+        for (const QString &linkable : std::as_const(linkableParts)) {
+            if (part.startsWith(linkable))
+                return NoLinkOnTheWay(own, linkable.chopped(1));
+        }
+    }
+    return NoLinkOnTheWay(own, part);
+}
+
+bool WholeFile::makeFolder(const QString &folder)
+{
+    // Each folder on the way, the last one too, is a folder of the program's own, never a link.
+    if (!reachedPlainly(QDir(folder).filePath(QStringLiteral("-")))) {
+        WriteWatch::report(folder, ELOOP);
+        return false;
+    }
+    if (QDir().mkpath(folder))
+        return true;
+    WriteWatch::report(folder, errno ? errno : EIO);
+    return false;
 }
 
 WholeFile::WholeFile(const QString &path) : m_target(path) {}
@@ -190,8 +231,11 @@ bool WholeFile::open(OpenMode mode)
     m_synced = false;
     m_unnamed = false;
     int refused = 0;
-    // In the program's own folder the entry itself is replaced: a link there is never followed.
+    // In the program's own folder the entry itself is replaced: a link there is never followed,
+    // neither at its name nor at a folder on its way.
     const bool entry = inOwnFolder(m_target);
+    if (entry && !reachedPlainly(m_target))
+        return fail(ELOOP);
     const QString target = entry ? m_target : openTarget(m_target, &refused);
     if (target.isEmpty())
         return fail(refused);
@@ -477,9 +521,9 @@ void WholeFile::sweep(const QString &folder)
             continue;
         struct stat info = {};
         struct stat named = {};
-        // Only this user's file, free of a writer's lock, and still the one of that name.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        // A plain file free of a writer's lock, and still the one of that name, whoever the
+        // disk shows as its owner (a share may show every file as another user's).
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(held.fd(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_ino == info.st_ino && named.st_dev == info.st_dev)
             ::unlinkat(held.fd(), entry->d_name, 0);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,7 +31,8 @@
 // refused, not replaced. A link at the target is followed only where the system itself would
 // follow it for this user (see openTarget()): the file it leads to is replaced, and an earlier
 // file's permissions are kept. In the program's own folder (setOwnFolder()) a link is never
-// followed: what is written there replaces the entry at the target's name, link or file.
+// followed: what is written there replaces the entry at the target's name, link or file, and a
+// link at a folder on its way refuses the write.
 class WholeFile : public QIODevice
 {
 public:
@@ -85,19 +87,30 @@ public:
     static bool copyFile(const QString &from, const QString &to, const CopyProgress &going = {});
     // Makes the entries of a folder (names renamed into it) last; true when the system took it.
     static bool syncFolder(const QString &folder);
-    // Removes the hidden files of killed writes from folder: this user's plain files whose names
-    // have the whole form of the hidden names, and whose lock nobody holds. A write still going
-    // holds its file's lock; a name that only begins like one (".writing-notes.txt") is the user's.
+    // Removes the hidden files of killed writes from folder: plain files whose names have the
+    // whole form of the hidden names, and whose lock nobody holds, whoever the disk shows as their
+    // owner (a share may show every file as another user's). A write still going holds its file's
+    // lock; a name that only begins like one (".writing-notes.txt") is the user's.
     static void sweep(const QString &folder);
     // Where a write to path lands: path itself, or the file a link there leads to where the
     // system would follow that link for this user. Empty, with the error number in error, when a
     // link is refused.
     static QString openTarget(const QString &path, int *error = nullptr);
     // The folder whose entries the program lays and replaces itself (its data folder), with all
-    // folders inside it; empty (the default) for none. From any thread.
-    static void setOwnFolder(const QString &folder);
+    // folders inside it; empty (the default) for none. Below the folders inside it named in
+    // linkable (relative to it), a link on the way is the user's (a set's media kept on another
+    // disk) and leads where the system leads; above them, and elsewhere in it, none is followed.
+    // From any thread.
+    static void setOwnFolder(const QString &folder, const QStringList &linkable = {});
     // Whether path lies in the program's own folder.
     static bool inOwnFolder(const QString &path);
+    // Whether path, in the program's own folder, is reached through folders of its own only: no
+    // link stands at a folder on its way (one outside the program's folder is always so).
+    static bool reachedPlainly(const QString &path);
+    // Makes folder and the folders on its way where missing; in the program's own folder only
+    // through folders of its own: a link on the way is refused (ELOOP), nothing is made where it
+    // leads. False, and reported, when the folder is not there.
+    static bool makeFolder(const QString &folder);
     // Whether new files start without a name where the file system allows it (the default);
     // the tests turn it off to reach the hidden files every file system has.
     static void useUnnamedFiles(bool use);
@@ -107,6 +120,8 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
+    // The part of path below the program's own folder; empty outside it.
+    static QString ownPart(const QString &path);
     bool fail(int error);
     // Closes and removes the new file, if any.
     void dropHidden();

@@ -6,6 +6,7 @@
 #include "platform/files/wholefile.h"
 #include "platform/files/writewatch.h"
 #include "support/smalldisk.h"
+#include "support_exportfolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,360 +27,12 @@
 #include <csignal>
 #include <cstddef>
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-void put(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-// Every entry below a folder, hidden ones too, with the content of each file.
-QStringList tree(const QString &root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        const QString what =
-            info.isDir() ? QStringLiteral("/") : QStringLiteral("=") + QString::fromUtf8(contentOf(path));
-        entries << QDir(root).relativeFilePath(path) + what;
-    }
-    entries.sort();
-    return entries;
-}
-
-// The files of an earlier export in a folder, and beside them the user's own.
-const QMap<QString, QByteArray> &earlierExport()
-{
-    static const QMap<QString, QByteArray> files{{"All.MP3", "old merge"}, {"audio/0001a.mp3", "old clip"}};
-    return files;
-}
-
-// The next export into it: new versions of both files, a clip of a name the earlier one lacked,
-// and a picture in a folder it lacked.
-const QMap<QString, QByteArray> &nextExport()
-{
-    static const QMap<QString, QByteArray> files{{"All.MP3", "new merge"},
-                                                 {"audio/0001a.mp3", "new clip"},
-                                                 {"audio/0002a.mp3", "new clip 2"},
-                                                 {"image/0001.jpg", "new picture"}};
-    return files;
-}
-
-// What tree() gives for a folder holding these files and the user's notes.txt.
-QStringList treeOf(const QMap<QString, QByteArray> &files)
-{
-    QStringList entries{"notes.txt=the user's"};
-    QSet<QString> folders;
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        entries << it.key() + QLatin1Char('=') + QString::fromUtf8(it.value());
-        for (QString f = QFileInfo(it.key()).path(); f != QLatin1String("."); f = QFileInfo(f).path())
-            folders.insert(f + QLatin1Char('/'));
-    }
-    entries += QStringList(folders.cbegin(), folders.cend());
-    entries.sort();
-    return entries;
-}
-
-void putFiles(const QString &folder, const QMap<QString, QByteArray> &files)
-{
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        put(folder + QLatin1Char('/') + it.key(), it.value());
-}
-
-// The private folders of exports in folder.
-QStringList privateFoldersIn(const QString &folder)
-{
-    QStringList found;
-    for (const QString &f : QDir(folder).entryList({QStringLiteral(".exporting-*")},
-                                                   QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        found << folder + QLatin1Char('/') + f;
-    return found;
-}
-
-// The record of installs under way in a data folder of its own inside dir (not beside an
-// export's list, whose folder killExport() holds locked).
-QString recordIn(const QTemporaryDir &dir)
-{
-    QDir().mkpath(dir.filePath(QStringLiteral("data")));
-    return dir.filePath(QStringLiteral("data/installs.lst"));
-}
-
-// A folder holding an earlier export and the user's notes.txt, the list beside it, and the record
-// of installs under way kept (in a data folder of its own) while this stands.
-struct EarlierExport
-{
-    QTemporaryDir dir;
-    const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
-    const QString list = dir.filePath(QStringLiteral("lesson.txt"));
-    const QString record = recordIn(dir);
-
-    EarlierExport()
-    {
-        putFiles(folder, earlierExport());
-        put(folder + QStringLiteral("/notes.txt"), "the user's");
-        put(list, "old list");
-        ExportFolder::keepRecord(record);
-    }
-    ~EarlierExport() { ExportFolder::keepRecord(QString()); }
-};
-
-// Where an export in a process of its own is killed: with its files staged, before its install
-// began; or with every file in place but the export's own file not yet.
-enum class KilledAt { Staged, Moved };
-
-// Runs an export of files into folder, its list at list, in a process of its own, and kills it
-// at the point; true when it got there. For Moved the test holds the lock of the list's folder,
-// which the commit of a list written as a hidden file takes, so the export waits there.
-bool killExport(const QString &folder, const QString &list, const QMap<QString, QByteArray> &files,
-                KilledAt at, const QByteArray &listed = "new list")
-{
-    int said[2];
-    int go[2];
-    if (::pipe(said) != 0 || ::pipe(go) != 0)
-        return false;
-    // A file is moved in once another entry than before stands at its name: an export may bring
-    // the very bytes that stand there already.
-    QMap<QString, ino_t> before;
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        struct stat info = {};
-        before[it.key()] = ::lstat(QFile::encodeName(folder + QLatin1Char('/') + it.key()).constData(), &info) == 0
-                               ? info.st_ino
-                               : 0;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(said[0]);
-        ::close(go[1]);
-        WholeFile::useUnnamedFiles(false);
-        ExportFolder out(folder);
-        bool ok = out.open();
-        for (auto it = files.cbegin(); ok && it != files.cend(); ++it)
-            ok = QDir().mkpath(QFileInfo(out.staging() + it.key()).path()) &&
-                 WholeFile::writeFile(out.staging() + it.key(), it.value());
-        WholeFile file(list);
-        ok = ok && file.open(QIODevice::WriteOnly) && file.write(listed) == listed.size();
-        char c = 0;
-        ok = ok && ::write(said[1], "s", 1) == 1 && ::read(go[0], &c, 1) == 1;
-        ::_exit(out.install(ok, file) ? 0 : 1);
-    }
-    ::close(said[1]);
-    ::close(go[0]);
-    char c = 0;
-    bool reached = ::read(said[0], &c, 1) == 1;
-    int held = -1;
-    if (reached && at == KilledAt::Moved) {
-        held = ::open(QFile::encodeName(QFileInfo(list).absolutePath()).constData(),
-                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        reached = held >= 0 && ::flock(held, LOCK_EX) == 0 && ::write(go[1], "g", 1) == 1;
-        const auto moved = [&](auto it) {
-            const QString path = folder + QLatin1Char('/') + it.key();
-            struct stat info = {};
-            return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_ino != before[it.key()] &&
-                   contentOf(path) == it.value();
-        };
-        // The files move in the order of their names: the last one in place, all are.
-        QElapsedTimer waited;
-        waited.start();
-        while (reached && !files.isEmpty() && !moved(std::prev(files.cend())) &&
-               ::waitpid(child, nullptr, WNOHANG) == 0 && waited.elapsed() < 120000)
-            ::usleep(500);
-        for (auto it = files.cbegin(); reached && it != files.cend(); ++it)
-            reached = moved(it);
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    if (held >= 0)
-        ::close(held);
-    ::close(said[0]);
-    ::close(go[1]);
-    return reached;
-}
-
-// Rewrites each line of the list of what the killed install in folder moves (its one private
-// folder's), as a disk attached again or an earlier version of the program would have it.
-void editList(const QString &folder, const std::function<QByteArray(const QList<QByteArray> &fields)> &edit)
-{
-    const QStringList left = privateFoldersIn(folder);
-    QCOMPARE(left.size(), 1);
-    const QString path = left.first() + QLatin1Char('/') + QLatin1String(ExportFolder::PlacedName);
-    const QList<QByteArray> lines = contentOf(path).split('\n');
-    QByteArray edited;
-    for (const QByteArray &line : lines) {
-        if (!line.isEmpty())
-            edited += edit(line.split(' ')) + '\n';
-    }
-    put(path, edited);
-}
-
-// The list as after the disk was attached again under another device number: every identity's
-// device is another.
-void shiftDevices(const QString &folder)
-{
-    editList(folder, [](QList<QByteArray> fields) {
-        if (fields.size() > 2 &&
-            QList<QByteArray>{"own", "file", "folder", "beside"}.contains(fields.first()))
-            fields[1] = QByteArray::number(fields.at(1).toULongLong() + 1);
-        return fields.join(' ');
-    });
-}
-
-// The list as after the disk was attached again under the same device number by a file system
-// that numbers its files anew at each mount (FAT, exFAT, FUSE): every identity's inode is another.
-void renumberFiles(const QString &folder)
-{
-    editList(folder, [](QList<QByteArray> fields) {
-        if (fields.size() > 3 && QList<QByteArray>{"own", "file", "folder"}.contains(fields.first()))
-            fields[2] = QByteArray::number(fields.at(2).toULongLong() + 1000);
-        return fields.join(' ');
-    });
-}
-
-// Replaces the file at path by a copy of itself that keeps its time, as "cp -p" does: the same
-// bytes, size and time in another inode.
-void copyKeepingTime(const QString &path)
-{
-    struct stat info = {};
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
-    const QString copy = path + QStringLiteral(".copy");
-    put(copy, contentOf(path));
-    const timespec times[2] = {info.st_atim, info.st_mtim};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
-    QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
-    struct stat now = {};
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &now), 0);
-    QVERIFY(now.st_ino != info.st_ino);
-}
-
-// From now on, in this process, every rename with a flag (no-replace, swap) is refused as FUSE,
-// NFS and SMB refuse it.
-bool refuseRenameFlags()
-{
-    struct sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args) + 4 * sizeof(__u64)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
-// Runs work in a process of its own whose renames with flags are refused; true when it ran and
-// said true.
-bool withoutRenameFlags(const std::function<bool()> &work)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(refuseRenameFlags() && work() ? 0 : 1);
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The list in the form an earlier version of the program wrote: no digest of what a file holds,
-// and a folder beside named by its path alone.
-void earlierForm(const QString &folder)
-{
-    editList(folder, [](QList<QByteArray> fields) {
-        if (fields.first().startsWith("quendal-placed"))
-            return QByteArray("quendal-placed 1");
-        if ((fields.first() == "own" || fields.first() == "file") && fields.size() == 8)
-            fields.removeAt(6);
-        if (fields.first() == "beside" && fields.size() == 7)
-            fields = {fields.first(), fields.last()};
-        return fields.join(' ');
-    });
-}
-
-// Rewrites the file at path in place at the same size, its time kept (as "touch -r", a sync tool
-// or an editor that keeps times would leave it).
-void rewriteKeepingTime(const QString &path, const QByteArray &bytes)
-{
-    struct stat info = {};
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
-    QCOMPARE(qint64(bytes.size()), qint64(info.st_size));
-    put(path, bytes);
-    const timespec times[2] = {info.st_atim, info.st_mtim};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
-
-// From now on, in this process, every swap of two names (the step that puts an earlier file back
-// over the export's) fails as a failing disk would fail it.
-bool failSwaps()
-{
-    struct sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args) + 4 * sizeof(__u64)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, RENAME_EXCHANGE, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
-// An export of files (by default two) into folder, with its list at list; ready says whether it
-// went well.
-bool exportInto(const QString &folder, const QString &list, bool ready = true,
-                const QMap<QString, QByteArray> &files = {{"audio/0001a.mp3", "new clip"}, {"All.MP3", "new merge"}})
-{
-    ExportFolder out(folder);
-    if (!out.open())
-        return false;
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QDir().mkpath(QFileInfo(out.staging() + it.key()).path());
-        if (!WholeFile::writeFile(out.staging() + it.key(), it.value()))
-            return false;
-    }
-    WholeFile file(list);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("new list");
-    return out.install(ready, file);
-}
-
-// Every entry below a folder that only the program's own work leaves: its private folders, and
-// files a file system keeps while they are open (FUSE's hidden files).
-QStringList leftoversIn(const QString &root)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString name = QFileInfo(it.next()).fileName();
-        if (name.startsWith(QLatin1String(ExportFolder::StagingPrefix)) ||
-            name.startsWith(QLatin1String(".fuse_hidden")))
-            found << QDir(root).relativeFilePath(it.filePath());
-    }
-    return found;
-}
-} // namespace
 
 class TstExportFolder : public QObject
 {
@@ -617,7 +270,8 @@ private slots:
         QCOMPARE(left, (QStringList{".Exporting-Old", ".exporting-Mine12", ".exporting-busy",
                                     ".exporting-notes.txt", ".exporting-old", "All.MP3", "audio", "mine"}));
         QCOMPARE(contentOf(busy + QStringLiteral("/audio/0001a.mp3")), QByteArray("half a clip"));
-        QCOMPARE(tree(mine), (QStringList{".lock=", "audio/", "audio/0001a.mp3=half a clip", "mine.txt=the user's"}));
+        QCOMPARE(tree(mine),
+                 (QStringList{".lock=", "audio/", "audio/0001a.mp3=half a clip", "mine.txt=the user's"}));
     }
 
     // Only a private folder the record names is settled after a kill, so an export whose folder
@@ -730,8 +384,8 @@ private slots:
     }
 
     // What the user did in the folder after the kill stays: a file the export put there that
-    // the user changed or replaced since is no longer the export's, and its earlier copy is let
-    // go. A name the user emptied gets its earlier file back.
+    // the user changed or replaced since is no longer the export's, and its earlier copy is kept
+    // beside it, never let go. A name the user emptied gets its earlier file back.
     void userChangesAfterKillStay_data()
     {
         QTest::addColumn<QString>("change");
@@ -780,6 +434,12 @@ private slots:
             expected[name] = mine;
         } else {
             QVERIFY(QFile::remove(path));
+        }
+        if (how != QLatin1String("remove") && earlierExport().contains(name)) {
+            const QFileInfo kept(name);
+            expected[(kept.path() == QLatin1String(".") ? QString() : kept.path() + QLatin1Char('/')) +
+                     kept.completeBaseName() + QStringLiteral(" (earlier).") + kept.suffix()] =
+                earlierExport().value(name);
         }
         if (atStart)
             ExportFolder::recoverRecorded();
@@ -1129,6 +789,9 @@ private slots:
     void earlierListKeepsBoth()
     {
         QFETCH(bool, atStart);
+        // Only what this one keeps: the folders the tests before kept files in are told first.
+        ExportFolder::setKeptNotice([](const QStringList &) {});
+        ExportFolder::recoverRecorded();
         const EarlierExport earlier;
         QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
         earlierForm(earlier.folder);
@@ -1283,7 +946,8 @@ private slots:
         if (what == QLatin1String("first")) {
             const QString folder = earlier.dir.filePath(QStringLiteral("out/lesson_Files"));
             QVERIFY(withoutRenameFlags([&] { return exportInto(folder, earlier.list, true, nextExport()); }));
-            QCOMPARE(tree(folder), treeOf(nextExport()).filter(QRegularExpression(QStringLiteral("^(?!notes)"))));
+            QCOMPARE(tree(folder),
+                     treeOf(nextExport()).filter(QRegularExpression(QStringLiteral("^(?!notes)"))));
             QCOMPARE(leftoversIn(earlier.dir.path()), QStringList());
             return;
         }
@@ -1320,8 +984,10 @@ private slots:
             expected.insert(QStringLiteral("All (earlier).MP3"), "old merge");
             expected.insert(QStringLiteral("audio/0001a (earlier).mp3"), "old clip");
         }
-        if (what == QLatin1String("taken user's"))
+        if (what == QLatin1String("taken user's")) {
             expected.insert(QStringLiteral("All.MP3"), "the user's late merge");
+            expected.insert(QStringLiteral("All (earlier).MP3"), "old merge");
+        }
         QCOMPARE(tree(earlier.folder), treeOf(expected));
         QCOMPARE(contentOf(earlier.list), QByteArray("old list"));
         ExportFolder::recoverRecorded();
@@ -1391,7 +1057,8 @@ private slots:
         const QString list = disk + QStringLiteral("/lesson.txt");
         if (what == QLatin1String("first")) {
             QVERIFY(exportInto(folder, list, true, nextExport()));
-            QCOMPARE(tree(folder), treeOf(nextExport()).filter(QRegularExpression(QStringLiteral("^(?!notes)"))));
+            QCOMPARE(tree(folder),
+                     treeOf(nextExport()).filter(QRegularExpression(QStringLiteral("^(?!notes)"))));
         } else {
             putFiles(folder, earlierExport());
             put(folder + QStringLiteral("/notes.txt"), "the user's");
@@ -1441,7 +1108,8 @@ private slots:
     void listsLeadThroughNoLink()
     {
         const EarlierExport earlier;
-        const QString elsewhere = QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/elsewhere");
+        const QString elsewhere =
+            QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/elsewhere");
         put(elsewhere + QStringLiteral("/far.txt"), "the user's far file");
         QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
         PlacedList::Id far;
@@ -1449,8 +1117,8 @@ private slots:
         editList(earlier.folder, [&](const QList<QByteArray> &fields) {
             QByteArray line = fields.join(' ');
             if (fields.first() == "quendal-placed")
-                line += "\nfile " + QByteArray::number(far.device) + ' ' + QByteArray::number(far.inode) + ' ' +
-                        QByteArray::number(far.size) + ' ' + QByteArray::number(far.seconds) + ' ' +
+                line += "\nfile " + QByteArray::number(far.device) + ' ' + QByteArray::number(far.inode) +
+                        ' ' + QByteArray::number(far.size) + ' ' + QByteArray::number(far.seconds) + ' ' +
                         QByteArray::number(far.nanoseconds) + ' ' + far.digest.toHex() + " sub/far.txt";
             return line;
         });
@@ -1461,7 +1129,8 @@ private slots:
         QCOMPARE(tree(earlier.folder), treeOf(earlierExport()));
 
         // The pictures of the folder are a link to the user's pictures on the same disk.
-        const QString pictures = QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/pictures");
+        const QString pictures =
+            QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/pictures");
         put(pictures + QStringLiteral("/0001.jpg"), "old picture");
         put(pictures + QStringLiteral("/holiday.jpg"), "the user's picture");
         QVERIFY(QFile::link(pictures, earlier.folder + QStringLiteral("/image")));
@@ -1469,7 +1138,8 @@ private slots:
         QVERIFY(killExport(earlier.folder, earlier.list, nextExport(), KilledAt::Moved));
         QCOMPARE(contentOf(pictures + QStringLiteral("/0001.jpg")), QByteArray("new picture"));
         for (const QString &privateFolder : privateFoldersIn(earlier.folder)) {
-            const QByteArray listed = contentOf(privateFolder + QLatin1Char('/') + QLatin1String(ExportFolder::PlacedName));
+            const QByteArray listed =
+                contentOf(privateFolder + QLatin1Char('/') + QLatin1String(ExportFolder::PlacedName));
             QVERIFY2(!listed.contains(" image/"), listed.constData());
         }
         QCOMPARE(privateFoldersIn(pictures).size(), 1);
@@ -1477,6 +1147,44 @@ private slots:
         QCOMPARE(tree(pictures), picturesBefore);
         QCOMPARE(QFileInfo(earlier.folder + QStringLiteral("/image")).symLinkTarget(), pictures);
         QCOMPARE(leftoversIn(earlier.dir.path()), QStringList());
+        QVERIFY(!QFileInfo::exists(earlier.record));
+    }
+
+    // The work a start has to settle counts each file the lists name, not only the bytes it may
+    // read: a folder of many small files is no longer all but done once they are read, while
+    // they are put back or let go. What is done comes to the whole when the settling ends,
+    // whichever way the export ended.
+    void settlingCountsEveryFile_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("before the export's file stood") << false;
+        QTest::newRow("once marked as standing") << true;
+    }
+
+    void settlingCountsEveryFile()
+    {
+        QFETCH(bool, marked);
+        const EarlierExport earlier;
+        QMap<QString, QByteArray> next = nextExport();
+        next[QStringLiteral("video/film.mp4")] = QByteArray(1 << 20, 'f');
+        for (int i = 0; i < 200; ++i) {
+            const QString name = QStringLiteral("audio/%1a.mp3").arg(i + 10, 4, 10, QLatin1Char('0'));
+            next[name] = "n";
+            put(earlier.folder + QLatin1Char('/') + name, "e");
+        }
+        QVERIFY(killExport(earlier.folder, earlier.list, next, KilledAt::Moved));
+        if (marked) {
+            const QStringList left = privateFoldersIn(earlier.folder);
+            QCOMPARE(left.size(), 1);
+            put(left.first() + QLatin1Char('/') + QLatin1String(ExportFolder::InstalledName), QByteArray());
+        }
+        const qint64 total = ExportFolder::recordedWork();
+        QVERIFY(total >= qint64(next.size()) * ExportFolder::FileWork + (1 << 20));
+        const qint64 before = ExportFolder::settledWork();
+        ExportFolder::recoverRecorded();
+        QCOMPARE(ExportFolder::settledWork() - before, total);
+        QCOMPARE(contentOf(earlier.folder + QStringLiteral("/audio/0010a.mp3")),
+                 marked ? QByteArray("n") : QByteArray("e"));
         QVERIFY(!QFileInfo::exists(earlier.record));
     }
 

@@ -1,9 +1,11 @@
 // A write to a link lands where the link leads only where the system would follow that link for
-// this user: a link another user put into a folder anyone may write to is refused, named.
+// this user: a link another user put into a folder anyone may write to is refused, named. In the
+// program's own folder no link is followed at all.
 #include "platform/files/wholefile.h"
 #include "platform/files/writewatch.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,6 +82,59 @@ private slots:
             QCOMPARE(watch.error(), EACCES);
             QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                      QStringList{"lesson.qdt2"});
+        }
+    }
+
+    // In the program's own folder nothing is reached through a link at a folder on the way, the
+    // last one or one higher up: a write there, or a folder made there, is refused and named, and
+    // nothing lands where the link leads. Below a folder the user may link (a set's media kept on
+    // another disk), and outside the program's folder, the link leads where the system leads.
+    void ownFolderNeverReachedThroughLinks_data()
+    {
+        QTest::addColumn<QString>("linked"); // the folder inside the program's that is a link
+        QTest::addColumn<QString>("target"); // what is written, inside the program's folder
+        QTest::addColumn<bool>("folder");    // a folder is made there rather than a file
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("the file's own folder") << "settings/languages"
+                                               << "settings/languages/fa.dat" << false << false;
+        QTest::newRow("a folder higher up") << "settings"
+                                            << "settings/languages/fa.dat" << false << false;
+        QTest::newRow("a folder made in it") << "settings"
+                                             << "settings/languages" << true << false;
+        QTest::newRow("a folder made at it") << "settings/languages"
+                                             << "settings/languages" << true << false;
+        QTest::newRow("a set's media kept elsewhere") << "media/(1)/image"
+                                                      << "media/(1)/image/a.png" << false << true;
+        QTest::newRow("the media store kept elsewhere") << "media"
+                                                        << "media/(1)/image" << true << true;
+    }
+
+    void ownFolderNeverReachedThroughLinks()
+    {
+        QFETCH(QString, linked);
+        QFETCH(QString, target);
+        QFETCH(bool, folder);
+        QFETCH(bool, followed);
+        QTemporaryDir dir;
+        const QString own = dir.filePath(QStringLiteral("data"));
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(QFileInfo(own + QLatin1Char('/') + linked).path()) && QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, own + QLatin1Char('/') + linked));
+        const QString path = own + QLatin1Char('/') + target;
+        for (const bool programs : {true, false}) {
+            WholeFile::setOwnFolder(programs ? own : QString(), {QStringLiteral("media")});
+            const auto notOwn = qScopeGuard([] { WholeFile::setOwnFolder(QString()); });
+            const WriteWatch watch;
+            const bool made = WholeFile::makeFolder(folder ? path : QFileInfo(path).path()) &&
+                              (folder || WholeFile::writeFile(path, "laid"));
+            QCOMPARE(made, followed || !programs);
+            if (!made) {
+                QCOMPARE(watch.error(), ELOOP);
+                QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                         QStringList());
+            } else if (!folder) {
+                QCOMPARE(contentOf(path), QByteArray("laid"));
+            }
         }
     }
 };

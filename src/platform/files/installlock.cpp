@@ -1,0 +1,97 @@
+#include "installlock.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// The folders this thread holds, by their identity: how many holders, the lock file and its
+// descriptor.
+struct Held
+{
+    int holders = 0;
+    int fd = -1;
+    QByteArray file;
+};
+thread_local QMap<std::pair<dev_t, ino_t>, Held> heldHere;
+
+constexpr int LookMs = 20;
+} // namespace
+
+InstallLock::InstallLock(const QString &folder, Wait wait)
+{
+    const QByteArray native = QFile::encodeName(QDir::cleanPath(folder));
+    struct stat info = {};
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    m_device = info.st_dev;
+    m_inode = info.st_ino;
+    const auto key = std::make_pair(m_device, m_inode);
+    if (heldHere.contains(key)) {
+        ++heldHere[key].holders;
+        m_held = true;
+        return;
+    }
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QLatin1String(Name)));
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        // Closed on exec: the programs a holder starts never hold it.
+        m_fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        struct stat opened = {};
+        struct stat named = {};
+        if (::fstat(m_fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            letGo();
+            return;
+        }
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            // The holder before may have removed the file as it let go: only the file at the name
+            // locks the folder.
+            if (::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
+                named.st_ino == opened.st_ino) {
+                m_held = true;
+                heldHere[key] = Held{1, m_fd, path};
+                m_fd = -1;
+                return;
+            }
+        } else if (errno != EWOULDBLOCK || wait == Wait::No || waited.elapsed() >= WaitMs) {
+            letGo();
+            return;
+        } else {
+            ::usleep(LookMs * 1000);
+        }
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+InstallLock::~InstallLock()
+{
+    if (!m_held)
+        return;
+    const auto key = std::make_pair(m_device, m_inode);
+    Held &held = heldHere[key];
+    if (--held.holders > 0)
+        return;
+    // The name goes while the lock is held, so a waiter that opened it finds the name gone and
+    // makes it anew.
+    ::unlink(held.file.constData());
+    ::close(held.fd);
+    heldHere.remove(key);
+}
+
+void InstallLock::letGo()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}

@@ -1,0 +1,333 @@
+// Exports killed on the disks people export sets onto, and settled by the next start or the next
+// export: a disk that stamps a time on every rename (FAT through FUSE), a share that shows every
+// file as another user's, a folder reached at another path than before, and two copies of the
+// program exporting into one folder. Whatever happened, the folder ends holding the earlier
+// export or the new one whole, with every file of the user's, and nothing of the work.
+#include "platform/files/exportfolder.h"
+#include "platform/files/wholefile.h"
+#include "support/smalldisk.h"
+#include "support/testpaths.h"
+#include "support_exportfolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+// Why this process cannot mount file systems of its own; empty when it can.
+QString &mountRefusal()
+{
+    static QString refusal = QStringLiteral("the test did not ask for a mount namespace");
+    return refusal;
+}
+
+// Whether files here can show another user as their owner: only where every user number is
+// valid, outside a user namespace of one user.
+bool &othersShown()
+{
+    static bool shown = false;
+    return shown;
+}
+
+#define SKIP_WITHOUT_MOUNTS()                                                                                \
+    do {                                                                                                     \
+        if (!mountRefusal().isEmpty())                                                                       \
+            QSKIP(qPrintable(mountRefusal()));                                                               \
+    } while (false)
+
+// The test's FUSE file system (fusestandin) serving backing at a mount point.
+class StandIn
+{
+public:
+    StandIn(const QString &backing, const QString &at, const QStringList &options)
+        : m_backing(backing), m_at(at), m_options(options)
+    {
+        mount();
+    }
+    ~StandIn() { unmount(); }
+    StandIn(const StandIn &) = delete;
+    StandIn &operator=(const StandIn &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    // Taken away and served anew, as a disk plugged back in: its files are numbered anew.
+    bool remount()
+    {
+        unmount();
+        mount();
+        return m_mounted;
+    }
+
+private:
+    void mount()
+    {
+        m_server.start(TestPaths::build() + QStringLiteral("/tests/fusestandin"),
+                       m_options + QStringList{m_backing, m_at});
+        m_mounted = m_server.waitForReadyRead(20000) && m_server.readAll().startsWith("ready");
+        if (!m_mounted)
+            qWarning("%s", m_server.readAllStandardError().constData());
+    }
+    void unmount()
+    {
+        if (m_mounted && ::umount2(QFile::encodeName(m_at).constData(), 0) != 0)
+            ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
+        m_mounted = false;
+        if (!m_server.waitForFinished(20000))
+            m_server.kill();
+        m_server.waitForFinished();
+    }
+
+    QString m_backing;
+    QString m_at;
+    QStringList m_options;
+    QProcess m_server;
+    bool m_mounted = false;
+};
+
+// The earlier export, the user's notes.txt and, at a name the next export adds, a clip of the
+// user's own.
+QMap<QString, QByteArray> earlierWithUsersClip()
+{
+    QMap<QString, QByteArray> files = earlierExport();
+    files.insert(QStringLiteral("audio/0002a.mp3"), "the user's clip");
+    return files;
+}
+
+void putEarlier(const QString &folder, const QString &list)
+{
+    putFiles(folder, earlierWithUsersClip());
+    put(folder + QStringLiteral("/notes.txt"), "the user's");
+    put(list, "old list");
+}
+
+// What only the program's own work leaves below root: private folders and their locks, hidden
+// files of writes, files a FUSE disk keeps while they are open.
+QStringList workLeftIn(const QString &root)
+{
+    QStringList found = leftoversIn(root);
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileName().startsWith(QLatin1String(WholeFile::HiddenPrefix)))
+            found << QDir(root).relativeFilePath(path);
+    }
+    return found;
+}
+
+// The hidden file the killed export's list was being written to, beside the list.
+QString hiddenListIn(const QString &folder)
+{
+    const QStringList hidden = QDir(folder).entryList(
+        {QLatin1String(WholeFile::HiddenPrefix) + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    return hidden.size() == 1 ? folder + QLatin1Char('/') + hidden.first() : QString();
+}
+} // namespace
+
+class TstExportDisks : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain()
+    {
+        // The administrator mounts in a mount namespace of its own, where every user number is
+        // valid; anyone else in a user namespace of one user too (SmallDisk).
+        if (::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
+            mountRefusal().clear();
+            othersShown() = true;
+            return;
+        }
+        SmallDisk::enter();
+        mountRefusal() = SmallDisk::refusal();
+    }
+
+private slots:
+    // A killed export is settled on each disk: by the next start, by the next export, after the
+    // disk was plugged back in, or, where its list had stood, as the new export whole. On a FUSE
+    // disk plugged back in, which numbers its files and folders anew, the folder the export added
+    // goes, empty; on a disk that stamps a time on every rename, the export's own files are still
+    // known by what they hold; on a share that shows every file as another user's, the record and
+    // what its private folder holds prove it the program's. The killed write's hidden file goes
+    // too.
+    void killedExportOnDisk_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<QString>("settle");
+        for (const char *disk : {"plain", "FUSE", "time on rename", "another owner"}) {
+            for (const char *settle : {"start", "next export", "plugged back in", "its list stood"}) {
+                if (qstrcmp(disk, "plain") != 0 || qstrcmp(settle, "plugged back in") != 0)
+                    QTest::addRow("%s, %s", disk, settle)
+                        << QString::fromLatin1(disk) << QString::fromLatin1(settle);
+            }
+        }
+        // Killed under the version before, whose list does not say which files it added.
+        QTest::newRow("plain, a list of the version before") << "plain"
+                                                             << "version before";
+    }
+
+    void killedExportOnDisk()
+    {
+        QFETCH(QString, disk);
+        QFETCH(QString, settle);
+        QTemporaryDir dir;
+        const QString real = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/real");
+        QString root = real;
+        QVERIFY(QDir().mkpath(real));
+        std::unique_ptr<StandIn> standIn;
+        if (disk != QLatin1String("plain")) {
+            SKIP_WITHOUT_MOUNTS();
+            QStringList options;
+            if (disk == QLatin1String("time on rename"))
+                options << QStringLiteral("--stamp-renames");
+            if (disk == QLatin1String("another owner")) {
+                if (!othersShown())
+                    QSKIP("only the system's administrator can show files as another user's here");
+                options = QStringList{QStringLiteral("--owner"), QStringLiteral("4321")};
+            }
+            root = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/disk");
+            QVERIFY(QDir().mkpath(root));
+            standIn = std::make_unique<StandIn>(real, root, options);
+            QVERIFY(standIn->isMounted());
+            if (disk == QLatin1String("another owner"))
+                QCOMPARE(QFileInfo(root).ownerId(), 4321u);
+        }
+        const QString record = recordIn(dir);
+        ExportFolder::keepRecord(record);
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        const QString folder = root + QStringLiteral("/lesson_Files");
+        const QString list = root + QStringLiteral("/lesson.txt");
+        putEarlier(folder, list);
+
+        QVERIFY(killExport(folder, list, nextExport(), KilledAt::Moved));
+        const bool stood = settle == QLatin1String("its list stood");
+        if (stood) {
+            // Killed between the list taking its name and the mark that says so.
+            const QString hidden = hiddenListIn(root);
+            QVERIFY(!hidden.isEmpty());
+            QCOMPARE(::rename(QFile::encodeName(hidden).constData(), QFile::encodeName(list).constData()), 0);
+        }
+        if (settle == QLatin1String("version before"))
+            secondForm(folder);
+        if (settle == QLatin1String("plugged back in"))
+            QVERIFY(standIn->remount());
+        if (settle == QLatin1String("next export"))
+            QVERIFY(!exportInto(folder, list, false));
+        ExportFolder::recoverRecorded();
+
+        QCOMPARE(tree(folder), treeOf(stood ? nextExport() : earlierWithUsersClip()));
+        QCOMPARE(contentOf(list), stood ? QByteArray("new list") : QByteArray("old list"));
+        QCOMPARE(workLeftIn(root), QStringList());
+        QVERIFY(!QFileInfo::exists(record));
+    }
+
+    // A folder reached at another path than the one its export was recorded under (a stick
+    // mounted elsewhere, a folder bound to another place) is settled there.
+    void settledAtAnotherPath_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("by the next start") << true;
+        QTest::newRow("by the next export") << false;
+    }
+
+    void settledAtAnotherPath()
+    {
+        QFETCH(bool, atStart);
+        SKIP_WITHOUT_MOUNTS();
+        QTemporaryDir dir;
+        const QString base = QFileInfo(dir.path()).canonicalFilePath();
+        const QString real = base + QStringLiteral("/real");
+        const QString first = base + QStringLiteral("/stick");
+        const QString second = base + QStringLiteral("/stick1");
+        QVERIFY(QDir().mkpath(real) && QDir().mkpath(first) && QDir().mkpath(second));
+        const QString record = recordIn(dir);
+        ExportFolder::keepRecord(record);
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        const auto bind = [&](const QString &at) {
+            return ::mount(QFile::encodeName(real).constData(), QFile::encodeName(at).constData(), nullptr,
+                           MS_BIND, nullptr) == 0;
+        };
+        QVERIFY(bind(first));
+        putEarlier(first + QStringLiteral("/lesson_Files"), first + QStringLiteral("/lesson.txt"));
+        QVERIFY(killExport(first + QStringLiteral("/lesson_Files"), first + QStringLiteral("/lesson.txt"),
+                           nextExport(), KilledAt::Moved));
+        QCOMPARE(::umount2(QFile::encodeName(first).constData(), MNT_DETACH), 0);
+        // Where nothing of it is to be found, the record keeps its line.
+        ExportFolder::recoverRecorded();
+        QVERIFY(QFileInfo::exists(record));
+        QVERIFY(bind(second));
+        const auto unbind =
+            qScopeGuard([&] { ::umount2(QFile::encodeName(second).constData(), MNT_DETACH); });
+
+        const QString folder = second + QStringLiteral("/lesson_Files");
+        if (!atStart) {
+            QVERIFY(!exportInto(folder, second + QStringLiteral("/lesson.txt"), false));
+            QVERIFY(!QFileInfo::exists(record));
+        }
+        ExportFolder::recoverRecorded();
+        QCOMPARE(tree(folder), treeOf(earlierWithUsersClip()));
+        QCOMPARE(contentOf(second + QStringLiteral("/lesson.txt")), QByteArray("old list"));
+        QCOMPARE(workLeftIn(real), QStringList());
+        QVERIFY(!QFileInfo::exists(record));
+    }
+
+    // Two copies of the program (two data folders, two records) export into one folder. While one
+    // installs, the other's start leaves the folder alone, also the export of its own that was
+    // killed there; each settles its own once the folder is free, and the earlier export stands
+    // whole again.
+    void twoCopiesKeepApart()
+    {
+        QTemporaryDir dir;
+        const QString base = QFileInfo(dir.path()).canonicalFilePath();
+        const QString folder = base + QStringLiteral("/lesson_Files");
+        const QString list = base + QStringLiteral("/lesson.txt");
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/one")) &&
+                QDir().mkpath(base + QStringLiteral("/other")));
+        const QString ours = base + QStringLiteral("/one/installs.lst");
+        const QString theirs = base + QStringLiteral("/other/installs.lst");
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        putEarlier(folder, list);
+
+        // This copy's export was killed there.
+        ExportFolder::keepRecord(ours);
+        QVERIFY(killExport(folder, list, nextExport(), KilledAt::Moved));
+        const QStringList killed = tree(folder);
+        // The other copy installs its own export there, and is held half way.
+        QMap<QString, QByteArray> others = nextExport();
+        for (QByteArray &bytes : others)
+            bytes.replace("new", "other");
+        ExportFolder::keepRecord(theirs);
+        ExportChild other(folder, list, others, KilledAt::Moved, "other list");
+        QVERIFY(other.reached());
+        const QStringList installing = tree(folder);
+        QVERIFY(installing != killed);
+
+        ExportFolder::keepRecord(ours);
+        ExportFolder::recoverRecorded();
+        QCOMPARE(tree(folder), installing);
+        QVERIFY(QFileInfo::exists(ours));
+
+        // The other copy is killed in turn; each start settles its own.
+        other.kill();
+        ExportFolder::keepRecord(theirs);
+        ExportFolder::recoverRecorded();
+        ExportFolder::keepRecord(ours);
+        ExportFolder::recoverRecorded();
+        QCOMPARE(tree(folder), treeOf(earlierWithUsersClip()));
+        QCOMPARE(contentOf(list), QByteArray("old list"));
+        QVERIFY(!QFileInfo::exists(ours));
+        QVERIFY(!QFileInfo::exists(theirs));
+        QCOMPARE(workLeftIn(base), QStringList());
+    }
+};
+
+QTEST_MAIN(TstExportDisks)
+#include "tst_exportdisks.moc"
