@@ -77,6 +77,7 @@ private Q_SLOTS:
     void fonts();
     void paragraphFormats();
     void bulletsAndIndents();
+    void bulletsOnManyParagraphs();
     void find_data();
     void find();
     void locked();
@@ -385,6 +386,29 @@ void TestRichTextBox::bulletsAndIndents()
     box.setSelHangingIndent(0);
     QCOMPARE(box.SelHangingIndent(), std::optional<int>(0));
     QCOMPARE(box.SelIndent(), std::optional<int>(240));
+}
+
+// Bullets set on a long selection: every paragraph has one, set in time linear in their number
+// (no list of the toolkit's holds more than a thousand items, each one that joins costs as much as
+// every item it holds).
+void TestRichTextBox::bulletsOnManyParagraphs()
+{
+    RichTextBox box;
+    QString rtf = QStringLiteral("{\\rtf1 ");
+    for (int i = 0; i < 2500; ++i)
+        rtf += QStringLiteral("line %1\\par ").arg(i);
+    box.setTextRTF(rtf + QLatin1Char('}'));
+    box.selectAll();
+    box.setSelBullet(true);
+    QCOMPARE(box.SelBullet(), std::optional<bool>(true));
+    int most = 0;
+    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next()) {
+        if (const QTextList *list = b.textList())
+            most = qMax(most, list->count());
+    }
+    QVERIFY2(most <= 1000, qPrintable(QString::number(most)));
+    box.setSelBullet(false);
+    QCOMPARE(box.SelBullet(), std::optional<bool>(false));
 }
 
 void TestRichTextBox::find_data()
