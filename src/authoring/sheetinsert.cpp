@@ -14,6 +14,7 @@
 #include "core/serialdate.h"
 #include "library/groupstore.h"
 #include "platform/files/pathutils.h"
+#include "platform/richtext/richtextbox.h"
 #include "platform/widgets/textdirection.h"
 #include "setfiles/mediacopy.h"
 
@@ -132,7 +133,7 @@ public:
         c.userid = m_userId;
         c.libraryid = m_setId;
         c.title = SheetInsert::title(row);
-        c.qntext = row.TextA;
+        c.qntext = RichTextBox::plainTextOf(row.TextA);
         c.anstext = QStringLiteral("");
         c.qnrtext = sideColumn(row.RtfA, 0, c.guid);
         c.ansrtext = sideColumn(row.RtfB, 1, c.guid);
@@ -242,7 +243,7 @@ private:
 
 QString SheetInsert::title(const SheetRow &row)
 {
-    return GetFirstLine(row.TextA);
+    return GetFirstLine(RichTextBox::plainTextOf(row.TextA));
 }
 
 SheetInsert::Result SheetInsert::insert(const QList<SheetRow> &rows, const AskSameTitle &ask,

@@ -210,12 +210,19 @@ void CardTextEditor::setSelectedRichText(const QString &rtf)
         RTB->setSelRTF(rtf);
 }
 
+QString CardTextEditor::shownText() const
+{
+    return RTB->Locked() ? m_savedPlain : RTB->Text();
+}
+
 QString CardTextEditor::plainText() const
 {
-    // A picture in the text stands in the box's text as an object character: no letter of it.
-    QString text = RTB->Locked() ? m_savedPlain : RTB->Text();
-    text.remove(QChar::ObjectReplacementCharacter);
-    return text;
+    return RichTextBox::plainTextOf(shownText());
+}
+
+bool CardTextEditor::textEmpty() const
+{
+    return shownText().isEmpty();
 }
 
 void CardTextEditor::selectAll()
@@ -352,7 +359,7 @@ bool CardTextEditor::markCardLinks()
 
     QString list;
     try {
-        list = FindCardTitles(RTB->Text().left(500));
+        list = FindCardTitles(RTB->PlainText().left(500));
     } catch (...) {
         list.clear(); // without the titles nothing is marked
     }

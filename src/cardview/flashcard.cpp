@@ -330,6 +330,16 @@ QString FlashCard::text() const
     return m_editor->plainText();
 }
 
+QString FlashCard::shownText() const
+{
+    return m_editor->shownText();
+}
+
+bool FlashCard::textEmpty() const
+{
+    return m_editor->textEmpty();
+}
+
 void FlashCard::setQnAns(int value)
 {
     m_qnAns = value;
@@ -355,7 +365,7 @@ void FlashCard::setLabel(const QString &value)
     RTB->setAccessibleName(spokenText(value)); // the side's text box is named by the side's label
     // Its picture too, which a screen reader would else find as an image without a name.
     Image1->setAccessibleName(GetLangText(QStringLiteral("pictureof")).arg(spokenText(value)));
-    TmrResize.start();                         // a longer label may move the command strip down
+    TmrResize.start(); // a longer label may move the command strip down
 }
 
 QString FlashCard::title() const
@@ -427,7 +437,7 @@ void FlashCard::SetAutoFlashMode()
         t = TypePicture;
     if (!m_videoFile.isEmpty())
         t = TypeVideo;
-    if (!RTB->Text().isEmpty() || RTB->TextRTF().size() > 2000)
+    if (!textEmpty() || RTB->TextRTF().size() > 2000)
         t += TypeText;
     setFlashtype(QString::number(t));
 }

@@ -47,7 +47,7 @@ bool FlashCard::storeText(const QString &rtf)
 
 void FlashCard::askForTitle()
 {
-    const QString plain = RTB->Text();
+    const QString plain = text();
     const qsizetype cr = plain.indexOf(QLatin1Char('\r'));
     const QString firstLine = cr < 0 ? plain : plain.left(cr);
     if (firstLine.contains(QLatin1String("??")) || firstLine.size() < 2)

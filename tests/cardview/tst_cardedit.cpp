@@ -500,6 +500,13 @@ private Q_SLOTS:
                                            << ""
                                            << ""
                                            << "old";
+        // A picture in the line is no letter of the title proposed, which is taken as it is.
+        const QString picture = QStringLiteral("{\\pict\\pngblip\\picw4\\pich4 %1}")
+                                    .arg(QString::fromLatin1(pngOf(QSize(4, 4)).toHex()));
+        QTest::newRow("a picture among the words")
+            << 0 << QStringLiteral("{\\rtf1 screenshot %1 edited2}").arg(picture) << "screenshot  edited2"
+            << "screenshot  edited2"
+            << "screenshot  edited2";
     }
 
     void titleQuestion()
@@ -514,7 +521,7 @@ private Q_SLOTS:
         FlashCard view;
         loadSide(view, id, side);
         view.setLocked(false);
-        view.RTB->setText(text);
+        view.RTB->setTextRTF(text);
         if (!proposed.isEmpty())
             Prompt::queueAnswers({answer});
         view.CmdSave_Click();

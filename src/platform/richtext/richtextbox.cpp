@@ -125,6 +125,18 @@ QString RichTextBox::Text() const
     return text;
 }
 
+QString RichTextBox::PlainText() const
+{
+    return plainTextOf(Text());
+}
+
+QString RichTextBox::plainTextOf(const QString &text)
+{
+    QString plain = text;
+    plain.remove(QChar::ObjectReplacementCharacter);
+    return plain;
+}
+
 void RichTextBox::setText(const QString &text)
 {
     beginLoad();

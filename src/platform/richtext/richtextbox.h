@@ -28,9 +28,15 @@ public:
     // The longest run of text without a blank in text.
     static qsizetype longestWord(QStringView text);
 
-    // The plain text, line breaks as CR LF. Setting it replaces the whole content.
+    // The plain text, line breaks as CR LF, a picture as the one character that holds its place.
+    // Setting it replaces the whole content.
     QString Text() const;
     void setText(const QString &text);
+    // The words of the text, as a side's plain text, the title proposed from it and its search
+    // words take them: Text without the characters that hold its pictures' places. Whether a
+    // text is empty is asked of Text, never of its words: a picture alone is no empty text.
+    QString PlainText() const;
+    static QString plainTextOf(const QString &text);
     // The whole content as RTF. Set: RTF, or plain text when the value does not begin with "{\rtf".
     QString TextRTF() const;
     void setTextRTF(const QString &rtf);
