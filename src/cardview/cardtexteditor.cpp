@@ -17,7 +17,6 @@
 #include "core/languagetext.h"
 #include "platform/richtext/richtextbox.h"
 #include "platform/richtext/richtextformat.h"
-#include "platform/richtext/textpicture.h"
 #include "platform/widgets/prompt.h"
 #include "platform/widgets/virtualkeys.h"
 #include "platform/widgets/windowutils.h"
@@ -190,7 +189,7 @@ void CardTextEditor::setRichText(const QString &rtf)
     RTB->setTextRTF(rtf, 90, 90);
     // A large picture is decoded aside from now on, also while the side is covered or waits to
     // come: shown, it is there.
-    TextPicture::makeAhead(RTB->document(), RTB->devicePixelRatioF());
+    RTB->makePicturesAhead();
     clearUndo();
     m_savedRtf = RTB->TextRTF();
     m_rtbHoldsSaved = true;
@@ -262,7 +261,7 @@ void CardTextEditor::loadSavedRichText()
 {
     if (!m_rtbHoldsSaved) {
         RTB->setTextRTF(m_savedRtf);
-        TextPicture::makeAhead(RTB->document(), RTB->devicePixelRatioF());
+        RTB->makePicturesAhead();
         m_rtbHoldsSaved = true;
     }
     // As after a reload, nothing from before can be undone.

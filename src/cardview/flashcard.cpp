@@ -260,6 +260,10 @@ QString FlashCard::RTFText() const
 
 void FlashCard::setRTFText(const QString &rtf)
 {
+    // The text pane at the view's size first: pictures wider than it are asked for at its width.
+    if (TmrResize.isActive() || testAttribute(Qt::WA_PendingResizeEvent) ||
+        !RTB->testAttribute(Qt::WA_Resized))
+        layoutNow();
     m_editor->setRichText(rtf);
     CmdRtb1->setVisible(!rtf.isEmpty());
     CmdRtb2->setVisible(rtf.isEmpty());

@@ -688,6 +688,50 @@ private Q_SLOTS:
         QCOMPARE(gate.passes(), 0);
     }
 
+    // A picture wider than the side's text is copied at the width it is shown at, whether the
+    // side was filled before its window showed (the study view fills the next card so) or after.
+    void textPictureCopiedAtItsShownSize_data()
+    {
+        QTest::addColumn<bool>("shownFirst");
+        QTest::newRow("filled before the window shows") << false;
+        QTest::newRow("filled while it shows") << true;
+    }
+
+    void textPictureCopiedAtItsShownSize()
+    {
+        QFETCH(bool, shownFirst);
+        const QByteArray png = flatPicture(QSize(2400, 1800), QColor(0, 120, 200));
+        const int id = storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("word")),
+                                 pictureRtf(png, QSize(2400, 1800), QSize(2400, 1800)));
+        RecordingHost host;
+        host.resize(620, 470);
+        FlashCard view(&host);
+        view.resize(600, 450);
+        if (shownFirst) {
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+        }
+        FlashCardSide side = FlashCardRecord::load(id)->side(1);
+        side.silent = true;
+        ShowFlashCardSide(view, side);
+        if (!shownFirst) {
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+        }
+        view.setShow(-1);
+        QTextCursor picture(view.RTB->document());
+        picture.setPosition(2);
+        const QString name = picture.charFormat().toImageFormat().name();
+        QTRY_VERIFY(!TextPicture::copy(view.RTB->document(), name).isNull());
+        const QList<PaintedPicture> shown = paintedPictures(*view.RTB->viewport());
+        QCOMPARE(shown.size(), 1);
+        const double width = shown.at(0).place.width();
+        QVERIFY2(width < 600, qPrintable(QString::number(width)));
+        const QImage copy = TextPicture::copy(view.RTB->document(), name);
+        QVERIFY2(copy.width() <= std::ceil(width * view.RTB->devicePixelRatioF()) + 1,
+                 qPrintable(QStringLiteral("%1 for %2").arg(copy.width()).arg(width)));
+    }
+
     // A side in both directions: a Persian paragraph typed and turned right to left with the
     // direction button, an English one left as it is; both kept by the save and shown so again.
     void bothDirections()

@@ -4,6 +4,7 @@
 #include "richtextformat.h"
 #include "rtfreader.h"
 #include "rtfwriter.h"
+#include "textpicture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -418,6 +419,18 @@ void RichTextBox::paintText(QPainter &painter)
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     doc->documentLayout()->draw(&painter, context);
+}
+
+void RichTextBox::makePicturesAhead()
+{
+    QTextDocument *doc = document();
+    if (!isVisible() && lineWrapMode() == WidgetWidth) {
+        if (!testAttribute(Qt::WA_Resized))
+            return;
+        if (doc->textWidth() != contentsRect().width())
+            doc->setTextWidth(contentsRect().width());
+    }
+    TextPicture::makeAhead(doc, devicePixelRatioF());
 }
 
 bool RichTextBox::canUndo() const

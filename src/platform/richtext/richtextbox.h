@@ -119,6 +119,11 @@ public:
     // Paints the text as the box lays it out (at the width of its text area, also when the box
     // was never shown) from the painter's origin, without background or frame.
     void paintText(QPainter &painter);
+    // Asks for the copies the text's pictures are painted from, at the size the box shows them,
+    // before they are painted (a text loaded while the box is covered or not shown yet): a box not
+    // shown lays its text out at the width of its text area first. A box that was never given a
+    // size asks for nothing: its pictures are made when they are first painted.
+    void makePicturesAhead();
     bool canUndo() const;
 
     // Between positions of Text and positions of document(). A text position between the CR

@@ -120,7 +120,8 @@ public:
 
     // Asks for the copies the pictures of doc are painted from on a screen of that device pixel
     // ratio, before they are painted (a card filled while it is covered, or before it comes): the
-    // cheap ones are made now, the others aside. Window's thread only.
+    // cheap ones are made now, the others aside. Nothing for a text not laid out at a width yet.
+    // Window's thread only.
     static void makeAhead(QTextDocument *doc, double scale);
 
     // The layout's and painting's side of a picture (through the handler every document that
