@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -719,9 +720,11 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&host));
         }
         view.setShow(-1);
-        QTextCursor picture(view.RTB->document());
-        picture.setPosition(2);
-        const QString name = picture.charFormat().toImageFormat().name();
+        // The picture after "a", wherever the layout puts it.
+        QString name;
+        for (auto it = view.RTB->document()->firstBlock().begin(); !it.atEnd() && name.isEmpty(); ++it)
+            name = it.fragment().charFormat().toImageFormat().name();
+        QVERIFY(!name.isEmpty());
         QTRY_VERIFY(!TextPicture::copy(view.RTB->document(), name).isNull());
         const QList<PaintedPicture> shown = paintedPictures(*view.RTB->viewport());
         QCOMPARE(shown.size(), 1);
@@ -730,6 +733,41 @@ private Q_SLOTS:
         const QImage copy = TextPicture::copy(view.RTB->document(), name);
         QVERIFY2(copy.width() <= std::ceil(width * view.RTB->devicePixelRatioF()) + 1,
                  qPrintable(QStringLiteral("%1 for %2").arg(copy.width()).arg(width)));
+    }
+
+    // A short view (as the study view's) shows words before a wide photo as the print does: in
+    // a line of their own height, the photo's top in sight below them, painted. Edit mode and
+    // the saved text know nothing of the line break that lays it out.
+    void wordsBeforeAWidePhoto()
+    {
+        const QByteArray png = flatPicture(QSize(4000, 3000), QColor(30, 90, 160));
+        const QString photo = QStringLiteral("{\\rtf1 big photo {\\pict\\pngblip\\picw4000\\pich3000 %1}}")
+                                  .arg(QString::fromLatin1(png.toHex()));
+        const int id = storeCard(QStringLiteral("card"), photo, rtfOf(QStringLiteral("b")));
+        RecordingHost host;
+        host.resize(620, 230);
+        FlashCard view(&host);
+        view.resize(600, 210);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        loadSide(view, id, 0);
+        view.setShow(-1);
+        QTRY_COMPARE(view.RTB->document()->firstBlock().layout()->lineCount(), 2);
+        const QTextLayout *layout = view.RTB->document()->firstBlock().layout();
+        QVERIFY2(layout->lineAt(0).height() < 3 * view.RTB->fontMetrics().height(),
+                 qPrintable(QString::number(layout->lineAt(0).height())));
+        QVERIFY(layout->lineAt(1).y() < view.RTB->viewport()->height());
+        QCOMPARE(view.RTB->verticalScrollBar()->value(), 0); // the words in sight, the photo below
+        QTRY_COMPARE(paintedPictures(*view.RTB->viewport()).size(), 1);
+
+        view.setLocked(false);
+        QVERIFY(!view.RTB->document()->toRawText().contains(QChar::LineSeparator));
+        Prompt::queueAnswers({QString()}); // the title question, left empty
+        QTest::keyClick(view.RTB, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(view.Locked());
+        const QString stored = storedSide(id, 0);
+        QVERIFY(!stored.contains(QLatin1String("\\line")));
+        QCOMPARE(view.text(), QStringLiteral("big photo "));
     }
 
     // A side in both directions: a Persian paragraph typed and turned right to left with the

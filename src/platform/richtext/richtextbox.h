@@ -2,7 +2,9 @@
 
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <functional>
 #include <optional>
 
 // The rich text box: a text control that edits rich text and offers its text, RTF and selection
@@ -108,7 +110,10 @@ public:
     // begins, or -1. Unless FindNoHighlight is given, a find is selected.
     int Find(const QString &text, int start = 0, int end = -1, int options = 0);
 
-    // A locked box lets the user read and select but not change the text.
+    // A locked box lets the user read and select but not change the text. It shows the text as
+    // a print lays it out: a picture that goes on to the next line after words has a line break
+    // before it, for the layout alone (no character of Text, of its positions or of the RTF), so
+    // the words stand in a line of their own height, the picture below.
     bool Locked() const;
     void setLocked(bool locked);
     int BackColor() const;
@@ -160,6 +165,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -174,6 +181,15 @@ private:
     void checkSelection();
     // Chooses how lines break after a change of the text from position (in document()).
     void checkLongWords(int position, int removed, int added);
+    // The line breaks a locked box lays before pictures that went on to the next line: put in
+    // as the text is laid out now (those of before taken out first), and taken out. Neither is a
+    // change of the text: no Change, no undo step (the undo history starts anew when one was
+    // made), the caret and selection where they were in the text.
+    void placeLayoutBreaks();
+    void removeLayoutBreaks();
+    void editLayout(const std::function<void()> &edit);
+    // Whether the character at a position of document() is such a break.
+    bool layoutBreakAt(int position) const;
 
     std::optional<QTextCursor> m_edits;
     int m_editDepth = 0;
@@ -181,5 +197,7 @@ private:
     int m_bulletIndent = 360;
     int m_lastAnchor = -1;
     int m_lastPosition = -1;
-    bool m_longWords = false; // the text holds a word longer than MaxWrappedWord
+    bool m_longWords = false;   // the text holds a word longer than MaxWrappedWord
+    int m_layoutBreaks = 0;     // the layout breaks the text holds
+    QTimer m_layoutBreaksTimer; // places them again after a change of the layout
 };

@@ -357,10 +357,10 @@ QString Writer::write(int from, int to, bool whole)
             const QTextFragment frag = it.fragment();
             const int fs = std::max(frag.position(), from);
             const int fe = std::min(frag.position() + frag.length(), to);
-            if (fs >= fe)
+            const QTextCharFormat format = frag.charFormat();
+            if (fs >= fe || format.hasProperty(TextPicture::LayoutBreakProperty))
                 continue;
             empty = false;
-            const QTextCharFormat format = frag.charFormat();
             charState(format, frag.charFormatIndex());
             if (format.isImageFormat())
                 picture(format.toImageFormat());

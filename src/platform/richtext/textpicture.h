@@ -133,6 +133,20 @@ public:
     static QSizeF laidOutSize(QTextDocument *doc, const QTextFormat &format, int position = -1);
     static void paint(QPainter *painter, const QRectF &rect, QTextDocument *doc, const QTextFormat &format);
 
+    // The toolkit's layout lets a picture that goes on to the next line for want of room make the
+    // line it leaves as high as itself: the words before it would stand alone at the foot of a
+    // line of the picture's height. A line break before each such picture (the text laid out
+    // again until none is left) shows the words in a line of their own height and the picture
+    // below, as a word processor lays them out; each break has the format of the text before it,
+    // format merged in. The number of breaks put in.
+    static int breakBeforeWrapped(QTextDocument *doc, const QTextCharFormat &format = {});
+    // Where a picture starts a line of the laid-out doc after something of its paragraph that is
+    // no line break: the positions of such pictures, from the first.
+    static QList<int> wrappedPictures(QTextDocument *doc);
+    // The property of the breaks a shown text puts in for its layout alone (RichTextBox): no
+    // character of the text, nor written with it.
+    static constexpr int LayoutBreakProperty = QTextFormat::UserProperty + 0x102;
+
     // A document painted for a print or an export says nothing in the place of a picture: one
     // that cannot be shown leaves its place blank. Its copies are given back by its painter once
     // painted, never by the bound on what the documents hold (MaxHeldBytes): nothing would paint
