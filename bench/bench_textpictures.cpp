@@ -505,6 +505,15 @@ QString manyRtf(int count, const Size &size)
     return rtf + QLatin1Char('}');
 }
 
+// Scrolls a text to its end in twenty steps, 150 ms each; the longest hold meanwhile.
+double scrollThrough(HoldProbe &probe, QScrollBar *bar)
+{
+    double held = 0;
+    for (int i = 0; i < 20; ++i)
+        held = std::max(held, probe.runFor(150, [bar, i] { bar->setValue(bar->maximum() * (i + 1) / 20); }));
+    return held;
+}
+
 // many count side: a box shows a side of count different pictures, scrolled through to its end;
 // then it shows another text (the card left). Prints the longest hold and the memory of each.
 void many(int count, const Size &size)
@@ -516,12 +525,7 @@ void many(int count, const Size &size)
     box.show();
     HoldProbe probe;
     const double shown = probe.runFor(1000, [&] { box.setTextRTF(rtf); });
-    double scrolled = 0;
-    for (int i = 0; i < 20; ++i) {
-        QScrollBar *bar = box.verticalScrollBar();
-        scrolled =
-            std::max(scrolled, probe.runFor(150, [bar, i] { bar->setValue(bar->maximum() * (i + 1) / 20); }));
-    }
+    const double scrolled = scrollThrough(probe, box.verticalScrollBar());
     const double whileShown = memoryMb().first;
     const double heldShown = TextPicture::heldBytes() / 1048576.0;
     const double left = probe.runFor(500, [&] { box.setTextRTF(QStringLiteral("{\\rtf1 another card}")); });
@@ -553,12 +557,7 @@ void manyView(int count, const Size &size)
     card.setLocked(true);
     HoldProbe probe;
     const double shown = probe.runFor(1000, [&] { host.show(); });
-    double scrolled = 0;
-    for (int i = 0; i < 20; ++i) {
-        QScrollBar *bar = card.RTBHwnd()->verticalScrollBar();
-        scrolled =
-            std::max(scrolled, probe.runFor(150, [bar, i] { bar->setValue(bar->maximum() * (i + 1) / 20); }));
-    }
+    const double scrolled = scrollThrough(probe, card.RTBHwnd()->verticalScrollBar());
     const double whileShown = memoryMb().first;
     const double heldShown = TextPicture::heldBytes() / 1048576.0;
     const double left = probe.runFor(500, [&] { card.setRTFText(QStringLiteral("{\\rtf1 another card}")); });

@@ -34,13 +34,25 @@
 #include <cerrno>
 
 namespace {
-// Loads a stored side into a view through the filler, revealed.
-void loadSide(FlashCard &view, int id, int qnAns)
+// Loads a stored side into a view through the filler, revealed or covered.
+void loadSide(FlashCard &view, int id, int qnAns, bool reveal = true)
 {
     FlashCardSide side = FlashCardRecord::load(id)->side(qnAns);
-    side.reveal = true;
+    side.reveal = reveal;
     side.silent = true;
     ShowFlashCardSide(view, side);
+}
+
+// The name of the first picture in the text of doc, wherever its layout puts it.
+QString firstPictureName(const QTextDocument *doc)
+{
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                return it.fragment().charFormat().toImageFormat().name();
+        }
+    }
+    return QString();
 }
 
 // Types text as key events that carry it (also for scripts QTest::keyClicks cannot type).
@@ -670,14 +682,10 @@ private Q_SLOTS:
         host.resize(620, 470);
         FlashCard view(&host);
         view.resize(600, 450);
-        FlashCardSide side = FlashCardRecord::load(id)->side(1);
-        side.silent = true;
-        ShowFlashCardSide(view, side);
+        loadSide(view, id, 1, false);
         QVERIFY(gate.entered());
         gate.open();
-        QTextCursor picture(view.RTB->document());
-        picture.setPosition(2);
-        const QString name = picture.charFormat().toImageFormat().name();
+        const QString name = firstPictureName(view.RTB->document());
         QTRY_VERIFY(!TextPicture::copy(view.RTB->document(), name).isNull());
 
         host.show();
@@ -712,18 +720,13 @@ private Q_SLOTS:
             host.show();
             QVERIFY(QTest::qWaitForWindowExposed(&host));
         }
-        FlashCardSide side = FlashCardRecord::load(id)->side(1);
-        side.silent = true;
-        ShowFlashCardSide(view, side);
+        loadSide(view, id, 1, false);
         if (!shownFirst) {
             host.show();
             QVERIFY(QTest::qWaitForWindowExposed(&host));
         }
         view.setShow(-1);
-        // The picture after "a", wherever the layout puts it.
-        QString name;
-        for (auto it = view.RTB->document()->firstBlock().begin(); !it.atEnd() && name.isEmpty(); ++it)
-            name = it.fragment().charFormat().toImageFormat().name();
+        const QString name = firstPictureName(view.RTB->document());
         QVERIFY(!name.isEmpty());
         QTRY_VERIFY(!TextPicture::copy(view.RTB->document(), name).isNull());
         const QList<PaintedPicture> shown = paintedPictures(*view.RTB->viewport());
