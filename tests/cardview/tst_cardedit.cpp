@@ -43,18 +43,6 @@ void loadSide(FlashCard &view, int id, int qnAns, bool reveal = true)
     ShowFlashCardSide(view, side);
 }
 
-// The name of the first picture in the text of doc, wherever its layout puts it.
-QString firstPictureName(const QTextDocument *doc)
-{
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().isImageFormat())
-                return it.fragment().charFormat().toImageFormat().name();
-        }
-    }
-    return QString();
-}
-
 // Types text as key events that carry it (also for scripts QTest::keyClicks cannot type).
 void typeText(QWidget *w, const QString &text)
 {
@@ -66,6 +54,25 @@ QString rtfOf(const QString &plain)
 {
     return QStringLiteral("{\\rtf1\\ansi ") + plain + QLatin1Char('}');
 }
+
+// A card whose side B text is "a", a 2400 x 1800 picture shown at shown pixels, " b".
+int storePictureCard(QSize shown, QColor colour)
+{
+    return storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("word")),
+                     pictureRtf(flatPicture(QSize(2400, 1800), colour), QSize(2400, 1800), shown));
+}
+
+// A view of a size in a window not shown yet.
+struct SizedView
+{
+    RecordingHost host;
+    FlashCard view{&host};
+    explicit SizedView(QSize size = QSize(600, 450))
+    {
+        host.resize(size + QSize(20, 20));
+        view.resize(size);
+    }
+};
 
 // The row's side text as the views read it: the column, or the side's text file.
 QString storedSide(int id, int qnAns)
@@ -636,10 +643,9 @@ private Q_SLOTS:
         const QByteArray png = pngOf(QSize(800, 600));
         const int id = storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("word")),
                                  pictureRtf(png, QSize(800, 600), QSize(200, 150)));
-        RecordingHost host;
-        host.resize(620, 470);
-        FlashCard view(&host);
-        view.resize(600, 450);
+        SizedView sized;
+        FlashCard &view = sized.view;
+        RecordingHost &host = sized.host;
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         loadSide(view, id, 1);
@@ -675,13 +681,10 @@ private Q_SLOTS:
     void textPictureDecodedAhead()
     {
         CopyGate gate;
-        const QByteArray png = flatPicture(QSize(2400, 1800), QColor(200, 100, 0));
-        const int id = storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("word")),
-                                 pictureRtf(png, QSize(2400, 1800), QSize(200, 150)));
-        RecordingHost host;
-        host.resize(620, 470);
-        FlashCard view(&host);
-        view.resize(600, 450);
+        const int id = storePictureCard(QSize(200, 150), QColor(200, 100, 0));
+        SizedView sized;
+        FlashCard &view = sized.view;
+        RecordingHost &host = sized.host;
         loadSide(view, id, 1, false);
         QVERIFY(gate.entered());
         gate.open();
@@ -709,13 +712,10 @@ private Q_SLOTS:
     void textPictureCopiedAtItsShownSize()
     {
         QFETCH(bool, shownFirst);
-        const QByteArray png = flatPicture(QSize(2400, 1800), QColor(0, 120, 200));
-        const int id = storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("word")),
-                                 pictureRtf(png, QSize(2400, 1800), QSize(2400, 1800)));
-        RecordingHost host;
-        host.resize(620, 470);
-        FlashCard view(&host);
-        view.resize(600, 450);
+        const int id = storePictureCard(QSize(2400, 1800), QColor(0, 120, 200));
+        SizedView sized;
+        FlashCard &view = sized.view;
+        RecordingHost &host = sized.host;
         if (shownFirst) {
             host.show();
             QVERIFY(QTest::qWaitForWindowExposed(&host));
@@ -747,10 +747,9 @@ private Q_SLOTS:
         const QString photo = QStringLiteral("{\\rtf1 big photo {\\pict\\pngblip\\picw4000\\pich3000 %1}}")
                                   .arg(QString::fromLatin1(png.toHex()));
         const int id = storeCard(QStringLiteral("card"), photo, rtfOf(QStringLiteral("b")));
-        RecordingHost host;
-        host.resize(620, 230);
-        FlashCard view(&host);
-        view.resize(600, 210);
+        SizedView sized(QSize(600, 210));
+        FlashCard &view = sized.view;
+        RecordingHost &host = sized.host;
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         loadSide(view, id, 0);
