@@ -1,6 +1,7 @@
 // Reading and writing card texts as RTF: a card side of about 3000 characters and a document of
 // about 300 KB, each as the program writes it and as a word processor writes it.
 
+#include "platform/clipboard/pastedhtml.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
 
@@ -14,8 +15,9 @@ namespace {
 
 const QString kEnglish =
     QStringLiteral("The quick brown fox jumps over the lazy dog while the teacher explains the new words. ");
-const QString kPersian = QStringLiteral("امروز هوا آفتابی است و من به کتابخانه می‌روم تا کتاب "
-                                        "بخوانم. ");
+const QString kPersian = QStringLiteral(
+    "امروز هوا آفتابی است و من به کتابخانه می‌روم تا کتاب "
+    "بخوانم. ");
 
 // RTF in the style of a word processor: a group with its own formats around every run.
 QString wordProcessorRtf(int paragraphs)
@@ -55,6 +57,46 @@ QString programRtf(int paragraphs)
     QTextDocument doc;
     RtfReader::read(wordProcessorRtf(paragraphs), &doc);
     return RtfWriter::write(&doc);
+}
+
+// Paragraphs of one list: as the program writes a bullet list (old-style paragraph numbering),
+// as a word processor writes a numbered one (a list table, then \\ls on each paragraph), and the
+// same paragraphs in no list.
+enum class ListKind { Bullets, Numbered, None };
+QString listRtf(int items, ListKind kind)
+{
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                                 "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0"
+                                 "\\levelstartat1}\\listid7}}{\\*\\listoverridetable{\\listoverride"
+                                 "\\listid7\\ls1}}\n");
+    for (int i = 0; i < items; ++i) {
+        switch (kind) {
+        case ListKind::Bullets:
+            rtf += QStringLiteral("\\pard{\\pntext \\'95\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'95}}"
+                                  "\\fi-240\\li240 item %1\\par\n")
+                       .arg(i);
+            break;
+        case ListKind::Numbered:
+            rtf += QStringLiteral("\\pard\\ls1\\fi-240\\li240 item %1\\par\n").arg(i);
+            break;
+        case ListKind::None:
+            rtf += QStringLiteral("\\pard\\fi-240\\li240 item %1\\par\n").arg(i);
+            break;
+        }
+    }
+    return rtf + QStringLiteral("}");
+}
+
+// HTML a browser hands over alone: list items one after another, or each in a list of its own
+// inside the one before.
+QByteArray listHtml(int items, bool nested)
+{
+    QByteArray html = "<html><body>";
+    for (int i = 0; i < items; ++i)
+        html += nested ? "<ul><li>a" : "<li>a";
+    for (int i = 0; nested && i < items; ++i)
+        html += "</ul>";
+    return html + "</body></html>";
 }
 
 // About 3000 characters of text.
@@ -125,6 +167,32 @@ void BM_Large_ReadProgram(benchmark::State &state)
 {
     readRtf(state, programRtf(kLargeParagraphs));
 }
+
+void BM_List_Read(benchmark::State &state, ListKind kind)
+{
+    readRtf(state, listRtf(int(state.range(0)), kind));
+    state.counters["items"] = double(state.range(0));
+}
+
+// A paste of HTML alone: converted (on a worker in the program), then read into the text.
+void BM_List_PasteHtml(benchmark::State &state, bool nested)
+{
+    const QByteArray html = listHtml(int(state.range(0)), nested);
+    QTextDocument doc;
+    for (auto _ : state) {
+        RtfReader::read(PastedHtml::toRtf(html), &doc);
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+    state.SetBytesProcessed(state.iterations() * html.size());
+    state.counters["blocks"] = doc.blockCount();
+}
+
+#define LIST_ROWS ->Unit(benchmark::kMillisecond)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)
+BENCHMARK_CAPTURE(BM_List_Read, bullets, ListKind::Bullets) LIST_ROWS;
+BENCHMARK_CAPTURE(BM_List_Read, numbered, ListKind::Numbered) LIST_ROWS;
+BENCHMARK_CAPTURE(BM_List_Read, none, ListKind::None) LIST_ROWS;
+BENCHMARK_CAPTURE(BM_List_PasteHtml, items, false) LIST_ROWS;
+BENCHMARK_CAPTURE(BM_List_PasteHtml, nested, true) LIST_ROWS;
 
 BENCHMARK(BM_CardSide_Read)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CardSide_Write)->Unit(benchmark::kMicrosecond);

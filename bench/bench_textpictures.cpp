@@ -34,6 +34,8 @@
 // many count side: a box shows a side of count different pictures of side x side pixels, each at
 // its size, scrolled to its end, then another text. Prints the holds and the memory.
 //
+// manyview count side: the same in a card view in read mode, as the study view shows a side.
+//
 // printmany count side: such a side printed (quality 3) and exported (quality 3). Prints the
 // times and the memory's peak.
 //
@@ -503,6 +505,15 @@ QString manyRtf(int count, const Size &size)
     return rtf + QLatin1Char('}');
 }
 
+// Scrolls a text to its end in twenty steps, 150 ms each; the longest hold meanwhile.
+double scrollThrough(HoldProbe &probe, QScrollBar *bar)
+{
+    double held = 0;
+    for (int i = 0; i < 20; ++i)
+        held = std::max(held, probe.runFor(150, [bar, i] { bar->setValue(bar->maximum() * (i + 1) / 20); }));
+    return held;
+}
+
 // many count side: a box shows a side of count different pictures, scrolled through to its end;
 // then it shows another text (the card left). Prints the longest hold and the memory of each.
 void many(int count, const Size &size)
@@ -514,19 +525,50 @@ void many(int count, const Size &size)
     box.show();
     HoldProbe probe;
     const double shown = probe.runFor(1000, [&] { box.setTextRTF(rtf); });
-    double scrolled = 0;
-    for (int i = 0; i < 20; ++i) {
-        QScrollBar *bar = box.verticalScrollBar();
-        scrolled =
-            std::max(scrolled, probe.runFor(150, [bar, i] { bar->setValue(bar->maximum() * (i + 1) / 20); }));
-    }
+    const double scrolled = scrollThrough(probe, box.verticalScrollBar());
     const double whileShown = memoryMb().first;
+    const double heldShown = TextPicture::heldBytes() / 1048576.0;
     const double left = probe.runFor(500, [&] { box.setTextRTF(QStringLiteral("{\\rtf1 another card}")); });
+    const auto [after, peak] = memoryMb();
     std::printf("%d x %s: side %lld characters; shown: held %5.0f ms, scrolling %5.0f ms; memory %5.0f MB "
-                "before, %5.0f MB shown, %5.0f MB after the card was left (held %3.0f ms)\n",
+                "before, %5.0f MB shown, %5.0f MB after the card was left (held %3.0f ms), peak %5.0f MB; "
+                "copies held %5.0f MB while shown\n",
                 count, qPrintable(size.name()), qint64(rtf.size()), shown, scrolled, before, whileShown,
-                memoryMb().first, left);
+                after, left, peak, heldShown);
     std::fflush(stdout);
+}
+
+// manyview count side: the same side in a card view (read mode), as the study view shows it:
+// loaded, scrolled through to its end, then another text. Prints the holds, the memory of each
+// and the memory's peak.
+void manyView(int count, const Size &size)
+{
+    QTemporaryDir dir;
+    if (!openBenchFolder(dir))
+        return;
+    const QString rtf = manyRtf(count, size);
+    const double before = memoryMb().first;
+    QWidget host;
+    host.resize(620, 420);
+    FlashCard card(&host);
+    card.resize(600, 400);
+    // Filled while it is not shown yet, as the study view fills a card before it comes.
+    card.setRTFText(rtf);
+    card.setLocked(true);
+    HoldProbe probe;
+    const double shown = probe.runFor(1000, [&] { host.show(); });
+    const double scrolled = scrollThrough(probe, card.RTBHwnd()->verticalScrollBar());
+    const double whileShown = memoryMb().first;
+    const double heldShown = TextPicture::heldBytes() / 1048576.0;
+    const double left = probe.runFor(500, [&] { card.setRTFText(QStringLiteral("{\\rtf1 another card}")); });
+    const auto [after, peak] = memoryMb();
+    std::printf("%d x %s in a card view: shown: held %5.0f ms, scrolling %5.0f ms; memory %5.0f MB before, "
+                "%5.0f MB shown, %5.0f MB after the card was left (held %3.0f ms), peak %5.0f MB; copies "
+                "held %5.0f MB while shown\n",
+                count, qPrintable(size.name()), shown, scrolled, before, whileShown, after, left, peak,
+                heldShown);
+    std::fflush(stdout);
+    Database::CloseDB(true);
 }
 
 // printmany count side: one side's text of count different pictures printed (eight a page,
@@ -567,10 +609,12 @@ int main(int argc, char **argv)
         paste();
         return 0;
     }
-    if ((mode == "many" || mode == "printmany") && argc > 3) {
+    if ((mode == "many" || mode == "manyview" || mode == "printmany") && argc > 3) {
         const Size size = Size::parse(QByteArray(argv[3]));
         if (mode == "many")
             many(QByteArray(argv[2]).toInt(), size);
+        else if (mode == "manyview")
+            manyView(QByteArray(argv[2]).toInt(), size);
         else
             printMany(QByteArray(argv[2]).toInt(), size);
         return 0;
@@ -590,8 +634,8 @@ int main(int argc, char **argv)
     } else if (mode == "study") {
         study(sizes);
     } else {
-        std::printf(
-            "bench_textpictures add|view|print|study [sides...] | paste | many|printmany count side\n");
+        std::printf("bench_textpictures add|view|print|study [sides...] | paste | many|manyview|printmany "
+                    "count side\n");
         return 2;
     }
     return 0;

@@ -71,7 +71,7 @@ QList<qint64> CardAdder::tagIds(const QString &labelIds)
     return ids;
 }
 
-CardAdder::Check CardAdder::confirm(const QString &typedTitle, const QString &sideAText)
+CardAdder::Check CardAdder::confirm(const QString &typedTitle, const QString &sideAText, bool sideAEmpty)
 {
     Check check;
     check.title = typedTitle;
@@ -81,7 +81,7 @@ CardAdder::Check CardAdder::confirm(const QString &typedTitle, const QString &si
             return check;
     }
 
-    if (sideAText.isEmpty() && ShowMsgBox(GetLangText(QStringLiteral("%191%")), YesNo, QString()) != Yes)
+    if (sideAEmpty && ShowMsgBox(GetLangText(QStringLiteral("%191%")), YesNo, QString()) != Yes)
         return check;
 
     Database::OpenDB();

@@ -60,9 +60,10 @@ public:
         QString title;        // the title field's text afterwards
         int showCardId = 0;   // the card of the same title the user asked to see; 0 none
     };
-    // The steps before a card is stored: a title (asked for when empty), the question for an
-    // empty side A, and the question for a title that an enabled card of the open set has.
-    static Check confirm(const QString &typedTitle, const QString &sideAText);
+    // The steps before a card is stored: a title (asked for when empty, proposed from side A's
+    // plain text), the question for an empty side A (neither a character nor a picture in its
+    // text), and the question for a title that an enabled card of the open set has.
+    static Check confirm(const QString &typedTitle, const QString &sideAText, bool sideAEmpty);
 
     struct Stored
     {

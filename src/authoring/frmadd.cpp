@@ -139,7 +139,7 @@ void FrmAdd::open(const AddCardOpening &opening)
     w->raise();
     w->activateWindow();
     if (opening.pasteClipboard) {
-        FlashCard *target = w->m_sideA->text().isEmpty() ? w->m_sideA : w->m_sideB;
+        FlashCard *target = w->m_sideA->textEmpty() ? w->m_sideA : w->m_sideB;
         target->RTBHwnd()->paste();
     }
 }
@@ -369,7 +369,7 @@ bool FrmAdd::hasUnaddedCard() const
     // The set's templates may hold text of their own: only what differs from them is typed.
     for (const FlashCard *view : {m_sideA, m_sideB}) {
         const QString blank = view == m_sideA ? m_blankA : m_blankB;
-        if (view->text().trimmed() != blank.trimmed() || !view->ImageFilename().isEmpty() ||
+        if (view->shownText().trimmed() != blank.trimmed() || !view->ImageFilename().isEmpty() ||
             !view->Audiofilename().isEmpty() || !view->Videofilename().isEmpty())
             return true;
     }
@@ -378,7 +378,8 @@ bool FrmAdd::hasUnaddedCard() const
 
 bool FrmAdd::addCard()
 {
-    const CardAdder::Check check = CardAdder::confirm(TxtTitle->text(), m_sideA->text());
+    const CardAdder::Check check =
+        CardAdder::confirm(TxtTitle->text(), m_sideA->text(), m_sideA->textEmpty());
     if (check.title != TxtTitle->text())
         TxtTitle->setText(check.title);
     if (check.showCardId > 0 && authoringHooks().showCardList)
@@ -472,8 +473,8 @@ void FrmAdd::CmdClear_Click()
     m_sideA->setBoxNumber(box);
     TxtTitle->clear();
     m_added = false;
-    m_blankA = m_sideA->text();
-    m_blankB = m_sideB->text();
+    m_blankA = m_sideA->shownText();
+    m_blankB = m_sideB->shownText();
     m_sideA->SetFocus();
 }
 

@@ -15,6 +15,7 @@
 #include "core/serialdate.h"
 #include "library/groupstore.h"
 #include "platform/files/pathutils.h"
+#include "platform/richtext/richtextbox.h"
 #include "platform/widgets/textdirection.h"
 #include "setfiles/mediacopy.h"
 
@@ -133,7 +134,7 @@ public:
         c.userid = m_userId;
         c.libraryid = m_setId;
         c.title = SheetInsert::title(row);
-        c.qntext = row.TextA;
+        c.qntext = RichTextBox::plainTextOf(row.TextA);
         c.anstext = QStringLiteral("");
         {
             // What the sides' gate leaves out is noted by the row.
@@ -250,7 +251,7 @@ private:
 
 QString SheetInsert::title(const SheetRow &row)
 {
-    return GetFirstLine(row.TextA);
+    return GetFirstLine(RichTextBox::plainTextOf(row.TextA));
 }
 
 SheetInsert::Result SheetInsert::insert(const QList<SheetRow> &rows, const AskSameTitle &ask,

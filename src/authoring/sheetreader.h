@@ -19,7 +19,7 @@ struct SheetRow
     QString CellB;       // side B, with the side B cells of its continuation lines
     QString Attributes;  // the third cell: media, group, tags, answers
     qint16 RtfCells = 0; // 1: the side A cell was RTF already; 2: the side B cell was
-    QString RtfA, TextA; // side A as the rich text box holds it: RTF, and plain text with CR LF
+    QString RtfA, TextA; // side A as the rich text box holds it: RTF, and Text (CR LF, pictures)
     QString RtfB, TextB;
 };
 

@@ -17,7 +17,6 @@
 #include "core/languagetext.h"
 #include "platform/richtext/richtextbox.h"
 #include "platform/richtext/richtextformat.h"
-#include "platform/richtext/textpicture.h"
 #include "platform/widgets/prompt.h"
 #include "platform/widgets/virtualkeys.h"
 #include "platform/widgets/windowutils.h"
@@ -190,7 +189,7 @@ void CardTextEditor::setRichText(const QString &rtf)
     RTB->setTextRTF(rtf, 90, 90);
     // A large picture is decoded aside from now on, also while the side is covered or waits to
     // come: shown, it is there.
-    TextPicture::makeAhead(RTB->document(), RTB->devicePixelRatioF());
+    RTB->makePicturesAhead();
     clearUndo();
     m_savedRtf = RTB->TextRTF();
     m_rtbHoldsSaved = true;
@@ -210,12 +209,19 @@ void CardTextEditor::setSelectedRichText(const QString &rtf)
         RTB->setSelRTF(rtf);
 }
 
+QString CardTextEditor::shownText() const
+{
+    return RTB->Locked() ? m_savedPlain : RTB->Text();
+}
+
 QString CardTextEditor::plainText() const
 {
-    // A picture in the text stands in the box's text as an object character: no letter of it.
-    QString text = RTB->Locked() ? m_savedPlain : RTB->Text();
-    text.remove(QChar::ObjectReplacementCharacter);
-    return text;
+    return RichTextBox::plainTextOf(shownText());
+}
+
+bool CardTextEditor::textEmpty() const
+{
+    return shownText().isEmpty();
 }
 
 void CardTextEditor::selectAll()
@@ -255,7 +261,7 @@ void CardTextEditor::loadSavedRichText()
 {
     if (!m_rtbHoldsSaved) {
         RTB->setTextRTF(m_savedRtf);
-        TextPicture::makeAhead(RTB->document(), RTB->devicePixelRatioF());
+        RTB->makePicturesAhead();
         m_rtbHoldsSaved = true;
     }
     // As after a reload, nothing from before can be undone.
@@ -352,7 +358,7 @@ bool CardTextEditor::markCardLinks()
 
     QString list;
     try {
-        list = FindCardTitles(RTB->Text().left(500));
+        list = FindCardTitles(RTB->PlainText().left(500));
     } catch (...) {
         list.clear(); // without the titles nothing is marked
     }

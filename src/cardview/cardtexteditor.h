@@ -85,8 +85,12 @@ public:
     void setRichText(const QString &rtf);
     QString selectedRichText() const;
     void setSelectedRichText(const QString &rtf); // edit mode only
-    // The plain text (in read mode that of the saved rich text).
+    // The text as the box holds it (in read mode that of the saved rich text), a picture as the
+    // character that holds its place; its plain text, the words alone; and whether it is empty:
+    // neither a character nor a picture.
+    QString shownText() const;
     QString plainText() const;
+    bool textEmpty() const;
     QString savedRichText() const { return m_savedRtf; }
     void selectAll();
     // Whether the character after a plain-text position is underlined.

@@ -16,15 +16,11 @@
 #include "cards/pronunciationstore.h"
 #include "cards/speechclient.h"
 #include "core/appstate.h"
-#include "core/dberror.h"
-#include "core/frminputbox.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "core/picturerefusaltext.h"
 #include "core/serialdate.h"
 #include "core/windowlook.h"
-#include "core/writefailuretext.h"
-#include "platform/files/writewatch.h"
 #include "platform/pictures/picture.h"
 #include "platform/richtext/richtextbox.h"
 #include "platform/widgets/messagelayout.h"
@@ -264,6 +260,10 @@ QString FlashCard::RTFText() const
 
 void FlashCard::setRTFText(const QString &rtf)
 {
+    // The text pane at the view's size first: pictures wider than it are asked for at its width.
+    if (TmrResize.isActive() || testAttribute(Qt::WA_PendingResizeEvent) ||
+        !RTB->testAttribute(Qt::WA_Resized))
+        layoutNow();
     m_editor->setRichText(rtf);
     CmdRtb1->setVisible(!rtf.isEmpty());
     CmdRtb2->setVisible(rtf.isEmpty());
@@ -334,6 +334,16 @@ QString FlashCard::text() const
     return m_editor->plainText();
 }
 
+QString FlashCard::shownText() const
+{
+    return m_editor->shownText();
+}
+
+bool FlashCard::textEmpty() const
+{
+    return m_editor->textEmpty();
+}
+
 void FlashCard::setQnAns(int value)
 {
     m_qnAns = value;
@@ -359,7 +369,7 @@ void FlashCard::setLabel(const QString &value)
     RTB->setAccessibleName(spokenText(value)); // the side's text box is named by the side's label
     // Its picture too, which a screen reader would else find as an image without a name.
     Image1->setAccessibleName(GetLangText(QStringLiteral("pictureof")).arg(spokenText(value)));
-    TmrResize.start();                         // a longer label may move the command strip down
+    TmrResize.start(); // a longer label may move the command strip down
 }
 
 QString FlashCard::title() const
@@ -431,7 +441,7 @@ void FlashCard::SetAutoFlashMode()
         t = TypePicture;
     if (!m_videoFile.isEmpty())
         t = TypeVideo;
-    if (!RTB->Text().isEmpty() || RTB->TextRTF().size() > 2000)
+    if (!textEmpty() || RTB->TextRTF().size() > 2000)
         t += TypeText;
     setFlashtype(QString::number(t));
 }
@@ -666,87 +676,6 @@ void FlashCard::CmdEdit_Click()
     if (Editable() && m_libraryId == appState().LibraryId()) {
         prepareOptionsMenu();
         popupMenu(RTFMnu);
-    }
-    focusRtb();
-}
-
-// --- Saving and the title ----------------------------------------------------------------------
-
-void FlashCard::CmdSave_Click()
-{
-    m_editor->CmdSave_Click();
-}
-
-bool FlashCard::textChangeable() const
-{
-    return Editable() && m_libraryId == appState().LibraryId();
-}
-
-bool FlashCard::storeText(const QString &rtf)
-{
-    if (m_id > 0 && textChangeable()) {
-        const WriteWatch watch;
-        try {
-            CardSideStore::instance().saveRichText(m_id, m_qnAns, m_libraryId, m_guid, rtf, MaxColumnRtf);
-        } catch (const CardGone &) {
-            ShowMsgBox(GetLangText(QStringLiteral("cardgone")), 0, QString());
-            return false;
-        } catch (const std::exception &) {
-            ShowMsgBox(WithWriteFailure(GetLangText(QStringLiteral("cardsavefailed")), watch), 0, QString());
-            return false;
-        }
-        if (m_qnAns == 0)
-            askForTitle();
-    }
-    return true;
-}
-
-void FlashCard::askForTitle()
-{
-    const QString plain = RTB->Text();
-    const qsizetype cr = plain.indexOf(QLatin1Char('\r'));
-    const QString firstLine = cr < 0 ? plain : plain.left(cr);
-    if (firstLine.contains(QLatin1String("??")) || firstLine.size() < 2)
-        return;
-    PronounceWord(QStringLiteral("Enter Title."), true);
-    const QString answer = ShowInputBox(GetLangText(QStringLiteral("%78%")) + QStringLiteral("\r\n") +
-                                            GetLangText(QStringLiteral("%201%:")) + title(),
-                                        GetLangText(QStringLiteral("%52%")), firstLine);
-    if (answer.size() <= 1)
-        return;
-    try {
-        CardSideStore::instance().setTitle(m_id, answer, false);
-    } catch (const DbError &) {
-        showSaveFailure();
-        return;
-    }
-    LblTitle->setText(isolateDirection(answer));
-}
-
-void FlashCard::showSaveFailure()
-{
-    ShowMsgBox(GetLangText(QStringLiteral("cardsavefailed")), 0, QString());
-}
-
-void FlashCard::MnuChangeTitle_Click()
-{
-    QVariant stored;
-    try {
-        stored = CardSideStore::title(m_id);
-    } catch (const DbError &) {
-        return;
-    }
-    if (!stored.isValid())
-        return; // no such card
-    const QString answer = ShowInputBox(GetLangText(QStringLiteral("%93%")),
-                                        GetLangText(QStringLiteral("%201%")), stored.toString());
-    if (answer.size() > 1) {
-        try {
-            CardSideStore::instance().setTitle(m_id, answer, true);
-            setTitle(answer);
-        } catch (const DbError &) {
-            showSaveFailure();
-        }
     }
     focusRtb();
 }

@@ -99,8 +99,12 @@ public:
     void setId(int value) override;
     int boxNumber() const { return m_boxNumber; }
     void setBoxNumber(int value) override;
-    // The plain text (as RTFText: in read mode that of the saved rich text).
+    // The plain text (as RTFText: in read mode that of the saved rich text): its words.
     QString text() const;
+    // The text with a character in the place of each picture, and whether it is empty (neither
+    // a character nor a picture).
+    QString shownText() const;
+    bool textEmpty() const;
     void setText(const QString &) {} // accepted, no effect
     int qnAns() const { return m_qnAns; }
     void setQnAns(int value) override;

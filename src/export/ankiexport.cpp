@@ -10,6 +10,7 @@
 #include "platform/pictures/picture.h"
 #include "platform/pictures/refusedpictures.h"
 #include "platform/processes/asidework.h"
+#include "platform/richtext/richtextbox.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/textpicture.h"
 #include "print/cardsiderenderer.h"
@@ -29,7 +30,8 @@
 #include <limits>
 
 namespace {
-const QString &sidePlain(const PrintCard &card, PrintSide side)
+// The side's text as the box holds it, a picture as the character in its place.
+const QString &sideText(const PrintCard &card, PrintSide side)
 {
     return side == PrintSide::A ? card.QnPlain : card.AnsPlain;
 }
@@ -380,7 +382,7 @@ bool AnkiExport::sidePictures(int position, PrintSide side)
 {
     const PrintCard &card = m_cards.at(position - 1);
     SideFlags &flags = m_flags[position - m_start];
-    const bool hasText = !sidePlain(card, side).isEmpty();
+    const bool hasText = !sideText(card, side).isEmpty();
     const QString plainName = prefixOf(side) + card.guid + QStringLiteral(".png");
     bool plainWritten = false;
 
@@ -433,7 +435,7 @@ bool AnkiExport::sideSound(int position, PrintSide side, const std::function<boo
                              MaxRecordingA)
           : OwnRecordingFile(m_setId, card.AnsAudio, QStringLiteral("ansaudio"), card.guid, MinRecording,
                              std::numeric_limits<qint64>::max());
-    const QString &plain = sidePlain(card, side);
+    const QString plain = RichTextBox::plainTextOf(sideText(card, side));
     const SideSound sound =
         GetSideSound(recording, lookupText(plain), plain, m_options.speech, SpeechLimit, keepGoing);
     if (sound.source == SideSound::NoSound)

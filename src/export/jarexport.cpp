@@ -63,7 +63,7 @@ QString plainWithoutMarkers(RichTextBox &box, const QString &rtf)
 {
     box.setTextRTF(rtf);
     RemoveMarkers(box);
-    return box.Text();
+    return box.PlainText();
 }
 
 QByteArray utf16le(const QString &text)

@@ -41,7 +41,7 @@ QString listOrderClause(int sort)
 QString plainText(RichTextBox &box, const QString &rtf)
 {
     box.setTextRTF(rtf);
-    return box.Text();
+    return box.PlainText();
 }
 
 // CR LF CR LF taken left to right as one CR LF, the text made safe for HTML, then each CR LF a

@@ -95,7 +95,7 @@ bool PhoneQuestions::takeWord(const QString &sideA, const QString &sideB)
 {
     RichTextBox &b = box();
     b.setTextRTF(sideA);
-    m_word = wordOf(b.Text());
+    m_word = wordOf(b.PlainText());
     m_right = b.TextRTF();
     if (m_word.contains(QLatin1String("??")) || m_word.size() < MinWordLength ||
         m_word.contains(QLatin1Char('\r')))

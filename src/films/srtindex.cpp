@@ -373,7 +373,7 @@ void SrtIndex::addText(const QString &path)
     RichTextBox box;
     if (!loadText(box, path))
         return;
-    SrtEntry entry{path, QString(), lowerUtf8(box.Text())};
+    SrtEntry entry{path, QString(), lowerUtf8(box.PlainText())};
     entry.LowerText.squeeze();
     m_entries << std::move(entry);
 }
@@ -387,7 +387,7 @@ bool SrtIndex::loadText(RichTextBox &box, const QString &path)
 QString SrtIndex::plainText(const QString &path)
 {
     RichTextBox box;
-    return loadText(box, path) ? box.Text() : QString();
+    return loadText(box, path) ? box.PlainText() : QString();
 }
 
 QByteArray SrtIndex::lowerUtf8(const QString &text)

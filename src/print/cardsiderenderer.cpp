@@ -170,34 +170,6 @@ std::unique_ptr<QTextDocument> CardSideRenderer::layOut(const QString &rtf, doub
     return doc;
 }
 
-void CardSideRenderer::breakBeforeWrappedPictures(QTextDocument &doc)
-{
-    // The toolkit's layout lets a picture that goes on to the next line for want of room make the
-    // line it leaves as high as itself: the words before it would stand alone in a line of the
-    // picture's height. A printed side breaks the line before such a picture, as its words wrap.
-    doc.documentLayout()->documentSize(); // laid out
-    QList<int> breaks;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        const QTextLayout *layout = block.layout();
-        const QString text = block.text();
-        for (int i = 1; layout && i < layout->lineCount(); ++i) {
-            const int start = layout->lineAt(i).textStart();
-            if (start <= 0 || start >= text.size() || text.at(start) != QChar::ObjectReplacementCharacter ||
-                text.at(start - 1) == QChar::LineSeparator)
-                continue;
-            QTextCursor at(&doc);
-            at.setPosition(block.position() + start + 1);
-            if (at.charFormat().isImageFormat())
-                breaks.prepend(block.position() + start);
-        }
-    }
-    for (const int position : std::as_const(breaks)) { // from the end: the earlier stay where they are
-        QTextCursor at(&doc);
-        at.setPosition(position);
-        at.insertText(QString(QChar::LineSeparator));
-    }
-}
-
 void CardSideRenderer::paint(QTextDocument &doc, QImage &image, double quality)
 {
     QPainter painter(&image);
@@ -247,7 +219,7 @@ QImage CardSideRenderer::renderText(const QString &rtf, QSize size, int cardNumb
         makeBlack(*doc);
     lastTwoTakeRunSize(*doc);
 
-    breakBeforeWrappedPictures(*doc);
+    TextPicture::breakBeforeWrapped(doc.get());
     const int painted = qBound(1, int(std::ceil(doc->size().height() * q)) + 1, size.height());
     QImage image = bitmap(QSize(size.width(), painted));
     paint(*doc, image, q);
@@ -333,7 +305,7 @@ QImage CardSideRenderer::renderFitted(const QString &rtf, int width, int quality
     std::unique_ptr<QTextDocument> doc = layOut(rtf, width, q, false);
     roundFontSizes(*doc);
     lastTwoTakeRunSize(*doc);
-    breakBeforeWrappedPictures(*doc);
+    TextPicture::breakBeforeWrapped(doc.get());
     QImage image =
         bitmap(QSize(int(width * q), qMin(MaxPictureSide, fittedHeight(doc->size().height() * q))));
     paint(*doc, image, q);

@@ -122,7 +122,6 @@ private:
     std::unique_ptr<QTextDocument> layOut(const QString &rtf, double width, double quality,
                                           bool removeMarkers);
     static void paint(QTextDocument &doc, QImage &image, double quality);
-    static void breakBeforeWrappedPictures(QTextDocument &doc);
     QImage renderPicture(const QString &pictureName, QSize size, int setId, const Settings &settings);
     // Reads the pictures not read yet, and makes the copies of pictures in texts not made yet, on
     // the pool, while the window goes on painting.

@@ -19,8 +19,9 @@ struct PrintCard
     int QnShare = 0;
     int AnsShare = 0;
     QString guid;
-    // The sides' own recordings (the columns as stored) and their plain texts, taken before the
-    // leading line breaks go; the plain texts only when the options ask for them.
+    // The sides' own recordings (the columns as stored) and their texts as the box holds them (a
+    // picture as the character in its place), taken before the leading line breaks go; the texts
+    // only when the options ask for them.
     QString QnAudio;
     QString AnsAudio;
     QString QnPlain;

@@ -210,7 +210,7 @@ TickedCards::Outcome insertSpeech(const QList<qint64> &ids, int setId, int side,
                 QString plain;
                 if (rtf != QLatin1String(MediaStore::FileMarker)) {
                     box.setTextRTF(rtf);
-                    plain = box.Text().trimmed();
+                    plain = box.PlainText().trimmed();
                 }
                 if (!plain.isEmpty() && !path.isEmpty()) {
                     bool stopped = false;

@@ -161,7 +161,7 @@ QString GetFileTitle(const QString &path)
 QString plainText(RichTextBox &box, const QString &rtf)
 {
     box.setTextRTF(rtf);
-    return EntersToSpaces(box.Text());
+    return EntersToSpaces(box.PlainText());
 }
 
 QList<qint64> store(QList<V1Card> &cards, const QList<V1MediaFile> &media, ImportTarget &target,

@@ -18,6 +18,7 @@
 #include "platform/richtext/richtextbox.h"
 #include "platform/widgets/prompt.h"
 #include "support/comboboxtext.h"
+#include "support/picturertf.h"
 #include "support/screenshot.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
@@ -501,6 +502,23 @@ private slots:
         QCOMPARE(rows[0].TextA, QStringLiteral("two\r\nlines"));
         QCOMPARE(rows[0].TextB, QStringLiteral("{\\RTF is text}"));
         QCOMPARE(rows[0].RtfCells, qint16(0));
+    }
+
+    // A picture in a cell's rich text is no letter of the card's title or plain text, and a side
+    // whose text holds a picture alone is no empty side B.
+    void pictureInACell()
+    {
+        const QString picture = QStringLiteral("{\\pict\\pngblip\\picw4\\pich4 %1}")
+                                    .arg(QString::fromLatin1(pngOf(QSize(4, 4)).toHex()));
+        const QList<SheetRow> rows =
+            sheet(QStringLiteral("{\\rtf1 cat %1 photo}\t{\\rtf1 %1}\n").arg(picture));
+        QCOMPARE(rows.size(), 1);
+        const SheetInsert::Result r = SheetInsert::insert(rows, [](const QString &) { return 0; });
+        QVERIFY2(r.outcome.stored, qPrintable(r.outcome.failure));
+        const QVariantMap cat = card(QStringLiteral("cat  photo"));
+        QVERIFY(!cat.isEmpty());
+        QCOMPARE(cat.value(QStringLiteral("qntext")).toString(), QStringLiteral("cat  photo"));
+        QCOMPARE(cat.value(QStringLiteral("flashmod")).toInt() & 1, 1);
     }
 
     // ---- The attribute grammar ----

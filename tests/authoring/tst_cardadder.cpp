@@ -181,7 +181,8 @@ private slots:
         QFETCH(QVariant, answer);
         QFETCH(bool, proceed);
         Prompt::queueAnswers({answer});
-        const CardAdder::Check check = CardAdder::confirm(QString(), QStringLiteral("first\r\nsecond"));
+        const CardAdder::Check check =
+            CardAdder::confirm(QString(), QStringLiteral("first\r\nsecond"), false);
         QCOMPARE(check.proceed, proceed);
         QCOMPARE(check.title, answer.toString());
         QCOMPARE(Prompt::asked().size(), 1);
@@ -203,7 +204,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, proceed);
         Prompt::queueAnswers({answer});
-        const CardAdder::Check check = CardAdder::confirm(QStringLiteral("picture only"), QString());
+        const CardAdder::Check check = CardAdder::confirm(QStringLiteral("picture only"), QString(), true);
         QCOMPARE(check.proceed, proceed);
         QCOMPARE(askedTexts(), QStringList{QStringLiteral("empty side A?")});
         QCOMPARE(Prompt::asked().at(0).buttons, 4);
@@ -256,7 +257,7 @@ private slots:
         const int other = AddLibrary(QStringLiteral("Other"), appState().UserId(), Delays, QString());
         const int id = insertCard(stored, otherSet ? other : m_set, storedDisabled);
         Prompt::queueAnswers(answers);
-        const CardAdder::Check check = CardAdder::confirm(typed, QStringLiteral("text"));
+        const CardAdder::Check check = CardAdder::confirm(typed, QStringLiteral("text"), false);
         QCOMPARE(check.proceed, proceed);
         QCOMPARE(check.showCardId, showsCard ? id : 0);
         QCOMPARE(askedTexts(), asked);

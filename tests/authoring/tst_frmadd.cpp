@@ -18,6 +18,7 @@
 #include "platform/widgets/prompt.h"
 #include "platform/widgets/windowutils.h"
 #include "support/hangguard.h"
+#include "support/picturertf.h"
 #include "support/screenreaderlabels.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
@@ -53,6 +54,13 @@ void shot(QWidget &w, const QString &name)
 void type(FlashCard *view, const QString &text)
 {
     view->RTBHwnd()->insertPlainText(text);
+}
+
+// Puts a small picture into the side's text at the caret, as a paste of one does.
+void putPicture(FlashCard *view)
+{
+    view->RTBHwnd()->setSelRTF(QStringLiteral("{\\rtf1{\\pict\\pngblip\\picw4\\pich4 %1}}")
+                                   .arg(QString::fromLatin1(pngOf(QSize(4, 4)).toHex())));
 }
 
 QVariantMap lastCard()
@@ -320,6 +328,8 @@ private slots:
         QTest::newRow("side A, yes") << "a" << QVariantList{6, QStringLiteral("book")} << true << false << 1;
         QTest::newRow("side B only, no") << "b" << QVariantList{7} << true << false << 0;
         QTest::newRow("title only, cancel") << "title" << QVariantList{2} << true << true << 0;
+        QTest::newRow("picture in side A's text, cancel")
+            << "picture" << QVariantList{2} << true << true << 0;
         QTest::newRow("yes, title refused") << "a" << QVariantList{6, QString()} << true << true << 0;
     }
 
@@ -340,6 +350,8 @@ private slots:
             type(w->flashCard(2), QStringLiteral("کتاب"));
         else if (typed == QLatin1String("title"))
             w->TxtTitle->setText(QStringLiteral("book"));
+        else if (typed == QLatin1String("picture"))
+            putPicture(w->flashCard(1));
         Prompt::queueAnswers(answers);
         w->close();
         QCoreApplication::processEvents();
@@ -667,6 +679,26 @@ private slots:
         QVERIFY(w->flashCard(1)->text().isEmpty());
         QVERIFY(w->flashCard(1)->Guid() != guid);
         QVERIFY(!w->flashCard(1)->Locked());
+    }
+
+    // A side A whose text holds a picture alone is no empty side: the card is added without the
+    // empty side question, as a side with a picture and text, its plain text empty.
+    void pictureAloneIsNoEmptySide()
+    {
+        FrmAdd *w = FrmAdd::load();
+        QVERIFY(w);
+        w->show();
+        FrmAdd::KeepAddFormOpen = 1;
+        putPicture(w->flashCard(1));
+        type(w->flashCard(2), QStringLiteral("answer"));
+        w->TxtTitle->setText(QStringLiteral("photo"));
+        w->CmdAdd_Click();
+        QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::asked().value(0).text));
+        QCOMPARE(cards(), 1);
+        const QVariantMap card = lastCard();
+        QCOMPARE(card.value("qntext").toString(), QString());
+        QVERIFY(card.value("qnrtext").toString().contains(QLatin1String("\\pngblip")));
+        QCOMPARE(card.value("qntype").toInt(), 1);
     }
 
     // A side B that says nothing is dropped from the card and from the window.

@@ -27,17 +27,18 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
 
 #include <cerrno>
 
 namespace {
-// Loads a stored side into a view through the filler, revealed.
-void loadSide(FlashCard &view, int id, int qnAns)
+// Loads a stored side into a view through the filler, revealed or covered.
+void loadSide(FlashCard &view, int id, int qnAns, bool reveal = true)
 {
     FlashCardSide side = FlashCardRecord::load(id)->side(qnAns);
-    side.reveal = true;
+    side.reveal = reveal;
     side.silent = true;
     ShowFlashCardSide(view, side);
 }
@@ -53,6 +54,25 @@ QString rtfOf(const QString &plain)
 {
     return QStringLiteral("{\\rtf1\\ansi ") + plain + QLatin1Char('}');
 }
+
+// A card whose side B text is "a", a 2400 x 1800 picture shown at shown pixels, " b".
+int storePictureCard(QSize shown, QColor colour)
+{
+    return storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("word")),
+                     pictureRtf(flatPicture(QSize(2400, 1800), colour), QSize(2400, 1800), shown));
+}
+
+// A view of a size in a window not shown yet.
+struct SizedView
+{
+    RecordingHost host;
+    FlashCard view{&host};
+    explicit SizedView(QSize size = QSize(600, 450))
+    {
+        host.resize(size + QSize(20, 20));
+        view.resize(size);
+    }
+};
 
 // The row's side text as the views read it: the column, or the side's text file.
 QString storedSide(int id, int qnAns)
@@ -500,6 +520,13 @@ private Q_SLOTS:
                                            << ""
                                            << ""
                                            << "old";
+        // A picture in the line is no letter of the title proposed, which is taken as it is.
+        const QString picture = QStringLiteral("{\\pict\\pngblip\\picw4\\pich4 %1}")
+                                    .arg(QString::fromLatin1(pngOf(QSize(4, 4)).toHex()));
+        QTest::newRow("a picture among the words")
+            << 0 << QStringLiteral("{\\rtf1 screenshot %1 edited2}").arg(picture) << "screenshot  edited2"
+            << "screenshot  edited2"
+            << "screenshot  edited2";
     }
 
     void titleQuestion()
@@ -514,7 +541,7 @@ private Q_SLOTS:
         FlashCard view;
         loadSide(view, id, side);
         view.setLocked(false);
-        view.RTB->setText(text);
+        view.RTB->setTextRTF(text);
         if (!proposed.isEmpty())
             Prompt::queueAnswers({answer});
         view.CmdSave_Click();
@@ -616,10 +643,9 @@ private Q_SLOTS:
         const QByteArray png = pngOf(QSize(800, 600));
         const int id = storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("word")),
                                  pictureRtf(png, QSize(800, 600), QSize(200, 150)));
-        RecordingHost host;
-        host.resize(620, 470);
-        FlashCard view(&host);
-        view.resize(600, 450);
+        SizedView sized;
+        FlashCard &view = sized.view;
+        RecordingHost &host = sized.host;
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         loadSide(view, id, 1);
@@ -655,21 +681,14 @@ private Q_SLOTS:
     void textPictureDecodedAhead()
     {
         CopyGate gate;
-        const QByteArray png = flatPicture(QSize(2400, 1800), QColor(200, 100, 0));
-        const int id = storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("word")),
-                                 pictureRtf(png, QSize(2400, 1800), QSize(200, 150)));
-        RecordingHost host;
-        host.resize(620, 470);
-        FlashCard view(&host);
-        view.resize(600, 450);
-        FlashCardSide side = FlashCardRecord::load(id)->side(1);
-        side.silent = true;
-        ShowFlashCardSide(view, side);
+        const int id = storePictureCard(QSize(200, 150), QColor(200, 100, 0));
+        SizedView sized;
+        FlashCard &view = sized.view;
+        RecordingHost &host = sized.host;
+        loadSide(view, id, 1, false);
         QVERIFY(gate.entered());
         gate.open();
-        QTextCursor picture(view.RTB->document());
-        picture.setPosition(2);
-        const QString name = picture.charFormat().toImageFormat().name();
+        const QString name = firstPictureName(view.RTB->document());
         QTRY_VERIFY(!TextPicture::copy(view.RTB->document(), name).isNull());
 
         host.show();
@@ -679,6 +698,78 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.at(0).pixels, QSize(200, 150));
         QCOMPARE(gate.passes(), 0);
+    }
+
+    // A picture wider than the side's text is copied at the width it is shown at, whether the
+    // side was filled before its window showed (the study view fills the next card so) or after.
+    void textPictureCopiedAtItsShownSize_data()
+    {
+        QTest::addColumn<bool>("shownFirst");
+        QTest::newRow("filled before the window shows") << false;
+        QTest::newRow("filled while it shows") << true;
+    }
+
+    void textPictureCopiedAtItsShownSize()
+    {
+        QFETCH(bool, shownFirst);
+        const int id = storePictureCard(QSize(2400, 1800), QColor(0, 120, 200));
+        SizedView sized;
+        FlashCard &view = sized.view;
+        RecordingHost &host = sized.host;
+        if (shownFirst) {
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+        }
+        loadSide(view, id, 1, false);
+        if (!shownFirst) {
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+        }
+        view.setShow(-1);
+        const QString name = firstPictureName(view.RTB->document());
+        QVERIFY(!name.isEmpty());
+        QTRY_VERIFY(!TextPicture::copy(view.RTB->document(), name).isNull());
+        const QList<PaintedPicture> shown = paintedPictures(*view.RTB->viewport());
+        QCOMPARE(shown.size(), 1);
+        const double width = shown.at(0).place.width();
+        QVERIFY2(width < 600, qPrintable(QString::number(width)));
+        const QImage copy = TextPicture::copy(view.RTB->document(), name);
+        QVERIFY2(copy.width() <= std::ceil(width * view.RTB->devicePixelRatioF()) + 1,
+                 qPrintable(QStringLiteral("%1 for %2").arg(copy.width()).arg(width)));
+    }
+
+    // A short view (as the study view's) shows words before a wide photo as the print does: in
+    // a line of their own height, the photo's top in sight below them, painted. Edit mode and
+    // the saved text know nothing of the line break that lays it out.
+    void wordsBeforeAWidePhoto()
+    {
+        const QByteArray png = flatPicture(QSize(4000, 3000), QColor(30, 90, 160));
+        const QString photo = QStringLiteral("{\\rtf1 big photo {\\pict\\pngblip\\picw4000\\pich3000 %1}}")
+                                  .arg(QString::fromLatin1(png.toHex()));
+        const int id = storeCard(QStringLiteral("card"), photo, rtfOf(QStringLiteral("b")));
+        SizedView sized(QSize(600, 210));
+        FlashCard &view = sized.view;
+        RecordingHost &host = sized.host;
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        loadSide(view, id, 0);
+        view.setShow(-1);
+        QTRY_COMPARE(view.RTB->document()->firstBlock().layout()->lineCount(), 2);
+        const QTextLayout *layout = view.RTB->document()->firstBlock().layout();
+        QVERIFY2(layout->lineAt(0).height() < 3 * view.RTB->fontMetrics().height(),
+                 qPrintable(QString::number(layout->lineAt(0).height())));
+        QVERIFY(layout->lineAt(1).y() < view.RTB->viewport()->height());
+        QCOMPARE(view.RTB->verticalScrollBar()->value(), 0); // the words in sight, the photo below
+        QTRY_COMPARE(paintedPictures(*view.RTB->viewport()).size(), 1);
+
+        view.setLocked(false);
+        QVERIFY(!view.RTB->document()->toRawText().contains(QChar::LineSeparator));
+        Prompt::queueAnswers({QString()}); // the title question, left empty
+        QTest::keyClick(view.RTB, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(view.Locked());
+        const QString stored = storedSide(id, 0);
+        QVERIFY(!stored.contains(QLatin1String("\\line")));
+        QCOMPARE(view.text(), QStringLiteral("big photo "));
     }
 
     // A side in both directions: a Persian paragraph typed and turned right to left with the

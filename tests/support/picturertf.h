@@ -9,6 +9,8 @@
 #include <QSemaphore>
 #include <QSize>
 #include <QString>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -39,6 +41,18 @@ inline QString pictureRtf(const QByteArray &png, QSize picture, QSize shown)
         .arg(shown.width() * 15)
         .arg(shown.height() * 15)
         .arg(QString::fromLatin1(png.toHex()));
+}
+
+// The name of the first picture in the text of doc, wherever its layout puts it; empty for none.
+inline QString firstPictureName(const QTextDocument *doc)
+{
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                return it.fragment().charFormat().toImageFormat().name();
+        }
+    }
+    return QString();
 }
 
 // Whether the RTF carries these picture bytes as they are (their hex digits written in lines).

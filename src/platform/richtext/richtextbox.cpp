@@ -4,6 +4,7 @@
 #include "richtextformat.h"
 #include "rtfreader.h"
 #include "rtfwriter.h"
+#include "textpicture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -32,6 +33,14 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::checkSelection);
     // Told before the changed text is laid out.
     connect(document(), &QTextDocument::contentsChange, this, &RichTextBox::checkLongWords);
+    m_layoutBreaksTimer.setSingleShot(true);
+    m_layoutBreaksTimer.setInterval(50);
+    connect(&m_layoutBreaksTimer, &QTimer::timeout, this, &RichTextBox::placeLayoutBreaks);
+    // A locked text changed by the program (marks, underlines) lays out anew.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (isReadOnly() && !m_quiet)
+            m_layoutBreaksTimer.start();
+    });
 }
 
 qsizetype RichTextBox::longestWord(QStringView text)
@@ -97,10 +106,14 @@ void RichTextBox::checkSelection()
 void RichTextBox::beginLoad()
 {
     ++m_quiet;
+    m_layoutBreaks = 0; // they go with the text replaced
+    m_layoutBreaksTimer.stop();
 }
 
 void RichTextBox::endLoad()
 {
+    if (isReadOnly())
+        placeLayoutBreaks();
     setTextCursor(QTextCursor(document()));
     if (--m_quiet == 0) {
         Q_EMIT Change();
@@ -117,12 +130,24 @@ QString RichTextBox::Text() const
     text.reserve(last + last / 16);
     for (qsizetype i = 0; i < last; ++i) {
         const QChar c = raw.at(i);
-        if (isBreak(c))
-            text.append(QLatin1String("\r\n"));
-        else
+        if (!isBreak(c))
             text.append(c);
+        else if (!m_layoutBreaks || c != QChar::LineSeparator || !layoutBreakAt(int(i)))
+            text.append(QLatin1String("\r\n"));
     }
     return text;
+}
+
+QString RichTextBox::PlainText() const
+{
+    return plainTextOf(Text());
+}
+
+QString RichTextBox::plainTextOf(const QString &text)
+{
+    QString plain = text;
+    plain.remove(QChar::ObjectReplacementCharacter);
+    return plain;
 }
 
 void RichTextBox::setText(const QString &text)
@@ -188,7 +213,12 @@ int RichTextBox::toTextPosition(int documentPosition) const
                                                 std::min<qsizetype>(raw.size(), doc->characterCount() - 1));
     int breaks = 0;
     for (qsizetype i = 0; i < end; ++i) {
-        if (isBreak(raw.at(i)))
+        if (!isBreak(raw.at(i)))
+            continue;
+        // A line break is CR LF; one laid before a picture for the layout alone is nothing.
+        if (m_layoutBreaks && raw.at(i) == QChar::LineSeparator && layoutBreakAt(int(i)))
+            --breaks;
+        else
             ++breaks;
     }
     return int(end) + breaks;
@@ -203,7 +233,8 @@ int RichTextBox::toDocumentPosition(int textPosition, bool roundUp) const
     for (int i = 0; i < last; ++i) {
         if (text >= textPosition)
             return i;
-        const int next = text + (isBreak(raw.at(i)) ? 2 : 1);
+        const bool layoutBreak = m_layoutBreaks && raw.at(i) == QChar::LineSeparator && layoutBreakAt(i);
+        const int next = text + (layoutBreak ? 0 : isBreak(raw.at(i)) ? 2 : 1);
         if (next > textPosition)
             return roundUp ? i + 1 : i;
         text = next;
@@ -281,14 +312,16 @@ void RichTextBox::setSelLength(int length)
 
 QString RichTextBox::SelText() const
 {
-    QString text = editCursor().selectedText();
+    const QTextCursor c = editCursor();
+    const QString text = c.selectedText();
     QString out;
     out.reserve(text.size());
-    for (const QChar c : std::as_const(text)) {
-        if (isBreak(c))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (!isBreak(ch))
+            out.append(ch);
+        else if (!m_layoutBreaks || ch != QChar::LineSeparator || !layoutBreakAt(c.selectionStart() + int(i)))
             out.append(QLatin1String("\r\n"));
-        else
-            out.append(c);
     }
     return out;
 }
@@ -372,7 +405,7 @@ bool RichTextBox::Locked() const
 
 void RichTextBox::setLocked(bool locked)
 {
-    setReadOnly(locked);
+    setReadOnly(locked); // the layout's breaks follow (changeEvent)
     if (locked)
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
@@ -406,6 +439,18 @@ void RichTextBox::paintText(QPainter &painter)
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     doc->documentLayout()->draw(&painter, context);
+}
+
+void RichTextBox::makePicturesAhead()
+{
+    QTextDocument *doc = document();
+    if (!isVisible() && lineWrapMode() == WidgetWidth) {
+        if (!testAttribute(Qt::WA_Resized))
+            return;
+        if (doc->textWidth() != contentsRect().width())
+            doc->setTextWidth(contentsRect().width());
+    }
+    TextPicture::makeAhead(doc, devicePixelRatioF());
 }
 
 bool RichTextBox::canUndo() const

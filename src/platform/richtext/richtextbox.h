@@ -2,7 +2,9 @@
 
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <functional>
 #include <optional>
 
 // The rich text box: a text control that edits rich text and offers its text, RTF and selection
@@ -28,9 +30,15 @@ public:
     // The longest run of text without a blank in text.
     static qsizetype longestWord(QStringView text);
 
-    // The plain text, line breaks as CR LF. Setting it replaces the whole content.
+    // The plain text, line breaks as CR LF, a picture as the one character that holds its place.
+    // Setting it replaces the whole content.
     QString Text() const;
     void setText(const QString &text);
+    // The words of the text, as a side's plain text, the title proposed from it and its search
+    // words take them: Text without the characters that hold its pictures' places. Whether a
+    // text is empty is asked of Text, never of its words: a picture alone is no empty text.
+    QString PlainText() const;
+    static QString plainTextOf(const QString &text);
     // The whole content as RTF. Set: RTF, or plain text when the value does not begin with "{\rtf".
     QString TextRTF() const;
     void setTextRTF(const QString &rtf);
@@ -102,7 +110,10 @@ public:
     // begins, or -1. Unless FindNoHighlight is given, a find is selected.
     int Find(const QString &text, int start = 0, int end = -1, int options = 0);
 
-    // A locked box lets the user read and select but not change the text.
+    // A locked box lets the user read and select but not change the text. It shows the text as
+    // a print lays it out: a picture that goes on to the next line after words has a line break
+    // before it, for the layout alone (no character of Text, of its positions or of the RTF), so
+    // the words stand in a line of their own height, the picture below.
     bool Locked() const;
     void setLocked(bool locked);
     int BackColor() const;
@@ -113,6 +124,11 @@ public:
     // Paints the text as the box lays it out (at the width of its text area, also when the box
     // was never shown) from the painter's origin, without background or frame.
     void paintText(QPainter &painter);
+    // Asks for the copies the text's pictures are painted from, at the size the box shows them,
+    // before they are painted (a text loaded while the box is covered or not shown yet): a box not
+    // shown lays its text out at the width of its text area first. A box that was never given a
+    // size asks for nothing: its pictures are made when they are first painted.
+    void makePicturesAhead();
     bool canUndo() const;
 
     // Between positions of Text and positions of document(). A text position between the CR
@@ -150,6 +166,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -164,6 +182,15 @@ private:
     void checkSelection();
     // Chooses how lines break after a change of the text from position (in document()).
     void checkLongWords(int position, int removed, int added);
+    // The line breaks a locked box lays before pictures that went on to the next line: put in
+    // as the text is laid out now (those of before taken out first), and taken out. Neither is a
+    // change of the text: no Change, no undo step (the undo history starts anew when one was
+    // made), the caret and selection where they were in the text.
+    void placeLayoutBreaks();
+    void removeLayoutBreaks();
+    void editLayout(const std::function<void()> &edit);
+    // Whether the character at a position of document() is such a break.
+    bool layoutBreakAt(int position) const;
 
     std::optional<QTextCursor> m_edits;
     int m_editDepth = 0;
@@ -171,5 +198,7 @@ private:
     int m_bulletIndent = 360;
     int m_lastAnchor = -1;
     int m_lastPosition = -1;
-    bool m_longWords = false; // the text holds a word longer than MaxWrappedWord
+    bool m_longWords = false;   // the text holds a word longer than MaxWrappedWord
+    int m_layoutBreaks = 0;     // the layout breaks the text holds
+    QTimer m_layoutBreaksTimer; // places them again after a change of the layout
 };

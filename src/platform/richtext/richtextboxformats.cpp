@@ -190,7 +190,8 @@ void RichTextBox::setSelBullet(bool on)
         if (on && !b.textList()) {
             // Join the bullet list of the paragraph before, if it has one.
             QTextList *list = b.previous().textList();
-            if (list && list->format().style() == QTextListFormat::ListDisc) {
+            if (list && list->format().style() == QTextListFormat::ListDisc &&
+                RichTextFormat::listTakesMore(list)) {
                 list->add(b);
             } else {
                 QTextListFormat lf;

@@ -1,6 +1,7 @@
 #include "richtextformat.h"
 
 #include <QTextDocument>
+#include <QTextList>
 
 QColor RichTextFormat::colorFromValue(int value)
 {
@@ -118,4 +119,20 @@ void RichTextFormat::setDirection(QTextCursor &cursor, Qt::LayoutDirection direc
         c.mergeBlockFormat(f);
     }
     cursor.endEditBlock();
+}
+
+bool RichTextFormat::listTakesMore(const QTextList *list)
+{
+    constexpr int UnnumberedItems = 32;
+    constexpr int NumberedItems = 1000;
+    switch (list->format().style()) {
+    case QTextListFormat::ListDecimal:
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha:
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman:
+        return list->count() < NumberedItems;
+    default:
+        return list->count() < UnnumberedItems;
+    }
 }

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QTextList;
+
 // The formats of rich text as the rich text box reports and sets them, for any QTextCursor: what a
 // paragraph's direction and alignment are, how a character format shows, and the format of a
 // selection (one value, or none when the selection mixes several).
@@ -45,6 +47,12 @@ public:
     static QList<QTextBlock> blocks(const QTextCursor &cursor);
     static void setAlignment(QTextCursor &cursor, int alignment);
     static void setDirection(QTextCursor &cursor, Qt::LayoutDirection direction);
+
+    // Whether a list takes one more paragraph. The toolkit marks every item of a list again for
+    // each one that joins it, so a long list is held as a run of lists of one format, each of a
+    // bounded length: one without numbers in short lists (nothing shows where one ends), a
+    // numbered one in lists of a thousand (its numbers start again after each).
+    static bool listTakesMore(const QTextList *list);
 };
 
 template <typename Get>

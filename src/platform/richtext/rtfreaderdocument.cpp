@@ -4,6 +4,7 @@
 
 #include "platform/pictures/picture.h"
 #include "platform/widgets/windowutils.h"
+#include "richtextformat.h"
 #include "rtfreaderparts.h"
 #include "textpicture.h"
 
@@ -183,27 +184,45 @@ void Parser::attachList(const ParaState &para)
     QTextListFormat lf;
     lf.setIndent(0);
     if (para.ls > 0) {
-        // Numbering runs on through the document for one \ls and level; its style is known
-        // once the list tables have been read, which some writers put after the text.
+        // Numbering runs on through the document for one \ls and level (a long list in runs);
+        // its style is known once the list tables have been read, which some writers put after
+        // the text.
         const int key = para.ls * (kMaxListLevel + 1) + para.ilvl;
-        const auto it = m_lists.constFind(key);
-        if (it != m_lists.cend()) {
-            it->list->add(m_cursor.block());
+        const auto it = m_listRuns.constFind(key);
+        if (it != m_listRuns.cend() && RichTextFormat::listTakesMore(m_lists[*it].list)) {
+            m_lists[*it].list->add(m_cursor.block());
         } else {
-            lf.setStyle(styleOfPn(para.pn));
-            m_lists.insert(key, ListUse{m_cursor.createList(lf), para.ls, para.ilvl, para.pn});
+            const int nfc = listNfc(para.ls, para.ilvl);
+            lf.setStyle(nfc >= 0 ? styleOfNfc(nfc) : styleOfPn(para.pn));
+            m_listRuns.insert(key, m_lists.size());
+            m_lists.push_back(ListUse{m_cursor.createList(lf), para.ls, para.ilvl, para.pn});
         }
         m_pnList = nullptr;
         return;
     }
     // An old-style list goes on while paragraphs of the same kind follow one another.
-    if (m_pnList && m_pnListKind == para.pn) {
+    if (m_pnList && m_pnListKind == para.pn && RichTextFormat::listTakesMore(m_pnList)) {
         m_pnList->add(m_cursor.block());
         return;
     }
     lf.setStyle(styleOfPn(para.pn));
     m_pnList = m_cursor.createList(lf);
     m_pnListKind = para.pn;
+}
+
+// The number format of a list override's level as the list tables read so far give it; -1 for
+// none.
+int Parser::listNfc(int ls, int ilvl) const
+{
+    const auto over = m_overrides.constFind(ls);
+    if (over == m_overrides.cend())
+        return -1;
+    const auto def = m_listDefs.constFind(over->listId);
+    if (def != m_listDefs.cend() && ilvl < def->size())
+        return def->at(ilvl);
+    if (def != m_listDefs.cend() && !def->isEmpty() && over->nfc < 0)
+        return def->constLast();
+    return over->nfc;
 }
 
 void Parser::finishPicture()
@@ -259,20 +278,14 @@ void Parser::finish()
     if (m_mode == Mode::Replace && !m_pendingBreak)
         applyParagraph(top().para);
     // List styles, now that every list table has been read.
-    for (const ListUse &use : std::as_const(m_lists)) {
-        int nfc = -1;
-        const auto over = m_overrides.constFind(use.ls);
-        if (over != m_overrides.cend()) {
-            nfc = over->nfc;
-            const auto def = m_listDefs.constFind(over->listId);
-            if (def != m_listDefs.cend() && use.ilvl < def->size())
-                nfc = def->at(use.ilvl);
-            else if (def != m_listDefs.cend() && !def->isEmpty() && nfc < 0)
-                nfc = def->constLast();
-        }
+    for (const ListUse &use : m_lists) {
+        const int nfc = listNfc(use.ls, use.ilvl);
         QTextListFormat lf = use.list->format();
-        lf.setStyle(nfc >= 0 ? styleOfNfc(nfc) : styleOfPn(use.pn));
-        use.list->setFormat(lf);
+        const QTextListFormat::Style style = nfc >= 0 ? styleOfNfc(nfc) : styleOfPn(use.pn);
+        if (lf.style() != style) {
+            lf.setStyle(style);
+            use.list->setFormat(lf);
+        }
     }
 }
 

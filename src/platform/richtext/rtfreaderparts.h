@@ -158,6 +158,7 @@ private:
     void endParagraph();
     void applyParagraph(const ParaState &para);
     void attachList(const ParaState &para);
+    int listNfc(int ls, int ilvl) const;
     void finishPicture();
     // Before a destination begins: in a group deeper than kMaxDepth, what the deepest kept
     // group was is kept to be given back when that group closes.
@@ -231,7 +232,9 @@ private:
         int ilvl;
         quint8 pn;
     };
-    QHash<int, ListUse> m_lists;   // by ls * (kMaxListLevel + 1) + level
+    std::vector<ListUse> m_lists; // every list made, in order
+    // The list an \ls and level goes on in, by ls * (kMaxListLevel + 1) + level.
+    QHash<int, size_t> m_listRuns;
     QTextList *m_pnList = nullptr; // the old-style list the previous paragraph was in
     quint8 m_pnListKind = PnNone;
 };

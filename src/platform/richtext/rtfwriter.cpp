@@ -359,13 +359,24 @@ QString Writer::write(int from, int to, bool whole)
             const int fe = std::min(frag.position() + frag.length(), to);
             if (fs >= fe)
                 continue;
-            empty = false;
             const QTextCharFormat format = frag.charFormat();
+            const QString fragText = frag.text();
+            QStringView piece = QStringView(fragText).mid(fs - frag.position(), fe - fs);
+            // A shown text's line breaks for its layout alone are no text (text put in after one
+            // takes its format, and is).
+            QString kept;
+            if (format.hasProperty(TextPicture::LayoutBreakProperty)) {
+                kept = piece.toString().remove(QChar::LineSeparator);
+                if (kept.isEmpty())
+                    continue;
+                piece = kept;
+            }
+            empty = false;
             charState(format, frag.charFormatIndex());
             if (format.isImageFormat())
                 picture(format.toImageFormat());
             else
-                text(QStringView(frag.text()).mid(fs - frag.position(), fe - fs));
+                text(piece);
         }
         if (empty)
             charState(b.charFormat(), b.charFormatIndex());

@@ -754,7 +754,9 @@ void TextPicture::paint(QPainter *painter, const QRectF &rect, QTextDocument *do
 
 void TextPicture::makeAhead(QTextDocument *doc, double scale)
 {
-    if (!onWindowThread())
+    // A text not laid out at a width yet would lay a picture wider than its box out whole: the
+    // size it shows at is not known before.
+    if (!onWindowThread() || doc->textWidth() <= 0)
         return;
     for (const Wanted &w : wanted(doc, scale)) {
         if (state(doc, w.name) != State::Drawing)

@@ -123,7 +123,8 @@ public:
 
     // Asks for the copies the pictures of doc are painted from on a screen of that device pixel
     // ratio, before they are painted (a card filled while it is covered, or before it comes): the
-    // cheap ones are made now, the others aside. Window's thread only.
+    // cheap ones are made now, the others aside. Nothing for a text not laid out at a width yet.
+    // Window's thread only.
     static void makeAhead(QTextDocument *doc, double scale);
 
     // The layout's and painting's side of a picture (through the handler every document that
@@ -134,6 +135,20 @@ public:
     // is stored is not changed.
     static QSizeF laidOutSize(QTextDocument *doc, const QTextFormat &format, int position = -1);
     static void paint(QPainter *painter, const QRectF &rect, QTextDocument *doc, const QTextFormat &format);
+
+    // The toolkit's layout lets a picture that goes on to the next line for want of room make the
+    // line it leaves as high as itself: the words before it would stand alone at the foot of a
+    // line of the picture's height. A line break before each such picture (the text laid out
+    // again until none is left) shows the words in a line of their own height and the picture
+    // below, as a word processor lays them out; each break has the format of the text before it,
+    // format merged in. The number of breaks put in.
+    static int breakBeforeWrapped(QTextDocument *doc, const QTextCharFormat &format = {});
+    // Where a picture starts a line of the laid-out doc after something of its paragraph that is
+    // no line break: the positions of such pictures, from the first.
+    static QList<int> wrappedPictures(QTextDocument *doc);
+    // The property of the breaks a shown text puts in for its layout alone (RichTextBox): no
+    // character of the text, nor written with it.
+    static constexpr int LayoutBreakProperty = QTextFormat::UserProperty + 0x102;
 
     // A document painted for a print or an export says nothing in the place of a picture: one
     // that cannot be shown leaves its place blank. Its copies are given back by its painter once

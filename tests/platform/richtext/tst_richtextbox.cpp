@@ -77,6 +77,7 @@ private Q_SLOTS:
     void fonts();
     void paragraphFormats();
     void bulletsAndIndents();
+    void bulletsOnManyParagraphs();
     void find_data();
     void find();
     void locked();
@@ -95,6 +96,8 @@ private Q_SLOTS:
     void pictureShownFromOneCopy_data();
     void pictureShownFromOneCopy();
     void pictureCopiedAndUndone();
+    void wordsBeforeAWidePicture_data();
+    void wordsBeforeAWidePicture();
     void longPasteLaidOutOnce_data();
     void longPasteLaidOutOnce();
 };
@@ -385,6 +388,29 @@ void TestRichTextBox::bulletsAndIndents()
     box.setSelHangingIndent(0);
     QCOMPARE(box.SelHangingIndent(), std::optional<int>(0));
     QCOMPARE(box.SelIndent(), std::optional<int>(240));
+}
+
+// Bullets set on a long selection: every paragraph has one, set in time linear in their number
+// (no list of the toolkit's holds more than a thousand items, each one that joins costs as much as
+// every item it holds).
+void TestRichTextBox::bulletsOnManyParagraphs()
+{
+    RichTextBox box;
+    QString rtf = QStringLiteral("{\\rtf1 ");
+    for (int i = 0; i < 2500; ++i)
+        rtf += QStringLiteral("line %1\\par ").arg(i);
+    box.setTextRTF(rtf + QLatin1Char('}'));
+    box.selectAll();
+    box.setSelBullet(true);
+    QCOMPARE(box.SelBullet(), std::optional<bool>(true));
+    int most = 0;
+    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next()) {
+        if (const QTextList *list = b.textList())
+            most = qMax(most, list->count());
+    }
+    QVERIFY2(most <= 1000, qPrintable(QString::number(most)));
+    box.setSelBullet(false);
+    QCOMPARE(box.SelBullet(), std::optional<bool>(false));
 }
 
 void TestRichTextBox::find_data()
@@ -828,6 +854,62 @@ void TestRichTextBox::pictureShownFromOneCopy()
 
 // A picture copied into another box, and one brought back by undo, are painted at the size they
 // are shown at and written as they were stored.
+// Words before a picture wider than their line: a locked box shows them as the print does, in a
+// line of their own height with the picture below, however it came to be locked, filled and sized.
+// The break is its layout's alone: the text, its positions, its RTF and a copy of it hold none,
+// and the box unlocked holds none at all.
+void TestRichTextBox::wordsBeforeAWidePicture_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::newRow("locked, then filled") << "lock fill";
+    QTest::newRow("filled, then locked") << "fill lock";
+    QTest::newRow("filled narrow, locked, widened") << "narrow fill lock widen";
+}
+
+void TestRichTextBox::wordsBeforeAWidePicture()
+{
+    QFETCH(QString, order);
+    const QString rtf = QStringLiteral("{\\rtf1 big photo {\\pict\\pngblip\\picw40\\pich30\\picwgoal60000"
+                                       "\\pichgoal45000 %1} after}")
+                            .arg(QString::fromLatin1(pngOf(QSize(40, 30)).toHex()));
+    RichTextBox box;
+    box.resize(400, 300);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    for (const QString &step : order.split(QLatin1Char(' '))) {
+        if (step == QLatin1String("lock"))
+            box.setLocked(true);
+        else if (step == QLatin1String("fill"))
+            box.setTextRTF(rtf);
+        else if (step == QLatin1String("narrow"))
+            box.resize(250, 300);
+        else if (step == QLatin1String("widen"))
+            box.resize(450, 300);
+    }
+    QTRY_COMPARE(box.document()->firstBlock().layout()->lineCount(), 3);
+    const QTextLayout *layout = box.document()->firstBlock().layout();
+    const QTextLine words = layout->lineAt(0);
+    QVERIFY2(words.height() < 3 * box.fontMetrics().height(), qPrintable(QString::number(words.height())));
+    QVERIFY(layout->lineAt(1).height() > 100); // the picture, laid out at the box's width
+
+    const QString text = QStringLiteral("big photo \uFFFC after");
+    QCOMPARE(box.Text(), text);
+    QVERIFY(!box.TextRTF().contains(QLatin1String("\\line")));
+    box.setSelStart(10);
+    box.setSelLength(1);
+    QCOMPARE(box.SelText(), QString(QChar::ObjectReplacementCharacter));
+    QCOMPARE(box.SelStart(), 10);
+    box.selectAll();
+    QCOMPARE(box.SelText(), text);
+    QCOMPARE(box.SelLength(), int(text.size()));
+    QCOMPARE(box.Find(QStringLiteral("after")), 12);
+
+    box.setLocked(false);
+    QVERIFY(!box.document()->toRawText().contains(QChar::LineSeparator));
+    QCOMPARE(box.Text(), text);
+    QVERIFY(!box.document()->isUndoAvailable());
+}
+
 void TestRichTextBox::pictureCopiedAndUndone()
 {
     const QByteArray png = pngOf(QSize(600, 400));

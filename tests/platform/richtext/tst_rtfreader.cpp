@@ -1,3 +1,4 @@
+#include "platform/clipboard/pastedhtml.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/support_picturebytes.h"
 #include "platform/richtext/rtfreader.h"
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void insertIntoList();
     void listNumbers_data();
     void listNumbers();
+    void longLists_data();
+    void longLists();
     void picture();
     void readOverEarlierText_data();
     void readOverEarlierText();
@@ -521,6 +524,75 @@ void TestRtfReader::listNumbers()
         got += list ? QChar(char16_t(u'A' + seen.indexOf(list))) : QChar(u'-');
     }
     QCOMPARE(got, lists);
+}
+
+void TestRtfReader::longLists_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<int>("items");
+    constexpr int Items = 2500;
+    const auto repeated = [](const QByteArray &head, const QByteArray &item) {
+        QByteArray rtf = head;
+        for (int i = 0; i < Items; ++i)
+            rtf += item + QByteArray::number(i) + "\\par\n";
+        return rtf + "}";
+    };
+    const QByteArray tables = "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0}\\listid7}"
+                              "{\\list{\\listlevel\\levelnfc23}\\listid8}}{\\*\\listoverridetable"
+                              "{\\listoverride\\listid7\\ls1}{\\listoverride\\listid8\\ls2}}";
+    QTest::newRow("bullets by paragraph")
+        << repeated("{\\rtf1", "\\pard{\\pntext \\'95\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'95}}item ")
+        << int(QTextListFormat::ListDisc) << false << Items;
+    QTest::newRow("numbers by paragraph")
+        << repeated("{\\rtf1", "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}item ")
+        << int(QTextListFormat::ListDecimal) << false << Items;
+    QTest::newRow("numbers in a list table")
+        << repeated(tables, "\\pard\\ls1 item ") << int(QTextListFormat::ListDecimal) << false << Items;
+    QTest::newRow("bullets in a list table")
+        << repeated(tables, "\\pard\\ls2 item ") << int(QTextListFormat::ListDisc) << false << Items;
+    QByteArray html = "<ul>";
+    for (int i = 0; i < Items; ++i)
+        html += "<li>a";
+    const QByteArray pasted = PastedHtml::toRtf(html).toLatin1();
+    QTest::newRow("HTML list items") << pasted << int(QTextListFormat::ListDisc) << false << Items;
+    // Pasted into text, the last paragraph takes the format of the one it lands in.
+    QTest::newRow("HTML list items pasted into text")
+        << pasted << int(QTextListFormat::ListDisc) << true << Items - 1;
+}
+
+// However long a list is, every paragraph of it keeps its marker and its number, and it is read
+// in time linear in its length: no list of the toolkit's holds more than a thousand items (each
+// item that joins one costs as much as every item it holds already).
+void TestRtfReader::longLists()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(int, style);
+    QFETCH(bool, insert);
+    QFETCH(int, items);
+    QTextDocument doc;
+    if (insert) {
+        QTextCursor c(&doc);
+        c.insertText(QStringLiteral("before"));
+        RtfReader::insert(QByteArrayView(rtf), c);
+    } else {
+        RtfReader::read(QByteArrayView(rtf), &doc);
+    }
+    int listed = 0;
+    int most = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextList *list = b.textList();
+        if (!list)
+            continue;
+        QCOMPARE(int(list->format().style()), style);
+        if (style == QTextListFormat::ListDecimal && listed < 1000)
+            QCOMPARE(list->itemText(b), QString::number(listed + 1) + QLatin1Char('.'));
+        most = qMax(most, list->count());
+        ++listed;
+    }
+    QCOMPARE(listed, items);
+    QVERIFY2(most <= 1000, qPrintable(QString::number(most)));
 }
 
 void TestRtfReader::picture()
