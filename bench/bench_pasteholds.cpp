@@ -22,7 +22,7 @@
 #include "core/languagetext.h"
 #include "platform/clipboard/pasteddata.h"
 #include "platform/richtext/richtextbox.h"
-#include "platform/widgets/linepaste.h"
+#include "platform/widgets/foreigndatagate.h"
 #include "platform/widgets/prompt.h"
 
 #include "benchsets.h"
@@ -256,7 +256,7 @@ int main(int argc, char **argv)
         std::printf("needs an X display\n");
         return 1;
     }
-    LinePaste::install(); // as the program does
+    ForeignDataGate::install(); // as the program does
     QTemporaryDir dir;
     appState().DataFolder = dir.path() + QLatin1Char('/');
     if (Database::OpenDB() != 0)

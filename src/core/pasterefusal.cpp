@@ -86,8 +86,12 @@ QString PasteRefusalText(const PastedData::Refusal &refusal)
         return GetLangText("pastepicturenoroom").arg(megabytes(refusal.bound));
     case PastedData::Refusal::Refused:
         return GetLangText(refusal.dropped ? "droprefused" : "pasterefused");
+    case PastedData::Refusal::BoxLength:
+        return GetLangText(refusal.dropped ? "dropboxlength" : "pasteboxlength")
+            .arg(number(refusal.size), number(refusal.bound));
     case PastedData::Refusal::TooManyForms:
-        return GetLangText(refusal.dropped ? "droptoomanyforms" : "pastetoomanyforms").arg(number(refusal.bound));
+        return GetLangText(refusal.dropped ? "droptoomanyforms" : "pastetoomanyforms")
+            .arg(number(refusal.bound));
     }
     return QString();
 }

@@ -1,5 +1,6 @@
 #include "pasteddata.h"
 
+#include "droppeddata.h"
 #include "pastelimits.h"
 #include "selectionreader.h"
 
@@ -38,7 +39,7 @@ QPointer<const QMimeData> &foreignDrop()
     return d;
 }
 
-// Marks the data of a drag from another program: one the program did not start.
+// Stands in front of every drag from another program, in every window.
 class DropWatch : public QObject
 {
 public:
@@ -47,16 +48,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            if (const auto *drop = static_cast<QDropEvent *>(event); !drop->source())
-                foreignDrop() = drop->mimeData();
-            break;
-        default:
-            break;
-        }
+        PastedData::standInForDrag(event);
         return QObject::eventFilter(watched, event);
     }
 };
@@ -342,6 +334,7 @@ QStringList formatsOffered(const QMimeData *data, const QByteArray &selection)
 
 PastedData::Bytes PastedData::read(const QMimeData *data, const QStringList &formats, qint64 maxBytes)
 {
+    data = DroppedData::originalOf(data);
     if (!data)
         return Bytes();
     const QByteArray selection = foreignSelection(data);
@@ -487,6 +480,7 @@ PastedData::PastedPicture refusedPicture(const PictureClaim &claim, qint64 size,
 PastedData::PastedPicture PastedData::picture(const QMimeData *data, const Decoder &decode)
 {
     PastedPicture p;
+    data = DroppedData::originalOf(data);
     if (!data)
         return p;
     const QByteArray selection = foreignSelection(data);
@@ -599,6 +593,22 @@ bool PastedData::refuseIfNotTaken(const PastedPicture &picture)
 void PastedData::setRefusalTeller(std::function<void(const Refusal &)> t)
 {
     teller() = std::move(t);
+}
+
+void PastedData::standInForDrag(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (auto *drop = static_cast<QDropEvent *>(event); !drop->source() && drop->mimeData()) {
+            foreignDrop() = DroppedData::originalOf(drop->mimeData());
+            DroppedData::standIn(drop);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void PastedData::watchDrops()
