@@ -8,6 +8,7 @@
 #include "core/languagetext.h"
 #include "platform/clipboard/pastelimits.h"
 #include "platform/richtext/richtextbox.h"
+#include "platform/widgets/foreigndatagate.h"
 #include "platform/widgets/prompt.h"
 #include "support/hangguard.h"
 #include "support/picturertf.h"
@@ -642,6 +643,50 @@ private Q_SLOTS:
         p.select(0, 3);
         QCOMPARE(p.box->SelFontSize(), std::optional<double>(10));
         QCOMPARE(p.box->SelFontName(), std::optional<QString>(QStringLiteral("DejaVu Sans")));
+    }
+
+    // The menu key and Shift+F10, as other programs of the desktop take them, open the text's
+    // menu that a right click opens, in read mode and in edit mode.
+    void keysOpenTheTextMenu_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("read mode, menu key") << false << "menu key"
+                                             << "MnuRTBClick";
+        QTest::newRow("read mode, Shift+F10") << false << "Shift+F10"
+                                              << "MnuRTBClick";
+        QTest::newRow("edit mode, menu key") << true << "menu key"
+                                             << "MnuRtbClick3";
+        QTest::newRow("edit mode, Shift+F10") << true << "Shift+F10"
+                                              << "MnuRtbClick3";
+    }
+
+    void keysOpenTheTextMenu()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QString, key);
+        QFETCH(QString, menu);
+        ForeignDataGate::install(); // as the program does
+        Pane p;
+        p.editor->setRichText(rtfOf(QStringLiteral("some text")));
+        p.editor->setLocked(!editing);
+        p.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.view));
+        p.box->setFocus();
+        QTRY_VERIFY(p.box->hasFocus());
+        Prompt::clear();
+        Prompt::queueAnswers({QString()}); // nothing chosen
+        if (key == QLatin1String("menu key")) {
+            const QPoint caret = p.box->cursorRect().center();
+            QContextMenuEvent pressed(QContextMenuEvent::Keyboard, caret, p.box->mapToGlobal(caret));
+            QApplication::sendEvent(p.box, &pressed);
+        } else {
+            QTest::keyClick(p.box, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().at(0).text, menu);
+        QCOMPARE(p.box->Text(), QStringLiteral("some text"));
     }
 
     // The text's pop-up menus: Edit in read mode (after 100 ms, where editable), the edit
