@@ -26,6 +26,13 @@ std::function<void(const PastedData::Refusal &)> &teller()
     return t;
 }
 
+// The whole time of one paste, in milliseconds.
+int &wholeTimeMs()
+{
+    static int ms = PasteLimits::MaxReadSeconds * 1000;
+    return ms;
+}
+
 std::function<void(bool)> &underWayTeller()
 {
     static std::function<void(bool)> t;
@@ -163,7 +170,7 @@ Paste &currentPaste()
     if (!p.open) {
         p.open = true;
         p.since.start();
-        p.deadline = QDeadlineTimer(PasteLimits::MaxReadSeconds * 1000);
+        p.deadline = QDeadlineTimer(wholeTimeMs());
         QTimer::singleShot(0, QCoreApplication::instance(), endPaste);
     }
     return p;
@@ -231,7 +238,7 @@ QList<QByteArray> offeredTargets(const QByteArray &selection, bool *connected)
         p.offered.remove(selection);
         p.taken.removeIf(
             [&selection](const auto &entry) { return entry.key().startsWith(selection + '\n'); });
-        p.deadline = QDeadlineTimer(PasteLimits::MaxReadSeconds * 1000);
+        p.deadline = QDeadlineTimer(wholeTimeMs());
     }
     if (failureOf(p, selection) != PastedData::Read)
         return {};
@@ -618,6 +625,11 @@ void PastedData::watchDrops()
         return;
     installed = new DropWatch(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(installed);
+}
+
+void PastedData::setWholeTime(int ms)
+{
+    wholeTimeMs() = ms;
 }
 
 void PastedData::setUnderWayTeller(std::function<void(bool)> t)

@@ -153,4 +153,7 @@ public:
     // user may stop it with Esc), and false when that paste is over, before its failure is said.
     static constexpr int UnderWayMs = 500;
     static void setUnderWayTeller(std::function<void(bool underWay)> teller);
+    // The whole time of one paste, PasteLimits::MaxReadSeconds, shortened by a test that meets an
+    // owner that never answers at every box of every window.
+    static void setWholeTime(int ms);
 };

@@ -14,6 +14,7 @@
 #include "platform/widgets/foreigndatagate.h"
 #include "support/forgedpicture.h"
 #include "support/hangguard.h"
+#include "support/windowholds.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -77,26 +78,6 @@ protected:
 
 private:
     QList<QEvent::Type> *m_log;
-};
-
-// The longest the window's events stood still while it lives, measured by a timer of 20 ms.
-class Holds
-{
-public:
-    Holds()
-    {
-        m_since.start();
-        m_tick.setInterval(20);
-        QObject::connect(&m_tick, &QTimer::timeout,
-                         [this] { m_longest = qMax(m_longest, m_since.restart()); });
-        m_tick.start();
-    }
-    qint64 longest() const { return qMax(m_longest, m_since.elapsed()); }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
 };
 
 } // namespace
@@ -614,7 +595,7 @@ private Q_SLOTS:
         if (auto *area = qobject_cast<QAbstractScrollArea *>(over))
             area->viewport()->installEventFilter(&log); // where the drag comes
         const QPoint at = over->mapToGlobal(over->rect().center());
-        Holds holds;
+        WindowHolds holds;
         bool dropped = false;
         const auto endDrag = qScopeGuard([&] {
             if (!dropped)
