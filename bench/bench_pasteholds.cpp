@@ -188,16 +188,6 @@ bool startOwner(QProcess &owner, const Owner &o, const QString &log)
     return !QGuiApplication::clipboard()->ownsClipboard();
 }
 
-// Has the owner, as a drag source, send what the drag protocol sends for command.
-void dragCommand(QProcess &owner, const QString &command)
-{
-    owner.write(command.toLatin1() + '\n');
-    owner.waitForBytesWritten(10000);
-    while (!owner.canReadLine() && owner.waitForReadyRead(10000)) {
-    }
-    owner.readLine();
-}
-
 void pasteIntoCombo()
 {
     FrmPrintSettings w;
@@ -280,12 +270,13 @@ Hold dragOnto(QProcess &owner, const QString &kind, Hold *passing)
         return Hold();
     const QPoint at = over->mapToGlobal(over->rect().center());
     *passing = measure([&] {
-        dragCommand(owner, QStringLiteral("enter %1 %2 %3").arg(dialog->winId()).arg(at.x()).arg(at.y()));
-        dragCommand(owner, QStringLiteral("move %1 %2").arg(at.x() + 1).arg(at.y()));
+        ClipboardOwner::drag(owner,
+                             QStringLiteral("enter %1 %2 %3").arg(dialog->winId()).arg(at.x()).arg(at.y()));
+        ClipboardOwner::drag(owner, QStringLiteral("move %1 %2").arg(at.x() + 1).arg(at.y()));
         QTest::qWait(50);
     });
     return measure([&] {
-        dragCommand(owner, QStringLiteral("drop"));
+        ClipboardOwner::drag(owner, QStringLiteral("drop"));
         // The drop is over once what failed is said.
         QTest::qWaitFor([] { return !Prompt::asked().isEmpty(); }, 20000);
     });

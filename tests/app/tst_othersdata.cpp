@@ -319,13 +319,7 @@ class TstOthersData : public QObject
         const QString name =
             window->objectName() + QLatin1Char('/') + nameOf(place) + QStringLiteral(" drag");
         const QPoint at = place->mapToGlobal(place->rect().center());
-        const auto command = [this](const QString &line) {
-            m_drag.process.write(line.toLatin1() + '\n');
-            m_drag.process.waitForBytesWritten(HangGuardMs);
-            while (!m_drag.process.canReadLine())
-                m_drag.process.waitForReadyRead(HangGuardMs);
-            m_drag.process.readLine();
-        };
+        const auto command = [this](const QString &line) { ClipboardOwner::drag(m_drag.process, line); };
         const qint64 askedBefore = m_drag.asked();
         WindowHolds holds;
         command(QStringLiteral("enter %1 %2 %3").arg(window->winId()).arg(at.x()).arg(at.y()));

@@ -43,6 +43,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
+#include <QString>
 
 #include <algorithm>
 #include <cstdio>
@@ -132,6 +134,22 @@ inline Window dragCommand(Display *d, Window source, const QList<QByteArray> &co
     XSendEvent(d, target, False, NoEventMask, reinterpret_cast<XEvent *>(&m));
     XSync(d, False);
     return what == "drop" || what == "leave" ? Window(0) : target;
+}
+
+// For the program that started the owner: has it send what the drag protocol sends for command,
+// and waits until it has; false when it does not answer within waitMs.
+inline bool drag(QProcess &owner, const QString &command, int waitMs = 60000)
+{
+    owner.write(command.toLatin1() + '\n');
+    if (!owner.waitForBytesWritten(waitMs))
+        return false;
+    for (QByteArray line; line != "sent\n"; line = owner.readLine()) {
+        while (!owner.canReadLine()) {
+            if (!owner.waitForReadyRead(waitMs))
+                return false;
+        }
+    }
+    return true;
 }
 
 // The owner's main: argv as above. Returns only when it could not take the clipboard, or after

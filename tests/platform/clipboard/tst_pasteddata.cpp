@@ -130,17 +130,6 @@ class TstPastedData : public QObject
 
     static const QMimeData *clipboard() { return QGuiApplication::clipboard()->mimeData(); }
 
-    // Has the owner, as a drag source, send what the drag protocol sends for command.
-    void dragCommand(const QString &command)
-    {
-        m_owner.write(command.toLatin1() + '\n');
-        QVERIFY(m_owner.waitForBytesWritten(HangGuardMs));
-        for (QByteArray line; line != "sent\n"; line = m_owner.readLine()) {
-            while (!m_owner.canReadLine())
-                QVERIFY(m_owner.waitForReadyRead(HangGuardMs));
-        }
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -601,13 +590,14 @@ private Q_SLOTS:
             if (!dropped)
                 m_owner.write("leave\n"); // the window is not left in a drag when a check fails
         });
-        dragCommand(QStringLiteral("enter %1 %2 %3").arg(dialog->winId()).arg(at.x()).arg(at.y()));
+        QVERIFY(ClipboardOwner::drag(
+            m_owner, QStringLiteral("enter %1 %2 %3").arg(dialog->winId()).arg(at.x()).arg(at.y())));
         QTRY_VERIFY(reached.contains(QEvent::DragEnter));
-        dragCommand(QStringLiteral("move %1 %2").arg(at.x() + 1).arg(at.y() + 1));
+        QVERIFY(ClipboardOwner::drag(m_owner, QStringLiteral("move %1 %2").arg(at.x() + 1).arg(at.y() + 1)));
         QTRY_VERIFY(reached.contains(QEvent::DragMove));
         // Nothing was asked of the drag source while it passed.
         QCOMPARE(QFile(requests).size(), qint64(0));
-        dragCommand(QStringLiteral("drop"));
+        QVERIFY(ClipboardOwner::drag(m_owner, QStringLiteral("drop")));
         dropped = true;
         QTRY_VERIFY(reached.contains(QEvent::Drop));
         QTRY_COMPARE(m_refusals.size(), 1);
