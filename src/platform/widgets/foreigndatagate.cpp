@@ -167,6 +167,15 @@ protected:
     {
         // Every drag from another program, whatever widget it reaches.
         PastedData::standInForDrag(event);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+        }
         auto *widget = qobject_cast<QWidget *>(watched);
         // Input to a window below a modal window is not this gate's to take (see blockedByModal).
         if (!widget || blockedByModal(widget))
@@ -178,10 +187,8 @@ protected:
             return middleButton(widget, static_cast<QMouseEvent *>(event));
         case QEvent::ContextMenu:
             return contextMenu(widget, static_cast<QContextMenuEvent *>(event));
-        case QEvent::Drop:
-            return drop(widget, static_cast<QDropEvent *>(event));
         default:
-            return false;
+            return drop(widget, static_cast<QDropEvent *>(event));
         }
     }
 
