@@ -45,7 +45,13 @@
 namespace {
 
 // The longest a step may hold the window's events: a user notices a window that stands longer.
+// The sanitizer build runs several times slower; a wait for the other program is seconds in
+// either.
+#ifdef QUENDAL_SANITIZED
+constexpr qint64 MostHoldMs = 1000;
+#else
 constexpr qint64 MostHoldMs = 250;
+#endif
 // The whole time of one paste here: the owner never answers, and a walk that waited the
 // program's five seconds at every box would take hours.
 constexpr int PasteWaitMs = 60;
@@ -397,6 +403,19 @@ private Q_SLOTS:
                        ? QVariant(QStringLiteral("MnuRtbPaste"))
                        : QVariant();
         });
+        // What the first pop-up menus load (fonts, icons, styles) is loaded before any step is
+        // timed, while the clipboard is still the program's own.
+        {
+            QTextEdit text;
+            QLineEdit line;
+            text.show();
+            line.show();
+            delete text.createStandardContextMenu();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), line.mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(&line, &click);
+            while (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+        }
         QVERIFY(m_clipboard.start(m_dir.path(), "CLIPBOARD"));
         QVERIFY(m_selection.start(m_dir.path(), "PRIMARY"));
         QVERIFY(m_drag.start(m_dir.path(), "XdndSelection"));
