@@ -10,9 +10,19 @@
 //   html            Ctrl+V in side A of the add window, of HTML offered alone: simple tags
 //                   ("<b>word</b> ") of the size named; add-whole-3.9m is plain text of that size,
 //                   for what laying out so much text in the box holds anyway
+//   combo           the pop-up menu of the print window's first editable combo box, and its Paste
+//   reader          a screen reader's paste into the add window's Title field (the accessibility
+//                   bus's PasteText); skipped without a screen reader's bus
+//   sidebar, well   a drag from another program (through the X server, as a desktop drags) that
+//                   enters and moves over the file window's side bar, or the colour window's well
+//                   of own colours, then drops there: "passing" is the longest hold while it
+//                   enters and moves, the rest is the drop's
 // Needs an X display: run as
 //   DISPLAY=:82 build/bench/bench_pasteholds [case ...]
-// with the names of the cases to run (all when none is named); the data folder is temporary.
+// with the names of the cases to run (all when none is named); the data folder is temporary. The
+// screen reader's case wants the accessibility bus of a desktop as well:
+//   dbus-run-session -- tests/support/accessibilitybus.sh env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+//       DISPLAY=:82 build/bench/bench_pasteholds reader-silent
 #include "authoring/frmadd.h"
 #include "authoring/frmaddexcel.h"
 #include "cardview/flashcard.h"
@@ -22,14 +32,24 @@
 #include "core/languagetext.h"
 #include "platform/clipboard/pasteddata.h"
 #include "platform/richtext/richtextbox.h"
-#include "platform/widgets/linepaste.h"
+#include "platform/widgets/foreigndatagate.h"
 #include "platform/widgets/prompt.h"
+#include "print/frmprintsettings.h"
 
 #include "benchsets.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QDir>
+#include <QFileDialog>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -50,24 +70,37 @@ struct Owner
     const char *mode;
     qint64 bytes;
     int html = 0; // 1: simple tags of that size, 2: nested font and span elements; offered as text/html alone
+    const char *selection = "";   // what it holds: the clipboard when empty
+    const char *target = nullptr; // what it offers, when not text
 };
 
 struct Case
 {
     const char *name;
     Owner owner;
-    const char *where; // "add", "copyadd", "sheet" or "title"
+    const char *where; // "add", "copyadd", "sheet", "title", "combo", "reader", "sidebar" or "well"
 };
 
 const Case Cases[] = {
     // An owner that answers at once, for what a paste holds the window anyway.
-    {"add-whole-300k", {"whole", 300000}, "add"},    {"add-trickle-40", {"trickle", 40}, "add"},
-    {"add-silent", {"silent", 40}, "add"},           {"copyadd-trickle-40", {"trickle", 40}, "copyadd"},
-    {"copyadd-silent", {"silent", 40}, "copyadd"},   {"sheet-trickle-20", {"trickle", 20}, "sheet"},
-    {"sheet-silent", {"silent", 20}, "sheet"},       {"title-trickle-40", {"trickle", 40}, "title"},
-    {"title-silent", {"silent", 40}, "title"},       {"html-500k", {"whole", 500000, 1}, "add"},
-    {"html-1m", {"whole", 1000000, 1}, "add"},       {"html-3.9m", {"whole", 3900000, 1}, "add"},
-    {"html-nested-50k", {"whole", 50000, 2}, "add"}, {"add-whole-3.9m", {"whole", 3900000}, "add"},
+    {"add-whole-300k", {"whole", 300000}, "add"},
+    {"add-trickle-40", {"trickle", 40}, "add"},
+    {"add-silent", {"silent", 40}, "add"},
+    {"copyadd-trickle-40", {"trickle", 40}, "copyadd"},
+    {"copyadd-silent", {"silent", 40}, "copyadd"},
+    {"sheet-trickle-20", {"trickle", 20}, "sheet"},
+    {"sheet-silent", {"silent", 20}, "sheet"},
+    {"title-trickle-40", {"trickle", 40}, "title"},
+    {"title-silent", {"silent", 40}, "title"},
+    {"html-500k", {"whole", 500000, 1}, "add"},
+    {"html-1m", {"whole", 1000000, 1}, "add"},
+    {"html-3.9m", {"whole", 3900000, 1}, "add"},
+    {"html-nested-50k", {"whole", 50000, 2}, "add"},
+    {"add-whole-3.9m", {"whole", 3900000}, "add"},
+    {"combo-silent", {"silent", 40}, "combo"},
+    {"reader-silent", {"silent", 40}, "reader"},
+    {"sidebar-silent", {"silent", 40, 0, "XdndSelection", "text/uri-list"}, "sidebar"},
+    {"well-silent", {"silent", 40, 0, "XdndSelection", "application/x-color"}, "well"},
 };
 
 // Simple tags of about size bytes, or size font and span elements each inside the one before.
@@ -125,9 +158,14 @@ Hold measure(const std::function<void()> &paste)
 bool startOwner(QProcess &owner, const Owner &o, const QString &log)
 {
     owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CLIPBOARD_OWNER_SELECTION"), QString::fromLatin1(o.selection));
+    owner.setProcessEnvironment(environment);
     QStringList arguments{QLatin1String(ClipboardOwner::Flag),
                           QString::fromLatin1(o.mode),
-                          o.html > 0 ? QStringLiteral("text/html") : QStringLiteral("text"),
+                          o.target     ? QString::fromLatin1(o.target)
+                          : o.html > 0 ? QStringLiteral("text/html")
+                                       : QStringLiteral("text"),
                           QString::number(o.bytes),
                           QString::number(o.bytes),
                           log};
@@ -144,9 +182,104 @@ bool startOwner(QProcess &owner, const Owner &o, const QString &log)
         if (!owner.waitForReadyRead(10000))
             return false;
     }
+    owner.readLine();
     // The toolkit hears of the new owner.
     QTest::qWait(300);
     return !QGuiApplication::clipboard()->ownsClipboard();
+}
+
+void pasteIntoCombo()
+{
+    FrmPrintSettings w;
+    w.show();
+    QComboBox *combo = nullptr;
+    for (QComboBox *c : w.findChildren<QComboBox *>()) {
+        if (!combo && c->isEditable() && c->isVisible())
+            combo = c;
+    }
+    if (!combo)
+        return;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&chooser] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        chooser.stop();
+        QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+        menu->close();
+        if (paste && paste->isEnabled())
+            paste->trigger();
+    });
+    chooser.start(5);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), combo->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(combo, &menu);
+    QTest::qWaitFor([&chooser] { return !chooser.isActive(); }, 30000);
+    // The menu's Paste runs once the menu has closed; the paste is over once what failed is said.
+    QTest::qWaitFor([] { return !Prompt::asked().isEmpty(); }, 20000);
+}
+
+// False when there is no screen reader's bus.
+bool pasteByScreenReader()
+{
+    FrmAdd *w = FrmAdd::load();
+    w->show();
+    w->TxtTitle->clear();
+    QDBusConnection served(QStringLiteral("a11y"));
+    const QDBusReply<QString> address = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    if (!served.isConnected() || !address.isValid())
+        return false;
+    QDBusConnection reader = QDBusConnection::connectToBus(address.value(), QStringLiteral("bench"));
+    QAccessibleInterface *title = QAccessible::queryAccessibleInterface(w->TxtTitle);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        served.baseService(),
+        QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(title)),
+        QStringLiteral("org.a11y.atspi.EditableText"), QStringLiteral("PasteText"));
+    call << 0;
+    QDBusPendingCallWatcher answer(reader.asyncCall(call));
+    QTest::qWaitFor([&answer] { return answer.isFinished(); }, 60000);
+    // The paste runs once the screen reader has its answer, and is over once what failed is said.
+    QTest::qWaitFor([] { return !Prompt::asked().isEmpty(); }, 20000);
+    return true;
+}
+
+// The longest hold while the drag passes over the window's place that takes drops, and the drop's.
+Hold dragOnto(QProcess &owner, const QString &kind, Hold *passing)
+{
+    std::unique_ptr<QDialog> dialog;
+    QWidget *over = nullptr;
+    if (kind == QLatin1String("sidebar")) {
+        auto *files = new QFileDialog;
+        files->setOption(QFileDialog::DontUseNativeDialog);
+        dialog.reset(files);
+        dialog->show();
+        over = files->findChild<QWidget *>(QStringLiteral("sidebar"));
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(over))
+            over = area->viewport();
+    } else {
+        dialog.reset(new QColorDialog);
+        dialog->show();
+        for (QWidget *w : dialog->findChildren<QWidget *>()) {
+            if (!over && w->acceptDrops() && w->inherits("QWellArray"))
+                over = w;
+        }
+    }
+    QTest::qWaitForWindowExposed(dialog.get());
+    if (!over)
+        return Hold();
+    const QPoint at = over->mapToGlobal(over->rect().center());
+    *passing = measure([&] {
+        ClipboardOwner::drag(owner,
+                             QStringLiteral("enter %1 %2 %3").arg(dialog->winId()).arg(at.x()).arg(at.y()));
+        ClipboardOwner::drag(owner, QStringLiteral("move %1 %2").arg(at.x() + 1).arg(at.y()));
+        QTest::qWait(50);
+    });
+    return measure([&] {
+        ClipboardOwner::drag(owner, QStringLiteral("drop"));
+        // The drop is over once what failed is said.
+        QTest::qWaitFor([] { return !Prompt::asked().isEmpty(); }, 20000);
+    });
 }
 
 QString sideText(int side)
@@ -227,6 +360,22 @@ void run(const Case &c, const QString &folder)
     } else if (where == "copyadd") {
         h = measure(copyAndAdd);
         taken = sideText(1) + sideText(2);
+    } else if (where == "combo") {
+        h = measure(pasteIntoCombo);
+    } else if (where == "reader") {
+        bool served = true;
+        h = measure([&served] { served = pasteByScreenReader(); });
+        if (!served) {
+            std::printf("%-20s no screen reader's bus\n", c.name);
+            owner.kill();
+            owner.waitForFinished(10000);
+            return;
+        }
+        taken = FrmAdd::instance()->TxtTitle->text();
+    } else if (where == "sidebar" || where == "well") {
+        Hold passing;
+        h = dragOnto(owner, QString::fromLatin1(c.where), &passing);
+        std::printf("%-20s passing: longest hold %6lld ms\n", c.name, passing.longestMs);
     } else {
         int rows = 0;
         h = measure([&rows] { rows = readSheet(); });
@@ -256,7 +405,7 @@ int main(int argc, char **argv)
         std::printf("needs an X display\n");
         return 1;
     }
-    LinePaste::install(); // as the program does
+    ForeignDataGate::install(); // as the program does
     QTemporaryDir dir;
     appState().DataFolder = dir.path() + QLatin1Char('/');
     if (Database::OpenDB() != 0)

@@ -1,8 +1,7 @@
 #include "app/wiring.h"
 #include "core/frmflash.h"
 #include "platform/clipboard/clipboardhandover.h"
-#include "platform/clipboard/pasteddata.h"
-#include "platform/widgets/linepaste.h"
+#include "platform/widgets/foreigndatagate.h"
 #include "platform/widgets/toolkitlanguage.h"
 
 #include <QApplication>
@@ -20,8 +19,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("morvik"));
     KeepJoinedWordsWhole();
     FollowWidgetDirectionInPopups();
-    LinePaste::install();
-    PastedData::watchDrops();
+    ForeignDataGate::install();
     wireProgram();
 
     FrmFlash splash(QApplication::arguments().mid(1));

@@ -15,7 +15,7 @@ QAction *addCardMenuItem(QMenu *menu, const char *name, const QString &caption)
     return a;
 }
 
-QAction *popupCardMenu(QMenu *menu, const QWidget *button)
+QAction *popupCardMenu(QMenu *menu, const QWidget *button, std::optional<QPoint> at)
 {
     if (button && button->isVisible())
         menu->move(menuPlaceBelow(menu, button));
@@ -32,5 +32,7 @@ QAction *popupCardMenu(QMenu *menu, const QWidget *button)
         }
         return nullptr;
     }
-    return button ? execMenuBelow(menu, button) : menu->exec(QCursor::pos());
+    if (!button && at)
+        menu->move(*at);
+    return button ? execMenuBelow(menu, button) : menu->exec(at.value_or(QCursor::pos()));
 }

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -712,20 +713,25 @@ void CardTextEditor::updatePointer(QMouseEvent *event)
     RTB->viewport()->setCursor(marker || answer ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
+void CardTextEditor::showTextMenu(std::optional<QPoint> at)
+{
+    if (RTB->Locked()) {
+        popupCardMenu(MnuRTBClick, nullptr, at);
+        m_owner.afterReadMenu();
+    } else {
+        const bool selection = RTB->SelLength() > 0;
+        MnuRtbUndo->setEnabled(RTB->canUndo());
+        MnuRtbCopy->setEnabled(selection);
+        MnurtbCut->setEnabled(selection);
+        MnuRtbDelete->setEnabled(selection);
+        popupCardMenu(MnuRtbClick3, nullptr, at);
+    }
+}
+
 void CardTextEditor::RTB_MouseUp(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
-        if (RTB->Locked()) {
-            popupCardMenu(MnuRTBClick);
-            m_owner.afterReadMenu();
-        } else {
-            const bool selection = RTB->SelLength() > 0;
-            MnuRtbUndo->setEnabled(RTB->canUndo());
-            MnuRtbCopy->setEnabled(selection);
-            MnurtbCut->setEnabled(selection);
-            MnuRtbDelete->setEnabled(selection);
-            popupCardMenu(MnuRtbClick3);
-        }
+        showTextMenu();
         return;
     }
     if (m_owner.answerClick())
@@ -760,6 +766,13 @@ bool CardTextEditor::eventFilter(QObject *watched, QEvent *event)
                 return true;
         }
         return false;
+    }
+    if (watched == RTB && type == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The menu key or Shift+F10: the menu a right click opens, at the caret.
+        event->accept();
+        showTextMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
     }
     if (watched == m_rtbViewport) {
         if (type == QEvent::MouseButtonRelease)

@@ -2,8 +2,11 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QTimer>
+
+#include <optional>
 
 class CardFormatBar;
 class QAction;
@@ -159,6 +162,8 @@ private:
     void CmdFormulla_Click();
     void updatePointer(QMouseEvent *event);
     void RTB_MouseUp(QMouseEvent *event);
+    // The text's pop-up menu (of reading or of editing), at the pointer or at.
+    void showTextMenu(std::optional<QPoint> at = std::nullopt);
 
     QWidget *m_view;
     Owner &m_owner;

@@ -98,6 +98,9 @@ QString PasteRefusalText(const PastedData::Refusal &refusal)
             lines << GetLangText("pastepictureslinked").arg(number(refusal.linked));
         return lines.join(QLatin1Char('\n'));
     }
+    case PastedData::Refusal::BoxLength:
+        return GetLangText(refusal.dropped ? "dropboxlength" : "pasteboxlength")
+            .arg(number(refusal.size), number(refusal.bound));
     case PastedData::Refusal::TooManyForms:
         return GetLangText(refusal.dropped ? "droptoomanyforms" : "pastetoomanyforms")
             .arg(number(refusal.bound));

@@ -33,6 +33,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 constexpr int LibraryButtonWidth = 1575;
 constexpr int LibraryButtonHeight = 420;
@@ -543,9 +545,8 @@ void Library::MnuSend_Click()
 
 void Library::ListUsers_OLEDragDrop(const QStringList &paths)
 {
-    DroppedFiles.clear();
-    for (const QString &path : paths)
-        DroppedFiles += path + QLatin1Char('|');
+    // Kept as a list: a name may hold any character but "/" and the null.
+    DroppedFiles = paths;
     Timer2.start();
 }
 
@@ -573,7 +574,7 @@ void Library::timer1Tick()
 void Library::timer2Tick()
 {
     Timer2.stop();
-    const QStringList paths = DroppedFiles.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    const QStringList paths = std::exchange(DroppedFiles, QStringList());
     for (const QString &path : paths) {
         if (isImportFile(path) && libraryHooks().importSetFile)
             guarded([&] { libraryHooks().importSetFile(path); });

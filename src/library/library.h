@@ -68,10 +68,10 @@ public:
     // Files dropped on the list: remembered now, imported at the next tick of Timer2.
     void ListUsers_OLEDragDrop(const QStringList &paths);
 
-    QString DroppedFiles; // each path followed by "|"
-    QTimer Timer1;        // 100 ms: opens a set named on the command line, once
-    QTimer Timer2;        // 500 ms: the first fill, and the import of dropped files
-    QTimer TmrLibrary;    // 10 ms: full names back after a fill
+    QStringList DroppedFiles; // the paths of the last drop, as dropped
+    QTimer Timer1;            // 100 ms: opens a set named on the command line, once
+    QTimer Timer2;            // 500 ms: the first fill, and the import of dropped files
+    QTimer TmrLibrary;        // 10 ms: full names back after a fill
 
     QPushButton *CmdNewLibrary = nullptr;
     QPushButton *CmdAdd = nullptr;

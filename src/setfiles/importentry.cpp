@@ -20,6 +20,7 @@
 #include "platform/files/pathutils.h"
 #include "platform/processes/shellapp.h"
 #include "platform/widgets/filedialogs.h"
+#include "platform/widgets/textdirection.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +110,14 @@ void ImportEntry::ImportSetFile(QString &path)
     }
     if (RefuseSpecialFile(path))
         return;
+    // A file gone since it was chosen or dropped, or a link that leads nowhere: said so, by name,
+    // rather than read as a damaged file.
+    if (!QFileInfo(path).exists()) {
+        ShowMsgBox(GetLangText(QStringLiteral("setfilemissing"))
+                       .replace(QLatin1String("%1"), isolatePath(QDir::toNativeSeparators(path))),
+                   0, QString());
+        return;
+    }
     const Reader reader = readerFor(path);
     if (reader == Reader::Archive) {
         importArchive(path);

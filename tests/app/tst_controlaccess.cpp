@@ -2,66 +2,22 @@
 // reader meet it: each visible control a user can act on takes focus and is reached by Tab, has a
 // name in words of the interface language (its label's, where it has one), and a control nobody
 // can see is reported hidden.
-#include "app/wiring.h"
-#include "authoring/frmadd.h"
-#include "authoring/frmaddexcel.h"
-#include "authoring/frmfontsetting.h"
-#include "authoring/frmmsgboxadd.h"
-#include "cards/mainplayer.h"
-#include "cardview/flashcard.h"
-#include "cardview/frmcapture.h"
-#include "cardview/frmrecord.h"
 #include "core/appstate.h"
-#include "core/database.h"
 #include "core/frmabout.h"
-#include "core/frmads.h"
-#include "core/frminputbox.h"
-#include "core/frmlanguage.h"
 #include "core/frmmain.h"
-#include "core/frmmsgbox.h"
-#include "core/frmprogress.h"
-#include "core/frmrepair.h"
-#include "core/frmsend.h"
-#include "core/frmsettings.h"
-#include "core/frmspeechvoice.h"
 #include "core/languagetext.h"
-#include "core/serialdate.h"
-#include "export/frmandroid.h"
 #include "export/frmjar.h"
-#include "export/frmmp3.h"
-#include "films/frmmovie.h"
-#include "films/frmsrt.h"
 #include "films/frmtranslate.h"
-#include "films/srtindex.h"
-#include "library/ctlesson.h"
-#include "library/frmchangeuser.h"
-#include "library/frmchooselibrary.h"
-#include "library/frmgroup.h"
-#include "library/frmlabel.h"
-#include "library/frmlibraryname.h"
-#include "library/frmmove.h"
-#include "library/frmsetpassword.h"
-#include "library/library.h"
-#include "library/userlogin.h"
 #include "platform/richtext/richtextbox.h"
 #include "platform/widgets/acpribbon.h"
 #include "platform/widgets/prompt.h"
-#include "platform/widgets/windowutils.h"
-#include "print/frmprintsettings.h"
-#include "report/cardlistquery.h"
 #include "report/diagram.h"
 #include "report/frmchart.h"
-#include "report/frmlist.h"
-#include "setfiles/frmimportuser.h"
-#include "setfiles/frmoldver.h"
-#include "study/frmaddnew.h"
-#include "study/frmtestdelays.h"
 #include "study/quendal.h"
 #include "support/hangguard.h"
 #include "support/screenshot.h"
-#include "support/selectionfixture.h"
 #include "support/shippedlanguage.h"
-#include "support/testdatafolder.h"
+#include "support_programwindows.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -492,157 +448,6 @@ QList<Finding> walk(QWidget *window, bool persian)
     return found;
 }
 
-using Opener = std::function<QWidget *()>;
-// What its user does once the window is on show, to bring up what the walk is to meet; false
-// when it did not come up.
-using Step = std::function<bool(QWidget *)>;
-
-struct WindowCase
-{
-    QString name;
-    Opener open;
-    Step afterShown;
-};
-
-// A text file the film player shows as a match of the library search.
-QString writeTextMatch(const QString &folder)
-{
-    const QString path = folder + QStringLiteral("story.txt");
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("An apple a day.\r\nKeeps the doctor away.\r\n");
-    return path;
-}
-
-struct Fixture
-{
-    TestDataFolder data;
-    int set = 0;
-    int card = 0;
-    int group = 0;
-};
-
-template <typename W> QWidget *plain()
-{
-    return new W;
-}
-
-QList<WindowCase> windows(Fixture *fx)
-{
-    QList<WindowCase> list;
-    const auto add = [&](const char *name, Opener open, Step afterShown = {}) {
-        list.append({QLatin1String(name), std::move(open), std::move(afterShown)});
-    };
-    add("UserLogin", [] { return new UserLogin; });
-    add("Library", [] { return new Library; });
-    add(
-        "Library renaming", [] { return new Library; },
-        [](QWidget *w) {
-            // Once the view has listed the sets, F2 on the chosen one opens its name for editing.
-            QListWidget *sets = static_cast<Library *>(w)->ListUsers;
-            if (!QTest::qWaitFor([sets] { return sets->count() > 0; }, 5000))
-                return false;
-            sets->setCurrentRow(0);
-            sets->setFocus();
-            QTest::keyClick(sets, Qt::Key_F2);
-            return sets->indexWidget(sets->currentIndex()) != nullptr;
-        });
-    add("Quendal", [] {
-        auto *view = new Quendal;
-        appState().hostedView = view;
-        view->resize(900, 640);
-        // It is as small as the main window that holds it lets it be.
-        view->setMinimumSize(twipsToPixels(FrmMain::MinWidthTwips), twipsToPixels(FrmMain::MinHeightTwips));
-        return view;
-    });
-    add("FrmAdd", [] {
-        FrmAdd::KeepAddFormOpen = 0;
-        return FrmAdd::load();
-    });
-    add(
-        "FrmAddExcel",
-        [] {
-            // Cells copied in a spreadsheet, taken when the window asks.
-            QApplication::clipboard()->setText(QStringLiteral("apple\tsib\npear\tgolabi\n"));
-            Prompt::queueAnswers({1});
-            return new FrmAddExcel;
-        },
-        [](QWidget *w) {
-            // The rows are read and the first is shown, side A and side B.
-            auto *window = static_cast<FrmAddExcel *>(w);
-            return QTest::qWaitFor([window] { return window->RowCount() == 2 && !window->RT1->isReadOnly(); },
-                                   5000);
-        });
-    add("FrmFontSetting", plain<FrmFontSetting>);
-    add("FrmMsgBoxAdd", plain<FrmMsgBoxAdd>);
-    add("FrmCapture", plain<FrmCapture>);
-    add("FrmRecord", [fx] { return new FrmRecord(fx->data.path() + QStringLiteral("take.wav")); });
-    add("FrmAbout", plain<FrmAbout>);
-    add("FrmAds", plain<FrmAds>);
-    add("FrmInputBox", [] {
-        auto *box = new FrmInputBox;
-        box->Label1->setText(GetLangText(QStringLiteral("%52%")));
-        return box;
-    });
-    add("FrmLanguage", plain<FrmLanguage>);
-    add("FrmMsgBox", [] {
-        auto *box = new FrmMsgBox;
-        box->setWindowTitle(QStringLiteral("Quendal"));
-        return box;
-    });
-    add("FrmProgress", plain<FrmProgress>);
-    add("FrmRepair", plain<FrmRepair>);
-    add("FrmSend", plain<FrmSend>);
-    add("FrmSettings", plain<FrmSettings>);
-    add("FrmSpeechVoice", plain<FrmSpeechVoice>);
-    add("FrmAndroid", [] { return new FrmAndroid; });
-    add("FrmJar", plain<FrmJar>);
-    add("FrmMP3", [] { return new FrmMP3; });
-    add("FrmMovie", [] {
-        auto *movie = new FrmMovie;
-        movie->resize(640, 480);
-        return movie;
-    });
-    add("FrmMovie text", [fx] {
-        auto *movie = new FrmMovie;
-        movie->resize(640, 480);
-        SrtMatch m;
-        m.FilePath = writeTextMatch(fx->data.path());
-        m.StartPos = 0;
-        m.EndPos = 17;
-        movie->MatchList = {m};
-        movie->MatchCount = 1;
-        movie->CurrentMatch = 1;
-        movie->ShowChunk();
-        return movie;
-    });
-    add("FrmSrt", plain<FrmSrt>);
-    add("FrmTranslate", plain<FrmTranslate>);
-    add("FrmChangeUser", plain<FrmChangeUser>);
-    add("FrmChooseLibrary", plain<FrmChooseLibrary>);
-    add("FrmGroup", plain<FrmGroup>);
-    add("FrmLabel", plain<FrmLabel>);
-    add("FrmLibraryName", plain<FrmLibraryName>);
-    add("FrmMove", plain<FrmMove>);
-    add("FrmSetPassword", plain<FrmSetPassword>);
-    add("CTLesson", [] {
-        auto *tree = new CTLesson;
-        tree->resize(260, 400);
-        return tree;
-    });
-    add("FrmPrintSettings", [] { return new FrmPrintSettings; });
-    add("FrmChart", plain<FrmChart>);
-    add("FrmList", [] {
-        FrmList::open(QStringLiteral("*All"), CardListQuery::DefaultOrder);
-        return FrmList::instance();
-    });
-    add("FrmImportUser", plain<FrmImportUser>);
-    add("FrmOldVer", plain<FrmOldVer>);
-    add("FrmAddNew", plain<FrmAddNew>);
-    add("FrmTestDelays", plain<FrmTestDelays>);
-    return list;
-}
-
 } // namespace
 
 class TstControlAccess : public QObject
@@ -651,18 +456,8 @@ class TstControlAccess : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_fx = std::make_unique<Fixture>();
-        QVERIFY(m_fx->data.isValid());
-        m_fx->set = m_fx->data.addUserAndSet();
-        const int user = appState().UserId();
-        m_fx->card = SelectionFixture::addCard(m_fx->set, user, 1, SerialDate::now() - 1);
-        SelectionFixture::addCard(m_fx->set, user, 2, SerialDate::now() + 3);
-        m_fx->group = SelectionFixture::addGroup(m_fx->set, QStringLiteral("Fruit"), QVariant(), 1);
-        SelectionFixture::link(m_fx->group, m_fx->card);
-        MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
-        wireProgram();
-        // A window that asks on opening hears "no" (or Cancel).
-        Prompt::setAnswerer([](const Prompt::Question &) -> QVariant { return QVariant(); });
+        m_fx = openProgramWindowsFixture();
+        QVERIFY(m_fx);
     }
 
     void cleanupTestCase()
@@ -675,7 +470,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("window");
-        const auto list = windows(nullptr); // the names only
+        const auto list = programWindows(nullptr); // the names only
         for (const char *language : {"en", "fa"}) {
             for (int i = 0; i < list.size(); ++i)
                 QTest::addRow("%s %s", qPrintable(list.at(i).name), language)
@@ -688,7 +483,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(int, window);
         useShippedLanguage(language);
-        const auto list = windows(m_fx.get());
+        const auto list = programWindows(m_fx.get());
         const QString windowName = list.at(window).name;
         QPointer<QWidget> w = list.at(window).open();
         QVERIFY(w);
@@ -833,7 +628,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<Fixture> m_fx;
+    std::unique_ptr<ProgramWindowsFixture> m_fx;
 };
 
 QTEST_MAIN(TstControlAccess)

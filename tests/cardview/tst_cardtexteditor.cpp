@@ -1,5 +1,6 @@
 // The card view's text pane on its own: read and edit modes, the format bar's commands, keys,
-// font size steps, answer underlines and link marks, saving, and the text's pop-up menus.
+// font size steps, answer underlines and link marks, and saving (its pop-up menus:
+// tst_cardtextmenus).
 #include "cards/detailtags.h"
 #include "cardview/cardbutton.h"
 #include "cardview/cardformatbar.h"
@@ -14,106 +15,12 @@
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
+#include "support_textpane.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QMimeData>
 #include <QtTest>
-
-namespace {
-
-// An owner that says what a test sets and records what the editor asks of it.
-class FakeOwner : public CardTextEditor::Owner
-{
-public:
-    bool editable = true;
-    bool changeable = true;
-    bool storeSucceeds = true;
-    bool storedCard = true;
-    bool links = false;
-    bool choose = false;
-    bool first = true;
-    QString title;
-    QString detail;
-    QWidget *window = nullptr;
-    bool judgeClicks = false; // answerClick says a click was judged
-    QStringList calls;
-    QStringList stored;
-
-    bool textEditable() const override { return editable; }
-    bool textChangeable() const override { return changeable; }
-    bool storeText(const QString &rtf) override
-    {
-        stored << rtf;
-        return storeSucceeds;
-    }
-    bool escDropsEdits() const override { return storedCard; }
-    bool marksCardLinks() const override { return links; }
-    QString ownTitle() const override { return title; }
-    bool chooseAnswerMode() const override { return choose; }
-    bool firstSide() const override { return first; }
-    QString answerDetail() const override { return detail; }
-    void formatBarToggled() override { calls << QStringLiteral("toggled"); }
-    void formatBarRaised() override { calls << QStringLiteral("raised"); }
-    void reportToRibbon(const QString &id, const QString &caption, qint16 state) override
-    {
-        calls << QStringLiteral("ribbon %1|%2|%3").arg(id, caption).arg(state);
-    }
-    void giveFocusBack() override { calls << QStringLiteral("focus back"); }
-    QWidget *hostWindow() const override { return window; }
-    void keyToHost(qint16 keyCode, qint16 shift) override
-    {
-        calls << QStringLiteral("key %1 %2").arg(keyCode).arg(shift);
-    }
-    void answerKey(qint16 &keyAscii) override { calls << QStringLiteral("answer key %1").arg(keyAscii); }
-    bool answerClick() override
-    {
-        calls << QStringLiteral("answer click");
-        return judgeClicks;
-    }
-    void wordClick() override { calls << QStringLiteral("word click"); }
-    void afterReadMenu() override { calls << QStringLiteral("after menu"); }
-
-    QStringList callsOf(const QString &prefix) const
-    {
-        QStringList found;
-        for (const QString &c : calls) {
-            if (c.startsWith(prefix))
-                found << c;
-        }
-        return found;
-    }
-};
-
-// A view holding one editor, as the card view holds it.
-struct Pane
-{
-    FakeOwner owner; // outlives the view and the editor it owns
-    QWidget view;
-    CardTextEditor *editor;
-    RichTextBox *box;
-
-    Pane() : editor(new CardTextEditor(&view, owner)), box(editor->RTB)
-    {
-        editor->buildFormatBar();
-        view.resize(500, 300);
-        box->setGeometry(0, 60, 500, 240);
-    }
-    ~Pane() { editor->close(); }
-
-    void select(int from, int length)
-    {
-        box->setSelStart(from);
-        box->setSelLength(length);
-    }
-};
-
-QString rtfOf(const QString &body)
-{
-    return QStringLiteral("{\\rtf1\\ansi ") + body + QLatin1Char('}');
-}
-
-} // namespace
 
 class TstCardTextEditor : public QObject
 {
@@ -642,51 +549,6 @@ private Q_SLOTS:
         p.select(0, 3);
         QCOMPARE(p.box->SelFontSize(), std::optional<double>(10));
         QCOMPARE(p.box->SelFontName(), std::optional<QString>(QStringLiteral("DejaVu Sans")));
-    }
-
-    // The text's pop-up menus: Edit in read mode (after 100 ms, where editable), the edit
-    // commands in edit mode as the selection allows; other clicks go to the owner.
-    void textMenus()
-    {
-        Pane p;
-        p.editor->setRichText(rtfOf(QStringLiteral("some text")));
-        Prompt::queueAnswers({QStringLiteral("MnuRTBEdit")});
-        QTest::mouseClick(p.box->viewport(), Qt::RightButton);
-        QCOMPARE(Prompt::asked().at(0).text, QStringLiteral("MnuRTBClick"));
-        QCOMPARE(p.owner.callsOf(QStringLiteral("after menu")).size(), 1);
-        QVERIFY(p.editor->locked());
-        QTRY_VERIFY(!p.editor->locked());
-
-        p.select(0, 5);
-        Prompt::queueAnswers({QStringLiteral("MnuRtbDelete")});
-        QTest::mouseClick(p.box->viewport(), Qt::RightButton);
-        QCOMPARE(p.box->Text(), QStringLiteral("text"));
-        // Without a selection Delete is not offered and nothing goes.
-        p.box->setSelStart(0);
-        Prompt::queueAnswers({QStringLiteral("MnuRtbDelete")});
-        QTest::mouseClick(p.box->viewport(), Qt::RightButton);
-        QVERIFY(!p.editor->MnuRtbDelete->isEnabled());
-        QVERIFY(p.editor->MnuRtbUndo->isEnabled()); // the delete can be undone
-        QCOMPARE(p.box->Text(), QStringLiteral("text"));
-
-        // A left click asks the owner whether it picked an answer, then (read mode) a word.
-        p.editor->setLocked(true);
-        p.owner.calls.clear();
-        QTest::mouseClick(p.box->viewport(), Qt::LeftButton);
-        QCOMPARE(p.owner.calls, (QStringList{"answer click", "word click"}));
-        p.owner.calls.clear();
-        p.owner.judgeClicks = true;
-        QTest::mouseClick(p.box->viewport(), Qt::LeftButton);
-        QCOMPARE(p.owner.calls, QStringList{"answer click"});
-
-        // A side that may not be edited stays in read mode.
-        Pane fixed;
-        fixed.owner.editable = false;
-        fixed.editor->setRichText(rtfOf(QStringLiteral("x")));
-        Prompt::queueAnswers({QStringLiteral("MnuRTBEdit")});
-        QTest::mouseClick(fixed.box->viewport(), Qt::RightButton);
-        QTest::qWait(150);
-        QVERIFY(fixed.editor->locked());
     }
 
     // In read mode, while the host's window is active, the pointer is a hand over an answer

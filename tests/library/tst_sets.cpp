@@ -1069,12 +1069,15 @@ private Q_SLOTS:
         };
         Library view;
         QTRY_COMPARE(view.ListUsers->count(), 1);
-        view.ListUsers_OLEDragDrop({QStringLiteral("/x/a.qdp2"), QStringLiteral("/x/b.doc"),
-                                    QStringLiteral("/x/c.ZIP"), QStringLiteral("/x/d.qdt2")});
-        QCOMPARE(view.DroppedFiles, QStringLiteral("/x/a.qdp2|/x/b.doc|/x/c.ZIP|/x/d.qdt2|"));
+        // A name may hold "|": each path is kept whole.
+        const QStringList dropped{QStringLiteral("/x/a.qdp2"), QStringLiteral("/x/b.doc"),
+                                  QStringLiteral("/x/c.ZIP"), QStringLiteral("/x/one|two.qdp2"),
+                                  QStringLiteral("/x/d.qdt2")};
+        view.ListUsers_OLEDragDrop(dropped);
+        QCOMPARE(view.DroppedFiles, dropped);
         QVERIFY(imported.isEmpty()); // the import waits for the timer
-        QTRY_COMPARE(imported, (QStringList{"/x/a.qdp2", "/x/c.ZIP"}));
-        QTRY_COMPARE(view.ListUsers->count(), 3);
+        QTRY_COMPARE(imported, (QStringList{"/x/a.qdp2", "/x/c.ZIP", "/x/one|two.qdp2"}));
+        QTRY_COMPARE(view.ListUsers->count(), 4);
     }
 
     void exportsAskAboutProgress()

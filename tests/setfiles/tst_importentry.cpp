@@ -17,6 +17,7 @@
 #include "library/libraryhooks.h"
 #include "library/userstore.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/textdirection.h"
 #include "setfiles/archiveunpack.h"
 #include "setfiles/backupfileexport.h"
 #include "setfiles/frmimportuser.h"
@@ -97,6 +98,8 @@ private slots:
     void archiveOfFiles_data();
     void archiveOfFiles();
     void droppedArchive();
+    void droppedFileGone_data();
+    void droppedFileGone();
     void hostileArchive_data();
     void hostileArchive();
     void nothingToImport_data();
@@ -233,6 +236,42 @@ void TstImportEntry::droppedArchive()
     QCOMPARE(cardsOf(setNamed(QStringLiteral("Set 1"))), 2);
     QCOMPARE(cardsOf(setNamed(QStringLiteral("Set 2"))), 2);
     QCOMPARE(messages(), QStringList());
+}
+
+// A set file dropped on the set view that is gone by the time it is read (a link that leads
+// nowhere, a file deleted since) is named in the message that says so, not called damaged.
+void TstImportEntry::droppedFileGone_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a link that leads nowhere") << true;
+    QTest::newRow("a file deleted since") << false;
+}
+
+void TstImportEntry::droppedFileGone()
+{
+    QFETCH(bool, link);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("lessons|spring.qdp2"));
+    if (link)
+        QVERIFY(QFile::link(out.filePath(QStringLiteral("moved.qdp2")), path));
+    TestDataFolder data;
+    useShippedLanguage(QStringLiteral("en"));
+    appState().SetUserId(AddUser(QStringLiteral("Reza")));
+    libraryHooks().importSetFile = [](const QString &dropped) {
+        QString chosen = dropped;
+        ImportEntry::ImportSetFile(chosen);
+    };
+    Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); });
+    {
+        Library view;
+        view.ListUsers_OLEDragDrop({path});
+        QTRY_COMPARE(messages().size(), 1);
+    }
+    libraryHooks().importSetFile = nullptr;
+    QCOMPARE(
+        messages(),
+        QStringList{
+            GetLangText(QStringLiteral("setfilemissing")).replace(QLatin1String("%1"), isolatePath(path))});
 }
 
 // Entries that would write outside the folder or over the folder itself, links, and a name too

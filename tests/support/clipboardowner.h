@@ -18,8 +18,19 @@
 //   refusing offers its targets and refuses each when it is asked for
 //   wronglist answers the question what it offers with a string instead of a list of targets
 //   manyforms whole, offering 1,100 made-up targets before its own
+// target may name several targets, separated by commas, each offered with the same data.
 // It holds the selection named by the environment's CLIPBOARD_OWNER_SELECTION ("PRIMARY", the
-// selection a middle click pastes), else the clipboard.
+// selection a middle click pastes), else the clipboard. Holding "XdndSelection", it is also a drag
+// source that another program's drag brings: it reads commands from its standard input, one a line,
+// and sends a window what the drag protocol (XDND) sends, answering "sent" on its standard output
+// once it has gone to the X server:
+//   enter <window> <x> <y>   the drag comes over the window, at the screen's x, y
+//   move <x> <y>             the drag moves there
+//   drop                     the drag is dropped where it is
+//   leave                    the drag leaves the window
+// The targets are announced in the drag's enter, the first three of them. With the environment's
+// CLIPBOARD_OWNER_REQUESTS naming a file, it writes there a line with the target of each request
+// for its data, when it comes.
 //
 // A copy started with ManagerFlag first plays the desktop's clipboard manager instead:
 //
@@ -32,6 +43,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
+#include <QString>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +52,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <unistd.h>
 
 // Xlib's macros (None, Bool, Status, ...) clash with Qt's names: included last.
 #include <X11/Xatom.h>
@@ -80,6 +94,64 @@ inline XSelectionEvent answerTo(const XSelectionRequestEvent &r)
     return n;
 }
 
+// Sends what a drag source sends for one command (see above) to the window the drag is over, which
+// it returns.
+inline Window dragCommand(Display *d, Window source, const QList<QByteArray> &command,
+                          const std::vector<Atom> &offered, Window target)
+{
+    XClientMessageEvent m = {};
+    m.type = ClientMessage;
+    m.display = d;
+    m.format = 32;
+    m.data.l[0] = long(source);
+    const QByteArray what = command.value(0);
+    if (what == "enter" && command.size() >= 4) {
+        target = Window(command.at(1).toULong());
+        m.message_type = XInternAtom(d, "XdndEnter", False);
+        m.data.l[1] = 5L << 24; // the protocol's version; the types follow
+        for (size_t i = 0; i < 3 && i < offered.size(); ++i)
+            m.data.l[2 + i] = long(offered.at(i));
+    }
+    const QList<QByteArray> at = what == "enter" ? command.mid(2) : command.mid(1);
+    if (target && (what == "enter" || what == "move") && at.size() >= 2) {
+        m.window = target;
+        if (what == "enter")
+            XSendEvent(d, target, False, NoEventMask, reinterpret_cast<XEvent *>(&m));
+        m.message_type = XInternAtom(d, "XdndPosition", False);
+        m.data.l[1] = 0;
+        m.data.l[2] = (at.at(0).toLong() << 16) | at.at(1).toLong();
+        m.data.l[3] = CurrentTime;
+        m.data.l[4] = long(XInternAtom(d, "XdndActionCopy", False));
+    } else if (target && what == "drop") {
+        m.message_type = XInternAtom(d, "XdndDrop", False);
+        m.data.l[2] = CurrentTime;
+    } else if (target && what == "leave") {
+        m.message_type = XInternAtom(d, "XdndLeave", False);
+    } else {
+        return target;
+    }
+    m.window = target;
+    XSendEvent(d, target, False, NoEventMask, reinterpret_cast<XEvent *>(&m));
+    XSync(d, False);
+    return what == "drop" || what == "leave" ? Window(0) : target;
+}
+
+// For the program that started the owner: has it send what the drag protocol sends for command,
+// and waits until it has; false when it does not answer within waitMs.
+inline bool drag(QProcess &owner, const QString &command, int waitMs = 60000)
+{
+    owner.write(command.toLatin1() + '\n');
+    if (!owner.waitForBytesWritten(waitMs))
+        return false;
+    for (QByteArray line; line != "sent\n"; line = owner.readLine()) {
+        while (!owner.canReadLine()) {
+            if (!owner.waitForReadyRead(waitMs))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The owner's main: argv as above. Returns only when it could not take the clipboard, or after
 // a broken transfer.
 inline int serve(int argc, char **argv)
@@ -115,12 +187,26 @@ inline int serve(int argc, char **argv)
             offered.push_back(
                 XInternAtom(d, QByteArray("x-made-up-" + QByteArray::number(i)).constData(), False));
     }
-    if (target == "text") {
-        offered.push_back(XInternAtom(d, "UTF8_STRING", False));
-        offered.push_back(XInternAtom(d, "text/plain;charset=utf-8", False));
-    } else {
-        offered.push_back(XInternAtom(d, target.constData(), False));
+    for (const QByteArray &one : target.split(',')) {
+        if (one == "text") {
+            offered.push_back(XInternAtom(d, "UTF8_STRING", False));
+            offered.push_back(XInternAtom(d, "text/plain;charset=utf-8", False));
+        } else {
+            offered.push_back(XInternAtom(d, one.constData(), False));
+        }
     }
+    const char *requestLog = std::getenv("CLIPBOARD_OWNER_REQUESTS");
+    const auto logRequest = [&](Atom requested) {
+        if (!requestLog || !*requestLog)
+            return;
+        char *name = XGetAtomName(d, requested);
+        QFile f(QString::fromLocal8Bit(requestLog));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            f.write(QByteArray(name ? name : "?") + '\n');
+        if (name)
+            XFree(name);
+    };
+    const bool dragging = qstrcmp(selection, "XdndSelection") == 0;
     XSetSelectionOwner(d, clipboard, w, CurrentTime);
     if (XGetSelectionOwner(d, clipboard) != w)
         return 3;
@@ -163,16 +249,31 @@ inline int serve(int argc, char **argv)
             std::_Exit(0);
         }
     };
+    Window dragTarget = 0;
+    QByteArray commands; // what came on the standard input and was not done yet
     for (;;) {
         if (!XPending(d)) {
-            pollfd p{ConnectionNumber(d), POLLIN, 0};
+            pollfd p[2] = {{ConnectionNumber(d), POLLIN, 0}, {0, POLLIN, 0}};
             bool due = false;
             for (const Transfer &t : transfers)
                 due = due || (t.due && t.sent >= 0);
-            if (::poll(&p, 1, due ? delayMs : -1) == 0) {
+            if (::poll(p, dragging ? 2 : 1, due ? delayMs : -1) == 0) {
                 for (Transfer &t : transfers) {
                     if (t.due && t.sent >= 0)
                         sendPiece(t);
+                }
+            }
+            if (dragging && (p[1].revents & (POLLIN | POLLHUP))) {
+                char buffer[256];
+                const ssize_t n = ::read(0, buffer, sizeof buffer);
+                if (n <= 0)
+                    return 0; // the test has ended
+                commands.append(buffer, n);
+                for (qsizetype end = commands.indexOf('\n'); end >= 0; end = commands.indexOf('\n')) {
+                    dragTarget = dragCommand(d, w, commands.left(end).split(' '), offered, dragTarget);
+                    commands.remove(0, end + 1);
+                    std::printf("sent\n");
+                    std::fflush(stdout);
                 }
             }
             continue;
@@ -180,6 +281,7 @@ inline int serve(int argc, char **argv)
         XEvent e;
         XNextEvent(d, &e);
         if (e.type == SelectionRequest) {
+            logRequest(e.xselectionrequest.target);
             if (mode == "silent")
                 continue;
             const XSelectionRequestEvent &r = e.xselectionrequest;

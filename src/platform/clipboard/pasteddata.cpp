@@ -1,5 +1,6 @@
 #include "pasteddata.h"
 
+#include "droppeddata.h"
 #include "pastelimits.h"
 #include "selectionreader.h"
 
@@ -25,6 +26,13 @@ std::function<void(const PastedData::Refusal &)> &teller()
     return t;
 }
 
+// The whole time of one paste, in milliseconds.
+int &wholeTimeMs()
+{
+    static int ms = PasteLimits::MaxReadSeconds * 1000;
+    return ms;
+}
+
 std::function<void(bool)> &underWayTeller()
 {
     static std::function<void(bool)> t;
@@ -38,7 +46,7 @@ QPointer<const QMimeData> &foreignDrop()
     return d;
 }
 
-// Marks the data of a drag from another program: one the program did not start.
+// Stands in front of every drag from another program, in every window.
 class DropWatch : public QObject
 {
 public:
@@ -47,16 +55,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            if (const auto *drop = static_cast<QDropEvent *>(event); !drop->source())
-                foreignDrop() = drop->mimeData();
-            break;
-        default:
-            break;
-        }
+        PastedData::standInForDrag(event);
         return QObject::eventFilter(watched, event);
     }
 };
@@ -171,7 +170,7 @@ Paste &currentPaste()
     if (!p.open) {
         p.open = true;
         p.since.start();
-        p.deadline = QDeadlineTimer(PasteLimits::MaxReadSeconds * 1000);
+        p.deadline = QDeadlineTimer(wholeTimeMs());
         QTimer::singleShot(0, QCoreApplication::instance(), endPaste);
     }
     return p;
@@ -239,7 +238,7 @@ QList<QByteArray> offeredTargets(const QByteArray &selection, bool *connected)
         p.offered.remove(selection);
         p.taken.removeIf(
             [&selection](const auto &entry) { return entry.key().startsWith(selection + '\n'); });
-        p.deadline = QDeadlineTimer(PasteLimits::MaxReadSeconds * 1000);
+        p.deadline = QDeadlineTimer(wholeTimeMs());
     }
     if (failureOf(p, selection) != PastedData::Read)
         return {};
@@ -342,6 +341,7 @@ QStringList formatsOffered(const QMimeData *data, const QByteArray &selection)
 
 PastedData::Bytes PastedData::read(const QMimeData *data, const QStringList &formats, qint64 maxBytes)
 {
+    data = DroppedData::originalOf(data);
     if (!data)
         return Bytes();
     const QByteArray selection = foreignSelection(data);
@@ -487,6 +487,7 @@ PastedData::PastedPicture refusedPicture(const PictureClaim &claim, qint64 size,
 PastedData::PastedPicture PastedData::picture(const QMimeData *data, const Decoder &decode)
 {
     PastedPicture p;
+    data = DroppedData::originalOf(data);
     if (!data)
         return p;
     const QByteArray selection = foreignSelection(data);
@@ -601,6 +602,22 @@ void PastedData::setRefusalTeller(std::function<void(const Refusal &)> t)
     teller() = std::move(t);
 }
 
+void PastedData::standInForDrag(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (auto *drop = static_cast<QDropEvent *>(event); !drop->source() && drop->mimeData()) {
+            foreignDrop() = DroppedData::originalOf(drop->mimeData());
+            DroppedData::standIn(drop);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void PastedData::watchDrops()
 {
     static QPointer<DropWatch> installed;
@@ -608,6 +625,11 @@ void PastedData::watchDrops()
         return;
     installed = new DropWatch(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(installed);
+}
+
+void PastedData::setWholeTime(int ms)
+{
+    wholeTimeMs() = ms;
 }
 
 void PastedData::setUnderWayTeller(std::function<void(bool)> t)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QEvent;
 class QMimeData;
 
 // Pasted or dropped data taken within a bound that is checked before the data is read whole. The
@@ -127,6 +128,8 @@ public:
                                // would pass (the side's text stays as it was)
             PicturesLeftOut,   // the text was pasted without some of its pictures: as many as
                                // unreadable, noRoom (bound: a side's most) and linked say
+            BoxLength,         // size: the characters of a text for a one-line box; bound: the
+                               // characters it has room for
         } kind = TextBytes;
         qint64 size = -1;
         qint64 bound = 0;
@@ -147,12 +150,17 @@ public:
     // and also when it was not handed over or was abandoned, which the caller says nothing of.
     static bool refuseIfNotTaken(const PastedPicture &picture);
     static void setRefusalTeller(std::function<void(const Refusal &)> teller);
-    // Installs once, on the application, what tells the data of a drag from another program (one
-    // that enters, moves over or drops onto a window) from the program's own, so that it is read
-    // as another program's data.
+    // Stands in front of a drag from another program (one that enters, moves over or drops onto a
+    // window or widget): its data is read as another program's data, and every widget it reaches
+    // is handed DroppedData in its place. Nothing for other events.
+    static void standInForDrag(QEvent *event);
+    // Installs that once, on the application, for every window.
     static void watchDrops();
     // Told true once another program's data has been waited for UnderWayMs in one paste (the
     // user may stop it with Esc), and false when that paste is over, before its failure is said.
     static constexpr int UnderWayMs = 500;
     static void setUnderWayTeller(std::function<void(bool underWay)> teller);
+    // The whole time of one paste, PasteLimits::MaxReadSeconds, shortened by a test that meets an
+    // owner that never answers at every box of every window.
+    static void setWholeTime(int ms);
 };

@@ -203,6 +203,8 @@ private:
                                            AnyPropertyType, type, format, &items, after, &value) == Success;
         if (ok && value && *format == 8)
             *bytes = QByteArray(reinterpret_cast<const char *>(value), qsizetype(items));
+        else if (ok && value && *format == 16) // a dragged colour's channels, in the order of this machine
+            *bytes = QByteArray(reinterpret_cast<const char *>(value), qsizetype(items * sizeof(short)));
         else if (ok && value && *format == 32 && items >= 1)
             *bytes = QByteArray::number(qint64(*reinterpret_cast<const long *>(value)));
         if (value)
@@ -254,7 +256,7 @@ private:
                     return;
                 }
             }
-        } else if (format == 8) {
+        } else if (format == 8 || format == 16) {
             const qint64 size = head.size() + qint64(after);
             if (size > maxBytes) {
                 r->outcome = SelectionReader::TooLarge;

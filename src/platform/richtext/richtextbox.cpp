@@ -1,6 +1,7 @@
 #include "richtextbox.h"
 
 #include "platform/files/pathutils.h"
+#include "platform/widgets/foreigndatagate.h"
 #include "richtextformat.h"
 #include "rtfreader.h"
 #include "rtfwriter.h"
@@ -25,6 +26,8 @@ bool isBreak(QChar c)
 RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
+    // Its paste and drop read another program's data within the side's bounds.
+    ForeignDataGate::readsForItself(this);
     connect(this, &QTextEdit::textChanged, this, [this] {
         if (!m_quiet)
             Q_EMIT Change();

@@ -1,5 +1,7 @@
 #include "linepaste.h"
 
+#include "toolkitlanguage.h"
+
 #include "platform/clipboard/pasteddata.h"
 #include "platform/clipboard/pastelimits.h"
 
@@ -24,19 +26,6 @@ struct SpinSteps : QAbstractSpinBox
 {
     static StepEnabled of(const QAbstractSpinBox *box) { return (box->*(&SpinSteps::stepEnabled))(); }
 };
-
-// The line a control's typing goes to: the box itself, or the line of an editable combo box or of
-// a number box, whose keys come to the control that holds it.
-QLineEdit *lineOf(QObject *control)
-{
-    if (auto *edit = qobject_cast<QLineEdit *>(control))
-        return edit;
-    if (auto *combo = qobject_cast<QComboBox *>(control))
-        return combo->isEditable() ? combo->lineEdit() : nullptr;
-    if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
-        return spin->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
-    return nullptr;
-}
 
 // A menu item's text with the key that does the same, as the toolkit writes it.
 QString withKey(const QString &text, QKeySequence::StandardKey key)
@@ -137,7 +126,10 @@ QMenu *lineMenu(QLineEdit *edit)
         QObject::connect(addItem(menu, QLineEdit::tr("Delete"), edit->hasSelectedText(), "edit-delete"),
                          &QAction::triggered, edit, onLine(&QLineEdit::del));
     }
-    if (editable && QGuiApplication::styleHints()->useRtlExtensions())
+    // Where right-to-left writing is in use: the toolkit's hint for it, which X11 never sets, or
+    // an interface or a box that reads right to left.
+    if (editable && (QGuiApplication::styleHints()->useRtlExtensions() ||
+                     toolkitLocale().textDirection() == Qt::RightToLeft || edit->isRightToLeft()))
         addControlCharacters(menu, edit);
     menu->addSeparator();
     return menu;
@@ -186,98 +178,52 @@ void showSpinMenu(QAbstractSpinBox *spin, QLineEdit *edit, const QContextMenuEve
     delete menu.data();
 }
 
-// Puts the text of data in at edit's cursor, within the bound of a card side's text; text past
-// it is refused and said.
-bool insertFrom(QLineEdit *edit, const QMimeData *data)
+// Puts the text of data in at edit's cursor, within the bound of a card side's text and the
+// length the box takes; text past either is refused and said.
+bool insertFrom(QLineEdit *edit, const QMimeData *data, bool dropped)
 {
     const QPointer<QLineEdit> line(edit);
     const PastedData::Text text = PastedData::text(data, PasteLimits::MaxTextBytes);
     if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || !line || line->isReadOnly() ||
         text.status != PastedData::Read || text.text.isEmpty())
         return false;
+    const qsizetype room = line->maxLength() - (line->text().size() - line->selectedText().size());
+    if (text.text.size() > room) {
+        PastedData::Refusal refusal;
+        refusal.kind = PastedData::Refusal::BoxLength;
+        refusal.size = text.text.size();
+        refusal.bound = qMax<qsizetype>(room, 0);
+        refusal.dropped = dropped;
+        PastedData::refuse(refusal);
+        return false;
+    }
     line->insert(text.text);
     return true;
 }
 
-class Filter : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
-                break;
-            QLineEdit *edit = lineOf(watched);
-            if (!edit || edit->isReadOnly())
-                break;
-            event->accept();
-            LinePaste::paste(edit);
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            auto *edit = qobject_cast<QLineEdit *>(watched);
-            if (!edit || edit->isReadOnly() ||
-                static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton ||
-                !QGuiApplication::clipboard()->supportsSelection())
-                break;
-            event->accept();
-            edit->deselect();
-            LinePaste::paste(edit, QClipboard::Selection);
-            return true;
-        }
-        case QEvent::Drop: {
-            // Text dropped by another program: the toolkit would read it on the window's thread.
-            auto *edit = qobject_cast<QLineEdit *>(watched);
-            auto *drop = static_cast<QDropEvent *>(event);
-            if (!edit || edit->isReadOnly() || drop->source() || !drop->mimeData() ||
-                !drop->mimeData()->hasText())
-                break;
-            QDragLeaveEvent leave; // the box no longer shows where the text would go
-            QCoreApplication::sendEvent(edit, &leave);
-            drop->acceptProposedAction();
-            edit->deselect();
-            edit->setCursorPosition(edit->cursorPositionAt(drop->position().toPoint()));
-            insertFrom(edit, drop->mimeData());
-            return true;
-        }
-        case QEvent::ContextMenu: {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (!widget || widget->contextMenuPolicy() != Qt::DefaultContextMenu)
-                break;
-            auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-            if (auto *spin = qobject_cast<QAbstractSpinBox *>(watched)) {
-                if (QLineEdit *edit = lineOf(spin)) {
-                    menuEvent->accept();
-                    showSpinMenu(spin, edit, menuEvent);
-                    return true;
-                }
-            } else if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
-                menuEvent->accept();
-                showLineMenu(edit, menuEvent);
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 } // namespace
 
-void LinePaste::install()
+QLineEdit *LinePaste::lineOf(QObject *control)
 {
-    static QPointer<Filter> installed;
-    if (installed || !qApp)
-        return;
-    installed = new Filter(qApp);
-    qApp->installEventFilter(installed);
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit;
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        return combo->isEditable() ? combo->lineEdit() : nullptr;
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
+        return spin->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    return nullptr;
+}
+
+bool LinePaste::showMenu(QWidget *control, const QContextMenuEvent *event)
+{
+    QLineEdit *edit = lineOf(control);
+    if (!edit)
+        return false;
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
+        showSpinMenu(spin, edit, event);
+    else
+        showLineMenu(edit, event);
+    return true;
 }
 
 bool LinePaste::paste(QLineEdit *edit, QClipboard::Mode mode)
@@ -285,5 +231,21 @@ bool LinePaste::paste(QLineEdit *edit, QClipboard::Mode mode)
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!edit || edit->isReadOnly() || !clipboard)
         return false;
-    return insertFrom(edit, clipboard->mimeData(mode));
+    return insertFrom(edit, clipboard->mimeData(mode), false);
+}
+
+QAction *LinePaste::menuItem(QMenu *menu, const QString &text, QKeySequence::StandardKey key, bool enabled,
+                             const char *name)
+{
+    return addItem(menu, withKey(text, key), enabled, name);
+}
+
+void LinePaste::drop(QLineEdit *edit, QDropEvent *event)
+{
+    QDragLeaveEvent leave; // the box no longer shows where the text would go
+    QCoreApplication::sendEvent(edit, &leave);
+    event->acceptProposedAction();
+    edit->deselect();
+    edit->setCursorPosition(edit->cursorPositionAt(event->position().toPoint()));
+    insertFrom(edit, event->mimeData(), true);
 }

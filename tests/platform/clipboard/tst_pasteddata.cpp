@@ -11,13 +11,16 @@
 #include "platform/clipboard/pastelimits.h"
 #include "platform/pictures/picture.h"
 #include "platform/richtext/richtextbox.h"
-#include "platform/widgets/linepaste.h"
+#include "platform/widgets/foreigndatagate.h"
 #include "support/forgedpicture.h"
 #include "support/hangguard.h"
+#include "support/windowholds.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,6 +62,23 @@ void pressEscape()
     XSync(d, False);
     XCloseDisplay(d);
 }
+
+// The events of a kind that reached a widget, in order.
+class EventLog : public QObject
+{
+public:
+    explicit EventLog(QList<QEvent::Type> *log) : m_log(log) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        m_log->append(event->type());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QEvent::Type> *m_log;
+};
 
 } // namespace
 
@@ -274,6 +294,13 @@ private Q_SLOTS:
                                              << "ctrl+v" << whole << qint64(40) << -1 << true;
         QTest::newRow("line, menu, whole") << "line"
                                            << "menu" << whole << qint64(40) << -1 << true;
+        // An editable combo box hands its menu event straight to its line, past every filter that
+        // watches lines.
+        QTest::newRow("combo box, menu, never answering")
+            << "combo"
+            << "menu" << silent << qint64(40) << noAnswer << false;
+        QTest::newRow("combo box, menu, whole") << "combo"
+                                                << "menu" << whole << qint64(40) << -1 << true;
         QTest::newRow("combo box, Ctrl+V, whole") << "combo"
                                                   << "ctrl+v" << whole << qint64(40) << -1 << true;
         QTest::newRow("line, middle button, whole") << "line"
@@ -291,7 +318,7 @@ private Q_SLOTS:
         QFETCH(qint64, size);
         QFETCH(int, refusal);
         QFETCH(bool, pasted);
-        LinePaste::install();
+        ForeignDataGate::install();
         QVERIFY(startOwner(mode, "text", size, size, QByteArray(),
                            road == QLatin1String("middle") ? QByteArray("PRIMARY") : QByteArray()));
 
@@ -422,7 +449,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QByteArray, mode);
         PastedData::watchDrops();
-        LinePaste::install();
+        ForeignDataGate::install();
         QVERIFY(startOwner(mode, "text", 40, 40, QByteArray(), "XdndSelection"));
         PasteBox side;
         QLineEdit line;
@@ -502,6 +529,81 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
             QCOMPARE(m_refusals.size(), 0);
         }
+    }
+
+    // The toolkit's own windows take what another program drags over them without asking that
+    // program until the drop: the file window's side bar (files) and the colour window's wells (a
+    // colour). The drag comes from another program through the X server, as a desktop's does; a
+    // source that never hands its data over holds the window at no step, and the drop says so.
+    void toolkitWindowsTakeDrags_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("target"); // the object name of the widget dragged over
+        QTest::newRow("file window's side bar") << "file"
+                                                << "sidebar";
+        QTest::newRow("colour window's well") << "colour"
+                                              << "QWellArray";
+        QTest::newRow("colour window's chosen colour") << "colour"
+                                                       << "QColorShowLabel";
+    }
+
+    void toolkitWindowsTakeDrags()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, target);
+        ForeignDataGate::install();
+        const QString requests = m_dir.filePath(QStringLiteral("requests"));
+        QFile::remove(requests);
+        qputenv("CLIPBOARD_OWNER_REQUESTS", QFile::encodeName(requests));
+        const bool started =
+            startOwner("silent", "text/uri-list,application/x-color", 40, 40, QByteArray(), "XdndSelection");
+        qunsetenv("CLIPBOARD_OWNER_REQUESTS");
+        QVERIFY(started);
+        std::unique_ptr<QDialog> dialog;
+        if (window == QLatin1String("file")) {
+            auto *files = new QFileDialog;
+            files->setOption(QFileDialog::DontUseNativeDialog);
+            dialog.reset(files);
+        } else {
+            auto *colours = new QColorDialog;
+            colours->setOption(QColorDialog::DontUseNativeDialog);
+            dialog.reset(colours);
+        }
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QWidget *over = nullptr;
+        for (QWidget *w : dialog->findChildren<QWidget *>()) {
+            if (w->isVisible() && w->acceptDrops() &&
+                (w->objectName() == target || QLatin1String(w->metaObject()->className()) == target))
+                over = w;
+        }
+        QVERIFY(over);
+        QList<QEvent::Type> reached;
+        EventLog log(&reached);
+        over->installEventFilter(&log);
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(over))
+            area->viewport()->installEventFilter(&log); // where the drag comes
+        const QPoint at = over->mapToGlobal(over->rect().center());
+        WindowHolds holds;
+        bool dropped = false;
+        const auto endDrag = qScopeGuard([&] {
+            if (!dropped)
+                m_owner.write("leave\n"); // the window is not left in a drag when a check fails
+        });
+        QVERIFY(ClipboardOwner::drag(
+            m_owner, QStringLiteral("enter %1 %2 %3").arg(dialog->winId()).arg(at.x()).arg(at.y())));
+        QTRY_VERIFY(reached.contains(QEvent::DragEnter));
+        QVERIFY(ClipboardOwner::drag(m_owner, QStringLiteral("move %1 %2").arg(at.x() + 1).arg(at.y() + 1)));
+        QTRY_VERIFY(reached.contains(QEvent::DragMove));
+        // Nothing was asked of the drag source while it passed.
+        QCOMPARE(QFile(requests).size(), qint64(0));
+        QVERIFY(ClipboardOwner::drag(m_owner, QStringLiteral("drop")));
+        dropped = true;
+        QTRY_VERIFY(reached.contains(QEvent::Drop));
+        QTRY_COMPARE(m_refusals.size(), 1);
+        QCOMPARE(int(m_refusals.first().kind), int(PastedData::Refusal::NoAnswer));
+        QVERIFY(m_refusals.first().dropped);
+        QVERIFY2(holds.longest() < 1000, qPrintable(QString::number(holds.longest())));
     }
 
     // A rich text box's own pop-up menu offers Paste without asking another program what it

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QClipboard>
+
+class QWidget;
+
+// Where another program's data meets the toolkit: one gate on the application, for every widget,
+// ours or the toolkit's, in every window, the toolkit's own dialogs included. The toolkit would
+// read another program's clipboard or drag on the window's thread and wait there for as long as
+// that program takes (a hung program, a slow network drive). The gate stands in front of every
+// event that makes a widget read it, and reads it through PastedData, within its bounds, while the
+// window paints, saying what failed: the paste keys and the middle button (into a one-line box,
+// LinePaste, or a box of several lines), the pop-up menus (built without asking the clipboard),
+// drags that enter, move and drop (DroppedData), and a screen reader's paste
+// (ScreenReaderPaste). Shift+F10 opens a control's pop-up menu, as the menu key does.
+namespace ForeignDataGate {
+
+// Installs the gate once, on the application, before the first window.
+void install();
+
+// Pastes the clipboard (or the selection) into a control that takes text, as its own paste would
+// but within the bounds: at position when one is given (a screen reader's), else at its cursor.
+// False when nothing was put in, or control takes no text.
+bool paste(QWidget *control, QClipboard::Mode mode = QClipboard::Clipboard, int position = -1);
+
+// A box of several lines whose own paste and drop read through PastedData (a card side's box): the
+// gate leaves its keys, middle button and menu to it.
+void readsForItself(QWidget *box);
+
+} // namespace ForeignDataGate

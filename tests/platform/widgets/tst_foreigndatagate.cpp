@@ -1,0 +1,376 @@
+// The gate where another program's data meets the widgets, on what the program's own clipboard
+// shows of it: the menus it builds in place of the toolkit's (an editable combo box's too, the
+// direction marks where right-to-left writing is in use), Shift+F10 opening them, text longer than
+// a one-line box takes refused and said rather than cut, and a box of several lines pasted into
+// within the bounds. Another program that never answers is tried on an X display
+// (tst_pasteddata_x11, tst_othersdata_x11).
+#include "platform/clipboard/pasteddata.h"
+#include "platform/clipboard/pastelimits.h"
+#include "platform/widgets/foreigndatagate.h"
+#include "platform/widgets/toolkitlanguage.h"
+#include "support/hangguard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The pop-up menu that shows now, or nullptr.
+QMenu *shownMenu()
+{
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+void closeMenus()
+{
+    while (QWidget *menu = QApplication::activePopupWidget())
+        menu->close();
+}
+
+// What the first pop-up menu shown held, by its items' object names and whether each could be
+// chosen; it is closed then (a number box's menu waits in a loop of its own until it closes).
+class MenuSeen : public QObject
+{
+public:
+    MenuSeen()
+    {
+        connect(&m_look, &QTimer::timeout, this, [this] {
+            QMenu *menu = shownMenu();
+            if (!menu)
+                return;
+            m_look.stop();
+            for (QAction *a : menu->findChildren<QAction *>()) {
+                if (!a->objectName().isEmpty())
+                    items.insert(a->objectName(), a->isEnabled());
+            }
+            closeMenus();
+        });
+        m_look.start(10);
+    }
+    QHash<QString, bool> items;
+
+private:
+    QTimer m_look;
+};
+
+QAction *item(QMenu *menu, const char *name)
+{
+    return menu ? menu->findChild<QAction *>(QLatin1String(name)) : nullptr;
+}
+
+// A box of several lines with a paste of its own.
+class OwnPasteBox : public QTextEdit
+{
+public:
+    QStringList handed; // the text of each data handed to its paste
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override { handed << source->text(); }
+};
+
+} // namespace
+
+class TstForeignDataGate : public QObject
+{
+    Q_OBJECT
+
+    QList<PastedData::Refusal> m_refusals;
+
+private Q_SLOTS:
+    void initTestCase() { ForeignDataGate::install(); }
+
+    void init()
+    {
+        m_refusals.clear();
+        PastedData::setRefusalTeller([this](const PastedData::Refusal &r) { m_refusals << r; });
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void cleanup()
+    {
+        closeMenus();
+        PastedData::setRefusalTeller({});
+        UseToolkitLanguage(QStringLiteral("en"));
+    }
+
+    // The menu of every one-line box is the gate's, Paste ready whatever the clipboard holds (the
+    // toolkit's would ask the clipboard's owner first): a line's, an editable combo box's (which
+    // hands the event to its line past every filter of lines) and a number box's. Opened by the
+    // mouse, the menu key or Shift+F10, which other programs of the desktop open theirs with.
+    void oneLineBoxMenus_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("road");
+        for (const char *control : {"line", "combo", "number"}) {
+            for (const char *road : {"mouse", "menu key", "Shift+F10"})
+                QTest::addRow("%s, %s", control, road) << control << road;
+        }
+    }
+
+    void oneLineBoxMenus()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, road);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QWidget *box = nullptr;
+        if (control == QLatin1String("combo")) {
+            auto *combo = new QComboBox;
+            combo->setEditable(true);
+            box = combo;
+        } else if (control == QLatin1String("number")) {
+            box = new QSpinBox;
+        } else {
+            box = new QLineEdit;
+        }
+        layout->addWidget(box);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        MenuSeen seen;
+        if (road == QLatin1String("mouse")) {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(box, &click);
+        } else if (road == QLatin1String("menu key")) {
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(QApplication::focusWidget(), &key);
+        } else {
+            // As the key comes: to the control with the focus.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QTRY_VERIFY(!seen.items.isEmpty());
+        QVERIFY(seen.items.contains(QStringLiteral("edit-paste")));
+        QVERIFY(
+            seen.items.value(QStringLiteral("edit-paste"))); // the clipboard is empty: the toolkit's is not
+        QCOMPARE(seen.items.contains(QStringLiteral("step-up")), control == QLatin1String("number"));
+    }
+
+    // Shift+F10 asks the control with the focus for its menu, whatever kind it is; a control
+    // without one is passed by.
+    void shiftF10AsksForTheMenu()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *own = new QPushButton(QStringLiteral("Own menu"));
+        own->setContextMenuPolicy(Qt::CustomContextMenu);
+        layout->addWidget(own);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        own->setFocus();
+        QTRY_VERIFY(own->hasFocus());
+        QList<QPoint> asked;
+        connect(own, &QWidget::customContextMenuRequested, this, [&asked](const QPoint &at) { asked << at; });
+        QTest::keyClick(own, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(own->rect().contains(asked.first()));
+        // F10 alone stays the ribbon's.
+        QTest::keyClick(own, Qt::Key_F10);
+        QCOMPARE(asked.size(), 1);
+    }
+
+    // Where right-to-left writing is in use (a Persian interface, a box that reads right to left)
+    // the menu offers the invisible characters that steer direction and joining, in the
+    // interface's words; elsewhere it does not. A character chosen goes in at the cursor.
+    void directionMarks_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("rightToLeftBox");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("English") << "en" << false << false;
+        QTest::newRow("Persian") << "fa" << false << true;
+        QTest::newRow("English, a right-to-left box") << "en" << true << true;
+    }
+
+    void directionMarks()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, rightToLeftBox);
+        QFETCH(bool, offered);
+        UseToolkitLanguage(language);
+        QLineEdit box(QStringLiteral("ab"));
+        if (rightToLeftBox)
+            box.setLayoutDirection(Qt::RightToLeft);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.setCursorPosition(1);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), box.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&box, &click);
+        QTRY_VERIFY(shownMenu());
+        const QString title =
+            QCoreApplication::translate("QUnicodeControlCharacterMenu", "Insert Unicode control character");
+        if (language == QLatin1String("fa"))
+            QVERIFY(title != QLatin1String("Insert Unicode control character")); // translated
+        QMenu *marks = nullptr;
+        for (QAction *a : shownMenu()->actions()) {
+            if (a->menu() && a->text() == title)
+                marks = a->menu();
+        }
+        QCOMPARE(bool(marks), offered);
+        if (!marks)
+            return;
+        QCOMPARE(marks->actions().size(), 14);
+        QAction *rlm = marks->actions().at(1);
+        QCOMPARE(rlm->text(),
+                 QCoreApplication::translate("QUnicodeControlCharacterMenu", "RLM Right-to-left mark"));
+        closeMenus();
+        rlm->trigger();
+        QCOMPARE(box.text(), QStringLiteral("a\u200Fb"));
+    }
+
+    // Text longer than a one-line box has room for is refused and said, by every road, not cut
+    // to the box's length without a word: the room is what its length leaves, and a selection
+    // the paste replaces adds to it.
+    void longTextIsRefused_data()
+    {
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selected"); // characters selected from the start
+        QTest::addColumn<int>("pasted");   // characters of the clipboard's text
+        QTest::addColumn<QString>("road"); // keys, menu, drop
+        QTest::addColumn<int>("room");     // -1: put in
+        QTest::newRow("100 KB into an empty box") << 32767 << QString() << 0 << 100000 << "keys" << 32767;
+        QTest::newRow("100 KB by the menu") << 32767 << QString() << 0 << 100000 << "menu" << 32767;
+        QTest::newRow("100 KB dropped") << 32767 << QString() << 0 << 100000 << "drop" << 32767;
+        QTest::newRow("fits what is left") << 10 << "abcd" << 0 << 6 << "keys" << -1;
+        QTest::newRow("one past what is left") << 10 << "abcd" << 0 << 7 << "keys" << 6;
+        QTest::newRow("a selection makes room") << 10 << "abcd" << 2 << 8 << "keys" << -1;
+    }
+
+    void longTextIsRefused()
+    {
+        QFETCH(int, maxLength);
+        QFETCH(QString, before);
+        QFETCH(int, selected);
+        QFETCH(int, pasted);
+        QFETCH(QString, road);
+        QFETCH(int, room);
+        QLineEdit box(before);
+        box.setMaxLength(maxLength);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.setSelection(0, selected);
+        if (selected == 0)
+            box.end(false);
+        const QString text(pasted, QLatin1Char('x'));
+        if (road == QLatin1String("drop")) {
+            QMimeData dragged;
+            dragged.setText(text);
+            QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&box, &enter);
+            QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&box, &drop);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            if (road == QLatin1String("keys")) {
+                QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                        box.mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(&box, &click);
+                QTRY_VERIFY(shownMenu());
+                QAction *paste = item(shownMenu(), "edit-paste");
+                closeMenus();
+                paste->trigger();
+            }
+        }
+        if (room < 0) {
+            QTRY_COMPARE(box.text().size(), before.size() - selected + pasted);
+            QCOMPARE(m_refusals.size(), 0);
+            return;
+        }
+        QTRY_COMPARE(m_refusals.size(), 1);
+        const PastedData::Refusal said = m_refusals.first();
+        QCOMPARE(int(said.kind), int(PastedData::Refusal::BoxLength));
+        QCOMPARE(said.size, qint64(pasted));
+        QCOMPARE(said.bound, qint64(room));
+        QCOMPARE(said.dropped, road == QLatin1String("drop"));
+        QCOMPARE(box.text(), before);
+    }
+
+    // A box of several lines of the toolkit's takes a paste through the gate, within a card
+    // side's bound: its own paste would take any size, and ask another program on the window's
+    // thread.
+    void boxesOfSeveralLines_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("road"); // keys, menu
+        QTest::newRow("plain text, keys") << "plain"
+                                          << "keys";
+        QTest::newRow("plain text, menu") << "plain"
+                                          << "menu";
+        QTest::newRow("rich text, keys") << "rich"
+                                         << "keys";
+        QTest::newRow("rich text, menu") << "rich"
+                                         << "menu";
+    }
+
+    void boxesOfSeveralLines()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, road);
+        std::unique_ptr<QAbstractScrollArea> edit;
+        const auto text = [&] {
+            auto *plain = qobject_cast<QPlainTextEdit *>(edit.get());
+            return plain ? plain->toPlainText() : static_cast<QTextEdit *>(edit.get())->toPlainText();
+        };
+        if (box == QLatin1String("plain"))
+            edit.reset(new QPlainTextEdit);
+        else
+            edit.reset(new QTextEdit);
+        edit->show();
+        QVERIFY(QTest::qWaitForWindowExposed(edit.get()));
+        edit->setFocus();
+        const auto paste = [&] {
+            if (road == QLatin1String("keys")) {
+                QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+                return;
+            }
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(edit->viewport(), &click);
+            QTRY_VERIFY(shownMenu());
+            QAction *item = ::item(shownMenu(), "edit-paste");
+            QVERIFY(item && item->isEnabled());
+            closeMenus();
+            item->trigger();
+        };
+        QGuiApplication::clipboard()->setText(QStringLiteral("apple"));
+        paste();
+        QTRY_COMPARE(text(), QStringLiteral("apple"));
+        QGuiApplication::clipboard()->setText(QString(int(PasteLimits::MaxTextBytes) + 1, QLatin1Char('x')));
+        paste();
+        QTRY_COMPARE(m_refusals.size(), 1);
+        QCOMPARE(int(m_refusals.first().kind), int(PastedData::Refusal::TextBytes));
+        QCOMPARE(text(), QStringLiteral("apple"));
+    }
+
+    // A box that reads within the bounds for itself (a card side's) keeps its own paste: the
+    // gate hands it the clipboard's data as it is.
+    void ownPasteIsKept()
+    {
+        OwnPasteBox edit;
+        ForeignDataGate::readsForItself(&edit);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QGuiApplication::clipboard()->setText(QStringLiteral("pear"));
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit.handed, QStringList{QStringLiteral("pear")});
+        QVERIFY(ForeignDataGate::paste(&edit, QClipboard::Clipboard, 0));
+        QCOMPARE(edit.handed, (QStringList{QStringLiteral("pear"), QStringLiteral("pear")}));
+    }
+};
+
+QTEST_MAIN(TstForeignDataGate)
+#include "tst_foreigndatagate.moc"
