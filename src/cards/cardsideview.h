@@ -27,6 +27,9 @@ public:
     virtual void setTestMod(const QString &testMod) = 0;
     virtual void setFlashMod(int flashMod) = 0;
     virtual void setRTFText(const QString &rtf) = 0;
+    // Before setRTFText: the side's stored text is past its bound, and what is set instead only
+    // says so. Such a text is never edited, lest the words that say so replace the stored side.
+    virtual void setTextTooLarge(bool tooLarge) {}
     virtual void setLabel(const QString &label) = 0;
     virtual void setBoxNumber(int boxNumber) = 0;
     virtual void setLibraryID(int setId) = 0;

@@ -39,7 +39,9 @@ void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side, bool takeF
     step([&] { view.setId(side.id); });
     // A missing text file shows an empty side rather than the word "File", one past the bound
     // the words that say so.
-    rtf = SideText::shown(set, side.qnAns, side.guid, rtf);
+    const SideText::Read read = SideText::read(set, side.qnAns, side.guid, rtf);
+    const bool tooLarge = read.status == SideText::Status::TooLarge;
+    rtf = tooLarge ? SideText::tooLargeText() : read.rtf;
     step([&] { view.setPercent(side.percent != 0 ? side.percent : (side.qnAns == 0 ? -30 : 70)); });
     step([&] { view.setShow(0); });
     step([&] { view.setTitle(side.title); });
@@ -48,6 +50,7 @@ void ShowFlashCardSide(CardSideView &view, const FlashCardSide &side, bool takeF
     step([&] { view.setGuid(side.guid); });
     step([&] { view.setTestMod(side.testMod); });
     step([&] { view.setFlashMod(side.flashMod); });
+    step([&] { view.setTextTooLarge(tooLarge); });
     step([&] { view.setRTFText(rtf); });
     step([&] { view.setLabel(side.label); });
     step([&] { view.setBoxNumber(side.boxNumber); });

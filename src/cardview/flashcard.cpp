@@ -282,6 +282,7 @@ void FlashCard::setRTFTextSel(const QString &rtf)
 void FlashCard::setId(int value)
 {
     m_id = value;
+    m_textTooLarge = false;
     try {
         // Ids of cards not stored (0, or a generated test below 0) match no row.
         m_rowValues.clear();

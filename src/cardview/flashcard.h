@@ -93,6 +93,7 @@ public:
     // link marks and answer underlines that read mode adds.
     QString RTFText() const;
     void setRTFText(const QString &rtf) override;
+    void setTextTooLarge(bool tooLarge) override { m_textTooLarge = tooLarge; }
     QString RTFTextSel() const;
     void setRTFTextSel(const QString &rtf);
     int id() const { return m_id; }
@@ -298,7 +299,7 @@ private:
 
     // The text editor's owner (what the editor asks of the view), and what the view's other
     // parts call on the text.
-    bool textEditable() const override { return Editable(); }
+    bool textEditable() const override { return Editable() && !m_textTooLarge; }
     bool textChangeable() const override;
     bool storeText(const QString &rtf) override;
     bool escDropsEdits() const override { return m_id > 0; }
@@ -392,8 +393,9 @@ private:
     int m_percent = 0;
     int m_sideType = 0;
     bool m_revealed = false;
-    bool m_filling = false; // between beginFill() and endFill()
-    struct RowValues        // as the row holds them; Null where it holds Null
+    bool m_filling = false;      // between beginFill() and endFill()
+    bool m_textTooLarge = false; // the text shown only says that the stored one is too large
+    struct RowValues             // as the row holds them; Null where it holds Null
     {
         QVariant testMod;
         QVariant flashMod;

@@ -23,7 +23,7 @@ void FlashCard::CmdSave_Click()
 
 bool FlashCard::textChangeable() const
 {
-    return Editable() && m_libraryId == appState().LibraryId();
+    return textEditable() && m_libraryId == appState().LibraryId();
 }
 
 bool FlashCard::storeText(const QString &rtf)

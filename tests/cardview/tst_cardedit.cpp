@@ -4,6 +4,7 @@
 #include "cards/flashcardside.h"
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
+#include "cards/sidetext.h"
 #include "cardview/cardbutton.h"
 #include "cardview/cardformatbar.h"
 #include "cardview/cardvideoplayer.h"
@@ -156,6 +157,39 @@ private Q_SLOTS:
         view.setLocked(true);
         view.setLocked(false);
         QCOMPARE(view.textEditor()->PicFont->CmbFontSize->count(), editable ? 25 : 0);
+    }
+
+    // A side stored past its bound shows only the words that say so: it never enters edit mode,
+    // so those words can never be saved over the stored side.
+    void tooLargeSideStaysAsStored()
+    {
+        const int id = storeCard(QStringLiteral("card"), QStringLiteral("x"));
+        const FlashCardRecord card = *FlashCardRecord::load(id);
+        const QString path = MediaStore::textFilePath(card.libraryid, 0, card.guid);
+        QVERIFY(MediaStore::makeSetFolders(card.libraryid));
+        QVERIFY(MediaStore::writeTextFile(path, rtfOf(QStringLiteral("large"))));
+        QVERIFY(QFile(path).resize(200'000'000)); // its size alone says it is past the bound
+        Database::exec(QStringLiteral("UPDATE flashcard SET qnrtext=? WHERE id=?"),
+                       {QString::fromLatin1(MediaStore::FileMarker), id});
+
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        QCOMPARE(view.RTB->Text(), SideText::tooLargeText());
+        view.setLocked(false);
+        QVERIFY(view.Locked());
+        QTest::keyClick(view.RTB, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(view.Locked());
+        view.CmdSave_Click();
+        QCOMPARE(QFileInfo(path).size(), qint64(200'000'000));
+        QCOMPARE(cardValue(id, QStringLiteral("qnrtext")).toString(),
+                 QString::fromLatin1(MediaStore::FileMarker));
+
+        // The next side the view shows is edited as ever.
+        const int other = storeCard(QStringLiteral("other"), rtfOf(QStringLiteral("small")));
+        loadSide(view, other, 0);
+        view.setLocked(false);
+        QVERIFY(!view.Locked());
     }
 
     // Leaving edit mode without saving returns to the saved text.
