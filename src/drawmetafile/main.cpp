@@ -88,6 +88,8 @@ int drawOne(const std::string &kind, std::string &bytes, int &argc, char **argv,
         return DrawerDrawn;
     case DrawingResult::TooMuchWork:
         return DrawerTooMuchWork;
+    case DrawingResult::OutOfTime:
+        return DrawerOutOfTime;
     case DrawingResult::NotDrawn:
         break;
     }

@@ -148,8 +148,10 @@ DrawingResult WmfDrawing::draw(std::string &bytes, int out, WorkCount &work)
     const bool played = wmf_play(api, 0, &box) == wmf_E_None;
     // The deadline is a backstop that the work bound keeps it far from: past it, the drawing took
     // more work than was counted.
-    if (progress.meter->exceeded() || progress.outOfTime)
+    if (progress.meter->exceeded())
         return DrawingResult::TooMuchWork;
+    if (progress.outOfTime)
+        return DrawingResult::OutOfTime;
     const int *pixels = played && !progress.meter->unreadableBitmap() && device->gd_image
                             ? wmf_gd_image_pixels(device->gd_image)
                             : nullptr;

@@ -36,5 +36,6 @@ private:
 enum class DrawingResult {
     Drawn,
     NotDrawn,   // damaged, of no size, or its drawing could not be written
-    TooMuchWork // it asks for more work than its bound, or its drawing ran out of time
+    TooMuchWork, // it asks for more work than its bound
+    OutOfTime    // its drawing ran out of time: it took more work than was counted
 };

@@ -41,10 +41,12 @@ constexpr int DrawerCpuSeconds = MetafileReader::MaxMilliseconds / 1000 + 1;
 std::atomic<int> s_drawerRuns{0};
 std::atomic<int> s_drawerDrawings{0};
 std::atomic<int> s_drawerCrashes{0};
+std::atomic<int> s_drawerBackstops{0};
 
 using MetafileBounds::DrawerDrawn;
 using MetafileBounds::DrawerNotConfined;
 using MetafileBounds::DrawerNotDrawn;
+using MetafileBounds::DrawerOutOfTime;
 using MetafileBounds::DrawerTooMuchWork;
 // The system's loader cannot run it (a library it needs is missing).
 constexpr int DrawerNotLoaded = 127;
@@ -90,19 +92,29 @@ ContainedProcess::Options drawerOptions(const QByteArray &input, qint64 maxOutpu
 }
 
 // Why a drawer's run left no drawing, from how it ended: more work than the bound, or a drawing
-// that ran out of its processor time (SIGXCPU, then SIGKILL past the hard limit) or its time on the
-// clock, is too much work; a failure, a crash, or a drawer that slept past its bound on something
-// that never came, a damaged metafile.
+// that ran out of its processor time (its own deadline, SIGXCPU, then SIGKILL past the hard limit)
+// or its time on the clock, is too much work; a failure, a crash, or a drawer that slept past its
+// bound on something that never came, a damaged metafile. What a time bound ended is counted.
 PictureRefusal refusalOf(ContainedProcess &drawer)
 {
     switch (drawer.state()) {
     case ContainedProcess::State::Exited:
-        return drawer.exitCode() == DrawerTooMuchWork ? PictureRefusal::TooMuchWork : PictureRefusal::Damaged;
+        if (drawer.exitCode() == DrawerOutOfTime)
+            ++s_drawerBackstops;
+        return drawer.exitCode() == DrawerTooMuchWork || drawer.exitCode() == DrawerOutOfTime
+                   ? PictureRefusal::TooMuchWork
+                   : PictureRefusal::Damaged;
     case ContainedProcess::State::Crashed:
-        return drawer.exitSignal() == SIGXCPU || drawer.exitSignal() == SIGKILL ? PictureRefusal::TooMuchWork
-                                                                                : PictureRefusal::Damaged;
-    case ContainedProcess::State::Ended:
+        if (drawer.exitSignal() != SIGXCPU && drawer.exitSignal() != SIGKILL)
+            return PictureRefusal::Damaged;
+        ++s_drawerBackstops;
         return PictureRefusal::TooMuchWork;
+    case ContainedProcess::State::Ended:
+        ++s_drawerBackstops;
+        return PictureRefusal::TooMuchWork;
+    case ContainedProcess::State::Stalled:
+        ++s_drawerBackstops;
+        return PictureRefusal::Damaged;
     default:
         return PictureRefusal::Damaged;
     }
@@ -328,6 +340,8 @@ void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &ta
                   drawer.waitHere(QDeadlineTimer(qint64(MaxWallMilliseconds) * sent.size()));
         }
         const bool stalled = canRun && drawer.state() == ContainedProcess::State::Stalled;
+        if (stalled)
+            ++s_drawerBackstops;
         const qint64 size = ran || stalled ? drawer.outputSize() : 0;
         qint64 at = 0;
         for (qsizetype n = 0; n < sent.size(); ++n) {
@@ -352,7 +366,10 @@ void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &ta
                                          s.size ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
                                          s.size, &why);
                 take(s.index, std::move(picture), why);
-            } else if (status == DrawerTooMuchWork || status == MetafileBounds::BatchOutOfTime) {
+            } else if (status == DrawerTooMuchWork || status == DrawerOutOfTime ||
+                       status == MetafileBounds::BatchOutOfTime) {
+                if (status != DrawerTooMuchWork)
+                    ++s_drawerBackstops;
                 take(s.index, QImage(), PictureRefusal::TooMuchWork);
             } else if (status == DrawerNotDrawn || status == MetafileBounds::BatchCrashed) {
                 if (status == MetafileBounds::BatchCrashed)
@@ -409,6 +426,11 @@ int MetafileReader::drawerDrawings()
 int MetafileReader::drawerCrashes()
 {
     return s_drawerCrashes;
+}
+
+int MetafileReader::drawerBackstops()
+{
+    return s_drawerBackstops;
 }
 
 bool MetafileReader::wellFormed(const QByteArray &bytes)

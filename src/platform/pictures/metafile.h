@@ -81,6 +81,9 @@ public:
     // How many times a drawer crashed in this process (ended on a signal other than those of its
     // time bound): a crash on a well-formed metafile is a fault of the drawer, for the fuzz targets.
     static int drawerCrashes();
+    // How many drawings a time bound ended in this process (its processor time, its time asleep or
+    // on the clock), rather than the work bound: for the fuzz targets, a fault of the work meters.
+    static int drawerBackstops();
     // Whether the metafile is well-formed: its records lie whole, one after the other, up to its end
     // record, each of a function the format has (a WMF) or within the bounds of its reader (an EMF).
     static bool wellFormed(const QByteArray &bytes);

@@ -55,13 +55,14 @@ constexpr int MaxBatchDrawings = 32;
 constexpr long long MaxBatchBytes = 4LL * 1024 * 1024;
 constexpr int MaxBatchWallMilliseconds = 60000;
 // What the drawer ends with for a metafile: its drawing; none (the metafile is damaged); a call of
-// another form; none for more work than MaxWork (or a drawing that ran out of its time); none, as
-// the system took no filter.
+// another form; none for more work than MaxWork; none, as the system took no filter; none, as the
+// drawing ran out of its time (the backstop: it took more work than was counted).
 constexpr int DrawerDrawn = 0;
 constexpr int DrawerNotDrawn = 1;
 constexpr int DrawerMisused = 2;
 constexpr int DrawerTooMuchWork = 3;
 constexpr int DrawerNotConfined = 4;
+constexpr int DrawerOutOfTime = 5;
 // A batch's statuses beside the drawer's own: the copy crashed; the drawing did not fit in what
 // the batch hands back; the copy ran out of its processor time (or of MaxBatchWallMilliseconds).
 constexpr unsigned char BatchCrashed = 6;

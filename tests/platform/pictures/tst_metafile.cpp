@@ -272,18 +272,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("drawer"); // a script standing for the drawer
         QTest::addColumn<PictureRefusal>("why");
+        QTest::addColumn<bool>("backstop"); // counted as a time bound's, for the fuzz targets
         QTest::newRow("ended by its processor time")
-            << QByteArray("kill -XCPU $$") << PictureRefusal::TooMuchWork;
-        QTest::newRow("crashed") << QByteArray("kill -SEGV $$") << PictureRefusal::Damaged;
-        QTest::newRow("failed") << QByteArray("exit 1") << PictureRefusal::Damaged;
-        QTest::newRow("asleep") << QByteArray("exec sleep 600") << PictureRefusal::Damaged;
-        QTest::newRow("waiting on a child asleep") << QByteArray("sleep 600") << PictureRefusal::Damaged;
+            << QByteArray("kill -XCPU $$") << PictureRefusal::TooMuchWork << true;
+        QTest::newRow("out of its own time") << QByteArray("exit 5") << PictureRefusal::TooMuchWork << true;
+        QTest::newRow("past the work bound") << QByteArray("exit 3") << PictureRefusal::TooMuchWork << false;
+        QTest::newRow("crashed") << QByteArray("kill -SEGV $$") << PictureRefusal::Damaged << false;
+        QTest::newRow("failed") << QByteArray("exit 1") << PictureRefusal::Damaged << false;
+        QTest::newRow("asleep") << QByteArray("exec sleep 600") << PictureRefusal::Damaged << true;
+        QTest::newRow("waiting on a child asleep")
+            << QByteArray("sleep 600") << PictureRefusal::Damaged << true;
     }
 
     void causeSaid()
     {
         QFETCH(QByteArray, drawer);
         QFETCH(PictureRefusal, why);
+        QFETCH(bool, backstop);
+        const int backstops = MetafileReader::drawerBackstops();
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("drawmetafile"));
         QFile f(path);
@@ -309,6 +315,7 @@ private Q_SLOTS:
         // Three drawings; the clock's guard is a minute each.
         QVERIFY2(clock.elapsed() < MetafileReader::MaxWallMilliseconds,
                  qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(MetafileReader::drawerBackstops() > backstops, backstop);
     }
 
     // An EMF's painting, which cannot be stopped within one path or fill, runs in the drawer with
