@@ -45,10 +45,12 @@ public:
         if (dirty & DirtyOpacity)
             m_out.setOpacity(state.opacity());
         // A clip is rasterized as the fill of its shape.
-        if (dirty & DirtyClipPath && charge(m_cost.fill(state.clipPath(), state.transform(), 1)))
+        const double clipWeight = PaintWork::fillWeight(QBrush(Qt::black));
+        if (dirty & DirtyClipPath && charge(m_cost.fill(state.clipPath(), state.transform(), clipWeight)))
             m_out.setClipPath(state.clipPath(), state.clipOperation());
         if (dirty & DirtyClipRegion &&
-            charge(m_cost.fillRect(state.transform().mapRect(QRectF(state.clipRegion().boundingRect())), 1)))
+            charge(m_cost.fillRect(state.transform().mapRect(QRectF(state.clipRegion().boundingRect())),
+                                   clipWeight)))
             m_out.setClipRegion(state.clipRegion(), state.clipOperation());
         if (dirty & DirtyClipEnabled)
             m_out.setClipping(state.isClipEnabled());
@@ -210,8 +212,7 @@ public:
         const QFont font = item.font();
         const double height =
             font.pixelSize() > 0 ? double(font.pixelSize()) : font.pointSizeF() * m_canvas.logicalDpiY() / 72;
-        const double scale = PaintWork::penWidth(QPen(Qt::black, 1), m_out.transform());
-        if (charge(m_cost.text(int(item.text().size()), height * scale)))
+        if (charge(m_cost.text(int(item.text().size()), height * PaintWork::scale(m_out.transform()))))
             m_out.drawTextItem(at, item);
     }
 

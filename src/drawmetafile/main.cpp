@@ -79,7 +79,7 @@ int drawOne(const std::string &kind, std::string &bytes, int &argc, char **argv,
         }
     }
 #ifdef DRAWER_TRYOUTS
-    // For the calibration of the work's charges (bench_metafiles charges).
+    // For the calibration of the work's charges (bench_metafilework).
     const std::string said = "work " + std::to_string((long long)work.used()) + "\n";
     DrawerIo::writeAll(2, said.data(), said.size());
 #endif

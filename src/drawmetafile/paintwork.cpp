@@ -63,11 +63,13 @@ double PaintWork::penWidth(const QPen &pen, const QTransform &transform)
     const double width = pen.widthF();
     if (pen.isCosmetic() || width == 0)
         return std::max(width, 1.0);
-    // The longer of the two axes a unit turns into.
-    const double scale =
-        std::sqrt(std::max(transform.m11() * transform.m11() + transform.m12() * transform.m12(),
-                           transform.m21() * transform.m21() + transform.m22() * transform.m22()));
-    return width * scale;
+    return width * scale(transform);
+}
+
+double PaintWork::scale(const QTransform &transform)
+{
+    return std::sqrt(std::max(transform.m11() * transform.m11() + transform.m12() * transform.m12(),
+                              transform.m21() * transform.m21() + transform.m22() * transform.m22()));
 }
 
 double PaintWork::pixels(const QRectF &device) const
@@ -145,7 +147,7 @@ double PaintWork::stroke(const QPainterPath &path, const QTransform &transform, 
     // The outline: each edge of the line on either side, shifted out by half the pen, and the
     // corners of a join at each point and of the ends.
     const double half = width / 2;
-    const double round = pen.joinStyle() == Qt::RoundJoin || pen.capStyle() == Qt::RoundCap;
+    const bool round = pen.joinStyle() == Qt::RoundJoin || pen.capStyle() == Qt::RoundCap;
     const double corners = round ? RoundCorners : 2;
     std::vector<Edge> edges;
     QRectF box;

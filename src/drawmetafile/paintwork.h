@@ -8,7 +8,7 @@
 #include <vector>
 
 // The work the toolkit's raster painter does for one shape, in the unit of WorkCount, measured
-// against its own costs (bench_metafiles charges prints them beside the time each takes):
+// against its own costs (bench_metafilework prints them beside the time each takes):
 //
 // - a fill costs its pixels, more for a see-through or patterned brush;
 // - an antialiased outline is rasterized as cells, one for each pixel its edges pass through, kept
@@ -44,8 +44,10 @@ public:
 
     // The weight of a pixel filled with the brush: 0 for none.
     static double fillWeight(const QBrush &brush);
-    // The pen's width in the canvas's pixels under the transform.
+    // The pen's width in the canvas's pixels under the transform, and what a unit becomes (along
+    // the longer axis).
     static double penWidth(const QPen &pen, const QTransform &transform);
+    static double scale(const QTransform &transform);
 
 private:
     struct Edge

@@ -35,7 +35,7 @@ private:
 // What a metered drawing comes to.
 enum class DrawingResult {
     Drawn,
-    NotDrawn,   // damaged, of no size, or its drawing could not be written
+    NotDrawn,    // damaged, of no size, or its drawing could not be written
     TooMuchWork, // it asks for more work than its bound
     OutOfTime    // its drawing ran out of time: it took more work than was counted
 };
