@@ -35,7 +35,7 @@ constexpr int MaxMilliseconds = 6000;
 // How long the drawer may wait on anything but a processor or a disk (asleep, as on a lock another
 // thread never leaves or on a font lookup that never answers), all the while: a drawing waits on
 // nothing else, and one that does is stopped there, on a busy machine as on a quiet one.
-constexpr int MaxStallMilliseconds = 3000;
+constexpr int MaxStallMilliseconds = 2000;
 // The work a metafile's drawing may ask for, in pixels of a plain fill of the WMF library (some
 // nanoseconds each), as the drawer counts it before each call (drawmetafile/workcount.h): a WMF's
 // records and an EMF's conversion and painting alike. A drawing is made or refused by its bytes
