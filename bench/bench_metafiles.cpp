@@ -37,6 +37,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/languagetext.h"
+#include "core/picturerefusaltext.h"
 #include "core/serialdate.h"
 #include "library/library.h"
 #include "platform/pictures/metafile.h"
@@ -227,7 +228,7 @@ bool pictureSettled(Quendal &view)
 {
     const auto *image = view.FlashCard1->findChild<QLabel *>(QStringLiteral("Image1"));
     return image &&
-           (!image->pixmap().isNull() || image->text() == GetLangText(QStringLiteral("picturenotshown")));
+           (!image->pixmap().isNull() || image->text() == PictureRefusalText(PictureRefusal::TooMuchWork));
 }
 
 void window(int showings)

@@ -80,10 +80,7 @@ public:
 
     void drawRects(const QRect *rects, int count) override
     {
-        for (int i = 0; i < count; ++i) {
-            const QRectF rect(rects[i]);
-            drawRects(&rect, 1);
-        }
+        asFloats<QRectF>(rects, count, [this](const QRectF *rect) { drawRects(rect, 1); });
     }
 
     void drawPath(const QPainterPath &path) override
@@ -141,10 +138,7 @@ public:
 
     void drawLines(const QLine *lines, int count) override
     {
-        for (int i = 0; i < count; ++i) {
-            const QLineF line(lines[i]);
-            drawLines(&line, 1);
-        }
+        asFloats<QLineF>(lines, count, [this](const QLineF *line) { drawLines(line, 1); });
     }
 
     void drawEllipse(const QRectF &rect) override
@@ -174,10 +168,7 @@ public:
 
     void drawPoints(const QPoint *points, int count) override
     {
-        for (int i = 0; i < count; ++i) {
-            const QPointF point(points[i]);
-            drawPoints(&point, 1);
-        }
+        asFloats<QPointF>(points, count, [this](const QPointF *point) { drawPoints(point, 1); });
     }
 
     void drawImage(const QRectF &target, const QImage &image, const QRectF &source,
@@ -218,6 +209,16 @@ public:
 
 private:
     bool charge(double work) { return m_work.charge(work); }
+
+    // The calls of whole pixels, made in the form of fractions one item at a time.
+    template <typename Float, typename Whole, typename Draw>
+    static void asFloats(const Whole *items, int count, Draw draw)
+    {
+        for (int i = 0; i < count; ++i) {
+            const Float item(items[i]);
+            draw(&item);
+        }
+    }
 
     double shapeWork(const QPainterPath &path) const
     {
