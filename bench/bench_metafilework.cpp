@@ -8,8 +8,8 @@
 // the median work charged (in millions) and processor time, both less those of an empty metafile of
 // the same kind, and the nanoseconds of processor time a unit of work took. A kind charged near its
 // cost takes as long a unit as the others: above them it is charged too little, and a drawing of
-// it may reach the time backstop; below, too much, and it is refused early. The figures of a
-// metafile refused for its work (outcome 3) are those of the part drawn.
+// it may reach the time backstop; below, too much, and it is refused early. A metafile refused for
+// its work says so, with the time of the part drawn.
 #include "platform/pictures/metafile.h"
 #include "benchsets.h"
 #include "../tests/support/metafiles.h"
@@ -200,10 +200,10 @@ std::vector<Case> cases()
                                   [](int i) {
                                       return emfBox(43, QRect((i * 37) % 3980, (i * 91) % 3980, 20, 20));
                                   }))},
-        {"EMF: a line of 20,000 points a pixel wide", "emf",
-         emfOf(4000, thinPen + emfPoints(4, zigzag(4000, 4000, 20000)))},
-        {"EMF: a line of 20 points 2 wide over 4,000 rows", "emf",
-         emfOf(4000, emfPen(5, 2) + emfPoints(4, zigzag(4000, 4000, 20)))},
+        {"EMF: a line of 4,000 points a pixel wide", "emf",
+         emfOf(4000, thinPen + emfPoints(4, zigzag(4000, 4000, 4000)))},
+        {"EMF: a line of 10 points 2 wide over 1,000 rows", "emf",
+         emfOf(4000, emfPen(5, 2) + emfPoints(4, zigzag(4000, 1000, 10)))},
         {"EMF: a line of 50 points 40 wide over 1,000 rows", "emf",
          emfOf(4000, emfPen(5, 40) + emfPoints(4, zigzag(4000, 1000, 50)))},
         {"EMF: a line of 400 points 10 wide over 100 rows", "emf",
@@ -212,8 +212,8 @@ std::vector<Case> cases()
          emfOf(4000, emfPen(5, 10) + diagonals(300, 600))},
         {"EMF: 2,000 lines of 3 points 3 wide, 60 long", "emf",
          emfOf(4000, emfPen(5, 3) + diagonals(2000, 60))},
-        {"EMF: a polygon of 100 corners over 1,000 rows", "emf",
-         emfOf(4000, emfRed + emfNullPen() + emfPoints(3, zigzag(4000, 1000, 100)))},
+        {"EMF: a polygon of 30 corners over 1,000 rows", "emf",
+         emfOf(4000, emfRed + emfNullPen() + emfPoints(3, zigzag(4000, 1000, 30)))},
         {"EMF: a polygon of 1,000 corners over 100 rows", "emf",
          emfOf(4000, emfRed + emfNullPen() + emfPoints(3, zigzag(4000, 100, 1000)))},
         {"EMF: 2,000 small polygons, one record", "emf",
@@ -224,9 +224,9 @@ std::vector<Case> cases()
          emfOf(4000, emfRed + emfPen(5, 5) + emfEllipses(300, 200))},
         {"EMF: a 4 by 4 bitmap over 3,000 by 3,000", "emf", emfOf(3000, emfBitmap(3000, 3000))},
         {"EMF: 1,000 texts", "emf", emfOf(4000, emfGlyphTexts(100, 100, 1000))},
-        {"EMF: 200 clips, each filled", "emf",
+        {"EMF: 40 clips, each filled", "emf",
          emfOf(4000, emfRed + emfNullPen() +
-                         repeated(200,
+                         repeated(40,
                                   [](int i) {
                                       return emfBox(30, QRect(i * 10, i * 10, 2000, 2000)) +
                                              emfBox(43, QRect(0, 0, 4000, 4000));
@@ -254,8 +254,12 @@ int main(int argc, char **argv)
             base = run;
         const double work = run.work - base.work;
         const double ms = (run.seconds - base.seconds) * 1000;
-        std::printf("%-58s %7d %9.2f %10.1f %9.2f\n", c.name, run.status, work, ms,
-                    work > 0 ? ms / work : 0.0);
+        // A drawing refused for its work was charged the bound; its time is that of the part drawn.
+        if (run.status == MetafileBounds::DrawerTooMuchWork)
+            std::printf("%-58s %7s %9s %10.1f %9s\n", c.name, "refused", "bound", ms, "-");
+        else
+            std::printf("%-58s %7d %9.2f %10.1f %9.2f\n", c.name, run.status, work, ms,
+                        work > 0 ? ms / work : 0.0);
         std::fflush(stdout);
     }
     return 0;

@@ -29,12 +29,14 @@ constexpr double DashCellWork = 10;
 constexpr double UprightWalkWork = 0.1;
 constexpr double WalkWork = 5;
 constexpr double BandEdgeWork = 2;
+// The pen's width past which its outline's walk shrinks with it.
+constexpr double WideWalkWidth = 20;
 // The cells the rasterizer's pool holds at first, and at most: it works band by band within it,
 // and grows it (starting again) for a row of more cells.
 constexpr double PoolCells = 290;
 constexpr double MaxPoolCells = 40000;
 // A pixel of a line a pixel wide, and of a wider pen's outline filled.
-constexpr double LinePixel = 9;
+constexpr double LinePixel = 5;
 constexpr double StrokePixel = 0.1;
 // The corners the painter rounds a join or an end of a wide pen with.
 constexpr double RoundCorners = 8;
@@ -176,11 +178,13 @@ double PaintWork::stroke(const QPainterPath &path, const QTransform &transform, 
     // width, in the rows of the dash alone.
     const double dashes =
         pieces * ((4 + 2 * corners) * PointWork + (2 + 2 * corners) * (width + 1) * DashCellWork);
-    return CallWork + points * PointWork * (1 + corners) + dashes + outline(edges, box) +
+    // A wide pen's outline is walked less again in its bands than a thin one's of as many edges.
+    const double walked = std::clamp(WideWalkWidth / width, 0.5, 1.0);
+    return CallWork + points * PointWork * (1 + corners) + dashes + outline(edges, box, walked) +
            length * width * StrokePixel;
 }
 
-double PaintWork::outline(const std::vector<Edge> &edges, const QRectF &box) const
+double PaintWork::outline(const std::vector<Edge> &edges, const QRectF &box, double walked) const
 {
     if (edges.empty())
         return 0;
@@ -214,7 +218,8 @@ double PaintWork::outline(const std::vector<Edge> &edges, const QRectF &box) con
     const double bands = std::max(1.0, cells / pool);
     double walk = 0;
     for (const double r : edgeRows)
-        walk += std::fabs(r) * (std::fabs(r) * bands / rows + 1) * (r < 0 ? UprightWalkWork : WalkWork);
+        walk +=
+            std::fabs(r) * (std::fabs(r) * bands / rows + 1) * (r < 0 ? UprightWalkWork : WalkWork) * walked;
     return starts *
            (cells * CellWork + sorted * SortedCellWork + walk + bands * double(edges.size()) * BandEdgeWork);
 }
