@@ -7,11 +7,14 @@
 //   bench_metafiles sets [sets]        (default: 5 sets)
 //
 // bounds: draws, `repeats` times each, EMFs of 100, 200 and 1,000 texts written as glyph numbers
-// (as office programs write them) and WMFs at the bounds: one at the largest canvas, one of a few
+// (as office programs write them), WMFs at the bounds: one at the largest canvas, one of a few
 // bytes claiming 29,341 by 32,767 pixels drawn with a pen 3,000 units wide, one of 20,000 fills of
-// the whole canvas. Prints for each whether it was drawn, and the median processor time the drawer
-// took (its own and its keeper's), the processor time of the thread that read it, and the time on
-// the clock.
+// the whole canvas, bitmaps of 2 by 2 stretched over the canvas, clip art's small polygons; and
+// EMFs of a few kilobytes asking for minutes of painting (fills of the canvas, wide lines, clips, a
+// polygon of 8,000 corners). Prints for each how often each outcome came (its size, or why it was
+// refused), and the median and the longest processor time the drawer took (its own and its
+// keeper's), the median processor time of the thread that read it, and the median and the longest
+// time on the clock.
 //
 // busy: draws an EMF with a text and a WMF in turn, `draws` times, once while two other threads
 // open and close text converters (iconv_open) and once while they load and unload libraries (the
@@ -34,6 +37,7 @@
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/languagetext.h"
+#include "core/picturerefusaltext.h"
 #include "core/serialdate.h"
 #include "library/library.h"
 #include "platform/pictures/metafile.h"
@@ -54,6 +58,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <sys/resource.h>
 #include <vector>
@@ -117,6 +122,16 @@ double processorSeconds(int who)
 void bounds(int repeats)
 {
     const QByteArray colours = emfColours(640, 400);
+    const QRect square(0, 0, 4000, 4000);
+    const QByteArray red = emfSolidBrush(1, 0x0000FF) + emfNullPen();
+    QByteArray clips = red;
+    for (int i = 0; i < 5000; ++i)
+        clips += emfBox(30, QRect(i % 1000, i % 1000, 2000, 2000)) + emfBox(43, square);
+    QByteArray lines = emfPen(5, 20);
+    for (int i = 0; i < 200; ++i)
+        lines += emfPoints(4, {QPoint(0, i * 20), QPoint(4000, 3999 - i * 20), QPoint(i * 20, 4000)});
+    const QByteArray wmfCanvas = wmfRecord(0x020B, {0, 0}) + wmfRecord(0x020C, {4096, 4096});
+    const QByteArray wmfRed = wmfSolidBrush(0x0000FF) + wmfSelect(0);
     const std::vector<std::pair<const char *, QByteArray>> cases = {
         {"EMF of 100 texts as glyph numbers",
          emf(QRect(0, 0, 640, 400), colours + emfGlyphTexts(20, 20, 100))},
@@ -128,29 +143,57 @@ void bounds(int repeats)
          placeableWmf(30000, 30000, 96, wmfColours(30000, 30000))},
         {"WMF claiming 29,341 by 32,767, one line of a thick pen", thickPenWmf()},
         {"WMF of 20,000 fills of the canvas", slowWmf()},
+        {"WMF of a 2 x 2 bitmap over the canvas, header of 32",
+         placeableWmf(4096, 4096, 96, wmfCanvas + wmfClaimingBitmap(32, 2, 4096))},
+        {"WMF of a 2 x 2 bitmap over the canvas",
+         placeableWmf(4096, 4096, 96, wmfCanvas + wmfClaimingBitmap(40, 2, 4096))},
+        {"WMF of 2,000 small polygons in one record",
+         placeableWmf(4096, 4096, 96, wmfCanvas + wmfRed + wmfSmallShapes(4096, 2000, 8, 20))},
+        {"WMF of 1,000 polygons twice as large in one record",
+         placeableWmf(4096, 4096, 96, wmfCanvas + wmfRed + wmfSmallShapes(4096, 1000, 16, 40))},
+        {"EMF of its canvas alone (4,000 x 4,000), one pen", emf(square, emfPen(5, 1))},
+        {"EMF of 40 fills of the canvas", emf(square, red + emfBox(43, square).repeated(40))},
+        {"EMF of 1,600 fills of the canvas", emf(square, red + emfBox(43, square).repeated(1600))},
+        {"EMF of 2,000 fills of the canvas", emf(square, red + emfBox(43, square).repeated(2000))},
+        {"EMF of a line of 2,000 points 40 wide over the canvas", emf(square, emfWideLine(4000, 2000, 40))},
+        {"EMF of 200 long lines 20 wide", emf(square, lines)},
+        {"EMF of 5,000 clip rectangles, each with a fill", emf(square, clips)},
+        {"EMF of a polygon of 8,000 corners", emf(square, red + emfPoints(3, zigzag(4000, 4000, 8000)))},
     };
-    std::printf("%-56s %-16s %12s %12s %10s\n", "metafile", "outcome", "drawer cpu", "reader cpu", "clock");
+    std::printf("%-56s %-22s %10s %10s %10s %8s %8s\n", "metafile", "outcomes", "drawer", "longest", "reader",
+                "clock", "longest");
     for (const auto &[name, bytes] : cases) {
         std::vector<double> drawer, reader, clock;
-        QString outcome;
+        std::map<QString, int> outcomes;
         for (int i = 0; i < repeats; ++i) {
             const double children = processorSeconds(RUSAGE_CHILDREN);
             const double thread = processorSeconds(RUSAGE_THREAD);
             QElapsedTimer elapsed;
             elapsed.start();
-            const QImage picture = PictureFromBytes(bytes);
+            PictureRefusal why = PictureRefusal::None;
+            const QImage picture = PictureFromBytes(bytes, &why);
             clock.push_back(double(elapsed.nsecsElapsed()) / 1e9);
             reader.push_back(processorSeconds(RUSAGE_THREAD) - thread);
             drawer.push_back(processorSeconds(RUSAGE_CHILDREN) - children);
-            outcome = picture.isNull() ? QStringLiteral("not drawn")
-                                       : QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height());
+            static const char *const refusals[] = {"drawn",         "unreadable",     "damaged",
+                                                   "too much work", "too many texts", "no drawer"};
+            ++outcomes[picture.isNull()
+                           ? QString::fromLatin1(refusals[int(why)])
+                           : QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height())];
         }
+        QStringList said;
+        for (const auto &[outcome, count] : outcomes)
+            said << QStringLiteral("%1 %2/%3").arg(outcome).arg(count).arg(repeats);
         const auto median = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
             return v[v.size() / 2];
         };
-        std::printf("%-56s %-16s %10.2f s %10.2f s %8.2f s\n", name, qPrintable(outcome), median(drawer),
-                    median(reader), median(clock));
+        const auto longest = [](const std::vector<double> &v) {
+            return *std::max_element(v.begin(), v.end());
+        };
+        std::printf("%-56s %-22s %8.2f s %8.2f s %8.2f s %6.2f s %6.2f s\n", name,
+                    qPrintable(said.join(", ")), median(drawer), longest(drawer), median(reader),
+                    median(clock), longest(clock));
         std::fflush(stdout);
     }
 }
@@ -185,7 +228,7 @@ bool pictureSettled(Quendal &view)
 {
     const auto *image = view.FlashCard1->findChild<QLabel *>(QStringLiteral("Image1"));
     return image &&
-           (!image->pixmap().isNull() || image->text() == GetLangText(QStringLiteral("picturenotshown")));
+           (!image->pixmap().isNull() || image->text() == PictureRefusalText(PictureRefusal::TooMuchWork));
 }
 
 void window(int showings)

@@ -15,9 +15,11 @@ QString PictureRefusalText(PictureRefusal why)
         return QString();
     case PictureRefusal::Unreadable:
         break;
+    case PictureRefusal::Damaged:
+        return GetLangText("picturedamaged");
     case PictureRefusal::TooMuchWork:
         return GetLangText("picturetoomuchwork")
-            .arg(interfaceLocale().toString(MetafileReader::MaxWmfWork / 1000000));
+            .arg(interfaceLocale().toString(MetafileReader::MaxWork / 1000000));
     case PictureRefusal::TooManyTexts:
         return GetLangText("picturetoomanytexts")
             .arg(interfaceLocale().toString(MetafileReader::MaxEmfTexts));

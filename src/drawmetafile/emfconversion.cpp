@@ -5,12 +5,45 @@
 #include <emf2svg.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cstdint>
 #include <cstring>
+
+namespace {
+
+// A byte converted, and a text's font looked up and its letters walked.
+constexpr double ByteWork = 14;
+constexpr double TextWork = 50000;
+constexpr uint32_t TextRecordA = 83;
+constexpr uint32_t TextRecordW = 84;
+
+uint32_t dword(const std::string &bytes, size_t at)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data()) + at;
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+} // namespace
 
 // The converter ends the font library after every text it looks a font up for, so that the next
 // text loads the font configuration again: a few hundred files read, milliseconds a text. Here the
 // configuration loaded once stays for the whole drawing; the process ends after it.
 extern "C" void FcFini() {}
+
+double EmfConversion::work(const std::string &bytes)
+{
+    double texts = 0;
+    // Record by record, as far as they lie whole (the program let no other EMF through).
+    for (size_t at = 0; bytes.size() - at >= 8;) {
+        const uint32_t type = dword(bytes, at);
+        const uint32_t size = dword(bytes, at + 4);
+        if (size < 8 || size > bytes.size() - at)
+            break;
+        if (type == TextRecordA || type == TextRecordW)
+            ++texts;
+        at += size;
+    }
+    return double(bytes.size()) * ByteWork + texts * TextWork;
+}
 
 void EmfConversion::loadFonts()
 {

@@ -7,7 +7,7 @@
 namespace {
 
 using Prepare = void (*)(int *, char **);
-using Paint = int (*)(const char *, size_t, int, int, int);
+using Paint = int (*)(const char *, size_t, int, int, int, double, double *);
 Paint s_paint = nullptr;
 
 // The module beside the drawer's own file, wherever it was started from.
@@ -37,7 +37,16 @@ bool EmfPainting::prepare(int &argc, char **argv)
     return true;
 }
 
-bool EmfPainting::paint(const std::string &svg, const MetafileBounds::Canvas &canvas, int out)
+DrawingResult EmfPainting::paint(const std::string &svg, const MetafileBounds::Canvas &canvas, int out,
+                                 WorkCount &work)
 {
-    return s_paint && s_paint(svg.data(), svg.size(), canvas.width, canvas.height, out) == 0;
+    if (!s_paint)
+        return DrawingResult::NotDrawn;
+    double used = 0;
+    const int status = s_paint(svg.data(), svg.size(), canvas.width, canvas.height, out, work.left(), &used);
+    // What the painting took, and whether it went past what was left.
+    work.charge(status == 3 ? work.left() + 1 : used);
+    return status == 0   ? DrawingResult::Drawn
+           : status == 3 ? DrawingResult::TooMuchWork
+                         : DrawingResult::NotDrawn;
 }

@@ -1,6 +1,8 @@
 // The painting of an EMF's SVG, a module of the drawer that it loads for EMF alone: the toolkit it
 // links takes a WMF's drawing, which needs none of it, as long again to start.
 #include "drawerio.h"
+#include "emfworkmeter.h"
+#include "workcount.h"
 
 #include "platform/pictures/metafilebounds.h"
 
@@ -41,17 +43,24 @@ extern "C" __attribute__((visibility("default"))) void quendal_emf_prepare(int *
 
 namespace {
 
+// The work of reading the SVG, a byte, and of reading a bitmap in it, a pixel; the canvas's, a pixel
+// cleared and handed over.
+constexpr double SvgByteWork = 6;
+constexpr double BitmapPixelWork = 2;
+constexpr double CanvasPixelWork = 0.6;
+
 // Whether the SVG holds only what the drawing may hold: its bitmaps PNG or JPEG data, within
 // MaxPixels together; no file or address; no link but from a use to a bitmap. The walk costs as
-// much as painting plain shapes: most drawings link nothing.
-bool svgWithinBound(const QByteArray &svg)
+// much as painting plain shapes: most drawings link nothing. bitmapPixels: those of its bitmaps.
+bool svgWithinBound(const QByteArray &svg, qint64 &bitmapPixels)
 {
+    bitmapPixels = 0;
     if (!svg.toLower().contains("href"))
         return true;
     QXmlStreamReader xml(svg);
     QSet<QString> bitmaps;
     QStringList links;
-    qint64 pixels = 0;
+    qint64 &pixels = bitmapPixels;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
@@ -94,33 +103,47 @@ bool svgWithinBound(const QByteArray &svg)
 } // namespace
 
 // Paints the SVG into a canvas of width by height and writes it to the file descriptor out, as a
-// WMF's drawing is written, its pixels 0xAARRGGBB premultiplied: 0 when it did, 1 when it could not.
-extern "C" __attribute__((visibility("default"))) int quendal_emf_paint(const char *text, size_t size,
-                                                                        int width, int height, int out)
+// WMF's drawing is written, its pixels 0xAARRGGBB premultiplied, charging its work to what the
+// drawing has left (allowed); used: the work it took. 0 when it did, 1 when it could not, 3 when
+// its work was past what it had.
+extern "C" __attribute__((visibility("default"))) int
+quendal_emf_paint(const char *text, size_t size, int width, int height, int out, double allowed, double *used)
 {
     const MetafileBounds::Canvas canvas{width, height};
     const QByteArray svg = QByteArray::fromRawData(text, qsizetype(size));
-    if (!svgWithinBound(svg))
-        return 1;
+    WorkCount work(allowed);
+    const auto result = [&](int status) {
+        *used = work.used();
+        return status;
+    };
+    qint64 bitmapPixels = 0;
+    if (!svgWithinBound(svg, bitmapPixels))
+        return result(1);
+    if (!work.charge(double(svg.size()) * SvgByteWork + double(bitmapPixels) * BitmapPixelWork +
+                     double(canvas.width) * canvas.height * CanvasPixelWork))
+        return result(3);
     QSvgRenderer renderer;
     if (!renderer.load(svg))
-        return 1;
+        return result(1);
     QImage picture(canvas.width, canvas.height, QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
-        return 1;
+        return result(1);
     picture.fill(Qt::transparent);
     {
-        QPainter painter(&picture);
+        EmfWorkMeter meter(picture, work);
+        QPainter painter(&meter);
         if (!painter.isActive())
-            return 1;
+            return result(1);
         renderer.render(&painter, QRectF(0, 0, canvas.width, canvas.height));
     }
+    if (work.exceeded())
+        return result(3);
     const uint32_t head[2] = {uint32_t(canvas.width), uint32_t(canvas.height)};
     if (!DrawerIo::writeAll(out, reinterpret_cast<const char *>(head), sizeof head))
-        return 1;
-    for (int y = 0; y < picture.height(); ++y)
-        if (!DrawerIo::writeAll(out, reinterpret_cast<const char *>(picture.constScanLine(y)),
-                                size_t(canvas.width) * 4))
-            return 1;
-    return 0;
+        return result(1);
+    // The lines lie one after the other, each of width pixels.
+    if (!DrawerIo::writeAll(out, reinterpret_cast<const char *>(picture.constBits()),
+                            size_t(picture.sizeInBytes())))
+        return result(1);
+    return result(0);
 }

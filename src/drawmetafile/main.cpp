@@ -14,14 +14,15 @@
 // before it reads the metafile it gives up what drawing never needs (SyscallFilter).
 //
 // A WMF comes back as WmfDrawing writes it; an EMF, turned into SVG by the converter, painted here
-// (EmfPainting) and written the same way, its pixels with their transparency. The status is 0 with a
-// drawing, 1 without one, 2 for a call of another form, 3 for a WMF that asks for more work than
-// MaxWmfWork, 4 when the system took no filter: the drawer does not read a metafile unconfined.
+// (EmfPainting) and written the same way, its pixels with their transparency. Each is charged its
+// work as it is drawn, and ends where that passes MaxWork. The status is one of the drawer's in
+// platform/metafilebounds.h: the drawer does not read a metafile unconfined.
 #include "drawerio.h"
 #include "emfconversion.h"
 #include "emfpainting.h"
 #include "syscallfilter.h"
 #include "wmfdrawing.h"
+#include "workcount.h"
 
 #include "platform/pictures/metafilebounds.h"
 
@@ -52,32 +53,47 @@ namespace {
 // drawer ends with.
 int drawOne(const std::string &kind, std::string &bytes, int &argc, char **argv, int out)
 {
-    using MetafileBounds::Canvas;
+    using namespace MetafileBounds;
     // What the converter and the painting read of the fonts is read before the filter, as the
     // libraries were loaded: a stale cache of the font library is written now, not refused later.
     if (kind == "emf") {
         EmfConversion::loadFonts();
         if (!EmfPainting::prepare(argc, argv))
-            return 1;
+            return DrawerNotDrawn;
     }
     if (!SyscallFilter::install())
-        return 4;
+        return DrawerNotConfined;
+    WorkCount work{double(MaxWork)};
+    DrawingResult result = DrawingResult::NotDrawn;
     if (kind == "wmf") {
-        switch (WmfDrawing::draw(bytes, out)) {
-        case WmfDrawing::Result::Drawn:
-            return 0;
-        case WmfDrawing::Result::TooMuchWork:
-            return 3;
-        case WmfDrawing::Result::NotDrawn:
-            return 1;
+        result = WmfDrawing::draw(bytes, out, work);
+    } else if (const std::optional<Canvas> canvas = emfCanvas(
+                   reinterpret_cast<const unsigned char *>(bytes.data()), (long long)bytes.size())) {
+        // The converter cannot be stopped: its work, as that of reading the SVG, is charged first.
+        if (!work.charge(EmfConversion::work(bytes))) {
+            result = DrawingResult::TooMuchWork;
+        } else {
+            const std::string svg = EmfConversion::toSvg(bytes);
+            if (!svg.empty())
+                result = EmfPainting::paint(svg, *canvas, out, work);
         }
     }
-    const std::optional<Canvas> canvas = MetafileBounds::emfCanvas(
-        reinterpret_cast<const unsigned char *>(bytes.data()), (long long)bytes.size());
-    if (!canvas)
-        return 1;
-    const std::string svg = EmfConversion::toSvg(bytes);
-    return !svg.empty() && EmfPainting::paint(svg, *canvas, out) ? 0 : 1;
+#ifdef DRAWER_TRYOUTS
+    // For the calibration of the work's charges (bench_metafilework).
+    const std::string said = "work " + std::to_string((long long)work.used()) + "\n";
+    DrawerIo::writeAll(2, said.data(), said.size());
+#endif
+    switch (result) {
+    case DrawingResult::Drawn:
+        return DrawerDrawn;
+    case DrawingResult::TooMuchWork:
+        return DrawerTooMuchWork;
+    case DrawingResult::OutOfTime:
+        return DrawerOutOfTime;
+    case DrawingResult::NotDrawn:
+        break;
+    }
+    return DrawerNotDrawn;
 }
 
 // What a batch's metafile comes to: its status (its drawer's, or BatchCrashed, BatchOutOfTime or
@@ -162,7 +178,7 @@ int main(int argc, char **argv)
     const bool tryout = false;
 #endif
     if (!tryout && (argc != 2 || (kind != "wmf" && kind != "emf" && kind != "batch")))
-        return 2;
+        return MetafileBounds::DrawerMisused;
 #ifndef DRAWER_ASAN
     // Beyond the WMF reader's own bound: no library here takes more than this for a metafile
     // within the byte bounds. (The address sanitizer maps terabytes it never uses.)
@@ -174,7 +190,7 @@ int main(int argc, char **argv)
 #ifdef DRAWER_TRYOUTS
     if (tryout) {
         if (!SyscallFilter::install())
-            ::_exit(4);
+            ::_exit(MetafileBounds::DrawerNotConfined);
         ::_exit(Tryouts::run(argv[2], argv[3]));
     }
 #endif

@@ -72,14 +72,16 @@ struct WmfMemory
 struct Progress
 {
     DrawingDeadline deadline{MaxMilliseconds};
+    bool outOfTime = false;
     std::optional<WmfWorkMeter> meter; // while the records are drawn, after their scan
 
     static int stop(void *context, float)
     {
         auto *self = static_cast<Progress *>(context);
-        if (self->meter && !self->meter->chargeRecord())
+        if (self->meter && (!self->meter->chargeRecord() || self->meter->unreadableBitmap()))
             return 1;
-        return self->deadline.hasExpired() ? 1 : 0;
+        self->outOfTime = self->deadline.hasExpired();
+        return self->outOfTime ? 1 : 0;
     }
 };
 
@@ -107,7 +109,7 @@ bool writeCanvas(const int *pixels, const Canvas &canvas, int out)
 } // namespace
 
 // The library's picture is never freed: the process ends next.
-WmfDrawing::Result WmfDrawing::draw(std::string &bytes, int out)
+DrawingResult WmfDrawing::draw(std::string &bytes, int out, WorkCount &work)
 {
     Progress progress;
     WmfMemory memory;
@@ -122,7 +124,7 @@ WmfDrawing::Result WmfDrawing::draw(std::string &bytes, int out)
         WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     wmfAPI *api = nullptr;
     if (wmf_api_create(&api, flags, &options) != wmf_E_None)
-        return Result::NotDrawn;
+        return DrawingResult::NotDrawn;
     wmf_status_function(api, &progress, &Progress::stop);
     auto *device = WMF_GD_GetData(api);
     device->type = wmf_gd_image;
@@ -133,19 +135,25 @@ WmfDrawing::Result WmfDrawing::draw(std::string &bytes, int out)
     if (wmf_mem_open(api, reinterpret_cast<unsigned char *>(bytes.data()), long(bytes.size())) !=
             wmf_E_None ||
         wmf_scan(api, 0, &box) != wmf_E_None || wmf_display_size(api, &width, &height, 96, 96) != wmf_E_None)
-        return Result::NotDrawn;
+        return DrawingResult::NotDrawn;
     const std::optional<Canvas> canvas = canvasFor(width, height);
     if (!canvas)
-        return Result::NotDrawn;
+        return DrawingResult::NotDrawn;
     device->bbox = box;
     device->width = unsigned(canvas->width);
     device->height = unsigned(canvas->height);
-    progress.meter.emplace(api, box, canvas->width, canvas->height, double(MaxWmfWork));
+    progress.meter.emplace(api, box, canvas->width, canvas->height, work);
     if (!progress.meter->chargeCanvas())
-        return Result::TooMuchWork;
+        return DrawingResult::TooMuchWork;
     const bool played = wmf_play(api, 0, &box) == wmf_E_None;
+    // The deadline is a backstop that the work bound keeps it far from: past it, the drawing took
+    // more work than was counted.
     if (progress.meter->exceeded())
-        return Result::TooMuchWork;
-    const int *pixels = played && device->gd_image ? wmf_gd_image_pixels(device->gd_image) : nullptr;
-    return pixels && writeCanvas(pixels, *canvas, out) ? Result::Drawn : Result::NotDrawn;
+        return DrawingResult::TooMuchWork;
+    if (progress.outOfTime)
+        return DrawingResult::OutOfTime;
+    const int *pixels = played && !progress.meter->unreadableBitmap() && device->gd_image
+                            ? wmf_gd_image_pixels(device->gd_image)
+                            : nullptr;
+    return pixels && writeCanvas(pixels, *canvas, out) ? DrawingResult::Drawn : DrawingResult::NotDrawn;
 }

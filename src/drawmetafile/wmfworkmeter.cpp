@@ -1,5 +1,7 @@
 #include "wmfworkmeter.h"
 
+#include "rowcrossings.h"
+
 #include <libwmf/defs.h>
 
 #include <algorithm>
@@ -20,6 +22,8 @@ constexpr double StampWeight = 2.5;
 // is drawn over; reading it costs less.
 constexpr double BitmapDrawnWeight = 11;
 constexpr double BitmapReadWeight = 1.5;
+// A byte of a bitmap's header that the library skips.
+constexpr double SkippedByteWeight = 0.1;
 // A letter is drawn as the font library's picture of it, at most the box of its height and width.
 constexpr double LetterWeight = 0.5;
 // A text first sets its font up, whatever its letters.
@@ -30,12 +34,15 @@ constexpr double TextPixels = 10000;
 constexpr double GlyphPixels = 600;
 // A flood walks the canvas, each pixel several times over.
 constexpr double FloodWeight = 4;
-// The device fills an ellipse, a pie, a chord or a rounded corner as a polygon of this many
-// corners, which it walks on every row.
+// The device fills an ellipse, a chord or a rounded corner as a polygon of this many corners,
+// which it walks on every row, and a pie as as many triangles from its centre.
 constexpr double ArcCorners = 362;
-// A polygon is filled row by row, each row finding where every edge crosses it and sorting the
-// crossings: an edge on a row costs as much as several pixels of a fill.
-constexpr double EdgeWeight = 8;
+constexpr double ArcEdgeWeight = 0.8;
+constexpr double PieWeight = 2.2;
+// A polygon is filled row by row, each row looking at every edge (a fraction of a pixel's fill),
+// and sorting those that cross it.
+constexpr double EdgeWeight = 0.4;
+constexpr double CrossingWeight = 0.7;
 
 // Replaces a call of the device by its metered form, unless the device leaves it empty.
 template <typename Call>
@@ -79,11 +86,14 @@ struct WmfWorkMeter::Calls
         return m.boxOutline(arc->TL, arc->BR) * 1.5 * m.penPixels(arc->dc);
     }
 
-    static double filledArc(const WmfWorkMeter &m, const wmfDrawArc_t *arc)
+    static double chord(const WmfWorkMeter &m, const wmfDrawArc_t *arc)
     {
-        return openArc(m, arc) + (m.boxPixels(arc->TL, arc->BR) +
-                                  m.high(double(arc->BR.y) - arc->TL.y) * ArcCorners * EdgeWeight) *
-                                     fillWeight(arc->dc);
+        return openArc(m, arc) + m.roundFill(arc->TL, arc->BR) * fillWeight(arc->dc);
+    }
+
+    static double pie(const WmfWorkMeter &m, const wmfDrawArc_t *arc)
+    {
+        return openArc(m, arc) + m.roundFill(arc->TL, arc->BR) * PieWeight * fillWeight(arc->dc);
     }
 
     // The device fills an ellipse as a chord from its start to its end, which for a whole ellipse
@@ -92,7 +102,7 @@ struct WmfWorkMeter::Calls
     static void ellipse(wmfAPI *api, wmfDrawArc_t *arc)
     {
         WmfWorkMeter &m = of(api);
-        if (!m.charge(filledArc(m, arc)))
+        if (!m.charge(chord(m, arc)))
             return;
         wmfDC *dc = arc->dc;
         if (fillWeight(dc) == 0 || !m.m_device.draw_polygon || !dc->pen) {
@@ -148,8 +158,7 @@ struct WmfWorkMeter::Calls
     static double rectangle(const WmfWorkMeter &m, const wmfDrawRectangle_t *rect)
     {
         const bool rounded = rect->width != 0 || rect->height != 0;
-        const double fill = m.boxPixels(rect->TL, rect->BR) +
-                            (rounded ? m.high(double(rect->BR.y) - rect->TL.y) * ArcCorners * EdgeWeight : 0);
+        const double fill = rounded ? m.roundFill(rect->TL, rect->BR) : m.boxPixels(rect->TL, rect->BR);
         return m.boxOutline(rect->TL, rect->BR) * m.penPixels(rect->dc) + fill * fillWeight(rect->dc);
     }
 
@@ -165,16 +174,35 @@ struct WmfWorkMeter::Calls
     }
 
     // A bitmap's size is in its header, before its pixels; one whose header tells none is counted
-    // once read, and the drawing ends at the next call when that was too much.
+    // once read, and the drawing ends at the next call when that was too much. The library skips
+    // what a header holds past the 40 bytes it reads, byte by byte; a header shorter than those,
+    // but for the 12 bytes of the oldest, it would skip for ever: a damaged bitmap, which ends the
+    // drawing unread.
     static void bitmapRead(wmfAPI *api, wmfBMP_Read_t *read)
     {
         WmfWorkMeter &m = of(api);
+        const double header = bitmapHeader(read);
+        if (header < 0 || (header != 12 && header < 40)) {
+            m.m_unreadableBitmap = true;
+            return;
+        }
         const double claimed = bitmapPixels(read);
-        if (!m.charge(RecordPixels + claimed * BitmapReadWeight))
+        if (!m.charge(RecordPixels + claimed * BitmapReadWeight +
+                      std::max(0.0, header - 40) * SkippedByteWeight))
             return;
         m.m_device.bmp_read(api, read);
         if (claimed == 0)
             m.charge(double(read->bmp.width) * read->bmp.height * BitmapReadWeight);
+    }
+
+    // The size of a bitmap's header, as its first 32 bits tell it; -1 when they are not there.
+    static double bitmapHeader(const wmfBMP_Read_t *read)
+    {
+        if (!read->buffer || read->length < 4)
+            return -1;
+        const unsigned char *b = read->buffer;
+        return double(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
+                      (uint32_t(b[3]) << 24));
     }
 
     // The pixels a bitmap's header claims, read as the library reads them: 16-bit width and
@@ -230,11 +258,11 @@ struct WmfWorkMeter::Calls
     }
 };
 
-WmfWorkMeter::WmfWorkMeter(wmfAPI *api, const wmfD_Rect &box, int width, int height, double bound)
+WmfWorkMeter::WmfWorkMeter(wmfAPI *api, const wmfD_Rect &box, int width, int height, WorkCount &work)
     : m_device(*static_cast<wmfFunctionReference *>(api->function_reference)),
       m_scaleX(double(width) / std::max(1e-9, double(box.BR.x) - box.TL.x)),
-      m_scaleY(double(height) / std::max(1e-9, double(box.BR.y) - box.TL.y)),
-      m_canvas(double(width) * height), m_bound(bound)
+      m_scaleY(double(height) / std::max(1e-9, double(box.BR.y) - box.TL.y)), m_top(box.TL.y),
+      m_height(height), m_canvas(double(width) * height), m_work(work)
 {
     api->user_data = this;
     auto *device = static_cast<wmfFunctionReference *>(api->function_reference);
@@ -244,8 +272,8 @@ WmfWorkMeter::WmfWorkMeter(wmfAPI *api, const wmfD_Rect &box, int width, int hei
     meter(device, &F::flood_interior, &Calls::metered<&Calls::flood, &F::flood_interior>);
     meter(device, &F::flood_exterior, &Calls::metered<&Calls::flood, &F::flood_exterior>);
     meter(device, &F::draw_pixel, &Calls::metered<&Calls::pixel, &F::draw_pixel>);
-    meter(device, &F::draw_pie, &Calls::metered<&Calls::filledArc, &F::draw_pie>);
-    meter(device, &F::draw_chord, &Calls::metered<&Calls::filledArc, &F::draw_chord>);
+    meter(device, &F::draw_pie, &Calls::metered<&Calls::pie, &F::draw_pie>);
+    meter(device, &F::draw_chord, &Calls::metered<&Calls::chord, &F::draw_chord>);
     meter(device, &F::draw_arc, &Calls::metered<&Calls::openArc, &F::draw_arc>);
     meter(device, &F::draw_ellipse, &Calls::ellipse);
     meter(device, &F::draw_line, &Calls::metered<&Calls::line, &F::draw_line>);
@@ -265,17 +293,6 @@ WmfWorkMeter::WmfWorkMeter(wmfAPI *api, const wmfD_Rect &box, int width, int hei
 WmfWorkMeter &WmfWorkMeter::of(wmfAPI *api)
 {
     return *static_cast<WmfWorkMeter *>(api->user_data);
-}
-
-bool WmfWorkMeter::charge(double pixels)
-{
-    // A size that is no number is past any bound.
-    if (m_exceeded || !(pixels <= m_bound - m_used)) {
-        m_exceeded = true;
-        return false;
-    }
-    m_used += std::max(pixels, 1.0);
-    return true;
 }
 
 double WmfWorkMeter::penPixels(const wmfDC *dc) const
@@ -302,6 +319,13 @@ double WmfWorkMeter::linePoints(const wmfD_Coord &a, const wmfD_Coord &b) const
     return std::max(wide(double(b.x) - a.x), high(double(b.y) - a.y)) + 1;
 }
 
+double WmfWorkMeter::roundFill(const wmfD_Coord &a, const wmfD_Coord &b) const
+{
+    // Two edges cross each row.
+    const double rows = high(double(b.y) - a.y) + 1;
+    return boxPixels(a, b) + rows * (ArcCorners * ArcEdgeWeight + 2 * CrossingWeight);
+}
+
 double WmfWorkMeter::polygonPixels(const wmfD_Coord *points, unsigned count, bool closed,
                                    const wmfDC *dc) const
 {
@@ -321,9 +345,17 @@ double WmfWorkMeter::polygonPixels(const wmfD_Coord *points, unsigned count, boo
         left = std::min(left, double(p.x));
         right = std::max(right, double(p.x));
     }
-    // A polygon is filled row by row, each row walking every edge.
+    const double weight = closed ? fillWeight(dc) : 0;
+    if (weight == 0)
+        return outline * penPixels(dc);
+    // The polygon is filled row by row, each row looking at every edge and sorting those that cross
+    // it: the library joins the polygons of one record into one, whose edges cross few of its rows
+    // each. The crossings are counted on the canvas's rows.
     const double rows = high(bottom - top) + 1;
-    const double fill =
-        closed ? ((wide(right - left) + 1) * rows + rows * count * EdgeWeight) * fillWeight(dc) : 0;
-    return outline * penPixels(dc) + fill;
+    RowCrossings crossings(row(top), row(bottom), m_height);
+    for (unsigned i = 0; i < count; ++i)
+        crossings.add(row(points[i].y), row(points[(i + 1) % count].y));
+    const double sorted = crossings.sum([](double n) { return n * std::log2(n + 1); });
+    return outline * penPixels(dc) +
+           ((wide(right - left) + 1) * rows + rows * count * EdgeWeight + sorted * CrossingWeight) * weight;
 }

@@ -897,7 +897,7 @@ private Q_SLOTS:
         loadSide(view, id, 0);
         QCOMPARE(view.Image1->text(), GetLangText(QStringLiteral("picturedrawing")));
         if (!drawn)
-            QTRY_COMPARE_WITH_TIMEOUT(view.Image1->text(), GetLangText(QStringLiteral("picturenotshown")),
+            QTRY_COMPARE_WITH_TIMEOUT(view.Image1->text(), GetLangText(QStringLiteral("picturedamaged")),
                                       60000);
 
         const QString given = outside(QStringLiteral("given%1.jpg").arg(id));

@@ -798,7 +798,7 @@ private Q_SLOTS:
         view.layoutNow();
         QVERIFY(view.Image1->isVisible());
         if (size.isEmpty()) {
-            QCOMPARE(view.Image1->text(), GetLangText(QStringLiteral("picturenotshown")));
+            QCOMPARE(view.Image1->text(), GetLangText(QStringLiteral("picturedamaged")));
             QCOMPARE(view.Image1->geometry(), QRect(QPoint(), view.Picture1->size()));
         } else {
             QCOMPARE(view.Image1->pixmap().size(), size);
@@ -807,7 +807,7 @@ private Q_SLOTS:
         again.setImageFilename(path);
         QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
         if (size.isEmpty())
-            QCOMPARE(again.Image1->text(), GetLangText(QStringLiteral("picturenotshown")));
+            QCOMPARE(again.Image1->text(), GetLangText(QStringLiteral("picturedamaged")));
         else
             QCOMPARE(again.Image1->pixmap().size(), size);
     }
@@ -818,7 +818,7 @@ private Q_SLOTS:
         const QString path = writeImageFile(QStringLiteral("changed.wmf"), Metafiles::wmfCrashingItsReader());
         FlashCard view;
         view.setImageFilename(path);
-        QTRY_VERIFY_WITH_TIMEOUT(view.Image1->text() == GetLangText(QStringLiteral("picturenotshown")),
+        QTRY_VERIFY_WITH_TIMEOUT(view.Image1->text() == GetLangText(QStringLiteral("picturedamaged")),
                                  DrawingGuard);
         writeImageFile(QStringLiteral("changed.wmf"),
                        Metafiles::placeableWmf(90, 30, 96, Metafiles::wmfColours(90, 30)));

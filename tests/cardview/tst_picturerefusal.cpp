@@ -35,27 +35,36 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_data.reset(); }
 
-    // One refused for want of the drawer is drawn once the drawer is back.
+    // One refused for want of the drawer is drawn once the drawer is back. A drawing the backstop
+    // ends is said to be too much work, as one the work bound refuses.
     void said_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("drawerThere");
-        QTest::addColumn<QString>("said"); // %1: where the drawer was looked for
-        QTest::newRow("damaged")
-            << Metafiles::wmfCrashingItsReader() << true
+        QTest::addColumn<QByteArray>("drawer"); // a script standing for the drawer, when given
+        QTest::addColumn<QString>("said");      // %1: where the drawer was looked for
+        const QString damaged = QStringLiteral("This picture cannot be shown: it is damaged.");
+        const QString tooMuchWork = QStringLiteral(
+            "This picture cannot be shown: drawing it takes more work than painting 128 million "
+            "pixels, the most the program does for one picture.");
+        QTest::newRow("damaged") << Metafiles::wmfCrashingItsReader() << true << QByteArray() << damaged;
+        QTest::newRow("drawer asleep") << Metafiles::placeableWmf(40, 20, 96, Metafiles::wmfColours(40, 20))
+                                       << true << QByteArray("exec sleep 600") << damaged;
+        QTest::newRow("drawer ended by its processor time")
+            << Metafiles::placeableWmf(40, 20, 96, Metafiles::wmfColours(40, 20)) << true
+            << QByteArray("kill -XCPU $$") << tooMuchWork;
+        QTest::newRow("not a picture")
+            << QByteArray("not a picture at all") << true << QByteArray()
             << "This picture cannot be shown: it is damaged, of a format not read, or too large.";
-        QTest::newRow("too much work")
-            << Metafiles::thickPenWmf() << true
-            << "This picture cannot be shown: drawing it takes more work than painting 128 million pixels, "
-               "the most the program does for one picture.";
+        QTest::newRow("too much work") << Metafiles::thickPenWmf() << true << QByteArray() << tooMuchWork;
         QTest::newRow("too many texts")
             << Metafiles::emf(QRect(0, 0, 40, 20),
                               Metafiles::emfGlyphTexts(5, 5, MetafileReader::MaxEmfTexts + 1))
-            << true
+            << true << QByteArray()
             << "This picture cannot be shown: it holds more than 2,000 texts, the most the program draws "
                "in one picture.";
         QTest::newRow("no drawer")
-            << Metafiles::placeableWmf(40, 20, 96, Metafiles::wmfColours(40, 20)) << false
+            << Metafiles::placeableWmf(40, 20, 96, Metafiles::wmfColours(40, 20)) << false << QByteArray()
             << "This picture cannot be shown: the program's metafile drawer %1 is missing or cannot be "
                "run, and no Windows metafile (WMF or EMF) is drawn without it. Install Morvik Quendal again, "
                "or put the drawer back in that place and allow it to be run; then show the card again.";
@@ -65,11 +74,19 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, drawerThere);
+        QFETCH(QByteArray, drawer);
         QFETCH(QString, said);
-        const QString drawer = MetafileReader::drawerProgram();
-        const auto back = qScopeGuard([&] { qputenv("QUENDAL_METAFILE_DRAWER", drawer.toUtf8()); });
+        const QString realDrawer = MetafileReader::drawerProgram();
+        const auto back = qScopeGuard([&] { qputenv("QUENDAL_METAFILE_DRAWER", realDrawer.toUtf8()); });
         QTemporaryDir elsewhere;
         const QString missing = elsewhere.filePath(QStringLiteral("drawmetafile"));
+        if (!drawer.isEmpty()) {
+            QFile script(missing);
+            QVERIFY(script.open(QIODevice::WriteOnly) && script.write("#!/bin/sh\n" + drawer + "\n") > 0);
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            qputenv("QUENDAL_METAFILE_DRAWER", missing.toUtf8());
+        }
         if (!drawerThere) {
             qputenv("QUENDAL_METAFILE_DRAWER", missing.toUtf8());
             QTest::ignoreMessage(
@@ -96,7 +113,7 @@ private Q_SLOTS:
             return;
         // The drawer's path stands whole, on a line of its own, so that it can be copied and found.
         QVERIFY(view.Image1->text().split('\n').contains(isolatePath(missing)));
-        qputenv("QUENDAL_METAFILE_DRAWER", drawer.toUtf8());
+        qputenv("QUENDAL_METAFILE_DRAWER", realDrawer.toUtf8());
         view.setImageFilename(path);
         QTRY_COMPARE_WITH_TIMEOUT(view.Image1->pixmap().size(), QSize(40, 20), 60000);
     }

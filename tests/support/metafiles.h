@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <dlfcn.h>
 #include <iconv.h>
 #include <thread>
@@ -80,16 +81,16 @@ inline QByteArray wmfZigzagPolygon(int size, int count)
 }
 
 // A bitmap of one bit a pixel, its header headerBytes long, claiming side by side pixels but
-// holding a few bytes of them, stretched over the first 100 by 100 units (STRETCHDIB).
-inline QByteArray wmfClaimingBitmap(int headerBytes, int side)
+// holding a few bytes of them, stretched over the first `over` by `over` units (STRETCHDIB).
+inline QByteArray wmfClaimingBitmap(int headerBytes, int side, int over = 100)
 {
     QByteArray dib;
     put32(dib, headerBytes);
     put32(dib, side), put32(dib, side);
     put16(dib, 1), put16(dib, 1);
-    dib += QByteArray(headerBytes - dib.size(), '\0');
+    dib += QByteArray(std::max<qsizetype>(0, headerBytes - dib.size()), '\0');
     dib += QByteArray::fromHex("00000000ffffff00") + QByteArray(64, '\x55');
-    QList<int> words{0x0020, 0x00CC, 0, side, side, 0, 0, 100, 100, 0, 0};
+    QList<int> words{0x0020, 0x00CC, 0, side, side, 0, 0, over, over, 0, 0};
     for (qsizetype i = 0; i + 1 < dib.size(); i += 2)
         words << (uchar(dib[i]) | (uchar(dib[i + 1]) << 8));
     return wmfRecord(0x0F43, words);
@@ -98,6 +99,32 @@ inline QByteArray wmfClaimingBitmap(int headerBytes, int side)
 inline QByteArray wmfEllipse(int left, int top, int right, int bottom)
 {
     return wmfRecord(0x0418, {bottom, right, top, left});
+}
+
+// An arc (0x0817), a pie (0x081A) or a chord (0x0830) of the ellipse in the box, from the start to
+// the end point.
+inline QByteArray wmfArc(int function, const QRect &box, const QPoint &start, const QPoint &end)
+{
+    return wmfRecord(
+        function, {end.y(), end.x(), start.y(), start.x(), box.bottom(), box.right(), box.top(), box.left()});
+}
+
+// count small shapes of corners corners each, in a grid over a drawing of size by size units, in
+// one record (POLYPOLYGON): clip art's detail.
+inline QByteArray wmfSmallShapes(int size, int count, int corners, int radius)
+{
+    QList<QList<QPoint>> shapes;
+    const int across = int(std::ceil(std::sqrt(double(count))));
+    for (int i = 0; i < count; ++i) {
+        const QPoint centre((i % across) * size / across + radius, (i / across) * size / across + radius);
+        QList<QPoint> shape;
+        for (int c = 0; c < corners; ++c) {
+            const double a = 2 * M_PI * c / corners;
+            shape << centre + QPoint(int(radius * std::cos(a)), int(radius * std::sin(a)));
+        }
+        shapes << shape;
+    }
+    return wmfPolyPolygon(shapes);
 }
 
 // A drawing of width by height units: red, its right half blue and the bottom quarter of its left
@@ -239,14 +266,77 @@ inline QByteArray emfComment(qint64 bytes)
     return r + QByteArray(bytes - 12, '\0');
 }
 
+// A pen width pixels wide as office programs make them (geometric: a cosmetic pen is drawn a pixel
+// wide whatever its width), with round joins and ends, of the colour given, made as the object
+// given and chosen; and the stock pen that draws nothing.
+inline QByteArray emfPen(int object, int width, quint32 colorRef = 0x0000FF)
+{
+    return emfRecord(38, {object, 0x10000, width, 0, colorRef}) + emfRecord(37, {object});
+}
+
+inline QByteArray emfNullPen()
+{
+    return emfRecord(37, {0x80000008});
+}
+
+inline QByteArray emfSolidBrush(int object, quint32 colorRef)
+{
+    return emfRecord(39, {object, 0, colorRef, 0}) + emfRecord(37, {object});
+}
+
+// A polyline (4) or a polygon (3) through the points, with their bounds.
+inline QByteArray emfPoints(quint32 type, const QList<QPoint> &points)
+{
+    QRect bounds;
+    for (const QPoint &p : points)
+        bounds |= QRect(p, QSize(1, 1));
+    QList<qint64> values{bounds.left(), bounds.top(), bounds.right(), bounds.bottom(), points.size()};
+    for (const QPoint &p : points)
+        values << p.x() << p.y();
+    return emfRecord(type, values);
+}
+
+// Polygons in one record (POLYPOLYGON).
+inline QByteArray emfPolyPolygon(const QList<QList<QPoint>> &polygons)
+{
+    QRect bounds;
+    qint64 total = 0;
+    for (const QList<QPoint> &polygon : polygons) {
+        total += polygon.size();
+        for (const QPoint &p : polygon)
+            bounds |= QRect(p, QSize(1, 1));
+    }
+    QList<qint64> values{bounds.left(),   bounds.top(),    bounds.right(),
+                         bounds.bottom(), polygons.size(), total};
+    for (const QList<QPoint> &polygon : polygons)
+        values << polygon.size();
+    for (const QList<QPoint> &polygon : polygons)
+        for (const QPoint &p : polygon)
+            values << p.x() << p.y();
+    return emfRecord(8, values);
+}
+
+// count points zigzagging across width by height pixels from the left, between its top and its
+// bottom.
+inline QList<QPoint> zigzag(int width, int height, int count)
+{
+    QList<QPoint> points;
+    for (int i = 0; i < count; ++i)
+        points << QPoint(int(qint64(i) * width / count), i % 2 ? height : 0);
+    return points;
+}
+
+// An ellipse (42), a rectangle (43), or the clip narrowed to a rectangle (30).
+inline QByteArray emfBox(quint32 type, const QRect &box)
+{
+    return emfRecord(type, {box.left(), box.top(), box.right() + 1, box.bottom() + 1});
+}
+
 // A line through count points zigzagging across a drawing of size by size pixels, with a pen
 // width pixels wide, as office programs draw a chart's lines.
 inline QByteArray emfWideLine(int size, int count, int width)
 {
-    QList<qint64> values{0, 0, size, size, count};
-    for (int i = 0; i < count; ++i)
-        values << qint64(i) * size / count << (i % 2 ? size : 0);
-    return emfRecord(38, {5, 0, width, 0, 0x0000FF}) + emfRecord(37, {5}) + emfRecord(4, values);
+    return emfPen(5, width) + emfPoints(4, zigzag(size, size, count));
 }
 
 // An enhanced metafile whose bounds are the rectangle given, 96 pixels an inch.

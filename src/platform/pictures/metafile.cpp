@@ -34,16 +34,20 @@ quint32 metafileDword(const QByteArray &bytes, qsizetype at)
 }
 
 // The drawer gets the drawing's time in processor seconds (its own deadline ends the drawing
-// first), and a clock time that only a drawer stuck outside its work reaches.
+// first), a time asleep, and a clock time that only a drawer given no processor for a minute
+// reaches.
 constexpr int DrawerCpuSeconds = MetafileReader::MaxMilliseconds / 1000 + 1;
 
 std::atomic<int> s_drawerRuns{0};
 std::atomic<int> s_drawerDrawings{0};
 std::atomic<int> s_drawerCrashes{0};
+std::atomic<int> s_drawerBackstops{0};
 
-// The drawer's statuses beside 0 (a drawing) and 1 (none).
-constexpr int DrawerTooMuchWork = 3;
-constexpr int DrawerNotConfined = 4;
+using MetafileBounds::DrawerDrawn;
+using MetafileBounds::DrawerNotConfined;
+using MetafileBounds::DrawerNotDrawn;
+using MetafileBounds::DrawerOutOfTime;
+using MetafileBounds::DrawerTooMuchWork;
 // The system's loader cannot run it (a library it needs is missing).
 constexpr int DrawerNotLoaded = 127;
 
@@ -77,24 +81,62 @@ void logDrawerState(const QString &program, bool canRun)
              qUtf8Printable(program));
 }
 
-// What the drawer hands back for the metafile; nothing, and why, when it did not end well with a
-// drawing within the bound.
-std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, qint64 maxBytes,
-                                    PictureRefusal *why)
+// What a run of the drawer is given beside the metafiles: its bounds, and the memory its drawings
+// are handed back in.
+ContainedProcess::Options drawerOptions(const QByteArray &input, qint64 maxOutput)
 {
-    *why = PictureRefusal::Unreadable;
+    ContainedProcess::Options options{input, maxOutput, DrawerCpuSeconds};
+    options.stallMilliseconds = MetafileBounds::MaxStallMilliseconds;
+    options.outputInMemory = true;
+    return options;
+}
+
+// Why a drawer's run left no drawing, from how it ended: more work than the bound, or a drawing
+// that ran out of its processor time (its own deadline, SIGXCPU, then SIGKILL past the hard limit)
+// or its time on the clock, is too much work; a failure, a crash, or a drawer that slept past its
+// bound on something that never came, a damaged metafile. What a time bound ended is counted.
+PictureRefusal refusalOf(ContainedProcess &drawer)
+{
+    switch (drawer.state()) {
+    case ContainedProcess::State::Exited:
+        if (drawer.exitCode() == DrawerOutOfTime)
+            ++s_drawerBackstops;
+        return drawer.exitCode() == DrawerTooMuchWork || drawer.exitCode() == DrawerOutOfTime
+                   ? PictureRefusal::TooMuchWork
+                   : PictureRefusal::Damaged;
+    case ContainedProcess::State::Crashed:
+        if (drawer.exitSignal() != SIGXCPU && drawer.exitSignal() != SIGKILL)
+            return PictureRefusal::Damaged;
+        ++s_drawerBackstops;
+        return PictureRefusal::TooMuchWork;
+    case ContainedProcess::State::Ended:
+        ++s_drawerBackstops;
+        return PictureRefusal::TooMuchWork;
+    case ContainedProcess::State::Stalled:
+        ++s_drawerBackstops;
+        return PictureRefusal::Damaged;
+    default:
+        return PictureRefusal::Damaged;
+    }
+}
+
+// Runs the drawer on the metafile, within its bounds: whether it ended with a drawing, which its
+// output holds; else why not.
+bool runDrawer(ContainedProcess &drawer, const char *kind, const QByteArray &bytes, PictureRefusal *why)
+{
+    *why = PictureRefusal::Damaged;
     const QString program = MetafileReader::drawerProgram();
     const bool canRun = MetafileReader::drawerCanRun();
     logDrawerState(program, canRun);
     if (!canRun) {
         *why = PictureRefusal::DrawerMissing;
-        return std::nullopt;
+        return false;
     }
     ++s_drawerRuns;
     ++s_drawerDrawings;
-    ContainedProcess drawer;
-    if (!drawer.start(program, {QString::fromLatin1(kind)}, QString(), {bytes, maxBytes, DrawerCpuSeconds}))
-        return std::nullopt;
+    if (!drawer.start(program, {QString::fromLatin1(kind)}, QString(),
+                      drawerOptions(bytes, MetafileBounds::MaxDrawingBytes)))
+        return false;
     const bool ended = drawer.waitHere(QDeadlineTimer(MetafileReader::MaxWallMilliseconds));
     const ContainedProcess::State state = drawer.state();
     const int status = state == ContainedProcess::State::Exited ? drawer.exitCode() : -1;
@@ -112,41 +154,40 @@ std::optional<QByteArray> runDrawer(const char *kind, const QByteArray &bytes, q
         }
         logDrawerState(program, false);
         *why = PictureRefusal::DrawerMissing;
-        return std::nullopt;
+        return false;
     }
-    if (status == DrawerTooMuchWork)
-        *why = PictureRefusal::TooMuchWork;
-    if (!ended || status != 0)
-        return std::nullopt;
+    if (!ended || status != DrawerDrawn) {
+        *why = refusalOf(drawer);
+        return false;
+    }
     *why = PictureRefusal::None;
-    return drawer.output();
+    return true;
 }
 
 // --- The drawer's pixels ---------------------------------------------------------------------------
 
-// The canvas the drawer hands back for a metafile of the kind given: its width and height, then its
-// pixels; a WMF's opaque, an EMF's premultiplied with their transparency. expected, when given, is
-// the size it must have.
-QImage imageOf(QByteArrayView drawn, QImage::Format format, const std::optional<QSize> &expected,
-               PictureRefusal *why)
+// The canvas the drawer handed back for a metafile of the kind given, length bytes of its output
+// from at: its width and height, then its pixels; a WMF's opaque, an EMF's premultiplied with
+// their transparency. expected, when given, is the size it must have. The pixels are read once,
+// straight into the picture.
+QImage imageOf(const ContainedProcess &drawer, qint64 at, qint64 length, QImage::Format format,
+               const std::optional<QSize> &expected, PictureRefusal *why)
 {
-    *why = PictureRefusal::Unreadable;
-    if (drawn.size() < MetafileBounds::DrawingHeadBytes)
-        return QImage();
+    *why = PictureRefusal::Damaged;
     quint32 size[2];
-    std::memcpy(size, drawn.data(), sizeof size);
+    if (length < MetafileBounds::DrawingHeadBytes || !drawer.outputAt(at, size, sizeof size))
+        return QImage();
     const auto [width, height] = size;
     if (width == 0 || height == 0 || width > quint32(MaxPictureSide) || height > quint32(MaxPictureSide) ||
         qint64(width) * height > MetafileReader::MaxPixels ||
-        drawn.size() != MetafileBounds::DrawingHeadBytes + qint64(width) * height * 4 ||
+        length != MetafileBounds::DrawingHeadBytes + qint64(width) * height * 4 ||
         (expected && *expected != QSize(int(width), int(height))))
         return QImage();
     QImage picture(int(width), int(height), format);
-    if (picture.isNull())
+    // Its lines lie one after the other, each of width pixels, as the drawer writes them.
+    if (picture.isNull() || picture.bytesPerLine() != qsizetype(width) * 4 ||
+        !drawer.outputAt(at + MetafileBounds::DrawingHeadBytes, picture.bits(), picture.sizeInBytes()))
         return QImage();
-    const char *pixels = drawn.data() + MetafileBounds::DrawingHeadBytes;
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(picture.scanLine(y), pixels + qsizetype(y) * width * 4, size_t(width) * 4);
     *why = PictureRefusal::None;
     return picture;
 }
@@ -154,8 +195,10 @@ QImage imageOf(QByteArrayView drawn, QImage::Format format, const std::optional<
 QImage readDrawing(const char *kind, const QByteArray &bytes, QImage::Format format,
                    const std::optional<QSize> &expected, PictureRefusal *why)
 {
-    const std::optional<QByteArray> drawn = runDrawer(kind, bytes, MetafileBounds::MaxDrawingBytes, why);
-    return drawn ? imageOf(*drawn, format, expected, why) : QImage();
+    ContainedProcess drawer;
+    if (!runDrawer(drawer, kind, bytes, why))
+        return QImage();
+    return imageOf(drawer, 0, drawer.outputSize(), format, expected, why);
 }
 
 // --- EMF ----------------------------------------------------------------------------------------
@@ -168,11 +211,11 @@ constexpr quint32 EmfTextRecordW = 84;
 constexpr qsizetype EmfHeaderBytes = 88;
 
 // The drawing's size from the header's bounds, as the converter takes it; nothing when the
-// records do not lie whole inside the bytes, one after the other, up to the end record, or are
-// too many, or hold too many texts.
+// records do not lie whole inside the bytes, one after the other, up to the end record (damaged),
+// or are too many, or hold too many texts.
 std::optional<QSize> emfCanvas(const QByteArray &bytes, PictureRefusal *why)
 {
-    *why = PictureRefusal::Unreadable;
+    *why = PictureRefusal::Damaged;
     const qsizetype n = bytes.size();
     if (n < EmfHeaderBytes)
         return std::nullopt;
@@ -180,8 +223,10 @@ std::optional<QSize> emfCanvas(const QByteArray &bytes, PictureRefusal *why)
     bool ended = false;
     int texts = 0;
     for (int records = 0; at + 8 <= n; ++records) {
-        if (records == MetafileReader::MaxEmfRecords)
+        if (records == MetafileReader::MaxEmfRecords) {
+            *why = PictureRefusal::Unreadable;
             return std::nullopt;
+        }
         const quint32 type = metafileDword(bytes, at);
         const quint32 size = metafileDword(bytes, at + 4);
         if (size < 8 || size % 4 != 0 || size > quint32(n - at) || (at == 0) != (type == EmfHeaderRecord))
@@ -255,62 +300,8 @@ void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &ta
         qsizetype index;
         std::optional<QSize> size;
     };
-    QList<Sent> sent;
-    QByteArray batch;
+    QList<Sent> toDraw;
     QList<qsizetype> alone; // drawn one at a time: what a batch did not draw
-    const auto drawBatch = [&] {
-        if (sent.isEmpty())
-            return;
-        const QString program = drawerProgram();
-        const bool canRun = drawerCanRun();
-        logDrawerState(program, canRun);
-        ContainedProcess drawer;
-        bool ran = false;
-        if (canRun) {
-            ++s_drawerRuns;
-            s_drawerDrawings += int(sent.size());
-            ran = drawer.start(program, {QStringLiteral("batch")}, QString(),
-                               {batch, MetafileBounds::MaxDrawingBytes + 5 * MetafileBounds::MaxBatchDrawings,
-                                DrawerCpuSeconds}) &&
-                  drawer.waitHere(QDeadlineTimer(qint64(MaxWallMilliseconds) * sent.size()));
-        }
-        const QByteArray out = ran ? drawer.output() : QByteArray();
-        qsizetype at = 0;
-        for (const Sent &s : sent) {
-            if (out.size() - at < 5) {
-                alone << s.index;
-                continue;
-            }
-            const auto status = uchar(out[at]);
-            quint32 length = 0;
-            std::memcpy(&length, out.constData() + at + 1, sizeof length);
-            at += 5;
-            if (length > quint64(out.size() - at)) {
-                alone << s.index;
-                at = out.size();
-                continue;
-            }
-            const QByteArrayView drawn(out.constData() + at, length);
-            at += length;
-            PictureRefusal why = PictureRefusal::Unreadable;
-            if (status == 0) {
-                QImage picture = imageOf(
-                    drawn, s.size ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, s.size, &why);
-                take(s.index, std::move(picture), why);
-            } else if (status == DrawerTooMuchWork) {
-                take(s.index, QImage(), PictureRefusal::TooMuchWork);
-            } else if (status == 1 || status == MetafileBounds::BatchCrashed ||
-                       status == MetafileBounds::BatchOutOfTime) {
-                if (status == MetafileBounds::BatchCrashed)
-                    ++s_drawerCrashes;
-                take(s.index, QImage(), PictureRefusal::Unreadable);
-            } else {
-                alone << s.index; // later, or a drawer that could not confine itself: said alone
-            }
-        }
-        sent.clear();
-        batch.clear();
-    };
     for (qsizetype i = 0; i < metafiles.size(); ++i) {
         const QByteArray &bytes = metafiles.at(i);
         const Kind kind = kindOf(bytes);
@@ -326,22 +317,88 @@ void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &ta
             take(i, QImage(), why);
             continue;
         }
-        if (sent.size() == MetafileBounds::MaxBatchDrawings ||
-            batch.size() + 5 + bytes.size() > MetafileBounds::MaxBatchBytes)
-            drawBatch();
-        if (5 + bytes.size() > MetafileBounds::MaxBatchBytes) {
+        if (5 + bytes.size() > MetafileBounds::MaxBatchBytes)
             alone << i;
-            continue;
-        }
-        const auto length = quint32(bytes.size());
-        batch += kind == Kind::Wmf ? 'w' : 'e';
-        batch += QByteArrayView(reinterpret_cast<const char *>(&length), sizeof length);
-        batch += bytes;
-        sent.append({i, size});
+        else
+            toDraw.append({i, size});
     }
-    drawBatch();
+    // Draws the batch; how many of it, from its start, are settled (handed over, or left to be
+    // drawn alone). A batch ended as one of its drawers slept past its bound hands back those before
+    // it: that one is damaged, and those after it are drawn in another batch.
+    const auto drawBatch = [&](const QList<Sent> &sent, const QByteArray &batch) -> qsizetype {
+        const QString program = drawerProgram();
+        const bool canRun = drawerCanRun();
+        logDrawerState(program, canRun);
+        ContainedProcess drawer;
+        bool ran = false;
+        if (canRun) {
+            ++s_drawerRuns;
+            s_drawerDrawings += int(sent.size());
+            ran = drawer.start(program, {QStringLiteral("batch")}, QString(),
+                               drawerOptions(batch, MetafileBounds::MaxDrawingBytes +
+                                                        5 * MetafileBounds::MaxBatchDrawings)) &&
+                  drawer.waitHere(QDeadlineTimer(qint64(MaxWallMilliseconds) * sent.size()));
+        }
+        const bool stalled = canRun && drawer.state() == ContainedProcess::State::Stalled;
+        if (stalled)
+            ++s_drawerBackstops;
+        const qint64 size = ran || stalled ? drawer.outputSize() : 0;
+        qint64 at = 0;
+        for (qsizetype n = 0; n < sent.size(); ++n) {
+            const Sent &s = sent.at(n);
+            uchar head[5] = {};
+            quint32 length = 0;
+            const bool whole = size - at >= 5 && drawer.outputAt(at, head, sizeof head);
+            std::memcpy(&length, head + 1, sizeof length);
+            if (!whole || length > quint64(size - at - 5)) {
+                if (!stalled) {
+                    for (qsizetype rest = n; rest < sent.size(); ++rest)
+                        alone << sent.at(rest).index;
+                    return sent.size();
+                }
+                take(s.index, QImage(), PictureRefusal::Damaged);
+                return n + 1;
+            }
+            const uchar status = head[0];
+            PictureRefusal why = PictureRefusal::Damaged;
+            if (status == DrawerDrawn) {
+                QImage picture = imageOf(drawer, at + 5, length,
+                                         s.size ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
+                                         s.size, &why);
+                take(s.index, std::move(picture), why);
+            } else if (status == DrawerTooMuchWork || status == DrawerOutOfTime ||
+                       status == MetafileBounds::BatchOutOfTime) {
+                if (status != DrawerTooMuchWork)
+                    ++s_drawerBackstops;
+                take(s.index, QImage(), PictureRefusal::TooMuchWork);
+            } else if (status == DrawerNotDrawn || status == MetafileBounds::BatchCrashed) {
+                if (status == MetafileBounds::BatchCrashed)
+                    ++s_drawerCrashes;
+                take(s.index, QImage(), PictureRefusal::Damaged);
+            } else {
+                alone << s.index; // later, or a drawer that could not confine itself: said alone
+            }
+            at += 5 + length;
+        }
+        return sent.size();
+    };
+    for (qsizetype next = 0; next < toDraw.size();) {
+        QList<Sent> sent;
+        QByteArray batch;
+        for (qsizetype i = next; i < toDraw.size() && sent.size() < MetafileBounds::MaxBatchDrawings; ++i) {
+            const QByteArray &bytes = metafiles.at(toDraw.at(i).index);
+            if (batch.size() + 5 + bytes.size() > MetafileBounds::MaxBatchBytes)
+                break;
+            const auto length = quint32(bytes.size());
+            batch += kindOf(bytes) == Kind::Wmf ? 'w' : 'e';
+            batch += QByteArrayView(reinterpret_cast<const char *>(&length), sizeof length);
+            batch += bytes;
+            sent.append(toDraw.at(i));
+        }
+        next += drawBatch(sent, batch);
+    }
     for (const qsizetype i : alone) {
-        PictureRefusal why = PictureRefusal::Unreadable;
+        PictureRefusal why = PictureRefusal::Damaged;
         QImage picture = read(metafiles.at(i), &why);
         take(i, std::move(picture), why);
     }
@@ -369,6 +426,11 @@ int MetafileReader::drawerDrawings()
 int MetafileReader::drawerCrashes()
 {
     return s_drawerCrashes;
+}
+
+int MetafileReader::drawerBackstops()
+{
+    return s_drawerBackstops;
 }
 
 bool MetafileReader::wellFormed(const QByteArray &bytes)

@@ -16,15 +16,17 @@
 // The libraries, and the painting of what they make, run in the metafile drawer, which hands back
 // the drawing's pixels: a program of its own started for each metafile
 // through ContainedProcess (never a copy of this process: a fork copies the locks other threads
-// hold), within a processor time, a clock time and a byte bound, and ended with this program.
+// hold), within a processor time, a time asleep, a clock time and a byte bound, and ended with this
+// program. It hands them back in memory, read once into the picture.
 // Damaged metafiles make the libraries crash or loop; there, that ends only the drawer.
 //
 // A metafile is drawn at its own size, 96 pixels an inch, within MaxPictureSide and MaxPixels; a
 // drawing that claims more is drawn smaller, as a drawing loses nothing by it. Its bytes, the memory its
 // reader takes and the time the drawing runs are bounded too: a few records can ask for a full-size fill
 // each, and a file of a few kilobytes for millions of them. So is the work a WMF asks for, counted
-// before it is done (MaxWmfWork), and the texts of an EMF (MaxEmfTexts). What is not drawn whole within
-// the bounds is no picture, never a part of one.
+// before it is done (MaxWork), a WMF's records and an EMF's painting alike, and the texts of an EMF
+// (MaxEmfTexts). What is not drawn whole within the bounds is no picture, never a part of one, and
+// the refusal says why: too much work, or a damaged metafile.
 class MetafileReader
 {
 public:
@@ -35,11 +37,13 @@ public:
     static constexpr qint64 MaxEmfBytes = MetafileBounds::MaxEmfBytes;
     static constexpr int MaxEmfRecords = MetafileBounds::MaxEmfRecords;
     static constexpr int MaxEmfTexts = MetafileBounds::MaxEmfTexts;
-    static constexpr qint64 MaxWmfWork = MetafileBounds::MaxWmfWork;
+    static constexpr qint64 MaxWork = MetafileBounds::MaxWork;
     // How long the drawing of one metafile may take, in processor time.
     static constexpr int MaxMilliseconds = MetafileBounds::MaxMilliseconds;
-    // How long the drawer may take on the clock: only a drawer that gets no processor time, or
-    // waits on something outside, comes near it.
+    // How long the drawer may sleep, waiting on something else than a processor or a disk.
+    static constexpr int MaxStallMilliseconds = MetafileBounds::MaxStallMilliseconds;
+    // How long the drawer may take on the clock: only a drawer that gets next to no processor
+    // time for a minute comes near it.
     static constexpr int MaxWallMilliseconds = 60000;
     // The memory drawing one metafile takes here at its peak: its bytes, what the drawer hands
     // back and the picture.
@@ -77,6 +81,9 @@ public:
     // How many times a drawer crashed in this process (ended on a signal other than those of its
     // time bound): a crash on a well-formed metafile is a fault of the drawer, for the fuzz targets.
     static int drawerCrashes();
+    // How many drawings a time bound ended in this process (its processor time, its time asleep or
+    // on the clock), rather than the work bound: for the fuzz targets, a fault of the work meters.
+    static int drawerBackstops();
     // Whether the metafile is well-formed: its records lie whole, one after the other, up to its end
     // record, each of a function the format has (a WMF) or within the bounds of its reader (an EMF).
     static bool wellFormed(const QByteArray &bytes);

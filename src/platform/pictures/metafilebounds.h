@@ -32,11 +32,16 @@ constexpr long long MaxSvgBytes = 64LL * 1024 * 1024;
 // How long the drawing of one metafile may take, in processor time: a backstop for what no bound
 // counts, far above what the work bound admits.
 constexpr int MaxMilliseconds = 6000;
-// The work a WMF's drawing may ask for, in pixels of a plain fill, as the drawer counts it before
-// each call (drawmetafile/wmfworkmeter.h): a drawing is made or refused by its bytes alone. The
-// most it allows takes about half a second on a quiet machine and up to two on one at full load,
-// where the same work takes more processor time: well within the time bound either way.
-constexpr long long MaxWmfWork = 128LL * 1000 * 1000;
+// How long the drawer may wait on anything but a processor or a disk (asleep, as on a lock another
+// thread never leaves or on a font lookup that never answers), all the while: a drawing waits on
+// nothing else, and one that does is stopped there, on a busy machine as on a quiet one.
+constexpr int MaxStallMilliseconds = 2000;
+// The work a metafile's drawing may ask for, in pixels of a plain fill of the WMF library (some
+// nanoseconds each), as the drawer counts it before each call (drawmetafile/workcount.h): a WMF's
+// records and an EMF's conversion and painting alike. A drawing is made or refused by its bytes
+// alone. The most it allows takes about half a second on a quiet machine and up to two on one at
+// full load, where the same work takes more processor time: well within the time bound either way.
+constexpr long long MaxWork = 128LL * 1000 * 1000;
 // The memory the WMF reader may hold beside the picture (its brushes, bitmaps and fonts).
 constexpr long long MaxReaderBytes = 256LL * 1024 * 1024;
 // What the helper hands back for a metafile: its canvas's width and height, then its pixels.
@@ -49,8 +54,17 @@ constexpr long long MaxDrawingBytes = DrawingHeadBytes + MaxPixels * 4;
 constexpr int MaxBatchDrawings = 32;
 constexpr long long MaxBatchBytes = 4LL * 1024 * 1024;
 constexpr int MaxBatchWallMilliseconds = 60000;
+// What the drawer ends with for a metafile: its drawing; none (the metafile is damaged); a call of
+// another form; none for more work than MaxWork; none, as the system took no filter; none, as the
+// drawing ran out of its time (the backstop: it took more work than was counted).
+constexpr int DrawerDrawn = 0;
+constexpr int DrawerNotDrawn = 1;
+constexpr int DrawerMisused = 2;
+constexpr int DrawerTooMuchWork = 3;
+constexpr int DrawerNotConfined = 4;
+constexpr int DrawerOutOfTime = 5;
 // A batch's statuses beside the drawer's own: the copy crashed; the drawing did not fit in what
-// the batch hands back; the copy ran out of time.
+// the batch hands back; the copy ran out of its processor time (or of MaxBatchWallMilliseconds).
 constexpr unsigned char BatchCrashed = 6;
 constexpr unsigned char BatchLater = 7;
 constexpr unsigned char BatchOutOfTime = 8;

@@ -1,6 +1,7 @@
 #include "containedprocess.h"
 
 #include "forkedchild.h"
+#include "stallwatch.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -58,7 +59,7 @@ struct Report
     int kind = 0;
     int value = 0; // the program's wait status, or the errno of a failed start
 };
-enum ReportKind { ProgramExited = 1, ProgramNotRun = 2, RunEnded = 3 };
+enum ReportKind { ProgramExited = 1, ProgramNotRun = 2, RunEnded = 3, RunStalled = 4 };
 
 // Everything the keeper needs, made before the fork: after it, the keeper (a copy of a threaded
 // process) makes only calls that are safe there, so it never allocates or takes a lock.
@@ -69,8 +70,9 @@ struct Launch
     std::vector<char *> argv;
     QByteArray folder;
     int inputFd = -1;  // the program's standard input, when given
-    int outputFd = -1; // the write end of its standard output's pipe, when kept
+    int outputFd = -1; // the write end of its standard output's pipe, or its memory file, when kept
     int cpuSeconds = 0;
+    int stallMilliseconds = 0;
 };
 
 [[noreturn]] void reportAndExit(int fd, int kind, int value)
@@ -220,7 +222,11 @@ void killChildren(pid_t self)
     }
 
     bool exited = false;
+    bool stalled = false;
     int status = 0;
+    // A run that may stall is looked at often enough to end near its bound.
+    StallWatch stall(launch.stallMilliseconds);
+    const timespec tick = launch.stallMilliseconds > 0 ? timespec{0, 100000000} : timespec{1, 0};
     for (;;) {
         int st = 0;
         pid_t r;
@@ -233,10 +239,11 @@ void killChildren(pid_t self)
         if (exited || ending)
             break;
         siginfo_t info;
-        const timespec tick{1, 0};
         const int s = ::sigtimedwait(&events, &info, &tick);
         if (s == SIGTERM || s == SIGINT || s == SIGHUP || s == SIGQUIT || ::getppid() != parent)
             ending = true;
+        if (launch.stallMilliseconds > 0 && s < 0 && stall.stalled(program))
+            ending = stalled = true;
     }
     // A program that is to end goes with its whole group at once. Not yet waited for, its id
     // still names its group: no other process can have taken it.
@@ -253,7 +260,7 @@ void killChildren(pid_t self)
     }
     if (exited)
         reportAndExit(reportFd, ProgramExited, status);
-    reportAndExit(reportFd, RunEnded, 0);
+    reportAndExit(reportFd, stalled ? RunStalled : RunEnded, 0);
 }
 } // namespace
 
@@ -263,6 +270,8 @@ ContainedProcess::~ContainedProcess()
     if (m_reportFd >= 0)
         ::close(m_reportFd);
     closeOutput();
+    if (m_memoryFd >= 0)
+        ::close(m_memoryFd);
     dropWake();
 }
 
@@ -312,6 +321,9 @@ bool ContainedProcess::start(const QString &program, const QStringList &argument
     closeOutput();
     dropWake();
     m_output.clear();
+    if (m_memoryFd >= 0)
+        ::close(m_memoryFd);
+    m_memoryFd = -1;
     // The application ends every wait when it goes; a helper started after that would hold it.
     static const bool ending = [] {
         qAddPostRoutine(endForGood);
@@ -330,6 +342,7 @@ bool ContainedProcess::start(const QString &program, const QStringList &argument
     m_maxOutput = options.maxOutput;
     Launch launch;
     launch.cpuSeconds = options.cpuSeconds;
+    launch.stallMilliseconds = options.stallMilliseconds;
     // Made before the fork, and closed on this side after it, so that only the program holds them.
     int output[2] = {-1, -1};
     const auto closeChannels = [&] {
@@ -348,7 +361,17 @@ bool ContainedProcess::start(const QString &program, const QStringList &argument
             return false;
         }
     }
-    if (options.maxOutput >= 0) {
+    if (options.maxOutput >= 0 && options.outputInMemory) {
+        // As large as the bound from the start, and sealed so: a write past it fails. Its pages
+        // are made only as the program writes them.
+        m_memoryFd = ::memfd_create("output", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (m_memoryFd < 0 || ::ftruncate(m_memoryFd, options.maxOutput) != 0 ||
+            ::fcntl(m_memoryFd, F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
+            closeChannels();
+            return false;
+        }
+        launch.outputFd = m_memoryFd;
+    } else if (options.maxOutput >= 0) {
         if (::pipe2(output, O_CLOEXEC) != 0) {
             closeChannels();
             return false;
@@ -425,6 +448,9 @@ bool ContainedProcess::reap(bool block)
     case ProgramNotRun:
         m_state = State::ExecFailed;
         break;
+    case RunStalled:
+        m_state = State::Stalled;
+        break;
     default:
         m_state = State::Ended;
         break;
@@ -472,6 +498,31 @@ bool ContainedProcess::readOutput()
     if (m_output.size() + n > m_maxOutput)
         return false;
     m_output.append(chunk, n);
+    return true;
+}
+
+qint64 ContainedProcess::outputSize() const
+{
+    // The program wrote where the file's shared place stands.
+    const off_t end = m_memoryFd >= 0 ? ::lseek(m_memoryFd, 0, SEEK_CUR) : -1;
+    return end < 0 ? 0 : qMin<qint64>(end, m_maxOutput);
+}
+
+bool ContainedProcess::outputAt(qint64 at, void *into, qint64 size) const
+{
+    if (at < 0 || size < 0 || at > outputSize() - size)
+        return false;
+    auto *p = static_cast<char *>(into);
+    while (size > 0) {
+        const ssize_t n = ::pread(m_memoryFd, p, size_t(size), off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        at += n;
+        size -= n;
+    }
     return true;
 }
 

@@ -25,7 +25,8 @@ public:
         Exited,     // the program ended by itself: exitCode()
         Crashed,    // the program ended on a signal
         ExecFailed, // the program could not be run
-        Ended       // ended here, by end() or by wait()
+        Ended,      // ended here, by end() or by wait()
+        Stalled     // ended by its keeper: it slept past Options::stallMilliseconds
     };
 
     ContainedProcess() = default;
@@ -39,6 +40,14 @@ public:
         QByteArray input;      // its standard input; /dev/null when empty
         qint64 maxOutput = -1; // from 0: its standard output is kept, up to this many bytes
         int cpuSeconds = 0;    // from 1: the processor time after which the program is killed
+        // From 1: the time the program and every process it started may all sleep, together
+        // (waiting on something else than a processor or a disk: StallWatch), after which the run
+        // is ended, however busy the machine.
+        int stallMilliseconds = 0;
+        // The output kept in a file in memory rather than read through a pipe as it comes: the
+        // program never waits for this process to read it, and it is read once, in place
+        // (outputSize(), outputAt()), with no copy made on the way. A write past maxOutput fails.
+        bool outputInMemory = false;
     };
 
     // Starts program (a path) with its arguments (each one argument, never through a shell) in
@@ -59,8 +68,12 @@ public:
     bool waitHere(QDeadlineTimer deadline);
 
     // What the program wrote to its standard output (Options::maxOutput): all of it once a wait
-    // returned true.
+    // returned true. Empty when it is kept in memory.
     const QByteArray &output() const { return m_output; }
+    // The output kept in memory: how many bytes the program wrote, and a read of size of them
+    // from at into the memory given, false when they are not all there.
+    qint64 outputSize() const;
+    bool outputAt(qint64 at, void *into, qint64 size) const;
 
     // Ends the program and everything it started; returns once they are all gone.
     void end();
@@ -92,7 +105,8 @@ private:
     pid_t m_keeper = 0;
     int m_reportFd = -1;
     int m_outputFd = -1;
-    int m_wakeFd = -1; // readable once endEveryWait() asked the run to end
+    int m_memoryFd = -1; // the output kept in memory
+    int m_wakeFd = -1;   // readable once endEveryWait() asked the run to end
     qint64 m_maxOutput = -1;
     QByteArray m_output;
     State m_state = State::NotStarted;

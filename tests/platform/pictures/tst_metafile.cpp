@@ -6,6 +6,7 @@
 #include "platform/pictures/refusedpictures.h"
 #include "support/metafiles.h"
 
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -113,30 +114,30 @@ private Q_SLOTS:
         QCOMPARE(colourAt(picture, 0.25, 0.9), QColor(Qt::green));
     }
 
-    // A damaged metafile, one of no size, one past the bounds of its reader and one that takes too
-    // long to draw are no picture; one that asks for more work than the bound, or holds more texts,
-    // is said to, whatever the machine's load.
+    // A damaged metafile, one of no size and one past the bounds of its reader are no picture; one
+    // that asks for more work than the bound, or holds more texts, is said to, whatever the
+    // machine's load, alone or in a batch: its bytes decide, and the time backstop never does.
     void refused_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<PictureRefusal>("why");
         const auto unreadable = PictureRefusal::Unreadable;
+        const auto damaged = PictureRefusal::Damaged;
+        const auto tooMuchWork = PictureRefusal::TooMuchWork;
         const QByteArray wmf = placeableWmf(200, 100, 96, wmfColours(200, 100));
         const QByteArray colours = emfColours(200, 100);
         const QByteArray good = emf(QRect(0, 0, 200, 100), colours);
-        QTest::newRow("WMF cut inside a record") << wmf.left(100) << unreadable;
-        QTest::newRow("WMF of its header alone") << wmf.left(40) << unreadable;
+        QTest::newRow("WMF cut inside a record") << wmf.left(100) << damaged;
+        QTest::newRow("WMF of its header alone") << wmf.left(40) << damaged;
         QTest::newRow("WMF whose record is shorter than its own head")
             << placeableWmf(200, 100, 96, wmfColours(200, 100) + wmfRecord(0x0102, {2}).replace(0, 1, "\x01"))
-            << unreadable;
-        QTest::newRow("EMF cut inside a record") << good.left(good.size() - 30) << unreadable;
-        QTest::newRow("EMF without its end record")
-            << emf(QRect(0, 0, 200, 100), colours, false) << unreadable;
+            << damaged;
+        QTest::newRow("EMF cut inside a record") << good.left(good.size() - 30) << damaged;
+        QTest::newRow("EMF without its end record") << emf(QRect(0, 0, 200, 100), colours, false) << damaged;
         QTest::newRow("EMF whose record runs past its end")
-            << emf(QRect(0, 0, 200, 100), emfRecord(43, {0, 0, 200, 100}).replace(4, 1, "\x40"))
-            << unreadable;
-        QTest::newRow("EMF whose header is short") << QByteArray(good).replace(4, 1, "\x50") << unreadable;
-        QTest::newRow("EMF of no size") << emf(QRect(0, 0, 0, 100), colours) << unreadable;
+            << emf(QRect(0, 0, 200, 100), emfRecord(43, {0, 0, 200, 100}).replace(4, 1, "\x40")) << damaged;
+        QTest::newRow("EMF whose header is short") << QByteArray(good).replace(4, 1, "\x50") << damaged;
+        QTest::newRow("EMF of no size") << emf(QRect(0, 0, 0, 100), colours) << damaged;
         QTest::newRow("EMF larger than a metafile may be")
             << emf(QRect(0, 0, 200, 100), colours + emfComment(MetafileReader::MaxEmfBytes)) << unreadable;
         QTest::newRow("EMF of more records than a metafile may have")
@@ -159,8 +160,15 @@ private Q_SLOTS:
                                 wmfSolidBrush(0xFF) + wmfSelect(0) + wmfRecord(0x02FA, {5, 0, 0, 0, 0}) +
                                 wmfSelect(1) + wmfZigzagPolygon(4096, 8000))
             << PictureRefusal::TooMuchWork;
-        QTest::newRow("WMF of a bitmap claiming 30,000 by 30,000 pixels in a header of 32 bytes")
-            << placeableWmf(100, 100, 96, wmfClaimingBitmap(32, 30000)) << PictureRefusal::TooMuchWork;
+        QTest::newRow("WMF of a bitmap claiming 30,000 by 30,000 pixels")
+            << placeableWmf(100, 100, 96, wmfClaimingBitmap(40, 30000)) << tooMuchWork;
+        // A bitmap costs the pixels it paints: 2 by 2 stretched over the whole canvas is 16 million.
+        const QByteArray canvas = wmfRecord(0x020B, {0, 0}) + wmfRecord(0x020C, {4096, 4096});
+        QTest::newRow("WMF of a bitmap of 2 by 2 pixels stretched over 4,096 by 4,096")
+            << placeableWmf(4096, 4096, 96, canvas + wmfClaimingBitmap(40, 2, 4096)) << tooMuchWork;
+        // The library skips a header's bytes past its 40 one by one, and a shorter header's for ever.
+        QTest::newRow("WMF of a bitmap whose header is of 32 bytes")
+            << placeableWmf(4096, 4096, 96, canvas + wmfClaimingBitmap(32, 2, 4096)) << damaged;
         // A text costs the setting up of its font, and each letter the loading again of the
         // letters before it: a few kilobytes of text take seconds.
         const auto texts = [](int count, int letters) {
@@ -170,15 +178,31 @@ private Q_SLOTS:
             words << 10 << 10;
             return placeableWmf(200, 100, 96, wmfRecord(0x0521, words).repeated(count));
         };
-        QTest::newRow("WMF of 20,000 texts of one letter") << texts(20000, 1) << PictureRefusal::TooMuchWork;
-        QTest::newRow("WMF of one text of 2,000 letters") << texts(1, 2000) << PictureRefusal::TooMuchWork;
-        QTest::newRow("EMF of 20,000 fills of 4,000 by 4,000 pixels")
-            << emf(QRect(0, 0, 4000, 4000), emfRecord(39, {1, 0, 0xFF, 0}) + emfRecord(37, {1}) +
-                                                emfRecord(43, {0, 0, 4000, 4000}).repeated(20000))
-            << unreadable;
+        QTest::newRow("WMF of 20,000 texts of one letter") << texts(20000, 1) << tooMuchWork;
+        QTest::newRow("WMF of one text of 2,000 letters") << texts(1, 2000) << tooMuchWork;
+        // An EMF's painting is charged as a WMF's records are: each of these takes from seconds to
+        // minutes of painting, in a few kilobytes.
+        const QRect square(0, 0, 4000, 4000);
+        const QByteArray red = emfSolidBrush(1, 0x0000FF) + emfNullPen();
+        for (const int fills : {1600, 2000, 20000})
+            QTest::newRow(qPrintable(QStringLiteral("EMF of %L1 fills of 4,000 by 4,000 pixels").arg(fills)))
+                << emf(square, red + emfBox(43, square).repeated(fills)) << tooMuchWork;
+        QTest::newRow("EMF of a line of 2,000 points across the canvas, with a pen 40 pixels wide")
+            << emf(square, emfWideLine(4000, 2000, 40)) << tooMuchWork;
+        QByteArray lines = emfPen(5, 20);
+        for (int i = 0; i < 200; ++i)
+            lines += emfPoints(4, {QPoint(0, i * 20), QPoint(4000, 3999 - i * 20), QPoint(i * 20, 4000)});
+        QTest::newRow("EMF of 200 long lines with a pen 20 pixels wide") << emf(square, lines) << tooMuchWork;
+        QByteArray clips = red;
+        for (int i = 0; i < 5000; ++i)
+            clips += emfBox(30, QRect(i % 1000, i % 1000, 2000, 2000)) + emfBox(43, square);
+        QTest::newRow("EMF of 5,000 clip rectangles, each with a fill of the canvas")
+            << emf(square, clips) << tooMuchWork;
+        QTest::newRow("EMF of a polygon of 8,000 corners over 4,000 rows")
+            << emf(square, red + emfPoints(3, zigzag(4000, 4000, 8000))) << tooMuchWork;
         // Its text record makes the library read through a null pointer: the reader's crash is
         // no picture, and the program goes on.
-        QTest::newRow("WMF whose text record crashes its reader") << wmfCrashingItsReader() << unreadable;
+        QTest::newRow("WMF whose text record crashes its reader") << wmfCrashingItsReader() << damaged;
     }
 
     void refused()
@@ -188,16 +212,120 @@ private Q_SLOTS:
         PictureRefusal said = PictureRefusal::None;
         QVERIFY(PictureFromBytes(bytes, &said).isNull());
         QCOMPARE(said, why);
+        if (why != PictureRefusal::TooMuchWork)
+            return;
+        QList<PictureRefusal> inBatch(2, PictureRefusal::None);
+        MetafileReader::readMany({bytes, bytes}, [&](qsizetype i, QImage picture, PictureRefusal refusal) {
+            inBatch[i] = picture.isNull() ? refusal : PictureRefusal::None;
+        });
+        QCOMPARE(inBatch, QList<PictureRefusal>(2, why));
+    }
+
+    // Drawings that a meter charged near their cost lets through: clip art's many small shapes, in
+    // one record or in many, a chart's wide lines, a few fills of a large canvas.
+    void drawnWithinTheWork_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray canvas = wmfRecord(0x020B, {0, 0}) + wmfRecord(0x020C, {4000, 4000});
+        const QByteArray wmfRed = wmfSolidBrush(0x0000FF) + wmfSelect(0);
+        QTest::newRow("WMF of 2,000 small polygons in one record")
+            << placeableWmf(4000, 4000, 96, canvas + wmfRed + wmfSmallShapes(4000, 2000, 8, 20));
+        QTest::newRow("WMF of 1,000 polygons of twice the size in one record")
+            << placeableWmf(4000, 4000, 96, canvas + wmfRed + wmfSmallShapes(4000, 1000, 16, 40));
+        QByteArray pies;
+        for (int i = 0; i < 100; ++i) {
+            const QRect box(i * 37, (i * 91) % 3700, 300, 300);
+            pies += wmfArc(0x081A, box, box.topLeft(), box.bottomRight());
+        }
+        QTest::newRow("WMF of 100 pies") << placeableWmf(4000, 4000, 96, canvas + wmfRed + pies);
+        const QRect square(0, 0, 4000, 4000);
+        const QByteArray red = emfSolidBrush(1, 0x0000FF) + emfNullPen();
+        QList<QList<QPoint>> shapes;
+        for (int i = 0; i < 2000; ++i) {
+            const QPoint c((i % 45) * 88 + 20, (i / 45) * 88 + 20);
+            shapes << QList<QPoint>{c, c + QPoint(30, 5), c + QPoint(40, 30), c + QPoint(10, 40)};
+        }
+        QTest::newRow("EMF of 2,000 small polygons in one record")
+            << emf(square, red + emfPolyPolygon(shapes));
+        QByteArray ellipses = emfSolidBrush(1, 0x0000FF) + emfPen(5, 5);
+        for (int i = 0; i < 300; ++i)
+            ellipses += emfBox(42, QRect((i * 37) % 3800, (i * 91) % 3800, 200, 200));
+        QTest::newRow("EMF of 300 outlined ellipses") << emf(square, ellipses);
+        QTest::newRow("EMF of a chart's line of 400 points, 10 pixels wide")
+            << emf(square, emfPen(5, 10) + emfPoints(4, zigzag(4000, 100, 400)));
+        QTest::newRow("EMF of 20 fills of the canvas") << emf(square, red + emfBox(43, square).repeated(20));
+    }
+
+    void drawnWithinTheWork()
+    {
+        QFETCH(QByteArray, bytes);
+        PictureRefusal why = PictureRefusal::None;
+        const QImage picture = PictureFromBytes(bytes, &why);
+        QCOMPARE(why, PictureRefusal::None);
+        QCOMPARE(picture.size(), QSize(4000, 4000));
+    }
+
+    // A drawer that the backstop ends, one that crashes or fails, and one that waits on nothing
+    // (a lock never left, a font lookup never answered): each refusal says its cause, and a drawer
+    // asleep is ended soon, whatever the clock's guard.
+    void causeSaid_data()
+    {
+        QTest::addColumn<QByteArray>("drawer"); // a script standing for the drawer
+        QTest::addColumn<PictureRefusal>("why");
+        QTest::addColumn<bool>("backstop"); // counted as a time bound's, for the fuzz targets
+        QTest::newRow("ended by its processor time")
+            << QByteArray("kill -XCPU $$") << PictureRefusal::TooMuchWork << true;
+        QTest::newRow("out of its own time") << QByteArray("exit 5") << PictureRefusal::TooMuchWork << true;
+        QTest::newRow("past the work bound") << QByteArray("exit 3") << PictureRefusal::TooMuchWork << false;
+        QTest::newRow("crashed") << QByteArray("kill -SEGV $$") << PictureRefusal::Damaged << false;
+        QTest::newRow("failed") << QByteArray("exit 1") << PictureRefusal::Damaged << false;
+        QTest::newRow("asleep") << QByteArray("exec sleep 600") << PictureRefusal::Damaged << true;
+        QTest::newRow("waiting on a child asleep")
+            << QByteArray("sleep 600") << PictureRefusal::Damaged << true;
+    }
+
+    void causeSaid()
+    {
+        QFETCH(QByteArray, drawer);
+        QFETCH(PictureRefusal, why);
+        QFETCH(bool, backstop);
+        const int backstops = MetafileReader::drawerBackstops();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("drawmetafile"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("#!/bin/sh\ncat > /dev/null\n" + drawer + "\n") > 0);
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString drawerWas = MetafileReader::drawerProgram();
+        const auto drawerBack = qScopeGuard([&] { qputenv("QUENDAL_METAFILE_DRAWER", drawerWas.toUtf8()); });
+        qputenv("QUENDAL_METAFILE_DRAWER", path.toUtf8());
+
+        QElapsedTimer clock;
+        clock.start();
+        PictureRefusal said = PictureRefusal::None;
+        QVERIFY(PictureFromBytes(placeableWmf(40, 20, 96, wmfColours(40, 20)), &said).isNull());
+        QCOMPARE(said, why);
+        QList<PictureRefusal> inBatch(2, PictureRefusal::None);
+        MetafileReader::readMany(
+            {emf(QRect(0, 0, 30, 20), emfColours(30, 20)), placeableWmf(40, 20, 96, wmfColours(40, 20))},
+            [&](qsizetype i, QImage picture, PictureRefusal refusal) {
+                inBatch[i] = picture.isNull() ? refusal : PictureRefusal::None;
+            });
+        QCOMPARE(inBatch, QList<PictureRefusal>(2, why));
+        // Three drawings; the clock's guard is a minute each.
+        QVERIFY2(clock.elapsed() < MetafileReader::MaxWallMilliseconds,
+                 qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(MetafileReader::drawerBackstops() > backstops, backstop);
     }
 
     // An EMF's painting, which cannot be stopped within one path or fill, runs in the drawer with
     // its bounds: the program's thread that waits for it spends next to no processor time, however
-    // long the painting takes (here about a second).
+    // long the painting takes (here a large part of a second), and takes its pixels in one copy.
     void emfPaintedApart()
     {
         const QByteArray fills =
             emf(QRect(0, 0, 4000, 4000), emfRecord(39, {1, 0, 0xFF, 0}) + emfRecord(37, {1}) +
-                                             emfRecord(43, {0, 0, 4000, 4000}).repeated(200));
+                                             emfRecord(43, {0, 0, 4000, 4000}).repeated(60));
         const auto threadTime = [] {
             timespec t{};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -233,7 +361,7 @@ private Q_SLOTS:
         const QList<QSize> sizes{QSize(200, 100),   QSize(200, 100),   none,           none, none, none,
                                  QSize(4096, 4096), QSize(4000, 4000), QSize(200, 100)};
         const QList<PictureRefusal> refusals{
-            PictureRefusal::None,        PictureRefusal::None,       PictureRefusal::Unreadable,
+            PictureRefusal::None,        PictureRefusal::None,       PictureRefusal::Damaged,
             PictureRefusal::TooMuchWork, PictureRefusal::Unreadable, PictureRefusal::TooManyTexts,
             PictureRefusal::None,        PictureRefusal::None,       PictureRefusal::None};
         const int runs = MetafileReader::drawerRuns();

@@ -107,6 +107,73 @@ private slots:
             QCOMPARE(process.exitCode(), 3);
     }
 
+    // Its output kept in memory, read in place once it ended: what it wrote, and no more than its
+    // bound, a write past which fails.
+    void outputInMemory_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<qint64>("written");
+        QTest::newRow("within its bound") << "cat" << 0 << qint64(3 * 1024 * 1024 + 5);
+        QTest::newRow("past its bound") << "head -c 5000000 /dev/zero || exit 3" << 3 << qint64(-1);
+    }
+
+    void outputInMemory()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, exitCode);
+        QFETCH(qint64, written);
+        const QByteArray big = pattern(3 * 1024 * 1024 + 5);
+        ContainedProcess::Options options{big, 4 * 1024 * 1024, 0};
+        options.outputInMemory = true;
+        ContainedProcess process;
+        QVERIFY(process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, QString(), options));
+        QVERIFY(process.waitHere(QDeadlineTimer(HangGuard)));
+        QCOMPARE(process.state(), ContainedProcess::State::Exited);
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY(process.output().isEmpty());
+        if (written < 0) {
+            QVERIFY(process.outputSize() <= options.maxOutput);
+            return;
+        }
+        QCOMPARE(process.outputSize(), written);
+        QByteArray back(big.size(), '\0');
+        QVERIFY(process.outputAt(0, back.data(), back.size()));
+        QCOMPARE(back, big);
+        QVERIFY(process.outputAt(big.size() - 5, back.data(), 5));
+        QVERIFY(!process.outputAt(big.size() - 4, back.data(), 5));
+    }
+
+    // A run that sleeps, waiting on nothing that comes, is ended once it has slept its bound, all
+    // its processes together; one that works, or whose child works, however long, is not.
+    void stalls_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("state");
+        QTest::newRow("asleep") << "exec sleep 600" << int(ContainedProcess::State::Stalled);
+        QTest::newRow("waiting on a child asleep")
+            << "sleep 600; exit 3" << int(ContainedProcess::State::Stalled);
+        QTest::newRow("asleep, now and then, less than its bound in all")
+            << "sleep 0.1; sleep 0.1; exit 3" << int(ContainedProcess::State::Exited);
+        QTest::newRow("waiting on a child that works")
+            << "sh -c 'i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done'; exit 3"
+            << int(ContainedProcess::State::Exited);
+    }
+
+    void stalls()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, state);
+        ContainedProcess::Options options;
+        options.stallMilliseconds = 500;
+        ContainedProcess process;
+        QVERIFY(process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, QString(), options));
+        QVERIFY(process.waitHere(QDeadlineTimer(HangGuard)));
+        QCOMPARE(int(process.state()), state);
+        if (process.state() == ContainedProcess::State::Exited)
+            QCOMPARE(process.exitCode(), 3);
+    }
+
     // A close ends every run being waited for, on whichever thread waits for it, at once; a run
     // started afterwards goes its way.
     void closeEndsTheWaits()
