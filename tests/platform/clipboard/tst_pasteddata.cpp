@@ -633,8 +633,12 @@ private Q_SLOTS:
         int escapes = 0;
         box.installEventFilter(this);
         connect(this, &TstPastedData::escapeSeen, &box, [&escapes] { ++escapes; });
-        // Pressed once the read surely waits: well within the paste's time, long after it began.
-        QTimer::singleShot(1000, this, pressEscape);
+        // Pressed once the paste says it waits, whatever the machine's load made of the clock.
+        PastedData::setUnderWayTeller([this](bool underWay) {
+            m_underWay << underWay;
+            if (underWay)
+                QTimer::singleShot(0, this, pressEscape);
+        });
         box.insertFromMimeData(clipboard());
         QCOMPARE(box.Text(), QString());
         QTRY_COMPARE(m_refusals.size(), 1);
