@@ -62,6 +62,7 @@
 #include "support/selectionfixture.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
+#include "support_programwindows.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -492,157 +493,6 @@ QList<Finding> walk(QWidget *window, bool persian)
     return found;
 }
 
-using Opener = std::function<QWidget *()>;
-// What its user does once the window is on show, to bring up what the walk is to meet; false
-// when it did not come up.
-using Step = std::function<bool(QWidget *)>;
-
-struct WindowCase
-{
-    QString name;
-    Opener open;
-    Step afterShown;
-};
-
-// A text file the film player shows as a match of the library search.
-QString writeTextMatch(const QString &folder)
-{
-    const QString path = folder + QStringLiteral("story.txt");
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("An apple a day.\r\nKeeps the doctor away.\r\n");
-    return path;
-}
-
-struct Fixture
-{
-    TestDataFolder data;
-    int set = 0;
-    int card = 0;
-    int group = 0;
-};
-
-template <typename W> QWidget *plain()
-{
-    return new W;
-}
-
-QList<WindowCase> windows(Fixture *fx)
-{
-    QList<WindowCase> list;
-    const auto add = [&](const char *name, Opener open, Step afterShown = {}) {
-        list.append({QLatin1String(name), std::move(open), std::move(afterShown)});
-    };
-    add("UserLogin", [] { return new UserLogin; });
-    add("Library", [] { return new Library; });
-    add(
-        "Library renaming", [] { return new Library; },
-        [](QWidget *w) {
-            // Once the view has listed the sets, F2 on the chosen one opens its name for editing.
-            QListWidget *sets = static_cast<Library *>(w)->ListUsers;
-            if (!QTest::qWaitFor([sets] { return sets->count() > 0; }, 5000))
-                return false;
-            sets->setCurrentRow(0);
-            sets->setFocus();
-            QTest::keyClick(sets, Qt::Key_F2);
-            return sets->indexWidget(sets->currentIndex()) != nullptr;
-        });
-    add("Quendal", [] {
-        auto *view = new Quendal;
-        appState().hostedView = view;
-        view->resize(900, 640);
-        // It is as small as the main window that holds it lets it be.
-        view->setMinimumSize(twipsToPixels(FrmMain::MinWidthTwips), twipsToPixels(FrmMain::MinHeightTwips));
-        return view;
-    });
-    add("FrmAdd", [] {
-        FrmAdd::KeepAddFormOpen = 0;
-        return FrmAdd::load();
-    });
-    add(
-        "FrmAddExcel",
-        [] {
-            // Cells copied in a spreadsheet, taken when the window asks.
-            QApplication::clipboard()->setText(QStringLiteral("apple\tsib\npear\tgolabi\n"));
-            Prompt::queueAnswers({1});
-            return new FrmAddExcel;
-        },
-        [](QWidget *w) {
-            // The rows are read and the first is shown, side A and side B.
-            auto *window = static_cast<FrmAddExcel *>(w);
-            return QTest::qWaitFor([window] { return window->RowCount() == 2 && !window->RT1->isReadOnly(); },
-                                   5000);
-        });
-    add("FrmFontSetting", plain<FrmFontSetting>);
-    add("FrmMsgBoxAdd", plain<FrmMsgBoxAdd>);
-    add("FrmCapture", plain<FrmCapture>);
-    add("FrmRecord", [fx] { return new FrmRecord(fx->data.path() + QStringLiteral("take.wav")); });
-    add("FrmAbout", plain<FrmAbout>);
-    add("FrmAds", plain<FrmAds>);
-    add("FrmInputBox", [] {
-        auto *box = new FrmInputBox;
-        box->Label1->setText(GetLangText(QStringLiteral("%52%")));
-        return box;
-    });
-    add("FrmLanguage", plain<FrmLanguage>);
-    add("FrmMsgBox", [] {
-        auto *box = new FrmMsgBox;
-        box->setWindowTitle(QStringLiteral("Quendal"));
-        return box;
-    });
-    add("FrmProgress", plain<FrmProgress>);
-    add("FrmRepair", plain<FrmRepair>);
-    add("FrmSend", plain<FrmSend>);
-    add("FrmSettings", plain<FrmSettings>);
-    add("FrmSpeechVoice", plain<FrmSpeechVoice>);
-    add("FrmAndroid", [] { return new FrmAndroid; });
-    add("FrmJar", plain<FrmJar>);
-    add("FrmMP3", [] { return new FrmMP3; });
-    add("FrmMovie", [] {
-        auto *movie = new FrmMovie;
-        movie->resize(640, 480);
-        return movie;
-    });
-    add("FrmMovie text", [fx] {
-        auto *movie = new FrmMovie;
-        movie->resize(640, 480);
-        SrtMatch m;
-        m.FilePath = writeTextMatch(fx->data.path());
-        m.StartPos = 0;
-        m.EndPos = 17;
-        movie->MatchList = {m};
-        movie->MatchCount = 1;
-        movie->CurrentMatch = 1;
-        movie->ShowChunk();
-        return movie;
-    });
-    add("FrmSrt", plain<FrmSrt>);
-    add("FrmTranslate", plain<FrmTranslate>);
-    add("FrmChangeUser", plain<FrmChangeUser>);
-    add("FrmChooseLibrary", plain<FrmChooseLibrary>);
-    add("FrmGroup", plain<FrmGroup>);
-    add("FrmLabel", plain<FrmLabel>);
-    add("FrmLibraryName", plain<FrmLibraryName>);
-    add("FrmMove", plain<FrmMove>);
-    add("FrmSetPassword", plain<FrmSetPassword>);
-    add("CTLesson", [] {
-        auto *tree = new CTLesson;
-        tree->resize(260, 400);
-        return tree;
-    });
-    add("FrmPrintSettings", [] { return new FrmPrintSettings; });
-    add("FrmChart", plain<FrmChart>);
-    add("FrmList", [] {
-        FrmList::open(QStringLiteral("*All"), CardListQuery::DefaultOrder);
-        return FrmList::instance();
-    });
-    add("FrmImportUser", plain<FrmImportUser>);
-    add("FrmOldVer", plain<FrmOldVer>);
-    add("FrmAddNew", plain<FrmAddNew>);
-    add("FrmTestDelays", plain<FrmTestDelays>);
-    return list;
-}
-
 } // namespace
 
 class TstControlAccess : public QObject
@@ -653,12 +503,7 @@ private Q_SLOTS:
     {
         m_fx = std::make_unique<Fixture>();
         QVERIFY(m_fx->data.isValid());
-        m_fx->set = m_fx->data.addUserAndSet();
-        const int user = appState().UserId();
-        m_fx->card = SelectionFixture::addCard(m_fx->set, user, 1, SerialDate::now() - 1);
-        SelectionFixture::addCard(m_fx->set, user, 2, SerialDate::now() + 3);
-        m_fx->group = SelectionFixture::addGroup(m_fx->set, QStringLiteral("Fruit"), QVariant(), 1);
-        SelectionFixture::link(m_fx->group, m_fx->card);
+        m_fx->fill();
         MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
         wireProgram();
         // A window that asks on opening hears "no" (or Cancel).
