@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QTextEdit>
@@ -50,6 +51,25 @@ private:
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
+};
+
+// Notes what opens while a drop is being handled: a window shown, a question asked.
+class InsideDrop : public QObject
+{
+public:
+    bool now = false;
+    QStringList opened;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (now && event->type() == QEvent::Show) {
+            if (auto *w = qobject_cast<QWidget *>(watched);
+                w && w->isWindow() && w->windowType() != Qt::ToolTip)
+                opened << QStringLiteral("window: ") + QString::fromLatin1(w->metaObject()->className());
+        }
+        return false;
+    }
 };
 
 // The windows that are the program's own but no walk opens, and why.
@@ -307,6 +327,86 @@ private Q_SLOTS:
         QVERIFY(!logBesideDatabase(folder));
         if (w)
             delete w.data();
+    }
+
+    void nothingOpensInsideADrop_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("dropped");
+        const auto list = windows(nullptr);
+        for (int i = 0; i < list.size(); ++i) {
+            for (const char *dropped : {"text", "file"})
+                QTest::addRow("%s %s", qPrintable(list.at(i).name), dropped)
+                    << i << QString::fromLatin1(dropped);
+        }
+    }
+
+    // Whatever a drop onto any control of any window opens or asks (the add window, a refusal, an
+    // import) comes after the drop has returned: the program it came from is told at once that its
+    // drop is over.
+    void nothingOpensInsideADrop()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, dropped);
+        Fixture fx;
+        QVERIFY(fx.data.isValid());
+        fx.fill();
+        const WindowCase c = windows(&fx).at(window);
+        // Before the drops: a window that asks on opening hears "no" (or Cancel).
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(); });
+        FrmMain main;
+        QPointer<QWidget> w = c.open();
+        QVERIFY(w);
+        w->show();
+        if (c.afterShown)
+            QVERIFY(c.afterShown(w));
+        QTest::qWait(20);
+
+        QMimeData data;
+        if (dropped == QLatin1String("text")) {
+            data.setText(QStringLiteral("apple"));
+        } else {
+            const QString file = fx.data.path() + QStringLiteral("words.txt");
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("apple\tsib\n");
+            f.close();
+            data.setUrls({QUrl::fromLocalFile(file)});
+        }
+        InsideDrop inside;
+        Prompt::setAnswerer([&inside](const Prompt::Question &q) -> QVariant {
+            if (inside.now)
+                inside.opened << QStringLiteral("question: ") + q.text;
+            return QVariant();
+        });
+        qApp->installEventFilter(&inside);
+        int drops = 0;
+        const QList<QWidget *> targets = w->findChildren<QWidget *>() << w.data();
+        for (const QPointer<QWidget> target : targets) {
+            if (!target || !target->isVisible() || !target->acceptDrops())
+                continue;
+            const QPointF at(target->width() / 2.0, target->height() / 2.0);
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            if (!target || !enter.isAccepted())
+                continue;
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            inside.now = true;
+            QCoreApplication::sendEvent(target, &drop);
+            inside.now = false;
+            ++drops;
+            // What the drop opens comes now.
+            QTest::qWait(20);
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top != w && top != &main && top->isVisible() && top->windowType() != Qt::ToolTip)
+                    top->close();
+            }
+        }
+        qApp->removeEventFilter(&inside);
+        QVERIFY2(inside.opened.isEmpty(), qPrintable(inside.opened.join(QStringLiteral("; "))));
+        if (w)
+            delete w.data();
+        Q_UNUSED(drops);
     }
 
     // Text dropped onto the study view by another program: the drop ends as soon as the text is
