@@ -304,6 +304,11 @@ bool FrmMain::closeStep()
         }
         m_asked << window;
         const QPointer<QWidget> w = window;
+        // Its user sees what its question is about.
+        if (!(w->windowType() == Qt::Popup)) {
+            w->raise();
+            w->activateWindow();
+        }
         // A window that stays open is its user's Cancel: everything stays as it was.
         const bool closed = w->close() || !w || !w->isVisible();
         // The wait for the loops is counted from the last answer, however long the user took.
