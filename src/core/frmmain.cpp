@@ -9,6 +9,7 @@
 #include "platform/processes/containedprocess.h"
 #include "platform/processes/shellapp.h"
 #include "platform/widgets/blockedclose.h"
+#include "platform/widgets/waitforprogram.h"
 #include "platform/widgets/windowutils.h"
 #include "registry.h"
 #include "settingsstore.h"
@@ -256,6 +257,7 @@ void FrmMain::closeEvent(QCloseEvent *event)
         return;
     m_closing = true;
     m_asked.clear();
+    m_waitsEnded = false;
     m_closeWait.start();
     if (closeStep()) {
         unload();
@@ -317,6 +319,13 @@ bool FrmMain::closeStep()
             m_closing = false;
             return false;
         }
+    }
+    // Nothing is asked any more: what the program waits for (its own helpers, the user's programs)
+    // is waited for no longer.
+    if (!m_waitsEnded) {
+        m_waitsEnded = true;
+        ContainedProcess::endEveryWait();
+        EndEveryProgramWait();
     }
     // The callers of the windows' nested loops take their answers, with the data still open.
     if (nestedLoopRuns()) {

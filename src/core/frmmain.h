@@ -81,6 +81,7 @@ private:
     QElapsedTimer m_closeWait;        // since the last window was asked
     QTimer m_closeTimer;              // goes on with the close
     int m_baseLoopLevel = 0;          // the event loop level the window was made in
+    bool m_waitsEnded = false; // the close ended what the program waits for
     QString m_waitingView;            // the view asked for while a nested loop ran
     QTimer m_waitingViewTimer;        // tries the waiting view again
 };

@@ -12,6 +12,7 @@
 #include "cardview/flashcard.h"
 #include "study/quendal.h"
 #include "support/hangguard.h"
+#include "support/windowmanagerclose.h"
 #include "support_programwindows.h"
 
 #include <QApplication>
@@ -30,10 +31,12 @@
 #include <thread>
 
 namespace {
-// Asks for the window's close as a window manager does for its close box (WM_DELETE_WINDOW), from
-// an X connection of its own; on other platforms the window's close() stands for it. Defined at
-// the end, after Xlib's macros.
-void closeLikeWindowManager(QWidget *window);
+// The window manager's close of the window on X; elsewhere its close() stands for it.
+void closeLikeWindowManager(QWidget *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !::closeLikeWindowManager(window->winId()))
+        QTimer::singleShot(0, window, [window] { window->close(); });
+}
 
 // Another program that drags text and drops it at a place on the screen, on an X connection of its
 // own (XDND): it hands the text over when asked and notes when the drop's end comes back.
@@ -479,25 +482,6 @@ private Q_SLOTS:
 #include <poll.h>
 
 namespace {
-void closeLikeWindowManager(QWidget *window)
-{
-    Display *d = QGuiApplication::platformName() == QLatin1String("xcb") ? XOpenDisplay(nullptr) : nullptr;
-    if (!d) {
-        QTimer::singleShot(0, window, [window] { window->close(); });
-        return;
-    }
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = Window(window->winId());
-    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, Window(window->winId()), False, NoEventMask, &event);
-    XSync(d, False);
-    XCloseDisplay(d);
-}
-
 TextDragSource::TextDragSource(WId target, QPoint rootPosition, QByteArray text)
     : m_thread([this, target, rootPosition, text] { run(target, rootPosition, text); })
 {}

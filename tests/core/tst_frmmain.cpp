@@ -8,16 +8,13 @@
 #include "support/hangguard.h"
 #include "support/nonplainfile.h"
 #include "support/testdatafolder.h"
+#include "support/windowmanagerclose.h"
 
 #include <QDialog>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-// Asks for the window's close as a window manager does for its close box (WM_DELETE_WINDOW), from
-// an X connection of its own; false without one. Defined at the end, after Xlib's macros.
-bool closeLikeWindowManager(WId window);
-
 // A view that asks for the next view from its own handler, as the real views do.
 class SelfReplacingView : public QWidget
 {
@@ -438,29 +435,6 @@ private Q_SLOTS:
         QVERIFY(!Database::isOpen());
     }
 };
-
-// Xlib's macros (None, Bool, Status, ...) clash with Qt's names: included last.
-#include <X11/Xlib.h>
-
-namespace {
-bool closeLikeWindowManager(WId window)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = Window(window);
-    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(d, Window(window), False, NoEventMask, &event) != 0;
-    XSync(d, False);
-    XCloseDisplay(d);
-    return sent;
-}
-} // namespace
 
 QTEST_MAIN(TstFrmMain)
 #include "tst_frmmain.moc"
