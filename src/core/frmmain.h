@@ -22,6 +22,8 @@ public:
     static constexpr int MinWidthTwips = 9000;
     static constexpr int MinHeightTwips = 8000;
 
+    // Made from the program's event loop, as the start makes it: the loops its close waits for are
+    // those run inside that one.
     explicit FrmMain(QWidget *parent = nullptr);
     ~FrmMain() override;
 
