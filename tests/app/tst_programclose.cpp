@@ -195,7 +195,8 @@ private Q_SLOTS:
         const auto list = closeWalkWindows(nullptr);
         for (int i = 0; i < list.size(); ++i) {
             for (const bool modal : {false, true}) {
-                for (const char *answer : {"yes", "no", "cancel"})
+                // A Cancel's row closes once more, answered No.
+                for (const char *answer : {"yes", "cancel"})
                     QTest::addRow("%s %s %s", qPrintable(list.at(i).name), modal ? "modal" : "not modal",
                                   answer)
                         << i << modal << QString::fromLatin1(answer);
