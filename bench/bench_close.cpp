@@ -63,7 +63,9 @@ int programCopy(int argc, char **argv)
     lock = std::make_unique<RunningCopy>(folder + QStringLiteral("/quendal2.lock"));
     if (!lock->acquire())
         return 2;
-    FrmMain main;
+    // Made once the program's loop runs, as the program makes its main window.
+    std::unique_ptr<FrmMain> main;
+    QTimer::singleShot(0, [&main] { main = std::make_unique<FrmMain>(); });
     for (int i = 0; i < drawings; ++i) {
         const QByteArray wmf = Metafiles::placeableWmf(20 + i, 10, 96, Metafiles::wmfColours(20 + i, 10));
         if (i % 2 == 0) {
@@ -77,9 +79,9 @@ int programCopy(int argc, char **argv)
         }
     }
     QTimer close;
-    QObject::connect(&close, &QTimer::timeout, &main, [&] {
-        if (QFile::exists(folder + QStringLiteral("/close")))
-            main.close();
+    QObject::connect(&close, &QTimer::timeout, &close, [&] {
+        if (main && QFile::exists(folder + QStringLiteral("/close")))
+            main->close();
     });
     close.start(2);
     return app.exec();

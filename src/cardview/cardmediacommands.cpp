@@ -26,6 +26,7 @@
 #include "platform/widgets/filedialogs.h"
 #include "platform/widgets/prompt.h"
 
+#include "platform/widgets/afterdrop.h"
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
@@ -419,17 +420,29 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
 {
     if (!data)
         return;
+    // The drop ends once its data is taken: what it stores, opens or refuses comes after it.
+    const auto afterDrop = [this](std::function<void()> what) {
+        AfterDrop::run(this, [what = std::move(what)] {
+            try {
+                what();
+            } catch (...) {
+            }
+        });
+    };
     try {
         // Text and pictures are each taken within their bound; one past it is refused and said.
         auto toAddCard = [&] {
             if (!coreHooks().showAddCard)
                 return;
             const PastedData::Text text = PastedData::text(data, PasteLimits::MaxTextBytes);
-            if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || text.text.isEmpty())
-                return;
-            AddCardOpening opening;
-            opening.sideA = text.text;
-            coreHooks().showAddCard(opening);
+            afterDrop([text] {
+                if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || text.text.isEmpty() ||
+                    !coreHooks().showAddCard)
+                    return;
+                AddCardOpening opening;
+                opening.sideA = text.text;
+                coreHooks().showAddCard(opening);
+            });
         };
         if (onCover) {
             toAddCard();
@@ -445,9 +458,12 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
                                 dropped = PastedData::urls(data, PasteLimits::MaxTextBytes);
                                 return QImage();
                             }).has_value();
-        if (!stayed || PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes) ||
-            PastedData::ownerFailed(dropped.status))
+        if (!stayed || PastedData::ownerFailed(dropped.status))
             return;
+        if (dropped.status == PastedData::TooLarge) {
+            afterDrop([dropped] { PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes); });
+            return;
+        }
         for (const QUrl &url : dropped.urls) {
             if (url.isLocalFile()) {
                 file = url.toLocalFile();
@@ -455,11 +471,15 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
             }
         }
         const PastedData::PastedPicture picture = pastedPicture(data); // a metafile as the bitmap it draws
-        if (PastedData::refuseIfNotTaken(picture))
-            return;
         if (picture.status == PastedData::Picture) {
-            CapturedPicture() = picture.image;
-            setImageFromPicture();
+            afterDrop([this, image = picture.image] {
+                CapturedPicture() = image;
+                setImageFromPicture();
+            });
+            return;
+        }
+        if (picture.status != PastedData::NoPicture) {
+            afterDrop([picture] { PastedData::refuseIfNotTaken(picture); });
             return;
         }
         if (!file.isEmpty()) {
@@ -470,9 +490,9 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
                                               QStringLiteral(".gif"), QStringLiteral(".jpeg"),
                                               QStringLiteral(".png")};
             if (pictures.contains(ext))
-                insertImageFile(file);
+                afterDrop([this, file] { insertImageFile(file); });
             else if (ext == QLatin1String(".mp3"))
-                insertAudioFile(file);
+                afterDrop([this, file] { insertAudioFile(file); });
             return;
         }
         toAddCard();

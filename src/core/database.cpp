@@ -43,7 +43,8 @@ struct DbState
 {
     int depth = 0;
     QString openError;
-    QSqlDatabase db; // the open connection, kept to spare the lookup by name on every statement
+    QString shutDownFile; // the database the shutdown closed for the run
+    QSqlDatabase db;      // the open connection, kept to spare the lookup by name on every statement
     // Prepared statements of scalar(), reused by their SQL text.
     QHash<QString, QSqlQuery *> statements;
     // Statements of exec(), insert() and values(), on the engine's own handle: they run on every
@@ -424,6 +425,11 @@ int Database::OpenDB()
     DbState &s = dbState();
     s.openError.clear();
     const QString file = path();
+    if (!s.shutDownFile.isEmpty() && s.shutDownFile == file) {
+        s.openError = QStringLiteral("The program has shut its database down.");
+        qWarning("The database was asked for after the shutdown: refused");
+        return 1;
+    }
     QString error;
     if (!QFileInfo::exists(file)) {
         QDir().mkpath(appState().DataFolder);
@@ -486,6 +492,12 @@ int Database::OpenDB()
         }
     }
     return 0;
+}
+
+void Database::shutDown()
+{
+    CloseDB(true);
+    dbState().shutDownFile = path();
 }
 
 void Database::CloseDB(bool close)

@@ -35,6 +35,10 @@ public:
     static int OpenDB();
     // Closes the connection when close is true.
     static void CloseDB(bool close);
+    // The program's shutdown: closes the connection, and the database stays closed for the rest of
+    // the run. A later OpenDB() of it is refused (1, with a warning and no message), so that nothing
+    // writes a log beside the file after the shutdown folded it in.
+    static void shutDown();
     static bool isOpen();
     static QString lastOpenError();
 

@@ -9,6 +9,7 @@
 #include "platform/processes/containedprocess.h"
 #include "platform/processes/shellapp.h"
 #include "platform/widgets/blockedclose.h"
+#include "platform/widgets/waitforprogram.h"
 #include "platform/widgets/windowutils.h"
 #include "registry.h"
 #include "settingsstore.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QTextStream>
 #include <QThread>
+#include <QWindow>
 
 namespace {
 QPointer<FrmMain> &openMain()
@@ -47,8 +49,11 @@ FrmMain::FrmMain(QWidget *parent)
     m_waitingViewTimer.setInterval(100);
     m_waitingViewTimer.setSingleShot(true);
     connect(&m_waitingViewTimer, &QTimer::timeout, this, [this] { hostView(m_waitingView); });
+    m_closeTimer.setInterval(CloseLookMs);
+    m_closeTimer.setSingleShot(true);
+    connect(&m_closeTimer, &QTimer::timeout, this, &FrmMain::continueClose);
     // The close box ends the program also while a modal window is open, which another program's
-    // window may hide: the modal windows are closed first, as by their own close boxes.
+    // window may hide: the close comes here, and the modal windows are closed first.
     BlockedClose::follow(this);
     openMain() = this;
 }
@@ -242,8 +247,97 @@ void FrmMain::hookTick()
 
 void FrmMain::closeEvent(QCloseEvent *event)
 {
-    unload();
-    event->accept();
+    // The close's own end, once every window has answered and the data is shut down.
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    // A second close box meanwhile starts no second round.
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_asked.clear();
+    m_waitsEnded = false;
+    m_closeWait.start();
+    if (closeStep()) {
+        unload();
+        event->accept();
+    }
+}
+
+void FrmMain::continueClose()
+{
+    if (m_closing && closeStep()) {
+        unload();
+        close();
+    }
+}
+
+QWidget *FrmMain::nextWindowToClose() const
+{
+    const auto asked = [this](QWidget *w) { return m_asked.contains(QPointer<QWidget>(w)); };
+    // What blocks the others first: a menu, then the modal window on top.
+    if (QWidget *popup = QApplication::activePopupWidget(); popup && !asked(popup))
+        return popup;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this && !asked(modal))
+        return modal;
+    // Then the newest: the toolkit lists its windows in the order they were made.
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        for (QWidget *w : widgets) {
+            if (w->windowHandle() == *it && w != this && w->isVisible() && w->windowType() != Qt::ToolTip &&
+                !asked(w))
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+// Asks the open windows in turn; true once none is left and no nested loop runs, so that the data
+// can be shut down now. False while the close waits for a loop to return (it goes on from the event
+// loop) or has been given up (a window stayed open).
+bool FrmMain::closeStep()
+{
+    while (QWidget *window = nextWindowToClose()) {
+        if (m_asked.size() >= MostWindowsAsked) {
+            m_closing = false;
+            return false;
+        }
+        m_asked << window;
+        const QPointer<QWidget> w = window;
+        // Its user sees what its question is about.
+        if (!(w->windowType() == Qt::Popup)) {
+            w->raise();
+            w->activateWindow();
+        }
+        // A window that stays open is its user's Cancel: everything stays as it was.
+        const bool closed = w->close() || !w || !w->isVisible();
+        // The wait for the loops is counted from the last answer, however long the user took.
+        m_closeWait.start();
+        if (!closed) {
+            m_closing = false;
+            return false;
+        }
+    }
+    // Nothing is asked any more: what the program waits for (its own helpers, the user's programs)
+    // is waited for no longer.
+    if (!m_waitsEnded) {
+        m_waitsEnded = true;
+        ContainedProcess::endEveryWait();
+        EndEveryProgramWait();
+    }
+    // The callers of the windows' nested loops take their answers, with the data still open.
+    if (nestedLoopRuns()) {
+        if (m_closeWait.hasExpired(MostCloseWaitMs)) {
+            m_closing = false;
+            return false;
+        }
+        m_closeTimer.start();
+        return false;
+    }
+    return true;
 }
 
 void FrmMain::unload()
@@ -259,7 +353,8 @@ void FrmMain::unload()
         Database::exec(QStringLiteral("UPDATE datavalues SET datavalue='0' WHERE dataname='userid' OR dataname='libraryid'"));
     } catch (const DbError &) {
     }
-    Database::CloseDB(true);
+    // For the rest of the run: nothing opens the data after this.
+    Database::shutDown();
     if (m_view) {
         m_view->hide();
         m_view->deleteLater();
@@ -270,10 +365,5 @@ void FrmMain::unload()
         coreHooks().unhookMainWindow(this);
     if (coreHooks().stopSpeech)
         coreHooks().stopSpeech();
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget *w : windows) {
-        if (w != this && w->isVisible())
-            w->close();
-    }
     QCoreApplication::quit();
 }

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 // The main window. It hosts exactly one of three views at a time as its child "userctl", keeps
-// it filling the window, and runs the program's shutdown when it closes.
+// it filling the window, and runs the program's close: every other open window of the program is
+// asked to close first, newest first, each asking its own question while the data is still open;
+// a window that stays open (its Cancel) stops the close and leaves everything as it was. Once none
+// is left and every nested loop has returned to its caller, the data is shut down and the program
+// ends.
 class FrmMain : public QWidget
 {
     Q_OBJECT
@@ -16,6 +22,8 @@ public:
     static constexpr int MinWidthTwips = 9000;
     static constexpr int MinHeightTwips = 8000;
 
+    // Made from the program's event loop, as the start makes it: the loops its close waits for are
+    // those run inside that one.
     explicit FrmMain(QWidget *parent = nullptr);
     ~FrmMain() override;
 
@@ -52,6 +60,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // A close that cannot end at once (a window's nested loop is still to return) goes on from the
+    // event loop; one that waits longer than this is given up, and the program stays as it is.
+    static constexpr int CloseLookMs = 10;
+    static constexpr int MostCloseWaitMs = 60000;
+    // How many windows one close asks in turn: callers that answer each close by opening another
+    // window would keep it going for ever.
+    static constexpr int MostWindowsAsked = 64;
+
+    bool closeStep();
+    void continueClose();
+    QWidget *nextWindowToClose() const;
     void requestView(const QString &className);
     void hostView(const QString &className);
     bool nestedLoopRuns() const;
@@ -61,7 +80,12 @@ private:
 
     QPointer<QWidget> m_view;
     bool m_unloaded = false;
-    int m_baseLoopLevel = 0;   // the event loop level the window was made in
-    QString m_waitingView;     // the view asked for while a nested loop ran
-    QTimer m_waitingViewTimer; // tries the waiting view again
+    bool m_closing = false;           // a close is asking the other windows
+    QList<QPointer<QWidget>> m_asked; // the windows this close has asked
+    QElapsedTimer m_closeWait;        // since the last window was asked
+    QTimer m_closeTimer;              // goes on with the close
+    int m_baseLoopLevel = 0;          // the event loop level the window was made in
+    bool m_waitsEnded = false; // the close ended what the program waits for
+    QString m_waitingView;            // the view asked for while a nested loop ran
+    QTimer m_waitingViewTimer;        // tries the waiting view again
 };

@@ -9,6 +9,7 @@
 #include "grouphooks.h"
 #include "groupstore.h"
 #include "nameeditdelegate.h"
+#include "platform/widgets/afterdrop.h"
 #include "platform/widgets/windowutils.h"
 
 #include <QApplication>
@@ -750,7 +751,11 @@ bool CTLesson::eventFilter(QObject *watched, QEvent *event)
             auto *drop = static_cast<QDropEvent *>(event);
             if (m_editable && drop->mimeData()->hasFormat(QLatin1String(DragFormat))) {
                 drop->acceptProposedAction();
-                TreGroup_OLEDragDrop(TreGroup->itemAt(drop->position().toPoint()));
+                // The move may ask: once the drop is over, on the group found again by its id.
+                if (const QTreeWidgetItem *target = TreGroup->itemAt(drop->position().toPoint())) {
+                    const qint64 id = groupIdOf(target);
+                    AfterDrop::run(this, [this, id] { TreGroup_OLEDragDrop(node(id)); });
+                }
             }
             return true;
         }

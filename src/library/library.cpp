@@ -17,6 +17,7 @@
 #include "picturepicker.h"
 #include "platform/clipboard/pasteddata.h"
 #include "platform/clipboard/pastelimits.h"
+#include "platform/widgets/afterdrop.h"
 #include "platform/files/pathutils.h"
 #include "platform/pictures/picturesaside.h"
 #include "setstore.h"
@@ -630,8 +631,13 @@ bool Library::eventFilter(QObject *watched, QEvent *event)
                 ListUsers_OLEDragDrop(paths);
                 return true;
             }
-            if (PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes) ||
-                PastedData::ownerFailed(dropped.status))
+            // Said once the drop is over.
+            if (dropped.status == PastedData::TooLarge) {
+                AfterDrop::run(
+                    this, [dropped] { PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes); });
+                return true;
+            }
+            if (PastedData::ownerFailed(dropped.status))
                 return true;
             break;
         }

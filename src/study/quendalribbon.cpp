@@ -10,6 +10,7 @@
 #include "core/corehooks.h"
 #include "platform/clipboard/pasteddata.h"
 #include "platform/clipboard/pastelimits.h"
+#include "platform/widgets/afterdrop.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -86,25 +87,23 @@ protected:
         drop->acceptProposedAction();
         if (event->type() != QEvent::Drop)
             return true;
-        // The text becomes a card side: it is taken within a card side's bound, or refused and said.
+        // The text becomes a card side: it is taken within a card side's bound, or refused and said,
+        // once the drop is over.
         const PastedData::Text dropped = PastedData::text(drop->mimeData(), PasteLimits::MaxTextBytes);
-        if (PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes))
-            return true;
-        const QString text = dropped.text;
-        if (text.isEmpty() || !coreHooks().showAddCard)
-            return true;
-        AddCardOpening opening;
-        opening.sideA = text;
-        if (onView) {
-            // Modal, with the main window minimised meanwhile and given its state back after.
-            opening.modal = true;
-            coreHooks().showAddCard(opening);
-            return true;
-        }
-        try {
-            coreHooks().showAddCard(opening);
-        } catch (const std::exception &) {
-        }
+        AfterDrop::run(&m_view, [dropped, onView] {
+            if (PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes) || dropped.text.isEmpty() ||
+                !coreHooks().showAddCard)
+                return;
+            AddCardOpening opening;
+            opening.sideA = dropped.text;
+            // On the view: modal, with the main window minimised meanwhile and given its state back
+            // after.
+            opening.modal = onView;
+            try {
+                coreHooks().showAddCard(opening);
+            } catch (const std::exception &) {
+            }
+        });
         return true;
     }
 

@@ -60,11 +60,15 @@
 #include "support/selectionfixture.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
+#include "support/testpaths.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -202,19 +206,66 @@ QList<WindowCase> programWindows(ProgramWindowsFixture *fx)
     return list;
 }
 
+void ProgramWindowsFixture::fill()
+{
+    set = data.addUserAndSet();
+    const int user = appState().UserId();
+    card = SelectionFixture::addCard(set, user, 1, SerialDate::now() - 1);
+    SelectionFixture::addCard(set, user, 2, SerialDate::now() + 3);
+    group = SelectionFixture::addGroup(set, QStringLiteral("Fruit"), QVariant(), 1);
+    SelectionFixture::link(group, card);
+}
+
 std::unique_ptr<ProgramWindowsFixture> openProgramWindowsFixture()
 {
     auto fx = std::make_unique<ProgramWindowsFixture>();
     if (!fx->data.isValid())
         return nullptr;
-    fx->set = fx->data.addUserAndSet();
-    const int user = appState().UserId();
-    fx->card = SelectionFixture::addCard(fx->set, user, 1, SerialDate::now() - 1);
-    SelectionFixture::addCard(fx->set, user, 2, SerialDate::now() + 3);
-    fx->group = SelectionFixture::addGroup(fx->set, QStringLiteral("Fruit"), QVariant(), 1);
-    SelectionFixture::link(fx->group, fx->card);
+    fx->fill();
     MainPlayer::setObserver([](MainPlayer::Action, const QString &) {});
     wireProgram();
     Prompt::setAnswerer([](const Prompt::Question &) -> QVariant { return QVariant(); });
     return fx;
+}
+
+QSet<QString> programWindowClasses()
+{
+    // class X : public Base, in the headers; X::X(...) : Base(parent, Qt::Window ...) in the sources.
+    static const QRegularExpression derived(
+        QStringLiteral(R"(^class\s+(\w+)\s*(?:final\s*)?:\s*public\s+(\w+))"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression ownWindow(
+        QStringLiteral(R"((\w+)::\1\([^)]*\)\s*:\s*\w+\([^)]*Qt::(?:Window|Dialog|Tool)\b)"));
+    QHash<QString, QString> baseOf;
+    QSet<QString> windows{QStringLiteral("QDialog"), QStringLiteral("QMainWindow")};
+    QDirIterator it(TestPaths::source() + QStringLiteral("/src"),
+                    {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = derived.globalMatch(text); m.hasNext();) {
+            const auto match = m.next();
+            baseOf.insert(match.captured(1), match.captured(2));
+        }
+        for (auto m = ownWindow.globalMatch(text); m.hasNext();)
+            windows.insert(m.next().captured(1));
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto b = baseOf.cbegin(); b != baseOf.cend(); ++b) {
+            if (windows.contains(b.value()) && !windows.contains(b.key())) {
+                windows.insert(b.key());
+                grew = true;
+            }
+        }
+    }
+    // The toolkit's own, and the classes others derive from, which come with their derived ones.
+    windows.remove(QStringLiteral("QDialog"));
+    windows.remove(QStringLiteral("QMainWindow"));
+    for (const QString &base : baseOf)
+        windows.remove(base);
+    return windows;
 }

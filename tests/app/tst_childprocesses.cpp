@@ -103,7 +103,9 @@ int startChild(int argc, char **argv)
     const QString folder = QString::fromLocal8Bit(argv[3]);
     wireProgram();
     TestDataFolder data;
-    FrmMain main;
+    // Made once the program's loop runs, as the program makes its main window.
+    std::unique_ptr<FrmMain> main;
+    QTimer::singleShot(0, [&main] { main = std::make_unique<FrmMain>(); });
     PaintedSide side;
     CardMediaCommands commands(side);
 
@@ -134,9 +136,9 @@ int startChild(int argc, char **argv)
         }
     });
     QTimer close;
-    QObject::connect(&close, &QTimer::timeout, &main, [&] {
-        if (QFile::exists(folder + QLatin1Char('/') + QLatin1String(CloseFile)))
-            main.close();
+    QObject::connect(&close, &QTimer::timeout, &close, [&] {
+        if (main && QFile::exists(folder + QLatin1Char('/') + QLatin1String(CloseFile)))
+            main->close();
     });
     close.start(20);
     const int result = app.exec();

@@ -131,6 +131,13 @@ class TstCardMedia : public QObject
 
     QString outside(const QString &name) const { return m_files.filePath(name); }
 
+    // A drop onto the side, and what it does once the drop has returned.
+    static void drop(FlashCard &view, const QMimeData *data, bool onCover)
+    {
+        view.DropData(data, onCover);
+        QTest::qWait(1);
+    }
+
     // Puts data on the side through the picture menu's Paste (the clipboard takes it) or as a
     // drop (and deletes it).
     void pasteOrDrop(FlashCard &view, QMimeData *data, bool pasted)
@@ -140,7 +147,7 @@ class TstCardMedia : public QObject
             m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("MnuPastImage"));
             view.CmdAddImage->click();
         } else {
-            view.DropData(data, false);
+            drop(view, data, false);
             delete data;
         }
     }
@@ -428,7 +435,7 @@ private Q_SLOTS:
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(
             writePicture(outside(QStringLiteral("new") + newExtension), 9, 9, Qt::blue))});
-        view.DropData(&data, false);
+        drop(view, &data, false);
 
         QCOMPARE(m_answers->asked,
                  (QStringList{GetLangText(QStringLiteral("%195%")), GetLangText(QStringLiteral("%33%"))}));
@@ -473,7 +480,7 @@ private Q_SLOTS:
         both.setImageData(red);
         both.setUrls(
             {QUrl::fromLocalFile(writePicture(outside(QStringLiteral("ignored.png")), 4, 4, Qt::blue))});
-        view.DropData(&both, false);
+        drop(view, &both, false);
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(),
                  QStringLiteral("qnImage") + guidOf(id) + ".jpg");
         QVERIFY(!QFile::exists(m_data->path() + "tempimg.jpg"));
@@ -482,22 +489,22 @@ private Q_SLOTS:
         QMimeData wave;
         wave.setUrls({QUrl::fromLocalFile(writeFile(outside(QStringLiteral("a.wav")), 10))});
         wave.setText(QUrl::fromLocalFile(outside(QStringLiteral("a.wav"))).toString());
-        view.DropData(&wave, false);
+        drop(view, &wave, false);
         QCOMPARE(cardValue(id, QStringLiteral("qnaudio")).toString(), QString());
         QVERIFY(opened.isEmpty());
 
         // An MP3 file becomes the side's clip and plays.
         QMimeData mp3;
         mp3.setUrls({QUrl::fromLocalFile(writeFile(outside(QStringLiteral("Say.MP3")), 10))});
-        view.DropData(&mp3, false);
+        drop(view, &mp3, false);
         QCOMPARE(cardValue(id, QStringLiteral("qnaudio")).toString(),
                  QStringLiteral("QnAudio") + guidOf(id) + ".mp3");
 
         // A text opens the add-card window, from any side and from the cover.
         QMimeData text;
         text.setText(QStringLiteral("a new word"));
-        view.DropData(&text, false);
-        view.DropData(&text, true);
+        drop(view, &text, false);
+        drop(view, &text, true);
         QCOMPARE(opened, (QStringList{"a new word", "a new word"}));
         coreHooks().showAddCard = nullptr;
     }
@@ -513,7 +520,7 @@ private Q_SLOTS:
         view.CmdAddImage->click(); // an unexpected menu question would abort
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(writePicture(outside(QStringLiteral("g.png")), 4, 4, Qt::blue))});
-        view.DropData(&data, false);
+        drop(view, &data, false);
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
         QVERIFY(Prompt::asked().isEmpty());
     }

@@ -2,21 +2,19 @@
 #include "core/corehooks.h"
 #include "core/database.h"
 #include "core/frmmain.h"
+#include "core/frmmsgbox.h"
 #include "core/languagetext.h"
 #include "platform/widgets/prompt.h"
 #include "support/hangguard.h"
 #include "support/nonplainfile.h"
 #include "support/testdatafolder.h"
+#include "support/windowmanagerclose.h"
 
 #include <QDialog>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-// Asks for the window's close as a window manager does for its close box (WM_DELETE_WINDOW), from
-// an X connection of its own; false without one. Defined at the end, after Xlib's macros.
-bool closeLikeWindowManager(WId window);
-
 // A view that asks for the next view from its own handler, as the real views do.
 class SelfReplacingView : public QWidget
 {
@@ -50,6 +48,36 @@ protected:
 private:
     const bool m_refuses;
 };
+
+// A window of the program with something typed in it: its close asks whether to keep it (Yes, No,
+// Cancel), as the add window does, and notes whether the data was open when it asked.
+class AskingWindow : public QWidget
+{
+public:
+    explicit AskingWindow(QString name) : QWidget(nullptr, Qt::Window), m_name(std::move(name))
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    static inline QStringList asked;    // the windows' names, in the order asked
+    static inline QList<bool> dataOpen; // whether the data was open at each question
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        asked << m_name;
+        dataOpen << Database::isOpen();
+        if (ShowMsgBox(QStringLiteral("Keep what %1 holds?").arg(m_name), 3) == 2)
+            event->ignore();
+    }
+
+private:
+    const QString m_name;
+};
+
+bool logBesideDatabase(const TestDataFolder &data)
+{
+    return QFile::exists(data.path() + "quendal2.db-wal") || QFile::exists(data.path() + "quendal2.db-shm");
+}
 } // namespace
 
 class TstFrmMain : public QObject
@@ -58,6 +86,8 @@ class TstFrmMain : public QObject
 private Q_SLOTS:
     void init()
     {
+        // Nothing opens the data after the shutdown.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("after the shutdown")));
         Prompt::clear();
         Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
             qFatal("unexpected question: %s", qPrintable(q.text));
@@ -231,6 +261,58 @@ private Q_SLOTS:
             QVERIFY(fonts[i - 1].toLower() <= fonts[i].toLower());
     }
 
+    void closeAsksEveryWindowFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("yes") << 6 << true;
+        QTest::newRow("no") << 7 << true;
+        QTest::newRow("cancel") << 2 << false;
+    }
+
+    // The close asks every other window of the program first, newest first, each while the data
+    // is still open; a Cancel stops the whole close and leaves the program as it was, usable. Only
+    // then is the data shut down, leaving no log beside the database.
+    void closeAsksEveryWindowFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, ends);
+        TestDataFolder data;
+        AskingWindow::asked.clear();
+        AskingWindow::dataOpen.clear();
+        FrmMain main;
+        main.show();
+        main.LoadLibrary();
+        QTRY_VERIFY(main.a());
+        QPointer<AskingWindow> older = new AskingWindow(QStringLiteral("older"));
+        older->show();
+        QPointer<AskingWindow> newer = new AskingWindow(QStringLiteral("newer"));
+        newer->show();
+        Prompt::setAnswerer([answer](const Prompt::Question &) { return QVariant(answer); });
+        main.close();
+        const QStringList expected = ends ? QStringList{"newer", "older"} : QStringList{"newer"};
+        QTRY_COMPARE(main.isVisible(), !ends);
+        QCOMPARE(AskingWindow::asked, expected);
+        QCOMPARE(AskingWindow::dataOpen, QList<bool>(expected.size(), true));
+        QCOMPARE(Database::isOpen(), !ends);
+        if (ends) {
+            QVERIFY(!logBesideDatabase(data));
+            QTest::ignoreMessage(QtWarningMsg, "The database was asked for after the shutdown: refused");
+            QCOMPARE(Database::OpenDB(), 1);
+            return;
+        }
+        // Nothing was taken down: the view, the windows and the data are there, and the next close
+        // asks again.
+        QVERIFY(main.a() && main.a()->isVisible());
+        QVERIFY(newer && newer->isVisible() && older && older->isVisible());
+        QCOMPARE(Database::scalar("SELECT count(*) FROM flashcard").toInt(), 0);
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(7); });
+        main.close();
+        QTRY_VERIFY(!main.isVisible());
+        QCOMPARE(AskingWindow::asked, (QStringList{"newer", "newer", "older"}));
+        QVERIFY(!Database::isOpen());
+    }
+
     void closeBoxWithModalWindowOpen_data()
     {
         QTest::addColumn<QString>("modal");
@@ -281,10 +363,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("questions");
         QTest::addColumn<int>("closes");
-        QTest::newRow("one window") << 1 << 1;
+        QTest::addColumn<bool>("loopEndsOnDelete");
+        QTest::newRow("one window") << 1 << 1 << false;
         // A step that asks once more after its first answer: the next window is closed in turn.
-        QTest::newRow("a question after its answer") << 2 << 1;
-        QTest::newRow("the close box pressed twice") << 1 << 2;
+        QTest::newRow("a question after its answer") << 2 << 1 << false;
+        QTest::newRow("the close box pressed twice") << 1 << 2 << false;
+        // A window run by a loop of its caller's that ends once the window is deleted, as the add
+        // window opened onto the study view is: the loop runs on a moment after the window went.
+        QTest::newRow("a loop that ends on the window's deletion") << 1 << 1 << true;
     }
 
     // The modal windows the close box closes give their callers their answers while the data is
@@ -295,6 +381,7 @@ private Q_SLOTS:
     {
         QFETCH(int, questions);
         QFETCH(int, closes);
+        QFETCH(bool, loopEndsOnDelete);
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("a window manager's close comes on X");
         TestDataFolder data;
@@ -306,52 +393,48 @@ private Q_SLOTS:
         QList<int> closeSteps;
         QList<bool> dataOpen;
         QList<bool> mainShown;
+        // The main window's window on the screen: the toolkit goes on handling the event that ran
+        // the loop on it once the loop has returned (a drop that opened the window, here).
+        QList<bool> mainOnScreen;
         for (int i = 0; i < questions; ++i) {
-            ModalWindow window(&main, false);
+            QPointer<ModalWindow> window = new ModalWindow(&main, false);
             if (i == 0) {
-                QTimer::singleShot(0, &window, [&] {
+                QTimer::singleShot(0, window, [&] {
                     for (int c = 0; c < closes; ++c)
                         sent += closeLikeWindowManager(main.winId()) ? 1 : 0;
                 });
             }
-            QTimer::singleShot(HangGuardMs, &window, &QDialog::reject);
-            window.exec();
+            QTimer::singleShot(HangGuardMs, window, &QDialog::reject);
+            int steps = 0;
+            if (loopEndsOnDelete) {
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                window->setWindowModality(Qt::ApplicationModal);
+                QObject::connect(window, &QDialog::finished, window,
+                                 [&steps, window] { steps = window->closeSteps; });
+                QEventLoop loop;
+                QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+                window->show();
+                loop.exec();
+            } else {
+                window->exec();
+                steps = window->closeSteps;
+                delete window;
+            }
             // What the caller does with the answer.
-            closeSteps << window.closeSteps;
+            closeSteps << steps;
             dataOpen << Database::isOpen();
             mainShown << main.isVisible();
+            mainOnScreen << (main.windowHandle() && main.windowHandle()->handle());
         }
         QCOMPARE(sent, closes);
         QCOMPARE(closeSteps, QList<int>(questions, 1));
         QCOMPARE(dataOpen, QList<bool>(questions, true));
         QCOMPARE(mainShown, QList<bool>(questions, true));
+        QCOMPARE(mainOnScreen, QList<bool>(questions, true));
         QTRY_VERIFY(!main.isVisible());
         QVERIFY(!Database::isOpen());
     }
 };
-
-// Xlib's macros (None, Bool, Status, ...) clash with Qt's names: included last.
-#include <X11/Xlib.h>
-
-namespace {
-bool closeLikeWindowManager(WId window)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = Window(window);
-    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(d, Window(window), False, NoEventMask, &event) != 0;
-    XSync(d, False);
-    XCloseDisplay(d);
-    return sent;
-}
-} // namespace
 
 QTEST_MAIN(TstFrmMain)
 #include "tst_frmmain.moc"

@@ -222,10 +222,25 @@ private Q_SLOTS:
         appState().SetLibraryId(7);
         main->close();
         delete main;
-        QVERIFY(Database::OpenDB() == 0);
-        QCOMPARE(GetDataValue("userid"), QString("0"));
-        QCOMPARE(GetDataValue("libraryid"), QString("0"));
-        QVERIFY(GetDataValue("rectmainwidth").toInt() > 0);
+        // What the close stored, read as the next start reads it: the run itself opens its data no
+        // more after the shutdown.
+        QVERIFY(!Database::isOpen());
+        {
+            QSqlDatabase next =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("nextstart"));
+            next.setDatabaseName(Database::path());
+            QVERIFY(next.open());
+            const auto stored = [&next](const char *name) {
+                QSqlQuery q(next);
+                q.prepare(QStringLiteral("SELECT datavalue FROM datavalues WHERE dataname=?"));
+                q.addBindValue(QString::fromLatin1(name));
+                return q.exec() && q.next() ? q.value(0).toString() : QString();
+            };
+            QCOMPARE(stored("userid"), QString("0"));
+            QCOMPARE(stored("libraryid"), QString("0"));
+            QVERIFY(stored("rectmainwidth").toInt() > 0);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("nextstart"));
     }
 
     // A film on the command line opens the bare player, in the interface language.

@@ -204,7 +204,7 @@ Q_SIGNALS:
     void ButtonClick(const QString &id, const QString &caption);
     // The height changed (expanded or collapsed): the host lays itself out again.
     void Resize();
-    // Text was dropped onto the ribbon.
+    // Text was dropped onto the ribbon; said once the drop is over.
     void TextDropped(const QString &text);
 
 protected:

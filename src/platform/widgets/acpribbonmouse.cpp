@@ -1,6 +1,7 @@
 // The ribbon under the mouse: hover, tooltips, clicks on tabs, buttons and dialog launchers, and
 // text dropped on it.
 #include "acpribbon.h"
+#include "afterdrop.h"
 
 #include "platform/clipboard/pasteddata.h"
 #include "platform/clipboard/pastelimits.h"
@@ -120,9 +121,12 @@ void ACPRibbon::dropEvent(QDropEvent *e)
 {
     if (!e->mimeData()->hasText())
         return;
-    // The text becomes a card side: it is taken within a card side's bound, or refused and said.
+    // The text becomes a card side: it is taken within a card side's bound, or refused and said,
+    // once the drop is over.
     const PastedData::Text text = PastedData::text(e->mimeData(), PasteLimits::MaxTextBytes);
     e->acceptProposedAction();
-    if (!PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) && !text.text.isEmpty())
-        emit TextDropped(text.text);
+    AfterDrop::run(this, [this, text] {
+        if (!PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) && !text.text.isEmpty())
+            emit TextDropped(text.text);
+    });
 }

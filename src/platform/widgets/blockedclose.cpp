@@ -17,40 +17,6 @@
 
 namespace {
 
-// How many modal windows one close closes in turn: a caller that answers each by opening another
-// would keep it going for ever.
-constexpr int MostModalWindows = 64;
-
-// The windows whose close is under way: a second close box meanwhile starts no second round.
-QList<QPointer<QWidget>> &closing()
-{
-    static QList<QPointer<QWidget>> windows;
-    return windows;
-}
-
-// Closes the modal windows one at a time, the last opened first, each as by its own close box (a
-// message gives its cancel answer), and the window once none is left. Each next round runs once
-// the loop of the window closed before has returned, so that its caller takes its answer while the
-// program's data is still open and the window still there; a window the caller opens then is
-// closed in its turn. A modal window that refuses its close keeps the window open, as its own
-// close box would.
-void closeOver(const QPointer<QWidget> &window, int round)
-{
-    if (!window)
-        return;
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal) {
-        closing().removeAll(window);
-        window->close();
-        return;
-    }
-    if (modal != window && round < MostModalWindows && modal->close()) {
-        QTimer::singleShot(0, window, [window, round] { closeOver(window, round + 1); });
-        return;
-    }
-    closing().removeAll(window);
-}
-
 class CloseFilter : public QAbstractNativeEventFilter
 {
 public:
@@ -78,17 +44,16 @@ public:
         QWidget *modal = QApplication::activeModalWidget();
         for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
             if (window && window != modal && window->internalWinId() == WId(client->window)) {
-                // A close under way closes the window once the modal windows' callers are done.
-                if (closing().contains(window))
-                    return true;
                 // Without a modal window the toolkit delivers the close itself.
                 if (!modal)
                     return false;
-                closing().removeAll(QPointer<QWidget>());
-                closing() << window;
-                // Not from inside the toolkit's handling of the window system's events.
+                // Not from inside the toolkit's handling of the window system's events. A close
+                // from the program's own code passes the modal window's block.
                 const QPointer<QWidget> target = window;
-                QTimer::singleShot(0, target, [target] { closeOver(target, 0); });
+                QTimer::singleShot(0, target, [target] {
+                    if (target)
+                        target->close();
+                });
                 return true;
             }
         }

@@ -10,6 +10,11 @@
 #include <algorithm>
 
 namespace {
+// The answer that lets the real window come up.
+struct ShowWindow
+{
+};
+
 struct State
 {
     Prompt::Answerer answerer;
@@ -49,18 +54,25 @@ void Prompt::clear()
     state().queue.clear();
 }
 
+QVariant Prompt::showWindow()
+{
+    return QVariant::fromValue(ShowWindow());
+}
+
 bool Prompt::intercept(const Question &question, QVariant *answer)
 {
     State &s = state();
     s.asked.append(question);
-    if (!s.queue.isEmpty()) {
-        *answer = s.queue.takeFirst();
+    const auto answered = [answer](const QVariant &given) {
+        if (given.metaType() == QMetaType::fromType<ShowWindow>())
+            return false;
+        *answer = given;
         return true;
-    }
-    if (s.answerer) {
-        *answer = s.answerer(question);
-        return true;
-    }
+    };
+    if (!s.queue.isEmpty())
+        return answered(s.queue.takeFirst());
+    if (s.answerer)
+        return answered(s.answerer(question));
     if (s.testRun)
         qFatal("Unanswered question in a test: %s", qPrintable(question.text));
     return false;

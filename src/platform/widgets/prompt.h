@@ -31,6 +31,10 @@ public:
     static void queueAnswers(const QVariantList &answers);
     static int pendingAnswers();
 
+    // The answer with which a test lets the real window come up and run its loop, as its user
+    // meets it (a test that closes it while it is open).
+    static QVariant showWindow();
+
     // Every question asked since the last clear, in order.
     static const QList<Question> &asked();
     static void clear();

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QList>
+#include <QPointer>
 #include <QTimer>
 
 #include <stdexcept>
@@ -30,6 +32,23 @@ WindowsLocked::~WindowsLocked()
     }
 }
 
+namespace {
+// The waits under way, innermost last.
+QList<QPointer<QEventLoop>> &programWaits()
+{
+    static QList<QPointer<QEventLoop>> loops;
+    return loops;
+}
+} // namespace
+
+void EndEveryProgramWait()
+{
+    for (const QPointer<QEventLoop> &loop : std::as_const(programWaits())) {
+        if (loop)
+            loop->quit();
+    }
+}
+
 int ShellAndWait(const QString &program, const QStringList &arguments, int windowStyle, int timeoutSeconds)
 {
     Q_UNUSED(windowStyle); // Linux programs decide their own windows.
@@ -51,9 +70,14 @@ int ShellAndWait(const QString &program, const QStringList &arguments, int windo
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         if (timeoutSeconds > 0)
             limit.start(std::chrono::seconds(timeoutSeconds));
-        // An application that quits ends this loop too: the program runs on, the user's.
-        if (!run.hasEnded())
+        // An application that quits ends this loop too, and so does its close: the program runs on,
+        // the user's.
+        if (!run.hasEnded()) {
+            programWaits() << &loop;
             loop.exec();
+            programWaits().removeAll(&loop);
+            programWaits().removeAll(QPointer<QEventLoop>());
+        }
     }
     return run.hasEnded() ? 0 : -1;
 }

@@ -34,3 +34,7 @@ constexpr int SwShowNormal = 1;
 // killed meanwhile, the outside program runs on: it is the user's.
 // Throws std::runtime_error when the program cannot be started.
 int ShellAndWait(const QString &program, const QStringList &arguments, int windowStyle, int timeoutSeconds);
+// The program's close: every ShellAndWait() under way stops waiting at once and returns -1, as when
+// the program quits, so that its caller goes on while the data is still open. The outside programs
+// run on, the user's.
+void EndEveryProgramWait();
