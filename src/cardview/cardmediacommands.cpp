@@ -461,7 +461,7 @@ void CardMediaCommands::dropData(const QMimeData *data, bool onCover)
         if (!stayed || PastedData::ownerFailed(dropped.status))
             return;
         if (dropped.status == PastedData::TooLarge) {
-            afterDrop([dropped] { PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes); });
+            afterDrop([dropped] { PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes, true); });
             return;
         }
         for (const QUrl &url : dropped.urls) {

@@ -4,6 +4,7 @@
 #include "languagetext.h"
 
 #include "platform/clipboard/pastelimits.h"
+#include "platform/widgets/afterdrop.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -112,10 +113,18 @@ void TellRefusedPastes()
 {
     // Read as an alert, under a caption that names what failed, with its text.
     PastedData::setRefusalTeller([](const PastedData::Refusal &refusal) {
-        ShowMsgBox(PasteRefusalText(refusal), 48,
-                   GetLangText(refusal.kind == PastedData::Refusal::PicturesLeftOut ? "pastepartlydone"
-                               : refusal.dropped                                    ? "dropnotdone"
-                                                                                    : "pastenotdone"));
+        const auto say = [refusal] {
+            ShowMsgBox(PasteRefusalText(refusal), 48,
+                       GetLangText(refusal.kind == PastedData::Refusal::PicturesLeftOut ? "pastepartlydone"
+                                   : refusal.dropped                                    ? "dropnotdone"
+                                                                                        : "pastenotdone"));
+        };
+        // A refused drop is said once the drop is over: its source waits till then, and a message
+        // box's loop must not run inside it.
+        if (refusal.dropped)
+            AfterDrop::run(QCoreApplication::instance(), say);
+        else
+            say();
     });
     PastedData::setUnderWayTeller(showUnderWay);
 }

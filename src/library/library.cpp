@@ -633,8 +633,9 @@ bool Library::eventFilter(QObject *watched, QEvent *event)
             }
             // Said once the drop is over.
             if (dropped.status == PastedData::TooLarge) {
-                AfterDrop::run(
-                    this, [dropped] { PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes); });
+                AfterDrop::run(this, [dropped] {
+                    PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes, true);
+                });
                 return true;
             }
             if (PastedData::ownerFailed(dropped.status))

@@ -91,8 +91,8 @@ protected:
         // once the drop is over.
         const PastedData::Text dropped = PastedData::text(drop->mimeData(), PasteLimits::MaxTextBytes);
         AfterDrop::run(&m_view, [dropped, onView] {
-            if (PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes) || dropped.text.isEmpty() ||
-                !coreHooks().showAddCard)
+            if (PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes, true) ||
+                dropped.text.isEmpty() || !coreHooks().showAddCard)
                 return;
             AddCardOpening opening;
             opening.sideA = dropped.text;

@@ -124,6 +124,38 @@ private Q_SLOTS:
         QCOMPARE(said.buttons & 0x70, 48);
         QCOMPARE(said.title, QStringLiteral("Nothing pasted"));
     }
+
+    // A refused drop is said once the handler of the drop has returned, never inside it; a
+    // refused paste at once.
+    void dropSaidAfterTheDrop()
+    {
+        TestDataFolder folder;
+        QVERIFY(folder.isValid());
+        useShippedLanguage(QStringLiteral("en"));
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); });
+        Prompt::clear();
+        Refusal refusal{Refusal::BoxLength, 100000, 32767, {}};
+        refusal.dropped = true;
+        // The drop's handler: it runs in an event delivered by the loop, as a drop does.
+        int askedInside = -1;
+        QTimer::singleShot(0, this, [&] {
+            PastedData::refuse(refusal);
+            // A loop the handler runs (a read while the window paints) is still inside the drop.
+            QEventLoop loop;
+            QTimer::singleShot(50, &loop, &QEventLoop::quit);
+            loop.exec();
+            askedInside = int(Prompt::asked().size());
+        });
+        QTRY_COMPARE(int(Prompt::asked().size()), 1);
+        QCOMPARE(askedInside, 0);
+        QCOMPARE(Prompt::asked().first().title, QStringLiteral("Nothing dropped"));
+
+        Prompt::clear();
+        refusal.dropped = false;
+        PastedData::refuse(refusal);
+        QCOMPARE(int(Prompt::asked().size()), 1);
+        Prompt::setAnswerer({});
+    }
 };
 
 QTEST_MAIN(TstPasteRefusal)

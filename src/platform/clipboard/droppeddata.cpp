@@ -131,10 +131,10 @@ QVariant DroppedData::read(const QString &format, QMetaType type) const
     const qint64 bound = picture ? PasteLimits::MaxPictureBytes : PasteLimits::MaxTextBytes;
     const PastedData::Bytes b = PastedData::read(original, {format}, bound);
     if (b.status == PastedData::TooLarge) {
-        PastedData::refuse({picture ? PastedData::Refusal::PictureBytes : PastedData::Refusal::TextBytes,
-                            b.size,
-                            bound,
-                            {}});
+        PastedData::Refusal refusal{
+            picture ? PastedData::Refusal::PictureBytes : PastedData::Refusal::TextBytes, b.size, bound, {}};
+        refusal.dropped = true; // read only at the drop
+        PastedData::refuse(refusal);
         return QVariant();
     }
     if (b.status != PastedData::Read)

@@ -557,20 +557,22 @@ void PastedData::refuse(const Refusal &refusal)
         teller()(refusal);
 }
 
-bool PastedData::refuseIfTooLarge(const Text &text, qint64 maxBytes)
+bool PastedData::refuseIfTooLarge(const Text &text, qint64 maxBytes, bool dropped)
 {
     if (text.status != TooLarge)
         return false;
-    refuse({Refusal::TextBytes, text.size, maxBytes, {}});
+    Refusal refusal{Refusal::TextBytes, text.size, maxBytes, {}};
+    refusal.dropped = dropped;
+    refuse(refusal);
     return true;
 }
 
-bool PastedData::refuseIfTooLarge(const Urls &urls, qint64 maxBytes)
+bool PastedData::refuseIfTooLarge(const Urls &urls, qint64 maxBytes, bool dropped)
 {
     Text list;
     list.status = urls.status;
     list.size = urls.size;
-    return refuseIfTooLarge(list, maxBytes);
+    return refuseIfTooLarge(list, maxBytes, dropped);
 }
 
 bool PastedData::refuseIfNotTaken(const PastedPicture &picture)

@@ -143,9 +143,9 @@ public:
     // Says that a paste was refused, through the teller the program installed (the interface
     // language's message box); nothing without one.
     static void refuse(const Refusal &refusal);
-    // Says the refusal of text past its bound: true when it was one.
-    static bool refuseIfTooLarge(const Text &text, qint64 maxBytes);
-    static bool refuseIfTooLarge(const Urls &urls, qint64 maxBytes);
+    // Says the refusal of text past its bound (dropped: it came in a drop): true when it was one.
+    static bool refuseIfTooLarge(const Text &text, qint64 maxBytes, bool dropped = false);
+    static bool refuseIfTooLarge(const Urls &urls, qint64 maxBytes, bool dropped = false);
     // Says why an offered picture is not taken (past a bound, too costly, unreadable): true then,
     // and also when it was not handed over or was abandoned, which the caller says nothing of.
     static bool refuseIfNotTaken(const PastedPicture &picture);

@@ -126,7 +126,7 @@ void ACPRibbon::dropEvent(QDropEvent *e)
     const PastedData::Text text = PastedData::text(e->mimeData(), PasteLimits::MaxTextBytes);
     e->acceptProposedAction();
     AfterDrop::run(this, [this, text] {
-        if (!PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) && !text.text.isEmpty())
+        if (!PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes, true) && !text.text.isEmpty())
             emit TextDropped(text.text);
     });
 }

@@ -184,8 +184,8 @@ bool insertFrom(QLineEdit *edit, const QMimeData *data, bool dropped)
 {
     const QPointer<QLineEdit> line(edit);
     const PastedData::Text text = PastedData::text(data, PasteLimits::MaxTextBytes);
-    if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || !line || line->isReadOnly() ||
-        text.status != PastedData::Read || text.text.isEmpty())
+    if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes, dropped) || !line ||
+        line->isReadOnly() || text.status != PastedData::Read || text.text.isEmpty())
         return false;
     const qsizetype room = line->maxLength() - (line->text().size() - line->selectedText().size());
     if (text.text.size() > room) {
