@@ -3,6 +3,7 @@
 #include "platform/clipboard/clipboardhandover.h"
 #include "platform/clipboard/pasteddata.h"
 #include "platform/widgets/linepaste.h"
+#include "platform/widgets/numberboxes.h"
 #include "platform/widgets/toolkitlanguage.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     KeepJoinedWordsWhole();
     FollowWidgetDirectionInPopups();
     LinePaste::install();
+    NumberBoxes::install();
     PastedData::watchDrops();
     wireProgram();
 

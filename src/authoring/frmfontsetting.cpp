@@ -8,6 +8,7 @@
 #include "platform/richtext/richtextformat.h"
 #include "platform/widgets/prompt.h"
 #include "platform/widgets/windowutils.h"
+#include "platform/widgets/numberboxes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -78,6 +79,7 @@ FrmFontSetting::FrmFontSetting(QWidget *parent)
     fitComboEntries(CmbFont, appState().FontList, true,
                     screen ? screen->availableGeometry().width() / 3 : std::numeric_limits<int>::max());
     CmbSize = choiceBox(this, "CmbSize", {}, true);
+    NumberBoxes::mark(CmbSize);
     for (int n = 6; n <= 28; n += 2)
         CmbSize->addItem(QString::number(n));
     for (int n = 32; n <= 64; n += 8)

@@ -4,6 +4,7 @@
 
 #include "core/appstate.h"
 #include "core/database.h"
+#include "platform/clipboard/pastelimits.h"
 #include "platform/files/anycasefolder.h"
 #include "platform/files/pathutils.h"
 #include "platform/files/wholefile.h"
@@ -351,15 +352,15 @@ QStringList MediaStore::markerClips(int setId, const QString &guid)
     return found;
 }
 
+const qint64 MediaStore::MaxTextFileBytes = 2 * PasteLimits::MaxTextBytes;
+
 QString MediaStore::readTextFile(const QString &path, bool *ok)
 {
     if (ok)
         *ok = false;
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    bool read = false;
+    const QByteArray bytes = ReadBoundedFile(path, MaxTextFileBytes, &read);
+    if (!read)
         return QString();
     QString text(bytes.size() / 2, Qt::Uninitialized);
     const auto *b = reinterpret_cast<const uchar *>(bytes.constData());

@@ -71,8 +71,10 @@ public:
     static QStringList markerClips(int setId, const QString &guid);
 
     // Side text files hold UTF-16LE code units, no byte-order mark, nothing after the text.
-    // ok tells whether the file could be read.
+    // ok tells whether the file could be read: a file larger than a side's text can be is not.
     static QString readTextFile(const QString &path, bool *ok = nullptr);
+    // A side's text is bound to PasteLimits::MaxTextBytes characters, two bytes each in its file.
+    static const qint64 MaxTextFileBytes;
     static bool writeTextFile(const QString &path, const QString &text);
     // The value for a side's rich-text column: the text itself, or "File" after writing the text
     // into the side's text file. A short text removes an old text file of that side. An empty

@@ -63,6 +63,11 @@ void setAvailable(class QAction *item, bool available, const QString &whatItDoes
 // QString), void SetButT(int, QString) and void TabsUpdate(), matching its English captions.
 void ApplyLanguage(QWidget *window, const QString &windowName);
 
+// The "prompt" texts for a message that comes before the database opens, or without it: when no
+// texts are loaded yet, those of the language file laid into the data folder at an earlier start,
+// else of the one the program ships. Texts already loaded stay.
+void EnsurePromptTexts();
+
 // Makes code the interface language (stored in the database; throws DbError) and tells the user
 // that the change is made, in the new language: its texts are loaded first, so the message and
 // its buttons speak one language. A language without a file keeps the texts loaded before.

@@ -18,6 +18,7 @@
 #include "core/writefailuretext.h"
 #include "platform/files/writewatch.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/numberboxes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -84,6 +85,8 @@ FrmPrintSettings::FrmPrintSettings(const QString &exportCardIds, QWidget *parent
     CmbAddEnters = namedCombo(this, QStringLiteral("CmbAddEnters"), true);
     CmbScale[1] = namedCombo(this, QStringLiteral("CmbScale"), true, 1);
     CmbScale[0] = namedCombo(this, QStringLiteral("CmbScale"), true, 0);
+    for (QComboBox *typed : {CmbGroup, CmbAddEnters, CmbScale[1], CmbScale[0]})
+        NumberBoxes::mark(typed);
     CmbStart->setEditText(QStringLiteral("1"));
     CmbEnd->setEditText(QStringLiteral("15"));
     CmbGroup->setEditText(QStringLiteral("0"));

@@ -1,5 +1,7 @@
 #include "linepaste.h"
 
+#include "numberboxes.h"
+
 #include "platform/clipboard/pasteddata.h"
 #include "platform/clipboard/pastelimits.h"
 
@@ -195,7 +197,8 @@ bool insertFrom(QLineEdit *edit, const QMimeData *data)
     if (PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes) || !line || line->isReadOnly() ||
         text.status != PastedData::Read || text.text.isEmpty())
         return false;
-    line->insert(text.text);
+    // A number box takes digits of any script as the digits it reads.
+    line->insert(NumberBoxes::isNumberBox(line) ? NumberBoxes::latinDigits(text.text) : text.text);
     return true;
 }
 
