@@ -250,8 +250,8 @@ void FrmAddExcel::reject()
 
 void FrmAddExcel::showCount(const QString &key, int n)
 {
-    Label1->setText(GetLangText(key) + QString::number(n) + GetLangText("%11%") + QString::number(RowCount()) +
-                    GetLangText("%12%"));
+    Label1->setText(InInterfaceDigits(GetLangText(key) + QString::number(n) + GetLangText("%11%") +
+                                      QString::number(RowCount()) + GetLangText("%12%")));
 }
 
 void FrmAddExcel::Timer1_Timer()

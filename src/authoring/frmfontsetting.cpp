@@ -292,8 +292,8 @@ void FrmFontSetting::CmdApply_Click()
         b->setEnabled(false);
     const FontReformat::Result r = FontReformat::run(choices(), *m_rt1, *m_rt2, [this](int done, int count) {
         if (done % 20 == 0 || done == count) {
-            Label1->setText(QString::number(done) + QLatin1Char('(') + QString::number(count) +
-                            QLatin1Char(')'));
+            Label1->setText(InInterfaceDigits(QString::number(done) + QLatin1Char('(') +
+                                              QString::number(count) + QLatin1Char(')')));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     });

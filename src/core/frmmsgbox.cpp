@@ -210,10 +210,7 @@ int ShowMsgBox(const QString &prompt, int buttons, const QString &title)
 
 void InstallProgramMessages()
 {
-    Prompt::setTextFilter([](const QString &text) {
-        const QLocale locale = interfaceLocale();
-        return numbersInDigits(text, locale.zeroDigit().at(0), locale.decimalPoint().at(0));
-    });
+    Prompt::setTextFilter(&InInterfaceDigits);
     Prompt::setMessageBox(
         [](const QString &text, const QString &title, int buttons) { return showBox(text, buttons, title); });
 }

@@ -8,6 +8,7 @@
 #include "platform/files/wholefile.h"
 #include "platform/richtext/textpicture.h"
 #include "platform/widgets/filedialogs.h"
+#include "platform/widgets/messagelayout.h"
 #include "platform/widgets/textdirection.h"
 #include "platform/widgets/toolkitlanguage.h"
 #include "platform/widgets/windowutils.h"
@@ -63,6 +64,12 @@ QString GetLangText(const QString &key)
 QLocale interfaceLocale()
 {
     return languageLocale(appState().Language());
+}
+
+QString InInterfaceDigits(const QString &text)
+{
+    const QLocale locale = interfaceLocale();
+    return numbersInDigits(text, locale.zeroDigit().at(0), locale.decimalPoint().at(0));
 }
 
 QString boxName(int box)

@@ -32,6 +32,10 @@ inline QString GetLangText(const char *key)
 // The locale that dates, times and numbers are written in: the interface language's (the system's
 // own when it speaks that language), so that a Persian interface shows no English month name.
 QLocale interfaceLocale();
+// Text with its numbers written in the interface language's digits (numbersInDigits()): every
+// question the program asks passes through it, and so does a status or progress line that shows
+// a number.
+QString InInterfaceDigits(const QString &text);
 // A box's name as every window writes it ("Box 3"), its number in the interface language's digits.
 QString boxName(int box);
 // The tooltip of an entry point whose window the program lacks: what it will do, and that it is

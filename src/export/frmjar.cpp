@@ -295,7 +295,7 @@ void FrmJar::CmdExport_Click()
                 QStringLiteral("jar"));
         },
         [this](int taken) {
-            LblPrompt->setText(QString::number(taken));
+            LblPrompt->setText(interfaceLocale().toString(taken));
             QCoreApplication::processEvents();
             return !m_stop;
         });

@@ -275,9 +275,10 @@ void FrmPrintSettings::CmdPrint_Click()
         };
         run.pageDone = [&](int page, int pages) {
             progress->setPValue(int(std::nearbyint(100.0 * page / pages)));
-            progress->Label1->setText(GetLangText(QStringLiteral("%157%")) + QString::number(page) +
-                                      GetLangText(QStringLiteral("%11%")) + QString::number(pages) +
-                                      GetLangText(QStringLiteral("%12%")));
+            progress->Label1->setText(
+                InInterfaceDigits(GetLangText(QStringLiteral("%157%")) + QString::number(page) +
+                                  GetLangText(QStringLiteral("%11%")) + QString::number(pages) +
+                                  GetLangText(QStringLiteral("%12%"))));
             letEventsRun();
             return !FrmProgress::ProgressCancelled;
         };

@@ -286,7 +286,7 @@ bool FrmChart::withProgress(const QString &key, int every, int total,
     total = qMax(1, total);
     const auto step = [&](int done) {
         if (done % every == 0) {
-            LblPrompt->setText(GetLangText(key) + QString::number(done) + GetLangText("%12%"));
+            LblPrompt->setText(GetLangText(key) + interfaceLocale().toString(done) + GetLangText("%12%"));
             progress->Label1->setText(LblPrompt->text());
             progress->setPValue(int(std::lround(100.0 * qMin(done, total) / total)));
             QCoreApplication::processEvents();

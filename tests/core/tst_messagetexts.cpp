@@ -162,6 +162,38 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
+    // The rule every message passes through: its numbers in the interface language's digits, but
+    // not what is kept as written (a path, a title) nor a number of Latin words.
+    void numbersInDigitsRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a number") << QStringLiteral("خطای سیستم 5") << QStringLiteral("خطای سیستم ۵");
+        QTest::newRow("decimals, a leading point")
+            << QStringLiteral("مانند .083 یا 1.5 یا 16.") << QStringLiteral("مانند ٫۰۸۳ یا ۱٫۵ یا ۱۶.");
+        QTest::newRow("a number at the start of a line")
+            << QStringLiteral("(0)\n12 کارت") << QStringLiteral("(۰)\n۱۲ کارت");
+        QTest::newRow("a path") << QStringLiteral("پوشهٔ ") + isolatePath(QStringLiteral("/home/sara/set 2"))
+                                << QStringLiteral("پوشهٔ ") + isolatePath(QStringLiteral("/home/sara/set 2"));
+        QTest::newRow("a title") << isolateDirection(QStringLiteral("درس 3")) + QStringLiteral(" 4")
+                                 << isolateDirection(QStringLiteral("درس 3")) + QStringLiteral(" ۴");
+        QTest::newRow("Latin words")
+            << QStringLiteral("کلید (Ctrl+8) و پرونده‌های MP3 و quendal2.db")
+            << QStringLiteral("کلید (Ctrl+8) و پرونده‌های MP3 و quendal2.db");
+        QTest::newRow("the program's name")
+            << QStringLiteral("پشتیبان Morvik Quendal 2") << QStringLiteral("پشتیبان Morvik Quendal 2");
+        QTest::newRow("after a Latin word, among Persian ones")
+            << QStringLiteral("MP3: 5 کارت") << QStringLiteral("MP3: ۵ کارت");
+    }
+    void numbersInDigitsRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(numbersInDigits(text, QChar(0x06F0), QChar(0x066B)), shown);
+        // An interface that writes Latin digits leaves the text as it is.
+        QCOMPARE(numbersInDigits(text, QLatin1Char('0'), QLatin1Char('.')), text);
+    }
+
     // A number in a message is written as the interface language writes numbers.
     void numbersInTheInterfaceDigits_data()
     {
