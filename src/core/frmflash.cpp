@@ -6,13 +6,11 @@
 #include "dbopenfailure.h"
 #include "frmmsgbox.h"
 #include "frmmain.h"
-#include "languagefile.h"
 #include "languagetext.h"
 #include "platform/files/pathutils.h"
 #include "platform/files/wholefile.h"
 #include "platform/pictures/picture.h"
 #include "platform/processes/shellapp.h"
-#include "platform/widgets/prompt.h"
 #include "platform/widgets/textdirection.h"
 #include "restart.h"
 #include "runningcopy.h"
@@ -22,7 +20,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>

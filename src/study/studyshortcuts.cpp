@@ -211,6 +211,8 @@ bool StudyShortcuts::eventFilter(QObject *watched, QEvent *event)
     if (watched->isWidgetType() && m_passers.contains(static_cast<QWidget *>(watched))) {
         switch (key->key()) {
         case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
         case Qt::Key_Left:

@@ -104,7 +104,8 @@ public:
     // keys go the same way, except Tab and Shift+Tab, which move the focus on.
     void watchSinkStandIn(QWidget *standIn);
     // Buttons of the view that pass on the study keys they do not take themselves (all but Space,
-    // Tab and the arrows): the focus a window gives back when it closes may stand on one.
+    // Enter, Tab and the arrows, which press a button or move on from it): the focus a window
+    // gives back when it closes may stand on one.
     void watchKeyPassers(const QList<QWidget *> &buttons);
     // Function keys anywhere in the program while mainWindow is the active window.
     void watchFunctionKeys(QWidget *mainWindow);
