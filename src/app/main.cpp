@@ -2,6 +2,7 @@
 #include "core/frmflash.h"
 #include "platform/clipboard/clipboardhandover.h"
 #include "platform/widgets/foreigndatagate.h"
+#include "platform/widgets/numberboxes.h"
 #include "platform/widgets/toolkitlanguage.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     KeepJoinedWordsWhole();
     FollowWidgetDirectionInPopups();
     ForeignDataGate::install();
+    NumberBoxes::install();
     wireProgram();
 
     FrmFlash splash(QApplication::arguments().mid(1));

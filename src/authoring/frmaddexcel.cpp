@@ -10,6 +10,7 @@
 #include "platform/richtext/richtextbox.h"
 #include "platform/widgets/prompt.h"
 #include "platform/widgets/windowutils.h"
+#include "platform/widgets/numberboxes.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -84,8 +85,10 @@ FrmAddExcel::FrmAddExcel(QWidget *parent)
     CmbBold2 = formatBox(this, "CmbBold2", bolds);
     for (QComboBox *font : {CmbFont1, CmbFont2})
         fitComboEntries(font, {GetLangText("%115%"), QStringLiteral("Tahoma")}, true);
-    for (QComboBox *size : {CmbFontSize1, CmbFontSize2})
+    for (QComboBox *size : {CmbFontSize1, CmbFontSize2}) {
         fitComboEntries(size, {GetLangText("%176%")});
+        NumberBoxes::mark(size);
+    }
     for (QComboBox *box : {CmbTextAlign1, CmbTextDir1, CmbBold1, CmbTextAlign2, CmbTextDir2, CmbBold2})
         fitComboEntries(box, {});
 
@@ -247,8 +250,8 @@ void FrmAddExcel::reject()
 
 void FrmAddExcel::showCount(const QString &key, int n)
 {
-    Label1->setText(GetLangText(key) + QString::number(n) + GetLangText("%11%") + QString::number(RowCount()) +
-                    GetLangText("%12%"));
+    Label1->setText(InInterfaceDigits(GetLangText(key) + QString::number(n) + GetLangText("%11%") +
+                                      QString::number(RowCount()) + GetLangText("%12%")));
 }
 
 void FrmAddExcel::Timer1_Timer()

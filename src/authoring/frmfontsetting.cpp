@@ -8,6 +8,7 @@
 #include "platform/richtext/richtextformat.h"
 #include "platform/widgets/prompt.h"
 #include "platform/widgets/windowutils.h"
+#include "platform/widgets/numberboxes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -78,6 +79,7 @@ FrmFontSetting::FrmFontSetting(QWidget *parent)
     fitComboEntries(CmbFont, appState().FontList, true,
                     screen ? screen->availableGeometry().width() / 3 : std::numeric_limits<int>::max());
     CmbSize = choiceBox(this, "CmbSize", {}, true);
+    NumberBoxes::mark(CmbSize);
     for (int n = 6; n <= 28; n += 2)
         CmbSize->addItem(QString::number(n));
     for (int n = 32; n <= 64; n += 8)
@@ -290,8 +292,8 @@ void FrmFontSetting::CmdApply_Click()
         b->setEnabled(false);
     const FontReformat::Result r = FontReformat::run(choices(), *m_rt1, *m_rt2, [this](int done, int count) {
         if (done % 20 == 0 || done == count) {
-            Label1->setText(QString::number(done) + QLatin1Char('(') + QString::number(count) +
-                            QLatin1Char(')'));
+            Label1->setText(InInterfaceDigits(QString::number(done) + QLatin1Char('(') +
+                                              QString::number(count) + QLatin1Char(')')));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     });

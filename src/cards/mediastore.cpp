@@ -5,6 +5,7 @@
 
 #include "core/appstate.h"
 #include "core/database.h"
+#include "platform/clipboard/pastelimits.h"
 #include "platform/files/anycasefolder.h"
 #include "platform/files/pathutils.h"
 #include "platform/files/wholefile.h"
@@ -430,13 +431,12 @@ QString MediaStore::readTextFile(const QString &path, bool *ok, qint64 maxChars)
 {
     if (ok)
         *ok = false;
-    QFile f(path);
-    if (path.isEmpty() || !OpenRegularFile(f))
-        return QString();
-    // Never past a side's bound, whatever the file grew to since its size was told.
-    const qint64 MaxBytes = 2 * (maxChars < 0 ? SideText::MaxChars : maxChars);
-    const QByteArray bytes = f.read(MaxBytes + 1);
-    if (f.error() != QFileDevice::NoError || bytes.size() > MaxBytes)
+    // Never past a side's bound: a file holding more is not read, and one that grows while it is
+    // read is read no further.
+    bool read = false;
+    const QByteArray bytes =
+        ReadBoundedFile(path, 2 * (maxChars < 0 ? SideText::MaxChars : maxChars), &read);
+    if (!read)
         return QString();
     QString text(bytes.size() / 2, Qt::Uninitialized);
     const auto *b = reinterpret_cast<const uchar *>(bytes.constData());

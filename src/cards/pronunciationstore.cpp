@@ -142,7 +142,7 @@ void LoadWordList()
     l.firstAt.clear();
 
     QFile file(appState().DataFolder + QStringLiteral("wmalist.txt"));
-    if (!OpenRegularFile(file) || file.size() > MaxWordListBytes)
+    if (!OpenBoundedFile(file, MaxWordListBytes))
         return;
     if (isPlainList(file.peek(64))) {
         PlainItems items(QString::fromUtf8(file.read(MaxWordListBytes)));
@@ -243,9 +243,10 @@ QByteArray WordRecording(const QString &listedWord, const QString &accent)
     const QString voice = index < 0 ? QString() : FindVoiceFile(accent);
     if (voice.isEmpty())
         return QByteArray();
-    // A voice file too short to hold the word's chunk has no recording of it either.
+    // A voice file too short to hold the word's chunk has no recording of it either. One chunk is
+    // read, whatever the file's size.
     QFile file(voice);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(index) * VoiceChunkSize))
+    if (!OpenRegularFile(file) || !file.seek(qint64(index) * VoiceChunkSize))
         return QByteArray();
     const QByteArray chunk = file.read(VoiceChunkSize);
     return chunk.size() < VoiceChunkSize ? QByteArray() : ExtractWordAudio(chunk);

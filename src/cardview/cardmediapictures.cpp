@@ -250,7 +250,7 @@ CardMediaCommands::EditorOutcome CardMediaCommands::runPictureEditor(const QStri
     const auto contents = [&workingFile] {
         QFile f(workingFile);
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        return f.open(QIODevice::ReadOnly) && hash.addData(&f) ? hash.result() : QByteArray();
+        return OpenBoundedFile(f, MaxPictureFileBytes) && hash.addData(&f) ? hash.result() : QByteArray();
     };
     const QByteArray given = contents();
     const QString editor = appState().EditImageProgram;
@@ -291,7 +291,7 @@ void CardMediaCommands::paintToCard()
 {
     const QString file = m_side.mediumFile(MediaStore::Picture);
     QByteArray head;
-    if (QFile f(file); !file.isEmpty() && f.open(QIODevice::ReadOnly))
+    if (QFile f(file); !file.isEmpty() && OpenRegularFile(f))
         head = f.read(64);
     // The paint program edits the stored file itself, in a copy of its bytes under its extension,
     // never the picture as shrunk for showing: a camera's original stays one unless the program

@@ -16,11 +16,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "dbopenfailure.h"
+#include "frmmsgbox.h"
 #include "languagetext.h"
 #include "writefailuretext.h"
 
 #include "platform/files/writewatch.h"
-#include "platform/widgets/prompt.h"
 #include "platform/widgets/textdirection.h"
 
 #include <sqlite3.h>
@@ -418,7 +419,7 @@ QString Database::lastOpenError()
     return dbState().openError;
 }
 
-int Database::OpenDB()
+int Database::OpenDB(bool tell)
 {
     if (isOpen())
         return 0;
@@ -430,40 +431,45 @@ int Database::OpenDB()
         qWarning("The database was asked for after the shutdown: refused");
         return 1;
     }
-    QString error;
-    if (!QFileInfo::exists(file)) {
+    using DbOpenFailure::Kind;
+    // What stands there is asked first: the engine would wait on a pipe and read a device without
+    // end.
+    QString failed;
+    Kind failure = DbOpenFailure::ofFiles(file, &failed);
+    if (failure == Kind::None && !QFileInfo::exists(file)) {
         QDir().mkpath(appState().DataFolder);
-        if (!createDatabase(file, &error)) {
-            s.openError = error;
-            Prompt::systemMessage(error, QStringLiteral("Morvik Quendal"));
-            return 1;
+        QString error;
+        if (!createDatabase(file, &error))
+            failure = Kind::CannotCreate;
+    }
+    QSqlDatabase db;
+    if (failure == Kind::None) {
+        db = QSqlDatabase::contains(QLatin1String(ConnectionName))
+                 ? QSqlDatabase::database(QLatin1String(ConnectionName), false)
+                 : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ConnectionName));
+        db.setDatabaseName(file);
+        const qint64 size = QFileInfo(file).size();
+        if (!db.open()) {
+            failure = DbOpenFailure::ofEngineCode(db.lastError().nativeErrorCode().toInt(), size);
+        } else {
+            // Read before anything writes: a damaged or foreign file is refused untouched.
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral(
+                    "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='flashcard'")))
+                failure = DbOpenFailure::ofEngineCode(probe.lastError().nativeErrorCode().toInt(), size);
+            else if (!probe.next() || probe.value(0).toInt() != 1)
+                failure = DbOpenFailure::ofForeignFile(size);
+            probe.finish();
         }
+        if (failure != Kind::None)
+            db.close();
     }
-    QSqlDatabase db =
-        QSqlDatabase::contains(QLatin1String(ConnectionName))
-            ? QSqlDatabase::database(QLatin1String(ConnectionName), false)
-            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ConnectionName));
-    db.setDatabaseName(file);
-    bool ok = QFileInfo(file).isReadable() && db.open();
-    if (ok) {
-        // Read before anything writes: a damaged or foreign file is refused untouched.
-        QSqlQuery probe(db);
-        ok = probe.exec(QStringLiteral(
-                 "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='flashcard'")) &&
-             probe.next() && probe.value(0).toInt() == 1;
-        if (!ok)
-            error = probe.lastError().isValid() ? probe.lastError().text()
-                                                : QStringLiteral("The file holds no flashcards database.");
-        probe.finish();
-    } else {
-        error = db.lastError().text();
-        if (error.trimmed().isEmpty())
-            error = QStringLiteral("The file cannot be read.");
-    }
-    if (!ok) {
-        db.close();
-        s.openError = QStringLiteral("%1\n%2").arg(file, error);
-        Prompt::systemMessage(s.openError, QStringLiteral("Morvik Quendal"));
+    if (failure != Kind::None) {
+        // At a start the language is not known yet: it is kept in the database.
+        EnsurePromptTexts();
+        s.openError = DbOpenFailure::text(failure, failed);
+        if (tell)
+            ShowMsgBox(s.openError, 16, QStringLiteral("Morvik Quendal"));
         return 1;
     }
     QSqlQuery pragma(db);

@@ -30,9 +30,9 @@ public:
     [[noreturn]] static void throwError(int code, const QString &error, const QString &sql);
 
     // Opens the database (creating it from the schema on first start). 0 on success, 1 when the
-    // file cannot be opened or is no database of ours; the message has then been shown and the
-    // file is left as it was. An open connection is kept and reused.
-    static int OpenDB();
+    // file cannot be opened or is no database of ours; the file is then left as it was and, with
+    // tell, the message (lastOpenError()) has been shown. An open connection is kept and reused.
+    static int OpenDB(bool tell = true);
     // Closes the connection when close is true.
     static void CloseDB(bool close);
     // The program's shutdown: closes the connection, and the database stays closed for the rest of
@@ -40,6 +40,8 @@ public:
     // writes a log beside the file after the shutdown folded it in.
     static void shutDown();
     static bool isOpen();
+    // Why the last open failed, in the program's words with what the user can do; empty when it
+    // did not.
     static QString lastOpenError();
 
     // Runs one statement; a row that a unique key refuses is skipped without error. Returns the

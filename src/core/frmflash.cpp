@@ -3,14 +3,14 @@
 #include "appstate.h"
 #include "corehooks.h"
 #include "database.h"
+#include "dbopenfailure.h"
+#include "frmmsgbox.h"
 #include "frmmain.h"
-#include "languagefile.h"
 #include "languagetext.h"
 #include "platform/files/pathutils.h"
 #include "platform/files/wholefile.h"
 #include "platform/pictures/picture.h"
 #include "platform/processes/shellapp.h"
-#include "platform/widgets/prompt.h"
 #include "platform/widgets/textdirection.h"
 #include "restart.h"
 #include "runningcopy.h"
@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
@@ -41,17 +40,7 @@ const char *const ProgramTitle = "Morvik Quendal";
 // earlier start, else from the one the program ships.
 QString folderTroubleText(const RunningCopy &lock)
 {
-    AppState &s = appState();
-    ApplyLanguage(nullptr, QStringLiteral("prompt"));
-    if (s.languageText.Count() == 0) {
-        const QString shipped = QCoreApplication::applicationDirPath() +
-                                QStringLiteral("/settings/languages/") + s.Language() +
-                                QStringLiteral(".dat");
-        for (const LanguageFile::Row &row : LanguageFile::read(shipped)) {
-            if (row.window.compare(QLatin1String("prompt"), Qt::CaseInsensitive) == 0)
-                s.languageText.setValue(row.key, row.text);
-        }
-    }
+    EnsurePromptTexts();
     const char *key = "datafolderfailed";
     switch (lock.failure()) {
     case RunningCopy::Failure::DiskFull:
@@ -66,16 +55,34 @@ QString folderTroubleText(const RunningCopy &lock)
     case RunningCopy::Failure::NotWritable:
         key = "datafoldernotwritable";
         break;
+    case RunningCopy::Failure::NotALock:
+        key = "datafolderlocknotlock";
+        break;
     default:
         break;
     }
     const QString folder = QDir::toNativeSeparators(lock.folder());
+    const QString lockFile = QDir::toNativeSeparators(lock.path());
     const QString text = GetLangText(key);
-    if (s.languageText.Count() == 0)
-        return folder + QLatin1Char('\n') + QString::fromLocal8Bit(strerror(lock.error()));
+    if (appState().languageText.Count() == 0) {
+        if (lock.failure() == RunningCopy::Failure::NotALock)
+            return isolatePath(lockFile) +
+                   QStringLiteral("\nThis is no lock file of Morvik Quendal's: move it out of the folder.");
+        return isolatePath(folder) + QLatin1Char('\n') + QString::fromLocal8Bit(strerror(lock.error()));
+    }
     return QString(text)
-        .replace(QLatin1String("%1"), isolatePath(folder))
+        .replace(QLatin1String("%1"),
+                 isolatePath(lock.failure() == RunningCopy::Failure::NotALock ? lockFile : folder))
         .replace(QLatin1String("%2"), interfaceLocale().toString(lock.error()));
+}
+
+// A text the start shows in the interface language, or its English words when no language file
+// could be read.
+QString startText(const char *key, const char *english)
+{
+    EnsurePromptTexts();
+    const QString text = GetLangText(key);
+    return text == QLatin1String(key) ? QString::fromUtf8(english) : text;
 }
 } // namespace
 
@@ -149,14 +156,15 @@ FrmFlash::Outcome FrmFlash::load()
     if (!lockHolder()->acquire()) {
         if (lockHolder()->failure() != RunningCopy::Failure::OtherCopy) {
             // No copy runs: the folder itself is the trouble, which the user has to mend.
-            Prompt::systemMessage(folderTroubleText(*lockHolder()), QLatin1String(ProgramTitle));
+            ShowMsgBox(folderTroubleText(*lockHolder()), 16, QLatin1String(ProgramTitle));
             lockHolder().reset();
             endProgram(1);
             return Outcome::Ended;
         }
         Timer1.stop();
-        const int answer = Prompt::systemMessage(QStringLiteral("Morvik Quendal is running! do you want to close it?"),
-                                                 QLatin1String(ProgramTitle), 4);
+        const int answer =
+            ShowMsgBox(startText("runningcopyclose", "Morvik Quendal is running! do you want to close it?"),
+                       4, QLatin1String(ProgramTitle));
         if (answer == 6)
             lockHolder()->endOther();
         lockHolder().reset();
@@ -229,10 +237,11 @@ const QList<qint64> &FrmFlash::defaultChartColors()
 void FrmFlash::loadflash()
 {
     // A plain file of a picture's size at most: a link to a device or a pipe would end every start.
-    QFile f(appState().DataFolder + QStringLiteral("conv.dll"));
-    if (!OpenRegularFile(f) || f.size() == 0 || f.size() > MaxPictureFileBytes)
+    const QByteArray bytes =
+        ReadBoundedFile(appState().DataFolder + QStringLiteral("conv.dll"), MaxPictureFileBytes);
+    if (bytes.isEmpty())
         return;
-    const QImage picture = RasterFromBytes(Startup::unscrambleSplash(f.read(MaxPictureFileBytes)));
+    const QImage picture = RasterFromBytes(Startup::unscrambleSplash(bytes));
     if (picture.isNull())
         return;
     Image1->setPixmap(QPixmap::fromImage(picture));
@@ -321,10 +330,16 @@ void FrmFlash::writeGlobalDefaults()
 FrmMain *FrmFlash::timerStep()
 {
     Timer1.stop();
-    if (!LoadDatavalues()) {
-        Prompt::systemMessage(QStringLiteral("Morvik Quendal cannot open its database and will close. "
-                                             "The database file was left as it was."),
-                              QLatin1String(ProgramTitle));
+    // One message says what is wrong with the database, what to do, and that the program ends.
+    const bool opened = Database::OpenDB(false) == 0;
+    if (!opened || !LoadDatavalues()) {
+        EnsurePromptTexts();
+        const QString why = opened ? DbOpenFailure::text(DbOpenFailure::Kind::Damaged, Database::path())
+                                   : Database::lastOpenError();
+        ShowMsgBox(
+            why + QLatin1Char('\n') +
+                startText("dbstartends", "Morvik Quendal cannot run without its database and closes now."),
+            16, QLatin1String(ProgramTitle));
         endProgram(1);
         return nullptr;
     }

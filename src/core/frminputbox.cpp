@@ -63,11 +63,12 @@ void FrmInputBox::reject()
 QString ShowInputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
     const QString caption = title.isEmpty() ? GetLangText(QStringLiteral("%242%")) : title;
+    const QString text = Prompt::shownText(prompt);
     QVariant answer;
-    if (Prompt::intercept({Prompt::InputBox, prompt, caption, 0, defaultText}, &answer))
+    if (Prompt::intercept({Prompt::InputBox, text, caption, 0, defaultText}, &answer))
         return answer.toString();
     FrmInputBox box;
-    box.Label1->setText(labelText(prompt));
+    box.Label1->setText(labelText(text));
     box.setWindowTitle(caption);
     box.Text1->setText(defaultText);
     FrmInputBox::InputBoxResult.clear();

@@ -17,10 +17,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QTextStream>
 #include <QThread>
 #include <QWindow>
 
@@ -149,11 +147,15 @@ void FrmMain::LoadFonts()
 
 void FrmMain::LoadLibraryPath()
 {
-    QFile f(appState().DataFolder + QStringLiteral("librarypath.txt"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    // One line naming a folder: a file far longer is none of the program's, and a pipe or a
+    // device there is never waited on.
+    constexpr qint64 MaxLibraryPathBytes = 64 * 1024;
+    bool ok = false;
+    const QByteArray bytes =
+        ReadBoundedFile(appState().DataFolder + QStringLiteral("librarypath.txt"), MaxLibraryPathBytes, &ok);
+    if (!ok)
         return;
-    QTextStream in(&f);
-    const QString line = in.readLine();
+    const QString line = QString::fromUtf8(bytes).section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
     QString item = line.section(QLatin1Char(','), 0, 0).trimmed();
     if (item.size() >= 2 && item.startsWith(QLatin1Char('"')) && item.endsWith(QLatin1Char('"')))
         item = item.mid(1, item.size() - 2);

@@ -185,19 +185,34 @@ void FrmMsgBox::reject()
     QDialog::reject();
 }
 
-int ShowMsgBox(const QString &prompt, int buttons, const QString &title)
+namespace {
+int showBox(const QString &text, int buttons, const QString &title)
 {
-    const QString caption = title.isEmpty() ? GetLangText(QStringLiteral("%242%")) : title;
-    QVariant answer;
-    if (Prompt::intercept({Prompt::MessageBox, prompt, caption, buttons, {}}, &answer))
-        return answer.toInt();
     FrmMsgBox box;
-    box.Setmsgbo1(prompt, buttons, title);
+    box.Setmsgbo1(text, buttons, title);
     centreOnScreen(&box);
     box.exec();
     if (!box.answered())
         FrmMsgBox::MsgBoxResult = box.cancelAnswer();
     return FrmMsgBox::MsgBoxResult;
+}
+} // namespace
+
+int ShowMsgBox(const QString &prompt, int buttons, const QString &title)
+{
+    const QString caption = title.isEmpty() ? GetLangText(QStringLiteral("%242%")) : title;
+    const QString text = Prompt::shownText(prompt);
+    QVariant answer;
+    if (Prompt::intercept({Prompt::MessageBox, text, caption, buttons, {}}, &answer))
+        return answer.toInt();
+    return showBox(text, buttons, title);
+}
+
+void InstallProgramMessages()
+{
+    Prompt::setTextFilter(&InInterfaceDigits);
+    Prompt::setMessageBox(
+        [](const QString &text, const QString &title, int buttons) { return showBox(text, buttons, title); });
 }
 
 bool RefuseSpecialFile(const QString &path)

@@ -52,6 +52,10 @@ private:
 // without a button gives the answer of its cancel button, never an earlier box's answer.
 int ShowMsgBox(const QString &prompt, int buttons = 0, const QString &title = QString());
 
+// Makes every question the program asks show its numbers in the interface language's digits,
+// and every message, also one asked through the platform's seam, in this box.
+void InstallProgramMessages();
+
 // A file named from outside (on the command line, dropped, chosen) that is there but is no
 // regular file, a folder, a device or a pipe, is refused before it is opened, in a message that
 // names it. True when it was refused.

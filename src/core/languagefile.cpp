@@ -88,13 +88,14 @@ QList<LanguageFile::Row> LanguageFile::parseSource(const QString &source, QStrin
 
 QList<LanguageFile::Row> LanguageFile::readSource(const QString &path, QStringList *errors)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    bool ok = false;
+    const QByteArray bytes = ReadBoundedFile(path, MaxSize, &ok);
+    if (!ok) {
         if (errors)
             errors->append(QStringLiteral("cannot open %1").arg(path));
         return {};
     }
-    return parseSource(QString::fromUtf8(file.readAll()), errors);
+    return parseSource(QString::fromUtf8(bytes), errors);
 }
 
 bool LanguageFile::write(QIODevice &file, const QList<Row> &rows)
@@ -138,7 +139,7 @@ QList<LanguageFile::Row> LanguageFile::read(QIODevice &file)
 QList<LanguageFile::Row> LanguageFile::read(const QString &path)
 {
     QFile file(path);
-    if (file.size() <= MinimumSize || !OpenRegularFile(file))
+    if (!OpenBoundedFile(file, MaxSize) || file.size() <= MinimumSize)
         return {};
     return read(file);
 }

@@ -37,6 +37,6 @@ public:
 
     // Every triple up to the end of the file; a cut-off last triple gives empty fields.
     static QList<Row> read(QIODevice &file);
-    // Nothing for a missing file or one of MinimumSize bytes or less.
+    // Nothing for a missing file, one of MinimumSize bytes or less, or one beyond MaxSize.
     static QList<Row> read(const QString &path);
 };

@@ -8,6 +8,7 @@
 #include "platform/files/wholefile.h"
 #include "platform/richtext/textpicture.h"
 #include "platform/widgets/filedialogs.h"
+#include "platform/widgets/messagelayout.h"
 #include "platform/widgets/textdirection.h"
 #include "platform/widgets/toolkitlanguage.h"
 #include "platform/widgets/windowutils.h"
@@ -63,6 +64,12 @@ QString GetLangText(const QString &key)
 QLocale interfaceLocale()
 {
     return languageLocale(appState().Language());
+}
+
+QString InInterfaceDigits(const QString &text)
+{
+    const QLocale locale = interfaceLocale();
+    return numbersInDigits(text, locale.zeroDigit().at(0), locale.decimalPoint().at(0));
 }
 
 QString boxName(int box)
@@ -262,6 +269,7 @@ void ApplyLanguage(QWidget *window, const QString &windowName)
         FileDialogs::setNameTranslator(qOverload<const QString &>(&GetLangText));
         TextPicture::setNameTranslator(qOverload<const QString &>(&GetLangText));
         TellRefusedPastes();
+        InstallProgramMessages();
     }
     const QString path = languageFilePath();
     if (path.isEmpty())
@@ -345,6 +353,22 @@ void ApplyLanguage(QWidget *window, const QString &windowName)
     }
 }
 
+void EnsurePromptTexts()
+{
+    AppState &s = appState();
+    if (s.languageText.Count() > 0)
+        return;
+    ApplyLanguage(nullptr, QStringLiteral("prompt"));
+    if (s.languageText.Count() > 0 || !IsBareFileName(s.Language() + QStringLiteral(".dat")))
+        return;
+    const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/settings/languages/") +
+                            s.Language() + QStringLiteral(".dat");
+    for (const LanguageFile::Row &row : LanguageFile::read(shipped)) {
+        if (row.window.compare(QLatin1String("prompt"), Qt::CaseInsensitive) == 0)
+            s.languageText.setValue(row.key, row.text);
+    }
+}
+
 void ChangeInterfaceLanguage(const QString &code)
 {
     AppState &s = appState();
@@ -381,7 +405,7 @@ QString fileDigest(QFile &file)
 QString plainFileDigest(const QString &path)
 {
     QFile file(path);
-    return OpenRegularFile(file) ? fileDigest(file) : QString();
+    return OpenBoundedFile(file, LanguageFile::MaxSize) ? fileDigest(file) : QString();
 }
 
 // Keeps the user's edit of a language file beside it, under a name that says whose it is and
@@ -430,10 +454,10 @@ int installLanguageFiles(const QString &fromFolder, const QString &toFolder, QSt
     for (const QString &name : names) {
         if (!IsBareFileName(name))
             continue;
-        QFile source(from.filePath(name));
-        if (source.size() > LanguageFile::MaxSize || !source.open(QIODevice::ReadOnly))
+        bool read = false;
+        const QByteArray shipped = ReadBoundedFile(from.filePath(name), LanguageFile::MaxSize, &read);
+        if (!read)
             continue;
-        const QByteArray shipped = source.readAll();
         const QString target = to.filePath(name);
         const QString installedKey = QStringLiteral("installedlanguage:") + name;
         const QString shippedDigest = digest(shipped);
@@ -454,8 +478,8 @@ int installLanguageFiles(const QString &fromFolder, const QString &toFolder, QSt
                 keptEdits->append(kept);
         } else if (there) {
             QFile existing(target);
-            if (!OpenRegularFile(existing))
-                continue; // a folder or a device there is none of the program's
+            if (!OpenBoundedFile(existing, LanguageFile::MaxSize))
+                continue; // a folder, a device or a file far too large there is none of the program's
             const QString had = fileDigest(existing);
             existing.close();
             if (had.isEmpty())

@@ -32,6 +32,10 @@ inline QString GetLangText(const char *key)
 // The locale that dates, times and numbers are written in: the interface language's (the system's
 // own when it speaks that language), so that a Persian interface shows no English month name.
 QLocale interfaceLocale();
+// Text with its numbers written in the interface language's digits (numbersInDigits()): every
+// question the program asks passes through it, and so does a status or progress line that shows
+// a number.
+QString InInterfaceDigits(const QString &text);
 // A box's name as every window writes it ("Box 3"), its number in the interface language's digits.
 QString boxName(int box);
 // The tooltip of an entry point whose window the program lacks: what it will do, and that it is
@@ -62,6 +66,11 @@ void setAvailable(class QAction *item, bool available, const QString &whatItDoes
 // QString GetCatC(int), void SetcatC(int, QString), QString GetButC(int), void SetButC(int,
 // QString), void SetButT(int, QString) and void TabsUpdate(), matching its English captions.
 void ApplyLanguage(QWidget *window, const QString &windowName);
+
+// The "prompt" texts for a message that comes before the database opens, or without it: when no
+// texts are loaded yet, those of the language file laid into the data folder at an earlier start,
+// else of the one the program ships. Texts already loaded stay.
+void EnsurePromptTexts();
 
 // Makes code the interface language (stored in the database; throws DbError) and tells the user
 // that the change is made, in the new language: its texts are loaded first, so the message and

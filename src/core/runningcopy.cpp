@@ -24,7 +24,18 @@ bool RunningCopy::acquire()
 {
     m_failure = Failure::None;
     m_error = 0;
-    if (m_lock->isLocked() || m_lock->tryLock(0))
+    if (m_lock->isLocked())
+        return true;
+    // The lock is read to learn whether its copy still runs, with a plain blocking open and to
+    // its end: a pipe there would hold the start for good, a device never end. Only a plain
+    // file of a lock's size is a lock; anything else is left as it is, for the user to mend.
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(m_path).constData(), &st) == 0 &&
+        (!S_ISREG(st.st_mode) || st.st_size > MaxLockBytes)) {
+        m_failure = Failure::NotALock;
+        return false;
+    }
+    if (m_lock->tryLock(0))
         return true;
     // Only a lock that is there and held means another copy; any other failure is the folder's.
     if (m_lock->error() == QLockFile::LockFailedError)

@@ -18,6 +18,7 @@
 #include "platform/pictures/metafile.h"
 #include "platform/widgets/filedialogs.h"
 #include "platform/widgets/textdirection.h"
+#include "platform/widgets/numberboxes.h"
 #include "print/printrun.h"
 #include "print/printselection.h"
 
@@ -53,6 +54,7 @@ FrmAndroid::FrmAndroid(const QString &exportCardIds, QWidget *parent)
     CmbStart->setEditText(QStringLiteral("1"));
     TxtWidth = named(new QLineEdit(QStringLiteral("300"), this), QStringLiteral("TxtWidth"));
     TxtWidth->setAlignment(Qt::AlignCenter);
+    NumberBoxes::mark(TxtWidth);
     CmbEnd = namedCombo(this, QStringLiteral("CmbEnd"), true);
     CmbEnd->setEditText(QStringLiteral("15"));
     CmbSort = namedCombo(this, QStringLiteral("CmbSort"), false);

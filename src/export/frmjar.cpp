@@ -13,6 +13,7 @@
 #include "platform/widgets/filedialogs.h"
 #include "platform/widgets/messagelayout.h"
 #include "platform/widgets/textdirection.h"
+#include "platform/widgets/numberboxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +35,7 @@ QLineEdit *numberBox(QWidget *parent, const char *name, const QString &text)
 {
     auto *box = named(new QLineEdit(text, parent), name);
     box->setValidator(new QIntValidator(0, 999999, box));
+    NumberBoxes::mark(box);
     box->setMaximumWidth(90);
     return box;
 }
@@ -107,6 +109,7 @@ FrmJar::FrmJar(QWidget *parent) : ExportDialog(parent)
         CmbNAdd->addItem(QString::number(n));
     CmbNAdd->setEditText(QStringLiteral("5"));
     CmbNAdd->setValidator(new QIntValidator(0, 99, CmbNAdd));
+    NumberBoxes::mark(CmbNAdd);
     for (QWidget *w : {static_cast<QWidget *>(ChkBestMatch), static_cast<QWidget *>(ChkFill),
                        static_cast<QWidget *>(ChkAdd), static_cast<QWidget *>(CmbNAdd)})
         w->setEnabled(false);
@@ -292,7 +295,7 @@ void FrmJar::CmdExport_Click()
                 QStringLiteral("jar"));
         },
         [this](int taken) {
-            LblPrompt->setText(QString::number(taken));
+            LblPrompt->setText(interfaceLocale().toString(taken));
             QCoreApplication::processEvents();
             return !m_stop;
         });

@@ -153,7 +153,7 @@ void FrmMP3::CmdExport_Click()
     const WriteWatch watch;
     try {
         r = Mp3Export::write(o, path, QDateTime::currentDateTime(), [this](int n) {
-            LblPrompt->setText(QString::number(n));
+            LblPrompt->setText(interfaceLocale().toString(n));
             QCoreApplication::processEvents();
             return !m_stop;
         });

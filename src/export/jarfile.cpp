@@ -89,19 +89,23 @@ bool addEntry(archive *to, const JarFile::Entry &e, time_t now)
         archive_entry_set_size(entry.get(), 0);
         return archive_write_header(to, entry.get()) == ARCHIVE_OK;
     }
+    // A medium of the data folder: a pipe there would hold the export for good, and what is
+    // copied is what the entry declares, should the file grow meanwhile.
     QFile file(e.file);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(file))
         return false;
+    const qint64 size = file.size();
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
-    archive_entry_set_size(entry.get(), file.size());
+    archive_entry_set_size(entry.get(), size);
     if (archive_write_header(to, entry.get()) != ARCHIVE_OK)
         return false;
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(64 * 1024);
+    for (qint64 left = size; left > 0;) {
+        const QByteArray chunk = file.read(std::min<qint64>(left, 64 * 1024));
         if (chunk.isEmpty() ||
             archive_write_data(to, chunk.constData(), size_t(chunk.size())) != chunk.size())
             return false;
+        left -= chunk.size();
     }
     return true;
 }

@@ -13,12 +13,11 @@
 #include <QFileInfo>
 
 namespace {
-QByteArray readWhole(const QString &path, bool *ok)
-{
-    QFile f(path);
-    *ok = f.open(QIODevice::ReadOnly);
-    return *ok ? f.readAll() : QByteArray();
-}
+// The speech program's rendering of a side's text (44,100 Hz stereo, 16 bits): some twenty
+// minutes of speech, far more than a side's speech limit lets it say.
+constexpr qint64 MaxWaveBytes = 200 * 1024 * 1024;
+// A side's own recording that goes into an export whole: hours of speech in any usual format.
+constexpr qint64 MaxRecordingBytes = 256 * 1024 * 1024;
 } // namespace
 
 SideSound SpeechSound(const QString &speechText, int speechLimit, const std::function<bool()> &keepGoing)
@@ -31,8 +30,7 @@ SideSound SpeechSound(const QString &speechText, int speechLimit, const std::fun
     const QString text = speechText.left(qMax(0, speechLimit));
     if (text.isEmpty() || !WriteSpeechText(text) || !RunSpeech(true, WaveTimeoutSeconds, keepGoing))
         return {};
-    bool ok = false;
-    const QByteArray mp3 = Mp3Encoder::fromWave(readWhole(wave, &ok));
+    const QByteArray mp3 = Mp3Encoder::fromWave(ReadBoundedFile(wave, MaxWaveBytes));
     QFile::remove(wave);
     if (mp3.isEmpty())
         return {};
@@ -61,7 +59,7 @@ SideSound GetSideSound(const QString &recordingFile, const QString &lookupText, 
 {
     if (!recordingFile.isEmpty()) {
         bool ok = false;
-        const QByteArray bytes = readWhole(recordingFile, &ok);
+        const QByteArray bytes = ReadBoundedFile(recordingFile, MaxRecordingBytes, &ok);
         if (!ok)
             return {};
         return {SideSound::OwnRecording, bytes, GetExtension(recordingFile)};

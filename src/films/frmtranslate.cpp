@@ -9,6 +9,7 @@
 #include "core/textencoders.h"
 #include "core/windowlook.h"
 #include "platform/richtext/richtextbox.h"
+#include "platform/widgets/textdirection.h"
 #include "platform/widgets/windowutils.h"
 
 #include <QCheckBox>
@@ -86,7 +87,7 @@ QString failureText(QNetworkReply *reply)
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::SslHandshakeFailedError:
-        return GetLangText(QStringLiteral("translatenoconnect")).arg(reply->url().host());
+        return GetLangText(QStringLiteral("translatenoconnect")).arg(isolateLeftToRight(reply->url().host()));
     case QNetworkReply::UnknownContentError:
         // A compressed reply that unpacks beyond the network's own bound.
         if (reply->hasRawHeader("Content-Encoding"))
@@ -297,7 +298,7 @@ void FrmTranslate::request(const QString &text, const QString &fromCode, const Q
         if (mayFollow(address, target))
             Q_EMIT reply->redirectAllowed();
         else
-            stop(GetLangText(QStringLiteral("translateredirect")).arg(target.host()));
+            stop(GetLangText(QStringLiteral("translateredirect")).arg(isolateLeftToRight(target.host())));
     });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -377,7 +378,7 @@ void FrmTranslate::fail(const QString &message)
 
 void FrmTranslate::showStatus(const QString &message)
 {
-    LblStatus->setText(message);
+    LblStatus->setText(InInterfaceDigits(message));
     LblStatus->setVisible(!message.isEmpty());
     layOut();
 }

@@ -8,6 +8,8 @@
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "core/settingsstore.h"
+#include "platform/files/pathutils.h"
+#include "platform/pictures/picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,10 +113,11 @@ bool SetStore::setIcon(int id, const QImage &picture)
     const QString path = iconPath(id);
     if (!PicturePicker::saveBmp(PicturePicker::fitted(picture), path))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    bool read = false;
+    const QByteArray bytes = ReadBoundedFile(path, MaxPictureFileBytes, &read);
+    if (!read)
         return false;
-    Database::exec(QStringLiteral("UPDATE libraries SET icon=? WHERE id=?"), {file.readAll(), id});
+    Database::exec(QStringLiteral("UPDATE libraries SET icon=? WHERE id=?"), {bytes, id});
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "core/writefailuretext.h"
 #include "platform/files/writewatch.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/numberboxes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -84,6 +85,8 @@ FrmPrintSettings::FrmPrintSettings(const QString &exportCardIds, QWidget *parent
     CmbAddEnters = namedCombo(this, QStringLiteral("CmbAddEnters"), true);
     CmbScale[1] = namedCombo(this, QStringLiteral("CmbScale"), true, 1);
     CmbScale[0] = namedCombo(this, QStringLiteral("CmbScale"), true, 0);
+    for (QComboBox *typed : {CmbGroup, CmbAddEnters, CmbScale[1], CmbScale[0]})
+        NumberBoxes::mark(typed);
     CmbStart->setEditText(QStringLiteral("1"));
     CmbEnd->setEditText(QStringLiteral("15"));
     CmbGroup->setEditText(QStringLiteral("0"));
@@ -272,9 +275,10 @@ void FrmPrintSettings::CmdPrint_Click()
         };
         run.pageDone = [&](int page, int pages) {
             progress->setPValue(int(std::nearbyint(100.0 * page / pages)));
-            progress->Label1->setText(GetLangText(QStringLiteral("%157%")) + QString::number(page) +
-                                      GetLangText(QStringLiteral("%11%")) + QString::number(pages) +
-                                      GetLangText(QStringLiteral("%12%")));
+            progress->Label1->setText(
+                InInterfaceDigits(GetLangText(QStringLiteral("%157%")) + QString::number(page) +
+                                  GetLangText(QStringLiteral("%11%")) + QString::number(pages) +
+                                  GetLangText(QStringLiteral("%12%"))));
             letEventsRun();
             return !FrmProgress::ProgressCancelled;
         };

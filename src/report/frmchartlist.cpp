@@ -17,6 +17,7 @@
 #include "export/frmmp3.h"
 #include "library/frmmove.h"
 #include "platform/widgets/windowutils.h"
+#include "platform/widgets/numberboxes.h"
 #include "print/frmprintsettings.h"
 
 #include <QApplication>
@@ -285,7 +286,7 @@ bool FrmChart::withProgress(const QString &key, int every, int total,
     total = qMax(1, total);
     const auto step = [&](int done) {
         if (done % every == 0) {
-            LblPrompt->setText(GetLangText(key) + QString::number(done) + GetLangText("%12%"));
+            LblPrompt->setText(GetLangText(key) + interfaceLocale().toString(done) + GetLangText("%12%"));
             progress->Label1->setText(LblPrompt->text());
             progress->setPValue(int(std::lround(100.0 * qMin(done, total) / total)));
             QCoreApplication::processEvents();
@@ -343,7 +344,7 @@ void FrmChart::MnuSetBox_Click()
     }
     const QString answer = ShowInputBox(GetLangText("%88%"), GetLangText("%47%"), QStringLiteral("1"));
     bool ok = false;
-    const double value = answer.trimmed().toDouble(&ok);
+    const double value = NumberBoxes::latinDigits(answer).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return;
     const double rounded = std::nearbyint(value); // a half to the even number

@@ -331,8 +331,9 @@ void FrmList::SetFlashcards(int cardId)
     ShowFlashCardSide(*FlashCard2, b);
     ShowFlashCardSide(*FlashCard1, a);
     FlashCard2->setVisible(card->flashmod & FlashCard::ModeSideB);
-    Label1->setText(GetLangText(QStringLiteral("%109%")) + QString::number(CmbList->currentIndex() + 1) +
-                    GetLangText(QStringLiteral("%5%")) + QString::number(CmbList->count()));
+    Label1->setText(InInterfaceDigits(
+        GetLangText(QStringLiteral("%109%")) + QString::number(CmbList->currentIndex() + 1) +
+        GetLangText(QStringLiteral("%5%")) + QString::number(CmbList->count())));
     resizeSoon();
 }
 

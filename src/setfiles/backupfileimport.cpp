@@ -114,9 +114,9 @@ void showCardProgress(FrmProgress *progress, qsizetype done, qsizetype total)
 {
     if (!progress)
         return;
-    progress->Label1->setText(GetLangText(QStringLiteral("%204%")) + QString::number(done) +
-                              GetLangText(QStringLiteral("%11%")) + QString::number(total) +
-                              GetLangText(QStringLiteral("%12%")));
+    progress->Label1->setText(InInterfaceDigits(GetLangText(QStringLiteral("%204%")) + QString::number(done) +
+                                                GetLangText(QStringLiteral("%11%")) + QString::number(total) +
+                                                GetLangText(QStringLiteral("%12%"))));
     PaintProgress(progress, done, total);
 }
 

@@ -88,7 +88,9 @@ QString SpeechProgram::readRequestText()
     QFile file(path(QStringLiteral("temp.txt")));
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
+        // No more than the first MaxCharacters characters are spoken: UTF-8 gives each at most
+        // four bytes.
+        bytes = file.read(qint64(SpeechText::MaxCharacters) * 4);
         file.close();
         file.remove();
     }

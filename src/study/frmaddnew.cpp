@@ -3,6 +3,7 @@
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/numberboxes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@ FrmAddNew::FrmAddNew(QWidget *parent)
     TxtNum = new QLineEdit(QStringLiteral("10"), this);
     TxtNum->setObjectName(QStringLiteral("TxtNum"));
     TxtNum->setAlignment(Qt::AlignCenter);
+    NumberBoxes::mark(TxtNum);
     Label3->setBuddy(TxtNum); // names the box for screen readers
     OptOrder = new QRadioButton(QStringLiteral("Order of arrival"), this);
     OptOrder->setObjectName(QStringLiteral("OptOrder"));

@@ -4,6 +4,7 @@
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/numberboxes.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@ FrmTestDelays::FrmTestDelays(QWidget *parent)
     TxtDays->setObjectName(QStringLiteral("TxtDays"));
     TxtDays->setAlignment(Qt::AlignCenter);
     TxtDays->setFont(tahomaFont(11.25));
+    NumberBoxes::mark(TxtDays);
     CmdOK = kitButton(this, QStringLiteral("CmdOK"), QStringLiteral("&OK"));
     CmdCancel = kitButton(this, QStringLiteral("CmdCancel"), QStringLiteral("&Cancel"));
     CmdOK->setDefault(true);

@@ -19,6 +19,7 @@
 #include "core/languagetext.h"
 #include "core/windowlook.h"
 #include "platform/widgets/acpribbon.h"
+#include "platform/widgets/focusreturn.h"
 #include "platform/widgets/screenreader.h"
 #include "platform/widgets/windowutils.h"
 
@@ -143,6 +144,16 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
         return !m_session.CardShown || (FlashCard1->Locked() && FlashCard2->Locked());
     });
     m_shortcuts->watchSinkStandIn(Label1);
+    m_shortcuts->watchKeyPassers({CmdUserName, CmdIknow1, CmdIKnow, cmdDontKnow, CmdOkMore, CmdBack});
+    // When a window over the view closes, a screen reader hears of the card on show rather than
+    // of the key sink it cannot read: the locked card takes the study keys as the sink does.
+    FocusReturn::setStandIn(TxtKeyPress, [this]() -> QWidget * {
+        for (FlashCard *card : {FlashCard1, FlashCard2}) {
+            if (card && !card->isHidden() && card->Locked() && FocusReturn::isNamedControl(card->RTBHwnd()))
+                return card->RTBHwnd();
+        }
+        return nullptr;
+    });
     m_shortcuts->watchFunctionKeys(this);
     m_shortcuts->startHotKey();
 

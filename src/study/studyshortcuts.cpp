@@ -171,6 +171,14 @@ void StudyShortcuts::watchSinkStandIn(QWidget *standIn)
         standIn->installEventFilter(this);
 }
 
+void StudyShortcuts::watchKeyPassers(const QList<QWidget *> &buttons)
+{
+    for (QWidget *button : buttons) {
+        m_passers.append(button);
+        button->installEventFilter(this);
+    }
+}
+
 void StudyShortcuts::watchFunctionKeys(QWidget *mainWindow)
 {
     m_mainWindow = mainWindow;
@@ -200,6 +208,23 @@ bool StudyShortcuts::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (ACPRibbon::isKeyboardKey(key))
         return false; // the ribbon's, from wherever the focus stands
+    if (watched->isWidgetType() && m_passers.contains(static_cast<QWidget *>(watched))) {
+        switch (key->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return false; // the button's own
+        default:
+            ClickAnswer2(virtualKeyOf(key), shiftStateOf(key->modifiers()));
+            return true;
+        }
+    }
     if ((m_sink && watched == m_sink) || standIn) {
         if (!m_sinkAccepting || m_sinkAccepting())
             ClickAnswer2(virtualKeyOf(key), shiftStateOf(key->modifiers()));

@@ -103,6 +103,10 @@ public:
     // A visible control that holds the focus in the sink's stead while no card is on show: its
     // keys go the same way, except Tab and Shift+Tab, which move the focus on.
     void watchSinkStandIn(QWidget *standIn);
+    // Buttons of the view that pass on the study keys they do not take themselves (all but Space,
+    // Enter, Tab and the arrows, which press a button or move on from it): the focus a window
+    // gives back when it closes may stand on one.
+    void watchKeyPassers(const QList<QWidget *> &buttons);
     // Function keys anywhere in the program while mainWindow is the active window.
     void watchFunctionKeys(QWidget *mainWindow);
 
@@ -142,6 +146,7 @@ private:
     std::function<bool()> m_sinkAccepting;
     QPointer<QWidget> m_sink;
     QPointer<QWidget> m_standIn;
+    QList<QPointer<QWidget>> m_passers;
     QPointer<QWidget> m_mainWindow;
     QTimer m_functionPause;
     GlobalHotKey m_hotKey;

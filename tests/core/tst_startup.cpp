@@ -397,7 +397,8 @@ private Q_SLOTS:
         QVERIFY(!expected.isEmpty());
         QCOMPARE(Prompt::asked().first().text,
                  expected.replace("%1", isolatePath(QDir::toNativeSeparators(folder.chopped(1)))));
-        QCOMPARE(Prompt::asked().first().buttons, 0);
+        // A start that cannot run warns: screen readers read it as an alert.
+        QCOMPARE(Prompt::asked().first().buttons, 16);
     }
 
     // A folder of another user is told apart from a copy that runs.

@@ -3,6 +3,7 @@
 #include "core/appstate.h"
 #include "core/settingsstore.h"
 #include "platform/richtext/richtextbox.h"
+#include "platform/widgets/textdirection.h"
 #include "support/fakehttpserver.h"
 #include "support/hangguard.h"
 #include "support/screenshot.h"
@@ -250,16 +251,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("serve"); // how the server answers
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("bound");
+        QTest::addColumn<QString>("bound"); // what the message holds, as the interface writes it
         QTest::newRow("error") << "500"
                                << "translatefailed"
                                << "HTTP 500";
+        // A host is kept as it is written, left to right.
         QTest::newRow("nobody listens") << "closed"
-                                        << "translatenoconnect"
-                                        << "127.0.0.1";
+                                        << "translatenoconnect" << isolateLeftToRight("127.0.0.1");
         QTest::newRow("redirect to a closed port") << "closedredirect"
-                                                   << "translatenoconnect"
-                                                   << "127.0.0.1";
+                                                   << "translatenoconnect" << isolateLeftToRight("127.0.0.1");
         QTest::newRow("no answer") << "hang"
                                    << "translatetimeout"
                                    << "1.5";
@@ -276,8 +276,10 @@ private Q_SLOTS:
                                             << "translatetoolarge"
                                             << "64";
         QTest::newRow("redirect to another host") << "elsewhere"
-                                                  << "translateredirect"
-                                                  << "127.0.0.2";
+                                                  << "translateredirect" << isolateLeftToRight("127.0.0.2");
+        // In a Persian interface the seconds are written in its digits.
+        QTest::newRow("no answer, Persian") << "hang"
+                                            << "translatetimeout" << QStringLiteral("۱٫۵");
         QTest::newRow("unreadable") << "page"
                                     << "translateunreadable"
                                     << "";
@@ -288,6 +290,13 @@ private Q_SLOTS:
         QFETCH(QString, serve);
         QFETCH(QString, key);
         QFETCH(QString, bound);
+        const bool persian = QString(QTest::currentDataTag()).endsWith(QLatin1String("Persian"));
+        if (persian)
+            useShippedLanguage(QStringLiteral("fa"));
+        const auto english = qScopeGuard([persian] {
+            if (persian)
+                useShippedLanguage(QStringLiteral("en"));
+        });
         FrmTranslate::timeoutMs = 1500;
         FrmTranslate::maxReplyBytes = 64 * 1024;
         FakeHttpServer elsewhere(

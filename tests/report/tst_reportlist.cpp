@@ -1243,7 +1243,8 @@ private slots:
         FrmChart *w = openList();
         tick(w, QStringLiteral("ab"));
         Prompt::clear();
-        Prompt::queueAnswers({QStringLiteral("3"), 7});
+        // The box's number is typed as the interface writes it.
+        Prompt::queueAnswers({box, 7});
         w->MnuSetBox_Click();
         QCOMPARE(Prompt::asked().size(), 2);
         const QString question = Prompt::asked().at(1).text;

@@ -1529,6 +1529,13 @@ private Q_SLOTS:
         dialog.TxtDays->clear();
         QTest::keyClick(dialog.TxtDays, Qt::Key_Comma);
         QCOMPARE(dialog.TxtDays->text(), QString("0,"));
+        // A Persian keyboard's digits, decimal separator and comma are taken as the list's.
+        dialog.TxtDays->clear();
+        for (const QChar c : QStringLiteral("۰٫۰۸۳،۲")) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(dialog.TxtDays, &key);
+        }
+        QCOMPARE(dialog.TxtDays->text(), QString("0.083,2"));
     }
 
     void delayResult_data()

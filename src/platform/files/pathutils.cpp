@@ -117,6 +117,34 @@ bool OpenRegularFile(QFile &file, QIODevice::OpenMode extra)
     return true;
 }
 
+bool OpenBoundedFile(QFile &file, qint64 maxBytes, QIODevice::OpenMode extra)
+{
+    if (!OpenRegularFile(file, extra))
+        return false;
+    // Asked of the open file: what stands at the name now may not be what was looked at before.
+    if (maxBytes < 0 || file.size() > maxBytes) {
+        file.close();
+        return false;
+    }
+    return true;
+}
+
+QByteArray ReadBoundedFile(const QString &path, qint64 maxBytes, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    QFile file(path);
+    if (path.isEmpty() || !OpenBoundedFile(file, maxBytes))
+        return QByteArray();
+    // Never past the bound, should the file grow while it is read.
+    QByteArray bytes = file.read(maxBytes);
+    if (file.error() != QFileDevice::NoError)
+        return QByteArray();
+    if (ok)
+        *ok = true;
+    return bytes;
+}
+
 bool IsBareFileName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))

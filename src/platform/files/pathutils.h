@@ -38,6 +38,13 @@ bool IsSpecialFile(const QString &path);
 // regular file: it is checked before it is opened and again once it is open, so a pipe put in its
 // place meanwhile cannot hold the open. False for anything else and when it cannot be opened.
 bool OpenRegularFile(QFile &file, QIODevice::OpenMode extra = {});
+// The one opener of a file the program reads from its data folder (or takes from outside): a
+// regular file only, links followed to one, opened without waiting, and refused when it holds more
+// than maxBytes, which is asked of the open file before anything is read. A sparse file or a link
+// to a device then costs nothing.
+bool OpenBoundedFile(QFile &file, qint64 maxBytes, QIODevice::OpenMode extra = {});
+// What such a file holds, read whole; empty, and *ok false, when it is refused or cannot be read.
+QByteArray ReadBoundedFile(const QString &path, qint64 maxBytes, bool *ok = nullptr);
 
 // Removes the folder at path with everything in it. No link is followed, neither at path nor
 // inside: a link goes as a link, and what it leads to stays. Anything else at path (a file) is no

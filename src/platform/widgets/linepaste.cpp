@@ -1,6 +1,7 @@
 #include "linepaste.h"
 
 #include "toolkitlanguage.h"
+#include "numberboxes.h"
 
 #include "platform/clipboard/pasteddata.h"
 #include "platform/clipboard/pastelimits.h"
@@ -197,7 +198,8 @@ bool insertFrom(QLineEdit *edit, const QMimeData *data, bool dropped)
         PastedData::refuse(refusal);
         return false;
     }
-    line->insert(text.text);
+    // A number box takes digits of any script as the digits it reads.
+    line->insert(NumberBoxes::isNumberBox(line) ? NumberBoxes::latinDigits(text.text) : text.text);
     return true;
 }
 

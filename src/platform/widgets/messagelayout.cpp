@@ -103,3 +103,99 @@ int widestUnbrokenPiece(const QFontMetrics &metrics, const QString &text)
     }
     return widest;
 }
+
+namespace {
+enum class Strong { None, Latin, Other };
+
+Strong strongOf(QChar c)
+{
+    if (!c.isLetter())
+        return Strong::None;
+    return c.script() == QChar::Script_Latin ? Strong::Latin : Strong::Other;
+}
+
+bool asciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+bool isolateOpens(QChar c)
+{
+    return c.unicode() >= FirstIsolate && c.unicode() <= LastIsolate;
+}
+
+// The first strong letter from i on, in step's direction, on the same line, outside isolates.
+Strong strongFrom(const QString &text, qsizetype i, int step)
+{
+    int depth = 0;
+    for (; i >= 0 && i < text.size() && text.at(i) != u'\n'; i += step) {
+        const QChar c = text.at(i);
+        if (isolateOpens(c) || c.unicode() == PopIsolate) {
+            depth += (isolateOpens(c) ? 1 : -1) * step;
+            continue;
+        }
+        if (depth > 0)
+            continue;
+        const Strong s = strongOf(c);
+        if (s != Strong::None)
+            return s;
+    }
+    return Strong::None;
+}
+
+// Whether the word (what no blank parts) around text[begin, end) holds a Latin letter.
+bool inLatinWord(const QString &text, qsizetype begin, qsizetype end)
+{
+    for (qsizetype i = begin - 1;
+         i >= 0 && !text.at(i).isSpace() && !isolateOpens(text.at(i)) && text.at(i).unicode() != PopIsolate;
+         --i) {
+        if (strongOf(text.at(i)) == Strong::Latin)
+            return true;
+    }
+    for (qsizetype i = end; i < text.size() && !text.at(i).isSpace() && !isolateOpens(text.at(i)) &&
+                            text.at(i).unicode() != PopIsolate;
+         ++i) {
+        if (strongOf(text.at(i)) == Strong::Latin)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QString numbersInDigits(const QString &text, QChar zero, QChar decimalPoint)
+{
+    if (zero == u'0')
+        return text;
+    QString out = text;
+    int depth = 0;
+    for (qsizetype i = 0; i < out.size();) {
+        const QChar c = out.at(i);
+        if (isolateOpens(c) || c.unicode() == PopIsolate) {
+            depth = std::max(0, depth + (isolateOpens(c) ? 1 : -1));
+            ++i;
+            continue;
+        }
+        // A number: digits with points between them, or a point before digits (".083").
+        const auto pointBeforeDigit = [&out](qsizetype k) {
+            return out.at(k) == u'.' && k + 1 < out.size() && asciiDigit(out.at(k + 1));
+        };
+        const bool leadingPoint = pointBeforeDigit(i) && (i == 0 || !out.at(i - 1).isLetterOrNumber());
+        if (depth > 0 || !(asciiDigit(c) || leadingPoint)) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < out.size() && (asciiDigit(out.at(end)) || pointBeforeDigit(end)))
+            ++end;
+        const bool latin = inLatinWord(out, i, end) || (strongFrom(out, i - 1, -1) == Strong::Latin &&
+                                                        strongFrom(out, end, 1) != Strong::Other);
+        if (!latin) {
+            for (qsizetype k = i; k < end; ++k) {
+                const QChar d = out.at(k);
+                out[k] = d == u'.' ? decimalPoint : QChar(char16_t(zero.unicode() + (d.unicode() - u'0')));
+            }
+        }
+        i = end;
+    }
+    return out;
+}

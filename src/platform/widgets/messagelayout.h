@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QChar;
 class QFontMetrics;
 
 // How a message box lays out the paths in its text. A path stands in a message kept left to right
@@ -17,3 +18,11 @@ QString pathsOnOwnLines(const QString &text);
 // The widest piece of a text, laid out as pathsOnOwnLines() lays it, that a line cannot break: a
 // word, or a line that holds a path. A box at least this wide breaks no path.
 int widestUnbrokenPiece(const QFontMetrics &metrics, const QString &text);
+
+// The text with its numbers written in the digits of a language whose zero is zero (such as "۰"),
+// a "." between two digits as its decimal point: a number a message was given in plain digits
+// reads as the interface language writes numbers. Left as they are: what stands in an isolate (a
+// path, a title, a time), and a number that belongs to Latin words, joined to one ("MP3",
+// "Ctrl+8", "quendal2.db") or standing among them on its line ("Morvik Quendal 2"). A zero of
+// "0" leaves the text as it is.
+QString numbersInDigits(const QString &text, QChar zero, QChar decimalPoint);

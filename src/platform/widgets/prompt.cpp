@@ -21,6 +21,8 @@ struct State
     QVariantList queue;
     QList<Prompt::Question> asked;
     bool testRun = false;
+    Prompt::TextFilter filter;
+    Prompt::MessageBoxShower messageBox;
 };
 
 State &state()
@@ -78,14 +80,32 @@ bool Prompt::intercept(const Question &question, QVariant *answer)
     return false;
 }
 
-int Prompt::systemMessage(const QString &text, const QString &title, int buttons)
+void Prompt::setTextFilter(TextFilter filter)
 {
+    state().filter = std::move(filter);
+}
+
+QString Prompt::shownText(const QString &text)
+{
+    return state().filter ? state().filter(text) : text;
+}
+
+void Prompt::setMessageBox(MessageBoxShower shower)
+{
+    state().messageBox = std::move(shower);
+}
+
+int Prompt::systemMessage(const QString &message, const QString &title, int buttons)
+{
+    const QString text = shownText(message);
     Question q{SystemMessage, text, title, buttons, {}};
     QVariant answer;
     if (intercept(q, &answer))
         return answer.toInt();
     if (!qApp)
-        return buttons == 4 ? 7 : 1;
+        return (buttons & 7) == 4 ? 7 : 1;
+    if (state().messageBox)
+        return state().messageBox(text, title, buttons);
     // A path stands on a line of its own, and the box is made wide enough for it (up to most of
     // the screen).
     QMessageBox box(QMessageBox::Information, title, pathsOnOwnLines(text));
@@ -94,7 +114,7 @@ int Prompt::systemMessage(const QString &text, const QString &title, int buttons
         const int most = screen ? screen->availableGeometry().width() * 3 / 4 : 800;
         label->setMinimumWidth(std::min(most, widestUnbrokenPiece(label->fontMetrics(), text) + 1));
     }
-    if (buttons == 4) {
+    if ((buttons & 7) == 4) {
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);

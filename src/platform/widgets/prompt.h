@@ -44,7 +44,17 @@ public:
     // of the test and aborts with the question's text rather than block.
     static bool intercept(const Question &question, QVariant *answer);
 
-    // The platform's own message box, for the few messages shown before the program's own message
-    // box can be (start-up, database errors). Buttons: 0 OK, 4 Yes/No. Returns 1 OK, 6 Yes, 7 No.
+    // What every question's text becomes before it is asked (numbers in the interface
+    // language's digits); installed by the program once its texts are known.
+    using TextFilter = std::function<QString(const QString &)>;
+    static void setTextFilter(TextFilter filter);
+    static QString shownText(const QString &text);
+
+    // A message asked where the program's own message box may not be linked. Buttons: 0 OK, 4
+    // Yes/No (and the icon bits). Returns 1 OK, 6 Yes, 7 No. It is shown by the message box the
+    // program installs, laid out as all its messages are; the toolkit's box stands in only where
+    // none is installed.
     static int systemMessage(const QString &text, const QString &title, int buttons = 0);
+    using MessageBoxShower = std::function<int(const QString &text, const QString &title, int buttons)>;
+    static void setMessageBox(MessageBoxShower shower);
 };

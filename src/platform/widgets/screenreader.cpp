@@ -1,4 +1,6 @@
 #include "screenreader.h"
+
+#include "focusreturn.h"
 #include "screenreaderparts.h"
 
 #include "acpribbon.h"
@@ -564,6 +566,7 @@ void InstallScreenReaderText()
     QAccessible::installFactory(screenReaderFactory);
     if (qApp)
         qApp->installEventFilter(new ModalInputGuard(qApp));
+    FocusReturn::install();
 }
 
 void hideFromScreenReaders(QWidget *control)
