@@ -1,6 +1,6 @@
 // Number boxes take digits of any script, typed, through an input method or pasted, as the
 // digits the program reads; any other box keeps what is typed as it is.
-#include "platform/widgets/linepaste.h"
+#include "platform/widgets/foreigndatagate.h"
 #include "platform/widgets/numberboxes.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         NumberBoxes::install();
-        LinePaste::install();
+        ForeignDataGate::install();
     }
 
     void digitsOfAnyScript_data()
@@ -111,7 +111,7 @@ private Q_SLOTS:
             QApplication::sendEvent(line, &commit);
         } else {
             QGuiApplication::clipboard()->setText(typed);
-            QVERIFY(LinePaste::paste(line));
+            QVERIFY(ForeignDataGate::paste(line));
         }
         QCOMPARE(line->text(), held);
     }
