@@ -118,6 +118,7 @@ void ImportEntry::ImportSetFile(QString &path)
                    0, QString());
         return;
     }
+    const ImportReport::Naming named(path);
     const Reader reader = readerFor(path);
     if (reader == Reader::Archive) {
         importArchive(path);

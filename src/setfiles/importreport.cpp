@@ -4,16 +4,26 @@
 
 #include "core/languagetext.h"
 #include "core/frmmsgbox.h"
+#include "platform/widgets/textdirection.h"
+
+#include <QDir>
 
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 ImportReport *&open()
 {
     static ImportReport *report = nullptr;
     return report;
+}
+
+QString &namedPath()
+{
+    static QString path;
+    return path;
 }
 
 // A name cut in its middle, so that its start and its extension both show; with from, the
@@ -163,6 +173,16 @@ void ImportReport::tell(const QString &text)
 {
     if (ImportReport *report = open())
         report->add(text, report->m_file);
-    else
+    else if (namedPath().isEmpty())
         ShowMsgBox(text, 0, QString());
+    else
+        ShowMsgBox(isolatePath(QDir::toNativeSeparators(namedPath())) + QLatin1Char('\n') + text, 0,
+                   QString());
+}
+
+ImportReport::Naming::Naming(const QString &path) : m_outer(std::exchange(namedPath(), path)) {}
+
+ImportReport::Naming::~Naming()
+{
+    namedPath() = m_outer;
 }

@@ -29,8 +29,23 @@ public:
     // Shows the message, when anything went wrong.
     void show() const;
 
-    // A reader's notice: into the open report under its file; without one, a message of its own.
+    // A reader's notice: into the open report under its file; without one, a message of its own,
+    // which names the file a Naming names.
     static void tell(const QString &text);
+
+    // While one is in scope, a notice said in a message of its own names the file the import reads
+    // (several files dropped at once are imported one after another: each message says which).
+    class Naming
+    {
+    public:
+        explicit Naming(const QString &path);
+        ~Naming();
+        Naming(const Naming &) = delete;
+        Naming &operator=(const Naming &) = delete;
+
+    private:
+        QString m_outer;
+    };
     // Whether a report is open.
     static bool isOpen();
 

@@ -22,6 +22,7 @@
 #include "setfiles/setfileimport.h"
 #include "setfiles/setfilev1import.h"
 #include "setfiles/setfilev2.h"
+#include "platform/widgets/textdirection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
 #include <QtTest>
 
 #include <csignal>
@@ -223,6 +225,9 @@ void TstImportBounds::oversizedFiles()
                        .arg(ImportLimits::sizeText(bytes.size() - 1));
     if (from == QLatin1String("archive"))
         said += QLatin1Char('\n') + name;
+    // A file read alone is named above the reason, whole.
+    if (from == QLatin1String("file"))
+        said = isolatePath(path) + QLatin1Char('\n') + said;
     // The converter's set file goes, and the message names the converter's input.
     if (from == QLatin1String("converter"))
         said = QStringLiteral("The converter wrote a set file larger than %1, the most this program reads; "

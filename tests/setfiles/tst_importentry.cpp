@@ -100,6 +100,7 @@ private slots:
     void droppedArchive();
     void droppedFileGone_data();
     void droppedFileGone();
+    void droppedDamagedFilesNamed();
     void hostileArchive_data();
     void hostileArchive();
     void nothingToImport_data();
@@ -272,6 +273,40 @@ void TstImportEntry::droppedFileGone()
         messages(),
         QStringList{
             GetLangText(QStringLiteral("setfilemissing")).replace(QLatin1String("%1"), isolatePath(path))});
+}
+
+// Several set files dropped at once are read one after another: the message of each that is
+// refused names the file it is about, whole, on a line of its own.
+void TstImportEntry::droppedDamagedFilesNamed()
+{
+    QTemporaryDir out;
+    const QStringList paths{out.filePath(QStringLiteral("spring.qdp2")),
+                            out.filePath(QStringLiteral("lessons|autumn.qdp2"))};
+    for (const QString &path : paths) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("QDP2 File ver 2.07 cut");
+    }
+    TestDataFolder data;
+    useShippedLanguage(QStringLiteral("en"));
+    appState().SetUserId(AddUser(QStringLiteral("Reza")));
+    libraryHooks().importSetFile = [](const QString &dropped) {
+        QString chosen = dropped;
+        ImportEntry::ImportSetFile(chosen);
+    };
+    Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); });
+    {
+        Library view;
+        view.ListUsers_OLEDragDrop(paths);
+        QTRY_COMPARE(messages().size(), 2);
+    }
+    libraryHooks().importSetFile = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        const QStringList lines = messages().at(i).split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), isolatePath(paths.at(i)));
+        QVERIFY2(messages().at(i).contains(GetLangText(QStringLiteral("setfiledamaged"))),
+                 qPrintable(messages().at(i)));
+    }
 }
 
 // Entries that would write outside the folder or over the folder itself, links, and a name too
