@@ -30,6 +30,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -239,6 +240,23 @@ void TstImportEntry::droppedArchive()
     QCOMPARE(messages(), QStringList());
 }
 
+// Drops the paths on the set view, wired to the import as the program wires it, for a new
+// user with every question answered yes, and waits for the given number of messages.
+static void dropOnSetView(const QStringList &paths, int messageCount)
+{
+    useShippedLanguage(QStringLiteral("en"));
+    appState().SetUserId(AddUser(QStringLiteral("Reza")));
+    libraryHooks().importSetFile = [](const QString &dropped) {
+        QString chosen = dropped;
+        ImportEntry::ImportSetFile(chosen);
+    };
+    const auto unhook = qScopeGuard([] { libraryHooks().importSetFile = nullptr; });
+    Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); });
+    Library view;
+    view.ListUsers_OLEDragDrop(paths);
+    QTRY_COMPARE(messages().size(), messageCount);
+}
+
 // A set file dropped on the set view that is gone by the time it is read (a link that leads
 // nowhere, a file deleted since) is named in the message that says so, not called damaged.
 void TstImportEntry::droppedFileGone_data()
@@ -256,19 +274,9 @@ void TstImportEntry::droppedFileGone()
     if (link)
         QVERIFY(QFile::link(out.filePath(QStringLiteral("moved.qdp2")), path));
     TestDataFolder data;
-    useShippedLanguage(QStringLiteral("en"));
-    appState().SetUserId(AddUser(QStringLiteral("Reza")));
-    libraryHooks().importSetFile = [](const QString &dropped) {
-        QString chosen = dropped;
-        ImportEntry::ImportSetFile(chosen);
-    };
-    Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); });
-    {
-        Library view;
-        view.ListUsers_OLEDragDrop({path});
-        QTRY_COMPARE(messages().size(), 1);
-    }
-    libraryHooks().importSetFile = nullptr;
+    dropOnSetView({path}, 1);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(
         messages(),
         QStringList{
@@ -288,19 +296,9 @@ void TstImportEntry::droppedDamagedFilesNamed()
         f.write("QDP2 File ver 2.07 cut");
     }
     TestDataFolder data;
-    useShippedLanguage(QStringLiteral("en"));
-    appState().SetUserId(AddUser(QStringLiteral("Reza")));
-    libraryHooks().importSetFile = [](const QString &dropped) {
-        QString chosen = dropped;
-        ImportEntry::ImportSetFile(chosen);
-    };
-    Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(1); });
-    {
-        Library view;
-        view.ListUsers_OLEDragDrop(paths);
-        QTRY_COMPARE(messages().size(), 2);
-    }
-    libraryHooks().importSetFile = nullptr;
+    dropOnSetView(paths, 2);
+    if (QTest::currentTestFailed())
+        return;
     for (int i = 0; i < 2; ++i) {
         const QStringList lines = messages().at(i).split(QLatin1Char('\n'));
         QCOMPARE(lines.first(), isolatePath(paths.at(i)));
