@@ -221,17 +221,25 @@ bool StudyShortcuts::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Down:
             return false; // the button's own
         default:
+            // While a card is edited the keys are the button's, as the sink would pass them by.
+            if (!sinkAccepts())
+                return false;
             ClickAnswer2(virtualKeyOf(key), shiftStateOf(key->modifiers()));
             return true;
         }
     }
     if ((m_sink && watched == m_sink) || standIn) {
-        if (!m_sinkAccepting || m_sinkAccepting())
+        if (sinkAccepts())
             ClickAnswer2(virtualKeyOf(key), shiftStateOf(key->modifiers()));
         // The sink is read-only: taking every key also keeps Tab from moving the focus away.
         return true;
     }
     return false;
+}
+
+bool StudyShortcuts::sinkAccepts() const
+{
+    return !m_sinkAccepting || m_sinkAccepting();
 }
 
 void StudyShortcuts::ClickAnswer2(int keyCode, int shift)

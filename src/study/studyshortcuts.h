@@ -141,6 +141,8 @@ protected:
 
 private:
     static Action keyAction(int keyCode, int shift, const ViewState &state);
+    // Whether the study keys are taken now (not while a card on show is edited).
+    bool sinkAccepts() const;
 
     std::function<ViewState()> m_viewState;
     std::function<bool()> m_sinkAccepting;

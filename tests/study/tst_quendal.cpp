@@ -1046,6 +1046,35 @@ private Q_SLOTS:
         QTRY_COMPARE(asked, 2);
     }
 
+    // A button of the status row passes on the study keys it does not take itself, as the key
+    // sink does: not while a card on show is edited, when Backspace would undo the last answer.
+    void statusButtonPassesKeys_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("card locked") << false;
+        QTest::newRow("card edited") << true;
+    }
+    void statusButtonPassesKeys()
+    {
+        QFETCH(bool, editing);
+        TestDataFolder data;
+        data.addUserAndSet();
+        addCard(1, 1, -1);
+        auto q = openView();
+        QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
+        if (editing)
+            q->FlashCard1->setLocked(false);
+        QSignalSpy triggered(q->shortcuts(), &StudyShortcuts::triggered);
+        QTest::keyClick(q->CmdUserName, Qt::Key_Backspace);
+        if (editing) {
+            QTest::qWait(2 * StudyShortcuts::ShortKeyDelay);
+            QCOMPARE(triggered.size(), 0);
+        } else {
+            QTRY_COMPARE(triggered.size(), 1);
+            QCOMPARE(triggered.at(0).at(0).value<StudyShortcuts::Command>(), StudyShortcuts::Undo);
+        }
+    }
+
     // Esc closes a menu with the focus back on its button, however the button was pressed: a
     // ribbon command's menu leaves the keyboard on that ribbon button, the user button's menu the
     // focus on the user button.
