@@ -165,12 +165,13 @@ FontReformat::Result FontReformat::run(const FontChoices &choices, RichTextBox &
             for (int s : {0, 1}) {
                 if (!ticked[s])
                     continue;
-                // Never stored back empty: the side stays as it was, and is counted.
-                if (missing[s]) {
+                // Never stored back empty, nor past the side's bound (a larger font or bold words
+                // grow a full side): the side stays as it was, and is counted.
+                QString value = missing[s] ? QString() : boxes[s]->TextRTF();
+                if (missing[s] || value.size() > SideText::MaxChars) {
                     ++r.missingSides;
                     continue;
                 }
-                QString value = boxes[s]->TextRTF();
                 const QString name = MediaStore::textFileName(s, guid);
                 // A card without a guid has no text file; its long text stays in the column.
                 if (value.size() > MediaStore::MaxColumnRtf && !name.isEmpty()) {

@@ -38,7 +38,7 @@ public:
     {
         StagedStore::Outcome outcome; // whether the cards were changed, and what failed
         int cards = 0;                // cards of the set
-        int missingSides = 0;         // ticked sides left as they were: their text file is missing or empty
+        int missingSides = 0;         // ticked sides left as they were: their text file is missing or empty, or the change would take them past their bound
     };
     // Every card of the open set through the two work boxes, in one transaction. progress gets the
     // cards done and the number of cards.

@@ -5,6 +5,7 @@
 
 #include "cards/flashcardside.h"
 #include "cards/pronunciationstore.h"
+#include "cards/sidetext.h"
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
@@ -410,6 +411,8 @@ bool FrmAdd::addCard()
     card.detail = m_sideA->detail();
     card.labelIds = m_labelIds;
 
+    if (!SideText::fitsForSave(card.sideA.rtf) || !SideText::fitsForSave(card.sideB.rtf))
+        return false; // the card stays in the window, to be made shorter
     CardAdder::Stored stored;
     const WriteWatch watch;
     try {

@@ -90,6 +90,14 @@ SideText::Admitted SideText::admit(const QString &rtf)
     return admitted;
 }
 
+bool SideText::fitsForSave(const QString &rtf)
+{
+    if (rtf.size() <= MaxChars)
+        return true;
+    ShowMsgBox(GetLangText(QStringLiteral("sidetextnosave")).arg(megabytes()), 48, QString());
+    return false;
+}
+
 std::optional<SideText::Admitted> SideText::admitFile(const QString &path)
 {
     const QFileInfo file(path);

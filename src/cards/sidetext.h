@@ -36,6 +36,10 @@ public:
     // more than MaxFittedChars is not read: its text is left out.
     static constexpr qint64 MaxFittedChars = 4 * MaxChars;
     static std::optional<Admitted> admitFile(const QString &path);
+    // Whether a text the user edited in a window may be stored: one past the bound is not cut by
+    // the gate (the window would go on showing what was not stored) but refused and said, and
+    // the edits stay in the window to be made shorter.
+    static bool fitsForSave(const QString &rtf);
 
     // --- Reading back --------------------------------------------------------------------------
 

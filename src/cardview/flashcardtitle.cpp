@@ -4,6 +4,7 @@
 
 #include "cards/cardsidestore.h"
 #include "cards/pronunciationstore.h"
+#include "cards/sidetext.h"
 #include "core/appstate.h"
 #include "core/dberror.h"
 #include "core/frminputbox.h"
@@ -29,6 +30,8 @@ bool FlashCard::textChangeable() const
 bool FlashCard::storeText(const QString &rtf)
 {
     if (m_id > 0 && textChangeable()) {
+        if (!SideText::fitsForSave(rtf))
+            return false;
         const WriteWatch watch;
         try {
             CardSideStore::instance().saveRichText(m_id, m_qnAns, m_libraryId, m_guid, rtf, MaxColumnRtf);

@@ -192,6 +192,33 @@ private Q_SLOTS:
         QVERIFY(!view.Locked());
     }
 
+    // A side edited past its bound (a picture put in that fitted, then words made larger round
+    // it) is refused at the save and said: the edits stay in the box, in edit mode, and the stored
+    // side is as it was, never cut by the store behind what the box goes on showing.
+    void overBoundEditRefusedAtSave()
+    {
+        const int id = storeCard(QStringLiteral("card"), rtfOf(QStringLiteral("saved")));
+        const QString before = storedSide(id, 0);
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        view.setLocked(false);
+        QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
+        bytes.append(QByteArray(int(SideText::MaxChars / 2), 'p'));
+        QTextCursor c = view.RTB->textCursor();
+        c.insertImage(TextPicture::add(view.RTB->document(), bytes, QSizeF(10, 10)));
+        QVERIFY(view.RTB->TextRTF().size() > SideText::MaxChars);
+        Prompt::queueAnswers({1});
+        view.CmdSave_Click();
+        QCOMPARE(Prompt::asked().size(), 1);
+        QVERIFY2(Prompt::asked().at(0).text.contains(
+                     GetLangText(QStringLiteral("sidetextnosave")).section(QLatin1Char('%'), 0, 0)),
+                 qPrintable(Prompt::asked().at(0).text));
+        QVERIFY(!view.Locked());
+        QVERIFY(view.RTB->TextRTF().size() > SideText::MaxChars);
+        QCOMPARE(storedSide(id, 0), before);
+    }
+
     // Leaving edit mode without saving returns to the saved text.
     void closeDropsEdits()
     {

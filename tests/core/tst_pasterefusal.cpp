@@ -150,8 +150,19 @@ private Q_SLOTS:
         QCOMPARE(askedInside, 0);
         QCOMPARE(Prompt::asked().first().title, QStringLiteral("Nothing dropped"));
 
+        // A refusal made by any reader while a drop is handled is the drop's, whatever it says.
         Prompt::clear();
         refusal.dropped = false;
+        QTimer::singleShot(0, this, [&] {
+            const PastedData::InDrop inDrop;
+            PastedData::refuse(refusal);
+            askedInside = int(Prompt::asked().size());
+        });
+        QTRY_COMPARE(int(Prompt::asked().size()), 1);
+        QCOMPARE(askedInside, 0);
+        QCOMPARE(Prompt::asked().first().title, QStringLiteral("Nothing dropped"));
+
+        Prompt::clear();
         PastedData::refuse(refusal);
         QCOMPARE(int(Prompt::asked().size()), 1);
         Prompt::setAnswerer({});

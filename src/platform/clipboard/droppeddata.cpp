@@ -120,6 +120,8 @@ QVariant DroppedData::retrieveData(const QString &format, QMetaType type) const
 
 QVariant DroppedData::read(const QString &format, QMetaType type) const
 {
+    // Read only at the drop: whatever it refuses is said once the drop is over.
+    const PastedData::InDrop inDrop;
     const QMimeData *original = m_original.data();
     if (format == imageFormat()) {
         const PastedData::PastedPicture picture = PastedData::picture(original);
@@ -133,7 +135,6 @@ QVariant DroppedData::read(const QString &format, QMetaType type) const
     if (b.status == PastedData::TooLarge) {
         PastedData::Refusal refusal{
             picture ? PastedData::Refusal::PictureBytes : PastedData::Refusal::TextBytes, b.size, bound, {}};
-        refusal.dropped = true; // read only at the drop
         PastedData::refuse(refusal);
         return QVariant();
     }

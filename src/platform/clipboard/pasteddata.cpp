@@ -551,10 +551,31 @@ PastedData::PastedPicture PastedData::picture(const QMimeData *data, const Decod
     return p;
 }
 
+namespace {
+int &dropsUnderWay()
+{
+    static int n = 0;
+    return n;
+}
+} // namespace
+
+PastedData::InDrop::InDrop()
+{
+    ++dropsUnderWay();
+}
+
+PastedData::InDrop::~InDrop()
+{
+    --dropsUnderWay();
+}
+
 void PastedData::refuse(const Refusal &refusal)
 {
-    if (teller())
-        teller()(refusal);
+    if (!teller())
+        return;
+    Refusal said = refusal;
+    said.dropped = said.dropped || dropsUnderWay() > 0;
+    teller()(said);
 }
 
 bool PastedData::refuseIfTooLarge(const Text &text, qint64 maxBytes, bool dropped)

@@ -150,6 +150,16 @@ public:
     // and also when it was not handed over or was abandoned, which the caller says nothing of.
     static bool refuseIfNotTaken(const PastedPicture &picture);
     static void setRefusalTeller(std::function<void(const Refusal &)> teller);
+    // While one lives, a drop is handled: whatever is refused meanwhile, by whatever reader, is
+    // refused in a drop (said once the drop is over, never inside it).
+    class InDrop
+    {
+    public:
+        InDrop();
+        ~InDrop();
+        InDrop(const InDrop &) = delete;
+        InDrop &operator=(const InDrop &) = delete;
+    };
     // Stands in front of a drag from another program (one that enters, moves over or drops onto a
     // window or widget): its data is read as another program's data, and every widget it reaches
     // is handed DroppedData in its place. Nothing for other events.

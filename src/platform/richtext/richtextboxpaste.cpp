@@ -86,8 +86,11 @@ bool insertWithin(RichTextBox &box, qint64 textBefore, qsizetype text, qint64 pi
         block.endEditBlock();
     });
     const bool passes = mayPass && box.TextRTF().size() > PasteLimits::MaxTextBytes;
-    if (passes)
+    if (passes) {
         doc->undo();
+        // A redo would put it back past the bound.
+        doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    }
     if (mayPass && !undo)
         doc->setUndoRedoEnabled(false);
     if (passes) {
@@ -269,4 +272,11 @@ QMimeData *RichTextBox::createMimeDataFromSelection() const
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
     pasteWithin(source);
+}
+
+void RichTextBox::dropEvent(QDropEvent *event)
+{
+    // What the drop's paste refuses is said once the drop is over.
+    const PastedData::InDrop inDrop;
+    QTextEdit::dropEvent(event);
 }
