@@ -8,6 +8,7 @@
 #include "cardview/flashcard.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
+#include "platform/clipboard/droppeddata.h"
 #include "platform/clipboard/pasteddata.h"
 #include "platform/clipboard/pastelimits.h"
 #include "platform/widgets/afterdrop.h"
@@ -84,9 +85,11 @@ protected:
             drop->ignore();
             return true;
         }
-        drop->acceptProposedAction();
-        if (event->type() != QEvent::Drop)
+        if (event->type() != QEvent::Drop) {
+            drop->acceptProposedAction();
             return true;
+        }
+        DroppedData::accept(drop, false);
         // The text becomes a card side: it is taken within a card side's bound, or refused and said,
         // once the drop is over.
         const PastedData::Text dropped = PastedData::text(drop->mimeData(), PasteLimits::MaxTextBytes);

@@ -118,6 +118,16 @@ QVariant DroppedData::retrieveData(const QString &format, QMetaType type) const
     return value;
 }
 
+void DroppedData::accept(QDropEvent *event, bool moved)
+{
+    if (moved) {
+        event->acceptProposedAction();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
 QVariant DroppedData::read(const QString &format, QMetaType type) const
 {
     // Read only at the drop: whatever it refuses is said once the drop is over.

@@ -26,6 +26,10 @@ public:
     static void standIn(QDropEvent *event);
     // The data that data stands in for; data itself when it is no stand-in.
     static const QMimeData *originalOf(const QMimeData *data);
+    // Ends a drop as taken: with moved, as the drag proposed (a move lets its source delete what
+    // it gave), else as a copy, so that the source keeps what was refused or only seeds a window
+    // the user may still cancel.
+    static void accept(QDropEvent *event, bool moved);
 
     QStringList formats() const override;
     bool hasFormat(const QString &format) const override;

@@ -3,6 +3,7 @@
 #include "acpribbon.h"
 #include "afterdrop.h"
 
+#include "platform/clipboard/droppeddata.h"
 #include "platform/clipboard/pasteddata.h"
 #include "platform/clipboard/pastelimits.h"
 
@@ -124,7 +125,7 @@ void ACPRibbon::dropEvent(QDropEvent *e)
     // The text becomes a card side: it is taken within a card side's bound, or refused and said,
     // once the drop is over.
     const PastedData::Text text = PastedData::text(e->mimeData(), PasteLimits::MaxTextBytes);
-    e->acceptProposedAction();
+    DroppedData::accept(e, false);
     AfterDrop::run(this, [this, text] {
         if (!PastedData::refuseIfTooLarge(text, PasteLimits::MaxTextBytes, true) && !text.text.isEmpty())
             emit TextDropped(text.text);

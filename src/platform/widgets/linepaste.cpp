@@ -3,6 +3,7 @@
 #include "toolkitlanguage.h"
 #include "numberboxes.h"
 
+#include "platform/clipboard/droppeddata.h"
 #include "platform/clipboard/pasteddata.h"
 #include "platform/clipboard/pastelimits.h"
 
@@ -246,8 +247,8 @@ void LinePaste::drop(QLineEdit *edit, QDropEvent *event)
 {
     QDragLeaveEvent leave; // the box no longer shows where the text would go
     QCoreApplication::sendEvent(edit, &leave);
-    event->acceptProposedAction();
     edit->deselect();
     edit->setCursorPosition(edit->cursorPositionAt(event->position().toPoint()));
-    insertFrom(edit, event->mimeData(), true);
+    // The source deletes a text it moved only once the box took it.
+    DroppedData::accept(event, insertFrom(edit, event->mimeData(), true));
 }

@@ -265,13 +265,20 @@ private Q_SLOTS:
         if (selected == 0)
             box.end(false);
         const QString text(pasted, QLatin1Char('x'));
+        // A drop ends as a move (the source then deletes the text) only when the box took it.
+        Qt::DropAction ended = Qt::IgnoreAction;
         if (road == QLatin1String("drop")) {
             QMimeData dragged;
             dragged.setText(text);
-            QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            // As a text editor offers its selection: to copy or to move, a move proposed (Shift).
+            const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+            QDragEnterEvent enter(QPoint(2, 2), offered, &dragged, Qt::LeftButton, Qt::ShiftModifier);
             QApplication::sendEvent(&box, &enter);
-            QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QDropEvent drop(QPointF(2, 2), offered, &dragged, Qt::LeftButton, Qt::ShiftModifier);
+            QCOMPARE(drop.proposedAction(), Qt::MoveAction);
             QApplication::sendEvent(&box, &drop);
+            QVERIFY(drop.isAccepted());
+            ended = drop.dropAction();
         } else {
             QGuiApplication::clipboard()->setText(text);
             if (road == QLatin1String("keys")) {
@@ -289,8 +296,12 @@ private Q_SLOTS:
         if (room < 0) {
             QTRY_COMPARE(box.text().size(), before.size() - selected + pasted);
             QCOMPARE(m_refusals.size(), 0);
+            if (road == QLatin1String("drop"))
+                QCOMPARE(ended, Qt::MoveAction);
             return;
         }
+        if (road == QLatin1String("drop"))
+            QCOMPARE(ended, Qt::CopyAction);
         QTRY_COMPARE(m_refusals.size(), 1);
         const PastedData::Refusal said = m_refusals.first();
         QCOMPARE(int(said.kind), int(PastedData::Refusal::BoxLength));
