@@ -136,6 +136,10 @@ void FrmFlash::paintEvent(QPaintEvent *)
 void FrmFlash::endProgram(int code)
 {
     Timer1.stop();
+    // An end before the main window's: the data, if it was opened, is shut down as that end
+    // would (its log folded into the file), and stays so.
+    if (Database::isOpen())
+        Database::shutDown();
     close();
     QCoreApplication::exit(code);
 }
