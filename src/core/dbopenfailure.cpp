@@ -52,15 +52,16 @@ Kind ofEngineCode(int code, qint64 fileSize)
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH:
+    case SQLITE_READONLY: // a log to fold in on a disk or folder the user cannot write
         return Kind::Unreadable;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL:
         return Kind::Busy;
-    case SQLITE_IOERR:
-    case SQLITE_FULL:
-        return Kind::DiskError;
     default:
-        return Kind::NotOurs;
+        // Only a file the engine says is none of its own is called another program's: that
+        // advice (move it out, put back a backup) would cost a good database otherwise.
+        return Kind::DiskError;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
+#include "core/dbopenfailure.h"
 #include "core/frmflash.h"
 #include "core/frmmain.h"
 #include "core/languagefile.h"
@@ -21,6 +22,8 @@
 #include <QBuffer>
 #include <QProcess>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -328,6 +331,33 @@ private Q_SLOTS:
         f.open(QIODevice::ReadOnly);
         QCOMPARE(f.readAll(), bytes);
         QVERIFY(!QFile::exists(folder + "quendal2.db-wal"));
+    }
+
+    // What the database engine says when it cannot open the file is told in the program's words:
+    // only a file the engine calls none of its own is said to be another program's.
+    void databaseFailureOfEngineCode_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("kind");
+        using K = DbOpenFailure::Kind;
+        QTest::newRow("not a database") << SQLITE_NOTADB << qint64(4096) << int(K::NotOurs);
+        QTest::newRow("not a database, empty") << SQLITE_NOTADB << qint64(0) << int(K::Empty);
+        QTest::newRow("damaged") << SQLITE_CORRUPT << qint64(4096) << int(K::Damaged);
+        QTest::newRow("no rights") << SQLITE_CANTOPEN << qint64(4096) << int(K::Unreadable);
+        QTest::newRow("read-only, log to fold in") << SQLITE_READONLY_RECOVERY << qint64(4096)
+                                                   << int(K::Unreadable);
+        QTest::newRow("in use") << SQLITE_BUSY << qint64(4096) << int(K::Busy);
+        QTest::newRow("shared memory in use") << SQLITE_PROTOCOL << qint64(4096) << int(K::Busy);
+        QTest::newRow("disk error") << SQLITE_IOERR_READ << qint64(4096) << int(K::DiskError);
+        QTest::newRow("out of memory") << SQLITE_NOMEM << qint64(4096) << int(K::DiskError);
+    }
+    void databaseFailureOfEngineCode()
+    {
+        QFETCH(int, code);
+        QFETCH(qint64, size);
+        QFETCH(int, kind);
+        QCOMPARE(int(DbOpenFailure::ofEngineCode(code, size)), kind);
     }
 
     // A second copy finds the first through the lock in the data folder; Yes ends the first by
