@@ -55,12 +55,17 @@ SideText::Admitted SideText::admit(const QString &rtf)
         admitted.rtf = rtf;
         return admitted;
     }
-    // The largest pictures go first, so that as many as can stay do.
+    // Pictures no reader shows (a picture's stand-in for older readers) go first, then the
+    // largest, so that as many as can stay do.
     const QList<RtfPictures::Picture> pictures = RtfPictures::find(QStringView(rtf));
     QList<qsizetype> order(pictures.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return pictures.at(a).end - pictures.at(a).begin > pictures.at(b).end - pictures.at(b).begin;
+        const RtfPictures::Picture &x = pictures.at(a);
+        const RtfPictures::Picture &y = pictures.at(b);
+        if (x.skipped != y.skipped)
+            return x.skipped;
+        return x.end - x.begin > y.end - y.begin;
     });
     QList<bool> out(pictures.size(), false);
     qint64 size = rtf.size();
@@ -69,7 +74,8 @@ SideText::Admitted SideText::admit(const QString &rtf)
             break;
         out[k] = true;
         size -= pictures.at(k).end - pictures.at(k).begin;
-        ++admitted.picturesLeftOut;
+        if (!pictures.at(k).skipped)
+            ++admitted.picturesLeftOut;
     }
     if (size > MaxChars) {
         admitted.textLeftOut = true;

@@ -155,6 +155,7 @@ private Q_SLOTS:
     void roadsHoldTheBound();
     void readersHoldTheBound_data();
     void readersHoldTheBound();
+    void unshownPicturesLeftOutFirst();
 };
 
 void TstSideTextRoads::roadsHoldTheBound_data()
@@ -298,6 +299,28 @@ void TstSideTextRoads::readersHoldTheBound()
     const FlashCardRecord card = *FlashCardRecord::load(id);
     QCOMPARE(reader(card), SideText::tooLargeText());
     QCOMPARE(SideText::read(card.libraryid, 0, card.guid, card.qnrtext).status, SideText::Status::TooLarge);
+}
+
+// A picture's stand-in for older readers, which no reader shows, is left out before any picture
+// that is shown, and is not said: nothing the user sees went.
+void TstSideTextRoads::unshownPicturesLeftOutFirst()
+{
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi words {\\*\\shppict ") + pictureGroup(1200 * 1000) +
+                        QStringLiteral("}{\\nonshppict ") + pictureGroup(1000 * 1000) + QStringLiteral("} more words}");
+    QVERIFY(rtf.size() > SideText::MaxChars);
+    const QList<RtfPictures::Picture> found = RtfPictures::find(QStringView(rtf));
+    QCOMPARE(found.size(), 2);
+    QVERIFY(!found.at(0).skipped && found.at(1).skipped);
+    Teller teller;
+    const SideText::Admitted admitted = SideText::admit(rtf);
+    QVERIFY(admitted.rtf.size() <= SideText::MaxChars);
+    QCOMPARE(admitted.picturesLeftOut, 0);
+    QVERIFY(!admitted.textLeftOut);
+    const QList<RtfPictures::Picture> kept = RtfPictures::find(QStringView(admitted.rtf));
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(!kept.at(0).skipped);
+    QCOMPARE(kept.at(0).end - kept.at(0).begin, qsizetype(pictureGroup(1200 * 1000).size()));
+    QCOMPARE(teller.said, QStringList());
 }
 
 QTEST_MAIN(TstSideTextRoads)
