@@ -235,8 +235,11 @@ public:
     {
         const bool jpeg = bytes.startsWith(QByteArrayView("\xFF\xD8\xFF", 3));
         m_body += QLatin1String(jpeg ? "{\\pict\\jpegblip" : "{\\pict\\pngblip");
+        // In twips, within what a reader lays out (10,000 pixels a side).
         if (width > 0 && height > 0)
-            m_body += QStringLiteral("\\picwgoal%1\\pichgoal%2").arg(width * 15).arg(height * 15);
+            m_body += QStringLiteral("\\picwgoal%1\\pichgoal%2")
+                          .arg(qMin(width, 10000) * 15)
+                          .arg(qMin(height, 10000) * 15);
         m_body += QLatin1Char(' ');
         m_body += QLatin1String(bytes.toHex());
         m_body += QLatin1Char('}');
@@ -499,8 +502,10 @@ QString convert(QStringView html, int *linked)
         } else if (name == QLatin1String("img") && !closing) {
             // The address as the tag writes it: a picture's own bytes keep their capitals.
             const QStringView lowered = attributeOf(tag, QLatin1StringView("src"));
-            const QStringView src = html.sliced(lt + (lowered.data() - tag.constData()), lowered.size());
-            const QByteArray bytes = dataOf(src);
+            const QByteArray bytes =
+                lowered.isNull()
+                    ? QByteArray() // none (a page's picture loaded later names it otherwise)
+                    : dataOf(html.sliced(lt + (lowered.data() - tag.constData()), lowered.size()));
             if (!bytes.isEmpty())
                 out.picture(bytes, attributeOf(tag, QLatin1StringView("width")).toInt(),
                             attributeOf(tag, QLatin1StringView("height")).toInt());

@@ -119,9 +119,9 @@ bool insertRich(RichTextBox &box, const QByteArray &rtf, int linked = 0)
         settled = *done;
     } else {
         settled.rtf = rtf;
+        settled.textSize = rtf.size();
     }
-    const bool in =
-        insertWithin(box, before, settled.rtf.size() - settled.picturesSize, settled.picturesSize, [&] {
+    const bool in = insertWithin(box, before, settled.textSize, settled.picturesSize, [&] {
             QTextCursor c = box.textCursor();
             RtfReader::insert(QByteArrayView(settled.rtf), c);
             box.setTextCursor(c);

@@ -269,6 +269,12 @@ QHash<qsizetype, TextPicture::Storable> drawnMetafiles(const QList<Picture> &pic
     QHash<qsizetype, TextPicture::Storable> drawn;
     if (metafiles.isEmpty())
         return drawn;
+    // With no room for any picture, none is drawn to learn so.
+    if (room < TextPicture::writtenSize(1)) {
+        for (const qsizetype place : places)
+            drawn.insert(place, TextPicture::Storable{TextPicture::Storable::NoRoom, {}, {}});
+        return drawn;
+    }
     MetafileReader::readMany(metafiles, [&](qsizetype k, QImage picture, PictureRefusal) {
         if (!picture.isNull())
             drawn.insert(places.at(k), TextPicture::storableHere(picture, room));
@@ -330,6 +336,7 @@ RtfPictures::Settled RtfPictures::settle(QByteArrayView rtf, qint64 room)
     qint64 outside = 0;
     const QList<Picture> pictures =
         scan(reinterpret_cast<const uchar *>(rtf.data()), rtf.size(), true, &outside);
+    settled.textSize = outside;
     qint64 left = room - outside;
     const QHash<qsizetype, TextPicture::Storable> drawn = drawnMetafiles(pictures, left);
     settled.rtf.reserve(rtf.size());

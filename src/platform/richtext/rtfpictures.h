@@ -58,6 +58,7 @@ public:
         int unreadable = 0;      // damaged, of a kind not read, or not drawn
         int noRoom = 0;          // no stored form of it fits in what was left
         qint64 picturesSize = 0; // the characters the pictures kept take
+        qint64 textSize = 0;     // the characters outside the pictures
     };
     static Settled settle(QByteArrayView rtf, qint64 room);
     // The characters of rtf outside its pictures and the groups a reader skips: about what its

@@ -514,6 +514,9 @@ std::optional<TextPicture::Storable> TextPicture::storable(const QImage &image, 
 TextPicture::Storable TextPicture::storableHere(const QByteArray &bytes, qint64 room)
 {
     const qint64 most = mostStoredBytes(room);
+    // With no room for any picture, none is decoded to learn so.
+    if (most <= 0)
+        return Storable{Storable::NoRoom, {}, PictureClaimOf(bytes).shown};
     const bool own = isPng(bytes) || isJpeg(bytes);
     if (own && bytes.size() <= most) {
         // Kept as it came once it is known to decode: a small decode reads it to its end.
@@ -535,6 +538,8 @@ TextPicture::Storable TextPicture::storableHere(const QImage &image, qint64 room
 {
     if (image.isNull())
         return Storable{};
+    if (mostStoredBytes(room) <= 0)
+        return Storable{Storable::NoRoom, {}, image.size()};
     const QByteArray form = fittingForm(image, mostStoredBytes(room), true);
     if (form.isEmpty())
         return Storable{Storable::NoRoom, {}, image.size()};

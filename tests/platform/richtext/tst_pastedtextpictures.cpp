@@ -122,6 +122,11 @@ void TestPastedTextPictures::picturesComeAlongOrAreSaid_data()
         << "<p>before <img src=\"data:image/bmp;base64," +
                flatPicture(QSize(20, 20), Qt::blue, "BMP").toBase64() + "\"> after</p>"
         << 1 << QString();
+    // A page's picture loaded later has no address of its own; its sizes may be anything.
+    QTest::newRow("HTML with a picture without an address")
+        << none << QByteArray("text/html")
+        << QByteArray("<p>before <img data-src=\"a.png\" width=\"2147483647\" height=\"9\"> after</p>") << 0
+        << QString();
     QTest::newRow("HTML with a picture linked")
         << none << QByteArray("text/html")
         << QByteArray("<p>before <img src=\"https://example.org/a.png\"> after</p>") << 0 << leftOut(0, 0, 1);
@@ -161,6 +166,8 @@ void TestPastedTextPictures::picturesComeAlongOrAreSaid()
     QVERIFY2(written.size() <= PasteLimits::MaxTextBytes, qPrintable(QString::number(written.size())));
     if (kept < 0) {
         QCOMPARE(written, before);
+        // Nor can a redo put it back.
+        QVERIFY(!box.document()->isRedoAvailable());
         return;
     }
     QVERIFY(box.Text().contains(QLatin1String("after")));
