@@ -17,7 +17,6 @@
 #include "picturepicker.h"
 #include "platform/clipboard/pasteddata.h"
 #include "platform/clipboard/pastelimits.h"
-#include "platform/widgets/afterdrop.h"
 #include "platform/files/pathutils.h"
 #include "platform/pictures/picturesaside.h"
 #include "setstore.h"
@@ -631,13 +630,9 @@ bool Library::eventFilter(QObject *watched, QEvent *event)
                 ListUsers_OLEDragDrop(paths);
                 return true;
             }
-            // Said once the drop is over.
-            if (dropped.status == PastedData::TooLarge) {
-                AfterDrop::run(this, [dropped] {
-                    PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes, true);
-                });
+            // Said once the drop is over, as every refusal of a drop is.
+            if (PastedData::refuseIfTooLarge(dropped, PasteLimits::MaxTextBytes, true))
                 return true;
-            }
             if (PastedData::ownerFailed(dropped.status))
                 return true;
             break;
