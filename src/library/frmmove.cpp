@@ -1,6 +1,7 @@
 #include "frmmove.h"
 
 #include "cards/cardcopy.h"
+#include "cards/sidetext.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmsgbox.h"
@@ -213,6 +214,26 @@ void FrmMove::CmdOK_Click()
     // A moved card keeps its box and dates; a copy starts anew in box 0.
     const int box = move ? -1 : 0;
     m_failed = 0;
+    // What a side's gate leaves out of the copies is said once, after the run, not once a card.
+    QStringList leftOut;
+    {
+        SideText::Gathered gathered;
+        run(set, user, move, box);
+        leftOut = gathered.texts;
+    }
+    leftOut.removeDuplicates();
+    if (!leftOut.isEmpty())
+        ShowMsgBox(leftOut.join(QLatin1Char('\n')), 48, QString());
+    if (m_failed > 0)
+        ShowMsgBox(textOr(QStringLiteral("movefailed"),
+                          QStringLiteral("Some flashcards could not be copied; they stay where they were.")) +
+                       QStringLiteral(" (%1)").arg(m_failed),
+                   64);
+    accept();
+}
+
+void FrmMove::run(int set, int user, bool move, int box)
+{
     if (OptThis->isChecked() && OptThis->isEnabled()) {
         copy(MoveFlashcardId, set, user, move, box);
     } else if (OptAll->isChecked() && OptAll->isEnabled()) {
@@ -229,12 +250,6 @@ void FrmMove::CmdOK_Click()
         }
         m_running = false;
     }
-    if (m_failed > 0)
-        ShowMsgBox(textOr(QStringLiteral("movefailed"),
-                          QStringLiteral("Some flashcards could not be copied; they stay where they were.")) +
-                       QStringLiteral(" (%1)").arg(m_failed),
-                   64);
-    accept();
 }
 
 void FrmMove::CmdCancel_Click()

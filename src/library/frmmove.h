@@ -62,6 +62,8 @@ public slots:
 private:
     QList<qint64> scopeCards() const;
     void copy(qint64 cardId, int setId, int userId, bool move, int box);
+    // Copies or moves the chosen card, or every card of the scope, into the set.
+    void run(int setId, int userId, bool move, int box);
 
     SetChoice m_choice; // CmbUsers and CmbLibraries with their ids
     bool m_running = false;

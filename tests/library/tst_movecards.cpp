@@ -1,4 +1,5 @@
 #include "cards/mediastore.h"
+#include "cards/sidetext.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/serialdate.h"
@@ -339,6 +340,39 @@ private Q_SLOTS:
         QCOMPARE(count("flashcard", "id=?", {card}), 1);
         QCOMPARE(count("flashcard", "libraryid=?", {f.far}), 0);
         QCOMPARE(filesOf(f.set), files);
+    }
+
+    // What a side's gate leaves out of the copies of a run is said once, after it, however many
+    // cards it was left out of.
+    void leftOutSaidOnceARun()
+    {
+        Fixture f;
+        QByteArray png("\x89PNG\r\n\x1a\n", 8);
+        png.append(QByteArray(1200 * 1000, 'p'));
+        const QString picture =
+            QStringLiteral("{\\pict\\pngblip ") + QString::fromLatin1(png.toHex()) + QLatin1Char('}');
+        const QString overBound = QStringLiteral("{\\rtf1\\ansi words ") + picture + picture + QLatin1Char('}');
+        QVERIFY(overBound.size() > SideText::MaxChars);
+        for (int i = 0; i < 2; ++i) {
+            const int card = mediaCard(f.set, 1, SerialDate::now());
+            const QString guid =
+                Database::scalar(QStringLiteral("SELECT guid FROM flashcard WHERE id=?"), {card}).toString();
+            QVERIFY(MediaStore::writeTextFile(MediaStore::textFilePath(f.set, 1, guid), overBound));
+        }
+        FrmMove::MoveSource = QStringLiteral("*All");
+        Prompt::queueAnswers(
+            {QVariantMap{{"user", f.otherUser}, {"set", f.far}, {"move", false}, {"all", true}}, 1, 1, 1});
+        FrmMove::ask();
+        QTest::qWait(50); // a message put off till the loop runs
+        QCOMPARE(count("flashcard", "libraryid=?", {f.far}), 2);
+        SideText::Admitted leftOut;
+        leftOut.picturesLeftOut = 1;
+        QStringList said;
+        for (const Prompt::Question &q : Prompt::asked()) {
+            if (q.kind == Prompt::MessageBox)
+                said << q.text;
+        }
+        QCOMPARE(said, QStringList{SideText::leftOutText(leftOut)});
     }
 };
 
