@@ -90,6 +90,11 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         placed.hasOwn = PlacedList::fileIdOf(own, placed.ownId);
         placed.own = QDir::cleanPath(QFileInfo(file.fileName()).absoluteFilePath());
         ::close(own);
+        // Where the very bytes stand at its name already (an export that changed only files in
+        // the folder), the file there proves nothing of the commit: it is not listed, so that only
+        // the mark tells a kill after it from one midway through the moves.
+        if (placed.hasOwn && PlacedList::ownerOfFile(placed.own, placed.ownId) == PlacedList::Owner::Export)
+            placed.hasOwn = false;
     }
     const QString self = QFileInfo(m_staging->path()).canonicalFilePath();
     const QString asides = staged + QLatin1String(AsideFolder) + QLatin1Char('/');

@@ -63,7 +63,8 @@ bool holdsFiles(const QString &folder)
 }
 
 // By the mark its install writes once the export's own file is in place, or that file itself, as
-// the list of the private folder (which ends with "/") names it.
+// the list of the private folder (which ends with "/") names it. The list names none that held
+// the same bytes as the earlier one at its name: that one stands there from the start.
 Stood exportStood(const QString &folder, const PlacedList &list)
 {
     struct stat mark = {};
