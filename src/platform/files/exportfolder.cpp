@@ -223,7 +223,7 @@ LockedFolder *ExportFolder::besideStaging(const QString &folder)
     // What is moved there is another folder's: its own lock keeps it, until the install is done.
     auto lock = std::make_unique<InstallLock>(folder, InstallLock::Wait::Bounded);
     if (!lock->isHeld()) {
-        WriteWatch::report(QDir::cleanPath(folder), EBUSY);
+        WriteWatch::report(QDir::cleanPath(folder), lock->error());
         return nullptr;
     }
     m_besideLocks.push_back(std::move(lock));

@@ -40,7 +40,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     // for the next start, which takes the lock's file over.
     std::optional<InstallLock> lock(std::in_place, m_target, InstallLock::Wait::Bounded);
     if (!lock->isHeld()) {
-        WriteWatch::report(QDir::cleanPath(m_target), EBUSY);
+        WriteWatch::report(QDir::cleanPath(m_target), lock->error());
         file.cancelWriting();
         passOnFailure();
         discard();

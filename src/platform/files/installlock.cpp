@@ -29,8 +29,14 @@ InstallLock::InstallLock(const QString &folder, Wait wait)
 {
     const QByteArray native = QFile::encodeName(QDir::cleanPath(folder));
     struct stat info = {};
-    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (::stat(native.constData(), &info) != 0) {
+        m_error = errno;
         return;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        m_error = ENOTDIR;
+        return;
+    }
     m_device = info.st_dev;
     m_inode = info.st_ino;
     const auto key = std::make_pair(m_device, m_inode);
@@ -43,13 +49,30 @@ InstallLock::InstallLock(const QString &folder, Wait wait)
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        // Closed on exec: the programs a holder starts never hold it.
-        m_fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (m_fd < 0)
+        // Closed on exec: the programs a holder starts never hold it. Any user may open it (the
+        // umask has the last word): another user's copy exporting into a shared folder waits for
+        // the holder, and takes over a file a killed one left. Opened for writing where it may be
+        // (a share locks only a file so opened), else for reading (another user's file).
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (m_fd < 0 && (errno == EACCES || errno == EROFS)) {
+            const int refused = errno;
+            m_fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (m_fd < 0 && errno == ENOENT)
+                errno = refused; // none there, and none may be made
+        }
+        if (m_fd < 0) {
+            m_error = errno;
             return;
+        }
         struct stat opened = {};
         struct stat named = {};
-        if (::fstat(m_fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        if (::fstat(m_fd, &opened) != 0) {
+            m_error = errno;
+            letGo();
+            return;
+        }
+        if (!S_ISREG(opened.st_mode)) {
+            m_error = EBUSY; // something else at its name keeps the folder from being locked
             letGo();
             return;
         }
@@ -64,6 +87,7 @@ InstallLock::InstallLock(const QString &folder, Wait wait)
                 return;
             }
         } else if (errno != EWOULDBLOCK || wait == Wait::No || waited.elapsed() >= WaitMs) {
+            m_error = errno == EWOULDBLOCK ? EBUSY : errno;
             letGo();
             return;
         } else {

@@ -29,6 +29,8 @@ public:
     // False where another process holds the folder (or it cannot be locked): the caller leaves
     // the folder alone.
     bool isHeld() const { return m_held; }
+    // Why it is not held: EBUSY where another process holds it, else the system's error number.
+    int error() const { return m_error; }
 
 private:
     void letGo();
@@ -37,4 +39,5 @@ private:
     dev_t m_device = 0;
     ino_t m_inode = 0;
     bool m_held = false;
+    int m_error = 0;
 };

@@ -4,6 +4,8 @@
 // program exporting into one folder. Whatever happened, the folder ends holding the earlier
 // export or the new one whole, with every file of the user's, and nothing of the work.
 #include "platform/files/exportfolder.h"
+#include "platform/files/installlock.h"
+#include "platform/files/writewatch.h"
 #include "platform/files/wholefile.h"
 #include "support/smalldisk.h"
 #include "support/testpaths.h"
@@ -18,8 +20,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -277,6 +283,72 @@ private slots:
         QCOMPARE(contentOf(second + QStringLiteral("/lesson.txt")), QByteArray("old list"));
         QCOMPARE(workLeftIn(real), QStringList());
         QVERIFY(!QFileInfo::exists(record));
+    }
+
+    // In a folder two users share, the lock file one user's killed export left is taken over by
+    // the other's export; one that user may not open (left by an earlier version, readable by its
+    // owner only) fails the export with the system's word for it, not as a folder in use.
+    void anotherUsersLockFile_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<int>("error");
+        QTest::newRow("left by a killed export") << true << 0;
+        QTest::newRow("readable by its owner only") << false << EACCES;
+    }
+
+    void anotherUsersLockFile()
+    {
+        QFETCH(bool, readable);
+        QFETCH(int, error);
+        if (!othersShown())
+            QSKIP("files here cannot show another user as their owner");
+        constexpr uid_t One = 65533;
+        constexpr uid_t Other = 65534;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &shared : {dir.path(), folder})
+            QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+        const auto asUser = [](uid_t user, const std::function<int()> &work) {
+            const pid_t child = ::fork();
+            if (child == 0)
+                ::_exit(::setresgid(user, user, user) == 0 && ::setresuid(user, user, user) == 0 ? work()
+                                                                                                 : 255);
+            int status = 0;
+            return ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : 254;
+        };
+        const QByteArray lock =
+            QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(InstallLock::Name));
+        if (readable) {
+            // Killed while it held the folder: the lock file stays.
+            QCOMPARE(asUser(One,
+                            [&] {
+                                ::umask(022);
+                                const InstallLock held(folder, InstallLock::Wait::No);
+                                ::_exit(held.isHeld() ? 0 : 1);
+                                return 1;
+                            }),
+                     0);
+        } else {
+            const int made = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(made >= 0);
+            ::close(made);
+            QCOMPARE(::chown(lock.constData(), One, One), 0);
+        }
+        struct stat info = {};
+        QCOMPARE(::lstat(lock.constData(), &info), 0);
+        QCOMPARE(info.st_uid, One);
+
+        const int said = asUser(Other, [&] {
+            const WriteWatch watch;
+            const bool done = exportInto(folder, dir.filePath(QStringLiteral("lesson.txt")));
+            return done ? 0 : watch.error();
+        });
+        if (said == 255)
+            QSKIP("this process may not take another user's number");
+        QCOMPARE(said, error);
+        QCOMPARE(contentOf(dir.filePath(QStringLiteral("lesson.txt"))),
+                 error ? QByteArray("(missing)") : QByteArray("new list"));
     }
 
     // Two copies of the program (two data folders, two records) export into one folder. While one
