@@ -59,7 +59,8 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     std::sort(names.begin(), names.end());
 
     // Earlier files that a killed export left aside on another file system go back (or go)
-    // before anything of this one moves there.
+    // before anything of this one moves there. Where they were kept beside is said once the
+    // folder is let go (tellKept()): another copy exporting there is not kept waiting on a message.
     MountKey home;
     mountOf(staged, home);
     QSet<QString> checked;
@@ -71,7 +72,6 @@ bool ExportFolder::install(bool ready, WholeFile &file)
             settle(folder);
         checked.insert(folder);
     }
-    tellKept();
 
     // First, with nothing in the target moved: each new file where it is renamed from, on its
     // target's own file system (a copy in a private folder made there, on another one), and the
@@ -285,6 +285,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         m_madeFolders.clear(); // they hold the export now
         lock.reset();
         discard();
+        tellKept();
         return true;
     }
     file.cancelWriting();
@@ -310,5 +311,6 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     }
     lock.reset();
     discard();
+    tellKept();
     return false;
 }

@@ -830,6 +830,46 @@ private slots:
         QVERIFY(!QFileInfo::exists(earlier.record));
     }
 
+    // An export that settles a killed one deeper in its folder, through a link, where an earlier
+    // file is kept beside the user's, says so once it has let its folder go: another copy
+    // exporting there is not kept waiting while the user reads it.
+    void keptToldOnceFolderLetGo()
+    {
+        ExportFolder::setKeptNotice([](const QStringList &) {});
+        ExportFolder::recoverRecorded();
+        const EarlierExport earlier;
+        const QString elsewhere =
+            QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/elsewhere");
+        put(elsewhere + QStringLiteral("/0001a.mp3"), "the user's clip");
+        QVERIFY(QDir().mkpath(earlier.folder + QStringLiteral("/sub")));
+        QVERIFY(QFile::link(elsewhere, earlier.folder + QStringLiteral("/sub/deep")));
+        // What a killed export left there, its earlier file aside, with a list that proves none
+        // of the files there its own.
+        const QString killed = elsewhere + QStringLiteral("/.exporting-Kill12");
+        put(killed + QLatin1Char('/') + QLatin1String(LockedFolder::LockName), QByteArray());
+        put(killed + QLatin1Char('/') + QLatin1String(ExportFolder::AsideFolder) +
+                QStringLiteral("/0001a.mp3"),
+            "old clip");
+        put(killed + QLatin1Char('/') + QLatin1String(ExportFolder::PlacedName),
+            "quendal-placed 3\nmain " + QFile::encodeName(elsewhere) + "/.exporting-Gone12\nfile 1 2 8 3 4 " +
+                QByteArray(64, '0') + " 0001a.mp3\n");
+        put(earlier.record, QFile::encodeName(killed) + '\n');
+        QStringList told;
+        QStringList lockedWhileTold;
+        ExportFolder::setKeptNotice([&](const QStringList &folders) {
+            told += folders;
+            if (QFileInfo::exists(earlier.folder + QLatin1Char('/') + QLatin1String(InstallLock::Name)))
+                lockedWhileTold << earlier.folder;
+        });
+        const auto noNotice = qScopeGuard([] { ExportFolder::setKeptNotice({}); });
+
+        QVERIFY(exportInto(earlier.folder, earlier.list, true, {{"sub/deep/0002a.mp3", "new clip 2"}}));
+        QCOMPARE(told, QStringList{earlier.folder + QStringLiteral("/sub/deep")});
+        QCOMPARE(lockedWhileTold, QStringList());
+        QCOMPARE(tree(elsewhere), (QStringList{"0001a (earlier).mp3=old clip", "0001a.mp3=the user's clip",
+                                               "0002a.mp3=new clip 2"}));
+    }
+
     // A start while the folder of a killed export is not there (its disk not attached, a stick
     // not plugged in) keeps the record's line, and a later start that finds the folder settles it.
     void absentFolderWaits_data()
