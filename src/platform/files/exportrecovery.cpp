@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -494,6 +495,8 @@ void ExportFolder::recoverLines()
     const QList<QByteArray> entries = readRecord();
     QList<QByteArray> kept;
     QList<QByteArray> made;
+    // The mount table, read once for all the lines, and only where one needs it.
+    std::optional<QStringList> mounts;
     // A folder whose parent is not there (its disk not attached, a stick not plugged in) cannot
     // be settled now: its line waits for a start that finds it.
     const auto unreachable = [](const QString &path) {
@@ -512,7 +515,9 @@ void ExportFolder::recoverLines()
                 !LockedFolder::isOwnName(QFileInfo(staged).fileName(), QLatin1String(StagingPrefix)))
                 continue; // gone, or not ours
             // Its disk may be attached at another mount point now, or the folder bound elsewhere.
-            staged = foundElsewhere(staged);
+            if (!mounts)
+                mounts = localMounts();
+            staged = foundElsewhere(staged, *mounts);
             if (staged.isEmpty()) {
                 kept << entry;
                 continue;

@@ -236,17 +236,23 @@ private slots:
     }
 
     // A folder reached at another path than the one its export was recorded under (a stick
-    // mounted elsewhere, a folder bound to another place) is settled there.
+    // mounted elsewhere, a folder bound to another place) is settled there. A start looks for it
+    // on local disks only: a FUSE file system of a kind not known to serve one (it may lie on a
+    // network, where a look could hang the start) is left to the next export into the folder.
     void settledAtAnotherPath_data()
     {
         QTest::addColumn<bool>("atStart");
-        QTest::newRow("by the next start") << true;
-        QTest::newRow("by the next export") << false;
+        QTest::addColumn<bool>("fuse");
+        QTest::newRow("by the next start") << true << false;
+        QTest::newRow("by the next export") << false << false;
+        QTest::newRow("through FUSE, by the next start") << true << true;
+        QTest::newRow("through FUSE, by the next export") << false << true;
     }
 
     void settledAtAnotherPath()
     {
         QFETCH(bool, atStart);
+        QFETCH(bool, fuse);
         SKIP_WITHOUT_MOUNTS();
         QTemporaryDir dir;
         const QString base = QFileInfo(dir.path()).canonicalFilePath();
@@ -269,11 +275,26 @@ private slots:
         // Where nothing of it is to be found, the record keeps its line.
         ExportFolder::recoverRecorded();
         QVERIFY(QFileInfo::exists(record));
-        QVERIFY(bind(second));
-        const auto unbind =
-            qScopeGuard([&] { ::umount2(QFile::encodeName(second).constData(), MNT_DETACH); });
+        std::unique_ptr<StandIn> standIn;
+        if (fuse) {
+            standIn = std::make_unique<StandIn>(real, second, QStringList());
+            QVERIFY(standIn->isMounted());
+        } else {
+            QVERIFY(bind(second));
+        }
+        const auto unbind = qScopeGuard([&] {
+            if (!fuse)
+                ::umount2(QFile::encodeName(second).constData(), MNT_DETACH);
+        });
 
         const QString folder = second + QStringLiteral("/lesson_Files");
+        if (fuse && atStart) {
+            const QStringList killed = tree(folder);
+            ExportFolder::recoverRecorded();
+            QCOMPARE(tree(folder), killed);
+            QVERIFY(QFileInfo::exists(record));
+            return;
+        }
         if (!atStart) {
             QVERIFY(!exportInto(folder, second + QStringLiteral("/lesson.txt"), false));
             QVERIFY(!QFileInfo::exists(record));
