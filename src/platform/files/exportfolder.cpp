@@ -80,6 +80,8 @@ bool ExportFolder::open()
         discard();
         return false;
     }
+    // The folders settled here wait InstallLock::WaitMs in all for other copies of the program.
+    const InstallLock::SharedWait oneWait;
     settle(m_target);
     // Also those that hold earlier files beside them in the folders right inside, where such a
     // folder lies on another file system or is reached through a link (deeper ones are settled

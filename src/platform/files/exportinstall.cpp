@@ -36,6 +36,9 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     m_batch.reset();
     // Another copy of the program that installs or settles in the folder (another user's, another
     // install's, exporting onto the same stick) is waited for, and kept out until this is done.
+    // The waits for every folder the install locks (the target, those it settles, those beside)
+    // come to InstallLock::WaitMs in all.
+    const InstallLock::SharedWait oneWait;
     // It is let go before the private folders go: a kill then leaves them (and the record's lines)
     // for the next start, which takes the lock's file over.
     std::optional<InstallLock> lock(std::in_place, m_target, InstallLock::Wait::Bounded);

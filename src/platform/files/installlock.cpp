@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -22,8 +23,31 @@ struct Held
 };
 thread_local QMap<std::pair<dev_t, ino_t>, Held> heldHere;
 
+// The wait this thread's bounded locks share (InstallLock::SharedWait), where one stands.
+struct Shared
+{
+    int scopes = 0;
+    QElapsedTimer started;
+    QSet<std::pair<dev_t, ino_t>> refused; // found held after a wait
+};
+thread_local Shared sharedWait;
+
 constexpr int LookMs = 20;
 } // namespace
+
+InstallLock::SharedWait::SharedWait()
+{
+    if (sharedWait.scopes++ == 0) {
+        sharedWait.started.start();
+        sharedWait.refused.clear();
+    }
+}
+
+InstallLock::SharedWait::~SharedWait()
+{
+    if (--sharedWait.scopes == 0)
+        sharedWait.refused.clear();
+}
 
 InstallLock::InstallLock(const QString &folder, Wait wait)
 {
@@ -46,6 +70,12 @@ InstallLock::InstallLock(const QString &folder, Wait wait)
         return;
     }
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(QLatin1String(Name)));
+    // How long this one may wait: what is left of the shared wait, where one stands, and
+    // nothing for a folder found held before within it.
+    qint64 waitMs = wait == Wait::Bounded ? WaitMs : 0;
+    if (sharedWait.scopes > 0 && wait == Wait::Bounded)
+        waitMs =
+            sharedWait.refused.contains(key) ? 0 : qMax<qint64>(0, WaitMs - sharedWait.started.elapsed());
     QElapsedTimer waited;
     waited.start();
     for (;;) {
@@ -86,8 +116,10 @@ InstallLock::InstallLock(const QString &folder, Wait wait)
                 m_fd = -1;
                 return;
             }
-        } else if (errno != EWOULDBLOCK || wait == Wait::No || waited.elapsed() >= WaitMs) {
+        } else if (errno != EWOULDBLOCK || waited.elapsed() >= waitMs) {
             m_error = errno == EWOULDBLOCK ? EBUSY : errno;
+            if (m_error == EBUSY && wait == Wait::Bounded && sharedWait.scopes > 0)
+                sharedWait.refused.insert(key);
             letGo();
             return;
         } else {

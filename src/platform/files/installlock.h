@@ -20,6 +20,19 @@ public:
 
     enum class Wait { No, Bounded };
 
+    // While one stands on a thread, the bounded waits of the locks the thread takes share one
+    // deadline (WaitMs from when it was made), and a folder found held by another process after
+    // a wait is not waited for again, only tried: one export waits WaitMs at most in all, however
+    // many folders it locks. Where one stands already, another made on the thread adds nothing.
+    class SharedWait
+    {
+    public:
+        SharedWait();
+        ~SharedWait();
+        SharedWait(const SharedWait &) = delete;
+        SharedWait &operator=(const SharedWait &) = delete;
+    };
+
     InstallLock() = default;
     InstallLock(const QString &folder, Wait wait);
     ~InstallLock();

@@ -5,6 +5,7 @@
 // export or the new one whole, with every file of the user's, and nothing of the work.
 #include "platform/files/exportfolder.h"
 #include "platform/files/installlock.h"
+#include "platform/files/lockedfolder.h"
 #include "platform/files/writewatch.h"
 #include "platform/files/wholefile.h"
 #include "support/smalldisk.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -370,6 +373,47 @@ private slots:
         QCOMPARE(said, error);
         QCOMPARE(contentOf(dir.filePath(QStringLiteral("lesson.txt"))),
                  error ? QByteArray("(missing)") : QByteArray("new list"));
+    }
+
+    // While another copy of the program holds the folder, an export waits for it once, however
+    // many killed exports it finds to settle there: the folder is left to the next export or
+    // start, and the export goes on.
+    void busyFolderWaitedForOnce()
+    {
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
+        const QString record = recordIn(dir);
+        ExportFolder::keepRecord(record);
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        QByteArray recorded;
+        for (const char *name : {"/.exporting-Kill1a", "/.exporting-Kill2b"}) {
+            const QString killed = folder + QLatin1String(name);
+            put(killed + QLatin1Char('/') + QLatin1String(LockedFolder::LockName), QByteArray());
+            put(killed + QLatin1Char('/') + QLatin1String(ExportFolder::AsideFolder) +
+                    QStringLiteral("/0001a.mp3"),
+                "old clip");
+            recorded += QFile::encodeName(killed) + '\n';
+        }
+        put(record, recorded);
+        // The other copy's lock.
+        const int held = ::open(
+            QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(InstallLock::Name)).constData(),
+            O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        {
+            ExportFolder out(folder);
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY(out.open());
+            QVERIFY2(waited.elapsed() < InstallLock::WaitMs * 3 / 2,
+                     qPrintable(QString::number(waited.elapsed())));
+            QCOMPARE(privateFoldersIn(folder).size(), 3);
+        }
+        ::close(held);
+        ExportFolder::recoverRecorded();
+        QCOMPARE(tree(folder), QStringList{"0001a.mp3=old clip"});
+        QVERIFY(!QFileInfo::exists(record));
     }
 
     // Two copies of the program (two data folders, two records) export into one folder. While one
