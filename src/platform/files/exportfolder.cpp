@@ -208,11 +208,13 @@ void ExportFolder::discard()
         // folder once it is gone.
         const QMutexLocker locker(&recordLock);
         QList<QByteArray> entries = readRecord();
+        qsizetype removed = 0;
         for (const QByteArray &line : std::as_const(m_recorded)) {
             if (PlacedList::isMadeLine(line) || nothingAt(QFile::decodeName(line)))
-                entries.removeAll(line);
+                removed += entries.removeAll(line);
         }
-        writeRecord(entries);
+        if (removed > 0)
+            writeRecord(entries);
         m_recorded.clear();
     }
 }

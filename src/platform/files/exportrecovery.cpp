@@ -429,11 +429,13 @@ void ExportFolder::settle(const QString &folder)
     // naming a disk not attached.
     const QMutexLocker locker(&recordLock);
     QList<QByteArray> entries = readRecord();
+    qsizetype removed = 0;
     for (const auto &[line, now] : std::as_const(moved)) {
         if (nothingAt(now))
-            entries.removeAll(line);
+            removed += entries.removeAll(line);
     }
-    writeRecord(entries);
+    if (removed > 0)
+        writeRecord(entries);
 }
 
 void ExportFolder::recoverRecorded()
