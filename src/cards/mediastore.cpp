@@ -108,10 +108,7 @@ QString removalPath(int setId)
 // "<folder>/<bare name>" of the set's four folders names nothing.
 QStringList readRemoval(int setId)
 {
-    QFile file(removalPath(setId));
-    if (!OpenRegularFile(file) || file.size() > MediaStore::MaxRemovalBytes)
-        return {};
-    QList<QByteArray> lines = file.read(MediaStore::MaxRemovalBytes).split('\n');
+    QList<QByteArray> lines = ReadBoundedFile(removalPath(setId), MediaStore::MaxRemovalBytes).split('\n');
     if (lines.isEmpty() || lines.takeFirst() != RemovalHeader)
         return {};
     QStringList paths;

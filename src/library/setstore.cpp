@@ -68,6 +68,10 @@ void SetStore::deleteSet(int id)
     // Read while the rows are there: what a folder that is a link holds of the set's.
     const QStringList behindLinks = MediaStore::namedFilesBehindLinks(id);
     // Recorded before the rows go: a kill once they are gone leaves the next start what to finish.
+    // A record that cannot be written (a full disk) does not stop the delete, which the user
+    // asked for and which frees room: without it, only a kill between the commit and the removal
+    // below leaves the set's files behind its links, where the user finds them; none is lost. The
+    // failure goes to the write watch the caller keeps, if any.
     MediaStore::recordRemoval(id, behindLinks);
     auto dropRecord = qScopeGuard([id] { MediaStore::dropRemoval(id); });
     Database::transact([&] {

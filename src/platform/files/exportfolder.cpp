@@ -80,6 +80,8 @@ bool ExportFolder::open()
         discard();
         return false;
     }
+    // The folders settled here wait InstallLock::WaitMs in all for other copies of the program.
+    const InstallLock::SharedWait oneWait;
     settle(m_target);
     // Also those that hold earlier files beside them in the folders right inside, where such a
     // folder lies on another file system or is reached through a link (deeper ones are settled
@@ -206,11 +208,13 @@ void ExportFolder::discard()
         // folder once it is gone.
         const QMutexLocker locker(&recordLock);
         QList<QByteArray> entries = readRecord();
+        qsizetype removed = 0;
         for (const QByteArray &line : std::as_const(m_recorded)) {
             if (PlacedList::isMadeLine(line) || nothingAt(QFile::decodeName(line)))
-                entries.removeAll(line);
+                removed += entries.removeAll(line);
         }
-        writeRecord(entries);
+        if (removed > 0)
+            writeRecord(entries);
         m_recorded.clear();
     }
 }
@@ -223,7 +227,7 @@ LockedFolder *ExportFolder::besideStaging(const QString &folder)
     // What is moved there is another folder's: its own lock keeps it, until the install is done.
     auto lock = std::make_unique<InstallLock>(folder, InstallLock::Wait::Bounded);
     if (!lock->isHeld()) {
-        WriteWatch::report(QDir::cleanPath(folder), EBUSY);
+        WriteWatch::report(QDir::cleanPath(folder), lock->error());
         return nullptr;
     }
     m_besideLocks.push_back(std::move(lock));

@@ -60,9 +60,14 @@ bool isStagingFolder(const QString &path);
 // elsewhere, a folder bound to another place), known by its name (the random part) and its
 // folder's. Empty when none does.
 QByteArray recordedElsewhere(const QList<QByteArray> &recorded, const QString &path);
+// Whether a file system of the type (as the mount table names it) lies on a disk of this
+// machine, where a look at a name never waits on a network.
+bool isLocalDisk(const QByteArray &type);
+// The mount points of local disks (isLocalDisk()), but the root, from the mount table as it is now.
+QStringList localMounts();
 // The private folder recorded at path, where nothing stands now, found at the same place inside
-// another mount of a local disk; empty when it is nowhere to be found.
-QString foundElsewhere(const QString &path);
+// another of the mounts given (localMounts()); empty when it is nowhere to be found.
+QString foundElsewhere(const QString &path, const QStringList &mounts);
 
 // Whether the export of a private folder stood: its export's own file was committed.
 enum class Stood { Yes, No, Unknown };

@@ -36,11 +36,14 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     m_batch.reset();
     // Another copy of the program that installs or settles in the folder (another user's, another
     // install's, exporting onto the same stick) is waited for, and kept out until this is done.
+    // The waits for every folder the install locks (the target, those it settles, those beside)
+    // come to InstallLock::WaitMs in all.
+    const InstallLock::SharedWait oneWait;
     // It is let go before the private folders go: a kill then leaves them (and the record's lines)
     // for the next start, which takes the lock's file over.
     std::optional<InstallLock> lock(std::in_place, m_target, InstallLock::Wait::Bounded);
     if (!lock->isHeld()) {
-        WriteWatch::report(QDir::cleanPath(m_target), EBUSY);
+        WriteWatch::report(QDir::cleanPath(m_target), lock->error());
         file.cancelWriting();
         passOnFailure();
         discard();
@@ -59,7 +62,8 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     std::sort(names.begin(), names.end());
 
     // Earlier files that a killed export left aside on another file system go back (or go)
-    // before anything of this one moves there.
+    // before anything of this one moves there. Where they were kept beside is said once the
+    // folder is let go (tellKept()): another copy exporting there is not kept waiting on a message.
     MountKey home;
     mountOf(staged, home);
     QSet<QString> checked;
@@ -71,7 +75,6 @@ bool ExportFolder::install(bool ready, WholeFile &file)
             settle(folder);
         checked.insert(folder);
     }
-    tellKept();
 
     // First, with nothing in the target moved: each new file where it is renamed from, on its
     // target's own file system (a copy in a private folder made there, on another one), and the
@@ -90,6 +93,11 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         placed.hasOwn = PlacedList::fileIdOf(own, placed.ownId);
         placed.own = QDir::cleanPath(QFileInfo(file.fileName()).absoluteFilePath());
         ::close(own);
+        // Where the very bytes stand at its name already (an export that changed only files in
+        // the folder), the file there proves nothing of the commit: it is not listed, so that only
+        // the mark tells a kill after it from one midway through the moves.
+        if (placed.hasOwn && PlacedList::ownerOfFile(placed.own, placed.ownId) == PlacedList::Owner::Export)
+            placed.hasOwn = false;
     }
     const QString self = QFileInfo(m_staging->path()).canonicalFilePath();
     const QString asides = staged + QLatin1String(AsideFolder) + QLatin1Char('/');
@@ -280,6 +288,7 @@ bool ExportFolder::install(bool ready, WholeFile &file)
         m_madeFolders.clear(); // they hold the export now
         lock.reset();
         discard();
+        tellKept();
         return true;
     }
     file.cancelWriting();
@@ -305,5 +314,6 @@ bool ExportFolder::install(bool ready, WholeFile &file)
     }
     lock.reset();
     discard();
+    tellKept();
     return false;
 }

@@ -18,21 +18,6 @@ namespace {
 constexpr qint64 MaxMountTableBytes = 1 << 20;
 constexpr int MaxMounts = 1024;
 
-// File systems of disks attached to this machine (and FUSE ones of such disks), where a look at
-// a name costs no wait on a network: only there is a recorded folder looked for.
-bool isLocalDisk(const QByteArray &type)
-{
-    static const QSet<QByteArray> local{"ext2",   "ext3",     "ext4",    "btrfs",   "xfs",     "vfat",
-                                        "msdos",  "exfat",    "ntfs",    "ntfs3",   "fuseblk", "f2fs",
-                                        "jfs",    "reiserfs", "hfs",     "hfsplus", "udf",     "iso9660",
-                                        "nilfs2", "tmpfs",    "overlay", "zfs",     "bcachefs"};
-    // FUSE file systems that lie on a network or a remote service.
-    static const QSet<QByteArray> remote{"fuse.sshfs",   "fuse.rclone",     "fuse.s3fs",
-                                         "fuse.gcsfuse", "fuse.gvfsd-fuse", "fuse.curlftpfs",
-                                         "fuse.davfs2",  "fuse.onedriver"};
-    return local.contains(type) || (type.startsWith("fuse.") && !remote.contains(type));
-}
-
 // A mount point of /proc/self/mountinfo, whose blanks and backslashes are written as octal.
 QString unescaped(const QByteArray &field)
 {
@@ -52,7 +37,20 @@ QString unescaped(const QByteArray &field)
     return QFile::decodeName(path);
 }
 
-// The mount points of local disks, but the root.
+} // namespace
+
+namespace ExportFolderParts {
+bool isLocalDisk(const QByteArray &type)
+{
+    // Of FUSE file systems only those that serve a disk of this machine: any other may lie on a
+    // network or a remote service, or front one (a folder bound through FUSE may be a share's).
+    static const QSet<QByteArray> local{
+        "ext2",  "ext3",    "ext4", "btrfs",    "xfs",     "vfat",       "msdos",        "exfat",    "ntfs",
+        "ntfs3", "f2fs",    "jfs",  "reiserfs", "hfs",     "hfsplus",    "udf",          "iso9660",  "nilfs2",
+        "tmpfs", "overlay", "zfs",  "bcachefs", "fuseblk", "fuse.exfat", "fuse.ntfs-3g", "fuse.ntfs"};
+    return local.contains(type);
+}
+
 QStringList localMounts()
 {
     QFile table(QStringLiteral("/proc/self/mountinfo"));
@@ -73,9 +71,7 @@ QStringList localMounts()
     }
     return mounts;
 }
-} // namespace
 
-namespace ExportFolderParts {
 bool isStagingPath(const QString &path)
 {
     const QFileInfo info(path);
@@ -105,7 +101,7 @@ QByteArray recordedElsewhere(const QList<QByteArray> &recorded, const QString &p
     return QByteArray();
 }
 
-QString foundElsewhere(const QString &path)
+QString foundElsewhere(const QString &path, const QStringList &mounts)
 {
     if (!path.startsWith(QLatin1Char('/')) || QDir::cleanPath(path) != path ||
         !LockedFolder::isOwnName(QFileInfo(path).fileName(), QLatin1String(ExportFolder::StagingPrefix)))
@@ -114,7 +110,7 @@ QString foundElsewhere(const QString &path)
     // it lies in, at most all but the first part (where the disk was mounted is not known).
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QString lock = QLatin1Char('/') + QLatin1String(LockedFolder::LockName);
-    for (const QString &mount : localMounts()) {
+    for (const QString &mount : mounts) {
         for (qsizetype from = 1; from + 2 <= parts.size(); ++from) {
             const QString there =
                 QDir::cleanPath(mount + QLatin1Char('/') + parts.mid(from).join(QLatin1Char('/')));

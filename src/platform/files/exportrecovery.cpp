@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,7 +64,8 @@ bool holdsFiles(const QString &folder)
 }
 
 // By the mark its install writes once the export's own file is in place, or that file itself, as
-// the list of the private folder (which ends with "/") names it.
+// the list of the private folder (which ends with "/") names it. The list names none that held
+// the same bytes as the earlier one at its name: that one stands there from the start.
 Stood exportStood(const QString &folder, const PlacedList &list)
 {
     struct stat mark = {};
@@ -427,11 +429,13 @@ void ExportFolder::settle(const QString &folder)
     // naming a disk not attached.
     const QMutexLocker locker(&recordLock);
     QList<QByteArray> entries = readRecord();
+    qsizetype removed = 0;
     for (const auto &[line, now] : std::as_const(moved)) {
         if (nothingAt(now))
-            entries.removeAll(line);
+            removed += entries.removeAll(line);
     }
-    writeRecord(entries);
+    if (removed > 0)
+        writeRecord(entries);
 }
 
 void ExportFolder::recoverRecorded()
@@ -493,6 +497,8 @@ void ExportFolder::recoverLines()
     const QList<QByteArray> entries = readRecord();
     QList<QByteArray> kept;
     QList<QByteArray> made;
+    // The mount table, read once for all the lines, and only where one needs it.
+    std::optional<QStringList> mounts;
     // A folder whose parent is not there (its disk not attached, a stick not plugged in) cannot
     // be settled now: its line waits for a start that finds it.
     const auto unreachable = [](const QString &path) {
@@ -511,7 +517,9 @@ void ExportFolder::recoverLines()
                 !LockedFolder::isOwnName(QFileInfo(staged).fileName(), QLatin1String(StagingPrefix)))
                 continue; // gone, or not ours
             // Its disk may be attached at another mount point now, or the folder bound elsewhere.
-            staged = foundElsewhere(staged);
+            if (!mounts)
+                mounts = localMounts();
+            staged = foundElsewhere(staged, *mounts);
             if (staged.isEmpty()) {
                 kept << entry;
                 continue;

@@ -20,6 +20,19 @@ public:
 
     enum class Wait { No, Bounded };
 
+    // While one stands on a thread, the bounded waits of the locks the thread takes share one
+    // deadline (WaitMs from when it was made), and a folder found held by another process after
+    // a wait is not waited for again, only tried: one export waits WaitMs at most in all, however
+    // many folders it locks. Where one stands already, another made on the thread adds nothing.
+    class SharedWait
+    {
+    public:
+        SharedWait();
+        ~SharedWait();
+        SharedWait(const SharedWait &) = delete;
+        SharedWait &operator=(const SharedWait &) = delete;
+    };
+
     InstallLock() = default;
     InstallLock(const QString &folder, Wait wait);
     ~InstallLock();
@@ -29,6 +42,8 @@ public:
     // False where another process holds the folder (or it cannot be locked): the caller leaves
     // the folder alone.
     bool isHeld() const { return m_held; }
+    // Why it is not held: EBUSY where another process holds it, else the system's error number.
+    int error() const { return m_error; }
 
 private:
     void letGo();
@@ -37,4 +52,5 @@ private:
     dev_t m_device = 0;
     ino_t m_inode = 0;
     bool m_held = false;
+    int m_error = 0;
 };

@@ -20,9 +20,16 @@ constexpr char RandomLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrst
 int takeLock(const QString &folder, bool create)
 {
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(QLatin1String(LockedFolder::LockName)));
-    // Closed on exec, so the programs a run starts never hold it.
-    const int fd = ::open(path.constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    // Closed on exec, so the programs a run starts never hold it. Opened for writing where it may
+    // be (a share locks only a file so opened), else for reading.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path.constData(), O_RDWR | flags | (create ? O_CREAT : 0), 0600);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        const int refused = errno;
+        fd = ::open(path.constData(), O_RDONLY | flags);
+        if (fd < 0 && errno == ENOENT)
+            errno = refused;
+    }
     if (fd < 0)
         return -1;
     struct stat info = {};

@@ -8,7 +8,8 @@
 
 // The list of what an install moves (see ExportFolder), in its private folder from before the
 // first move until the folder goes; after a header line, one line each:
-//   own <id> <digest> <path>     the export's own file, as it stands once committed
+//   own <id> <digest> <path>     the export's own file, as it stands once committed (not listed
+//                                where the same bytes stood at its name before the install)
 //   main <path>                  (in a private folder beside the export's) the export's
 //   beside <folder id> <path>    (in the export's) a private folder beside it on another disk
 //   folder <folder id> <name>    a folder the install made

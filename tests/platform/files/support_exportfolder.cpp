@@ -211,6 +211,20 @@ bool killExport(const QString &folder, const QString &list, const QMap<QString, 
     return child.reached();
 }
 
+void undoMoves(const QString &folder, const QStringList &names)
+{
+    const QStringList left = privateFoldersIn(folder);
+    QCOMPARE(left.size(), 1);
+    for (const QString &name : names) {
+        const QString target = folder + QLatin1Char('/') + name;
+        const QString aside = left.first() + QLatin1Char('/') + QLatin1String(ExportFolder::AsideFolder) +
+                              QLatin1Char('/') + name;
+        QVERIFY(QFile::rename(target, left.first() + QLatin1Char('/') + name));
+        if (QFileInfo::exists(aside))
+            QVERIFY(QFile::rename(aside, target));
+    }
+}
+
 void editList(const QString &folder, const std::function<QByteArray(const QList<QByteArray> &fields)> &edit)
 {
     const QStringList left = privateFoldersIn(folder);

@@ -97,6 +97,11 @@ private:
 bool killExport(const QString &folder, const QString &list, const QMap<QString, QByteArray> &files,
                 KilledAt at, const QByteArray &listed = "new list");
 
+// Takes back the moves of the killed install in folder (its one private folder's) of the files of
+// these names, as a kill before those moves would have left them: each new file back in the
+// private folder, and the earlier file waiting aside back at its name.
+void undoMoves(const QString &folder, const QStringList &names);
+
 // Rewrites each line of the list of what the killed install in folder moves (its one private
 // folder's), as a disk attached again or an earlier version of the program would have it.
 void editList(const QString &folder, const std::function<QByteArray(const QList<QByteArray> &fields)> &edit);

@@ -4,6 +4,9 @@
 // program exporting into one folder. Whatever happened, the folder ends holding the earlier
 // export or the new one whole, with every file of the user's, and nothing of the work.
 #include "platform/files/exportfolder.h"
+#include "platform/files/installlock.h"
+#include "platform/files/lockedfolder.h"
+#include "platform/files/writewatch.h"
 #include "platform/files/wholefile.h"
 #include "support/smalldisk.h"
 #include "support/testpaths.h"
@@ -11,6 +14,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,8 +22,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -230,17 +239,23 @@ private slots:
     }
 
     // A folder reached at another path than the one its export was recorded under (a stick
-    // mounted elsewhere, a folder bound to another place) is settled there.
+    // mounted elsewhere, a folder bound to another place) is settled there. A start looks for it
+    // on local disks only: a FUSE file system of a kind not known to serve one (it may lie on a
+    // network, where a look could hang the start) is left to the next export into the folder.
     void settledAtAnotherPath_data()
     {
         QTest::addColumn<bool>("atStart");
-        QTest::newRow("by the next start") << true;
-        QTest::newRow("by the next export") << false;
+        QTest::addColumn<bool>("fuse");
+        QTest::newRow("by the next start") << true << false;
+        QTest::newRow("by the next export") << false << false;
+        QTest::newRow("through FUSE, by the next start") << true << true;
+        QTest::newRow("through FUSE, by the next export") << false << true;
     }
 
     void settledAtAnotherPath()
     {
         QFETCH(bool, atStart);
+        QFETCH(bool, fuse);
         SKIP_WITHOUT_MOUNTS();
         QTemporaryDir dir;
         const QString base = QFileInfo(dir.path()).canonicalFilePath();
@@ -263,11 +278,26 @@ private slots:
         // Where nothing of it is to be found, the record keeps its line.
         ExportFolder::recoverRecorded();
         QVERIFY(QFileInfo::exists(record));
-        QVERIFY(bind(second));
-        const auto unbind =
-            qScopeGuard([&] { ::umount2(QFile::encodeName(second).constData(), MNT_DETACH); });
+        std::unique_ptr<StandIn> standIn;
+        if (fuse) {
+            standIn = std::make_unique<StandIn>(real, second, QStringList());
+            QVERIFY(standIn->isMounted());
+        } else {
+            QVERIFY(bind(second));
+        }
+        const auto unbind = qScopeGuard([&] {
+            if (!fuse)
+                ::umount2(QFile::encodeName(second).constData(), MNT_DETACH);
+        });
 
         const QString folder = second + QStringLiteral("/lesson_Files");
+        if (fuse && atStart) {
+            const QStringList killed = tree(folder);
+            ExportFolder::recoverRecorded();
+            QCOMPARE(tree(folder), killed);
+            QVERIFY(QFileInfo::exists(record));
+            return;
+        }
         if (!atStart) {
             QVERIFY(!exportInto(folder, second + QStringLiteral("/lesson.txt"), false));
             QVERIFY(!QFileInfo::exists(record));
@@ -276,6 +306,113 @@ private slots:
         QCOMPARE(tree(folder), treeOf(earlierWithUsersClip()));
         QCOMPARE(contentOf(second + QStringLiteral("/lesson.txt")), QByteArray("old list"));
         QCOMPARE(workLeftIn(real), QStringList());
+        QVERIFY(!QFileInfo::exists(record));
+    }
+
+    // In a folder two users share, the lock file one user's killed export left is taken over by
+    // the other's export; one that user may not open (left by an earlier version, readable by its
+    // owner only) fails the export with the system's word for it, not as a folder in use.
+    void anotherUsersLockFile_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<int>("error");
+        QTest::newRow("left by a killed export") << true << 0;
+        QTest::newRow("readable by its owner only") << false << EACCES;
+    }
+
+    void anotherUsersLockFile()
+    {
+        QFETCH(bool, readable);
+        QFETCH(int, error);
+        if (!othersShown())
+            QSKIP("files here cannot show another user as their owner");
+        constexpr uid_t One = 65533;
+        constexpr uid_t Other = 65534;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("lesson_Files"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &shared : {dir.path(), folder})
+            QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+        const auto asUser = [](uid_t user, const std::function<int()> &work) {
+            const pid_t child = ::fork();
+            if (child == 0)
+                ::_exit(::setresgid(user, user, user) == 0 && ::setresuid(user, user, user) == 0 ? work()
+                                                                                                 : 255);
+            int status = 0;
+            return ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : 254;
+        };
+        const QByteArray lock =
+            QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(InstallLock::Name));
+        if (readable) {
+            // Killed while it held the folder: the lock file stays.
+            QCOMPARE(asUser(One,
+                            [&] {
+                                ::umask(022);
+                                const InstallLock held(folder, InstallLock::Wait::No);
+                                ::_exit(held.isHeld() ? 0 : 1);
+                                return 1;
+                            }),
+                     0);
+        } else {
+            const int made = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(made >= 0);
+            ::close(made);
+            QCOMPARE(::chown(lock.constData(), One, One), 0);
+        }
+        struct stat info = {};
+        QCOMPARE(::lstat(lock.constData(), &info), 0);
+        QCOMPARE(info.st_uid, One);
+
+        const int said = asUser(Other, [&] {
+            const WriteWatch watch;
+            const bool done = exportInto(folder, dir.filePath(QStringLiteral("lesson.txt")));
+            return done ? 0 : watch.error();
+        });
+        if (said == 255)
+            QSKIP("this process may not take another user's number");
+        QCOMPARE(said, error);
+        QCOMPARE(contentOf(dir.filePath(QStringLiteral("lesson.txt"))),
+                 error ? QByteArray("(missing)") : QByteArray("new list"));
+    }
+
+    // While another copy of the program holds the folder, an export waits for it once, however
+    // many killed exports it finds to settle there: the folder is left to the next export or
+    // start, and the export goes on.
+    void busyFolderWaitedForOnce()
+    {
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lesson_Files");
+        const QString record = recordIn(dir);
+        ExportFolder::keepRecord(record);
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        QByteArray recorded;
+        for (const char *name : {"/.exporting-Kill1a", "/.exporting-Kill2b"}) {
+            const QString killed = folder + QLatin1String(name);
+            put(killed + QLatin1Char('/') + QLatin1String(LockedFolder::LockName), QByteArray());
+            put(killed + QLatin1Char('/') + QLatin1String(ExportFolder::AsideFolder) +
+                    QStringLiteral("/0001a.mp3"),
+                "old clip");
+            recorded += QFile::encodeName(killed) + '\n';
+        }
+        put(record, recorded);
+        // The other copy's lock.
+        const int held = ::open(
+            QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(InstallLock::Name)).constData(),
+            O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        {
+            ExportFolder out(folder);
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY(out.open());
+            QVERIFY2(waited.elapsed() < InstallLock::WaitMs * 3 / 2,
+                     qPrintable(QString::number(waited.elapsed())));
+            QCOMPARE(privateFoldersIn(folder).size(), 3);
+        }
+        ::close(held);
+        ExportFolder::recoverRecorded();
+        QCOMPARE(tree(folder), QStringList{"0001a.mp3=old clip"});
         QVERIFY(!QFileInfo::exists(record));
     }
 

@@ -307,19 +307,31 @@ private slots:
     // into the folder or by the next start, by what its install recorded: before the export's
     // own file stood, the earlier export whole again (the files and the folder it added gone);
     // once it was marked as standing, the new one whole. Nothing of the work is left, the user's
-    // file stays, and so does the list as it stood.
+    // file stays, and so does the list as it stood. A list whose bytes did not change (only the
+    // files in the folder did) stands from the start, and proves nothing: killed midway through
+    // the moves, every earlier file is back.
     void killedExportIsSettled_data()
     {
         QTest::addColumn<int>("at");
         QTest::addColumn<bool>("marked");
         QTest::addColumn<bool>("atStart");
+        QTest::addColumn<QByteArray>("listed");
+        QTest::addColumn<QStringList>("notMoved");
         for (const bool atStart : {true, false}) {
             const char *by = atStart ? "settled at start" : "settled by the next export";
-            QTest::addRow("killed before its install, %s", by) << int(KilledAt::Staged) << false << atStart;
+            QTest::addRow("killed before its install, %s", by)
+                << int(KilledAt::Staged) << false << atStart << QByteArray("new list") << QStringList();
             QTest::addRow("killed before its own file stood, %s", by)
-                << int(KilledAt::Moved) << false << atStart;
+                << int(KilledAt::Moved) << false << atStart << QByteArray("new list") << QStringList();
             QTest::addRow("killed once marked as standing, %s", by)
-                << int(KilledAt::Moved) << true << atStart;
+                << int(KilledAt::Moved) << true << atStart << QByteArray("new list") << QStringList();
+            QTest::addRow("the same list, killed before its own file stood, %s", by)
+                << int(KilledAt::Moved) << false << atStart << QByteArray("old list") << QStringList();
+            QTest::addRow("the same list, killed midway through the moves, %s", by)
+                << int(KilledAt::Moved) << false << atStart << QByteArray("old list")
+                << QStringList{"image/0001.jpg", "audio/0002a.mp3", "audio/0001a.mp3"};
+            QTest::addRow("the same list, killed once marked as standing, %s", by)
+                << int(KilledAt::Moved) << true << atStart << QByteArray("old list") << QStringList();
         }
     }
 
@@ -328,10 +340,13 @@ private slots:
         QFETCH(int, at);
         QFETCH(bool, marked);
         QFETCH(bool, atStart);
+        QFETCH(QByteArray, listed);
+        QFETCH(QStringList, notMoved);
         const EarlierExport earlier;
         const QString &folder = earlier.folder;
         const QString &list = earlier.list;
-        QVERIFY(killExport(folder, list, nextExport(), KilledAt(at)));
+        QVERIFY(killExport(folder, list, nextExport(), KilledAt(at), listed));
+        undoMoves(folder, notMoved);
         const QStringList left = privateFoldersIn(folder);
         QCOMPARE(left.size(), 1);
         if (marked)
@@ -813,6 +828,46 @@ private slots:
         ExportFolder::recoverRecorded();
         QCOMPARE(told.size(), 2);
         QVERIFY(!QFileInfo::exists(earlier.record));
+    }
+
+    // An export that settles a killed one deeper in its folder, through a link, where an earlier
+    // file is kept beside the user's, says so once it has let its folder go: another copy
+    // exporting there is not kept waiting while the user reads it.
+    void keptToldOnceFolderLetGo()
+    {
+        ExportFolder::setKeptNotice([](const QStringList &) {});
+        ExportFolder::recoverRecorded();
+        const EarlierExport earlier;
+        const QString elsewhere =
+            QFileInfo(earlier.dir.path()).canonicalFilePath() + QStringLiteral("/elsewhere");
+        put(elsewhere + QStringLiteral("/0001a.mp3"), "the user's clip");
+        QVERIFY(QDir().mkpath(earlier.folder + QStringLiteral("/sub")));
+        QVERIFY(QFile::link(elsewhere, earlier.folder + QStringLiteral("/sub/deep")));
+        // What a killed export left there, its earlier file aside, with a list that proves none
+        // of the files there its own.
+        const QString killed = elsewhere + QStringLiteral("/.exporting-Kill12");
+        put(killed + QLatin1Char('/') + QLatin1String(LockedFolder::LockName), QByteArray());
+        put(killed + QLatin1Char('/') + QLatin1String(ExportFolder::AsideFolder) +
+                QStringLiteral("/0001a.mp3"),
+            "old clip");
+        put(killed + QLatin1Char('/') + QLatin1String(ExportFolder::PlacedName),
+            "quendal-placed 3\nmain " + QFile::encodeName(elsewhere) + "/.exporting-Gone12\nfile 1 2 8 3 4 " +
+                QByteArray(64, '0') + " 0001a.mp3\n");
+        put(earlier.record, QFile::encodeName(killed) + '\n');
+        QStringList told;
+        QStringList lockedWhileTold;
+        ExportFolder::setKeptNotice([&](const QStringList &folders) {
+            told += folders;
+            if (QFileInfo::exists(earlier.folder + QLatin1Char('/') + QLatin1String(InstallLock::Name)))
+                lockedWhileTold << earlier.folder;
+        });
+        const auto noNotice = qScopeGuard([] { ExportFolder::setKeptNotice({}); });
+
+        QVERIFY(exportInto(earlier.folder, earlier.list, true, {{"sub/deep/0002a.mp3", "new clip 2"}}));
+        QCOMPARE(told, QStringList{earlier.folder + QStringLiteral("/sub/deep")});
+        QCOMPARE(lockedWhileTold, QStringList());
+        QCOMPARE(tree(elsewhere), (QStringList{"0001a (earlier).mp3=old clip", "0001a.mp3=the user's clip",
+                                               "0002a.mp3=new clip 2"}));
     }
 
     // A start while the folder of a killed export is not there (its disk not attached, a stick
