@@ -334,13 +334,11 @@ void CardMediaCommands::paintToCard()
         m_side.focusText();
         return;
     }
-    if (overSizeLimit(working, appState().MaxImageFileSize)) {
-        m_side.focusText();
-        return;
-    }
-    // What the paint program left must be a picture.
+    // What the paint program left must be a picture, within the size limit as it was read: the
+    // editor may have been writing it still when it was first looked at.
     const std::optional<QImage> left = readEditorSave(working);
-    if (left && !left->isNull() && storeSideMedia(MediaStore::Picture, working, extension)) {
+    if (left && !left->isNull() && !overSizeLimit(working, appState().MaxImageFileSize) &&
+        storeSideMedia(MediaStore::Picture, working, extension)) {
         switchPaneOn(FlashCard::TypePicture);
         QFile::remove(working);
     }

@@ -219,29 +219,40 @@ private Q_SLOTS:
     // A save the program reads while the editor is still writing it is read again once the file
     // has stayed the same: what the editor finished reaches the card's picture, or its text; a
     // file that stays unreadable is said, and the card keeps what it had. Both roads from the
-    // editor read its save so.
+    // editor read its save so. The card's picture is held to the size limit as the save is read
+    // whole: a half-written save within it that grows past it is refused.
     void saveReadWhileWritten_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("finished");
+        QTest::addColumn<bool>("pastLimit");
         for (const char *command : {"MnuPaintToFlashCard", "MnuPaintToText"}) {
-            QTest::addRow("%s, finished a moment later", command) << QString::fromLatin1(command) << true;
-            QTest::addRow("%s, never readable", command) << QString::fromLatin1(command) << false;
+            QTest::addRow("%s, finished a moment later", command)
+                << QString::fromLatin1(command) << true << false;
+            QTest::addRow("%s, never readable", command) << QString::fromLatin1(command) << false << false;
         }
+        QTest::newRow("MnuPaintToFlashCard, finished past the size limit")
+            << QStringLiteral("MnuPaintToFlashCard") << true << true;
     }
 
     void saveReadWhileWritten()
     {
         QFETCH(QString, command);
         QFETCH(bool, finished);
+        QFETCH(bool, pastLimit);
         const bool intoText = command == QLatin1String("MnuPaintToText");
-        const QString log = handOffEditor(QStringLiteral("written-%1-%2").arg(command).arg(int(finished)));
+        const QString log = handOffEditor(
+            QStringLiteral("written-%1-%2-%3").arg(command).arg(int(finished)).arg(int(pastLimit)));
         RecordingHost host;
         FlashCard view(&host);
         const int id = cardWithPicture(view, Qt::red);
         QVERIFY(id > 0);
         const QByteArray before = bytesOf(storedPicture(id));
         const QByteArray saved = pictureBytes(16, 12, Qt::green);
+        const qint64 limit = appState().MaxImageFileSize;
+        const auto restoreLimit = qScopeGuard([limit] { appState().MaxImageFileSize = limit; });
+        if (pastLimit)
+            appState().MaxImageFileSize = saved.size();
         const QString handedOff = GetLangText(QStringLiteral("imageeditorhandedoff"));
         // The user saves in the editor and says so while the editor is still writing: the file
         // holds half the picture, and the rest comes a moment later (or never).
@@ -260,15 +271,17 @@ private Q_SLOTS:
 
         QCOMPARE(m_asked.value(0), handedOff);
         QCOMPARE(m_asked.contains(GetLangText(QStringLiteral("imageeditorunreadable"))), !finished);
+        QCOMPARE(m_asked.contains(GetLangText(QStringLiteral("%105%"))), pastLimit);
+        const bool taken = finished && !pastLimit;
         const bool pictureInText =
             cardValue(id, QStringLiteral("qnrtext")).toString().contains(QLatin1String("\\pict"));
-        QCOMPARE(pictureInText, finished && intoText);
-        if (finished && !intoText)
+        QCOMPARE(pictureInText, taken && intoText);
+        if (taken && !intoText)
             QCOMPARE(LoadImageFile(storedPicture(id)).size(), QSize(16, 12));
         else
             QCOMPARE(bytesOf(storedPicture(id)), before);
         // A copy taken is gone; one that could not be taken stays until the next start.
-        QCOMPARE(QFile::exists(QString::fromUtf8(bytesOf(log)).trimmed()), !finished);
+        QCOMPARE(QFile::exists(QString::fromUtf8(bytesOf(log)).trimmed()), !taken);
     }
 };
 
