@@ -121,6 +121,7 @@ private Q_SLOTS:
         QVERIFY(openCardViewData(m_data) > 0);
         useShippedLanguage(QStringLiteral("en"));
         appState().MaxImageFileSize = 1000000;
+        CardMediaCommands::setSaveWaitTime(2500);
     }
 
     void cleanupTestCase()
@@ -220,19 +221,24 @@ private Q_SLOTS:
     // has stayed the same: what the editor finished reaches the card's picture, or its text; a
     // file that stays unreadable is said, and the card keeps what it had. Both roads from the
     // editor read its save so. The card's picture is held to the size limit as the save is read
-    // whole: a half-written save within it that grows past it is refused.
+    // whole: a half-written save within it that grows past it is refused. A save finished but
+    // still touched when the wait's bound is reached is read once more, as it is then.
     void saveReadWhileWritten_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("finished");
         QTest::addColumn<bool>("pastLimit");
+        QTest::addColumn<bool>("touched");
         for (const char *command : {"MnuPaintToFlashCard", "MnuPaintToText"}) {
             QTest::addRow("%s, finished a moment later", command)
-                << QString::fromLatin1(command) << true << false;
-            QTest::addRow("%s, never readable", command) << QString::fromLatin1(command) << false << false;
+                << QString::fromLatin1(command) << true << false << false;
+            QTest::addRow("%s, never readable", command)
+                << QString::fromLatin1(command) << false << false << false;
+            QTest::addRow("%s, finished and touched past the wait", command)
+                << QString::fromLatin1(command) << true << false << true;
         }
         QTest::newRow("MnuPaintToFlashCard, finished past the size limit")
-            << QStringLiteral("MnuPaintToFlashCard") << true << true;
+            << QStringLiteral("MnuPaintToFlashCard") << true << true << false;
     }
 
     void saveReadWhileWritten()
@@ -240,9 +246,13 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(bool, finished);
         QFETCH(bool, pastLimit);
+        QFETCH(bool, touched);
         const bool intoText = command == QLatin1String("MnuPaintToText");
-        const QString log = handOffEditor(
-            QStringLiteral("written-%1-%2-%3").arg(command).arg(int(finished)).arg(int(pastLimit)));
+        const QString log = handOffEditor(QStringLiteral("written-%1-%2-%3-%4")
+                                              .arg(command)
+                                              .arg(int(finished))
+                                              .arg(int(pastLimit))
+                                              .arg(int(touched)));
         RecordingHost host;
         FlashCard view(&host);
         const int id = cardWithPicture(view, Qt::red);
@@ -255,7 +265,10 @@ private Q_SLOTS:
             appState().MaxImageFileSize = saved.size();
         const QString handedOff = GetLangText(QStringLiteral("imageeditorhandedoff"));
         // The user saves in the editor and says so while the editor is still writing: the file
-        // holds half the picture, and the rest comes a moment later (or never).
+        // holds half the picture, and the rest comes a moment later (or never). An editor that
+        // touches the file it finished goes on changing it (its permissions) past the wait.
+        QTimer toucher;
+        toucher.setInterval(100);
         m_answer = [&](const QString &text) {
             if (text != handedOff)
                 return 1;
@@ -263,10 +276,17 @@ private Q_SLOTS:
             writeBytes(copy, finished ? saved.left(saved.size() / 2) : QByteArray("not a picture"));
             if (finished)
                 QTimer::singleShot(100, [copy, saved] { writeBytes(copy, saved); });
+            if (touched) {
+                QObject::connect(&toucher, &QTimer::timeout, [copy] {
+                    QFile::setPermissions(copy, QFile::permissions(copy) ^ QFileDevice::ReadOther);
+                });
+                toucher.start();
+            }
             return 6;
         };
         m_menuItem = command;
         view.CmdAddImage->click();
+        toucher.stop();
         appState().EditImageProgram.clear();
 
         QCOMPARE(m_asked.value(0), handedOff);
