@@ -275,6 +275,9 @@ CardMediaCommands::EditorOutcome CardMediaCommands::runPictureEditor(const QStri
         return EditorOutcome::NotSaved;
     }
     // An editor still open after the wait may still be writing the file: nothing is taken from it.
+    // The program's close ended the wait: the user asked for it, and is told nothing.
+    if (result == ProgramWaitEnded)
+        return EditorOutcome::StillOpen;
     if (result != 0) {
         tell("imageeditortimeout");
         return EditorOutcome::StillOpen;

@@ -11,6 +11,7 @@
 #include "core/languagetext.h"
 #include "platform/pictures/picture.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/waitforprogram.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -215,6 +217,29 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(given[0]) && QFile::exists(given[1]));
         CardMediaCommands::clearEditorCopies();
         QVERIFY(!QFile::exists(given[0]) && !QFile::exists(given[1]));
+    }
+
+    // The program's close ends the wait for an editor still open: nothing is said of it (it is no
+    // editor left open for half an hour), and the card keeps its picture. The editor runs on.
+    void closeWhileEditorOpen()
+    {
+        const QString pidFile = outside(QStringLiteral("closing.pid"));
+        const QString script = outside(QStringLiteral("closing.sh"));
+        QVERIFY(writeBytes(script, "#!/bin/sh\necho $$ > \"" + pidFile.toUtf8() + "\"\nexec sleep 600\n"));
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        appState().EditImageProgram = script;
+        RecordingHost host;
+        FlashCard view(&host);
+        const int id = cardWithPicture(view, Qt::red);
+        QVERIFY(id > 0);
+        const QByteArray before = bytesOf(storedPicture(id));
+        QTimer::singleShot(500, [] { EndEveryProgramWait(); });
+        paint(view);
+        appState().EditImageProgram.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(bytesOf(pidFile).trimmed().toLongLong() > 0, 30000);
+        ::kill(pid_t(bytesOf(pidFile).trimmed().toLongLong()), SIGKILL);
+        QCOMPARE(m_asked, QStringList());
+        QCOMPARE(bytesOf(storedPicture(id)), before);
     }
 
     // A save the program reads while the editor is still writing it is read again once the file
