@@ -100,6 +100,9 @@ public:
     // Removes the working copies that the picture editor was given in an earlier run (one that
     // closed, or was killed, while the editor ran on), and nothing else: at start-up.
     static void clearEditorCopies();
+    // How long a save of the picture editor's is waited for while it goes on changing, 30 seconds,
+    // shortened by a test.
+    static void setSaveWaitTime(qint64 ms);
 
     // The menus (named as the design names them).
     QMenu *AImageMnu = nullptr;

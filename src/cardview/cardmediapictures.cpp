@@ -114,10 +114,11 @@ constexpr qint64 EditorHandOffMilliseconds = 10000;
 
 // A file another program saves is taken as written once it has stayed the same this long, seen
 // this many times over (so that a pause of this program is not taken for the file's stillness),
-// and is waited for at most this long in all.
+// and is waited for at most this long in all (CardMediaCommands::setSaveWaitTime).
 constexpr qint64 SaveStillMilliseconds = 1000;
 constexpr int SaveStillLooks = 10;
 constexpr qint64 SaveWaitMilliseconds = 30000;
+qint64 s_saveWaitMilliseconds = SaveWaitMilliseconds;
 
 // The picture editor's working copies in the data folder: "tempimg-", six letters or digits of the
 // copy's own and a picture's extension, one for each hand-off. "tempimg." and an extension is the
@@ -188,16 +189,17 @@ struct FileState
 
 // The picture another program saved at path, read while the window goes on painting. One that
 // cannot be read may be read while it is still being written: it is read again once the file has
-// changed and then stayed the same, for as long as it goes on changing within the bound. A null
-// picture when it cannot be read still; nothing when the application began to quit meanwhile.
+// changed and then stayed the same, for as long as it goes on changing within the bound, and once
+// more, as it is then, when the bound is reached while it still changes. A null picture when it
+// cannot be read still; nothing when the application began to quit meanwhile.
 std::optional<QImage> readStillSave(const QString &path)
 {
     QElapsedTimer waited;
     waited.start();
-    for (;;) {
+    for (bool lastRead = false;;) {
         FileState last = FileState::of(path);
         const std::optional<QImage> picture = AsideWork::read([path] { return LoadImageFile(path); });
-        if (!picture || !picture->isNull())
+        if (!picture || !picture->isNull() || lastRead)
             return picture;
         bool changed = false;
         QElapsedTimer still;
@@ -212,11 +214,12 @@ std::optional<QImage> readStillSave(const QString &path)
                     looks = 0;
                 }
                 return (++looks >= SaveStillLooks && still.elapsed() >= SaveStillMilliseconds) ||
-                       waited.elapsed() >= SaveWaitMilliseconds;
+                       waited.elapsed() >= s_saveWaitMilliseconds;
             }))
             return std::nullopt;
-        if (!changed || waited.elapsed() >= SaveWaitMilliseconds)
+        if (!changed)
             return QImage();
+        lastRead = waited.elapsed() >= s_saveWaitMilliseconds;
     }
 }
 } // namespace
@@ -233,6 +236,11 @@ void CardMediaCommands::clearEditorCopies()
         if (isEditorCopyName(file.fileName()) && !file.isSymLink() && file.isFile())
             QFile::remove(file.absoluteFilePath());
     }
+}
+
+void CardMediaCommands::setSaveWaitTime(qint64 ms)
+{
+    s_saveWaitMilliseconds = ms;
 }
 
 std::optional<QImage> CardMediaCommands::readEditorSave(const QString &workingFile)
@@ -267,6 +275,9 @@ CardMediaCommands::EditorOutcome CardMediaCommands::runPictureEditor(const QStri
         return EditorOutcome::NotSaved;
     }
     // An editor still open after the wait may still be writing the file: nothing is taken from it.
+    // The program's close ended the wait: the user asked for it, and is told nothing.
+    if (result == ProgramWaitEnded)
+        return EditorOutcome::StillOpen;
     if (result != 0) {
         tell("imageeditortimeout");
         return EditorOutcome::StillOpen;
@@ -334,13 +345,11 @@ void CardMediaCommands::paintToCard()
         m_side.focusText();
         return;
     }
-    if (overSizeLimit(working, appState().MaxImageFileSize)) {
-        m_side.focusText();
-        return;
-    }
-    // What the paint program left must be a picture.
+    // What the paint program left must be a picture, within the size limit as it was read: the
+    // editor may have been writing it still when it was first looked at.
     const std::optional<QImage> left = readEditorSave(working);
-    if (left && !left->isNull() && storeSideMedia(MediaStore::Picture, working, extension)) {
+    if (left && !left->isNull() && !overSizeLimit(working, appState().MaxImageFileSize) &&
+        storeSideMedia(MediaStore::Picture, working, extension)) {
         switchPaneOn(FlashCard::TypePicture);
         QFile::remove(working);
     }

@@ -14,6 +14,7 @@ QString PictureRefusalText(PictureRefusal why)
     case PictureRefusal::None:
         return QString();
     case PictureRefusal::Unreadable:
+    case PictureRefusal::Interrupted:
         break;
     case PictureRefusal::Damaged:
         return GetLangText("picturedamaged");

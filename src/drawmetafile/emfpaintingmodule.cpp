@@ -116,11 +116,15 @@ quendal_emf_paint(const char *text, size_t size, int width, int height, int out,
         *used = work.used();
         return status;
     };
+    // Its bytes and canvas are charged before its bitmaps are looked at, which takes decoding them;
+    // its bitmaps' pixels once they are known.
+    if (!work.charge(double(svg.size()) * SvgByteWork +
+                     double(canvas.width) * canvas.height * CanvasPixelWork))
+        return result(3);
     qint64 bitmapPixels = 0;
     if (!svgWithinBound(svg, bitmapPixels))
         return result(1);
-    if (!work.charge(double(svg.size()) * SvgByteWork + double(bitmapPixels) * BitmapPixelWork +
-                     double(canvas.width) * canvas.height * CanvasPixelWork))
+    if (!work.charge(double(bitmapPixels) * BitmapPixelWork))
         return result(3);
     QSvgRenderer renderer;
     if (!renderer.load(svg))

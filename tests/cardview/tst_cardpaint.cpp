@@ -11,6 +11,7 @@
 #include "core/languagetext.h"
 #include "platform/pictures/picture.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/waitforprogram.h"
 #include "support/shippedlanguage.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -121,6 +123,7 @@ private Q_SLOTS:
         QVERIFY(openCardViewData(m_data) > 0);
         useShippedLanguage(QStringLiteral("en"));
         appState().MaxImageFileSize = 1000000;
+        CardMediaCommands::setSaveWaitTime(2500);
     }
 
     void cleanupTestCase()
@@ -216,35 +219,81 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(given[0]) && !QFile::exists(given[1]));
     }
 
+    // The program's close ends the wait for an editor still open: nothing is said of it (it is no
+    // editor left open for half an hour), and the card keeps its picture. The editor runs on.
+    void closeWhileEditorOpen()
+    {
+        const QString pidFile = outside(QStringLiteral("closing.pid"));
+        const QString script = outside(QStringLiteral("closing.sh"));
+        QVERIFY(writeBytes(script, "#!/bin/sh\necho $$ > \"" + pidFile.toUtf8() + "\"\nexec sleep 600\n"));
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        appState().EditImageProgram = script;
+        RecordingHost host;
+        FlashCard view(&host);
+        const int id = cardWithPicture(view, Qt::red);
+        QVERIFY(id > 0);
+        const QByteArray before = bytesOf(storedPicture(id));
+        QTimer::singleShot(500, [] { EndEveryProgramWait(); });
+        paint(view);
+        appState().EditImageProgram.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(bytesOf(pidFile).trimmed().toLongLong() > 0, 30000);
+        ::kill(pid_t(bytesOf(pidFile).trimmed().toLongLong()), SIGKILL);
+        QCOMPARE(m_asked, QStringList());
+        QCOMPARE(bytesOf(storedPicture(id)), before);
+    }
+
     // A save the program reads while the editor is still writing it is read again once the file
     // has stayed the same: what the editor finished reaches the card's picture, or its text; a
     // file that stays unreadable is said, and the card keeps what it had. Both roads from the
-    // editor read its save so.
+    // editor read its save so. The card's picture is held to the size limit as the save is read
+    // whole: a half-written save within it that grows past it is refused. A save finished but
+    // still touched when the wait's bound is reached is read once more, as it is then.
     void saveReadWhileWritten_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("finished");
+        QTest::addColumn<bool>("pastLimit");
+        QTest::addColumn<bool>("touched");
         for (const char *command : {"MnuPaintToFlashCard", "MnuPaintToText"}) {
-            QTest::addRow("%s, finished a moment later", command) << QString::fromLatin1(command) << true;
-            QTest::addRow("%s, never readable", command) << QString::fromLatin1(command) << false;
+            QTest::addRow("%s, finished a moment later", command)
+                << QString::fromLatin1(command) << true << false << false;
+            QTest::addRow("%s, never readable", command)
+                << QString::fromLatin1(command) << false << false << false;
+            QTest::addRow("%s, finished and touched past the wait", command)
+                << QString::fromLatin1(command) << true << false << true;
         }
+        QTest::newRow("MnuPaintToFlashCard, finished past the size limit")
+            << QStringLiteral("MnuPaintToFlashCard") << true << true << false;
     }
 
     void saveReadWhileWritten()
     {
         QFETCH(QString, command);
         QFETCH(bool, finished);
+        QFETCH(bool, pastLimit);
+        QFETCH(bool, touched);
         const bool intoText = command == QLatin1String("MnuPaintToText");
-        const QString log = handOffEditor(QStringLiteral("written-%1-%2").arg(command).arg(int(finished)));
+        const QString log = handOffEditor(QStringLiteral("written-%1-%2-%3-%4")
+                                              .arg(command)
+                                              .arg(int(finished))
+                                              .arg(int(pastLimit))
+                                              .arg(int(touched)));
         RecordingHost host;
         FlashCard view(&host);
         const int id = cardWithPicture(view, Qt::red);
         QVERIFY(id > 0);
         const QByteArray before = bytesOf(storedPicture(id));
         const QByteArray saved = pictureBytes(16, 12, Qt::green);
+        const qint64 limit = appState().MaxImageFileSize;
+        const auto restoreLimit = qScopeGuard([limit] { appState().MaxImageFileSize = limit; });
+        if (pastLimit)
+            appState().MaxImageFileSize = saved.size();
         const QString handedOff = GetLangText(QStringLiteral("imageeditorhandedoff"));
         // The user saves in the editor and says so while the editor is still writing: the file
-        // holds half the picture, and the rest comes a moment later (or never).
+        // holds half the picture, and the rest comes a moment later (or never). An editor that
+        // touches the file it finished goes on changing it (its permissions) past the wait.
+        QTimer toucher;
+        toucher.setInterval(100);
         m_answer = [&](const QString &text) {
             if (text != handedOff)
                 return 1;
@@ -252,23 +301,32 @@ private Q_SLOTS:
             writeBytes(copy, finished ? saved.left(saved.size() / 2) : QByteArray("not a picture"));
             if (finished)
                 QTimer::singleShot(100, [copy, saved] { writeBytes(copy, saved); });
+            if (touched) {
+                QObject::connect(&toucher, &QTimer::timeout, [copy] {
+                    QFile::setPermissions(copy, QFile::permissions(copy) ^ QFileDevice::ReadOther);
+                });
+                toucher.start();
+            }
             return 6;
         };
         m_menuItem = command;
         view.CmdAddImage->click();
+        toucher.stop();
         appState().EditImageProgram.clear();
 
         QCOMPARE(m_asked.value(0), handedOff);
         QCOMPARE(m_asked.contains(GetLangText(QStringLiteral("imageeditorunreadable"))), !finished);
+        QCOMPARE(m_asked.contains(GetLangText(QStringLiteral("%105%"))), pastLimit);
+        const bool taken = finished && !pastLimit;
         const bool pictureInText =
             cardValue(id, QStringLiteral("qnrtext")).toString().contains(QLatin1String("\\pict"));
-        QCOMPARE(pictureInText, finished && intoText);
-        if (finished && !intoText)
+        QCOMPARE(pictureInText, taken && intoText);
+        if (taken && !intoText)
             QCOMPARE(LoadImageFile(storedPicture(id)).size(), QSize(16, 12));
         else
             QCOMPARE(bytesOf(storedPicture(id)), before);
         // A copy taken is gone; one that could not be taken stays until the next start.
-        QCOMPARE(QFile::exists(QString::fromUtf8(bytesOf(log)).trimmed()), !finished);
+        QCOMPARE(QFile::exists(QString::fromUtf8(bytesOf(log)).trimmed()), !taken);
     }
 };
 

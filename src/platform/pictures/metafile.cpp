@@ -91,11 +91,13 @@ ContainedProcess::Options drawerOptions(const QByteArray &input, qint64 maxOutpu
     return options;
 }
 
-// Why a drawer's run left no drawing, from how it ended: more work than the bound, or a drawing
-// that ran out of its processor time (its own deadline, SIGXCPU, then SIGKILL past the hard limit)
-// or its time on the clock, is too much work; a failure, a crash, or a drawer that slept past its
-// bound on something that never came, a damaged metafile. What a time bound ended is counted.
-PictureRefusal refusalOf(ContainedProcess &drawer)
+// Why a drawer's run waited for until the deadline left no drawing, from how it ended: more work
+// than the bound, or a drawing that ran out of its processor time (its own deadline, SIGXCPU, then
+// SIGKILL past the hard limit) or its time on the clock, is too much work; a failure, a crash, or a
+// drawer that slept past its bound on something that never came, a damaged metafile. A run this
+// program ended before the deadline (its close: ContainedProcess::endEveryWait) was interrupted.
+// What a time bound ended is counted.
+PictureRefusal refusalOf(ContainedProcess &drawer, const QDeadlineTimer &deadline)
 {
     switch (drawer.state()) {
     case ContainedProcess::State::Exited:
@@ -110,6 +112,8 @@ PictureRefusal refusalOf(ContainedProcess &drawer)
         ++s_drawerBackstops;
         return PictureRefusal::TooMuchWork;
     case ContainedProcess::State::Ended:
+        if (!deadline.hasExpired())
+            return PictureRefusal::Interrupted;
         ++s_drawerBackstops;
         return PictureRefusal::TooMuchWork;
     case ContainedProcess::State::Stalled:
@@ -134,10 +138,15 @@ bool runDrawer(ContainedProcess &drawer, const char *kind, const QByteArray &byt
     }
     ++s_drawerRuns;
     ++s_drawerDrawings;
+    // A start can fail for want of memory or processes, or as the application goes: the drawing
+    // is tried again at its next showing.
     if (!drawer.start(program, {QString::fromLatin1(kind)}, QString(),
-                      drawerOptions(bytes, MetafileBounds::MaxDrawingBytes)))
+                      drawerOptions(bytes, MetafileBounds::MaxDrawingBytes))) {
+        *why = PictureRefusal::Interrupted;
         return false;
-    const bool ended = drawer.waitHere(QDeadlineTimer(MetafileReader::MaxWallMilliseconds));
+    }
+    const QDeadlineTimer deadline(MetafileReader::MaxWallMilliseconds);
+    const bool ended = drawer.waitHere(deadline);
     const ContainedProcess::State state = drawer.state();
     const int status = state == ContainedProcess::State::Exited ? drawer.exitCode() : -1;
     // Ended by its processor time (SIGXCPU, then SIGKILL past the hard limit) it ran out of time;
@@ -157,7 +166,7 @@ bool runDrawer(ContainedProcess &drawer, const char *kind, const QByteArray &byt
         return false;
     }
     if (!ended || status != DrawerDrawn) {
-        *why = refusalOf(drawer);
+        *why = refusalOf(drawer, deadline);
         return false;
     }
     *why = PictureRefusal::None;
@@ -322,14 +331,20 @@ void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &ta
         else
             toDraw.append({i, size});
     }
+    // Once this program ended a drawing (its close), nothing more is started: what is left is
+    // handed over as interrupted.
+    bool interrupted = false;
     // Draws the batch; how many of it, from its start, are settled (handed over, or left to be
     // drawn alone). A batch ended as one of its drawers slept past its bound hands back those before
-    // it: that one is damaged, and those after it are drawn in another batch.
+    // it: that one is damaged, and those after it are drawn in another batch. A batch ended here,
+    // past its deadline or by this program's close, hands back those it finished; the rest are
+    // drawn alone, or, after the close, interrupted.
     const auto drawBatch = [&](const QList<Sent> &sent, const QByteArray &batch) -> qsizetype {
         const QString program = drawerProgram();
         const bool canRun = drawerCanRun();
         logDrawerState(program, canRun);
         ContainedProcess drawer;
+        const QDeadlineTimer deadline(qint64(MaxWallMilliseconds) * sent.size());
         bool ran = false;
         if (canRun) {
             ++s_drawerRuns;
@@ -337,12 +352,26 @@ void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &ta
             ran = drawer.start(program, {QStringLiteral("batch")}, QString(),
                                drawerOptions(batch, MetafileBounds::MaxDrawingBytes +
                                                         5 * MetafileBounds::MaxBatchDrawings)) &&
-                  drawer.waitHere(QDeadlineTimer(qint64(MaxWallMilliseconds) * sent.size()));
+                  drawer.waitHere(deadline);
         }
-        const bool stalled = canRun && drawer.state() == ContainedProcess::State::Stalled;
+        const ContainedProcess::State state = canRun ? drawer.state() : ContainedProcess::State::NotStarted;
+        const bool stalled = state == ContainedProcess::State::Stalled;
         if (stalled)
             ++s_drawerBackstops;
-        const qint64 size = ran || stalled ? drawer.outputSize() : 0;
+        const bool endedHere = !ran && state == ContainedProcess::State::Ended;
+        if (endedHere && !deadline.hasExpired())
+            interrupted = true;
+        // The rest of the batch from n, not handed back.
+        const auto leave = [&](qsizetype n) {
+            for (qsizetype rest = n; rest < sent.size(); ++rest) {
+                if (interrupted)
+                    take(sent.at(rest).index, QImage(), PictureRefusal::Interrupted);
+                else
+                    alone << sent.at(rest).index;
+            }
+            return sent.size();
+        };
+        const qint64 size = ran || stalled || endedHere ? drawer.outputSize() : 0;
         qint64 at = 0;
         for (qsizetype n = 0; n < sent.size(); ++n) {
             const Sent &s = sent.at(n);
@@ -351,11 +380,8 @@ void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &ta
             const bool whole = size - at >= 5 && drawer.outputAt(at, head, sizeof head);
             std::memcpy(&length, head + 1, sizeof length);
             if (!whole || length > quint64(size - at - 5)) {
-                if (!stalled) {
-                    for (qsizetype rest = n; rest < sent.size(); ++rest)
-                        alone << sent.at(rest).index;
-                    return sent.size();
-                }
+                if (!stalled)
+                    return leave(n);
                 take(s.index, QImage(), PictureRefusal::Damaged);
                 return n + 1;
             }
@@ -375,6 +401,8 @@ void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &ta
                 if (status == MetafileBounds::BatchCrashed)
                     ++s_drawerCrashes;
                 take(s.index, QImage(), PictureRefusal::Damaged);
+            } else if (interrupted) {
+                take(s.index, QImage(), PictureRefusal::Interrupted);
             } else {
                 alone << s.index; // later, or a drawer that could not confine itself: said alone
             }
@@ -383,6 +411,11 @@ void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &ta
         return sent.size();
     };
     for (qsizetype next = 0; next < toDraw.size();) {
+        if (interrupted) {
+            for (; next < toDraw.size(); ++next)
+                take(toDraw.at(next).index, QImage(), PictureRefusal::Interrupted);
+            break;
+        }
         QList<Sent> sent;
         QByteArray batch;
         for (qsizetype i = next; i < toDraw.size() && sent.size() < MetafileBounds::MaxBatchDrawings; ++i) {
@@ -398,8 +431,9 @@ void MetafileReader::readMany(const QList<QByteArray> &metafiles, const Take &ta
         next += drawBatch(sent, batch);
     }
     for (const qsizetype i : alone) {
-        PictureRefusal why = PictureRefusal::Damaged;
-        QImage picture = read(metafiles.at(i), &why);
+        PictureRefusal why = PictureRefusal::Interrupted;
+        QImage picture = interrupted ? QImage() : read(metafiles.at(i), &why);
+        interrupted = interrupted || why == PictureRefusal::Interrupted;
         take(i, std::move(picture), why);
     }
 }

@@ -3,9 +3,11 @@
 // Why a picture is not shown, as the user is told it.
 enum class PictureRefusal {
     None,
-    Unreadable,   // of a format not read, or too large
-    Damaged,      // a metafile whose drawing failed, crashed or stopped waiting on nothing
-    TooMuchWork,  // a metafile whose drawing asks for more work than MetafileBounds::MaxWork
-    TooManyTexts, // an EMF of more than MetafileBounds::MaxEmfTexts texts
-    DrawerMissing // the metafile drawer is missing or cannot be run: not remembered past its return
+    Unreadable,    // of a format not read, or too large
+    Damaged,       // a metafile whose drawing failed, crashed or stopped waiting on nothing
+    TooMuchWork,   // a metafile whose drawing asks for more work than MetafileBounds::MaxWork
+    TooManyTexts,  // an EMF of more than MetafileBounds::MaxEmfTexts texts
+    DrawerMissing, // the metafile drawer is missing or cannot be run: not remembered past its return
+    Interrupted    // a metafile's drawer could not be started now, or this program ended its drawing
+                   // (its close): remembered for a moment only
 };

@@ -3,6 +3,7 @@
 #include "metafile.h"
 #include "picture.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 
@@ -11,6 +12,7 @@ struct Refused
 {
     PictureSource source;
     PictureRefusal why;
+    QDeadlineTimer until; // an interrupted drawing's, after which it is forgotten
 };
 
 QMutex s_lock;
@@ -24,7 +26,8 @@ PictureRefusal RefusedPictures::why(const PictureSource &source)
                                  [&source](const Refused &refused) { return refused.source == source; });
     if (it == s_refused.cend())
         return PictureRefusal::None;
-    if (it->why == PictureRefusal::DrawerMissing && MetafileReader::drawerCanRun()) {
+    if ((it->why == PictureRefusal::DrawerMissing && MetafileReader::drawerCanRun()) ||
+        (it->why == PictureRefusal::Interrupted && it->until.hasExpired())) {
         s_refused.erase(it);
         return PictureRefusal::None;
     }
@@ -35,7 +38,8 @@ void RefusedPictures::add(const PictureSource &source, PictureRefusal why)
 {
     const QMutexLocker locker(&s_lock);
     s_refused.removeIf([&source](const Refused &refused) { return refused.source == source; });
-    s_refused.append({source, why == PictureRefusal::None ? PictureRefusal::Unreadable : why});
+    s_refused.append({source, why == PictureRefusal::None ? PictureRefusal::Unreadable : why,
+                      QDeadlineTimer(InterruptedMilliseconds)});
     if (s_refused.size() > MaxRemembered)
         s_refused.removeFirst();
 }

@@ -8,10 +8,13 @@
 // The pictures that could not be shown, remembered until they change: a metafile among them took
 // seconds of drawing to find out, and would take them again at every showing, listing or page.
 // Every window and run that reads pictures asks here first, from any thread. A metafile refused for
-// want of its drawer is remembered only while the drawer still cannot be run.
+// want of its drawer is remembered only while the drawer still cannot be run, and one whose drawing
+// was interrupted (PictureRefusal::Interrupted) only for a moment: long enough that a window
+// showing it does not start it again at once, as often as it fails to start.
 class RefusedPictures
 {
 public:
+    static constexpr int InterruptedMilliseconds = 2000;
     // The oldest are forgotten beyond it.
     static constexpr int MaxRemembered = 4096;
 

@@ -56,6 +56,7 @@ int ShellAndWait(const QString &program, const QStringList &arguments, int windo
     ApartProcess run;
     if (file.isEmpty() || !run.start(file, arguments))
         throw std::runtime_error(QString(QStringLiteral("Cannot start ") + program).toStdString());
+    bool timedOut = false;
     {
         const WindowsLocked locked;
         QEventLoop loop;
@@ -67,7 +68,10 @@ int ShellAndWait(const QString &program, const QStringList &arguments, int windo
         tick.start(50);
         QTimer limit;
         limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
         if (timeoutSeconds > 0)
             limit.start(std::chrono::seconds(timeoutSeconds));
         // An application that quits ends this loop too, and so does its close: the program runs on,
@@ -79,5 +83,7 @@ int ShellAndWait(const QString &program, const QStringList &arguments, int windo
             programWaits().removeAll(QPointer<QEventLoop>());
         }
     }
-    return run.hasEnded() ? 0 : -1;
+    if (run.hasEnded())
+        return 0;
+    return timedOut ? -1 : ProgramWaitEnded;
 }

@@ -27,14 +27,16 @@ constexpr int SwHide = 0;
 constexpr int SwShowNormal = 1;
 
 // Starts a program the user works in (a path, or a name looked up in PATH) apart from this program,
-// with arguments, and waits until it ends (0) or timeoutSeconds pass (-1; the program keeps
-// running). timeoutSeconds <= 0 waits for ever. The wait runs the event loop, so the program's
-// windows keep painting and its timers run, while every window is disabled: nothing is typed or
-// clicked into the program until the outside program has ended. When this program quits or is
-// killed meanwhile, the outside program runs on: it is the user's.
-// Throws std::runtime_error when the program cannot be started.
+// with arguments, and waits until it ends (0), timeoutSeconds pass (-1; the program keeps
+// running), or this program's close or quit ends the wait (ProgramWaitEnded; the program keeps
+// running, and nothing is to be said of it). timeoutSeconds <= 0 waits for ever. The wait runs the event
+// loop, so the program's windows keep painting and its timers run, while every window is disabled: nothing is
+// typed or clicked into the program until the outside program has ended. When this program quits or is killed
+// meanwhile, the outside program runs on: it is the user's. Throws std::runtime_error when the program cannot
+// be started.
+constexpr int ProgramWaitEnded = -2;
 int ShellAndWait(const QString &program, const QStringList &arguments, int windowStyle, int timeoutSeconds);
-// The program's close: every ShellAndWait() under way stops waiting at once and returns -1, as when
-// the program quits, so that its caller goes on while the data is still open. The outside programs
-// run on, the user's.
+// The program's close: every ShellAndWait() under way stops waiting at once and returns
+// ProgramWaitEnded, as when the program quits, so that its caller goes on while the data is still
+// open. The outside programs run on, the user's.
 void EndEveryProgramWait();

@@ -4,6 +4,7 @@
 #include "platform/pictures/metafile.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/refusedpictures.h"
+#include "platform/processes/containedprocess.h"
 #include "support/metafiles.h"
 
 #include <QElapsedTimer>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
 #include <time.h>
 
 namespace {
@@ -316,6 +319,62 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < MetafileReader::MaxWallMilliseconds,
                  qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         QCOMPARE(MetafileReader::drawerBackstops() > backstops, backstop);
+    }
+
+    // The program's close ends the drawings waited for: each is interrupted, none is drawn again
+    // alone after the close, and none is remembered as refused past a moment: after a close the
+    // user cancelled, the picture is drawn at its next showing.
+    void closeInterrupts()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("drawmetafile"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("#!/bin/sh\ncat > /dev/null\nexec sleep 600\n") > 0);
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString picture = folder.filePath(QStringLiteral("picture.wmf"));
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly) &&
+                file.write(placeableWmf(40, 20, 96, wmfColours(40, 20))) > 0);
+        file.close();
+        const QString drawerWas = MetafileReader::drawerProgram();
+        const auto drawerBack = qScopeGuard([&] { qputenv("QUENDAL_METAFILE_DRAWER", drawerWas.toUtf8()); });
+        qputenv("QUENDAL_METAFILE_DRAWER", path.toUtf8());
+        // The close, again and again, well within the drawer's time asleep.
+        std::atomic<bool> closing{true};
+        std::thread closer([&closing] {
+            while (closing) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                ContainedProcess::endEveryWait();
+            }
+        });
+        const auto closed = qScopeGuard([&] {
+            closing = false;
+            closer.join();
+        });
+        const int runs = MetafileReader::drawerRuns();
+        const int backstops = MetafileReader::drawerBackstops();
+
+        PictureRefusal why = PictureRefusal::None;
+        QVERIFY(RefusedPictures::readFile(picture, &why).isNull());
+        QCOMPARE(why, PictureRefusal::Interrupted);
+        QList<PictureRefusal> inBatch(3, PictureRefusal::None);
+        MetafileReader::readMany({emf(QRect(0, 0, 30, 20), emfColours(30, 20)),
+                                  placeableWmf(40, 20, 96, wmfColours(40, 20)),
+                                  placeableWmf(4096, 4096, 96, wmfColours(4096, 4096))},
+                                 [&](qsizetype i, QImage drawn, PictureRefusal refusal) {
+                                     inBatch[i] = drawn.isNull() ? refusal : PictureRefusal::None;
+                                 });
+        QCOMPARE(inBatch, QList<PictureRefusal>(3, PictureRefusal::Interrupted));
+        QCOMPARE(MetafileReader::drawerRuns() - runs, 2);
+        QCOMPARE(MetafileReader::drawerBackstops(), backstops);
+
+        // Remembered a moment, so that a window showing it does not start it again at once.
+        qputenv("QUENDAL_METAFILE_DRAWER", drawerWas.toUtf8());
+        QCOMPARE(RefusedPictures::why(PictureSource::ofFile(picture)), PictureRefusal::Interrupted);
+        QTRY_VERIFY_WITH_TIMEOUT(!RefusedPictures::contains(PictureSource::ofFile(picture)),
+                                 RefusedPictures::InterruptedMilliseconds * 5);
+        QCOMPARE(RefusedPictures::readFile(picture, &why).size(), QSize(40, 20));
     }
 
     // An EMF's painting, which cannot be stopped within one path or fill, runs in the drawer with

@@ -47,6 +47,27 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ShellAndWait(dir.path() + "/missing", {}, SwHide, 1));
     }
 
+    // The program's close ends the wait at once, with a value of its own, not the time-out's: the
+    // outside program runs on.
+    void closeEndsTheWait()
+    {
+        QTemporaryDir dir;
+        const QString pidFile = dir.path() + "/pid";
+        QTimer::singleShot(300, [] { EndEveryProgramWait(); });
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(ShellAndWait("sh", {"-c", "echo $$ > \"$0\"; exec sleep 600", pidFile}, SwHide, 60),
+                 ProgramWaitEnded);
+        QVERIFY(waited.elapsed() < 30000);
+        QFile f(pidFile);
+        QTRY_VERIFY_WITH_TIMEOUT(f.exists() && f.size() > 0, 60000);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const qint64 pid = f.readAll().trimmed().toLongLong();
+        QVERIFY(pid > 0);
+        QVERIFY(IsProcessAlive(pid));
+        ::kill(pid_t(pid), SIGKILL);
+    }
+
     // A program the user works in starts as the desktop starts one: no descendant of this
     // program's, in a session of its own, in the home folder, with nothing of this program's (its
     // files, its standard input and output, its own environment variables and start-up token).
