@@ -1,6 +1,7 @@
 #include "pasteddata.h"
 
 #include "droppeddata.h"
+#include "platform/processes/asidework.h"
 #include "pastelimits.h"
 #include "selectionreader.h"
 
@@ -103,7 +104,8 @@ struct Paste
     // than are read.
     bool refusedForm = false;
     bool formsLeftOut = false;
-    bool dropped = false; // what was read was dropped by another program
+    bool dropped = false;  // what was read was dropped by another program
+    bool streamed = false; // something was handed over piece by piece, not kept
     // By selection: its owner when this paste first asked it, what it offers, and what it handed
     // over (by selection and target).
     QHash<QByteArray, unsigned long> owners;
@@ -127,7 +129,7 @@ void endPaste()
     if (p.toldUnderWay && underWayTeller())
         underWayTeller()(false);
     const PastedData::Status failure = p.failure;
-    const bool tookNothing = p.taken.isEmpty();
+    const bool tookNothing = p.taken.isEmpty() && !p.streamed;
     const bool refusedForm = p.refusedForm;
     const bool formsLeftOut = p.formsLeftOut;
     const bool dropped = p.dropped;
@@ -262,10 +264,25 @@ QList<QByteArray> offeredTargets(const QByteArray &selection, bool *connected)
     return r.targets;
 }
 
-// The first of formats that another program's selection offers, read within maxBytes; *connected
-// false when no connection could be made.
+// Hands bytes to take piece by piece on a worker while the window paints; false when the
+// application began to quit meanwhile.
+bool handOver(const QByteArray &bytes, const PastedData::Taker &take)
+{
+    return AsideWork::run<bool>([bytes, take] {
+               constexpr qsizetype Piece = 1 << 20;
+               for (qsizetype from = 0; from < bytes.size(); from += Piece) {
+                   if (!take(QByteArrayView(bytes).sliced(from, qMin(Piece, bytes.size() - from))))
+                       break;
+               }
+               return true;
+           })
+        .has_value();
+}
+
+// The first of formats that another program's selection offers, read within maxBytes (handed to
+// take as it comes, with one); *connected false when no connection could be made.
 PastedData::Bytes readForeign(const QByteArray &selection, const QStringList &formats, qint64 maxBytes,
-                              bool *connected)
+                              bool *connected, const PastedData::Taker &take = {})
 {
     PastedData::Bytes b;
     const QList<QByteArray> offered = offeredTargets(selection, connected);
@@ -293,7 +310,7 @@ PastedData::Bytes readForeign(const QByteArray &selection, const QStringList &fo
             r.size = known->size();
         } else {
             const QDeadlineTimer deadline = p.deadline;
-            r = waitFor([&] { return SelectionReader::read(selection, wanted, maxBytes, deadline); });
+            r = waitFor([&] { return SelectionReader::read(selection, wanted, maxBytes, deadline, take); });
         }
         if (r.outcome == SelectionReader::NoConnection) {
             *connected = false;
@@ -311,13 +328,19 @@ PastedData::Bytes readForeign(const QByteArray &selection, const QStringList &fo
             return b;
         }
         b.size = r.size;
-        if (b.status == PastedData::Read) {
+        if (b.status == PastedData::Read && take && known == p.taken.cend()) {
+            // Handed over as it came: nothing of it is kept to be taken again.
+            p.streamed = true;
+        } else if (b.status == PastedData::Read) {
             p.taken.insert(selection + '\n' + r.target, r.bytes);
             if (r.size > maxBytes) {
                 b.status = PastedData::TooLarge;
                 return b;
             }
-            b.bytes = r.bytes;
+            if (take && !handOver(r.bytes, take))
+                b.status = PastedData::Missing;
+            else if (!take)
+                b.bytes = r.bytes;
         }
         return b;
     }
@@ -341,13 +364,19 @@ QStringList formatsOffered(const QMimeData *data, const QByteArray &selection)
 
 PastedData::Bytes PastedData::read(const QMimeData *data, const QStringList &formats, qint64 maxBytes)
 {
+    return stream(data, formats, maxBytes, {});
+}
+
+PastedData::Bytes PastedData::stream(const QMimeData *data, const QStringList &formats, qint64 maxBytes,
+                                     const Taker &take)
+{
     data = DroppedData::originalOf(data);
     if (!data)
         return Bytes();
     const QByteArray selection = foreignSelection(data);
     if (!selection.isEmpty()) {
         bool connected = true;
-        const Bytes b = readForeign(selection, formats, maxBytes, &connected);
+        const Bytes b = readForeign(selection, formats, maxBytes, &connected, take);
         if (connected)
             return b;
     }
@@ -364,7 +393,10 @@ PastedData::Bytes PastedData::read(const QMimeData *data, const QStringList &for
             return b;
         }
         b.status = Read;
-        b.bytes = bytes;
+        if (!take)
+            b.bytes = bytes;
+        else if (!handOver(bytes, take))
+            b.status = Missing;
         return b;
     }
     return Bytes();

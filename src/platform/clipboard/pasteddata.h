@@ -3,6 +3,7 @@
 #include "platform/pictures/picture.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -53,6 +54,13 @@ public:
     };
     // The first of formats that data offers, within maxBytes.
     static Bytes read(const QMimeData *data, const QStringList &formats, qint64 maxBytes);
+    // The same handed to take piece by piece as it comes, never held whole (bytes stays empty):
+    // another program's data on the thread that reads it, data in memory on a worker, while the
+    // window paints. take returns false to stop the read, which is Read all the same. Missing
+    // when the application began to quit meanwhile.
+    using Taker = std::function<bool(QByteArrayView piece)>;
+    static Bytes stream(const QMimeData *data, const QStringList &formats, qint64 maxBytes,
+                        const Taker &take);
 
     struct Text
     {

@@ -11,6 +11,13 @@ struct PasteLimits
     // Text for a card side, in any of its forms (plain text, HTML, rich text, a picture inside
     // rich text counting with its bytes): the box lays out text of this size in about two seconds.
     static constexpr qint64 MaxTextBytes = 4 * MiB;
+    // Rich text as an office program offers it with its pictures, read as it comes and never held
+    // whole: its pictures stored twice (a copy for older readers beside each), photos of many
+    // megapixels among them. What is kept of it is bounded apart, by the side's text.
+    static constexpr qint64 MaxStreamedTextBytes = 1024 * MiB;
+    // HTML with its pictures inside it (a browser's selection of a page with photos given as
+    // "data:" addresses), read whole and turned into rich text before its pictures are made to fit.
+    static constexpr qint64 MaxHtmlBytes = 32 * MiB;
     // A picture's bytes as they are offered (PNG, JPEG, BMP, ...): a photo of some 12 million
     // pixels saved as PNG. Its pixels are bounded by MaxPicturePixels (picture.h), read from its
     // header before it is decoded.

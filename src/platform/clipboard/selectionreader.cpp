@@ -2,6 +2,7 @@
 
 #include "platform/processes/asidework.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -114,7 +115,8 @@ public:
         return r;
     }
 
-    Result read(const QByteArray &selection, const QList<QByteArray> &targets, qint64 maxBytes)
+    Result read(const QByteArray &selection, const QList<QByteArray> &targets, qint64 maxBytes,
+                const SelectionReader::Give &give)
     {
         Result r;
         r.outcome = targets.isEmpty() ? SelectionReader::Missing : SelectionReader::Refused;
@@ -126,7 +128,7 @@ public:
                 continue;
             }
             r.target = target;
-            take(maxBytes, &r);
+            take(maxBytes, &r, give);
             return r;
         }
         return r;
@@ -212,8 +214,10 @@ private:
         return ok;
     }
 
-    // The data the owner put into the property: whole, or in pieces when it announced those.
-    void take(qint64 maxBytes, Result *r)
+    // The data the owner put into the property: whole, or in pieces when it announced those. With
+    // give, each piece is handed to it as it comes rather than kept (r->bytes stays empty); the
+    // time give takes is not the owner's, and moves the deadline on.
+    void take(qint64 maxBytes, Result *r, const SelectionReader::Give &give)
     {
         Display *d = m_display;
         Atom type = 0;
@@ -221,6 +225,14 @@ private:
         unsigned long after = 0;
         QByteArray head;
         r->outcome = SelectionReader::BrokenOff;
+        const auto hand = [&](const QByteArray &piece) {
+            QElapsedTimer spent;
+            spent.start();
+            const bool more = give(QByteArrayView(piece));
+            if (!m_deadline.isForever())
+                m_deadline += spent.elapsed();
+            return more;
+        };
         if (!get(1, false, &type, &format, &head, &after)) {
             return;
         } else if (type == m_incremental) {
@@ -233,6 +245,7 @@ private:
             XDeleteProperty(d, m_window, m_property); // asks for the first piece
             XFlush(d);
             QByteArray whole;
+            qint64 taken = 0;
             XEvent event;
             for (;;) {
                 if (const Outcome w = waitFor(PropertyNotify, &event); w != SelectionReader::Read) {
@@ -240,19 +253,27 @@ private:
                     return;
                 }
                 QByteArray piece;
-                const long room = long(qMin<qint64>((maxBytes - whole.size()) / 4 + 1, LONG_MAX / 4));
+                const long room = long(qMin<qint64>((maxBytes - taken) / 4 + 1, LONG_MAX / 4));
                 if (!get(room, true, &type, &format, &piece, &after) || format != 8)
                     return;
                 if (piece.isEmpty() && after == 0) {
                     r->outcome = SelectionReader::Read;
                     r->bytes = whole;
-                    r->size = whole.size();
+                    r->size = taken;
                     return;
                 }
-                whole += piece;
-                if (whole.size() > maxBytes || after > 0) {
+                taken += piece.size();
+                if (taken > maxBytes || after > 0) {
                     r->outcome = SelectionReader::TooLarge;
-                    r->size = whole.size() + qint64(after);
+                    r->size = taken + qint64(after);
+                    return;
+                }
+                if (!give) {
+                    whole += piece;
+                } else if (!hand(piece)) {
+                    // Nothing more is wanted: the owner meets a window that is gone.
+                    r->outcome = SelectionReader::Read;
+                    r->size = taken;
                     return;
                 }
             }
@@ -265,6 +286,10 @@ private:
             } else if (get(long(size / 4 + 1), true, &type, &format, &r->bytes, &after) && after == 0) {
                 r->outcome = SelectionReader::Read;
                 r->size = r->bytes.size();
+                if (give) {
+                    hand(r->bytes);
+                    r->bytes.clear();
+                }
             }
         } else {
             XDeleteProperty(d, m_window, m_property);
@@ -342,8 +367,9 @@ SelectionReader::Result SelectionReader::targets(const QByteArray &selection, QD
 }
 
 SelectionReader::Result SelectionReader::read(const QByteArray &selection, const QList<QByteArray> &targets,
-                                              qint64 maxBytes, QDeadlineTimer deadline)
+                                              qint64 maxBytes, QDeadlineTimer deadline, const Give &give)
 {
-    return run(deadline,
-               [selection, targets, maxBytes](Transfer &t) { return t.read(selection, targets, maxBytes); });
+    return run(deadline, [selection, targets, maxBytes, give](Transfer &t) {
+        return t.read(selection, targets, maxBytes, give);
+    });
 }

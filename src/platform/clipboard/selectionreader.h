@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDeadlineTimer>
 #include <QList>
+
+#include <functional>
 
 // Another program's X selection (the clipboard, the primary selection), read through a connection
 // of this class's own on a worker thread while the window's thread goes on painting (AsideWork):
@@ -43,6 +46,10 @@ public:
     // The targets the owner of selection offers.
     static Result targets(const QByteArray &selection, QDeadlineTimer deadline);
     // The first of targets that the owner gives (one it refuses is passed over), within maxBytes.
+    // With give, each piece is handed to it on the worker as it comes instead of being kept (the
+    // result's bytes stay empty), and the time it takes moves the deadline on; give returns false
+    // to stop the read, which is then Read all the same.
+    using Give = std::function<bool(QByteArrayView piece)>;
     static Result read(const QByteArray &selection, const QList<QByteArray> &targets, qint64 maxBytes,
-                       QDeadlineTimer deadline);
+                       QDeadlineTimer deadline, const Give &give = {});
 };

@@ -18,6 +18,7 @@
 #include <QTextDocument>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -64,6 +65,15 @@ void insertLong(RichTextBox &box, qsizetype size, const std::function<void()> &i
         box.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
+// Says that the text pasted would pass what a side's text takes at most, its pictures aside.
+void refuseTextNoRoom()
+{
+    PastedData::Refusal refusal;
+    refusal.kind = PastedData::Refusal::TextNoRoom;
+    refusal.bound = PasteLimits::MaxTextBytes;
+    PastedData::refuse(refusal);
+}
+
 // Puts what insert puts in into the box, then makes sure the box's text still holds the side's
 // bound: one that passes it is taken back whole (one step of the undo) and the refusal said.
 // textBefore: the size of the box's text before; text: the characters of what goes in, pictures
@@ -93,39 +103,25 @@ bool insertWithin(RichTextBox &box, qint64 textBefore, qsizetype text, qint64 pi
     }
     if (mayPass && !undo)
         doc->setUndoRedoEnabled(false);
-    if (passes) {
-        PastedData::Refusal refusal;
-        refusal.kind = PastedData::Refusal::TextNoRoom;
-        refusal.bound = PasteLimits::MaxTextBytes;
-        PastedData::refuse(refusal);
-    }
+    if (passes)
+        refuseTextNoRoom();
     return !passes;
 }
 
-// Puts rich text in at the caret, its pictures first checked, drawn and stored within what the
-// side's text has left (on a worker while the window paints). What cannot come along is said:
+// Puts rich text whose pictures were settled (each checked, drawn and stored within what the
+// side's text had left, before its size was) in at the caret. What cannot come along is said:
 // with linked, the pictures the text only names by their addresses. False when nothing went in.
-bool insertRich(RichTextBox &box, const QByteArray &rtf, int linked = 0)
+bool insertSettled(RichTextBox &box, qint64 before, const RtfPictures::Settled &settled, int linked = 0)
 {
-    const QPointer<RichTextBox> self(&box);
-    const qint64 before = box.TextRTF().size();
-    RtfPictures::Settled settled;
-    if (rtf.contains("\\pict")) {
-        const qint64 room = PasteLimits::MaxTextBytes - before;
-        const std::optional<RtfPictures::Settled> done =
-            AsideWork::run<RtfPictures::Settled>([rtf, room] { return RtfPictures::settle(rtf, room); });
-        if (!done || !self)
-            return false;
-        settled = *done;
-    } else {
-        settled.rtf = rtf;
-        settled.textSize = rtf.size();
+    if (settled.textTooLarge) {
+        refuseTextNoRoom();
+        return false;
     }
     const bool in = insertWithin(box, before, settled.textSize, settled.picturesSize, [&] {
-            QTextCursor c = box.textCursor();
-            RtfReader::insert(QByteArrayView(settled.rtf), c);
-            box.setTextCursor(c);
-        });
+        QTextCursor c = box.textCursor();
+        RtfReader::insert(QByteArrayView(settled.rtf), c);
+        box.setTextCursor(c);
+    });
     if (in && (settled.unreadable > 0 || settled.noRoom > 0 || linked > 0)) {
         PastedData::Refusal refusal;
         refusal.kind = PastedData::Refusal::PicturesLeftOut;
@@ -136,6 +132,48 @@ bool insertRich(RichTextBox &box, const QByteArray &rtf, int linked = 0)
         PastedData::refuse(refusal);
     }
     return in;
+}
+
+// Puts rich text in at the caret, its pictures first settled on a worker while the window paints.
+bool insertRich(RichTextBox &box, const QByteArray &rtf, int linked = 0)
+{
+    const QPointer<RichTextBox> self(&box);
+    const qint64 before = box.TextRTF().size();
+    const qint64 room = PasteLimits::MaxTextBytes - before;
+    const std::optional<RtfPictures::Settled> settled =
+        AsideWork::run<RtfPictures::Settled>([rtf, room] { return RtfPictures::settle(rtf, room); });
+    if (!settled || !self)
+        return false;
+    return insertSettled(box, before, *settled, linked);
+}
+
+// Takes the HTML data offers as rich text, turned into it on a worker while the window paints,
+// its pictures then made to fit. Missing when none is offered.
+PastedData::Status pasteHtml(RichTextBox &box, const QMimeData *data, bool *in)
+{
+    const QPointer<RichTextBox> self(&box);
+    *in = false;
+    const PastedData::Bytes html =
+        PastedData::read(data, {QStringLiteral("text/html")}, PasteLimits::MaxHtmlBytes);
+    if (html.status == PastedData::TooLarge) {
+        PastedData::refuse({PastedData::Refusal::TextBytes, html.size, PasteLimits::MaxHtmlBytes, {}});
+        return html.status;
+    }
+    if (html.status != PastedData::Read || !self)
+        return html.status;
+    struct Converted
+    {
+        QByteArray rtf;
+        int linked = 0;
+    };
+    const std::optional<Converted> converted = AsideWork::run<Converted>([bytes = html.bytes] {
+        Converted c;
+        c.rtf = PastedHtml::toRtf(bytes, &c.linked).toLatin1();
+        return c;
+    });
+    if (converted && self)
+        *in = insertRich(box, converted->rtf, converted->linked);
+    return html.status;
 }
 
 // Says that a picture of that size is not put in: no form of it fits in what the text has left.
@@ -163,15 +201,33 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
     QStringList rtf;
     for (const char *type : kRtfMimeTypes)
         rtf << QLatin1String(type);
-    const PastedData::Bytes rich = PastedData::read(source, rtf, PasteLimits::MaxTextBytes);
+    // Rich text is settled as it comes, never held whole: an office program's carries each picture
+    // twice, the copy for older readers often an uncompressed bitmap, and what counts is what is
+    // kept once its pictures are made to fit.
+    const qint64 before = TextRTF().size();
+    const auto settling = std::make_shared<RtfPictures::Settling>(PasteLimits::MaxTextBytes - before);
+    const PastedData::Bytes rich =
+        PastedData::stream(source, rtf, PasteLimits::MaxStreamedTextBytes,
+                           [settling](QByteArrayView piece) { return settling->add(piece); });
     if (!self)
         return false;
+    if (rich.status == PastedData::Read) {
+        const std::optional<RtfPictures::Settled> settled =
+            AsideWork::run<RtfPictures::Settled>([settling] { return settling->finish(); });
+        if (!settled || !self)
+            return false;
+        return insertSettled(*this, before, *settled);
+    }
     if (rich.status == PastedData::TooLarge) {
-        PastedData::refuse({PastedData::Refusal::TextBytes, rich.size, PasteLimits::MaxTextBytes, {}});
+        // Another form of the same copy may come whole.
+        bool in = false;
+        if (!gone() && pasteHtml(*this, data, &in) != PastedData::Missing)
+            return in;
+        if (self)
+            PastedData::refuse(
+                {PastedData::Refusal::TextBytes, rich.size, PasteLimits::MaxStreamedTextBytes, {}});
         return false;
     }
-    if (rich.status == PastedData::Read)
-        return insertRich(*this, rich.bytes);
     if (rich.status != PastedData::Missing || gone())
         return false;
     // A picture is stored as it came and decoded when it is painted, aside when that takes long:
@@ -214,29 +270,10 @@ bool RichTextBox::pasteWithin(const QMimeData *source)
         return insertWithin(*this, TextRTF().size(), text.text.size(), 0, [&] { setSelText(text.text); });
     if (text.status != PastedData::Missing || gone())
         return false;
-    // HTML alone (a web page's selection without its plain text) is taken as rich text, turned
-    // into it on a worker while the window paints.
-    const PastedData::Bytes html =
-        PastedData::read(data, {QStringLiteral("text/html")}, PasteLimits::MaxTextBytes);
-    if (html.status == PastedData::TooLarge) {
-        PastedData::refuse({PastedData::Refusal::TextBytes, html.size, PasteLimits::MaxTextBytes, {}});
-        return false;
-    }
-    if (html.status != PastedData::Read || !self)
-        return false;
-    struct Converted
-    {
-        QByteArray rtf;
-        int linked = 0;
-    };
-    const std::optional<Converted> converted = AsideWork::run<Converted>([bytes = html.bytes] {
-        Converted c;
-        c.rtf = PastedHtml::toRtf(bytes, &c.linked).toLatin1();
-        return c;
-    });
-    if (!converted || !self)
-        return false;
-    return insertRich(*this, converted->rtf, converted->linked);
+    // HTML alone (a web page's selection without its plain text) is taken as rich text.
+    bool in = false;
+    pasteHtml(*this, data, &in);
+    return in;
 }
 
 bool RichTextBox::insertPicture(const QImage &picture, const QByteArray &encoded)
