@@ -6,7 +6,7 @@
 # Builds the fuzz targets in build-fuzz/ (QUENDAL_FUZZ_BUILD_DIR), then fuzzes each target named
 # (all of them when none is: setfile backup v1files v1lists phoneprogress archive subtitle filmtext
 # html reply sheet richtext picture language laylanguages jar wave mp3 wordlist dictlink
-# detailtags wmf emf installs staging) for N seconds (600 by default), one after the other, one
+# detailtags wmf emf installs staging rtfpictures sidetext removing) for N seconds (600 by default), one after the other, one
 # job each. What the fuzzer learns goes to build-fuzz/work/<target>; the corpus in the tree is only read. An input
 # that crashes a reader, leaks (where the target lays out no text), takes more than 10 seconds
 # or more than 2 GB is written to build-fuzz/findings/<target>/ and the script ends with status 1
@@ -43,7 +43,8 @@ while (($#)); do
   esac
 done
 all=(setfile backup v1files v1lists phoneprogress archive subtitle filmtext html reply sheet richtext picture
-  language laylanguages jar wave mp3 wordlist dictlink detailtags wmf emf installs staging)
+  language laylanguages jar wave mp3 wordlist dictlink detailtags wmf emf installs staging rtfpictures sidetext
+  removing)
 ((${#targets[@]})) || targets=("${all[@]}")
 
 # The source files of each target's reader, for the coverage report.
@@ -72,6 +73,9 @@ declare -A readers=(
   [detailtags]="src/cards/detailtags.cpp"
   [wmf]="src/platform/pictures/metafile.cpp"
   [emf]="src/platform/pictures/metafile.cpp"
+  [rtfpictures]="src/platform/richtext/rtfpictures.cpp"
+  [sidetext]="src/cards/sidetext.cpp src/platform/richtext/rtfpictures.cpp"
+  [removing]="src/cards/mediastore.cpp"
   [installs]="src/platform/files/exportfolder.cpp src/platform/files/exportfolderparts.h src/platform/files/exportinstall.cpp src/platform/files/exportrecord.cpp src/platform/files/exportrecovery.cpp src/platform/files/placedlist.cpp src/platform/files/lockedfolder.cpp src/platform/files/pathutils.cpp"
 )
 # Targets that lay out text: a font Qt loads for an input stays in its caches where the fuzzer's
