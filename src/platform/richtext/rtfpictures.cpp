@@ -50,6 +50,7 @@ public:
 
     template <typename Unit> void feed(const Unit *p, qsizetype n)
     {
+        const qsizetype base = m_pos;
         qsizetype i = 0;
         while (i < n) {
             if (m_state == State::Normal) {
@@ -57,9 +58,10 @@ public:
                 if (i >= n)
                     break;
             }
+            m_pos = base + i;
             step(char16_t(p[i]), i, n, p);
         }
-        m_pos += n;
+        m_pos = base + n;
     }
 
     // The text ended: a word at its end is read, a picture or skipped group left open ends there.
@@ -150,7 +152,7 @@ private:
 
     template <typename Unit> void step(char16_t c, qsizetype &i, qsizetype n, const Unit *p)
     {
-        const qsizetype at = m_pos + i;
+        const qsizetype at = m_pos;
         switch (m_state) {
         case State::Normal:
             if (c == '{') {
@@ -414,7 +416,7 @@ private:
     qsizetype m_skippedFrom = -1, m_skippedDepth = 0;
     qsizetype m_dropDepth = 0; // out takes nothing until the group this deep closes
     qint64 m_hidden = 0;       // characters in pictures and skipped groups
-    qsizetype m_pos = 0;       // where the piece being fed starts in the whole text
+    qsizetype m_pos = 0;       // where in the whole text the unit looked at stands
     Picture m_picture;
     bool m_pictureBraces = false;
     qsizetype m_pictureOut = 0;
@@ -569,7 +571,9 @@ struct RtfPictures::Settling::Private
     {}
 
     // What the side has left for pictures, given the text so far.
-    qint64 left() const { return room - scanner.outside(); }
+    // What a picture met now may take: what the side has left given the text so far, and once
+    // the pictures were made smaller to their shares, no more than the last share.
+    qint64 left() const { return qMin(room - scanner.outside(), cap); }
 
     void take(Picture &&picture)
     {
@@ -672,6 +676,8 @@ struct RtfPictures::Settling::Private
         std::stable_sort(order.begin(), order.end(),
                          [&](qsizetype a, qsizetype b) { return size(a) < size(b); });
         qint64 remaining = budget;
+        if (!order.empty())
+            cap = qMax<qint64>(0, budget / qint64(order.size()));
         std::vector<bool> gone(kept.size(), false);
         for (qsizetype n = 0; n < qsizetype(order.size()); ++n) {
             Kept &k = kept[order[n]];
@@ -705,6 +711,7 @@ struct RtfPictures::Settling::Private
     Scanner scanner;
     std::vector<Kept> kept;
     qint64 held = 0; // what the pictures kept take written
+    qint64 cap = std::numeric_limits<qint64>::max();
     qint64 waitingBytes = 0;
     Settled settled;
 };

@@ -14,6 +14,7 @@
 #include "platform/widgets/foreigndatagate.h"
 #include "support/forgedpicture.h"
 #include "support/hangguard.h"
+#include "support/officecopies.h"
 #include "support/windowholds.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
@@ -672,6 +675,32 @@ private Q_SLOTS:
         QCOMPARE(m_refusals.size(), 0);
         // An owner that hands its data over at once is never shown to be waited for.
         QCOMPARE(m_underWay, QList<bool>());
+    }
+
+    // A word processor's paragraph with a photo, its rich text in pieces, the photo's bitmap for
+    // older readers beside it: read as it comes, past what a side's text takes; the words and the
+    // photo made to fit arrive.
+    void officeRichTextInPieces()
+    {
+        const OfficeCopies::Photo photo = OfficeCopies::jpegPhoto(QSize(1600, 1200));
+        const QByteArray rtf =
+            OfficeCopies::wordProcessorRtf({QStringLiteral("before")}, {photo}, {QStringLiteral("after")});
+        QVERIFY(rtf.size() > 2 * PasteLimits::MaxTextBytes);
+        QVERIFY(startOwner("pieces", "text/rtf", rtf.size(), rtf.size(), rtf));
+        PasteBox box;
+        box.insertFromMimeData(clipboard());
+        QVERIFY(box.Text().startsWith(QLatin1String("before")));
+        QVERIFY(box.Text().contains(QLatin1String("after")));
+        int pictures = 0;
+        for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                pictures += it.fragment().charFormat().isImageFormat() ? 1 : 0;
+        }
+        QCOMPARE(pictures, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_refusals.size(), 0);
+        QCOMPARE(handedOver(), qint64(rtf.size()));
+        QVERIFY(box.TextRTF().size() <= PasteLimits::MaxTextBytes);
     }
 
     void clipboardAtTheEnd_data()

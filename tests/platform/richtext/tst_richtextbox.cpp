@@ -586,10 +586,12 @@ void TestRichTextBox::pasteRefusedPastItsBound_data()
     QTest::newRow("plain text") << "text/plain" << QByteArray(text, 'a')
                                 << int(PastedData::Refusal::TextBytes) << text << PasteLimits::MaxTextBytes
                                 << QSize();
+    // Rich text is judged by what it keeps once its pictures are made to fit: words alone past the
+    // bound.
     QTest::newRow("rich text") << "text/rtf"
                                << "{\\rtf1 " + QByteArray(text - 8, 'a') + "}"
-                               << int(PastedData::Refusal::TextBytes) << text << PasteLimits::MaxTextBytes
-                               << QSize();
+                               << int(PastedData::Refusal::TextNoRoom) << qint64(-1)
+                               << PasteLimits::MaxTextBytes << QSize();
     QTest::newRow("picture of 20,000 x 20,000")
         << "image/png" << pngClaiming(20000, 20000) << int(PastedData::Refusal::PicturePixels) << qint64(-1)
         << MaxPicturePixels << QSize(20000, 20000);
