@@ -615,16 +615,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("format");
         QTest::addColumn<bool>("byKeys");
         QTest::addColumn<QString>("language");
-        QTest::newRow("plain text, menu") << "text/plain" << false << "en";
-        QTest::newRow("plain text, Ctrl+V") << "text/plain" << true << "en";
-        QTest::newRow("rich text, menu") << "text/rtf" << false << "en";
-        QTest::newRow("plain text, in Persian") << "text/plain" << false << "fa";
+        QTest::addColumn<QString>("said"); // the words' key
+        QTest::newRow("plain text, menu") << "text/plain" << false << "en"
+                                          << "pastetexttoobig";
+        QTest::newRow("plain text, Ctrl+V") << "text/plain" << true << "en"
+                                            << "pastetexttoobig";
+        // Rich text is judged by its words once its pictures are made to fit.
+        QTest::newRow("rich text, menu") << "text/rtf" << false << "en"
+                                         << "pastetextnoroom";
+        QTest::newRow("plain text, in Persian") << "text/plain" << false << "fa"
+                                                << "pastetexttoobig";
     }
     void pasteTooLarge()
     {
         QFETCH(QString, format);
         QFETCH(bool, byKeys);
         QFETCH(QString, language);
+        QFETCH(QString, said);
         useShippedLanguage(language);
         Pane p;
         p.editor->setRichText(rtfOf(QStringLiteral("text")));
@@ -646,8 +653,7 @@ private Q_SLOTS:
         QCOMPARE(p.box->Text(), QStringLiteral("text"));
         QCOMPARE(Prompt::asked().size(), 1);
         // The bound in the interface language's digits.
-        QCOMPARE(Prompt::asked().first().text,
-                 GetLangText(QStringLiteral("pastetexttoobig")).arg(interfaceLocale().toString(4)));
+        QCOMPARE(Prompt::asked().first().text, GetLangText(said).arg(interfaceLocale().toString(4)));
         QGuiApplication::clipboard()->clear();
     }
 };
