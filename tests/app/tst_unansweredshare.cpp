@@ -3,20 +3,15 @@
 // to show: it goes on without a folder it only settles, and for its data folder it says which
 // folder it waits for, in a window whose close ends the program while the share is still away.
 // The start is played by a copy of this test, so that one that hangs is ended from outside.
-#include "app/wiring.h"
 #include "core/database.h"
-#include "core/frmflash.h"
-#include "core/frmmain.h"
-#include "core/frmprogress.h"
-#include "platform/widgets/prompt.h"
 #include "platform/widgets/textdirection.h"
 #include "support/fusemount.h"
 #include "support/hangguard.h"
 #include "support/testdatafolder.h"
+#include "support_startchild.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,7 +19,6 @@
 #include <QtTest>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 const char *const ChildFlag = "--start-in";
@@ -37,22 +31,23 @@ void say(const QString &what, const QString &text)
     std::fflush(stdout);
 }
 
-// The start of the program, as its main() runs it, over the home folder given: a window that says
-// it waits for a folder is printed as "waits <text>" and closed, as the user would; then "window"
-// once the main window shows its first view, or "ended".
+// The start of the program over the home folder given (see playStart()): a window that says it
+// waits for a folder is printed as "waits <text>" and closed, as the user would, and each text of
+// a progress window as "progress <text>".
 int startChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString home = QString::fromLocal8Bit(argv[2]);
-    wireProgram();
-    Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
-        say(QStringLiteral("asked"), q.text);
-        return q.buttons == 4 ? 7 : 1;
-    });
     QTimer watch;
     watch.setInterval(50);
-    QObject::connect(&watch, &QTimer::timeout, [] {
+    QString progressSaid;
+    QObject::connect(&watch, &QTimer::timeout, [&progressSaid] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName() == QLatin1String("FrmProgress")) {
+                const QString text = w->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+                if (text != progressSaid)
+                    say(QStringLiteral("progress"), text);
+                progressSaid = text;
+            }
             if (w->isVisible() && w->objectName() == QLatin1String("FolderWait")) {
                 say(QStringLiteral("waits"), w->findChild<QLabel *>(QStringLiteral("Label1"))->text());
                 w->close();
@@ -60,20 +55,7 @@ int startChild(int argc, char **argv)
         }
     });
     watch.start();
-    FrmFlash splash({});
-    splash.homeFolder = home;
-    splash.programFolder = home + QStringLiteral("/program");
-    FrmMain *main = splash.load() == FrmFlash::Outcome::Waiting ? splash.timerStep() : nullptr;
-    if (main) {
-        QElapsedTimer shown;
-        shown.start();
-        while (main->hostedClass().isEmpty() && shown.elapsed() < HangGuardMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    std::printf("%s\n", main && !main->hostedClass().isEmpty() ? "window" : "ended");
-    std::fflush(stdout);
-    // Nothing of the close is tried here.
-    std::_Exit(0);
+    playStart(QString::fromLocal8Bit(argv[2]));
 }
 
 // Runs the start over home and gives what it printed, one line each; fails (empty) where it did
@@ -155,7 +137,8 @@ private Q_SLOTS:
     }
 
     // A private folder of an export killed on the share, named by the record: the main window
-    // shows with the share still away, and the record keeps the folder for a later start.
+    // shows with the share still away, the progress meanwhile naming the folder it waits for, and
+    // the record keeps the folder for a later start.
     void killedExportOnShare()
     {
         QTemporaryDir dir;
@@ -186,6 +169,11 @@ private Q_SLOTS:
         const QStringList lines = startOver(home);
         QVERIFY(!lines.isEmpty());
         QVERIFY2(lines.last() == QStringLiteral("window"), qPrintable(lines.join(QLatin1Char('\n'))));
+        // Meanwhile its progress named the folder it waited for.
+        QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^progress ")))
+                      .filter(isolatePath(at + QStringLiteral("/lesson_Files")))
+                      .isEmpty(),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(fileBytes(folder + QStringLiteral("installs.lst")), recorded);
     }
 };

@@ -526,15 +526,24 @@ QStringList ExportFolder::unansweredPlaces(int waitMs)
             // No thread to look with: the place waits for a later start.
         }
     }
+    const auto unanswered = [&] {
+        QStringList still;
+        for (const QString &place : std::as_const(places)) {
+            if (!looks->answered.contains(place))
+                still << place;
+        }
+        return still;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     std::unique_lock<std::mutex> locked(looks->lock);
-    looks->answer.wait_for(locked, std::chrono::milliseconds(waitMs),
-                           [&] { return looks->answered.size() == asked.size(); });
-    QStringList unanswered;
-    for (const QString &place : std::as_const(places)) {
-        if (!looks->answered.contains(place))
-            unanswered << place;
+    // Meanwhile the folder waited for is the one settled now.
+    while (looks->answered.size() < asked.size() && std::chrono::steady_clock::now() < deadline) {
+        settleAt(unanswered().value(0));
+        looks->answer.wait_until(
+            locked, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
     }
-    return unanswered;
+    settleAt(QString());
+    return unanswered();
 }
 
 qint64 ExportFolder::recordedBytes()
