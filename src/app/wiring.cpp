@@ -71,6 +71,7 @@
 
 #include <atomic>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -163,13 +164,18 @@ bool settleKilledExports()
             progress->setPValue(ProgressShare(qMin(ExportFolder::settledWork() - before, all), all));
     });
     tick.start();
-    std::thread([settling] {
+    const auto work = [settling] {
         const QStringList leftOut = ExportFolder::unansweredPlaces(ExportFolder::AnswerMs);
         settling->looking = false;
         settling->total = ExportFolder::recordedWork(leftOut);
         ExportFolder::recoverRecorded(leftOut);
         settling->done = true;
-    }).detach();
+    };
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error &) {
+        work(); // no thread to be had: the window waits
+    }
     // Close requests are input too: the loop takes every event, and the locked windows none.
     QEventLoop loop;
     QTimer look;

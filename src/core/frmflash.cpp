@@ -29,6 +29,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -241,7 +242,7 @@ bool FrmFlash::findDataFolder()
     lockHolder().reset(); // a start before this one in the process lets go of its own
     const auto look = std::make_shared<Look>();
     look->at = Startup::profileFolder(homeFolder);
-    std::thread([look, home = homeFolder, program = programFolder] {
+    const auto work = [look, home = homeFolder, program = programFolder] {
         const QString chosen = Startup::chooseDataFolder(home, program);
         {
             const QMutexLocker locker(&look->lock);
@@ -256,7 +257,12 @@ bool FrmFlash::findDataFolder()
             look->copy = std::move(copy);
         }
         look->done = true;
-    }).detach();
+    };
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error &) {
+        work(); // no thread to be had: the window waits
+    }
     // Nothing is open yet, nor may anything be read from the folder: the words are the program's
     // own.
     const FolderWait::Texts texts{
