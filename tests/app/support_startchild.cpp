@@ -1,13 +1,16 @@
 #include "support_startchild.h"
 
 #include "app/wiring.h"
+#include "core/database.h"
 #include "core/frmflash.h"
 #include "core/frmmain.h"
 #include "platform/widgets/prompt.h"
 #include "support/hangguard.h"
+#include "support/testdatafolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,4 +38,13 @@ void playStart(const QString &home)
     std::printf("%s\n", main && !main->hostedClass().isEmpty() ? "window" : "ended");
     std::fflush(stdout);
     std::_Exit(0);
+}
+
+bool makeEarlierDatabase(const QString &path)
+{
+    TestDataFolder data;
+    if (!data.isValid())
+        return false;
+    Database::CloseDB(true);
+    return QFile::copy(data.path() + QLatin1String(Database::FileName), path);
 }

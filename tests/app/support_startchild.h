@@ -7,3 +7,6 @@
 // "asked <buttons> <text>", then "window" once the main window shows its first view, or "ended".
 // The copy then ends at once: nothing of the close is tried. Called with the application made.
 [[noreturn]] void playStart(const QString &home);
+
+// The database of an earlier start, written at path; false when it could not be.
+bool makeEarlierDatabase(const QString &path);

@@ -96,11 +96,7 @@ private Q_SLOTS:
     {
         // The database of an earlier start.
         QVERIFY(m_template.isValid());
-        TestDataFolder data;
-        QVERIFY(data.isValid());
-        Database::CloseDB(true);
-        QVERIFY(QFile::copy(data.path() + QLatin1String(Database::FileName),
-                            m_template.filePath(QLatin1String(Database::FileName))));
+        QVERIFY(makeEarlierDatabase(m_template.filePath(QLatin1String(Database::FileName))));
     }
 
     void init()
