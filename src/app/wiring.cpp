@@ -62,7 +62,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QThreadPool>
 #include <QEventLoop>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -72,8 +71,13 @@
 
 #include <atomic>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace {
+// How long the settling may make no headway after a close before the program ends without it.
+constexpr int StillMs = 2000;
+
 // Notes a close of the windows it watches (by the window manager, a key), which stay open.
 class CloseNoter : public QObject
 {
@@ -101,15 +105,24 @@ private:
 
 // Settles what exports killed before this start left, on a worker while the window paints: to
 // tell whose a file is the start reads it, which takes as long as the files are large and the
-// disk slow, and it puts back or lets go each file. Past half a second a progress window follows
-// the work that remains. The settling cannot stop half way (the folder would stay half settled):
-// a close of the start's windows meanwhile is taken as leave to end the program once it is whole,
-// and the progress window says so. False when the program is to end so.
+// disk slow, and it puts back or lets go each file. A folder that does not answer a look-up at
+// once (a share whose server went away) is left for a later start. Past half a second a progress
+// window follows the work that remains and names the folder it is in. The settling is not stopped
+// half way while it goes on: a close of the start's windows meanwhile is taken as leave to end the
+// program once it is whole, and the progress window says so; but while it only looks at folders,
+// or waits on one that stopped answering, the program ends at once (what it leaves is settled as
+// a kill's by the next start). False when the program is to end so.
 bool settleKilledExports()
 {
-    // The lists the total comes from are read on the worker too: a list may be long.
-    const auto total = std::make_shared<std::atomic<qint64>>(0);
-    const auto done = std::make_shared<std::atomic<bool>>(false);
+    // Shared with the worker, which is left behind where the program ends without it: a thread
+    // of its own (the pool's would hold the program's end).
+    struct Settling
+    {
+        std::atomic<qint64> total{0}; // the lists the total comes from are read on the worker too
+        std::atomic<bool> looking{true};
+        std::atomic<bool> done{false};
+    };
+    const auto settling = std::make_shared<Settling>();
     const qint64 before = ExportFolder::settledWork();
     std::unique_ptr<FrmProgress> progress;
     bool endAsked = false;
@@ -117,9 +130,17 @@ bool settleKilledExports()
         if (!progress)
             return;
         progress->Label1->setWordWrap(true);
-        progress->Label1->setText(
-            GetLangText(endAsked ? QStringLiteral("exportsettlingend") : QStringLiteral("exportsettling")));
+        QString text =
+            GetLangText(endAsked ? QStringLiteral("exportsettlingend") : QStringLiteral("exportsettling"));
+        const QString at = ExportFolder::settlingAt();
+        if (!at.isEmpty())
+            text += QLatin1Char('\n') + isolatePath(QDir::toNativeSeparators(at));
+        if (progress->Label1->text() != text)
+            progress->Label1->setText(text);
     };
+    // Since when the work has not moved on, after a close.
+    QElapsedTimer still;
+    qint64 lastDone = -1;
     CloseNoter noter([&] {
         endAsked = true;
         say();
@@ -132,28 +153,46 @@ bool settleKilledExports()
     QTimer tick;
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 all = total->load();
-        if (!progress && since.elapsed() >= 500 && all > 0) {
+        const qint64 all = settling->total.load();
+        if (!progress && since.elapsed() >= 500) {
             progress = ShowProgress(GetLangText(QStringLiteral("exportsettling")));
             progress->CmdCancel->hide();
             noter.watch(progress.get());
-            say();
         }
-        if (progress)
+        say();
+        if (progress && all > 0)
             progress->setPValue(ProgressShare(qMin(ExportFolder::settledWork() - before, all), all));
     });
     tick.start();
-    QThreadPool::globalInstance()->start([total, done] {
-        *total = ExportFolder::recordedWork();
-        ExportFolder::recoverRecorded();
-        *done = true;
-    });
+    const auto work = [settling] {
+        const QStringList leftOut = ExportFolder::unansweredPlaces(ExportFolder::AnswerMs);
+        settling->looking = false;
+        settling->total = ExportFolder::recordedWork(leftOut);
+        ExportFolder::recoverRecorded(leftOut);
+        settling->done = true;
+    };
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error &) {
+        work(); // no thread to be had: the window waits
+    }
     // Close requests are input too: the loop takes every event, and the locked windows none.
     QEventLoop loop;
     QTimer look;
     look.setInterval(20);
     QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done->load())
+        if (settling->done.load()) {
+            loop.quit();
+            return;
+        }
+        if (!endAsked)
+            return;
+        const qint64 now = ExportFolder::settledWork();
+        if (now != lastDone || !still.isValid()) {
+            lastDone = now;
+            still.start();
+        }
+        if (settling->looking.load() || still.elapsed() >= StillMs)
             loop.quit();
     });
     look.start();

@@ -4,6 +4,7 @@
 #include "corehooks.h"
 #include "database.h"
 #include "dbopenfailure.h"
+#include "folderwait.h"
 #include "frmmsgbox.h"
 #include "frmmain.h"
 #include "languagetext.h"
@@ -21,10 +22,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QLinearGradient>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QScreen>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace {
 std::unique_ptr<RunningCopy> &lockHolder()
@@ -154,10 +160,11 @@ FrmFlash::Outcome FrmFlash::load()
     s.setLanguageMember(QStringLiteral("en"));
 
     // The data folder comes first: the lock that finds a running copy lives in it.
-    DefaultParameters();
-    QDir().mkpath(s.DataFolder);
-    lockHolder() = std::make_unique<RunningCopy>(s.DataFolder + QStringLiteral("quendal2.lock"));
-    if (!lockHolder()->acquire()) {
+    if (!findDataFolder()) {
+        endProgram(0);
+        return Outcome::Ended;
+    }
+    if (!lockHolder()->isHeld()) {
         if (lockHolder()->failure() != RunningCopy::Failure::OtherCopy) {
             // No copy runs: the folder itself is the trouble, which the user has to mend.
             ShowMsgBox(folderTroubleText(*lockHolder()), 16, QLatin1String(ProgramTitle));
@@ -218,10 +225,73 @@ FrmFlash::Outcome FrmFlash::load()
     return Outcome::Waiting;
 }
 
+bool FrmFlash::findDataFolder()
+{
+    // Looked for on a worker, with its lock: the folder may lie on a share whose server stopped
+    // answering, where a look-up waits for as long as the share is away. A start the user ends
+    // meanwhile leaves the worker to end with the program; should the share answer first, the
+    // lock it took goes with the worker's share of the work.
+    struct Look
+    {
+        QMutex lock;
+        QString at; // the folder looked at now
+        QString chosen;
+        std::unique_ptr<RunningCopy> copy;
+        std::atomic<bool> done{false};
+    };
+    lockHolder().reset(); // a start before this one in the process lets go of its own
+    const auto look = std::make_shared<Look>();
+    look->at = Startup::profileFolder(homeFolder);
+    const auto work = [look, home = homeFolder, program = programFolder] {
+        const QString chosen = Startup::chooseDataFolder(home, program);
+        {
+            const QMutexLocker locker(&look->lock);
+            look->at = chosen;
+        }
+        QDir().mkpath(chosen);
+        auto copy = std::make_unique<RunningCopy>(chosen + QStringLiteral("quendal2.lock"));
+        copy->acquire();
+        {
+            const QMutexLocker locker(&look->lock);
+            look->chosen = chosen;
+            look->copy = std::move(copy);
+        }
+        look->done = true;
+    };
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error &) {
+        work(); // no thread to be had: the window waits
+    }
+    // Nothing is open yet, nor may anything be read from the folder: the words are the program's
+    // own.
+    const FolderWait::Texts texts{
+        QLatin1String(ProgramTitle),
+        QStringLiteral("Morvik Quendal waits for its data folder, which does not answer (a network share "
+                       "whose server may be away):\n%1\nClose this window to end Morvik Quendal."),
+        QStringLiteral("&End")};
+    if (!FolderWait::waitFor([&look] { return look->done.load(); },
+                             [&look] {
+                                 const QMutexLocker locker(&look->lock);
+                                 return look->at;
+                             },
+                             texts))
+        return false;
+    const QMutexLocker locker(&look->lock);
+    applyDataFolder(look->chosen);
+    lockHolder() = std::move(look->copy);
+    return true;
+}
+
 void FrmFlash::DefaultParameters()
 {
+    applyDataFolder(Startup::chooseDataFolder(homeFolder, programFolder));
+}
+
+void FrmFlash::applyDataFolder(const QString &folder)
+{
     AppState &s = appState();
-    s.DataFolder = Startup::chooseDataFolder(homeFolder, programFolder);
+    s.DataFolder = folder;
     // What the program lays there replaces the entry at its name, never what a link leads to,
     // nor what a link at a folder on the way leads to: but for the sets' media (in "data"), which
     // the user may keep on another disk.

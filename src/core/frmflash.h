@@ -46,6 +46,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The data folder, and this copy's lock in it (whether taken or not), looked for aside; false
+    // when the user ended the start while it waited.
+    bool findDataFolder();
+    void applyDataFolder(const QString &folder);
     void endProgram(int code);
     void writeGlobalDefaults();
 

@@ -21,6 +21,8 @@ public:
     // True when this copy now holds the lock; false when it could not be taken (failure() says why).
     bool acquire();
     Failure failure() const { return m_failure; }
+    // Whether this copy holds the lock (acquire() succeeded).
+    bool isHeld() const { return m_lock->isLocked(); }
     // The system's error number behind a failure of the folder; 0 when none.
     int error() const { return m_error; }
     // The folder the lock file is in, and the lock file.

@@ -74,14 +74,23 @@ CommandLine parseCommandLine(const QStringList &arguments)
     return cl;
 }
 
+namespace {
+QString withSlash(QString f)
+{
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+} // namespace
+
+QString profileFolder(const QString &homeFolder)
+{
+    return withSlash(QDir(homeFolder).filePath(QStringLiteral("morvik/quendal 2")));
+}
+
 QString chooseDataFolder(const QString &homeFolder, const QString &programFolder)
 {
-    auto withSlash = [](QString f) {
-        if (!f.endsWith(QLatin1Char('/')))
-            f += QLatin1Char('/');
-        return f;
-    };
-    const QString profile = withSlash(QDir(homeFolder).filePath(QStringLiteral("morvik/quendal 2")));
+    const QString profile = profileFolder(homeFolder);
     if (QFileInfo::exists(profile + QLatin1String(Database::FileName)))
         return profile;
     const QString program = withSlash(programFolder);

@@ -24,6 +24,8 @@ bool isVideoExtension(const QString &extension);
 // The data folder: ~/morvik/quendal 2/ when it holds the database, else the program's folder
 // when that does, else ~/morvik/quendal 2/ (created on first start). Ends with "/".
 QString chooseDataFolder(const QString &homeFolder, const QString &programFolder);
+// The data folder in the home folder, looked at first. Ends with "/".
+QString profileFolder(const QString &homeFolder);
 
 // What the main window does with a file named on the command line.
 enum class FileAction { Nothing, ImportBackup, ImportPhoneProgress, AskThenImport };

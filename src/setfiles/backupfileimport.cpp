@@ -523,6 +523,16 @@ void BackupFileImport::ImportBackupFile(const QString &path)
         }
     }
     media.tellLeftOut();
-    if (failed)
+    if (failed) {
         ImportReport::tell(WithWriteFailure(refusalText(SetFileError::Store, QString()), watch));
+        return;
+    }
+    // The file keeps neither the password nor the dates cards were last asked: the user is told
+    // what did not come back, and a user made anew is open to anyone until its password is set.
+    QString told = GetLangText(QStringLiteral("backuprestored"));
+    if (target->userId < 1)
+        told +=
+            QLatin1Char('\n') +
+            GetLangText(QStringLiteral("backupnopassword")).replace(QLatin1String("%1"), content.userName);
+    ImportReport::tell(told);
 }

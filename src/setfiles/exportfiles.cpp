@@ -52,26 +52,32 @@ QString ExportFiles::askPath(const QString &filter, const QString &proposal, con
 
 bool ExportFiles::writeWhole(const QString &path, const FileWriter &writeFile, const FolderFiller &fillFolder)
 {
+    const auto write = [&](WholeFile &file) {
+        try {
+            return writeFile(file);
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
     WholeFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    bool ok = false;
-    try {
-        ok = writeFile(file);
-    } catch (const std::exception &) {
-        ok = false;
-    }
     if (!fillFolder) {
         // No media: a folder that stands beside the file stays as it is.
-        if (ok)
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        if (write(file))
             return file.commit();
         file.cancelWriting();
         return false;
     }
-    ExportFolder folder(MediaFolder::besideFile(file.fileName()));
+    // The folder's private folder is recorded and made before the file's write begins: a kill
+    // while the file is written (a hidden file beside it, on a disk that makes no unnamed files)
+    // leaves what the next start settles.
+    const QString lands = WholeFile::landing(path);
+    ExportFolder folder(MediaFolder::besideFile(lands.isEmpty() ? path : lands));
+    bool ok = folder.open() && file.open(QIODevice::WriteOnly) && write(file);
     if (ok) {
         try {
-            ok = folder.open() && fillFolder(folder.staging());
+            ok = fillFolder(folder.staging());
         } catch (const std::exception &) {
             ok = false;
         }

@@ -3,17 +3,14 @@
 // start never waits on it and never reads it without a bound: it shows its window, or, where it
 // cannot run (the lock, the database), says so in a message that names the file. The start is
 // played by a copy of this test, so that one that hangs or floods is ended from outside.
-#include "app/wiring.h"
 #include "core/database.h"
-#include "core/frmflash.h"
-#include "core/frmmain.h"
 #include "core/languagefile.h"
-#include "platform/widgets/prompt.h"
 #include "platform/widgets/textdirection.h"
 #include "support/hangguard.h"
 #include "support/nonplainfile.h"
 #include "support/testdatafolder.h"
 #include "support/testpaths.h"
+#include "support_startchild.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,35 +27,11 @@ const char *const ChildFlag = "--start-in";
 // Far more than a start holds; a start that reads a device or a huge file whole passes it soon.
 constexpr qint64 FloodBytes = qint64(1536) << 20;
 
-// The start of the program, as its main() runs it, over the home folder given: each question it
-// asks is printed as a line "asked <buttons> <text>", then "window" once the main window shows
-// its first view, or "ended".
+// The start of the program over the home folder given (see playStart()).
 int startChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString home = QString::fromLocal8Bit(argv[2]);
-    wireProgram();
-    Prompt::setAnswerer([](const Prompt::Question &q) -> QVariant {
-        QString text = q.text;
-        text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        std::printf("asked %d %s\n", q.buttons, text.toUtf8().constData());
-        std::fflush(stdout);
-        return q.buttons == 4 ? 7 : 1;
-    });
-    FrmFlash splash({});
-    splash.homeFolder = home;
-    splash.programFolder = home + QStringLiteral("/program");
-    FrmMain *main = splash.load() == FrmFlash::Outcome::Waiting ? splash.timerStep() : nullptr;
-    if (main) {
-        QElapsedTimer shown;
-        shown.start();
-        while (main->hostedClass().isEmpty() && shown.elapsed() < HangGuardMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    std::printf("%s\n", main && !main->hostedClass().isEmpty() ? "window" : "ended");
-    std::fflush(stdout);
-    // Nothing of the close is tried here.
-    std::_Exit(0);
+    playStart(QString::fromLocal8Bit(argv[2]));
 }
 
 // What a plain file holds; nothing for anything else.
@@ -95,11 +68,7 @@ private Q_SLOTS:
     {
         // The database of an earlier start, which each start below finds.
         QVERIFY(m_template.isValid());
-        TestDataFolder data;
-        QVERIFY(data.isValid());
-        Database::CloseDB(true);
-        QVERIFY(QFile::copy(data.path() + QLatin1String(Database::FileName),
-                            m_template.filePath(QLatin1String(Database::FileName))));
+        QVERIFY(makeEarlierDatabase(m_template.filePath(QLatin1String(Database::FileName))));
     }
 
     void startNeverWaits_data()

@@ -223,7 +223,9 @@ void TstBackupFiles::roundTrip()
     answer({{}, {}, {6, 6, 6}, {}});
     QString chosen = path;
     ImportEntry::ImportSetFile(chosen);
-    QCOMPARE(kinds(), (QList<Prompt::Kind>{Prompt::MessageBox, Prompt::MessageBox, Prompt::MessageBox}));
+    // The user's, the set's and the confirmation's questions, then what it did not bring back.
+    QCOMPARE(kinds(), (QList<Prompt::Kind>{Prompt::MessageBox, Prompt::MessageBox, Prompt::MessageBox,
+                                           Prompt::MessageBox}));
     const int user = userNamed(QStringLiteral("Sara"));
     const int set = setNamed(QStringLiteral("Verbs 1"));
     QVERIFY(user > 0 && set > 0);
@@ -351,9 +353,12 @@ void TstBackupFiles::restoreAfterChanges()
                           << QStringLiteral("go|5|47000.2500000000|0|") + g1;
     history.sort();
 
-    answer({{}, {}, {6}, {}}); // the user logged in and the set are found: the confirmation alone
+    // The user logged in and the set are found: the confirmation alone is asked, and the cards'
+    // dates are said to be left out; the user keeps its password.
+    answer({{}, {}, {6}, {}});
     BackupFileImport::ImportBackupFile(path);
-    QCOMPARE(kinds(), QList<Prompt::Kind>{Prompt::MessageBox});
+    QCOMPARE(kinds(), (QList<Prompt::Kind>{Prompt::MessageBox, Prompt::MessageBox}));
+    QCOMPARE(messages().last(), QStringLiteral("backuprestored"));
     const QString confirmation = messages().first();
     QVERIFY2(confirmation.contains(QLatin1String("Verbs 1")) &&
                  confirmation.contains(QLatin1String("Sara")) &&
@@ -591,10 +596,10 @@ void TstBackupFiles::questions_data()
     QTest::newRow("no user: Yes, no set: Yes, confirmation: No")
         << false << false << false << false << QList<int>{6, 6, 7} << none << K{mb, mb, mb} << false;
     QTest::newRow("no user: Yes, Yes, Yes")
-        << false << false << false << false << QList<int>{6, 6, 6} << none << K{mb, mb, mb} << true;
+        << false << false << false << false << QList<int>{6, 6, 6} << none << K{mb, mb, mb, mb} << true;
     QTest::newRow("no set: No") << true << false << false << false << QList<int>{7} << none << K{mb} << false;
     QTest::newRow("no set: Yes, Yes")
-        << true << false << false << false << QList<int>{6, 6} << none << K{mb, mb} << true;
+        << true << false << false << false << QList<int>{6, 6} << none << K{mb, mb, mb} << true;
     QTest::newRow("confirmation: No")
         << true << true << false << false << QList<int>{7} << none << K{mb} << false;
     QTest::newRow("wrong password") << true << true << true << false << QList<int>{1}
@@ -605,10 +610,10 @@ void TstBackupFiles::questions_data()
         << true << true << true << false << QList<int>{} << QStringList{QString()} << K{in} << false;
     QTest::newRow("right password, confirmation: No")
         << true << true << true << false << QList<int>{7} << right << K{in, mb} << false;
-    QTest::newRow("right password") << true << true << true << false << QList<int>{6} << right << K{in, mb}
-                                    << true;
+    QTest::newRow("right password") << true << true << true << false << QList<int>{6} << right
+                                    << K{in, mb, mb} << true;
     QTest::newRow("the user logged in")
-        << true << true << true << true << QList<int>{6} << none << K{mb} << true;
+        << true << true << true << true << QList<int>{6} << none << K{mb, mb} << true;
 }
 
 void TstBackupFiles::questions()
@@ -648,7 +653,12 @@ void TstBackupFiles::questions()
         QCOMPARE(databaseState(), before);
         return;
     }
-    const QString confirmation = messages().last();
+    // The confirmation, then what the file could not bring back: the dates the cards were last
+    // asked, and for a user made anew the password, which must be set again.
+    const QString told = messages().last();
+    QVERIFY2(told.contains(QLatin1String("backuprestored")), qPrintable(told));
+    QCOMPARE(told.contains(QLatin1String("backupnopassword")), !userHere);
+    const QString confirmation = messages().at(messages().size() - 2);
     QCOMPARE(confirmation.contains(QLatin1String("Small backupnew")), !setHere);
     QCOMPARE(confirmation.contains(QLatin1String("Sara backupnew")), !userHere);
     const QLocale locale = interfaceLocale();

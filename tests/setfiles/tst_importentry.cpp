@@ -202,10 +202,12 @@ void TstImportEntry::archiveOfFiles()
     QCOMPARE(cardsOf(setNamed(QStringLiteral("Tiny"))), 2);
     QCOMPARE(Database::scalar(QStringLiteral("SELECT count(*) FROM libraries")).toInt(), 3);
     QCOMPARE(missingMedia(setNamed(QStringLiteral("Set 2"))), QStringList());
-    // One message at the end, for the inner archive that the converter left alone and for the
-    // version-1 file, which its own reader finds damaged.
+    // One message at the end, for the inner archive that the converter left alone, for the
+    // version-1 file, which its own reader finds damaged, and for what the backup did not bring
+    // back (its user is new: the password too).
     QCOMPARE(notices(),
-             QStringList{QStringLiteral("converternooutput\ninner.zip\n?? setfiledamaged\nold.qdp")});
+             QStringList{QStringLiteral("converternooutput\ninner.zip\n?? setfiledamaged\nold.qdp\n"
+                                        "backuprestored backupnopassword\ntiny.qdt2")});
     // The converted file was read from the temporary folder, not from beside the archive.
     QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("notes.qdp2"))));
 }

@@ -980,7 +980,8 @@ void TstSetFiles::cancelDuringMediaCopy()
 
     // Pressed while one large picture is copied, it stops the export inside that file, not at its
     // end, the bar having moved within it: as soon as the bar moves while the media are copied
-    // (their private folder stands).
+    // (a folder of theirs stands in their private folder, which stands from before the set file is
+    // written).
     const QString images = MediaStore::folderPath(fx.setId, MediaStore::Image);
     QVERIFY(QDir().mkpath(images));
     writeFile(images + QStringLiteral("/large.png"), QByteArray(24 << 20, 'p'));
@@ -993,11 +994,14 @@ void TstSetFiles::cancelDuringMediaCopy()
         {
             if (event->type() != QEvent::Resize || at >= 0 || progress->PValue() <= 0)
                 return false;
-            QDirIterator it(out, {QStringLiteral(".exporting-*")}, QDir::Dirs | QDir::Hidden,
+            QDirIterator it(out, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
                             QDirIterator::Subdirectories);
-            if (it.hasNext()) {
-                at = progress->PValue();
-                FrmProgress::ProgressCancelled = true;
+            while (it.hasNext()) {
+                if (QFileInfo(it.next()).dir().dirName().startsWith(QLatin1String(".exporting-"))) {
+                    at = progress->PValue();
+                    FrmProgress::ProgressCancelled = true;
+                    break;
+                }
             }
             return false;
         }

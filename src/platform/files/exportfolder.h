@@ -106,7 +106,18 @@ public:
     // left alone. The record then lists only what is still in use, holds a file that could not
     // go back, or lies where nothing stands now (its disk not attached): those wait for a later
     // start.
-    static void recoverRecorded();
+    // Lines whose place is among leftOut (see unansweredPlaces()) are not looked at: they wait in
+    // the record for a later start.
+    static void recoverRecorded(const QStringList &leftOut = {});
+    // The folders the record's lines lie in that do not answer a look-up within waitMs (a share
+    // whose server went away, a disk that does not wake), for recoverRecorded() to leave out.
+    // Each folder is looked at on a thread of its own; one that does not answer is left to end
+    // on its own, whenever the folder answers.
+    static QStringList unansweredPlaces(int waitMs);
+    static constexpr int AnswerMs = 3000;
+    // The private folder or made folder recoverRecorded() settles now (from any thread); empty
+    // between them.
+    static QString settlingAt();
     // How many bytes recoverRecorded() may read at most to tell whose the files are: the sizes of
     // the files that the lists of the recorded private folders name (see PlacedList::bytesRead()).
     static qint64 recordedBytes();
@@ -115,7 +126,7 @@ public:
     // for each file it puts back, lets go or keeps, counted as FileWork bytes whether the file's
     // bytes were read or not.
     static constexpr qint64 FileWork = 64 * 1024;
-    static qint64 recordedWork();
+    static qint64 recordedWork(const QStringList &leftOut = {});
     static qint64 settledWork();
     // Told, once, the folders where earlier files were kept beside the files at their names since
     // it was last told (by a start or by an export settling a killed one); from any thread. The
@@ -128,7 +139,7 @@ private:
         qint64 bytes = 0;
         qint64 files = 0;
     };
-    static Tally recordedTally();
+    static Tally recordedTally(const QStringList &leftOut);
     void discard();
     // Adds a private folder to the record, before it is made. False, and reported under the
     // record, when the record could not take it: a kill would leave a folder that nothing
@@ -150,7 +161,7 @@ private:
     // not be settled (it then stays for the next time).
     static bool recover(const QString &target, const QString &staged, InstallLock::Wait wait);
     // recoverRecorded() with the record's lock held.
-    static void recoverLines();
+    static void recoverLines(const QStringList &leftOut);
     // Hands the folders where earlier files were kept to the notice.
     static void tellKept();
     // recover() for each private folder in folder (which ends with "/") that a killed run left

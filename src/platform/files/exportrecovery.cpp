@@ -18,10 +18,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -438,23 +444,116 @@ void ExportFolder::settle(const QString &folder)
         writeRecord(entries);
 }
 
-void ExportFolder::recoverRecorded()
+namespace {
+QMutex settlingLock;
+QString settlingPath; // under settlingLock
+
+void settleAt(const QString &path)
+{
+    const QMutexLocker locker(&settlingLock);
+    settlingPath = path;
+}
+
+// The path a line of the record names: a private folder's, or a made folder's.
+QString lineTarget(const QByteArray &line)
+{
+    PlacedList::Entry folder;
+    if (!PlacedList::isMadeLine(line))
+        return QFile::decodeName(line);
+    return PlacedList::parseMadeLine(line, folder) ? folder.name : QString();
+}
+
+// The folder a line's path lies in, the one its look-ups begin at.
+QString linePlace(const QByteArray &line)
+{
+    const QString path = lineTarget(line);
+    return path.startsWith(QLatin1Char('/')) ? QFileInfo(QDir::cleanPath(path)).path() : QString();
+}
+
+bool leftOutLine(const QByteArray &line, const QStringList &leftOut)
+{
+    return !leftOut.isEmpty() && leftOut.contains(linePlace(line));
+}
+} // namespace
+
+void ExportFolder::recoverRecorded(const QStringList &leftOut)
 {
     {
         const QMutexLocker locker(&recordLock);
-        recoverLines();
+        recoverLines(leftOut);
     }
+    settleAt(QString());
     tellKept();
+}
+
+QString ExportFolder::settlingAt()
+{
+    const QMutexLocker locker(&settlingLock);
+    return settlingPath;
+}
+
+QStringList ExportFolder::unansweredPlaces(int waitMs)
+{
+    QStringList places;
+    {
+        const QMutexLocker locker(&recordLock);
+        for (const QByteArray &line : readRecord()) {
+            const QString place = linePlace(line);
+            if (!place.isEmpty() && !places.contains(place))
+                places << place;
+        }
+    }
+    // Shared with the threads that look, which may outlive this call.
+    struct Looks
+    {
+        std::mutex lock;
+        std::condition_variable answer;
+        QStringList answered;
+    };
+    const auto looks = std::make_shared<Looks>();
+    QStringList asked;
+    for (const QString &place : std::as_const(places)) {
+        try {
+            std::thread([looks, place, native = QFile::encodeName(place)] {
+                struct stat info = {};
+                ::lstat(native.constData(), &info);
+                const std::lock_guard<std::mutex> locked(looks->lock);
+                looks->answered << place;
+                looks->answer.notify_all();
+            }).detach();
+            asked << place;
+        } catch (const std::system_error &) {
+            // No thread to look with: the place waits for a later start.
+        }
+    }
+    const auto unanswered = [&] {
+        QStringList still;
+        for (const QString &place : std::as_const(places)) {
+            if (!looks->answered.contains(place))
+                still << place;
+        }
+        return still;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    std::unique_lock<std::mutex> locked(looks->lock);
+    // Meanwhile the folder waited for is the one settled now.
+    while (looks->answered.size() < asked.size() && std::chrono::steady_clock::now() < deadline) {
+        settleAt(unanswered().value(0));
+        looks->answer.wait_until(
+            locked, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
+    }
+    settleAt(QString());
+    return unanswered();
 }
 
 qint64 ExportFolder::recordedBytes()
 {
-    return recordedTally().bytes;
+    return recordedTally({}).bytes;
 }
 
-qint64 ExportFolder::recordedWork()
+qint64 ExportFolder::recordedWork(const QStringList &leftOut)
 {
-    const Tally tally = recordedTally();
+    const Tally tally = recordedTally(leftOut);
     return tally.bytes + tally.files * FileWork;
 }
 
@@ -463,7 +562,7 @@ qint64 ExportFolder::settledWork()
     return PlacedList::bytesRead() + creditedWork;
 }
 
-ExportFolder::Tally ExportFolder::recordedTally()
+ExportFolder::Tally ExportFolder::recordedTally(const QStringList &leftOut)
 {
     QList<QByteArray> entries;
     {
@@ -474,7 +573,7 @@ ExportFolder::Tally ExportFolder::recordedTally()
     for (const QByteArray &entry : std::as_const(entries)) {
         const QString staged = QFile::decodeName(entry);
         PlacedList list;
-        if (PlacedList::isMadeLine(entry) || !isStagingFolder(staged) ||
+        if (PlacedList::isMadeLine(entry) || leftOutLine(entry, leftOut) || !isStagingFolder(staged) ||
             readPlaced(staged + QLatin1Char('/'), list) != PlacedList::Read::Read)
             continue;
         QSet<QString> names;
@@ -492,7 +591,7 @@ ExportFolder::Tally ExportFolder::recordedTally()
     return tally;
 }
 
-void ExportFolder::recoverLines()
+void ExportFolder::recoverLines(const QStringList &leftOut)
 {
     const QList<QByteArray> entries = readRecord();
     QList<QByteArray> kept;
@@ -506,11 +605,16 @@ void ExportFolder::recoverLines()
                nothingAt(QFileInfo(path).path());
     };
     for (const QByteArray &entry : entries) {
+        if (leftOutLine(entry, leftOut)) {
+            kept << entry;
+            continue;
+        }
         if (PlacedList::isMadeLine(entry)) {
             made << entry;
             continue;
         }
         QString staged = QFile::decodeName(entry);
+        settleAt(staged);
         QByteArray line = entry;
         if (!isStagingFolder(staged)) {
             if (!unreachable(staged) ||
@@ -558,6 +662,7 @@ void ExportFolder::recoverLines()
         PlacedList::Entry folder;
         if (!PlacedList::parseMadeLine(*entry, folder))
             continue;
+        settleAt(folder.name);
         const QByteArray inside = QFile::encodeName(folder.name) + '/';
         if (std::any_of(kept.cbegin(), kept.cend(),
                         [&](const QByteArray &k) { return pathOf(k).startsWith(inside); }) ||

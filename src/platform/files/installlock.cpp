@@ -139,9 +139,15 @@ InstallLock::~InstallLock()
     if (--held.holders > 0)
         return;
     // The name goes while the lock is held, so a waiter that opened it finds the name gone and
-    // makes it anew.
-    ::unlink(held.file.constData());
-    ::close(held.fd);
+    // makes it anew. A share that refuses to delete a file still open (Samba through FUSE) has it
+    // go once closed: there a waiter's open keeps the name too, so none takes over a file that
+    // goes.
+    if (::unlink(held.file.constData()) == 0 || errno == ENOENT) {
+        ::close(held.fd);
+    } else {
+        ::close(held.fd);
+        ::unlink(held.file.constData());
+    }
     heldHere.remove(key);
 }
 

@@ -222,6 +222,17 @@ QString WholeFile::openTarget(const QString &path, int *error)
     return QString();
 }
 
+QString WholeFile::landing(const QString &path, int *error)
+{
+    if (!inOwnFolder(path))
+        return openTarget(path, error);
+    if (reachedPlainly(path))
+        return path;
+    if (error)
+        *error = ELOOP;
+    return QString();
+}
+
 bool WholeFile::open(OpenMode mode)
 {
     if (isOpen() || m_target.isEmpty() || (mode & (ReadOnly | Append)) || !(mode & WriteOnly))
@@ -234,9 +245,7 @@ bool WholeFile::open(OpenMode mode)
     // In the program's own folder the entry itself is replaced: a link there is never followed,
     // neither at its name nor at a folder on its way.
     const bool entry = inOwnFolder(m_target);
-    if (entry && !reachedPlainly(m_target))
-        return fail(ELOOP);
-    const QString target = entry ? m_target : openTarget(m_target, &refused);
+    const QString target = landing(m_target, &refused);
     if (target.isEmpty())
         return fail(refused);
     m_target = target;
@@ -298,9 +307,15 @@ bool WholeFile::fail(int error)
 
 void WholeFile::dropHidden()
 {
-    // The name goes first: the file's lock keeps a sweep away until then.
-    if (!m_hidden.isEmpty())
+    // Closed before its name goes: a share may refuse to delete a file still open (Samba through
+    // FUSE). The folder's lock keeps a sweep away meanwhile.
+    if (!m_hidden.isEmpty()) {
+        const FolderLock held(openableFolder(m_hidden), LOCK_SH);
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
         ::unlink(m_hidden.constData());
+    }
     m_hidden.clear();
     if (m_fd >= 0)
         ::close(m_fd);
@@ -523,11 +538,15 @@ void WholeFile::sweep(const QString &folder)
         struct stat named = {};
         // A plain file free of a writer's lock, and still the one of that name, whoever the
         // disk shows as its owner (a share may show every file as another user's).
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(held.fd(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_ino == info.st_ino && named.st_dev == info.st_dev)
-            ::unlinkat(held.fd(), entry->d_name, 0);
+        const bool killed = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                            ::fstatat(held.fd(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            named.st_ino == info.st_ino && named.st_dev == info.st_dev;
+        // Closed before it goes (a share may refuse to delete a file still open); the folder's
+        // lock keeps every writer from the name meanwhile.
         ::close(fd);
+        if (killed)
+            ::unlinkat(held.fd(), entry->d_name, 0);
     }
     ::closedir(dir);
 }

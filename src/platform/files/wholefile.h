@@ -96,6 +96,9 @@ public:
     // system would follow that link for this user. Empty, with the error number in error, when a
     // link is refused.
     static QString openTarget(const QString &path, int *error = nullptr);
+    // Where open() will write the file for path (fileName() once open): the entry itself in the
+    // program's own folder, else openTarget(). Empty when the write is refused.
+    static QString landing(const QString &path, int *error = nullptr);
     // The folder whose entries the program lays and replaces itself (its data folder), with all
     // folders inside it; empty (the default) for none. Below the folders inside it named in
     // linkable (relative to it), a link on the way is the user's (a set's media kept on another

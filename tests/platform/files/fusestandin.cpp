@@ -3,9 +3,12 @@
 // mount numbers the files anew; renames with a flag and links are refused; nothing is made
 // without a name. With --stamp-renames a file's modification time moves to now each time it is
 // renamed, as FAT's does; with --owner a number, every entry is shown as that user's, as a share
-// mounted without the user's own number shows them.
+// mounted without the user's own number shows them. With --refuse-unlink-open a file that is open
+// cannot be deleted (EBUSY), as a Samba share mounted through FUSE refuses it. SIGUSR1 has it stop
+// answering, as the server of a share that went away (it says "hung" once it does): every request
+// waits, unread, until SIGUSR2.
 //
-//   fusestandin [--stamp-renames] [--owner UID] BACKING MOUNTPOINT
+//   fusestandin [--stamp-renames] [--owner UID] [--refuse-unlink-open] BACKING MOUNTPOINT
 //
 // It mounts, says "ready" on its output, and serves until the mount is taken away.
 #include <linux/fuse.h>
@@ -16,7 +19,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <csignal>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -28,7 +33,11 @@ namespace {
 std::string backing;
 long shownOwner = -1;
 bool stampRenames = false;
+bool refuseUnlinkOpen = false;
 int device = -1;
+volatile sig_atomic_t hung = 0;
+
+std::map<uint64_t, std::string> openFiles; // by handle, the path inside backing
 
 std::vector<std::string> nodes{"", ""}; // by node id; 1 is the root, "" its path inside backing
 std::map<std::string, uint64_t> byPath{{"", 1}};
@@ -195,6 +204,12 @@ void serve(const fuse_in_header &in, const char *arg)
     case FUSE_UNLINK:
     case FUSE_RMDIR: {
         const std::string inside = child(node, arg);
+        if (refuseUnlinkOpen && in.opcode == FUSE_UNLINK) {
+            for (const auto &[handle, path] : openFiles) {
+                if (path == inside)
+                    return reply(in.unique, EBUSY);
+            }
+        }
         const int result =
             in.opcode == FUSE_UNLINK ? ::unlink(real(inside).c_str()) : ::rmdir(real(inside).c_str());
         if (result != 0)
@@ -228,6 +243,10 @@ void serve(const fuse_in_header &in, const char *arg)
             ::utimensat(AT_FDCWD, real(into).c_str(), now, AT_SYMLINK_NOFOLLOW);
         }
         moved(from, into);
+        for (auto &[handle, path] : openFiles) {
+            if (path == from)
+                path = into;
+        }
         return reply(in.unique, 0);
     }
     case FUSE_LINK:
@@ -251,6 +270,7 @@ void serve(const fuse_in_header &in, const char *arg)
             return reply(in.unique, errno);
         fuse_open_out opened = {};
         opened.fh = uint64_t(fd);
+        openFiles[opened.fh] = inside;
         if (in.opcode == FUSE_OPEN)
             return reply(in.unique, 0, &opened, sizeof opened);
         struct stat info = {};
@@ -289,6 +309,7 @@ void serve(const fuse_in_header &in, const char *arg)
         return reply(in.unique, ::fsync(int(sync->fh)) == 0 ? 0 : errno);
     }
     case FUSE_RELEASE:
+        openFiles.erase(reinterpret_cast<const fuse_release_in *>(arg)->fh);
         ::close(int(reinterpret_cast<const fuse_release_in *>(arg)->fh));
         return reply(in.unique, 0);
     case FUSE_OPENDIR: {
@@ -358,6 +379,8 @@ int main(int argc, char **argv)
     for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
         if (std::strcmp(argv[at], "--stamp-renames") == 0) {
             stampRenames = true;
+        } else if (std::strcmp(argv[at], "--refuse-unlink-open") == 0) {
+            refuseUnlinkOpen = true;
         } else if (std::strcmp(argv[at], "--owner") == 0 && at + 1 < argc) {
             shownOwner = std::atol(argv[++at]);
         } else {
@@ -365,7 +388,9 @@ int main(int argc, char **argv)
         }
     }
     if (argc != at + 2) {
-        std::fprintf(stderr, "usage: fusestandin [--stamp-renames] [--owner UID] BACKING MOUNTPOINT\n");
+        std::fprintf(stderr,
+                     "usage: fusestandin [--stamp-renames] [--owner UID] [--refuse-unlink-open] BACKING "
+                     "MOUNTPOINT\n");
         return 2;
     }
     char *resolved = ::realpath(argv[at], nullptr);
@@ -387,10 +412,38 @@ int main(int argc, char **argv)
         std::perror("fusestandin: mount");
         return 1;
     }
+    // The signals come only while the loop waits for the device, so none is missed.
+    struct sigaction on = {};
+    on.sa_handler = [](int signal) { hung = signal == SIGUSR1; };
+    ::sigaction(SIGUSR1, &on, nullptr);
+    ::sigaction(SIGUSR2, &on, nullptr);
+    sigset_t blocked;
+    sigset_t waiting;
+    ::sigemptyset(&blocked);
+    ::sigaddset(&blocked, SIGUSR1);
+    ::sigaddset(&blocked, SIGUSR2);
+    ::sigprocmask(SIG_BLOCK, &blocked, &waiting);
+    ::sigdelset(&waiting, SIGUSR1);
+    ::sigdelset(&waiting, SIGUSR2);
     std::printf("ready\n");
     std::fflush(stdout);
     std::vector<char> buffer(128 * 1024 + 4096);
+    bool saidHung = false;
     for (;;) {
+        if (hung) {
+            // Nothing is read: a request left waiting in the system can still be given up by
+            // its caller's end.
+            if (!saidHung && ::write(STDOUT_FILENO, "hung\n", 5) == 5)
+                saidHung = true;
+            ::sigsuspend(&waiting);
+            continue;
+        }
+        saidHung = false;
+        pollfd ready = {device, POLLIN, 0};
+        if (::ppoll(&ready, 1, nullptr, &waiting) < 0)
+            continue;
+        if (ready.revents & (POLLERR | POLLHUP | POLLNVAL))
+            return 0; // unmounted
         const ssize_t got = ::read(device, buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == ENOENT)

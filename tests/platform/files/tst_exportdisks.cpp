@@ -8,7 +8,7 @@
 #include "platform/files/lockedfolder.h"
 #include "platform/files/writewatch.h"
 #include "platform/files/wholefile.h"
-#include "support/smalldisk.h"
+#include "support/fusemount.h"
 #include "support/testpaths.h"
 #include "support_exportfolder.h"
 
@@ -32,74 +32,18 @@
 #include <unistd.h>
 
 namespace {
-// Why this process cannot mount file systems of its own; empty when it can.
-QString &mountRefusal()
-{
-    static QString refusal = QStringLiteral("the test did not ask for a mount namespace");
-    return refusal;
-}
+using FuseMount::StandIn;
 
-// Whether files here can show another user as their owner: only where every user number is
-// valid, outside a user namespace of one user.
-bool &othersShown()
+bool othersShown()
 {
-    static bool shown = false;
-    return shown;
+    return FuseMount::othersShown();
 }
 
 #define SKIP_WITHOUT_MOUNTS()                                                                                \
     do {                                                                                                     \
-        if (!mountRefusal().isEmpty())                                                                       \
-            QSKIP(qPrintable(mountRefusal()));                                                               \
+        if (!FuseMount::refusal().isEmpty())                                                                 \
+            QSKIP(qPrintable(FuseMount::refusal()));                                                         \
     } while (false)
-
-// The test's FUSE file system (fusestandin) serving backing at a mount point.
-class StandIn
-{
-public:
-    StandIn(const QString &backing, const QString &at, const QStringList &options)
-        : m_backing(backing), m_at(at), m_options(options)
-    {
-        mount();
-    }
-    ~StandIn() { unmount(); }
-    StandIn(const StandIn &) = delete;
-    StandIn &operator=(const StandIn &) = delete;
-
-    bool isMounted() const { return m_mounted; }
-    // Taken away and served anew, as a disk plugged back in: its files are numbered anew.
-    bool remount()
-    {
-        unmount();
-        mount();
-        return m_mounted;
-    }
-
-private:
-    void mount()
-    {
-        m_server.start(TestPaths::build() + QStringLiteral("/tests/fusestandin"),
-                       m_options + QStringList{m_backing, m_at});
-        m_mounted = m_server.waitForReadyRead(20000) && m_server.readAll().startsWith("ready");
-        if (!m_mounted)
-            qWarning("%s", m_server.readAllStandardError().constData());
-    }
-    void unmount()
-    {
-        if (m_mounted && ::umount2(QFile::encodeName(m_at).constData(), 0) != 0)
-            ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
-        m_mounted = false;
-        if (!m_server.waitForFinished(20000))
-            m_server.kill();
-        m_server.waitForFinished();
-    }
-
-    QString m_backing;
-    QString m_at;
-    QStringList m_options;
-    QProcess m_server;
-    bool m_mounted = false;
-};
 
 // The earlier export, the user's notes.txt and, at a name the next export adds, a clip of the
 // user's own.
@@ -145,19 +89,7 @@ class TstExportDisks : public QObject
     Q_OBJECT
 
 public:
-    static void initMain()
-    {
-        // The administrator mounts in a mount namespace of its own, where every user number is
-        // valid; anyone else in a user namespace of one user too (SmallDisk).
-        if (::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
-            mountRefusal().clear();
-            othersShown() = true;
-            return;
-        }
-        SmallDisk::enter();
-        mountRefusal() = SmallDisk::refusal();
-    }
+    static void initMain() { FuseMount::enter(); }
 
 private slots:
     // A killed export is settled on each disk: by the next start, by the next export, after the
@@ -171,7 +103,8 @@ private slots:
     {
         QTest::addColumn<QString>("disk");
         QTest::addColumn<QString>("settle");
-        for (const char *disk : {"plain", "FUSE", "time on rename", "another owner"}) {
+        for (const char *disk :
+             {"plain", "FUSE", "time on rename", "another owner", "no delete while open"}) {
             for (const char *settle : {"start", "next export", "plugged back in", "its list stood"}) {
                 if (qstrcmp(disk, "plain") != 0 || qstrcmp(settle, "plugged back in") != 0)
                     QTest::addRow("%s, %s", disk, settle)
@@ -197,6 +130,8 @@ private slots:
             QStringList options;
             if (disk == QLatin1String("time on rename"))
                 options << QStringLiteral("--stamp-renames");
+            if (disk == QLatin1String("no delete while open"))
+                options << QStringLiteral("--refuse-unlink-open");
             if (disk == QLatin1String("another owner")) {
                 if (!othersShown())
                     QSKIP("only the system's administrator can show files as another user's here");
@@ -234,6 +169,46 @@ private slots:
 
         QCOMPARE(tree(folder), treeOf(stood ? nextExport() : earlierWithUsersClip()));
         QCOMPARE(contentOf(list), stood ? QByteArray("new list") : QByteArray("old list"));
+        QCOMPARE(workLeftIn(root), QStringList());
+        QVERIFY(!QFileInfo::exists(record));
+    }
+
+    // On a share that refuses to delete a file still open (Samba through FUSE), an export that
+    // goes well or fails leaves neither the folder's lock nor a hidden file of its writes.
+    void shareRefusingOpenDeletes_data()
+    {
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("installed") << true;
+        QTest::newRow("failed") << false;
+    }
+
+    void shareRefusingOpenDeletes()
+    {
+        QFETCH(bool, ready);
+        SKIP_WITHOUT_MOUNTS();
+        QTemporaryDir dir;
+        const QString base = QFileInfo(dir.path()).canonicalFilePath();
+        const QString real = base + QStringLiteral("/real");
+        const QString root = base + QStringLiteral("/share");
+        QVERIFY(QDir().mkpath(real) && QDir().mkpath(root));
+        StandIn standIn(real, root, {QStringLiteral("--refuse-unlink-open")});
+        QVERIFY(standIn.isMounted());
+        // The share does refuse it.
+        {
+            QFile open(root + QStringLiteral("/open.txt"));
+            QVERIFY(open.open(QIODevice::WriteOnly));
+            QVERIFY(!QFile::remove(open.fileName()));
+        }
+        QVERIFY(QFile::remove(root + QStringLiteral("/open.txt")));
+        const QString record = recordIn(dir);
+        ExportFolder::keepRecord(record);
+        const auto noRecord = qScopeGuard([] { ExportFolder::keepRecord(QString()); });
+        const QString folder = root + QStringLiteral("/lesson_Files");
+        const QString list = root + QStringLiteral("/lesson.txt");
+        putEarlier(folder, list);
+
+        QCOMPARE(exportInto(folder, list, ready), ready);
+        QCOMPARE(contentOf(list), ready ? QByteArray("new list") : QByteArray("old list"));
         QCOMPARE(workLeftIn(root), QStringList());
         QVERIFY(!QFileInfo::exists(record));
     }
