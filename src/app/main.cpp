@@ -23,6 +23,7 @@ int main(int argc, char *argv[])
     ForeignDataGate::install();
     NumberBoxes::install();
     wireProgram();
+    followEndSignals();
 
     FrmFlash splash(QApplication::arguments().mid(1));
     const FrmFlash::Outcome outcome = splash.load();

@@ -38,6 +38,7 @@
 #include "platform/files/lockedfolder.h"
 #include "platform/files/placedlist.h"
 #include "platform/processes/asidework.h"
+#include "platform/processes/endsignals.h"
 #include "platform/processes/shellapp.h"
 #include "platform/widgets/screenreader.h"
 #include "platform/widgets/textdirection.h"
@@ -358,4 +359,9 @@ void wireProgram()
     hooks.translateText = [](const QString &text) {
         TranslateText(text, QString(), QString(), QStringLiteral("http"));
     };
+}
+
+void followEndSignals()
+{
+    EndSignals::install([](int signal) { FrmMain::endRequested(signal); });
 }

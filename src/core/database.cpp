@@ -27,6 +27,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -419,6 +420,16 @@ QString Database::lastOpenError()
     return dbState().openError;
 }
 
+namespace {
+// With its display gone (a session ended under it) the program is ended by the toolkit from its
+// loop, past every close: no one is left to answer, and the data is shut down on the way out.
+void shutDownAtExit()
+{
+    if (QCoreApplication::instance() && Database::isOpen())
+        Database::shutDown();
+}
+} // namespace
+
 int Database::OpenDB(bool tell)
 {
     if (isOpen())
@@ -496,6 +507,9 @@ int Database::OpenDB(bool tell)
         } catch (const DbError &) {
             // Without the handle the engine keeps checkpointing by itself.
         }
+        // Registered once this state exists, so that it runs before that is torn down.
+        static const bool shutAtExit = std::atexit(shutDownAtExit) == 0;
+        Q_UNUSED(shutAtExit);
     }
     return 0;
 }

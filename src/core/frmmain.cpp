@@ -259,8 +259,10 @@ void FrmMain::closeEvent(QCloseEvent *event)
     if (m_closing)
         return;
     m_closing = true;
+    ++m_closeRound;
     m_asked.clear();
     m_waitsEnded = false;
+    m_viewAsked = false;
     m_closeWait.start();
     if (closeStep()) {
         unload();
@@ -302,47 +304,100 @@ QWidget *FrmMain::nextWindowToClose() const
 // loop) or has been given up (a window stayed open).
 bool FrmMain::closeStep()
 {
-    while (QWidget *window = nextWindowToClose()) {
-        if (m_asked.size() >= MostWindowsAsked) {
-            m_closing = false;
+    for (;;) {
+        // An end that asks nothing came meanwhile (the data shut, the loops left): nothing more.
+        if (m_unloaded)
+            return false;
+        while (QWidget *window = nextWindowToClose()) {
+            if (m_unloaded)
+                return false;
+            if (m_asked.size() >= MostWindowsAsked) {
+                m_closing = false;
+                return false;
+            }
+            m_asked << window;
+            const QPointer<QWidget> w = window;
+            // Its user sees what its question is about.
+            if (!(w->windowType() == Qt::Popup)) {
+                w->raise();
+                w->activateWindow();
+            }
+            // A window that stays open is its user's Cancel: everything stays as it was.
+            const bool closed = w->close() || !w || !w->isVisible();
+            // The wait for the loops is counted from the last answer, however long the user took.
+            m_closeWait.start();
+            if (!closed) {
+                m_closing = false;
+                return false;
+            }
+        }
+        // Nothing is asked any more: what the program waits for (its own helpers, the user's
+        // programs) is waited for no longer. Also a wait that a caller began after taking its
+        // answer: the close would sit behind it for as long as it lasts.
+        if (!m_waitsEnded || nestedLoopRuns()) {
+            m_waitsEnded = true;
+            ContainedProcess::endEveryWait();
+            EndEveryProgramWait();
+        }
+        // The callers of the windows' nested loops take their answers, with the data still open.
+        if (nestedLoopRuns()) {
+            if (m_closeWait.hasExpired(MostCloseWaitMs)) {
+                m_closing = false;
+                return false;
+            }
+            m_closeTimer.start();
             return false;
         }
-        m_asked << window;
-        const QPointer<QWidget> w = window;
-        // Its user sees what its question is about.
-        if (!(w->windowType() == Qt::Popup)) {
-            w->raise();
-            w->activateWindow();
+        if (m_viewAsked)
+            return true;
+        // Last the view's own: what is typed into it (a card side in edit mode) is asked for as a
+        // window's is, once the windows over it are gone. It keeps the program open as they do.
+        m_viewAsked = true;
+        if (m_view) {
+            QCloseEvent ask;
+            QCoreApplication::sendEvent(m_view, &ask);
+            m_closeWait.start();
+            if (!ask.isAccepted()) {
+                m_closing = false;
+                return false;
+            }
         }
-        // A window that stays open is its user's Cancel: everything stays as it was.
-        const bool closed = w->close() || !w || !w->isVisible();
-        // The wait for the loops is counted from the last answer, however long the user took.
-        m_closeWait.start();
-        if (!closed) {
-            m_closing = false;
-            return false;
-        }
+        // Its question, or its store, may have left something to ask or wait for in turn.
     }
-    // Nothing is asked any more: what the program waits for (its own helpers, the user's programs)
-    // is waited for no longer.
-    if (!m_waitsEnded) {
-        m_waitsEnded = true;
-        ContainedProcess::endEveryWait();
-        EndEveryProgramWait();
-    }
-    // The callers of the windows' nested loops take their answers, with the data still open.
-    if (nestedLoopRuns()) {
-        if (m_closeWait.hasExpired(MostCloseWaitMs)) {
-            m_closing = false;
-            return false;
-        }
-        m_closeTimer.start();
-        return false;
-    }
-    return true;
 }
 
-void FrmMain::unload()
+void FrmMain::endRequested(int source)
+{
+    FrmMain *main = instance();
+    if (main && main->m_closing && main->m_roundAskedBy.value(source, -1) == main->m_closeRound) {
+        main->m_closeTimer.stop();
+        main->unload(false);
+        return;
+    }
+    if (main && main->isVisible()) {
+        // Noted first: the close runs its questions before it returns.
+        main->m_roundAskedBy.insert(source, main->m_closing ? main->m_closeRound : main->m_closeRound + 1);
+        main->close();
+        return;
+    }
+    // The start's windows (the splash, a question of the start) or those that are the whole
+    // program without the main window (a film, the repair window) close as their close boxes
+    // close them; with none on show the program ends at once.
+    bool shown = false;
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        windows << w;
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        if (w && w->isVisible() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup) {
+            shown = true;
+            w->close();
+        }
+    }
+    if (!shown && !main)
+        QCoreApplication::quit();
+}
+
+void FrmMain::unload(bool asked)
 {
     if (m_unloaded)
         return;
@@ -367,5 +422,10 @@ void FrmMain::unload()
         coreHooks().unhookMainWindow(this);
     if (coreHooks().stopSpeech)
         coreHooks().stopSpeech();
-    QCoreApplication::quit();
+    // Unasked, the windows still open are not closed (they would ask), and the loops of those
+    // asking now return at once.
+    if (asked)
+        QCoreApplication::quit();
+    else
+        QCoreApplication::exit(0);
 }

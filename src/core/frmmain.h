@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -8,10 +9,11 @@
 
 // The main window. It hosts exactly one of three views at a time as its child "userctl", keeps
 // it filling the window, and runs the program's close: every other open window of the program is
-// asked to close first, newest first, each asking its own question while the data is still open;
-// a window that stays open (its Cancel) stops the close and leaves everything as it was. Once none
-// is left and every nested loop has returned to its caller, the data is shut down and the program
-// ends.
+// asked to close first, newest first, each asking its own question while the data is still open,
+// then the hosted view for what is typed into it; a window or view that stays open (its Cancel)
+// stops the close and leaves everything as it was. Once none is left and every nested loop has
+// returned to its caller, the data is shut down and the program ends. Every end of the program
+// comes here: the close box, the window manager, the session's end and the signals.
 class FrmMain : public QWidget
 {
     Q_OBJECT
@@ -29,6 +31,13 @@ public:
 
     // The one main window of the run, or nullptr.
     static FrmMain *instance();
+
+    // An end asked from outside the program by a source (a signal, by its number): the close box's
+    // close, every question asked; before the main window shows, the start's windows are closed as
+    // their close boxes close them. The same source asking again while the close it started or
+    // joined still waits for an answer insists, and no one is there to give it: nothing more is
+    // asked, the data is shut down and every loop left, so that the program ends now.
+    static void endRequested(int source);
 
     // The load step: command-line file, fonts, user view, word list, registry, update check.
     // False when the user ended the program while the start settled what killed runs left: the
@@ -76,7 +85,8 @@ private:
     bool nestedLoopRuns() const;
     void resizeTick();
     void hookTick();
-    void unload();
+    // Shuts the data down and ends the program's loops; asked, once every window has closed.
+    void unload(bool asked = true);
 
     QPointer<QWidget> m_view;
     bool m_unloaded = false;
@@ -85,7 +95,10 @@ private:
     QElapsedTimer m_closeWait;        // since the last window was asked
     QTimer m_closeTimer;              // goes on with the close
     int m_baseLoopLevel = 0;          // the event loop level the window was made in
-    bool m_waitsEnded = false; // the close ended what the program waits for
+    bool m_waitsEnded = false;        // the close ended what the program waits for
+    bool m_viewAsked = false;         // the close asked the hosted view
+    int m_closeRound = 0;             // counts the closes begun
+    QHash<int, int> m_roundAskedBy;   // the close each outside source asked for last
     QString m_waitingView;            // the view asked for while a nested loop ran
     QTimer m_waitingViewTimer;        // tries the waiting view again
 };

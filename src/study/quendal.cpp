@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -523,22 +524,46 @@ bool Quendal::focusNextPrevChild(bool next)
 
 // --- Answers ------------------------------------------------------------------------------------
 
-bool Quendal::checkUnsavedEdits()
+bool Quendal::sideAEditing() const
 {
-    const bool sideB = !FlashCard2->Locked() && !FlashCard2->isHidden();
-    const bool sideA = !FlashCard1->Locked();
+    return !FlashCard1->Locked();
+}
+
+bool Quendal::sideBEditing() const
+{
+    return !FlashCard2->Locked() && !FlashCard2->isHidden();
+}
+
+int Quendal::askUnsavedEdits()
+{
+    const bool sideA = sideAEditing();
+    const bool sideB = sideBEditing();
     if (!sideA && !sideB)
-        return true;
+        return 0;
     const int answer = ShowMsgBox(GetLangText(QStringLiteral("%223%")), 3, QString());
-    if (answer == 2)
-        return false;
     if (answer == 6) {
         if (sideA)
             FlashCard1->CmdSave_Click();
         if (sideB)
             FlashCard2->CmdSave_Click();
     }
-    return true;
+    return answer;
+}
+
+bool Quendal::checkUnsavedEdits()
+{
+    return askUnsavedEdits() != 2;
+}
+
+void Quendal::closeEvent(QCloseEvent *event)
+{
+    // The program's end asks for a side in edit mode as an answer does. Cancel keeps the program
+    // open; so does a Yes whose store failed (its message told why), the words still in the side.
+    const int answer = askUnsavedEdits();
+    if (answer == 2 || (answer == 6 && (sideAEditing() || sideBEditing())))
+        event->ignore();
+    else
+        event->accept();
 }
 
 StudySession::AnsweredCard Quendal::answeredCard() const

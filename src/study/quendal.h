@@ -205,6 +205,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Sent by the main window's close, as to a window of its own: ignored to keep the program open.
+    void closeEvent(QCloseEvent *event) override;
     // The views out of sight are left out of the keyboard's focus chain.
     bool focusNextPrevChild(bool next) override;
 
@@ -213,6 +215,10 @@ private:
     void start();
     // Asks about unsaved edits; false when the user cancelled.
     bool checkUnsavedEdits();
+    // The same question: 0 when nothing was asked, else its answer (6 Yes, saved; 7 No; 2 Cancel).
+    int askUnsavedEdits();
+    bool sideAEditing() const;
+    bool sideBEditing() const; // visible and in edit mode
     bool recordAnswer(void (StudySession::*record)(const StudySession::AnsweredCard &), bool counters);
     StudySession::AnsweredCard answeredCard() const;
     void showCounters();

@@ -1,32 +1,45 @@
 // The close of the main window with every window of the program open, modal or not: each question
 // is asked while the data is open, a Cancel keeps the program whole, and Yes or No ends it with
-// the data shut down and no log left beside it. And text dropped onto the study view: the drop ends
-// when its text is taken, and the add window it opens comes after it.
+// the data shut down and no log left beside it. The same by every road the program is ended by
+// (the close box, SIGTERM, SIGHUP, the session's end, the display gone), with words typed where
+// they can be typed. And text dropped onto the study view: the drop ends when its text is taken,
+// and the add window it opens comes after it.
 #include "app/wiring.h"
+#include "authoring/frmadd.h"
 #include "cards/mainplayer.h"
+#include "core/corehooks.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmdelay.h"
 #include "core/frmmain.h"
+#include "platform/processes/endsignals.h"
+#include "platform/richtext/richtextbox.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/waitforprogram.h"
 #include "cardview/flashcard.h"
 #include "study/quendal.h"
 #include "support/hangguard.h"
+#include "support/testpaths.h"
 #include "support/windowmanagerclose.h"
 #include "support_programwindows.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
 #include <atomic>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -125,6 +138,99 @@ int storedCards(const QString &folder)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("nextstart"));
     return count;
+}
+
+// Side A's stored text of a card, read as the next start reads it.
+QString storedSideA(const QString &folder, int card)
+{
+    QString text;
+    {
+        QSqlDatabase next = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("nextstart"));
+        next.setDatabaseName(folder + QLatin1String(Database::FileName));
+        if (next.open()) {
+            QSqlQuery q(next);
+            q.prepare(QStringLiteral("SELECT qnrtext FROM flashcard WHERE id=?"));
+            q.addBindValue(card);
+            if (q.exec() && q.next())
+                text = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("nextstart"));
+    return text;
+}
+
+// The program itself, started with a data folder of its own (HOME) and run until its data is open;
+// then ended by the test, in its own way.
+class RunningProgram
+{
+public:
+    explicit RunningProgram(const QProcessEnvironment &extra = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        for (const QString &name : extra.keys())
+            environment.insert(name, extra.value(name));
+        m_program.setProcessEnvironment(environment);
+        m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    ~RunningProgram()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished();
+        }
+    }
+    QString folder() const { return m_home.path() + QStringLiteral("/morvik/quendal 2/"); }
+    QProcess &process() { return m_program; }
+
+    // Started and on until its data is open, with its lock.
+    bool start()
+    {
+        if (!m_home.isValid())
+            return false;
+        m_program.start(TestPaths::build() + QStringLiteral("/bin/MorvikQuendal"), QStringList());
+        if (!m_program.waitForStarted())
+            return false;
+        QElapsedTimer since;
+        since.start();
+        while (!QFile::exists(folder() + QStringLiteral("quendal2.db-wal")) &&
+               m_program.state() == QProcess::Running && !since.hasExpired(HangGuardMs))
+            QTest::qWait(20);
+        return m_program.state() == QProcess::Running &&
+               QFile::exists(folder() + QStringLiteral("quendal2.lock"));
+    }
+
+    // Ended of itself, within the bound, having left neither its lock nor the database's log.
+    bool endedWhole()
+    {
+        return m_program.waitForFinished(HangGuardMs) && m_program.exitStatus() == QProcess::NormalExit &&
+               !QFile::exists(folder() + QStringLiteral("quendal2.lock")) && !logBesideDatabase(folder());
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_program;
+};
+
+// The main window shown with the study view, a card on show in it; null when none came.
+Quendal *studyViewShown(FrmMain &main)
+{
+    main.show();
+    if (!QTest::qWaitForWindowExposed(&main))
+        return nullptr;
+    main.LoadQuendal();
+    if (!QTest::qWaitFor([&main] { return qobject_cast<Quendal *>(main.a()); }, HangGuardMs))
+        return nullptr;
+    auto *view = static_cast<Quendal *>(main.a());
+    return QTest::qWaitFor([view] { return view->CardShown(); }, HangGuardMs) ? view : nullptr;
+}
+
+// The program's loops, left by an end that asks nothing (QCoreApplication::exit), run again for
+// the tests that follow: a loop entered now would return at once.
+void runLoopsAgain()
+{
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 // A point of the study view that a drop onto the view itself takes (not one of its card views').
@@ -331,6 +437,243 @@ private Q_SLOTS:
         QVERIFY(!logBesideDatabase(folder));
         if (w)
             delete w.data();
+    }
+
+    void typedTextAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("answer");
+        for (const char *road : {"close box", "SIGTERM", "SIGHUP", "SIGTERM and SIGHUP", "session end"}) {
+            for (const char *place : {"study side", "add window"}) {
+                for (const char *answer : {"yes", "no"})
+                    QTest::addRow("%s, %s, %s", road, place, answer) << road << place << answer;
+            }
+        }
+        // Cancel keeps the program and the words; the next close, answered No, ends it. A
+        // shutdown's two signals are one request, asked once.
+        const std::pair<const char *, const char *> cancels[] = {{"close box", "study side"},
+                                                                 {"SIGTERM", "study side"},
+                                                                 {"SIGHUP", "add window"},
+                                                                 {"SIGTERM and SIGHUP", "add window"}};
+        for (const auto &[road, place] : cancels)
+            QTest::addRow("%s, %s, cancel", road, place) << road << place << "cancel";
+    }
+
+    // Words typed and not stored, in a side of the study view in edit mode or in the add window,
+    // when the program is ended by any road: its close box, SIGTERM, SIGHUP or the session's end.
+    // The question is asked with the data open; Yes stores the words, No lets them go, and the
+    // data is shut down without a log beside it. The study view's side was dropped unasked.
+    void typedTextAtTheEnd()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, place);
+        QFETCH(QString, answer);
+        ProgramWindowsFixture fx;
+        QVERIFY(fx.data.isValid());
+        fx.fill();
+        const QString folder = fx.data.path();
+        followEndSignals();
+        bool closing = false;
+        QList<bool> dataOpen;
+        bool cancelled = false;
+        Prompt::setAnswerer([&](const Prompt::Question &q) -> QVariant {
+            if (q.kind == Prompt::Modal && q.extra.toString() == QLatin1String("FrmAdd"))
+                return Prompt::showWindow();
+            if (!closing)
+                return QVariant();
+            dataOpen << Database::isOpen();
+            // The user takes a moment to answer, while the events go on.
+            QTest::qWait(20);
+            if (q.kind == Prompt::InputBox)
+                return answer == QLatin1String("yes") ? QVariant(QStringLiteral("pear")) : QVariant();
+            if (q.buttons != 3 && q.buttons != 4)
+                return 1;
+            if (answer == QLatin1String("cancel") && !cancelled) {
+                cancelled = true;
+                return q.buttons == 3 ? 2 : 7;
+            }
+            return answer == QLatin1String("yes") ? 6 : 7;
+        });
+
+        FrmMain main;
+        const QPointer<Quendal> view = studyViewShown(main);
+        QVERIFY(view);
+        const int card = view->CurrentFlashcardId();
+        const QString before = storedSideA(folder, card);
+        QPointer<FrmAdd> add;
+        if (place == QLatin1String("study side")) {
+            view->FlashCard1->setLocked(false);
+            view->FlashCard1->RTBHwnd()->moveCursor(QTextCursor::End);
+            view->FlashCard1->RTBHwnd()->insertPlainText(QStringLiteral(" pear"));
+        } else {
+            AddCardOpening opening;
+            opening.sideA = QStringLiteral("pear");
+            coreHooks().showAddCard(opening);
+            add = FrmAdd::instance();
+            QVERIFY(add && add->isVisible());
+        }
+        const auto end = [&] {
+            closing = true;
+            if (road == QLatin1String("close box")) {
+                closeLikeWindowManager(&main);
+            } else if (road == QLatin1String("SIGTERM")) {
+                ::raise(SIGTERM);
+            } else if (road == QLatin1String("SIGHUP")) {
+                ::raise(SIGHUP);
+            } else if (road == QLatin1String("SIGTERM and SIGHUP")) {
+                ::raise(SIGTERM);
+                ::raise(SIGHUP);
+            } else {
+                // What the session manager's last word to the program does.
+                QTimer::singleShot(0, qApp, [] {
+                    QEvent quit(QEvent::Quit);
+                    QCoreApplication::sendEvent(qApp, &quit);
+                });
+            }
+        };
+        end();
+        if (answer == QLatin1String("cancel")) {
+            QTRY_VERIFY(cancelled);
+            QTest::qWait(100);
+            // Nothing was taken down: the words are where they were typed, the data open.
+            QVERIFY(main.isVisible());
+            QVERIFY(Database::isOpen());
+            if (place == QLatin1String("study side")) {
+                QVERIFY(!view->FlashCard1->Locked());
+                QVERIFY(view->FlashCard1->RTBHwnd()->toPlainText().contains(QLatin1String("pear")));
+            } else {
+                QVERIFY(add && add->isVisible());
+            }
+            answer = QStringLiteral("no");
+            end();
+        }
+        QTRY_VERIFY(!main.isVisible());
+        QVERIFY(!dataOpen.isEmpty());
+        QCOMPARE(dataOpen, QList<bool>(dataOpen.size(), true));
+        QVERIFY(!Database::isOpen());
+        QVERIFY(!logBesideDatabase(folder));
+        const bool stored = answer == QLatin1String("yes");
+        if (place == QLatin1String("study side")) {
+            QCOMPARE(storedSideA(folder, card).contains(QLatin1String("pear")), stored);
+            if (!stored)
+                QCOMPARE(storedSideA(folder, card), before);
+        } else {
+            QCOMPARE(storedCards(folder), stored ? 3 : 2);
+        }
+        if (add)
+            delete add.data();
+        EndSignals::uninstall();
+        if (road == QLatin1String("session end"))
+            runLoopsAgain();
+    }
+
+    // The same signal again while the close it started waits for an answer: no one is there to
+    // give it, and the program ends at once without asking more, the data shut down whole.
+    void secondSignalEndsUnasked()
+    {
+        ProgramWindowsFixture fx;
+        QVERIFY(fx.data.isValid());
+        fx.fill();
+        const QString folder = fx.data.path();
+        followEndSignals();
+        FrmMain main;
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(); });
+        const QPointer<Quendal> view = studyViewShown(main);
+        QVERIFY(view);
+        view->FlashCard1->setLocked(false);
+        view->FlashCard1->RTBHwnd()->insertPlainText(QStringLiteral("pear"));
+        int asked = 0;
+        bool openAfter = true;
+        Prompt::setAnswerer([&](const Prompt::Question &) -> QVariant {
+            // The question stays open while the second signal comes.
+            if (++asked == 1) {
+                ::raise(SIGTERM);
+                QTest::qWait(100);
+                openAfter = Database::isOpen();
+            }
+            return 2;
+        });
+        ::raise(SIGTERM);
+        QTRY_VERIFY(asked > 0);
+        QTRY_VERIFY(!Database::isOpen());
+        QCOMPARE(asked, 1);
+        QVERIFY(!openAfter);
+        QVERIFY(!logBesideDatabase(folder));
+        EndSignals::uninstall();
+        runLoopsAgain();
+    }
+
+    // A modal window's caller that takes its answer and then waits for a program of the user's
+    // (as for the picture editor): the close ends that wait too and goes on, the data shut down.
+    // It sat behind the wait, and after a minute gave the close up with the data open.
+    void aWaitBegunAfterTheAnswer()
+    {
+        ProgramWindowsFixture fx;
+        QVERIFY(fx.data.isValid());
+        fx.fill();
+        const QString folder = fx.data.path();
+        Prompt::setAnswerer([](const Prompt::Question &) { return QVariant(); });
+        FrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QDialog dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        QTimer::singleShot(0, &dialog, [&main] { closeLikeWindowManager(&main); });
+        dialog.exec();
+        // Bounded past the close's own bound for the loops it waits for.
+        const int waited = ShellAndWait(QStringLiteral("sleep"), {QStringLiteral("100")}, 0, 90);
+        QCOMPARE(waited, ProgramWaitEnded);
+        QTRY_VERIFY(!main.isVisible());
+        QVERIFY(!Database::isOpen());
+        QVERIFY(!logBesideDatabase(folder));
+    }
+
+    void theProgramEndsBySignal_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    // The program itself, ended by a signal as a shutdown or a closed terminal ends it: it ends as
+    // its close box ends it, with status 0, and leaves neither its lock nor the database's log.
+    // It died of the signal where it stood, and both were left.
+    void theProgramEndsBySignal()
+    {
+        QFETCH(int, signal);
+        RunningProgram program;
+        QVERIFY(program.start());
+        ::kill(pid_t(program.process().processId()), signal);
+        QVERIFY(program.endedWhole());
+        QCOMPARE(program.process().exitCode(), 0);
+    }
+
+    // The display goes away under the program (the session ended without a word to it): no one
+    // can answer, the toolkit ends the process from its loop, and the data is shut down on the way
+    // out. The database's log was left.
+    void theProgramEndsWithItsDisplay()
+    {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (server.isEmpty())
+            QSKIP("no X server to take away");
+        QProcess display;
+        // It says its display's number on its output once it takes connections.
+        display.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("800x600x24")});
+        QVERIFY(display.waitForStarted());
+        QTRY_VERIFY(display.canReadLine() || display.state() == QProcess::NotRunning);
+        const QByteArray number = display.readLine().trimmed();
+        QVERIFY(!number.isEmpty());
+        QProcessEnvironment onDisplay;
+        onDisplay.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
+        onDisplay.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        RunningProgram program(onDisplay);
+        const bool started = program.start();
+        display.terminate();
+        display.waitForFinished();
+        QVERIFY(started);
+        QVERIFY(program.endedWhole());
     }
 
     void nothingOpensInsideADrop_data()
