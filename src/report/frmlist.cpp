@@ -664,8 +664,35 @@ void FrmList::keyPressEvent(QKeyEvent *event)
 
 void FrmList::closeEvent(QCloseEvent *event)
 {
+    // Every close (Esc, the close box, the program's end) asks for a card being edited, as an answer
+    // in the study view does: Cancel, or a Yes whose store failed, keeps the window with the words.
+    if (!m_unloaded && !askUnsavedEdits()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     QWidget::closeEvent(event);
+}
+
+bool FrmList::askUnsavedEdits()
+{
+    const auto sideAEditing = [this] { return !FlashCard1->Locked(); };
+    const auto sideBEditing = [this] { return !FlashCard2->isHidden() && !FlashCard2->Locked(); };
+    const bool sideA = sideAEditing();
+    const bool sideB = sideBEditing();
+    if (!sideA && !sideB)
+        return true;
+    const int answer = ShowMsgBox(GetLangText(QStringLiteral("%223%")), 3, QString());
+    if (answer == 2)
+        return false;
+    if (answer == 6) {
+        if (sideA)
+            FlashCard1->CmdSave_Click();
+        if (sideB)
+            FlashCard2->CmdSave_Click();
+        return !sideAEditing() && !sideBEditing();
+    }
+    return true;
 }
 
 void FrmList::Form_Unload()

@@ -125,6 +125,8 @@ private:
     bool showList(const QString &listKey, const QString &order, int flags);
     bool viewsLocked() const;
     bool leaveEditing(); // the edit guard: true when the user agrees to leave an edited card
+    // Asked at a close: false when the user cancelled or a save failed.
+    bool askUnsavedEdits();
     void selectEntry(int index);
     void syncReviewTimer();
     void showReviewState();

@@ -17,7 +17,10 @@
 #include "platform/widgets/prompt.h"
 #include "platform/widgets/waitforprogram.h"
 #include "cardview/flashcard.h"
+#include "report/cardlistquery.h"
+#include "report/frmlist.h"
 #include "study/quendal.h"
+#include "study/studyhooks.h"
 #include "support/hangguard.h"
 #include "support/testpaths.h"
 #include "support/windowmanagerclose.h"
@@ -445,7 +448,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("answer");
         for (const char *road : {"close box", "SIGTERM", "SIGHUP", "SIGTERM and SIGHUP", "session end"}) {
-            for (const char *place : {"study side", "add window"}) {
+            for (const char *place : {"study side", "add window", "card list"}) {
                 for (const char *answer : {"yes", "no"})
                     QTest::addRow("%s, %s, %s", road, place, answer) << road << place << answer;
             }
@@ -455,7 +458,8 @@ private Q_SLOTS:
         const std::pair<const char *, const char *> cancels[] = {{"close box", "study side"},
                                                                  {"SIGTERM", "study side"},
                                                                  {"SIGHUP", "add window"},
-                                                                 {"SIGTERM and SIGHUP", "add window"}};
+                                                                 {"SIGTERM and SIGHUP", "add window"},
+                                                                 {"close box", "card list"}};
         for (const auto &[road, place] : cancels)
             QTest::addRow("%s, %s, cancel", road, place) << road << place << "cancel";
     }
@@ -502,10 +506,20 @@ private Q_SLOTS:
         const int card = view->CurrentFlashcardId();
         const QString before = storedSideA(folder, card);
         QPointer<FrmAdd> add;
+        QPointer<FrmList> list;
         if (place == QLatin1String("study side")) {
             view->FlashCard1->setLocked(false);
             view->FlashCard1->RTBHwnd()->moveCursor(QTextCursor::End);
             view->FlashCard1->RTBHwnd()->insertPlainText(QStringLiteral(" pear"));
+        } else if (place == QLatin1String("card list")) {
+            // The card on show in the card list window, its side A in edit mode.
+            QVERIFY(studyHooks().showCardList(QLatin1Char('#') + QString::number(card),
+                                              CardListQuery::DefaultOrder, QString()));
+            list = FrmList::instance();
+            QVERIFY(list && list->FlashCard1->id() == card);
+            list->FlashCard1->setLocked(false);
+            list->FlashCard1->RTBHwnd()->moveCursor(QTextCursor::End);
+            list->FlashCard1->RTBHwnd()->insertPlainText(QStringLiteral(" pear"));
         } else {
             AddCardOpening opening;
             opening.sideA = QStringLiteral("pear");
@@ -542,6 +556,9 @@ private Q_SLOTS:
             if (place == QLatin1String("study side")) {
                 QVERIFY(!view->FlashCard1->Locked());
                 QVERIFY(view->FlashCard1->RTBHwnd()->toPlainText().contains(QLatin1String("pear")));
+            } else if (place == QLatin1String("card list")) {
+                QVERIFY(list && list->isVisible() && !list->FlashCard1->Locked());
+                QVERIFY(list->FlashCard1->RTBHwnd()->toPlainText().contains(QLatin1String("pear")));
             } else {
                 QVERIFY(add && add->isVisible());
             }
@@ -554,7 +571,7 @@ private Q_SLOTS:
         QVERIFY(!Database::isOpen());
         QVERIFY(!logBesideDatabase(folder));
         const bool stored = answer == QLatin1String("yes");
-        if (place == QLatin1String("study side")) {
+        if (place != QLatin1String("add window")) {
             QCOMPARE(storedSideA(folder, card).contains(QLatin1String("pear")), stored);
             if (!stored)
                 QCOMPARE(storedSideA(folder, card), before);
@@ -563,6 +580,8 @@ private Q_SLOTS:
         }
         if (add)
             delete add.data();
+        if (list)
+            delete list.data();
         EndSignals::uninstall();
         if (road == QLatin1String("session end"))
             runLoopsAgain();
