@@ -82,6 +82,7 @@ FlashCard::FlashCard(QWidget *parent) : QWidget(parent)
     connect(&TmrResize, &QTimer::timeout, this, &FlashCard::layoutNow);
 
     ApplyLanguage(this, QStringLiteral("FlashCard"));
+    setBoxNumber(m_boxNumber); // the caption the language gives it names box 0 in Latin digits
     Label1->adjustSize();
     // Room for the frame drawn round it while it has the focus.
     Label1->resize(Label1->size() + QSize(2 * Label1->lineWidth(), 2 * Label1->lineWidth()));
@@ -364,12 +365,14 @@ QString FlashCard::label() const
 
 void FlashCard::setLabel(const QString &value)
 {
-    if (value == LblType->text())
+    // The card's number is shown and spoken in the interface language's digits.
+    const QString shown = InInterfaceDigits(value);
+    if (shown == LblType->text())
         return;
-    LblType->setText(value);
-    RTB->setAccessibleName(spokenText(value)); // the side's text box is named by the side's label
+    LblType->setText(shown);
+    RTB->setAccessibleName(spokenText(shown)); // the side's text box is named by the side's label
     // Its picture too, which a screen reader would else find as an image without a name.
-    Image1->setAccessibleName(GetLangText(QStringLiteral("pictureof")).arg(spokenText(value)));
+    Image1->setAccessibleName(GetLangText(QStringLiteral("pictureof")).arg(spokenText(shown)));
     TmrResize.start(); // a longer label may move the command strip down
 }
 

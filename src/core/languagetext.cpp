@@ -72,6 +72,11 @@ QString InInterfaceDigits(const QString &text)
     return numbersInDigits(text, locale.zeroDigit().at(0), locale.decimalPoint().at(0));
 }
 
+QString interfaceNumber(qint64 number)
+{
+    return InInterfaceDigits(QString::number(number));
+}
+
 QString boxName(int box)
 {
     return GetLangText(QStringLiteral("%48%")) + interfaceLocale().toString(box);

@@ -36,6 +36,8 @@ QLocale interfaceLocale();
 // question the program asks passes through it, and so does a status or progress line that shows
 // a number.
 QString InInterfaceDigits(const QString &text);
+// A whole number so written, without group separators: a count shown or spoken.
+QString interfaceNumber(qint64 number);
 // A box's name as every window writes it ("Box 3"), its number in the interface language's digits.
 QString boxName(int box);
 // The tooltip of an entry point whose window the program lacks: what it will do, and that it is

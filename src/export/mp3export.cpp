@@ -147,8 +147,9 @@ QString Mp3Export::mediaFolderOf(const QString &path)
 
 QString Mp3Export::proposedName(bool html, const QDate &today, int setId)
 {
-    // Written as the interface language writes dates.
-    QString date = interfaceLocale().toString(today, QLocale::ShortFormat);
+    // The system's short date, in the system's digits: a file name follows the system the file
+    // lives on, not the language the program speaks.
+    QString date = QLocale::system().toString(today, QLocale::ShortFormat);
     date.replace(QLatin1Char('/'), QLatin1Char('-'));
     return QStringLiteral("Export") + date + QStringLiteral("(Morvik Quendal Export)-") +
            QString::number(setId) + (html ? QStringLiteral(".htm") : QStringLiteral(".txt"));

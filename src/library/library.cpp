@@ -290,8 +290,8 @@ QImage Library::printpicture(int setId, const QImage &picture)
     font.setBold(true);
     p.setFont(font);
     const QFontMetrics metrics(font);
-    const QString dueText = QLatin1Char(' ') + QString::number(due);
-    const QString totalText = QStringLiteral(" (") + QString::number(total) + QLatin1Char(')');
+    const QString dueText = QLatin1Char(' ') + interfaceNumber(due);
+    const QString totalText = QStringLiteral(" (") + interfaceNumber(total) + QLatin1Char(')');
     const int baseline = 71 + metrics.ascent();
     const int totalX = -2 + metrics.horizontalAdvance(dueText);
     p.setPen(Qt::white);
@@ -336,11 +336,11 @@ void Library::SetLibraryStatus(int setId)
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    LblAllSubs->setText(QString::number(SetStore::countCards(setId)));
-    LblTodaySubs->setText(QString::number(CountDueCards(setId)));
+    LblAllSubs->setText(interfaceNumber(SetStore::countCards(setId)));
+    LblTodaySubs->setText(interfaceNumber(CountDueCards(setId)));
     LblLatestStudy->setText(latestStudyText(SetStore::lastReview(setId), now));
-    LblLearnedSubs->setText(QString::number(SetStore::countLearned(setId)));
-    LblNotPassed->setText(QString::number(SetStore::countNotPassed(setId)));
+    LblLearnedSubs->setText(interfaceNumber(SetStore::countLearned(setId)));
+    LblNotPassed->setText(interfaceNumber(SetStore::countNotPassed(setId)));
 }
 
 QString Library::lastExamText(const QVariant &askDate, const QDateTime &now)
@@ -369,12 +369,12 @@ QString Library::latestStudyText(const QVariant &lastReview, const QDateTime &no
     const QDate today = now.date();
     const qint64 days = day.daysTo(today);
     if (days >= 2 && review > SerialDate::fromDate(today) - 60)
-        return QString::number(days) + GetLangText(QStringLiteral("%264%"));
+        return interfaceNumber(days) + GetLangText(QStringLiteral("%264%"));
     if (days == 0) {
         const qint64 seconds = std::max<qint64>(0, SerialDate::toDateTime(review).secsTo(now));
         if (seconds >= 3600)
-            return QString::number(seconds / 3600) + GetLangText(QStringLiteral("%267%"));
-        return QString::number(seconds / 60) + GetLangText(QStringLiteral("%266%"));
+            return interfaceNumber(seconds / 3600) + GetLangText(QStringLiteral("%267%"));
+        return interfaceNumber(seconds / 60) + GetLangText(QStringLiteral("%266%"));
     }
     if (days == 1)
         return GetLangText(QStringLiteral("%265%"));

@@ -59,6 +59,12 @@ QChartView *chartView(QWidget *panel, const QString &name)
     chart->setBackgroundBrush(back);
     chart->setBackgroundRoundness(0);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // The count axis writes its numbers in the interface language's digits (its label format is
+    // "%.0f": a localised "%d" writes no label at all).
+    QLocale digits = interfaceLocale();
+    digits.setNumberOptions(QLocale::OmitGroupSeparator);
+    chart->setLocale(digits);
+    chart->setLocalizeNumbers(true);
     auto *view = new QChartView(chart, panel);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
@@ -224,7 +230,7 @@ void FrmChart::Form_Load()
     x->append(categories);
     x->setTruncateLabels(false);
     auto *y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%d"));
+    y->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, rtl ? Qt::AlignRight : Qt::AlignLeft);
     series->attachAxis(x);
@@ -425,7 +431,7 @@ void FrmChart::LoadChart2(int days)
     x->setTruncateLabels(false);
     x->setGridLineVisible(false);
     auto *y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%d"));
+    y->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, rtl ? Qt::AlignRight : Qt::AlignLeft);
 

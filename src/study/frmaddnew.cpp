@@ -23,7 +23,7 @@ FrmAddNew::FrmAddNew(QWidget *parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     Label3 = new QLabel(QStringLiteral("Num FlashCards:"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    TxtNum = new QLineEdit(QStringLiteral("10"), this);
+    TxtNum = new QLineEdit(interfaceNumber(10), this);
     TxtNum->setObjectName(QStringLiteral("TxtNum"));
     TxtNum->setAlignment(Qt::AlignCenter);
     NumberBoxes::mark(TxtNum);
@@ -49,14 +49,25 @@ FrmAddNew::FrmAddNew(QWidget *parent)
     placeTwips(CmdCancel, 3720, 2040, 1335, 375);
     TxtNum->selectAll();
 
+    // Only digits stay, shown in the interface language's however they were typed; the caret
+    // keeps its place among them.
     connect(TxtNum, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString latin = NumberBoxes::latinDigits(text);
         QString digits;
-        for (const QChar c : text) {
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                digits += c;
+        int caret = 0;
+        for (qsizetype i = 0; i < latin.size(); ++i) {
+            const QChar c = latin.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                continue;
+            digits += c;
+            if (i < TxtNum->cursorPosition())
+                ++caret;
         }
-        if (digits != text)
-            TxtNum->setText(digits);
+        const QString shown = InInterfaceDigits(digits);
+        if (shown == text)
+            return;
+        TxtNum->setText(shown);
+        TxtNum->setCursorPosition(caret);
     });
     connect(CmdOK, &QPushButton::clicked, this, &FrmAddNew::onOk);
     connect(CmdCancel, &QPushButton::clicked, this, [this] {
@@ -71,7 +82,7 @@ FrmAddNew::FrmAddNew(QWidget *parent)
 int FrmAddNew::takeCount(const QString &typed)
 {
     bool ok = false;
-    const int n = typed.toInt(&ok);
+    const int n = NumberBoxes::latinDigits(typed).toInt(&ok);
     if (ok)
         s_lastCount = n;
     return s_lastCount;

@@ -53,7 +53,7 @@ QPushButton *answerButton(QWidget *parent, const char *name, const QString &capt
 
 QLabel *counterLabel(QWidget *parent, const char *name, const QColor &color, const QString &toolTip)
 {
-    auto *l = new QLabel(QStringLiteral("0"), parent);
+    auto *l = new QLabel(interfaceNumber(0), parent);
     l->setObjectName(QLatin1String(name));
     QFont f = tahomaFont(12);
     f.setBold(true);
@@ -577,7 +577,7 @@ void Quendal::showCounters()
     // again only when a counter's width changed. The digits' advances tell it without laying
     // the label's text out.
     const auto setCounter = [](QLabel *label, int value) {
-        const QString text = QString::number(value);
+        const QString text = interfaceNumber(value);
         const QString old = label->text();
         if (old == text)
             return false;

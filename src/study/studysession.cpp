@@ -175,8 +175,9 @@ QString StudySession::statusCaption()
     // still, so the strip never reads "Card 1 of 0".
     const int shownApart =
         CardShown && CurrentFlashcardId > 0 && !m_index.isDue(CurrentFlashcardId, SerialDate::now()) ? 1 : 0;
-    return GetLangText(QStringLiteral("%109%")) + QString::number(answered + 1) +
-           GetLangText(QStringLiteral("%5%")) + QString::number(due + answered + shownApart);
+    return InInterfaceDigits(GetLangText(QStringLiteral("%109%")) + QString::number(answered + 1) +
+                             GetLangText(QStringLiteral("%5%")) +
+                             QString::number(due + answered + shownApart));
 }
 
 int StudySession::newCardsQueryCount(bool withTags)

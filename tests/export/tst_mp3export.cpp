@@ -223,17 +223,19 @@ private Q_SLOTS:
             Mp3Export::proposedName(true, QDate(2026, 12, 13), 7).endsWith("(Morvik Quendal Export)-7.htm"));
         QVERIFY(Mp3Export::proposedName(false, QDate(2026, 12, 13), 7).endsWith(".txt"));
         QVERIFY(!Mp3Export::proposedName(false, QDate(2026, 12, 13), 7).contains('/'));
-        // Its date as the interface language writes it: no English month in Persian.
+        // Its date is the system's short date in the system's digits, whatever language the
+        // program speaks.
+        const QString systemDate = QLocale::system()
+                                       .toString(QDate(2026, 12, 13), QLocale::ShortFormat)
+                                       .replace(QLatin1Char('/'), QLatin1Char('-'));
         const QString before = appState().Language();
-        appState().setLanguageMember(QStringLiteral("fa"));
-        const QString persian = Mp3Export::proposedName(false, QDate(2026, 12, 13), 7);
+        for (const QString language : {QStringLiteral("en"), QStringLiteral("fa")}) {
+            appState().setLanguageMember(language);
+            const QString name = Mp3Export::proposedName(false, QDate(2026, 12, 13), 7);
+            QCOMPARE(name,
+                     QStringLiteral("Export") + systemDate + QStringLiteral("(Morvik Quendal Export)-7.txt"));
+        }
         appState().setLanguageMember(before);
-        QVERIFY2(persian.startsWith(QStringLiteral("Export") +
-                                    QLocale(QStringLiteral("fa"))
-                                        .toString(QDate(2026, 12, 13), QLocale::ShortFormat)
-                                        .replace(QLatin1Char('/'), QLatin1Char('-')) +
-                                    QLatin1Char('(')),
-                 qPrintable(persian));
     }
 
     // The four lists and the ticked cards, against a fixed clock: the last 24 hours end now and

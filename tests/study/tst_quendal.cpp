@@ -156,6 +156,57 @@ void declineNewCards(int &asked)
     });
 }
 
+// The group panel as the program's wiring gives it, reduced to its Group List button.
+class GroupPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GroupPanel(QWidget *parent) : QWidget(parent)
+    {
+        groupList = new QPushButton(QStringLiteral(">"), this);
+        groupList->setObjectName(QStringLiteral("CmdExpand"));
+        groupList->setToolTip(QStringLiteral("Group List"));
+        groupList->setGeometry(0, 0, 20, 200);
+        setFixedWidth(20);
+    }
+    Q_INVOKABLE void Load() {}
+    Q_INVOKABLE void SetPic() {}
+    Q_INVOKABLE void MnuSelect_Click() {}
+
+    QPushButton *groupList = nullptr;
+
+Q_SIGNALS:
+    void EventTo(int, QString);
+    void Resize();
+};
+
+// Whether w is, or lies inside, one of the view's card views.
+bool inCardView(const Quendal &q, const QWidget *w)
+{
+    for (const FlashCard *card : q.cardViews()) {
+        if (card && (w == card || card->isAncestorOf(w)))
+            return true;
+    }
+    return false;
+}
+
+// The controls of the card views a screen reader finds shown, walking the view's accessibility
+// tree.
+QStringList cardControlsSpoken(const Quendal &q, QAccessibleInterface *iface, int depth = 0)
+{
+    QStringList found;
+    for (int i = 0; iface && depth < 40 && i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        auto *w = qobject_cast<QWidget *>(child->object());
+        if (w && w != q.FlashCard1 && w != q.FlashCard2 && inCardView(q, w))
+            found << w->objectName();
+        found << cardControlsSpoken(q, child, depth + 1);
+    }
+    return found;
+}
+
 } // namespace
 
 class TstQuendal : public QObject
@@ -1240,6 +1291,76 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), sink);
         QTest::qWait(400); // nothing the keys asked for is pending in the sink
         QCOMPARE(q->CardShown(), cardShown);
+    }
+
+    // With no card on show, Tab goes from the status line on to the group panel's Group List
+    // button with no control of the card views between, and a screen reader finds none of them;
+    // with a card on show again, its controls are back in the Tab chain and read.
+    void tabWithNoCardOnShow()
+    {
+        TestDataFolder data;
+        data.addUserAndSet();
+        const int card = addCard(1, 1, 5); // not due: nothing to show
+        Prompt::setAnswerer([](const Prompt::Question &question) -> QVariant {
+            if (question.kind != Prompt::MessageBox)
+                qFatal("unexpected question: %s", qPrintable(question.text));
+            return 1;
+        });
+        InstallScreenReaderText();
+        QPointer<GroupPanel> panel;
+        coreHooks().createGroupTree = [&panel](QWidget *parent) -> QWidget * {
+            panel = new GroupPanel(parent);
+            return panel;
+        };
+        auto q = openView();
+        QTRY_COMPARE(q->Label1->text(), GetLangText(QStringLiteral("studynocard")));
+        QVERIFY(panel);
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(q.get());
+        QTRY_VERIFY(!q->TmrResize.isActive()); // laid out
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(q->Label1));
+
+        // Tab round the view, from the status line back to it.
+        const auto tabRound = [&q] {
+            QList<QWidget *> stops;
+            for (int i = 0; i < 100; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget *at = QApplication::focusWidget();
+                if (!at || at == q->Label1 || stops.contains(at))
+                    break;
+                stops << at;
+            }
+            return stops;
+        };
+        const auto names = [](const QList<QWidget *> &widgets) {
+            QStringList n;
+            for (const QWidget *w : widgets)
+                n << w->objectName();
+            return n.join(QLatin1Char(' '));
+        };
+        const QList<QWidget *> round = tabRound();
+        QVERIFY2(round.contains(panel->groupList), qPrintable(names(round)));
+        for (QWidget *stop : round)
+            QVERIFY2(!inCardView(*q, stop), qPrintable(names(round)));
+        const QStringList spoken = cardControlsSpoken(*q, QAccessible::queryAccessibleInterface(q.get()));
+        QVERIFY2(spoken.isEmpty(), qPrintable(spoken.join(QLatin1Char(' '))));
+
+        // A card on show again: its controls come back.
+        Database::exec(QStringLiteral("UPDATE flashcard SET nextaskdate=? WHERE id=?"),
+                       {SerialDate::now() - 1, card});
+        q->catchUp(false);
+        QTRY_VERIFY(q->CardShown());
+        revealBoth(*q);
+        QTRY_VERIFY(!q->TmrResize.isActive());
+        // Back from the status row's first button: past the answer buttons into the card.
+        q->CmdUserName->setFocus();
+        QList<QWidget *> back;
+        for (int i = 0; i < 20 && !inCardView(*q, QApplication::focusWidget()); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            back << QApplication::focusWidget();
+        }
+        QVERIFY2(inCardView(*q, QApplication::focusWidget()), qPrintable(names(back)));
+        QVERIFY(!cardControlsSpoken(*q, QAccessible::queryAccessibleInterface(q.get())).isEmpty());
     }
 
     // The group chosen in the Groups window leaves the card on show out: the card stays, and the

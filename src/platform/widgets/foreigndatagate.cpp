@@ -157,6 +157,54 @@ void openMenuByKey(QWidget *control, Qt::KeyboardModifiers modifiers)
     QCoreApplication::sendEvent(control, &menu);
 }
 
+// A menu asked for from the keyboard (the menu key, Shift+F10) opens with its first item chosen,
+// so that Return takes it, as the desktop's menus do; one opened by the mouse has none chosen. The
+// request stands until a menu shows or the user presses a key or a button.
+class KeyboardMenus
+{
+public:
+    void see(QObject *watched, QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::ContextMenu:
+            m_asked = static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard &&
+                      !blockedByModal(static_cast<QWidget *>(watched));
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_asked = false;
+            break;
+        case QEvent::Show:
+            if (auto *menu = qobject_cast<QMenu *>(watched); menu && m_asked) {
+                m_asked = false;
+                chooseFirst(menu);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    // Once the menu has taken its show: chosen as the Down key chooses it, which passes over
+    // separators and what cannot be chosen, and opens no submenu.
+    static void chooseFirst(QMenu *menu)
+    {
+        QMetaObject::invokeMethod(
+            menu,
+            [menu] {
+                if (!menu->isVisible() || menu->activeAction())
+                    return;
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QCoreApplication::sendEvent(menu, &down);
+            },
+            Qt::QueuedConnection);
+    }
+
+    bool m_asked = false;
+};
+
 class Gate : public QObject
 {
 public:
@@ -167,6 +215,8 @@ protected:
     {
         // Every drag from another program, whatever widget it reaches.
         PastedData::standInForDrag(event);
+        if (watched->isWidgetType())
+            m_menus.see(watched, event);
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::MouseButtonRelease:
@@ -262,6 +312,8 @@ private:
         LinePaste::drop(line, drop);
         return true;
     }
+
+    KeyboardMenus m_menus;
 };
 
 } // namespace

@@ -12,7 +12,8 @@ class QWidget;
 // window paints, saying what failed: the paste keys and the middle button (into a one-line box,
 // LinePaste, or a box of several lines), the pop-up menus (built without asking the clipboard),
 // drags that enter, move and drop (DroppedData), and a screen reader's paste
-// (ScreenReaderPaste). Shift+F10 opens a control's pop-up menu, as the menu key does.
+// (ScreenReaderPaste). Shift+F10 opens a control's pop-up menu, as the menu key does; a menu opened
+// by either key has its first item chosen.
 namespace ForeignDataGate {
 
 // Installs the gate once, on the application, before the first window.

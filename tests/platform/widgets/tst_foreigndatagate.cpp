@@ -181,6 +181,96 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 1);
     }
 
+    // A menu asked for from the keyboard opens with its first item chosen, past a disabled item
+    // and a separator, so that the Return that follows takes it, whether the menu waits in a loop
+    // of its own or not; one opened by the mouse has none chosen, and Return takes nothing. A
+    // submenu in first place is chosen, not opened.
+    void keyboardMenuChoosesItsFirstItem_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("ownLoop");
+        QTest::addColumn<bool>("submenuFirst");
+        QTest::addColumn<QString>("taken");
+        for (const bool ownLoop : {false, true}) {
+            const char *how = ownLoop ? "exec" : "popup";
+            QTest::addRow("Shift+F10, %s", how) << "Shift+F10" << ownLoop << false << "first";
+            QTest::addRow("menu key, %s", how) << "menu key" << ownLoop << false << "first";
+            QTest::addRow("mouse, %s", how) << "mouse" << ownLoop << false << "";
+        }
+        QTest::newRow("Shift+F10, submenu first") << "Shift+F10" << false << true << "";
+    }
+
+    void keyboardMenuChoosesItsFirstItem()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, ownLoop);
+        QFETCH(bool, submenuFirst);
+        QFETCH(QString, taken);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *own = new QPushButton(QStringLiteral("Own menu"));
+        own->setContextMenuPolicy(Qt::CustomContextMenu);
+        layout->addWidget(own);
+        QMenu menu(own);
+        menu.addAction(QStringLiteral("Gone"))->setEnabled(false);
+        menu.addSeparator();
+        QMenu *more = nullptr;
+        if (submenuFirst)
+            more = menu.addMenu(QStringLiteral("More"));
+        menu.addAction(QStringLiteral("First"))->setObjectName(QStringLiteral("first"));
+        menu.addAction(QStringLiteral("Second"))->setObjectName(QStringLiteral("second"));
+        if (more)
+            more->addAction(QStringLiteral("Inner"))->setObjectName(QStringLiteral("inner"));
+        QString triggered;
+        connect(&menu, &QMenu::triggered, this, [&triggered](QAction *a) { triggered = a->objectName(); });
+        connect(own, &QWidget::customContextMenuRequested, this, [&](const QPoint &at) {
+            if (ownLoop)
+                menu.exec(own->mapToGlobal(at));
+            else
+                menu.popup(own->mapToGlobal(at));
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        own->setFocus();
+        QTRY_VERIFY(own->hasFocus());
+
+        // Once the menu shows: Return, when an item is chosen or after a while without one.
+        QString chosen;
+        bool submenuOpened = false;
+        bool pressed = false;
+        int looks = 0;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!shown || (!menu.activeAction() && ++looks < 50))
+                return;
+            look.stop();
+            chosen = menu.activeAction() ? menu.activeAction()->text() : QString();
+            submenuOpened = more && more->isVisible();
+            QTest::keyClick(&menu, Qt::Key_Return);
+            pressed = true;
+            closeMenus();
+        });
+        look.start(10);
+        if (road == QLatin1String("mouse")) {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), own->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(own, &click);
+        } else if (road == QLatin1String("menu key")) {
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), own->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(own, &key);
+        } else {
+            QTest::keyClick(own, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(pressed, HangGuardMs);
+        QVERIFY(!submenuOpened);
+        if (submenuFirst) {
+            QCOMPARE(chosen, QStringLiteral("More"));
+            return;
+        }
+        QCOMPARE(chosen, taken.isEmpty() ? QString() : QStringLiteral("First"));
+        QTRY_COMPARE(triggered, taken);
+    }
+
     // Where right-to-left writing is in use (a Persian interface, a box that reads right to left)
     // the menu offers the invisible characters that steer direction and joining, in the
     // interface's words; elsewhere it does not. A character chosen goes in at the cursor.
