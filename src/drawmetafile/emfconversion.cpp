@@ -10,8 +10,9 @@
 
 namespace {
 
-// A byte converted, and a text's font looked up and its letters walked.
-constexpr double ByteWork = 14;
+// A byte converted (a bitmap's compressed into a PNG and written out as text), and a text's font
+// looked up and its letters walked.
+constexpr double ByteWork = 24;
 constexpr double TextWork = 50000;
 constexpr uint32_t TextRecordA = 83;
 constexpr uint32_t TextRecordW = 84;

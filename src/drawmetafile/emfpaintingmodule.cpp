@@ -44,10 +44,10 @@ extern "C" __attribute__((visibility("default"))) void quendal_emf_prepare(int *
 namespace {
 
 // The work of reading the SVG, a byte, and of reading a bitmap in it, a pixel; the canvas's, a pixel
-// cleared and handed over.
+// made, cleared, painted into and handed over: a large canvas costs as much as a few fills of it.
 constexpr double SvgByteWork = 6;
 constexpr double BitmapPixelWork = 2;
-constexpr double CanvasPixelWork = 0.6;
+constexpr double CanvasPixelWork = 3.5;
 
 // Whether the SVG holds only what the drawing may hold: its bitmaps PNG or JPEG data, within
 // MaxPixels together; no file or address; no link but from a use to a bitmap. The walk costs as

@@ -29,8 +29,11 @@ constexpr double DashCellWork = 10;
 constexpr double UprightWalkWork = 0.1;
 constexpr double WalkWork = 5;
 constexpr double BandEdgeWork = 2;
-// The pen's width past which its outline's walk shrinks with it.
+// The pen's width past which its outline's walk shrinks with it, for edges that run along the
+// canvas's columns, no more than this many pixels across a row: a slanted edge, as a turned pen's,
+// is walked whole whatever the pen's width.
 constexpr double WideWalkWidth = 20;
+constexpr double SteepSlope = 0.05;
 // The cells the rasterizer's pool holds at first, and at most: it works band by band within it,
 // and grows it (starting again) for a row of more cells.
 constexpr double PoolCells = 290;
@@ -178,7 +181,7 @@ double PaintWork::stroke(const QPainterPath &path, const QTransform &transform, 
     // width, in the rows of the dash alone.
     const double dashes =
         pieces * ((4 + 2 * corners) * PointWork + (2 + 2 * corners) * (width + 1) * DashCellWork);
-    // A wide pen's outline is walked less again in its bands than a thin one's of as many edges.
+    // A wide pen's steep edges are walked less again in their bands than a thin one's.
     const double walked = std::clamp(WideWalkWidth / width, 0.5, 1.0);
     return CallWork + points * PointWork * (1 + corners) + dashes + outline(edges, box, walked) +
            length * width * StrokePixel;
@@ -192,14 +195,15 @@ double PaintWork::outline(const std::vector<Edge> &edges, const QRectF &box, dou
     // canvas, where the rasterizer is clipped to.
     RowCrossings crossings(box.top(), box.bottom(), m_height);
     double cells = 0;
-    std::vector<double> edgeRows;
+    // Each edge's rows, and the share of its walk that counts.
+    std::vector<std::pair<double, double>> edgeRows;
     edgeRows.reserve(edges.size());
     for (const Edge &e : edges) {
         const double rows = crossings.add(e.y0, e.y1);
         const double columns = std::min(std::fabs(e.x1 - e.x0), double(m_width) + 1);
         cells += rows + columns;
         // An upright edge is walked by a loop of its own, far quicker; kept negative to tell.
-        edgeRows.push_back(columns == 0 ? -rows : rows);
+        edgeRows.push_back({columns == 0 ? -rows : rows, columns <= rows * SteepSlope ? walked : 1.0});
     }
     // Each row's cells inserted in order among those before them.
     double widest = 0;
@@ -217,9 +221,9 @@ double PaintWork::outline(const std::vector<Edge> &edges, const QRectF &box, dou
     const double rows = std::max(1.0, double(crossings.rows()));
     const double bands = std::max(1.0, cells / pool);
     double walk = 0;
-    for (const double r : edgeRows)
+    for (const auto &[r, share] : edgeRows)
         walk +=
-            std::fabs(r) * (std::fabs(r) * bands / rows + 1) * (r < 0 ? UprightWalkWork : WalkWork) * walked;
+            std::fabs(r) * (std::fabs(r) * bands / rows + 1) * (r < 0 ? UprightWalkWork : WalkWork) * share;
     return starts *
            (cells * CellWork + sorted * SortedCellWork + walk + bands * double(edges.size()) * BandEdgeWork);
 }

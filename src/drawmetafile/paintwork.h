@@ -55,7 +55,7 @@ private:
         double x0, y0, x1, y1;
     };
     // The cost of rasterizing the outline whose edges are given, antialiased, over the box; walked:
-    // the share of its band walk that counts.
+    // the share of the band walk of its steep edges that counts.
     double outline(const std::vector<Edge> &edges, const QRectF &box, double walked = 1) const;
     double pixels(const QRectF &device) const;
 

@@ -136,7 +136,7 @@ DrawingResult WmfDrawing::draw(std::string &bytes, int out, WorkCount &work)
             wmf_E_None ||
         wmf_scan(api, 0, &box) != wmf_E_None || wmf_display_size(api, &width, &height, 96, 96) != wmf_E_None)
         return DrawingResult::NotDrawn;
-    const std::optional<Canvas> canvas = canvasFor(width, height);
+    const std::optional<Canvas> canvas = wmfCanvasFor(width, height);
     if (!canvas)
         return DrawingResult::NotDrawn;
     device->bbox = box;

@@ -39,6 +39,8 @@ constexpr double FloodWeight = 4;
 constexpr double ArcCorners = 362;
 constexpr double ArcEdgeWeight = 0.8;
 constexpr double PieWeight = 2.2;
+// A record of polygons sets the device up for them, whatever their size.
+constexpr double PolyPolygonPixels = 6000;
 // A polygon is filled row by row, each row looking at every edge (a fraction of a pixel's fill),
 // and sorting those that cross it.
 constexpr double EdgeWeight = 0.4;
@@ -148,7 +150,7 @@ struct WmfWorkMeter::Calls
 
     static double polyPolygon(const WmfWorkMeter &m, const wmfPolyPoly_t *poly)
     {
-        double pixels = 0;
+        double pixels = PolyPolygonPixels;
         for (unsigned i = 0; poly->pt && poly->count && i < poly->npoly; ++i)
             pixels += m.polygonPixels(poly->pt[i], poly->count[i], true, poly->dc);
         return pixels;

@@ -22,7 +22,7 @@ public:
 
     // Counts a record played, whatever it draws.
     bool chargeRecord() { return charge(RecordPixels); }
-    // Counts the canvas itself: it is cleared, and each of its pixels handed over.
+    // Counts the canvas itself: it is made and cleared, and each of its pixels handed over.
     bool chargeCanvas() { return charge(m_canvas * CanvasWeight); }
     bool exceeded() const { return m_work.exceeded(); }
     // Whether a bitmap the library was to read was one it cannot read: it would never end.
@@ -30,7 +30,7 @@ public:
 
     // What reading a record costs beside what it draws, in pixels painted.
     static constexpr double RecordPixels = 64;
-    static constexpr double CanvasWeight = 1.5;
+    static constexpr double CanvasWeight = 3;
 
 private:
     struct Calls;

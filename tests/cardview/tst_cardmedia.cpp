@@ -787,9 +787,12 @@ private Q_SLOTS:
         const QString name = QStringLiteral("qnImage") + guidOf(id) + ".jpg";
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
         const QImage stored = LoadImageFile(storePath(MediaStore::Image, name));
-        QCOMPARE(stored.size(), QSize(200, 100));
-        const QColor left = stored.pixelColor(50, 50);
-        const QColor right = stored.pixelColor(150, 50);
+        // A WMF is drawn at the size a card shows it, an EMF at its own.
+        QCOMPARE(stored.size(), fixture.endsWith(QLatin1String(".wmf"))
+                                    ? QSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide / 2)
+                                    : QSize(200, 100));
+        const QColor left = stored.pixelColor(stored.width() / 4, stored.height() / 2);
+        const QColor right = stored.pixelColor(stored.width() * 3 / 4, stored.height() / 2);
         QVERIFY(left.red() > 200 && left.blue() < 60);
         QVERIFY(right.blue() > 200 && right.red() < 60);
     }
@@ -921,7 +924,8 @@ private Q_SLOTS:
         appState().EditImageProgram.clear();
         QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
         const QImage page = LoadImageFile(given);
-        QCOMPARE(page.size(), drawn ? QSize(200, 100) : QSize(480, 360));
+        QCOMPARE(page.size(),
+                 drawn ? QSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide / 2) : QSize(480, 360));
         const QColor left = page.pixelColor(page.width() / 4, page.height() / 3);
         QCOMPARE(left.red() > 200 && left.blue() < 60, drawn);
     }

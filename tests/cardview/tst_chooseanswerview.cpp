@@ -4,6 +4,7 @@
 #include "cards/mediastore.h"
 #include "cardview/chooseanswerview.h"
 #include "core/appstate.h"
+#include "platform/pictures/metafilebounds.h"
 #include "support/metafiles.h"
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
@@ -110,7 +111,8 @@ private Q_SLOTS:
         view.placePictures(panel.size());
         QVERIFY(view.picture(1)->pixmap().isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!view.picture(1)->pixmap().isNull(), 60000);
-        QCOMPARE(view.picture(1)->pixmap().size(), QSize(200, 100));
+        QCOMPARE(view.picture(1)->pixmap().size(),
+                 QSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide / 2));
         // Placed in its cell with its own shape, as the picture beside it.
         const QSize placed = view.picture(1)->size();
         QVERIFY(qAbs(placed.width() - 2 * placed.height()) <= 2);

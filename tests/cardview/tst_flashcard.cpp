@@ -774,7 +774,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("size"); // empty: it cannot be shown
         QTest::newRow("WMF") << Metafiles::placeableWmf(200, 100, 96, Metafiles::wmfColours(200, 100))
-                             << QSize(200, 100);
+                             << QSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide / 2);
         QTest::newRow("EMF") << Metafiles::emf(QRect(0, 0, 120, 60), Metafiles::emfColours(120, 60))
                              << QSize(120, 60);
         QTest::newRow("WMF that crashes its reader") << Metafiles::wmfCrashingItsReader() << QSize();
@@ -824,7 +824,9 @@ private Q_SLOTS:
                        Metafiles::placeableWmf(90, 30, 96, Metafiles::wmfColours(90, 30)));
         view.setImageFilename(path);
         QCOMPARE(view.Image1->text(), GetLangText(QStringLiteral("picturedrawing")));
-        QTRY_COMPARE_WITH_TIMEOUT(view.Image1->pixmap().size(), QSize(90, 30), DrawingGuard);
+        QTRY_COMPARE_WITH_TIMEOUT(view.Image1->pixmap().size(),
+                                  QSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide * 30 / 90),
+                                  DrawingGuard);
     }
 
     // A view that shows another picture by the time a drawing ends keeps showing that one.

@@ -45,7 +45,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("said");      // %1: where the drawer was looked for
         const QString damaged = QStringLiteral("This picture cannot be shown: it is damaged.");
         const QString tooMuchWork = QStringLiteral(
-            "This picture cannot be shown: drawing it takes more work than painting 128 million "
+            "This picture cannot be shown: drawing it takes more work than painting 192 million "
             "pixels, the most the program does for one picture.");
         QTest::newRow("damaged") << Metafiles::wmfCrashingItsReader() << true << QByteArray() << damaged;
         QTest::newRow("drawer asleep") << Metafiles::placeableWmf(40, 20, 96, Metafiles::wmfColours(40, 20))
@@ -115,7 +115,8 @@ private Q_SLOTS:
         QVERIFY(view.Image1->text().split('\n').contains(isolatePath(missing)));
         qputenv("QUENDAL_METAFILE_DRAWER", realDrawer.toUtf8());
         view.setImageFilename(path);
-        QTRY_COMPARE_WITH_TIMEOUT(view.Image1->pixmap().size(), QSize(40, 20), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.Image1->pixmap().size(),
+                                  QSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide / 2), 60000);
     }
 
     // The bounds are written as the interface language writes numbers: in a Persian text in
@@ -125,8 +126,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("why");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("persian");
-        QTest::newRow("too much work") << int(PictureRefusal::TooMuchWork) << "128 million"
-                                       << "۱۲۸ میلیون";
+        QTest::newRow("too much work") << int(PictureRefusal::TooMuchWork) << "192 million"
+                                       << "۱۹۲ میلیون";
         QTest::newRow("too many texts") << int(PictureRefusal::TooManyTexts) << "2,000 texts"
                                         << "۲٬۰۰۰ نوشته";
     }

@@ -754,7 +754,7 @@ private slots:
         QVERIFY(run.writeCollection(QStringLiteral("deck"), QDateTime::currentDateTime()));
         QVERIFY(run.writePackage(package));
         const Package p(package);
-        const QSize wideSize(200, 100);
+        const QSize wideSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide / 2);
         const QSize tallSize(60, 90);
         const QList<std::pair<QString, QSize>> own{{"ap" + cards[0].guid, wideSize},
                                                    {"bp" + cards[0].guid, wideSize},

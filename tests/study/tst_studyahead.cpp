@@ -324,7 +324,8 @@ private Q_SLOTS:
             q->FlashCard2->setShow(3);
             q->CmdIKnow_Click();
             QCOMPARE(q->CurrentFlashcardId(), id);
-            QTRY_COMPARE_WITH_TIMEOUT(q->FlashCard1->Image1->pixmap().size(), QSize(200, 100), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(q->FlashCard1->Image1->pixmap().size(),
+                                      QSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide / 2), 60000);
         }
         QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
     }

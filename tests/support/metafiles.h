@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <dlfcn.h>
 #include <iconv.h>
@@ -337,6 +338,113 @@ inline QByteArray emfBox(quint32 type, const QRect &box)
 inline QByteArray emfWideLine(int size, int count, int width)
 {
     return emfPen(5, width) + emfPoints(4, zigzag(size, size, count));
+}
+
+// A transform of the drawing (SETWORLDTRANSFORM): turned by the angle given, in degrees, about the
+// point given.
+inline QByteArray emfTurned(double degrees, const QPointF &about)
+{
+    const double a = degrees * M_PI / 180;
+    const auto bits = [](double v) { return qint64(std::bit_cast<quint32>(float(v))); };
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    return emfRecord(35,
+                     {bits(c), bits(s), bits(-s), bits(c), bits(about.x() - c * about.x() + s * about.y()),
+                      bits(about.y() - s * about.x() - c * about.y())});
+}
+
+// A page of text as office programs write it: its mapping, colour and alignment set, a font made
+// and chosen (Arial of `height` pixels), then count texts of `letters` glyph numbers each
+// (ExtTextOutW with ETO_GLYPH_INDEX and the advance of each letter), line after line down a page
+// of width by height pixels.
+inline QByteArray emfTextPage(int width, int height, int count, int letters = 14, int pixelHeight = 16)
+{
+    QByteArray font = emfRecord(82, {1, -pixelHeight, 0, 0, 0, 400, 0, 0}) +
+                      QByteArray::fromHex("41007200690061006c00") + QByteArray(54, '\0');
+    const qint64 fontSize = font.size();
+    for (int i = 0; i < 4; ++i)
+        font[4 + i] = char((fontSize >> (8 * i)) & 0xFF);
+    QByteArray page = emfRecord(17, {1}) + emfRecord(18, {1}) + emfRecord(22, {24}) + emfRecord(24, {0}) +
+                      font + emfRecord(37, {1});
+    const int advance = pixelHeight / 2;
+    const int perLine = std::max(1, width / ((letters + 1) * advance));
+    const int lines = std::max(1, (count + perLine - 1) / perLine);
+    const int lineHeight = std::max(1, height / lines);
+    for (int i = 0; i < count; ++i) {
+        const int x = (i % perLine) * (letters + 1) * advance;
+        const int y = (i / perLine) * lineHeight + pixelHeight;
+        const int stringBytes = (2 * letters + 3) / 4 * 4;
+        QByteArray text;
+        put32(text, 84);
+        put32(text, 8 + 68 + stringBytes + 4 * letters);
+        for (qint64 v : {qint64(x), qint64(y - pixelHeight), qint64(x + letters * advance), qint64(y + 4),
+                         qint64(1), qint64(0), qint64(0)})
+            put32(text, v);
+        for (qint64 v : {qint64(x), qint64(y), qint64(letters), qint64(76), qint64(0x10), qint64(0),
+                         qint64(0), qint64(0), qint64(0)})
+            put32(text, v);
+        put32(text, 76 + stringBytes);
+        QByteArray glyphs;
+        for (int l = 0; l < letters; ++l)
+            put16(glyphs, 36 + (i * 7 + l * 11) % 57); // the numbers of Arial's letters
+        text += glyphs + QByteArray(stringBytes - glyphs.size(), '\0');
+        for (int l = 0; l < letters; ++l)
+            put32(text, advance);
+        page += text;
+    }
+    return page;
+}
+
+// A photo of width by height pixels, as an office program puts one in (StretchDIBits of a bitmap
+// of 24 bits a pixel), drawn over the rectangle given: smooth colours with a grain, which PNG
+// compresses as little as a photo.
+inline QByteArray emfPhoto(int width, int height, const QRect &over)
+{
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    QByteArray pixels(qsizetype(rowBytes) * height, '\0');
+    quint32 grain = 12345;
+    for (int y = 0; y < height; ++y) {
+        char *row = pixels.data() + qsizetype(y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            grain = grain * 1103515245 + 12345;
+            const int noise = int((grain >> 16) & 31) - 16;
+            row[3 * x] = char(std::clamp(x * 255 / width + noise, 0, 255));
+            row[3 * x + 1] = char(std::clamp(y * 255 / height + noise, 0, 255));
+            row[3 * x + 2] = char(std::clamp((x + y) * 128 / (width + height) + 64 + noise, 0, 255));
+        }
+    }
+    const qint64 headerAt = 80;
+    const QList<qint64> head{
+        over.left(), over.top(), over.right(), over.bottom(), over.left(), over.top(),    0,
+        0,           width,      height,       headerAt,      40,          headerAt + 40, pixels.size(),
+        0,           0x00CC0020, over.width(), over.height()};
+    const QList<qint64> bitmapHeader{40, width, height, 1 | (24 << 16), 0, pixels.size(), 0, 0, 0, 0};
+    QByteArray record = emfRecord(81, head + bitmapHeader);
+    record += pixels;
+    const qint64 size = record.size();
+    for (int i = 0; i < 4; ++i)
+        record[4 + i] = char((size >> (8 * i)) & 0xFF);
+    return record;
+}
+
+// A chart as office programs draw one: its frame and grid, count bars, and a line through count
+// points with a pen 3 pixels wide and round joins, over width by height pixels.
+inline QByteArray emfChart(int width, int height, int count)
+{
+    QByteArray chart =
+        emfSolidBrush(1, 0xF0F0F0) + emfPen(2, 1, 0x808080) + emfBox(43, QRect(0, 0, width, height));
+    for (int i = 1; i < 10; ++i)
+        chart += emfPoints(4, {QPoint(0, i * height / 10), QPoint(width, i * height / 10)});
+    chart += emfSolidBrush(3, 0xC07030) + emfNullPen();
+    const int bar = std::max(1, width / count);
+    for (int i = 0; i < count; ++i) {
+        const int top = height / 10 + (i * 37) % (height * 7 / 10);
+        chart += emfBox(43, QRect(i * bar, top, std::max(1, bar - 1), height - top));
+    }
+    QList<QPoint> line;
+    for (int i = 0; i < count; ++i)
+        line << QPoint(i * bar + bar / 2, height / 5 + (i * 53) % (height * 3 / 5));
+    return chart + emfPen(4, 3, 0x2020C0) + emfPoints(4, line);
 }
 
 // An enhanced metafile whose bounds are the rectangle given, 96 pixels an inch.

@@ -21,10 +21,11 @@ constexpr long long MaxPixels = 16LL * 1024 * 1024;
 // The largest WMF read: libwmf plays it record by record within the work and time bounds.
 constexpr long long MaxWmfBytes = 16LL * 1024 * 1024;
 // An EMF is turned into SVG, and that is parsed, whole before the drawing starts; neither step can
-// be stopped. A record costs each step some microseconds, and a byte less; but a text costs the
-// converter a fraction of a millisecond, more with fonts of many letters, as it looks the text's
-// font up and walks the font's letters: its texts are bounded apart, to a third of the time bound.
-constexpr long long MaxEmfBytes = 4LL * 1024 * 1024;
+// be stopped, and both are charged to the work bound first, by its bytes and its texts (a text costs
+// the converter a fraction of a millisecond, as it looks the text's font up and walks the font's
+// letters): the work bound decides, for a photo's megabytes as for a WMF's. Its records and texts
+// are bounded apart as well.
+constexpr long long MaxEmfBytes = MaxWmfBytes;
 constexpr int MaxEmfRecords = 50000;
 constexpr int MaxEmfTexts = 2000;
 // The SVG of the largest EMF read, with room: its records come out as a few hundred bytes each.
@@ -38,10 +39,12 @@ constexpr int MaxMilliseconds = 6000;
 constexpr int MaxStallMilliseconds = 2000;
 // The work a metafile's drawing may ask for, in pixels of a plain fill of the WMF library (some
 // nanoseconds each), as the drawer counts it before each call (drawmetafile/workcount.h): a WMF's
-// records and an EMF's conversion and painting alike. A drawing is made or refused by its bytes
-// alone. The most it allows takes about half a second on a quiet machine and up to two on one at
-// full load, where the same work takes more processor time: well within the time bound either way.
-constexpr long long MaxWork = 128LL * 1000 * 1000;
+// records and an EMF's conversion and painting alike, the canvas itself included. A drawing is made
+// or refused by its bytes alone. The most it allows takes about a second on a quiet machine and up
+// to three on one at full load (bench_metafilework), where the same work takes more processor
+// time: within the time bound either way. A page of a thousand texts as office programs write one,
+// or a photo of a few megabytes, is well within.
+constexpr long long MaxWork = 192LL * 1000 * 1000;
 // The memory the WMF reader may hold beside the picture (its brushes, bitmaps and fonts).
 constexpr long long MaxReaderBytes = 256LL * 1024 * 1024;
 // What the helper hands back for a metafile: its canvas's width and height, then its pixels.
@@ -84,6 +87,20 @@ inline std::optional<Canvas> canvasFor(double width, double height)
     const double scale =
         std::min({1.0, MaxSide / width, MaxSide / height, std::sqrt(double(MaxPixels) / (width * height))});
     return Canvas{std::max(1, int(std::floor(width * scale))), std::max(1, int(std::floor(height * scale)))};
+}
+
+// The side a WMF is drawn at the least, on its longer side, its shape kept. A WMF's size is a hint
+// (its placeable header's or its window's extent, often of a few dozen pixels), and a card or a
+// list shows it larger: drawn at that size, it would be enlarged as pixels. An EMF's bounds are
+// the pixels it was drawn in, and it is drawn at them.
+constexpr int ShownSide = 1024;
+
+inline std::optional<Canvas> wmfCanvasFor(double width, double height)
+{
+    if (!canvasFor(width, height) || width >= ShownSide || height >= ShownSide)
+        return canvasFor(width, height);
+    return width >= height ? canvasFor(ShownSide, height * ShownSide / width)
+                           : canvasFor(width * ShownSide / height, ShownSide);
 }
 
 // The size an EMF is drawn at, from the bounds its header gives (left, top, right and bottom, 32

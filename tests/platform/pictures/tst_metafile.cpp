@@ -34,14 +34,22 @@ class TstMetafile : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // A metafile is drawn at its own size, 96 pixels an inch.
+    // An EMF is drawn at its own size, 96 pixels an inch; a WMF, whose size is a hint, at least as
+    // large as a card shows it, its shape kept.
     void drawn_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("size"); // empty: that of the reader's choice, twice as wide as high
-        QTest::newRow("placeable WMF") << placeableWmf(200, 100, 96, wmfColours(200, 100)) << QSize(200, 100);
+        const int side = MetafileBounds::ShownSide;
+        QTest::newRow("placeable WMF")
+            << placeableWmf(200, 100, 96, wmfColours(200, 100)) << QSize(side, side / 2);
         QTest::newRow("placeable WMF of 1,440 units an inch")
-            << placeableWmf(2880, 1440, 1440, wmfColours(2880, 1440)) << QSize(192, 96);
+            << placeableWmf(2880, 1440, 1440, wmfColours(2880, 1440)) << QSize(side, side / 2);
+        // Clip art's header says 40 by 20 pixels; enlarged as pixels it would be blocky.
+        QTest::newRow("WMF whose header gives a small size")
+            << placeableWmf(600, 300, 1440, wmfColours(600, 300)) << QSize(side, side / 2);
+        QTest::newRow("WMF larger than a card shows it")
+            << placeableWmf(3000, 1500, 96, wmfColours(3000, 1500)) << QSize(3000, 1500);
         QTest::newRow("standard WMF") << standardWmf(wmfColours(200, 100)) << QSize();
         // Clip art draws its shapes as polygons in one record, and as ellipses: the green quarter
         // drawn so, over red.
@@ -50,9 +58,9 @@ private Q_SLOTS:
             << placeableWmf(200, 100, 96,
                             redAndBlue + wmfPolyPolygon({{{0, 75}, {50, 75}, {50, 100}, {0, 100}},
                                                          {{50, 75}, {100, 75}, {100, 100}, {50, 100}}}))
-            << QSize(200, 100);
+            << QSize(side, side / 2);
         QTest::newRow("WMF of a filled ellipse")
-            << placeableWmf(200, 100, 96, redAndBlue + wmfEllipse(0, 78, 100, 100)) << QSize(200, 100);
+            << placeableWmf(200, 100, 96, redAndBlue + wmfEllipse(0, 78, 100, 100)) << QSize(side, side / 2);
         QTest::newRow("EMF") << emf(QRect(0, 0, 200, 100), emfColours(200, 100)) << QSize(200, 100);
         QTest::newRow("EMF of a bitmap")
             << emf(QRect(0, 0, 200, 100), emfBitmap(200, 100)) << QSize(200, 100);
@@ -225,22 +233,24 @@ private Q_SLOTS:
     }
 
     // Drawings that a meter charged near their cost lets through: clip art's many small shapes, in
-    // one record or in many, a chart's wide lines, a few fills of a large canvas.
+    // one record or in many, a chart's wide lines, a few fills of a large canvas, and what office
+    // programs write: a page of text, a chart, a photo of megabytes, a large empty page.
     void drawnWithinTheWork_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size"); // empty: 4,000 by 4,000
         const QByteArray canvas = wmfRecord(0x020B, {0, 0}) + wmfRecord(0x020C, {4000, 4000});
         const QByteArray wmfRed = wmfSolidBrush(0x0000FF) + wmfSelect(0);
         QTest::newRow("WMF of 2,000 small polygons in one record")
-            << placeableWmf(4000, 4000, 96, canvas + wmfRed + wmfSmallShapes(4000, 2000, 8, 20));
+            << placeableWmf(4000, 4000, 96, canvas + wmfRed + wmfSmallShapes(4000, 2000, 8, 20)) << QSize();
         QTest::newRow("WMF of 1,000 polygons of twice the size in one record")
-            << placeableWmf(4000, 4000, 96, canvas + wmfRed + wmfSmallShapes(4000, 1000, 16, 40));
+            << placeableWmf(4000, 4000, 96, canvas + wmfRed + wmfSmallShapes(4000, 1000, 16, 40)) << QSize();
         QByteArray pies;
         for (int i = 0; i < 100; ++i) {
             const QRect box(i * 37, (i * 91) % 3700, 300, 300);
             pies += wmfArc(0x081A, box, box.topLeft(), box.bottomRight());
         }
-        QTest::newRow("WMF of 100 pies") << placeableWmf(4000, 4000, 96, canvas + wmfRed + pies);
+        QTest::newRow("WMF of 100 pies") << placeableWmf(4000, 4000, 96, canvas + wmfRed + pies) << QSize();
         const QRect square(0, 0, 4000, 4000);
         const QByteArray red = emfSolidBrush(1, 0x0000FF) + emfNullPen();
         QList<QList<QPoint>> shapes;
@@ -249,23 +259,36 @@ private Q_SLOTS:
             shapes << QList<QPoint>{c, c + QPoint(30, 5), c + QPoint(40, 30), c + QPoint(10, 40)};
         }
         QTest::newRow("EMF of 2,000 small polygons in one record")
-            << emf(square, red + emfPolyPolygon(shapes));
+            << emf(square, red + emfPolyPolygon(shapes)) << QSize();
         QByteArray ellipses = emfSolidBrush(1, 0x0000FF) + emfPen(5, 5);
         for (int i = 0; i < 300; ++i)
             ellipses += emfBox(42, QRect((i * 37) % 3800, (i * 91) % 3800, 200, 200));
-        QTest::newRow("EMF of 300 outlined ellipses") << emf(square, ellipses);
+        QTest::newRow("EMF of 300 outlined ellipses") << emf(square, ellipses) << QSize();
         QTest::newRow("EMF of a chart's line of 400 points, 10 pixels wide")
-            << emf(square, emfPen(5, 10) + emfPoints(4, zigzag(4000, 100, 400)));
-        QTest::newRow("EMF of 20 fills of the canvas") << emf(square, red + emfBox(43, square).repeated(20));
+            << emf(square, emfPen(5, 10) + emfPoints(4, zigzag(4000, 100, 400))) << QSize();
+        QTest::newRow("EMF of 20 fills of the canvas")
+            << emf(square, red + emfBox(43, square).repeated(20)) << QSize();
+        const QRect page(0, 0, 999, 499);
+        QTest::newRow("EMF of a page of 1,000 texts")
+            << emf(page, emfTextPage(999, 499, 1000)) << page.size();
+        QTest::newRow("EMF of a chart of 300 bars and a line")
+            << emf(QRect(0, 0, 2000, 1500), emfChart(2000, 1500, 300)) << QSize(2000, 1500);
+        const QRect photo(0, 0, 1400, 1050);
+        const QByteArray withPhoto = emf(photo, emfPhoto(1400, 1050, photo));
+        QVERIFY(withPhoto.size() > 4 * 1024 * 1024);
+        QTest::newRow("EMF of a photo of 4.4 MB") << withPhoto << photo.size();
+        QTest::newRow("EMF of an empty page of 4,096 by 4,096")
+            << emf(QRect(0, 0, 4096, 4096), QByteArray()) << QSize(4096, 4096);
     }
 
     void drawnWithinTheWork()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
         PictureRefusal why = PictureRefusal::None;
         const QImage picture = PictureFromBytes(bytes, &why);
         QCOMPARE(why, PictureRefusal::None);
-        QCOMPARE(picture.size(), QSize(4000, 4000));
+        QCOMPARE(picture.size(), size.isEmpty() ? QSize(4000, 4000) : size);
     }
 
     // A drawer that the backstop ends, one that crashes or fails, and one that waits on nothing
@@ -374,7 +397,8 @@ private Q_SLOTS:
         QCOMPARE(RefusedPictures::why(PictureSource::ofFile(picture)), PictureRefusal::Interrupted);
         QTRY_VERIFY_WITH_TIMEOUT(!RefusedPictures::contains(PictureSource::ofFile(picture)),
                                  RefusedPictures::InterruptedMilliseconds * 5);
-        QCOMPARE(RefusedPictures::readFile(picture, &why).size(), QSize(40, 20));
+        QCOMPARE(RefusedPictures::readFile(picture, &why).size(),
+                 QSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide / 2));
     }
 
     // An EMF's painting, which cannot be stopped within one path or fill, runs in the drawer with
@@ -417,8 +441,9 @@ private Q_SLOTS:
             placeableWmf(4000, 4000, 96, wmfColours(4000, 4000)),
             wmf};
         const QSize none(0, 0);
-        const QList<QSize> sizes{QSize(200, 100),   QSize(200, 100),   none,           none, none, none,
-                                 QSize(4096, 4096), QSize(4000, 4000), QSize(200, 100)};
+        const QSize wmfSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide / 2);
+        const QList<QSize> sizes{wmfSize,           QSize(200, 100),   none,   none, none, none,
+                                 QSize(4096, 4096), QSize(4000, 4000), wmfSize};
         const QList<PictureRefusal> refusals{
             PictureRefusal::None,        PictureRefusal::None,       PictureRefusal::Damaged,
             PictureRefusal::TooMuchWork, PictureRefusal::Unreadable, PictureRefusal::TooManyTexts,
@@ -442,8 +467,9 @@ private Q_SLOTS:
                 QVERIFY2(colourAt(pictures.at(i), 0.25, 0.9) == QColor(Qt::green), qPrintable(row));
             }
         }
-        // The batch, and the one of the two large drawings that did not fit in what it hands back.
-        QCOMPARE(MetafileReader::drawerRuns() - runs, 2);
+        // The batch, and the two large drawings, which did not fit beside the others in what it hands
+        // back.
+        QCOMPARE(MetafileReader::drawerRuns() - runs, 3);
     }
 
     // A crash of the drawer is counted, drawn alone or in a batch, apart from a drawer ended by
@@ -506,7 +532,8 @@ private Q_SLOTS:
         for (int i = 0; i < 8; ++i) {
             const QImage picture = PictureFromBytes(i % 2 ? wmf : withText);
             QVERIFY2(!picture.isNull(), qPrintable(QStringLiteral("drawing %1").arg(i + 1)));
-            QCOMPARE(picture.size(), QSize(200, 100));
+            QCOMPARE(picture.size(), i % 2 ? QSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide / 2)
+                                           : QSize(200, 100));
             QCOMPARE(colourAt(picture, 0.25, 0.5), QColor(Qt::red));
             QCOMPARE(colourAt(picture, 0.25, 0.9), QColor(Qt::green));
         }
@@ -562,7 +589,8 @@ private Q_SLOTS:
         qputenv("QUENDAL_METAFILE_DRAWER", drawerWas.toUtf8());
         QVERIFY(MetafileReader::drawerCanRun());
         QVERIFY(!RefusedPictures::contains(PictureSource::ofFile(picture)));
-        QCOMPARE(RefusedPictures::readFile(picture, &why).size(), QSize(40, 20));
+        QCOMPARE(RefusedPictures::readFile(picture, &why).size(),
+                 QSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide / 2));
         QCOMPARE(why, PictureRefusal::None);
     }
 
@@ -575,7 +603,8 @@ private Q_SLOTS:
                      emf(QRect(0, 0, 30, 20), emfColours(30, 20)));
         QCOMPARE(PastedData::picture(&data).image.size(), QSize(30, 20));
         data.setData(QStringLiteral("image/x-wmf"), placeableWmf(40, 20, 96, wmfColours(40, 20)));
-        QCOMPARE(PastedData::picture(&data).image.size(), QSize(40, 20));
+        QCOMPARE(PastedData::picture(&data).image.size(),
+                 QSize(MetafileBounds::ShownSide, MetafileBounds::ShownSide / 2));
         QMimeData none;
         none.setData(QStringLiteral("image/x-emf"), QByteArray("not a metafile"));
         QVERIFY(PastedData::picture(&none).image.isNull());
