@@ -63,16 +63,26 @@ void makeCards()
                    {cards[1].ansImage, cards[1].id});
 }
 
+// A card view in a shown host (the events are not run, so nothing is painted).
+struct ShownView
+{
+    QWidget host;
+    FlashCard view{&host};
+    ShownView()
+    {
+        host.resize(620, 470);
+        view.resize(600, 450);
+        host.show();
+    }
+};
+
 // Side A of two cards in turn, revealed silently, as the study view shows them, in a shown host
 // (the events are not run, so nothing is painted).
 void BM_LoadTextSide(benchmark::State &state, bool starWords)
 {
     appState().StarWords = starWords;
-    QWidget host;
-    host.resize(620, 470);
-    FlashCard view(&host);
-    view.resize(600, 450);
-    host.show();
+    ShownView shown;
+    FlashCard &view = shown.view;
     int n = 0;
     for (auto _ : state) {
         FlashCardSide side = cards[n++ % 2].side(0);
@@ -86,11 +96,8 @@ void BM_LoadTextSide(benchmark::State &state, bool starWords)
 // Side B with text and a 640 x 480 JPEG picture, its decoding included.
 void BM_LoadPictureSide(benchmark::State &state)
 {
-    QWidget host;
-    host.resize(620, 470);
-    FlashCard view(&host);
-    view.resize(600, 450);
-    host.show();
+    ShownView shown;
+    FlashCard &view = shown.view;
     const FlashCardSide side = cards[1].side(1);
     for (auto _ : state)
         ShowFlashCardSide(view, side);
@@ -115,11 +122,8 @@ void BM_StarMarks(benchmark::State &state, bool starWords)
         rtf += QStringLiteral("Line %1: the lexicon holds it, and the Lexicon says so.\\par ").arg(i);
     rtf += QLatin1Char('}');
     appState().StarWords = starWords;
-    QWidget host;
-    host.resize(620, 470);
-    FlashCard view(&host);
-    view.resize(600, 450);
-    host.show();
+    ShownView shown;
+    FlashCard &view = shown.view;
     FlashCardSide side = cards[0].side(0);
     side.rtfText = rtf;
     side.reveal = true;
