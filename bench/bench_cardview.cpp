@@ -1,6 +1,7 @@
 // Loading a card side into a card view, as the study view does on every answer: the filler's
 // property sets with their row reads and write-backs, the rich text load and read mode. The
-// view's window is shown but no events run, so nothing is painted. Also the cost of making a view.
+// view's window is shown but no events run, so nothing is painted. Also the cost of making a view,
+// and of marking other cards' titles in a side as it grows longer.
 #include "cards/flashcardrecord.h"
 #include "cards/flashcardside.h"
 #include "cards/mediastore.h"
@@ -62,16 +63,26 @@ void makeCards()
                    {cards[1].ansImage, cards[1].id});
 }
 
+// A card view in a shown host (the events are not run, so nothing is painted).
+struct ShownView
+{
+    QWidget host;
+    FlashCard view{&host};
+    ShownView()
+    {
+        host.resize(620, 470);
+        view.resize(600, 450);
+        host.show();
+    }
+};
+
 // Side A of two cards in turn, revealed silently, as the study view shows them, in a shown host
 // (the events are not run, so nothing is painted).
 void BM_LoadTextSide(benchmark::State &state, bool starWords)
 {
     appState().StarWords = starWords;
-    QWidget host;
-    host.resize(620, 470);
-    FlashCard view(&host);
-    view.resize(600, 450);
-    host.show();
+    ShownView shown;
+    FlashCard &view = shown.view;
     int n = 0;
     for (auto _ : state) {
         FlashCardSide side = cards[n++ % 2].side(0);
@@ -85,14 +96,42 @@ void BM_LoadTextSide(benchmark::State &state, bool starWords)
 // Side B with text and a 640 x 480 JPEG picture, its decoding included.
 void BM_LoadPictureSide(benchmark::State &state)
 {
-    QWidget host;
-    host.resize(620, 470);
-    FlashCard view(&host);
-    view.resize(600, 450);
-    host.show();
+    ShownView shown;
+    FlashCard &view = shown.view;
     const FlashCardSide side = cards[1].side(1);
     for (auto _ : state)
         ShowFlashCardSide(view, side);
+}
+
+// A side of state.range(0) lines, each naming another card's title twice, shown with the titles
+// marked, against the same side without the marks: the marks' cost by the side's length.
+void BM_StarMarks(benchmark::State &state, bool starWords)
+{
+    static const bool stored = [] {
+        FlashCardRecord other;
+        other.libraryid = appState().LibraryId();
+        other.userid = appState().UserId();
+        other.title = QStringLiteral("lexicon");
+        other.qnrtext = QString::fromLatin1(SideText);
+        other.insert();
+        return true;
+    }();
+    (void)stored;
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs22 ");
+    for (int64_t i = 0; i < state.range(0); ++i)
+        rtf += QStringLiteral("Line %1: the lexicon holds it, and the Lexicon says so.\\par ").arg(i);
+    rtf += QLatin1Char('}');
+    appState().StarWords = starWords;
+    ShownView shown;
+    FlashCard &view = shown.view;
+    FlashCardSide side = cards[0].side(0);
+    side.rtfText = rtf;
+    side.reveal = true;
+    side.silent = true;
+    for (auto _ : state)
+        ShowFlashCardSide(view, side);
+    state.counters["lines"] = double(state.range(0));
+    appState().StarWords = false;
 }
 
 // For comparison: the rich text box reading the same side (the platform's RTF reader and layout).
@@ -115,6 +154,20 @@ void BM_MakeView(benchmark::State &state)
 
 BENCHMARK_CAPTURE(BM_LoadTextSide, plain, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LoadTextSide, card_links, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StarMarks, marked, true)
+    ->Arg(375)
+    ->Arg(750)
+    ->Arg(1500)
+    ->Arg(3000)
+    ->Arg(6000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StarMarks, unmarked, false)
+    ->Arg(375)
+    ->Arg(750)
+    ->Arg(1500)
+    ->Arg(3000)
+    ->Arg(6000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPictureSide)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RichTextReadOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MakeView)->Unit(benchmark::kMicrosecond);

@@ -146,8 +146,11 @@ FontReformat::Result FontReformat::run(const FontChoices &choices, RichTextBox &
                                 QStringLiteral("UPDATE flashcard SET ansrtext=? WHERE id=?")};
     r.outcome = StagedStore::run(setId, [&](MediaCopy &copy, QString &file) {
         for (qsizetype k = 0; k < ids.size(); ++k) {
-            const std::optional<QVariantList> card = Database::values(
-                QStringLiteral("SELECT guid, qnrtext, ansrtext FROM flashcard WHERE id=?"), {ids.at(k)}, 3);
+            const std::optional<QVariantList> card =
+                Database::values(QStringLiteral("SELECT guid, %1, %2 FROM flashcard WHERE id=?")
+                                     .arg(SideText::column(QStringLiteral("qnrtext")),
+                                          SideText::column(QStringLiteral("ansrtext"))),
+                                 {ids.at(k)}, 3);
             if (!card)
                 continue;
             const QString guid = card->at(0).toString();

@@ -591,7 +591,8 @@ bool DeleteFlashCard(int cardId, int setId, CardFileLog *log)
     if (cardId == 0)
         return false;
     Database::OpenDB();
-    QSqlQuery q = Database::query(QStringLiteral("SELECT * FROM flashcard WHERE id=? AND libraryid=?"),
+    QSqlQuery q = Database::query(QStringLiteral("SELECT ") + FlashCardRecord::columnList() +
+                                      QStringLiteral(" FROM flashcard WHERE id=? AND libraryid=?"),
                                   {cardId, setId});
     if (!q.next())
         return false;

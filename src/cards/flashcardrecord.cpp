@@ -1,6 +1,7 @@
 #include "flashcardrecord.h"
 
 #include "mediastore.h"
+#include "sidetext.h"
 
 #include "core/database.h"
 #include "platform/files/pathutils.h"
@@ -40,13 +41,8 @@ constexpr int ColumnCount = int(std::size(Columns));
 
 QString selectColumns()
 {
-    QString sql = QStringLiteral("SELECT ");
-    for (int i = 0; i < ColumnCount; ++i) {
-        if (i > 0)
-            sql += QLatin1Char(',');
-        sql += QLatin1String(Columns[i]);
-    }
-    return sql + QStringLiteral(" FROM flashcard WHERE id=?");
+    return QStringLiteral("SELECT ") + FlashCardRecord::columnList() +
+           QStringLiteral(" FROM flashcard WHERE id=?");
 }
 
 int columnIndex(const char *name)
@@ -97,6 +93,18 @@ template <typename Value> FlashCardRecord build(Value v)
     return c;
 }
 } // namespace
+
+QString FlashCardRecord::columnList()
+{
+    QString list;
+    for (int i = 0; i < ColumnCount; ++i) {
+        if (i > 0)
+            list += QLatin1Char(',');
+        const QLatin1StringView name(Columns[i]);
+        list += name.endsWith(QLatin1String("rtext")) ? SideText::column(QString(name)) : QString(name);
+    }
+    return list;
+}
 
 std::optional<FlashCardRecord> FlashCardRecord::load(int id)
 {

@@ -42,7 +42,10 @@ struct FlashCardRecord
 
     // The row of a card, or nothing.
     static std::optional<FlashCardRecord> load(int id);
-    // A row of a "SELECT * FROM flashcard" query.
+    // The columns a card is read with, for a query's select list: a side past its bound comes as
+    // SideText::tooLargeColumn(), not read whole.
+    static QString columnList();
+    // A row of a query that selects columnList() (or every column) of flashcard.
     static FlashCardRecord fromQuery(const QSqlQuery &query);
     static FlashCardRecord fromRecord(const QSqlRecord &record);
 

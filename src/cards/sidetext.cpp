@@ -122,8 +122,24 @@ std::optional<SideText::Admitted> SideText::admitFile(const QString &path)
     return admitted;
 }
 
+QString SideText::column(const QString &name)
+{
+    // SQLite counts the characters of the stored value without handing it over; the bound is the
+    // program's own number.
+    return QStringLiteral("CASE WHEN length(%1)>%2 THEN '%3' ELSE %1 END AS %1")
+        .arg(name, QString::number(MaxChars), tooLargeColumn());
+}
+
+QString SideText::tooLargeColumn()
+{
+    // Control characters around a word: no rich text holds them, nor the words of a side.
+    return QStringLiteral("\u0001too large\u0001");
+}
+
 SideText::Read SideText::read(int setId, int qnAns, const QString &guid, const QString &stored)
 {
+    if (stored == tooLargeColumn())
+        return {Status::TooLarge, QString()};
     if (stored != QLatin1String(MediaStore::FileMarker)) {
         // A column from elsewhere may hold more than the bound: it is never laid out.
         if (stored.size() > MaxChars)

@@ -53,6 +53,12 @@ public:
         Status status = Status::Read;
         QString rtf;
     };
+    // A side's rich-text column (qnrtext, ansrtext) as every query that reads one names it in its
+    // select list: a value past the bound is measured where it is stored and comes as
+    // tooLargeColumn() in its place, never read out whole. Named as the column.
+    static QString column(const QString &name);
+    // What such a column gives for a value past the bound; no text that is stored.
+    static QString tooLargeColumn();
     // A side as its row stores it (the rich-text column's value, "File" naming the side's text
     // file of the set).
     static Read read(int setId, int qnAns, const QString &guid, const QString &stored);

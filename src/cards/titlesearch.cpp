@@ -3,7 +3,12 @@
 #include "core/appstate.h"
 #include "core/database.h"
 
+#include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 namespace {
 constexpr int MaxClauses = 90; // a batch ends after the clause that passes this count
@@ -50,7 +55,139 @@ QStringList rangeBeginnings(const QString &stem)
     }
     return beginnings;
 }
+
+char16_t folded(QChar c)
+{
+    return c.toCaseFolded().unicode();
+}
+
+// The titles as one automaton over their case-folded characters (Aho-Corasick): a pass over a
+// text finds every occurrence of every title, each character looked at a bounded number of times.
+class TitleAutomaton
+{
+public:
+    explicit TitleAutomaton(const QStringList &titles)
+    {
+        m_nodes.emplace_back();
+        for (int t = 0; t < titles.size(); ++t) {
+            const QString &title = titles.at(t);
+            if (title.isEmpty())
+                continue;
+            int node = 0;
+            for (const QChar c : title) {
+                const char16_t f = folded(c);
+                int next = edge(node, f);
+                if (next < 0) {
+                    next = int(m_nodes.size());
+                    m_nodes.emplace_back();
+                    m_nodes.back().depth = m_nodes.at(node).depth + 1;
+                    m_nodes.at(node).children.emplace_back(f, next);
+                    m_edges.insert(key(node, f), next);
+                }
+                node = next;
+            }
+            if (m_nodes.at(node).title < 0)
+                m_nodes.at(node).title = t; // a title folded alike to one before finds nothing more
+        }
+        // Breadth first: a node's fallback is nearer the root than the node itself.
+        std::vector<int> queue{0};
+        for (size_t q = 0; q < queue.size(); ++q) {
+            const int node = queue.at(q);
+            for (const auto &[c, child] : m_nodes.at(node).children) {
+                int fallback = 0;
+                if (node != 0) {
+                    int f = m_nodes.at(node).fallback;
+                    while (f != 0 && edge(f, c) < 0)
+                        f = m_nodes.at(f).fallback;
+                    fallback = std::max(edge(f, c), 0);
+                }
+                Node &n = m_nodes.at(child);
+                n.fallback = fallback;
+                const Node &back = m_nodes.at(fallback);
+                n.output = back.title >= 0 ? fallback : back.output;
+                queue.push_back(child);
+            }
+        }
+    }
+
+    // Calls found(title, start, length) for each occurrence, in the order of their ends.
+    template <typename Found> void scan(QStringView text, Found &&found) const
+    {
+        int node = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = folded(text.at(i));
+            int next = edge(node, c);
+            while (next < 0 && node != 0) {
+                node = m_nodes.at(node).fallback;
+                next = edge(node, c);
+            }
+            node = std::max(next, 0);
+            for (int n = m_nodes.at(node).title >= 0 ? node : m_nodes.at(node).output; n > 0;
+                 n = m_nodes.at(n).output) {
+                const Node &hit = m_nodes.at(n);
+                found(hit.title, i + 1 - hit.depth, qsizetype(hit.depth));
+            }
+        }
+    }
+
+private:
+    struct Node
+    {
+        int depth = 0;
+        int title = -1;   // the title that ends here
+        int fallback = 0; // the longest proper suffix that is a beginning of a title
+        int output = 0;   // the nearest fallback where a title ends (0: none)
+        std::vector<std::pair<char16_t, int>> children;
+    };
+
+    static quint64 key(int node, char16_t c) { return (quint64(quint32(node)) << 16) | c; }
+    int edge(int node, char16_t c) const { return m_edges.value(key(node, c), -1); }
+
+    std::vector<Node> m_nodes;
+    QHash<quint64, int> m_edges;
+};
 } // namespace
+
+QStringList CardTitlesOf(const QString &list)
+{
+    // Items "'" + title + "',".
+    QStringList titles;
+    qsizetype pos = 0;
+    while (pos < list.size() && list.at(pos) == QLatin1Char('\'')) {
+        const qsizetype end = list.indexOf(QLatin1String("',"), pos + 1);
+        if (end < 0)
+            break;
+        titles << list.mid(pos + 1, end - pos - 1);
+        pos = end + 2;
+    }
+    return titles;
+}
+
+QList<TitlePlace> FindTitlePlaces(QStringView text, const QStringList &titles)
+{
+    // Every occurrence first, by title; then the titles in their order take theirs.
+    std::vector<std::vector<TitlePlace>> byTitle(titles.size());
+    TitleAutomaton(titles).scan(text, [&](int title, qsizetype start, qsizetype length) {
+        byTitle.at(title).push_back({start, length});
+    });
+    std::map<qsizetype, qsizetype> taken; // start -> end
+    QList<TitlePlace> places;
+    for (const std::vector<TitlePlace> &occurrences : byTitle) {
+        for (const TitlePlace &p : occurrences) {
+            const qsizetype end = p.start + p.length;
+            auto after = taken.lower_bound(p.start);
+            if (after != taken.end() && after->first < end)
+                continue;
+            if (after != taken.begin() && std::prev(after)->second > p.start)
+                continue;
+            taken.emplace_hint(after, p.start, end);
+            places.append(p);
+        }
+    }
+    std::sort(places.begin(), places.end(),
+              [](const TitlePlace &a, const TitlePlace &b) { return a.start < b.start; });
+    return places;
+}
 
 QStringList BuildTitleClause(const QString &text, int start, int &stop)
 {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Titles of the current user's cards (all sets) that may occur in a text, found by the beginnings
 // of the text's words: "'" + title + "'," for each title, once, case ignored; empty for none.
@@ -13,3 +15,18 @@ QString FindCardTitles(const QString &text);
 // the delimiter where the batch ended, or to the text's length. The stems are matched as title
 // beginnings through bound values.
 QStringList BuildTitleClause(const QString &text, int start, int &stop);
+
+// The titles of such a list, in its order.
+QStringList CardTitlesOf(const QString &list);
+
+// Where titles stand in a text, for their marks: each title's occurrences, case ignored, from left
+// to right, the titles taken in their order; an occurrence that overlaps one taken before is left.
+// In the order of the text. All titles are looked for in one pass over the text, so the time grows
+// with the text and the titles' length, not with their product.
+struct TitlePlace
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const TitlePlace &) const = default;
+};
+QList<TitlePlace> FindTitlePlaces(QStringView text, const QStringList &titles);

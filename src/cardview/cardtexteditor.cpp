@@ -363,35 +363,26 @@ bool CardTextEditor::markCardLinks()
     } catch (...) {
         list.clear(); // without the titles nothing is marked
     }
+    QStringList titles = CardTitlesOf(list);
     const QString own = m_owner.ownTitle();
-    // Items "'" + title + "',".
-    qsizetype pos = 0;
-    while (pos < list.size()) {
-        if (list.at(pos) != QLatin1Char('\''))
-            break;
-        const qsizetype end = list.indexOf(QLatin1String("',"), pos + 1);
-        if (end < 0)
-            break;
-        const QString t = list.mid(pos + 1, end - pos - 1);
-        pos = end + 2;
-        if (t.isEmpty() || t.compare(own, Qt::CaseInsensitive) == 0)
-            continue;
-        const QString lower = t.toLower();
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype at = RTB->Text().toLower().indexOf(lower, from);
-            if (at < 0)
-                break;
-            RTB->setSelStart(int(at));
-            RTB->setSelText(QStringLiteral("`"));
-            RTB->setSelStart(int(at));
-            RTB->setSelLength(1);
-            RTB->setSelFontSize(6);
-            RTB->setSelStart(int(at + 1 + t.size()));
-            RTB->setSelText(QStringLiteral("*"));
-            from = at + 1 + t.size() + 1;
-        }
+    titles.removeIf([&own](const QString &t) { return t.compare(own, Qt::CaseInsensitive) == 0; });
+    // Found in the document's own characters, then marked from the last to the first, so that no
+    // mark moves the places still to be marked; one edit, laid out once at its end.
+    const QTextDocument *doc = RTB->document();
+    const QString raw = doc->toRawText().left(std::max(doc->characterCount() - 1, 0));
+    const QList<TitlePlace> places = FindTitlePlaces(raw, titles);
+    RTB->beginEdits();
+    for (auto p = places.crbegin(); p != places.crend(); ++p) {
+        const int at = int(p->start);
+        const int end = int(p->start + p->length);
+        RTB->selectDocumentRange(end, end);
+        RTB->setSelText(QStringLiteral("*"));
+        RTB->selectDocumentRange(at, at);
+        RTB->setSelText(QStringLiteral("`"));
+        RTB->selectDocumentRange(at, at + 1);
+        RTB->setSelFontSize(6);
     }
+    RTB->endEdits();
     RTB->setSelStart(start);
     return true;
 }

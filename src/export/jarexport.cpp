@@ -6,6 +6,7 @@
 #include "phonequestions.h"
 #include "phonesounds.h"
 
+#include "cards/sidetext.h"
 #include "cards/flashcardside.h"
 #include "cards/mediastore.h"
 #include "cards/phoneheader.h"
@@ -84,10 +85,11 @@ struct Card
 
 std::optional<Card> loadCard(int id)
 {
-    const std::optional<QVariantList> v =
-        Database::values(QStringLiteral("SELECT guid, qnrtext, ansrtext, qntext, qnaudio, ansaudio, "
-                                        "nextaskdate, boxnumber FROM flashcard WHERE id=?"),
-                         {id}, 8);
+    const std::optional<QVariantList> v = Database::values(
+        QStringLiteral("SELECT guid, %1, %2, qntext, qnaudio, ansaudio, "
+                       "nextaskdate, boxnumber FROM flashcard WHERE id=?")
+            .arg(SideText::column(QStringLiteral("qnrtext")), SideText::column(QStringLiteral("ansrtext"))),
+        {id}, 8);
     if (!v)
         return std::nullopt;
     return Card{id,

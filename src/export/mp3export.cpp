@@ -4,6 +4,7 @@
 #include "mp3encoder.h"
 #include "sidesound.h"
 
+#include "cards/sidetext.h"
 #include "cards/cardfilter.h"
 #include "cards/flashcardside.h"
 #include "cards/mediastore.h"
@@ -68,9 +69,9 @@ QString cardName(int number, const QString &title)
 CardSides loadSides(int id)
 {
     QSqlQuery q = Database::query(
-        QStringLiteral(
-            "SELECT guid, qnrtext, ansrtext, qnaudio, ansaudio, title, flashcardnumber FROM flashcard "
-            "WHERE id=?"),
+        QStringLiteral("SELECT guid, %1, %2, qnaudio, ansaudio, title, flashcardnumber FROM flashcard "
+                       "WHERE id=?")
+            .arg(SideText::column(QStringLiteral("qnrtext")), SideText::column(QStringLiteral("ansrtext"))),
         {id});
     CardSides c;
     if (q.next())

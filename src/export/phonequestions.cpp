@@ -1,5 +1,6 @@
 #include "phonequestions.h"
 
+#include "cards/sidetext.h"
 #include "cards/cardselection.h"
 #include "cards/flashcardside.h"
 #include "cards/mediastore.h"
@@ -264,7 +265,9 @@ QList<QString> PhoneQuestions::distractors(int cardId, int n, bool lengthRule)
         if (taken.size() >= n - 1)
             break;
         const std::optional<QVariantList> v =
-            Database::values(QStringLiteral("SELECT qnrtext, guid FROM flashcard WHERE id=?"), {id}, 2);
+            Database::values(QStringLiteral("SELECT %1, guid FROM flashcard WHERE id=?")
+                                 .arg(SideText::column(QStringLiteral("qnrtext"))),
+                             {id}, 2);
         if (!v)
             continue;
         QString rtf = ReadSideRtf(v->at(0).toString(), v->at(1).toString(), QStringLiteral("qn"));

@@ -115,8 +115,9 @@ QList<PrintCard> PrintSelection::gather(const PrintOptions &options, int userId,
 {
     QVariantList params;
     QString sql =
-        QStringLiteral("SELECT qnrtext, ansrtext, flashcardnumber, guid, qntype, anstype, qnImage, ansImage, "
-                       "mediapercenta, mediapercentb, qnaudio, ansaudio") +
+        QStringLiteral("SELECT %1, %2, flashcardnumber, guid, qntype, anstype, qnImage, ansImage, "
+                       "mediapercenta, mediapercentb, qnaudio, ansaudio")
+            .arg(SideText::column(QStringLiteral("qnrtext")), SideText::column(QStringLiteral("ansrtext"))) +
         listRows(options, userId, setId, today, params);
     // Cards that sort alike keep the order they were added in.
     sql += orderText(options.sort) + QStringLiteral(", id");

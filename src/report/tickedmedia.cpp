@@ -178,8 +178,8 @@ TickedCards::Outcome insertSpeech(const QList<qint64> &ids, int setId, int side,
 
     try {
         const QByteArray select =
-            QStringLiteral("SELECT guid, %1, %2rtext FROM flashcard WHERE id=? AND libraryid=?")
-                .arg(column, prefix)
+            QStringLiteral("SELECT guid, %1, %2 FROM flashcard WHERE id=? AND libraryid=?")
+                .arg(column, SideText::column(prefix + QStringLiteral("rtext")))
                 .toUtf8();
         RowStatement read(Database::handle(), select.constData());
         RichTextBox box; // the side's plain text comes from its rich text

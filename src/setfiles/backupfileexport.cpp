@@ -5,6 +5,7 @@
 #include "progresspaint.h"
 #include "recordwriter.h"
 
+#include "cards/sidetext.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmsgbox.h"
@@ -84,12 +85,14 @@ bool writeBackupContent(QIODevice &file, int setId, bool withTagsAndGroups, FrmP
     if (!ExportFiles::writeCards(
             out,
             QStringLiteral(
-                "SELECT id, guid, mediapercenta, mediapercentb, title, qntext, qntype, qnrtext, qnaudio, "
-                "qnvideo, qnImage, anstext, ansrtext, ansaudio, ansvideo, ansImage, boxnumber, "
+                "SELECT id, guid, mediapercenta, mediapercentb, title, qntext, qntype, %2, qnaudio, "
+                "qnvideo, qnImage, anstext, %3, ansaudio, ansvideo, ansImage, boxnumber, "
                 "coalesce(nextaskdate, %1), anstype, flashtype, flashmod, testmod, detail, flashmod, "
                 "CASE WHEN disabled<>0 THEN 'True' ELSE 'False' END "
                 "FROM flashcard WHERE libraryid=? ORDER BY id")
-                .arg(QString::number(BackupFileV2::NoDate, 'f', 1)),
+                .arg(QString::number(BackupFileV2::NoDate, 'f', 1),
+                     SideText::column(QStringLiteral("qnrtext")),
+                     SideText::column(QStringLiteral("ansrtext"))),
             setId, "WTWWTTWTTTTTTTTTWRWWWTTWT", progress))
         return false;
     if (withTagsAndGroups)

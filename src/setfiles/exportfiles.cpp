@@ -6,6 +6,7 @@
 #include "recordwriter.h"
 
 #include "cards/mediastore.h"
+#include "cards/sidetext.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmain.h"
@@ -184,12 +185,19 @@ bool ExportFiles::writeCards(RecordWriter &out, const QString &sql, int setId, c
     out.whole(cards);
     QSqlQuery q = Database::query(sql, {setId});
     const int columns = int(std::strlen(forms));
+    const QString tooLarge = SideText::tooLargeColumn();
     qint64 k = 0;
     while (q.next()) {
         if (++k > cards)
             return false;
-        for (int c = 0; c < columns; ++c)
-            out.column(q.value(c), forms[c]);
+        for (int c = 0; c < columns; ++c) {
+            const QVariant value = q.value(c);
+            // A side past its bound leaves as the words that say so, as it prints.
+            if (forms[c] == 'T' && value.toString() == tooLarge)
+                out.column(SideText::tooLargeText(), 'T');
+            else
+                out.column(value, forms[c]);
+        }
         PaintProgress(progress, k, cards);
     }
     return k == cards;

@@ -6,6 +6,7 @@
 #include "recordwriter.h"
 #include "setfilev2.h"
 
+#include "cards/sidetext.h"
 #include "core/appstate.h"
 #include "core/database.h"
 #include "core/frmmsgbox.h"
@@ -56,10 +57,11 @@ bool writeSetContent(QIODevice &file, int setId, bool includeProgress, bool incl
                         : QString::number(SetFileV2::NewCardDate, 'f', 1) + QStringLiteral(", 0");
     if (!ExportFiles::writeCards(
             out,
-            QStringLiteral(
-                "SELECT id, mediapercenta, mediapercentb, title, qntext, qnrtext, qnImage, qnaudio, "
-                "qnvideo, qntype, anstext, ansrtext, ansImage, ansaudio, ansvideo, anstype, test, "
-                "flashtype, flashmod, testmod, detail, guid, flashcardnumber, ") +
+            QStringLiteral("SELECT id, mediapercenta, mediapercentb, title, qntext, %1, qnImage, qnaudio, "
+                           "qnvideo, qntype, anstext, %2, ansImage, ansaudio, ansvideo, anstype, test, "
+                           "flashtype, flashmod, testmod, detail, guid, flashcardnumber, ")
+                    .arg(SideText::column(QStringLiteral("qnrtext")),
+                         SideText::column(QStringLiteral("ansrtext"))) +
                 progressColumns +
                 QStringLiteral(" FROM flashcard WHERE libraryid=? ORDER BY flashcardnumber, id"),
             setId, "WWWTTTTTTWTTTTTWTWWTTTWRW", progress))

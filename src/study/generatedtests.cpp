@@ -2,6 +2,7 @@
 
 #include "randomsource.h"
 
+#include "cards/sidetext.h"
 #include "cards/cardselection.h"
 #include "cards/detailtags.h"
 #include "cards/flashcardside.h"
@@ -110,13 +111,14 @@ QList<QString> GeneratedTests::options(int cardId, bool lengthRule)
     for (int id : nearbyCards(cardId, false)) {
         if (taken.size() >= MaxOptions)
             break;
-        QString text =
-            Database::scalar(QStringLiteral("SELECT qnrtext FROM flashcard WHERE id=?"), {id}).toString();
-        if (text == QLatin1String(MediaStore::FileMarker)) {
-            const QString guid =
-                Database::scalar(QStringLiteral("SELECT guid FROM flashcard WHERE id=?"), {id}).toString();
-            text = sideText(text, guid, 0);
-        }
+        const std::optional<QVariantList> row =
+            Database::values(QStringLiteral("SELECT %1, guid FROM flashcard WHERE id=?")
+                                 .arg(SideText::column(QStringLiteral("qnrtext"))),
+                             {id}, 2);
+        // A side past its bound offers no choice.
+        if (!row || row->at(0).toString() == SideText::tooLargeColumn())
+            continue;
+        const QString text = sideText(row->at(0).toString(), row->at(1).toString(), 0);
         QString lineRtf, lineText;
         firstLine(text, lineRtf, lineText);
         if (lengthRule && (lineText.size() > MaxChoiceLength || lineText.size() < 2))
@@ -348,8 +350,10 @@ int GeneratedTests::GetTestImage(int cardId, QString &sideA, QString &sideAAudio
 
 int GeneratedTests::picture(int cardId, QString &sideA, QString &sideAAudio, QString &imgFiles)
 {
-    QSqlQuery card = Database::query(
-        QStringLiteral("SELECT qnrtext, qnaudio, ansImage, guid, title FROM flashcard WHERE id=?"), {cardId});
+    QSqlQuery card =
+        Database::query(QStringLiteral("SELECT %1, qnaudio, ansImage, guid, title FROM flashcard WHERE id=?")
+                            .arg(SideText::column(QStringLiteral("qnrtext"))),
+                        {cardId});
     if (!card.next())
         return 0;
     sideA = card.value(0).toString();

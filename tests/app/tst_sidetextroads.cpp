@@ -19,11 +19,14 @@
 #include "setfiles/backupfileimport.h"
 #include "setfiles/importtarget.h"
 #include "setfiles/mediafolder.h"
+#include "setfiles/recordwriter.h"
+#include "setfiles/setfileexport.h"
 #include "setfiles/setfileimport.h"
 #include "setfiles/setfilev2.h"
 #include "support/testdatafolder.h"
 #include "setfiles/support_setfiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -269,15 +272,45 @@ void TstSideTextRoads::readersHoldTheBound_data()
     const Reader exports([](const FlashCardRecord &card) {
         return ReadSideRtf(card.qnrtext, card.guid, QStringLiteral("qn"));
     });
+    // A set's file carries the side as the words that say it is too large, not its text.
+    const auto written = [](const std::function<bool(int setId, const QString &path)> &write) {
+        return Reader([write](const FlashCardRecord &card) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("out"));
+            if (!write(card.libraryid, path))
+                return QStringLiteral("not written");
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return QStringLiteral("not written");
+            // The words as the file writes a text.
+            QBuffer words;
+            words.open(QIODevice::WriteOnly);
+            {
+                RecordWriter out(words);
+                out.text(SideText::tooLargeText());
+            }
+            return file.readAll().contains(words.data()) ? SideText::tooLargeText()
+                                                         : QStringLiteral("no words");
+        });
+    };
+    const Reader setFile = written([](int setId, const QString &path) {
+        return SetFileExport::write(setId, path, true, true, nullptr);
+    });
+    const Reader backup = written([](int setId, const QString &path) {
+        return BackupFileExport::write(setId, path, true, false, nullptr);
+    });
     QTest::newRow("card and study views, text file") << views << true;
     QTest::newRow("card and study views, column") << views << false;
     QTest::newRow("print and Anki export, text file") << print << true;
     QTest::newRow("print and Anki export, column") << print << false;
     QTest::newRow("phone, sound and test exports, text file") << exports << true;
+    QTest::newRow("phone, sound and test exports, column") << exports << false;
+    QTest::newRow("set file export, column") << setFile << false;
+    QTest::newRow("backup export, column") << backup << false;
 }
 
 // A side stored past the bound by a set or database from elsewhere is never read whole: every
-// reader of it is told it is too large, and shows and prints that.
+// reader of it is told it is too large, and shows, prints and exports that.
 void TstSideTextRoads::readersHoldTheBound()
 {
     QFETCH(Reader, reader);
@@ -297,6 +330,9 @@ void TstSideTextRoads::readersHoldTheBound()
              id});
     }
     const FlashCardRecord card = *FlashCardRecord::load(id);
+    // Measured where it is stored: the card read holds a stand-in, not the side.
+    if (!inFile)
+        QVERIFY2(card.qnrtext.size() < 16, qPrintable(QString::number(card.qnrtext.size())));
     QCOMPARE(reader(card), SideText::tooLargeText());
     QCOMPARE(SideText::read(card.libraryid, 0, card.guid, card.qnrtext).status, SideText::Status::TooLarge);
 }

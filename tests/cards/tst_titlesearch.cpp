@@ -118,6 +118,61 @@ private Q_SLOTS:
         titles.sort();
         QCOMPARE(got, titles);
     }
+
+    // The places of the titles' marks, shown as the card view marks them ("`" before, "*" after):
+    // case ignored in any script, the titles taken in their order, none overlapping another.
+    void places_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("at the start and the end")
+            << "apple pie and apple" << QStringList{"apple"} << "`apple* pie and `apple*";
+        QTest::newRow("case ignored") << "APPLE, Apple." << QStringList{"apple"} << "`APPLE*, `Apple*.";
+        QTest::newRow("side by side") << "appleapple" << QStringList{"apple"} << "`apple*`apple*";
+        QTest::newRow("a title overlapping itself") << "aaaaa" << QStringList{"aa"} << "`aa*`aa*a";
+        QTest::newRow("inside a word")
+            << "category cat" << QStringList{"cat", "category"} << "`cat*egory `cat*";
+        QTest::newRow("the first title keeps what it took")
+            << "abcd" << QStringList{"abc", "bcd"} << "`abc*d";
+        QTest::newRow("in the other order") << "abcd" << QStringList{"bcd", "abc"} << "a`bcd*";
+        QTest::newRow("never one inside another")
+            << "category" << QStringList{"category", "cat"} << "`category*";
+        QTest::newRow("titles that end alike")
+            << "ushers she" << QStringList{"he", "she", "hers"} << "us`he*rs s`he*";
+        QTest::newRow("titles sharing their beginning")
+            << "word 12 word 2" << QStringList{"word 1", "word 2", "word 12"} << "`word 1*2 `word 2*";
+        QTest::newRow("Persian, right to left")
+            << QString::fromUtf8("این کتاب و کتابخانه") << QStringList{QString::fromUtf8("کتاب")}
+            << QString::fromUtf8("این `کتاب* و `کتاب*خانه");
+        QTest::newRow("Cyrillic capitals")
+            << QString::fromUtf8("ЁЛКА и ёлка") << QStringList{QString::fromUtf8("Ёлка")}
+            << QString::fromUtf8("`ЁЛКА* и `ёлка*");
+        QTest::newRow("an empty title") << "abc" << QStringList{QString()} << "abc";
+        QTest::newRow("no titles") << "abc" << QStringList() << "abc";
+        QTest::newRow("empty text") << "" << QStringList{"abc"} << "";
+    }
+    void places()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, titles);
+        QString marked = text;
+        const QList<TitlePlace> places = FindTitlePlaces(text, titles);
+        for (auto p = places.crbegin(); p != places.crend(); ++p) {
+            QVERIFY(p == places.crbegin() || p->start + p->length <= std::prev(p)->start);
+            marked.insert(p->start + p->length, QLatin1Char('*'));
+            marked.insert(p->start, QLatin1Char('`'));
+        }
+        QTEST(marked, "marked");
+    }
+
+    // A list of titles as the lookup gives it, back into its titles.
+    void titleList()
+    {
+        QCOMPARE(CardTitlesOf(QString()), QStringList());
+        QCOMPARE(CardTitlesOf("'a b','it's',"), (QStringList{"a b", "it's"}));
+        QCOMPARE(CardTitlesOf("'unended"), QStringList());
+    }
 };
 
 QTEST_MAIN(TstTitleSearch)

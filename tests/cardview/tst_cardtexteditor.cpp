@@ -508,6 +508,48 @@ private Q_SLOTS:
         QVERIFY(!p.editor->richText().contains(QLatin1Char('`')));
     }
 
+    // Every place of another card's title is marked, in paragraphs and scripts of every kind, the
+    // mark before it small; the title taken first keeps its places.
+    void cardLinkPlaces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("start, end and again") << "Apple, apple and APPLE"
+                                              << "`Apple*, `apple* and `APPLE*";
+        QTest::newRow("paragraphs") << "Apple\\par apple\\par\\par x apple"
+                                    << "`Apple*\r\n`apple*\r\n\r\nx `apple*";
+        QTest::newRow("the shorter title first") << "Pineapple and apple"
+                                                 << "Pine`apple* and `apple*";
+        QTest::newRow("Persian") << QString::fromUtf8("یک سیب، دو سیب")
+                                 << QString::fromUtf8("یک `سیب*، دو `سیب*");
+    }
+
+    void cardLinkPlaces()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        static const bool stored =
+            storeCard(QStringLiteral("Apple"), rtfOf(QStringLiteral("fruit"))) > 0 &&
+            storeCard(QStringLiteral("Pineapple"), rtfOf(QStringLiteral("fruit"))) > 0 &&
+            storeCard(QString::fromUtf8("سیب"), rtfOf(QStringLiteral("fruit"))) > 0;
+        QVERIFY(stored);
+        appState().StarWords = true;
+        Pane p;
+        p.owner.links = true;
+        p.owner.title = QStringLiteral("Pear");
+        QString body;
+        for (const QChar c : text)
+            body += c.unicode() < 128 ? QString(c) : QStringLiteral("\\u%1?").arg(int(c.unicode()));
+        p.editor->setRichText(rtfOf(body));
+        QCOMPARE(p.box->Text(), shown);
+        for (qsizetype at = shown.indexOf(QLatin1Char('`')); at >= 0;
+             at = shown.indexOf(QLatin1Char('`'), at + 1)) {
+            p.select(int(at), 1);
+            QCOMPARE(p.box->SelFontSize(), std::optional<double>(6));
+        }
+        QVERIFY(!p.editor->richText().contains(QLatin1Char('`')));
+    }
+
     // A stored choose-answer side A loses its own underlines to the link marks' clean-up, then
     // gets the answers underlined.
     void linksThenAnswers()

@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -75,21 +77,18 @@ TextBox textBoxOf(QObject *control)
     return {};
 }
 
-// Pastes into a box of several lines at its cursor: through its own paste when that reads within
-// the bounds, else the plain text, read as a one-line box's.
-bool pasteIntoTextBox(const TextBox &b, QClipboard::Mode mode)
+// Puts data into a box of several lines at its cursor: through its own paste when that reads
+// within the bounds, else the plain text, read as a one-line box's.
+bool insertIntoTextBox(const TextBox &b, const QMimeData *data)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return false;
     if (b.readsForItself()) {
         if (b.text)
-            TextEditOpener::insert(b.text, clipboard->mimeData(mode));
+            TextEditOpener::insert(b.text, data);
         else
-            PlainTextEditOpener::insert(b.plain, clipboard->mimeData(mode));
+            PlainTextEditOpener::insert(b.plain, data);
         return true;
     }
-    const PastedData::Text t = PastedData::text(clipboard->mimeData(mode), PasteLimits::MaxTextBytes);
+    const PastedData::Text t = PastedData::text(data, PasteLimits::MaxTextBytes);
     if (PastedData::refuseIfTooLarge(t, PasteLimits::MaxTextBytes) || !b || t.status != PastedData::Read ||
         t.text.isEmpty())
         return false;
@@ -98,6 +97,12 @@ bool pasteIntoTextBox(const TextBox &b, QClipboard::Mode mode)
     else
         b.plain->insertPlainText(t.text);
     return true;
+}
+
+bool pasteIntoTextBox(const TextBox &b, QClipboard::Mode mode)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard && insertIntoTextBox(b, clipboard->mimeData(mode));
 }
 
 // The pop-up menu of a box of several lines, as the toolkit's, but for Paste, which reads nothing
@@ -222,6 +227,7 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::ContextMenu:
         case QEvent::Drop:
+        case QEvent::InputMethod:
             break;
         default:
             return false;
@@ -237,6 +243,8 @@ protected:
             return middleButton(widget, static_cast<QMouseEvent *>(event));
         case QEvent::ContextMenu:
             return contextMenu(widget, static_cast<QContextMenuEvent *>(event));
+        case QEvent::InputMethod:
+            return inputMethod(widget, static_cast<QInputMethodEvent *>(event));
         default:
             return drop(widget, static_cast<QDropEvent *>(event));
         }
@@ -266,6 +274,24 @@ private:
             return true;
         }
         return false;
+    }
+
+    // A tool that types through the input method (dictation) may hand a whole text over at once:
+    // one longer than typing brings goes in as a paste of it would, within the box's bounds.
+    static bool inputMethod(QWidget *widget, QInputMethodEvent *event)
+    {
+        constexpr qsizetype TypedAtOnce = 256;
+        if (event->commitString().size() <= TypedAtOnce || !event->preeditString().isEmpty() ||
+            event->replacementLength() != 0)
+            return false;
+        QWidget *box = widget;
+        if (const TextBox b = textBoxOf(widget))
+            box = b.box(); // its viewport's event is the box's
+        if (!ForeignDataGate::takesText(box))
+            return false;
+        event->accept();
+        ForeignDataGate::insertText(box, event->commitString(), -1, -1);
+        return true;
     }
 
     static bool middleButton(QWidget *widget, QMouseEvent *mouse)
@@ -349,6 +375,75 @@ bool ForeignDataGate::paste(QWidget *control, QClipboard::Mode mode, int positio
         box.setCursor(c);
     }
     return pasteIntoTextBox(box, mode);
+}
+
+bool ForeignDataGate::takesText(const QObject *control)
+{
+    auto *c = const_cast<QObject *>(control);
+    return LinePaste::lineOf(c) || qobject_cast<QTextEdit *>(c) || qobject_cast<QPlainTextEdit *>(c);
+}
+
+bool ForeignDataGate::insertText(QWidget *control, const QString &text, int start, int end)
+{
+    QMimeData data;
+    data.setText(text);
+    if (QLineEdit *line = LinePaste::lineOf(control)) {
+        if (line->isReadOnly())
+            return false;
+        const int caret = line->cursorPosition();
+        const int selectedFrom = line->selectionStart();
+        const int selected = int(line->selectedText().size());
+        const int size = int(line->text().size());
+        const bool atCursor = start < 0;
+        const int from = atCursor ? (selected > 0 ? selectedFrom : caret) : qMin(start, size);
+        const int to = atCursor ? from + selected : end < 0 ? size : qBound(from, end, size);
+        line->setSelection(from, to - from);
+        if (text.isEmpty()) {
+            if (from == to)
+                return false;
+            line->del();
+            return true;
+        }
+        if (LinePaste::insert(line, &data))
+            return true;
+        // Refused: the box as it was.
+        if (selected > 0)
+            line->setSelection(selectedFrom, selected);
+        else
+            line->setCursorPosition(caret);
+        return false;
+    }
+    const TextBox box = textBoxOf(control);
+    if (!box)
+        return false;
+    const QTextCursor before = box.cursor();
+    QTextCursor c = before;
+    if (start >= 0) {
+        const int last = std::max(c.document()->characterCount() - 1, 0);
+        const int from = qMin(start, last);
+        c.setPosition(from);
+        c.setPosition(end < 0 ? last : qBound(from, end, last), QTextCursor::KeepAnchor);
+    }
+    if (text.isEmpty()) {
+        if (!c.hasSelection())
+            return false;
+        c.removeSelectedText();
+        box.setCursor(c);
+        return true;
+    }
+    box.setCursor(c);
+    const auto revision = [&box] {
+        return box.text ? box.text->document()->revision() : box.plain->document()->revision();
+    };
+    const int was = revision();
+    insertIntoTextBox(box, &data);
+    // The box's own paste may let events run, and the box go meanwhile.
+    if (!box)
+        return false;
+    if (revision() != was)
+        return true;
+    box.setCursor(before); // refused: the box as it was
+    return false;
 }
 
 void ForeignDataGate::readsForItself(QWidget *box)

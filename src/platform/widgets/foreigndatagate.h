@@ -24,6 +24,17 @@ void install();
 // False when nothing was put in, or control takes no text.
 bool paste(QWidget *control, QClipboard::Mode mode = QClipboard::Clipboard, int position = -1);
 
+// Puts text another program hands over in a call of its own (a screen reader's or a dictation
+// tool's insert, or its replacement or removal of a box's text) into a control that takes text, as a
+// paste of that text would: in place of the characters from start to end (positions of the
+// control's text as a screen reader counts them; end -1: to the end; start -1: in place of the
+// selection, at the cursor), within the same bounds, and refused and said as the paste is. False
+// when nothing was changed.
+bool insertText(QWidget *control, const QString &text, int start, int end);
+// Whether insertText takes text into control: a one-line box (an editable combo box's line and a
+// number box's among them) or a box of several lines.
+bool takesText(const QObject *control);
+
 // A box of several lines whose own paste and drop read through PastedData (a card side's box): the
 // gate leaves its keys, middle button and menu to it.
 void readsForItself(QWidget *box);

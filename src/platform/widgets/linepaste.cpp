@@ -237,6 +237,13 @@ bool LinePaste::paste(QLineEdit *edit, QClipboard::Mode mode)
     return insertFrom(edit, clipboard->mimeData(mode), false);
 }
 
+bool LinePaste::insert(QLineEdit *edit, const QMimeData *data)
+{
+    if (!edit || edit->isReadOnly())
+        return false;
+    return insertFrom(edit, data, false);
+}
+
 QAction *LinePaste::menuItem(QMenu *menu, const QString &text, QKeySequence::StandardKey key, bool enabled,
                              const char *name)
 {

@@ -8,6 +8,7 @@ class QContextMenuEvent;
 class QDropEvent;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QObject;
 class QWidget;
 
@@ -31,6 +32,8 @@ bool showMenu(QWidget *control, const QContextMenuEvent *event);
 // a card side's text and the length the box takes; text past either is refused and said. False
 // when nothing was put in.
 bool paste(QLineEdit *edit, QClipboard::Mode mode = QClipboard::Clipboard);
+// Puts the text of data into edit at its cursor (in place of its selection), as paste does.
+bool insert(QLineEdit *edit, const QMimeData *data);
 // Puts text another program drops into edit where it is dropped, as paste does.
 void drop(QLineEdit *edit, QDropEvent *event);
 

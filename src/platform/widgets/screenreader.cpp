@@ -1,6 +1,7 @@
 #include "screenreader.h"
 
 #include "focusreturn.h"
+#include "foreigndatagate.h"
 #include "screenreaderparts.h"
 
 #include "acpribbon.h"
@@ -109,7 +110,8 @@ thread_local const QObject *s_innerFor = nullptr;
 class ModalGuard : public QAccessibleInterface,
                    public QAccessibleActionInterface,
                    public QAccessibleTableInterface,
-                   public QAccessibleValueInterface
+                   public QAccessibleValueInterface,
+                   public QAccessibleEditableTextInterface
 {
 public:
     enum Kind {
@@ -208,7 +210,10 @@ public:
     }
     void setText(QAccessible::Text t, const QString &text) override
     {
-        if (!blocked() && inner())
+        // A box's whole text set from outside (the bus's SetTextContents) is an edit of its text.
+        if (t == QAccessible::Value && entersText())
+            enterText(0, -1, text);
+        else if (!blocked() && inner())
             inner()->setText(t, text);
     }
     QRect rect() const override { return inner() ? inner()->rect() : QRect(); }
@@ -269,7 +274,10 @@ public:
             return in->valueInterface() ? static_cast<QAccessibleValueInterface *>(this) : nullptr;
         case QAccessible::EditableTextInterface:
             // Its text is not edited from outside while a modal window is above it.
-            return blocked() ? nullptr : in->interface_cast(t);
+            if (blocked())
+                return nullptr;
+            return entersText() ? static_cast<QAccessibleEditableTextInterface *>(this)
+                                : in->interface_cast(t);
         default:
             return in->interface_cast(t);
         }
@@ -303,6 +311,13 @@ public:
             },
             Qt::QueuedConnection);
     }
+
+    // A box's text edited from outside (a screen reader's or a dictation tool's insert, its
+    // replacement or removal of text) goes through the gate a paste goes through, in the box's
+    // bounds, once the caller has its answer: what passes them is refused and said as a paste is.
+    void deleteText(int start, int end) override { enterText(start, end, QString()); }
+    void insertText(int offset, const QString &text) override { enterText(offset, offset, text); }
+    void replaceText(int start, int end, const QString &text) override { enterText(start, end, text); }
 
     // A table, list or tree: its cells come guarded, its selection is not changed from outside
     // while a modal window is above it.
@@ -371,6 +386,27 @@ private:
     QAccessibleTableInterface *table() const { return inner() ? inner()->tableInterface() : nullptr; }
     QAccessibleValueInterface *value() const { return inner() ? inner()->valueInterface() : nullptr; }
     bool blocked() const { return !m_control || blockedByModal(m_control); }
+
+    // Whether the control is a box whose text the gate takes, and one the toolkit lets edit.
+    bool entersText() const
+    {
+        return m_kind == Control && m_control && inner() && inner()->editableTextInterface() &&
+               ForeignDataGate::takesText(m_control);
+    }
+    void enterText(int start, int end, const QString &text)
+    {
+        if (blocked() || !entersText())
+            return;
+        // Looked up again when it runs: the box may be gone, or a modal window over it, by then.
+        QMetaObject::invokeMethod(
+            m_control,
+            [self = QAccessible::uniqueId(this), start, end, text] {
+                auto *guard = dynamic_cast<ModalGuard *>(QAccessible::accessibleInterface(self));
+                if (guard && !guard->blocked() && guard->entersText())
+                    ForeignDataGate::insertText(guard->m_control, text, start, end);
+            },
+            Qt::QueuedConnection);
+    }
 
     // A window the toolkit shows as one of the program's own (not a menu, a list's pop-up or a
     // tooltip).

@@ -63,7 +63,26 @@ bool pasteLater(const QDBusMessage &call)
     return true;
 }
 
-// Stands in the toolkit's place on the bus, answering the paste and handing the rest on.
+// Takes a screen reader's insert: the toolkit would first make its text as long as the call says,
+// however long that is. The text goes to the box's editable text as it came, cut to that length
+// when that is shorter.
+bool insertText(const QDBusMessage &call)
+{
+    QAccessible::Id id = 0;
+    const QList<QVariant> arguments = call.arguments();
+    if (!textBoxAt(call.path(), &id) || arguments.size() < 3)
+        return false;
+    QAccessibleEditableTextInterface *editable =
+        QAccessible::accessibleInterface(id)->editableTextInterface();
+    const QString text = arguments.at(1).toString();
+    const qsizetype length = arguments.at(2).toLongLong();
+    editable->insertText(arguments.at(0).toInt(),
+                         length >= 0 && length < text.size() ? text.left(length) : text);
+    return true;
+}
+
+// Stands in the toolkit's place on the bus, answering the paste and the insert and handing the rest
+// on.
 class Front : public QDBusVirtualObject
 {
 public:
@@ -76,10 +95,15 @@ public:
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
-        if (message.interface() == QLatin1String("org.a11y.atspi.EditableText") &&
-            message.member() == QLatin1String("PasteText")) {
-            connection.send(message.createReply(pasteLater(message)));
-            return true;
+        if (message.interface() == QLatin1String("org.a11y.atspi.EditableText")) {
+            if (message.member() == QLatin1String("PasteText")) {
+                connection.send(message.createReply(pasteLater(message)));
+                return true;
+            }
+            if (message.member() == QLatin1String("InsertText")) {
+                connection.send(message.createReply(insertText(message)));
+                return true;
+            }
         }
         return m_toolkit && m_toolkit->handleMessage(message, connection);
     }

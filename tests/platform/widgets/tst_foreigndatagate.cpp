@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -455,6 +456,54 @@ private Q_SLOTS:
         QTRY_COMPARE(m_refusals.size(), 1);
         QCOMPARE(int(m_refusals.first().kind), int(PastedData::Refusal::TextBytes));
         QCOMPARE(text(), QStringLiteral("apple"));
+    }
+
+    // A text an input method hands over at once (a dictation tool's) goes in as a paste of it
+    // would: past a box's length or the side's bound it is refused and said, not cut; what typing
+    // brings goes in as the toolkit puts it.
+    void inputMethodCommits_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("committed"); // characters
+        QTest::addColumn<int>("refusal");   // -1: none
+        QTest::newRow("typed into a line") << "line" << 3 << -1;
+        QTest::newRow("a paragraph into a line") << "line" << 2000 << -1;
+        QTest::newRow("past a line's length") << "line" << 100000 << int(PastedData::Refusal::BoxLength);
+        QTest::newRow("a paragraph into a box of lines") << "plain" << 2000 << -1;
+        QTest::newRow("past the bound into a box of lines")
+            << "plain" << int(PasteLimits::MaxTextBytes) + 1 << int(PastedData::Refusal::TextBytes);
+    }
+
+    void inputMethodCommits()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, committed);
+        QFETCH(int, refusal);
+        std::unique_ptr<QWidget> edit;
+        if (box == QLatin1String("line"))
+            edit = std::make_unique<QLineEdit>(QStringLiteral("ab"));
+        else
+            edit = std::make_unique<QPlainTextEdit>(QStringLiteral("ab"));
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(edit.get()))
+            plain->moveCursor(QTextCursor::End);
+        const auto text = [&] {
+            auto *line = qobject_cast<QLineEdit *>(edit.get());
+            return line ? line->text() : static_cast<QPlainTextEdit *>(edit.get())->toPlainText();
+        };
+        edit->show();
+        QVERIFY(QTest::qWaitForWindowExposed(edit.get()));
+        edit->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(committed, QLatin1Char('c')));
+        QApplication::sendEvent(edit.get(), &commit);
+        if (refusal < 0) {
+            QCOMPARE(text(), QStringLiteral("ab") + QString(committed, QLatin1Char('c')));
+            QCOMPARE(m_refusals.size(), 0);
+            return;
+        }
+        QTRY_COMPARE(m_refusals.size(), 1);
+        QCOMPARE(int(m_refusals.first().kind), refusal);
+        QCOMPARE(text(), QStringLiteral("ab"));
     }
 
     // A box that reads within the bounds for itself (a card side's) keeps its own paste: the
