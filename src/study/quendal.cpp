@@ -146,8 +146,8 @@ Quendal::Quendal(QWidget *parent) : QWidget(parent)
     });
     m_shortcuts->watchSinkStandIn(Label1);
     m_shortcuts->watchKeyPassers({CmdUserName, CmdIknow1, CmdIKnow, cmdDontKnow, CmdOkMore, CmdBack});
-    // When a window over the view closes, a screen reader hears of the card on show rather than
-    // of the key sink it cannot read: the locked card takes the study keys as the sink does.
+    // When a window over the view closes, the key sink keeps the focus, so that the study keys
+    // work at once, and a screen reader hears of the card on show, which it can read, instead.
     FocusReturn::setStandIn(TxtKeyPress, [this]() -> QWidget * {
         for (FlashCard *card : {FlashCard1, FlashCard2}) {
             if (card && !card->isHidden() && card->Locked() && FocusReturn::isNamedControl(card->RTBHwnd()))

@@ -43,15 +43,40 @@ QWidget *firstNamedControl(QWidget *view)
     return nullptr;
 }
 
-// Where the focus goes in place of holder, which is no named control.
-QWidget *replacementFor(QWidget *holder)
+// The control a screen reader hears of in holder's place, where holder (a key sink) names one.
+QWidget *standInFor(QWidget *holder)
 {
-    if (const auto found = standIns().constFind(holder); found != standIns().cend() && *found) {
-        QWidget *standIn = (*found)();
-        if (standIn && standIn->window() == holder->window() && FocusReturn::isNamedControl(standIn))
-            return standIn;
+    const auto found = standIns().constFind(holder);
+    if (found == standIns().cend() || !*found)
+        return nullptr;
+    QWidget *standIn = (*found)();
+    return standIn && standIn->window() == holder->window() && FocusReturn::isNamedControl(standIn) ? standIn
+                                                                                                    : nullptr;
+}
+
+// The key sink of window that names control as its stand-in and takes the keys now, if any.
+QWidget *holderOf(QWidget *control, const QWidget *window)
+{
+    for (auto it = standIns().cbegin(); it != standIns().cend(); ++it) {
+        auto *holder = const_cast<QWidget *>(it.key());
+        if (holder->window() == window && holder->isVisible() && holder->isEnabled() &&
+            holder->focusPolicy() != Qt::NoFocus && standInFor(holder) == control)
+            return holder;
     }
-    return firstNamedControl(viewOf(holder));
+    return nullptr;
+}
+
+// The key sink that kept the focus as a window over it closed, and the control told in its place.
+struct Told
+{
+    QPointer<QWidget> holder;
+    QPointer<QWidget> standIn;
+};
+
+Told &told()
+{
+    static Told t;
+    return t;
 }
 
 // The windows that lay below a window that closed, while the focus comes back to one: until the
@@ -63,8 +88,10 @@ QList<QPointer<QWidget>> &below()
 }
 
 // After a window closed: where the focus stands in the active window, one that lay below it,
-// goes to a named control unless it stands on one. What the window itself does with the focus as
-// it comes back (a view that puts it on its key sink) is looked at again each time.
+// goes to a named control unless it stands on one. A key sink with a stand-in keeps it, so that
+// its keys work at once, and a screen reader is told of the stand-in. What the window itself
+// does with the focus as it comes back (a view that puts it on its key sink) is looked at again
+// each time.
 void settle(QPointer<QWidget> holder)
 {
     QWidget *window = QApplication::activeWindow();
@@ -75,9 +102,23 @@ void settle(QPointer<QWidget> holder)
         return;
     if (!focus)
         focus = holder && holder->window() == window ? holder.data() : window;
+    // The view's own code may put the focus on the stand-in as the window closes (a card view
+    // gives it to its text): the keys are the sink's all the same.
+    if (QWidget *sink = holderOf(focus, window)) {
+        sink->setFocus(Qt::OtherFocusReason); // told of as the focus comes in
+        return;
+    }
     if (FocusReturn::isNamedControl(focus))
         return;
-    if (QWidget *control = replacementFor(focus))
+    if (QWidget *standIn = focus->hasFocus() ? standInFor(focus) : nullptr) {
+        told() = {focus, standIn};
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(standIn, QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+        }
+        return;
+    }
+    if (QWidget *control = firstNamedControl(viewOf(focus)))
         control->setFocus(Qt::OtherFocusReason);
 }
 
@@ -124,16 +165,20 @@ protected:
             below().clear(); // the user acts where the focus now stands
             break;
         case QEvent::Show:
-            if (widget->isWindow() && widget->windowType() != Qt::ToolTip && seenOnScreen(widget))
+            // Another window opens; one that lay below coming back (the main window the add
+            // window put aside, restored as it closes) is no other.
+            if (widget->isWindow() && widget->windowType() != Qt::ToolTip && seenOnScreen(widget) &&
+                !below().contains(widget))
                 below().clear();
             break;
         case QEvent::Hide:
             // The window that had the focus closes: a window the user saw, not a pause out of
-            // sight. A desktop may give the window below no activation of its own: the focus it
-            // keeps is looked at all the same.
+            // sight. So does one that lay below a question as the answer closes it (No to "not
+            // added yet") before any activation came back to it. A desktop may give the window
+            // below no activation of its own: the focus it keeps is looked at all the same.
             if (widget->isWindow() && seenOnScreen(widget) && !widget->property(PassOverProperty).toBool() &&
                 (m_lastActive == widget || QApplication::activeWindow() == widget ||
-                 QApplication::activePopupWidget() == widget)) {
+                 QApplication::activePopupWidget() == widget || below().contains(widget))) {
                 below().clear();
                 for (QWidget *w : QApplication::topLevelWidgets()) {
                     if (w != widget && w->isVisible() && w->windowType() != Qt::Popup &&
@@ -204,6 +249,14 @@ void passOver(QWidget *window)
 {
     if (window)
         window->setProperty(PassOverProperty, true);
+}
+
+QWidget *speakerFor(const QWidget *focus)
+{
+    const Told &t = told();
+    if (!focus || t.holder != focus || !focus->hasFocus() || !t.standIn || !t.standIn->isVisible())
+        return nullptr;
+    return t.standIn;
 }
 
 void setStandIn(QWidget *holder, std::function<QWidget *()> standIn)

@@ -145,7 +145,14 @@ public:
     }
     QAccessibleInterface *focusChild() const override
     {
-        return inner() ? guarded(inner()->focusChild()) : nullptr;
+        QAccessibleInterface *focus = inner() ? inner()->focusChild() : nullptr;
+        // A key sink that kept the focus as a window over it closed reads as its stand-in.
+        QObject *holder = focus ? focus->object() : nullptr;
+        if (QWidget *speaker = holder && holder->isWidgetType()
+                                   ? FocusReturn::speakerFor(static_cast<QWidget *>(holder))
+                                   : nullptr)
+            return QAccessible::queryAccessibleInterface(speaker);
+        return guarded(focus);
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
@@ -243,7 +250,10 @@ public:
         s = in->state();
         if (isWindow()) {
             s.modal = m_control->windowModality() != Qt::NonModal;
-        } else if (m_kind != Control) {
+        } else if (m_kind == Control) {
+            if (m_control && FocusReturn::speakerFor(QApplication::focusWidget()) == m_control)
+                s.focused = true;
+        } else {
             // A view says its current cell is focused whether the view has the focus or not.
             if (!m_control || !m_control->hasFocus())
                 s.focused = false;
