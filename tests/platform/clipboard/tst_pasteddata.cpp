@@ -176,6 +176,9 @@ private Q_SLOTS:
             << bound + 2 * ClipboardOwner::Piece;
         QTest::newRow("past the bound, whole")
             << QByteArray("whole") << past << past << tooLarge << false << past;
+        // Said to be under way meanwhile: the notice goes before the refusal is said.
+        QTest::newRow("past the bound, whole, slowly")
+            << QByteArray("slow") << past << past << tooLarge << false << past;
         QTest::newRow("within the bound, in pieces")
             << QByteArray("pieces") << qint64(300000) << qint64(300000) << -1 << true << qint64(300000);
         QTest::newRow("within the bound, whole")

@@ -350,7 +350,8 @@ private Q_SLOTS:
         });
         const auto closed = qScopeGuard([&] {
             closing = false;
-            closer.join();
+            if (closer.joinable())
+                closer.join();
         });
         const int runs = MetafileReader::drawerRuns();
         const int backstops = MetafileReader::drawerBackstops();
@@ -358,6 +359,8 @@ private Q_SLOTS:
         PictureRefusal why = PictureRefusal::None;
         QVERIFY(RefusedPictures::readFile(picture, &why).isNull());
         QCOMPARE(why, PictureRefusal::Interrupted);
+        // Remembered a moment, so that a window showing it does not start it again at once.
+        QCOMPARE(RefusedPictures::why(PictureSource::ofFile(picture)), PictureRefusal::Interrupted);
         QList<PictureRefusal> inBatch(3, PictureRefusal::None);
         MetafileReader::readMany({emf(QRect(0, 0, 30, 20), emfColours(30, 20)),
                                   placeableWmf(40, 20, 96, wmfColours(40, 20)),
@@ -369,9 +372,10 @@ private Q_SLOTS:
         QCOMPARE(MetafileReader::drawerRuns() - runs, 2);
         QCOMPARE(MetafileReader::drawerBackstops(), backstops);
 
-        // Remembered a moment, so that a window showing it does not start it again at once.
+        // No longer closing: the picture is drawn at its next showing, once the moment is over.
+        closing = false;
+        closer.join();
         qputenv("QUENDAL_METAFILE_DRAWER", drawerWas.toUtf8());
-        QCOMPARE(RefusedPictures::why(PictureSource::ofFile(picture)), PictureRefusal::Interrupted);
         QTRY_VERIFY_WITH_TIMEOUT(!RefusedPictures::contains(PictureSource::ofFile(picture)),
                                  RefusedPictures::InterruptedMilliseconds * 5);
         QCOMPARE(RefusedPictures::readFile(picture, &why).size(), QSize(40, 20));
