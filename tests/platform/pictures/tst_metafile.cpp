@@ -124,29 +124,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<PictureRefusal>("why");
-        const auto unreadable = PictureRefusal::Unreadable;
+        const auto tooLarge = PictureRefusal::TooLarge;
         const auto damaged = PictureRefusal::Damaged;
+        const auto cutShort = PictureRefusal::CutShort; // its header claims more bytes than it has
         const auto tooMuchWork = PictureRefusal::TooMuchWork;
         const QByteArray wmf = placeableWmf(200, 100, 96, wmfColours(200, 100));
         const QByteArray colours = emfColours(200, 100);
         const QByteArray good = emf(QRect(0, 0, 200, 100), colours);
-        QTest::newRow("WMF cut inside a record") << wmf.left(100) << damaged;
-        QTest::newRow("WMF of its header alone") << wmf.left(40) << damaged;
+        QTest::newRow("WMF cut inside a record") << wmf.left(100) << cutShort;
+        QTest::newRow("WMF of its header alone") << wmf.left(40) << cutShort;
         QTest::newRow("WMF whose record is shorter than its own head")
             << placeableWmf(200, 100, 96, wmfColours(200, 100) + wmfRecord(0x0102, {2}).replace(0, 1, "\x01"))
             << damaged;
-        QTest::newRow("EMF cut inside a record") << good.left(good.size() - 30) << damaged;
+        QTest::newRow("EMF cut inside a record") << good.left(good.size() - 30) << cutShort;
         QTest::newRow("EMF without its end record") << emf(QRect(0, 0, 200, 100), colours, false) << damaged;
         QTest::newRow("EMF whose record runs past its end")
             << emf(QRect(0, 0, 200, 100), emfRecord(43, {0, 0, 200, 100}).replace(4, 1, "\x40")) << damaged;
         QTest::newRow("EMF whose header is short") << QByteArray(good).replace(4, 1, "\x50") << damaged;
         QTest::newRow("EMF of no size") << emf(QRect(0, 0, 0, 100), colours) << damaged;
         QTest::newRow("EMF larger than a metafile may be")
-            << emf(QRect(0, 0, 200, 100), colours + emfComment(MetafileReader::MaxEmfBytes)) << unreadable;
+            << emf(QRect(0, 0, 200, 100), colours + emfComment(MetafileReader::MaxEmfBytes)) << tooLarge;
         QTest::newRow("EMF of more records than a metafile may have")
             << emf(QRect(0, 0, 200, 100),
                    colours + emfRecord(18, {1}).repeated(MetafileReader::MaxEmfRecords))
-            << unreadable;
+            << tooLarge;
         QTest::newRow("EMF of more texts than a metafile may have")
             << emf(QRect(0, 0, 200, 100), colours + emfGlyphTexts(105, 5, MetafileReader::MaxEmfTexts + 1))
             << PictureRefusal::TooManyTexts;
