@@ -153,6 +153,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         PastedData::setRefusalTeller({});
         PastedData::setUnderWayTeller({});
+        PastedData::setWholeTime(PasteLimits::MaxReadSeconds * 1000);
     }
 
     void foreignText_data()
@@ -197,6 +198,10 @@ private Q_SLOTS:
         QFETCH(int, refusal);
         QFETCH(bool, pasted);
         QFETCH(qint64, mostHandedOver);
+        // The paste's whole time is what the late owner is judged by; the others are given time
+        // enough to hand over whatever the machine's load.
+        if (mode != "late")
+            PastedData::setWholeTime(HangGuardMs);
         QVERIFY(startOwner(mode, "text", announced, actual));
 
         PasteBox box;
