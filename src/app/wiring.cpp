@@ -200,6 +200,25 @@ bool settleKilledExports()
     loop.exec();
     return !endAsked;
 }
+// Where a start, or an export settling a killed one, kept a file it could not tell to be its own,
+// or a picture the editor saved after it could reach its card: the user is told once where to
+// look (on the window's thread).
+void tellKept(const QString &key, const QStringList &paths)
+{
+    constexpr int Shown = 8; // the message box does not grow
+    QStringList lines;
+    for (const QString &path : paths.mid(0, Shown))
+        lines << isolatePath(QDir::toNativeSeparators(path));
+    if (paths.size() > Shown)
+        lines << QStringLiteral("…");
+    const QString text = GetLangText(key) + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        ShowMsgBox(text, 0, QString());
+    else
+        QMetaObject::invokeMethod(
+            app, [text] { ShowMsgBox(text, 0, QString()); }, Qt::QueuedConnection);
+}
 } // namespace
 
 void wireProgram()
@@ -250,23 +269,9 @@ void wireProgram()
         }
     };
     // Where a start, or an export settling a killed one, could not tell whose a file was, it kept
-    // the earlier file beside it: the user is told once where to look (on the window's thread).
-    ExportFolder::setKeptNotice([](const QStringList &folders) {
-        constexpr int Shown = 8; // the message box does not grow
-        QStringList lines;
-        for (const QString &folder : folders.mid(0, Shown))
-            lines << isolatePath(QDir::toNativeSeparators(folder));
-        if (folders.size() > Shown)
-            lines << QStringLiteral("…");
-        const QString text = GetLangText(QStringLiteral("exportkeptearlier")) + QLatin1Char('\n') +
-                             lines.join(QLatin1Char('\n'));
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() == app->thread())
-            ShowMsgBox(text, 0, QString());
-        else
-            QMetaObject::invokeMethod(
-                app, [text] { ShowMsgBox(text, 0, QString()); }, Qt::QueuedConnection);
-    });
+    // the earlier file beside it.
+    ExportFolder::setKeptNotice(
+        [](const QStringList &folders) { tellKept(QStringLiteral("exportkeptearlier"), folders); });
     hooks.sweepImportFolders = [] {
         ImportFolder::sweep();
         // The scratch folders of exports that were killed, and what their installs left.
@@ -274,8 +279,10 @@ void wireProgram()
         const bool goOn = settleKilledExports();
         LockedFolder::sweep(appState().DataFolder, QLatin1String(AnkiExport::ScratchPrefix));
         LockedFolder::sweep(QDir::tempPath(), QLatin1String(JarExport::ScratchPrefix));
-        // The picture editor's working copy of a run that closed or was killed while it ran.
-        CardMediaCommands::clearEditorCopies();
+        // The picture editor's working copies of a run that closed or was killed while it ran;
+        // what it saved there afterwards is kept, and said.
+        if (const QStringList kept = CardMediaCommands::clearEditorCopies(); !kept.isEmpty())
+            tellKept(QStringLiteral("imageeditorkept"), kept);
         return goOn;
     };
     hooks.stopSpeech = [] { EndSpeech(); };

@@ -15,6 +15,7 @@
 #include "core/corehooks.h"
 #include "core/frmmsgbox.h"
 #include "core/languagetext.h"
+#include "core/picturerefusaltext.h"
 #include "core/writefailuretext.h"
 #include "platform/clipboard/pasteddata.h"
 #include "platform/clipboard/pastelimits.h"
@@ -37,6 +38,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 constexpr int Yes = 6;
@@ -360,6 +362,8 @@ bool CardMediaCommands::storeDroppedFile(int kind, const QString &fileName, qint
 {
     if (overSizeLimit(fileName, limit))
         return false;
+    if (kind == MediaStore::Picture && !pictureFileShowable(fileName))
+        return false;
     if (!m_side.mediumFile(kind).isEmpty()) {
         if (!ask(question))
             return false;
@@ -368,6 +372,20 @@ bool CardMediaCommands::storeDroppedFile(int kind, const QString &fileName, qint
             return false;
     }
     return storeSideMedia(kind, fileName, GetExtension(fileName));
+}
+
+bool CardMediaCommands::pictureFileShowable(const QString &fileName)
+{
+    // Shared with the worker, which finishes on its own when the program quits meanwhile.
+    const auto why = std::make_shared<PictureRefusal>(PictureRefusal::None);
+    const std::optional<QImage> picture =
+        readAside([fileName, why] { return LoadImageFile(fileName, why.get()); });
+    if (!picture)
+        return false;
+    if (!picture->isNull())
+        return true;
+    ShowMsgBox(PictureRefusalText(*why), 0, QString());
+    return false;
 }
 
 // --- Deletes ------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 class QAction;
 class QMenu;
 class QMimeData;
+class QTimer;
 class QWidget;
 class WriteWatch;
 
@@ -98,8 +99,10 @@ public:
     // The extension a picked media file is stored with (".jpg", ".jpeg").
     static QString pickedExtension(const QString &path);
     // Removes the working copies that the picture editor was given in an earlier run (one that
-    // closed, or was killed, while the editor ran on), and nothing else: at start-up.
-    static void clearEditorCopies();
+    // closed, or was killed, while the editor ran on), and nothing else: at start-up. A copy the
+    // editor saved into after the program last took from it or left it holds a picture that
+    // reached no card: it is kept in the data folder under a name of its own, returned to be said.
+    static QStringList clearEditorCopies();
     // How long a save of the picture editor's is waited for while it goes on changing, 30 seconds,
     // shortened by a test.
     static void setSaveWaitTime(qint64 ms);
@@ -153,6 +156,11 @@ private:
     // A dropped file as the side's medium of a kind, within its limit, after the question before
     // a medium it replaces (and the delete's own); false when nothing was stored.
     bool storeDroppedFile(int kind, const QString &fileName, qint64 limit, const char *question);
+    // The one gate of a picture file chosen for the side: decoded (a metafile drawn by its drawer)
+    // on a worker while the window goes on painting, and refused with its cause, said, when it
+    // cannot be shown. False when refused, or when the view went, or came to another card,
+    // meanwhile: the side keeps the picture it had.
+    bool pictureFileShowable(const QString &fileName);
     void addImageFromDialog();
     void addVideoFromDialog();
     void addAudioFromDialog();
@@ -186,12 +194,19 @@ private:
     // there is no editor; StillOpen when it had not ended within the time allowed (said), when it
     // handed the file on and the user left it, or when this program began to quit meanwhile: it
     // may still save into the working file.
-    enum class EditorOutcome { Saved, NotSaved, StillOpen };
+    // SavedStillOpen: saved in a window the editor handed the file to, which may save again.
+    enum class EditorOutcome { Saved, SavedStillOpen, NotSaved, StillOpen };
     EditorOutcome runPictureEditor(const QString &workingFile);
     // The picture the editor saved into the working file, read once the file stays the same (the
     // editor may still be writing it); said and null when it cannot be read even so, nothing when
     // the view went, or came to another card, meanwhile.
-    std::optional<QImage> readEditorSave(const QString &workingFile);
+    // readState, when given, takes the state of the file as it was read (see clearEditorCopies).
+    std::optional<QImage> readEditorSave(const QString &workingFile, QString *readState = nullptr);
+    // After a save taken from an editor's window still open: each later save into the working copy
+    // reaches the side while it shows the same card; the copy then stays where the editor may
+    // still save (see clearEditorCopies).
+    void followEditorCopy(const QString &workingFile, const QString &extension, const QString &taken);
+    void takeLaterSave();
     bool record(); // the recorder; true when it left a recording
     void insertMarkerClip(const QString &source);
     // Deletes the side's medium of a kind (MediaStore::Kind) after asking.
@@ -199,4 +214,18 @@ private:
     Deleted deleteMedium(int kind);
 
     CardMediaSide &m_side;
+    // The working copy followed, its extension, the state its last save was taken in and the
+    // state it was last seen in, and the card side it belongs to.
+    struct FollowedCopy
+    {
+        QString path;
+        QString extension;
+        QString taken;
+        QString seen;
+        int card = 0;
+        int side = 0;
+        int set = 0;
+    };
+    FollowedCopy m_followed;
+    QTimer *m_follow = nullptr;
 };

@@ -22,8 +22,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMap>
+#include <QPointer>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -38,7 +42,8 @@ void CardMediaCommands::addImageFromDialog()
 
 void CardMediaCommands::addImageFile(const QString &fileName)
 {
-    if (fileName.isEmpty() || overSizeLimit(fileName, appState().MaxImageFileSize))
+    if (fileName.isEmpty() || overSizeLimit(fileName, appState().MaxImageFileSize) ||
+        !pictureFileShowable(fileName))
         return;
     if (storeSideMedia(MediaStore::Picture, fileName, pickedExtension(fileName)))
         switchPaneOn(FlashCard::TypePicture);
@@ -118,6 +123,8 @@ constexpr qint64 EditorHandOffMilliseconds = 10000;
 constexpr qint64 SaveStillMilliseconds = 1000;
 constexpr int SaveStillLooks = 10;
 constexpr qint64 SaveWaitMilliseconds = 30000;
+// How often a working copy an editor's window may still save into is looked at.
+constexpr int FollowMilliseconds = 250;
 qint64 s_saveWaitMilliseconds = SaveWaitMilliseconds;
 
 // The picture editor's working copies in the data folder: "tempimg-", six letters or digits of the
@@ -163,6 +170,88 @@ QString newEditorCopy(const QString &extension)
     return file.open() ? file.fileName() : QString();
 }
 
+// The working copies handed out, in the data folder's record, each with the state the program
+// last left it in: as handed out, or as a save was taken from it. One found otherwise at the next
+// start was saved into after that, and holds a picture that reached no card.
+constexpr QLatin1String CopyRecordName("editorcopies.lst");
+constexpr qint64 MaxCopyRecordBytes = 64 * 1024;
+
+QString copyRecordPath()
+{
+    return appState().DataFolder + CopyRecordName;
+}
+
+// What tells one save of a copy from another: its size, time of change and file; empty when it
+// is not there.
+QString copyState(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(qint64(info.st_size))
+        .arg(qint64(info.st_mtim.tv_sec))
+        .arg(qint64(info.st_mtim.tv_nsec))
+        .arg(quint64(info.st_ino));
+}
+
+// The record: copy name -> state.
+QMap<QString, QString> readCopyRecord()
+{
+    QMap<QString, QString> record;
+    for (const QByteArray &line : ReadBoundedFile(copyRecordPath(), MaxCopyRecordBytes).split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        const QString name = QString::fromUtf8(line.left(tab));
+        if (tab > 0 && isEditorCopyName(name) && !name.startsWith(ScratchStem))
+            record.insert(name, QString::fromLatin1(line.mid(tab + 1)));
+    }
+    return record;
+}
+
+void writeCopyRecord(const QMap<QString, QString> &record)
+{
+    if (record.isEmpty()) {
+        QFile::remove(copyRecordPath());
+        return;
+    }
+    QByteArray bytes;
+    for (auto it = record.cbegin(); it != record.cend(); ++it)
+        bytes += it.key().toUtf8() + '\t' + it.value().toLatin1() + '\n';
+    WholeFile::writeFile(copyRecordPath(), bytes);
+}
+
+// Notes the copy as the program left it (in that state; as it is now); forgets it.
+void noteCopyAs(const QString &path, const QString &state)
+{
+    QMap<QString, QString> record = readCopyRecord();
+    record.insert(QFileInfo(path).fileName(), state);
+    writeCopyRecord(record);
+}
+
+void noteCopy(const QString &path)
+{
+    noteCopyAs(path, copyState(path));
+}
+
+void forgetCopy(const QString &path)
+{
+    QMap<QString, QString> record = readCopyRecord();
+    if (record.remove(QFileInfo(path).fileName()) > 0)
+        writeCopyRecord(record);
+}
+
+// A name in the data folder for a copy kept at start: "painted" and the time of its save.
+QString keptCopyName(const QFileInfo &copy)
+{
+    const QString stem =
+        QStringLiteral("painted ") + copy.lastModified().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    const QString extension = QLatin1Char('.') + copy.suffix();
+    QString name = stem + extension;
+    for (int n = 2; QFileInfo::exists(copy.dir().filePath(name)); ++n)
+        name = stem + QStringLiteral(" (%1)").arg(n) + extension;
+    return copy.dir().filePath(name);
+}
+
 // What tells one state of a file from another: a save writes it anew, or puts another in its place.
 struct FileState
 {
@@ -191,13 +280,15 @@ struct FileState
 // cannot be read may be read while it is still being written: it is read again once the file has
 // changed and then stayed the same, for as long as it goes on changing within the bound, and once
 // more, as it is then, when the bound is reached while it still changes. A null picture when it
-// cannot be read still; nothing when the application began to quit meanwhile.
-std::optional<QImage> readStillSave(const QString &path)
+// cannot be read still; nothing when the application began to quit meanwhile. *readState takes
+// the file's state as it was last read.
+std::optional<QImage> readStillSave(const QString &path, QString *readState)
 {
     QElapsedTimer waited;
     waited.start();
     for (bool lastRead = false;;) {
         FileState last = FileState::of(path);
+        *readState = copyState(path);
         const std::optional<QImage> picture = AsideWork::read([path] { return LoadImageFile(path); });
         if (!picture || !picture->isNull() || lastRead)
             return picture;
@@ -224,18 +315,32 @@ std::optional<QImage> readStillSave(const QString &path)
 }
 } // namespace
 
-void CardMediaCommands::clearEditorCopies()
+QStringList CardMediaCommands::clearEditorCopies()
 {
+    const QMap<QString, QString> record = readCopyRecord();
     const QDir folder(appState().DataFolder);
     const QFileInfoList found =
         folder.entryInfoList({ScratchStem + QLatin1Char('*'), EditorCopyStem + QLatin1Char('*')},
                              QDir::Files | QDir::Hidden | QDir::System);
+    QStringList kept;
     for (const QFileInfo &file : found) {
         // Only a plain file of a name the editor is given: never a folder or a link, whose target
         // the program did not write.
-        if (isEditorCopyName(file.fileName()) && !file.isSymLink() && file.isFile())
-            QFile::remove(file.absoluteFilePath());
+        if (!isEditorCopyName(file.fileName()) || file.isSymLink() || !file.isFile())
+            continue;
+        const QString path = file.absoluteFilePath();
+        const auto known = record.constFind(file.fileName());
+        if (known != record.cend() && *known != copyState(path)) {
+            const QString keptAs = keptCopyName(file);
+            if (QFile::rename(path, keptAs)) {
+                kept << keptAs;
+                continue;
+            }
+        }
+        QFile::remove(path);
     }
+    QFile::remove(copyRecordPath());
+    return kept;
 }
 
 void CardMediaCommands::setSaveWaitTime(qint64 ms)
@@ -243,10 +348,13 @@ void CardMediaCommands::setSaveWaitTime(qint64 ms)
     s_saveWaitMilliseconds = ms;
 }
 
-std::optional<QImage> CardMediaCommands::readEditorSave(const QString &workingFile)
+std::optional<QImage> CardMediaCommands::readEditorSave(const QString &workingFile, QString *readState)
 {
+    QString state;
     const std::optional<QImage> picture =
-        whileSideStays([&workingFile] { return readStillSave(workingFile); });
+        whileSideStays([&workingFile, &state] { return readStillSave(workingFile, &state); });
+    if (readState)
+        *readState = state;
     if (picture && picture->isNull())
         tell("imageeditorunreadable");
     return picture;
@@ -290,7 +398,7 @@ CardMediaCommands::EditorOutcome CardMediaCommands::runPictureEditor(const QStri
     if (ran.elapsed() < EditorHandOffMilliseconds) {
         while (ask("imageeditorhandedoff")) {
             if (contents() != given)
-                return EditorOutcome::Saved;
+                return EditorOutcome::SavedStillOpen;
         }
         return EditorOutcome::StillOpen;
     }
@@ -300,6 +408,9 @@ CardMediaCommands::EditorOutcome CardMediaCommands::runPictureEditor(const QStri
 
 void CardMediaCommands::paintToCard()
 {
+    // A copy followed until now stays as it was last taken.
+    if (m_follow)
+        m_follow->stop();
     const QString file = m_side.mediumFile(MediaStore::Picture);
     QByteArray head;
     if (QFile f(file); !file.isEmpty() && OpenRegularFile(f))
@@ -336,24 +447,80 @@ void CardMediaCommands::paintToCard()
     const QString working = newEditorCopy(extension);
     const bool ready =
         !working.isEmpty() && (own ? WholeFile::copyFile(file, working) : writePage(working, shown));
+    if (ready)
+        noteCopy(working);
     const EditorOutcome outcome = ready ? runPictureEditor(working) : EditorOutcome::NotSaved;
-    if (outcome != EditorOutcome::Saved) {
+    if (outcome == EditorOutcome::NotSaved || outcome == EditorOutcome::StillOpen) {
         // An editor still open keeps its working copy, where the user may still save: nothing
-        // saved there later is taken, and the next start clears it.
-        if (outcome == EditorOutcome::NotSaved && !working.isEmpty())
+        // saved there later is taken, and the next start keeps it apart.
+        if (outcome == EditorOutcome::NotSaved && !working.isEmpty()) {
             QFile::remove(working);
+            forgetCopy(working);
+        }
         m_side.focusText();
         return;
     }
     // What the paint program left must be a picture, within the size limit as it was read: the
     // editor may have been writing it still when it was first looked at.
-    const std::optional<QImage> left = readEditorSave(working);
-    if (left && !left->isNull() && !overSizeLimit(working, appState().MaxImageFileSize) &&
-        storeSideMedia(MediaStore::Picture, working, extension)) {
+    QString read;
+    const std::optional<QImage> left = readEditorSave(working, &read);
+    const bool stored = left && !left->isNull() && !overSizeLimit(working, appState().MaxImageFileSize) &&
+                        storeSideMedia(MediaStore::Picture, working, extension);
+    if (stored)
         switchPaneOn(FlashCard::TypePicture);
-        QFile::remove(working);
+    if (outcome == EditorOutcome::SavedStillOpen) {
+        // The editor's window may save again: what it saves reaches the card while it is shown.
+        if (left)
+            followEditorCopy(working, extension, read);
+    } else {
+        forgetCopy(working);
+        if (stored)
+            QFile::remove(working);
     }
     m_side.focusText();
+}
+
+void CardMediaCommands::followEditorCopy(const QString &workingFile, const QString &extension,
+                                         const QString &taken)
+{
+    if (!m_follow) {
+        m_follow = new QTimer(this);
+        m_follow->setInterval(FollowMilliseconds);
+        connect(m_follow, &QTimer::timeout, this, &CardMediaCommands::takeLaterSave);
+    }
+    m_followed = {workingFile, extension, taken, taken, m_side.cardId(), m_side.sideNumber(), m_side.setId()};
+    noteCopyAs(workingFile, taken);
+    m_follow->start();
+}
+
+void CardMediaCommands::takeLaterSave()
+{
+    const FollowedCopy followed = m_followed;
+    // Followed while the side shows the card; the copy then stays, as the program left it.
+    if (m_side.cardId() != followed.card || m_side.sideNumber() != followed.side ||
+        m_side.setId() != followed.set) {
+        m_follow->stop();
+        return;
+    }
+    // A save is read once the copy stayed the same from one look to the next: the editor may be
+    // writing it still.
+    const QString now = copyState(followed.path);
+    const bool still = now == followed.seen;
+    m_followed.seen = now;
+    if (now.isEmpty() || now == followed.taken || !still)
+        return;
+    m_follow->stop();
+    const QPointer<CardMediaCommands> alive(this);
+    QString read;
+    const std::optional<QImage> left = readEditorSave(followed.path, &read);
+    if (!alive || !left)
+        return;
+    if (!left->isNull() && !overSizeLimit(followed.path, appState().MaxImageFileSize) &&
+        storeSideMedia(MediaStore::Picture, followed.path, followed.extension))
+        switchPaneOn(FlashCard::TypePicture);
+    // Another hand-off may have begun meanwhile: it is followed instead.
+    if (m_followed.path == followed.path)
+        followEditorCopy(followed.path, followed.extension, read);
 }
 
 void CardMediaCommands::imageFileIntoText()
@@ -382,17 +549,29 @@ void CardMediaCommands::imageFileIntoText()
 void CardMediaCommands::paintIntoText()
 {
     const QString bmp = newEditorCopy(QStringLiteral(".bmp"));
-    const EditorOutcome outcome =
-        !bmp.isEmpty() && writePage(bmp, QImage()) ? runPictureEditor(bmp) : EditorOutcome::NotSaved;
-    if (outcome != EditorOutcome::Saved) {
-        if (outcome == EditorOutcome::NotSaved && !bmp.isEmpty())
+    const bool ready = !bmp.isEmpty() && writePage(bmp, QImage());
+    if (ready)
+        noteCopy(bmp);
+    const EditorOutcome outcome = ready ? runPictureEditor(bmp) : EditorOutcome::NotSaved;
+    if (outcome == EditorOutcome::NotSaved || outcome == EditorOutcome::StillOpen) {
+        if (outcome == EditorOutcome::NotSaved && !bmp.isEmpty()) {
             QFile::remove(bmp);
+            forgetCopy(bmp);
+        }
         m_side.focusText();
         return;
     }
-    if (const std::optional<QImage> picture = readEditorSave(bmp)) {
-        if (!picture->isNull())
-            QFile::remove(bmp);
+    QString read;
+    if (const std::optional<QImage> picture = readEditorSave(bmp, &read)) {
+        // A window of the editor's still open may save again: the copy stays as it was taken, and
+        // a later save is kept apart at the next start.
+        if (outcome == EditorOutcome::SavedStillOpen) {
+            noteCopyAs(bmp, read);
+        } else {
+            forgetCopy(bmp);
+            if (!picture->isNull())
+                QFile::remove(bmp);
+        }
         pasteLoadedPicture(*picture, true);
     }
 }

@@ -16,6 +16,12 @@ QString PictureRefusalText(PictureRefusal why)
     case PictureRefusal::Unreadable:
     case PictureRefusal::Interrupted:
         break;
+    case PictureRefusal::NotPicture:
+        return GetLangText("picturenotpicture");
+    case PictureRefusal::CutShort:
+        return GetLangText("picturecutshort");
+    case PictureRefusal::TooLarge:
+        return GetLangText("picturetoolarge");
     case PictureRefusal::Damaged:
         return GetLangText("picturedamaged");
     case PictureRefusal::TooMuchWork:

@@ -5,12 +5,14 @@
 #include "cards/mainplayer.h"
 #include "cards/mediastore.h"
 #include "cardview/capturemodule.h"
+#include "cardview/cardmediacommands.h"
 #include "cardview/cardbutton.h"
 #include "cardview/cardvideoplayer.h"
 #include "core/appstate.h"
 #include "core/corehooks.h"
 #include "core/database.h"
 #include "core/languagetext.h"
+#include "core/picturerefusaltext.h"
 #include "core/writefailuretext.h"
 #include "platform/files/pathutils.h"
 #include "platform/pictures/metafile.h"
@@ -28,6 +30,7 @@
 #include "support/testpaths.h"
 #include "support_cardview.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -84,6 +87,20 @@ QString writePicture(const QString &path, int w, int h, const QColor &color)
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(color);
     return image.save(path) ? path : QString();
+}
+
+// A PNG of varied pixels, whose data takes several kilobytes.
+QByteArray variedPng(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 91) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // Answers the questions of one command: menus and windows by name, messages and file dialogs in
@@ -348,8 +365,15 @@ private Q_SLOTS:
                 view.CmdVideo2->click();
         };
 
+        // A picture, that it may be taken: a PNG whose file goes on past its end.
+        const auto sized = [&](const QString &name, qint64 size) {
+            QByteArray bytes = extension == QLatin1String(".png") ? variedPng(8, 8) : QByteArray();
+            bytes += QByteArray(size - bytes.size(), 'x');
+            QFile f(outside(name + extension));
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == size ? f.fileName() : QString();
+        };
         m_answers->modal.insert(menu, item);
-        m_answers->files << writeFile(outside(QStringLiteral("big") + extension), 5000);
+        m_answers->files << sized(QStringLiteral("big"), 5000);
         open();
         QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("%105%"))});
         QCOMPARE(cardValue(id, column).toString(), QString());
@@ -358,7 +382,7 @@ private Q_SLOTS:
                 QDir(MediaStore::folderPath(m_set, folder)).entryList({"*" + guidOf(id) + "*"}).isEmpty());
 
         m_answers->asked.clear();
-        m_answers->files << writeFile(outside(QStringLiteral("small") + extension), 4999);
+        m_answers->files << sized(QStringLiteral("small"), 4999);
         open();
         QVERIFY(m_answers->asked.isEmpty());
         QVERIFY(cardValue(id, column).toString().endsWith(guidOf(id) + extension));
@@ -754,6 +778,83 @@ private Q_SLOTS:
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), QString());
     }
 
+    // A picture file chosen for a side that cannot be shown is refused at the choice, whichever
+    // way it was chosen, and said with its cause; the side keeps its picture, and nothing is asked
+    // of a picture it would replace.
+    void chosenPictureRefused_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("why");
+        const QByteArray png = variedPng(64, 48);
+        QByteArray damaged = png;
+        for (qsizetype i = damaged.size() / 2; i < damaged.size() / 2 + 16; ++i)
+            damaged[i] = char(damaged.at(i) ^ 0x5A);
+        QTest::newRow("cut in half, from the picture menu")
+            << "menu"
+            << "half.png" << png.left(png.size() / 2) << int(PictureRefusal::CutShort);
+        QTest::newRow("cut in half, dropped")
+            << "drop"
+            << "half.png" << png.left(png.size() / 2) << int(PictureRefusal::CutShort);
+        QTest::newRow("cut in half, from the add window")
+            << "add"
+            << "half.png" << png.left(png.size() / 2) << int(PictureRefusal::CutShort);
+        QTest::newRow("damaged, whole") << "menu"
+                                        << "damaged.png" << damaged << int(PictureRefusal::Damaged);
+        QTest::newRow("20,000 x 20,000 pixels")
+            << "drop"
+            << "large.png" << pngClaiming(20000, 20000) << int(PictureRefusal::TooLarge);
+        QTest::newRow("text under a picture's name")
+            << "menu"
+            << "words.png" << QByteArray("not a picture at all") << int(PictureRefusal::NotPicture);
+        QTest::newRow("a WMF of more work than a picture may take")
+            << "menu"
+            << "slow.wmf" << Metafiles::slowWmf() << int(PictureRefusal::TooMuchWork);
+    }
+
+    void chosenPictureRefused()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, why);
+        useShippedLanguage(QStringLiteral("en"));
+        const int id = newCard();
+        RecordingHost host;
+        FlashCard view(&host);
+        loadSide(view, id, 0);
+        // The picture menu offers a file only to a side without a picture; the other roads
+        // replace one.
+        const bool menu = road == QLatin1String("menu");
+        if (!menu)
+            view.InsertImageFile(writePicture(outside(QStringLiteral("earlier.jpg")), 8, 8, Qt::red));
+        const QString earlier = view.ImageFilename();
+        const QString earlierName = cardValue(id, QStringLiteral("qnImage")).toString();
+        const QByteArray earlierBytes = bytesOf(earlier);
+        QCOMPARE(earlierBytes.isEmpty(), menu);
+
+        QFile file(outside(fileName));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        if (menu) {
+            m_answers->modal.insert(QStringLiteral("AImageMnu"), QStringLiteral("AddImageMnu"));
+            m_answers->files << file.fileName();
+            view.CmdAddImage->click();
+        } else if (road == QLatin1String("add")) {
+            view.AddImageFlashcard(file.fileName());
+        } else {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(file.fileName())});
+            drop(view, &data, false);
+        }
+        QTRY_COMPARE(m_answers->asked, QStringList{PictureRefusalText(PictureRefusal(why))});
+        QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), earlierName);
+        QCOMPARE(view.ImageFilename(), earlier);
+        QCOMPARE(bytesOf(earlier), earlierBytes);
+        QCOMPARE(cardValue(id, QStringLiteral("qntype")).toInt(), menu ? 1 : 5);
+    }
+
     void metafileAsBitmap_data()
     {
         QTest::addColumn<QString>("format");
@@ -1036,7 +1137,12 @@ private Q_SLOTS:
         appState().EditImageProgram.clear();
         QCOMPARE(m_answers->asked, QStringList{GetLangText(QStringLiteral("imageeditorhandedoff"))});
         QCOMPARE(LoadImageFile(storePath(MediaStore::Image, name)).size(), QSize(16, 12));
+        // Where the editor's window may save again, until the next start clears it as it was taken.
+        QVERIFY(QFile::exists(working));
+        const QStringList kept = CardMediaCommands::clearEditorCopies(); // other tests' copies too
         QVERIFY(!QFile::exists(working));
+        for (const QString &copy : kept)
+            QVERIFY(bytesOf(copy) != wanted);
     }
 
     // Deleting the audio clip asks first; No keeps it. A clip another card still names (a copy of

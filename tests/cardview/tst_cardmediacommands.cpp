@@ -10,6 +10,7 @@
 #include "support/testdatafolder.h"
 #include "support_cardview.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -80,6 +81,30 @@ QString writeFile(const QString &path, const QByteArray &bytes)
     return path;
 }
 
+// The bytes of a picture of one colour (a PNG, whatever extension its file is given).
+QByteArray pictureOf(const QColor &colour)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+const QByteArray &oldPicture()
+{
+    static const QByteArray bytes = pictureOf(Qt::red);
+    return bytes;
+}
+
+const QByteArray &newPicture()
+{
+    static const QByteArray bytes = pictureOf(Qt::blue);
+    return bytes;
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -102,7 +127,7 @@ class TstCardMediaCommands : public QObject
         side.set = m_set;
         side.guid = cardValue(id, QStringLiteral("guid")).toString();
         CardMediaCommands media(side);
-        media.addImageFile(writeFile(m_picked.filePath(QStringLiteral("old") + extension), "old picture"));
+        media.addImageFile(writeFile(m_picked.filePath(QStringLiteral("old") + extension), oldPicture()));
         return id;
     }
 
@@ -206,7 +231,7 @@ private Q_SLOTS:
         FakeSide side;
         const int id = cardWithPicture(side, oldExtension);
         const QString old = side.files[MediaStore::Picture];
-        QCOMPARE(contents(old), QByteArray("old picture"));
+        QCOMPARE(contents(old), oldPicture());
 
         QByteArray duringWrite;
         QByteArray afterWrite;
@@ -215,16 +240,16 @@ private Q_SLOTS:
         QMetaObject::Connection after = connect(&CardSideStore::instance(), &CardSideStore::changed, this,
                                                 [&] { afterWrite = contents(old); });
         CardMediaCommands media(side);
-        media.addImageFile(writeFile(m_picked.filePath(QStringLiteral("new") + newExtension), "new picture"));
+        media.addImageFile(writeFile(m_picked.filePath(QStringLiteral("new") + newExtension), newPicture()));
         disconnect(before);
         disconnect(after);
 
-        QCOMPARE(duringWrite, QByteArray("old picture"));
-        QCOMPARE(afterWrite, QByteArray("old picture"));
+        QCOMPARE(duringWrite, oldPicture());
+        QCOMPARE(afterWrite, oldPicture());
         const QString name = QStringLiteral("qnImage") + side.guid + newExtension;
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), name);
         QCOMPARE(side.files[MediaStore::Picture], MediaStore::filePath(m_set, MediaStore::Image, name));
-        QCOMPARE(contents(side.files[MediaStore::Picture]), QByteArray("new picture"));
+        QCOMPARE(contents(side.files[MediaStore::Picture]), newPicture());
         QCOMPARE(filesIn(QFileInfo(old).absolutePath()).filter(side.guid), QStringList{name});
         QCOMPARE(side.saveFailures, 0);
     }
@@ -244,14 +269,14 @@ private Q_SLOTS:
         Database::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON flashcard "
                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         CardMediaCommands media(side);
-        media.addImageFile(writeFile(m_picked.filePath(QStringLiteral("new") + newExtension), "new picture"));
+        media.addImageFile(writeFile(m_picked.filePath(QStringLiteral("new") + newExtension), newPicture()));
         Database::exec(QStringLiteral("DROP TRIGGER refuse"));
 
         QCOMPARE(side.saveFailures, 1);
         QCOMPARE(cardValue(id, QStringLiteral("qnImage")).toString(), row);
         QCOMPARE(cardValue(id, QStringLiteral("lastedit")).toDouble(), lastEdit);
         QCOMPARE(side.files[MediaStore::Picture], old);
-        QCOMPARE(contents(old), QByteArray("old picture"));
+        QCOMPARE(contents(old), oldPicture());
         QCOMPARE(filesIn(QFileInfo(old).absolutePath()).filter(side.guid), QStringList{row});
         QCOMPARE(side.bits, int(FlashCard::TypeText | FlashCard::TypePicture));
     }

@@ -17,6 +17,8 @@
 #include "support_cardview.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -151,7 +153,7 @@ private Q_SLOTS:
     }
 
     // Leaving a hand-off (No), the user is told that what is saved in the editor afterwards does
-    // not come to the card: it does not, and the next start clears the copy.
+    // not come to the card: it does not, and the next start keeps it apart.
     void handOffLeft()
     {
         const QString log = handOffEditor(QStringLiteral("left"));
@@ -169,8 +171,77 @@ private Q_SLOTS:
         QVERIFY(writeBytes(copy, pictureBytes(16, 12, Qt::green)));
         loadSide(view, id);
         QCOMPARE(bytesOf(storedPicture(id)), before);
-        CardMediaCommands::clearEditorCopies();
+        const QStringList kept = CardMediaCommands::clearEditorCopies();
         QVERIFY(!QFile::exists(copy));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(bytesOf(kept.first()), pictureBytes(16, 12, Qt::green));
+        QVERIFY(QFile::remove(kept.first()));
+    }
+
+    // An editor's window that saves again after the user said Yes: each later save reaches the
+    // card while it is shown. Once the card is left, a save there reaches it no more, and the next
+    // start keeps it apart in the data folder and says where, rather than clearing it.
+    void laterSavesReachTheCard()
+    {
+        const QString log = outside(QStringLiteral("again.log"));
+        const QString script = outside(QStringLiteral("again.sh"));
+        const QByteArray saves[] = {pictureBytes(16, 12, Qt::green), pictureBytes(30, 20, Qt::blue),
+                                    pictureBytes(24, 18, Qt::yellow)};
+        QStringList flags;
+        QByteArray background;
+        for (int i = 0; i < 3; ++i) {
+            const QString save = outside(QStringLiteral("save%1.png").arg(i));
+            flags << outside(QStringLiteral("go%1").arg(i));
+            QVERIFY(writeBytes(save, saves[i]));
+            // Each save waits for the test to ask for it (for at most a minute).
+            background += "n=0; while [ ! -e \"" + flags[i].toUtf8() +
+                          "\" ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done; cp \"" + save.toUtf8() +
+                          "\" \"$1\"; ";
+        }
+        QVERIFY(writeBytes(script, "#!/bin/sh\necho \"$1\" >> \"" + log.toUtf8() + "\"\n(" + background +
+                                       ") >/dev/null 2>&1 &\n"));
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        const auto go = [&](int i) { QVERIFY(writeBytes(flags[i], "go")); };
+        const auto finish = qScopeGuard([&] {
+            for (const QString &flag : flags)
+                writeBytes(flag, "go");
+        });
+        appState().EditImageProgram = script;
+        RecordingHost host;
+        FlashCard view(&host);
+        const int id = cardWithPicture(view, Qt::red);
+        const int other = cardWithPicture(view, Qt::blue);
+        QVERIFY(id > 0 && other > 0);
+        loadSide(view, id);
+
+        QString copy;
+        m_answer = [&](const QString &) {
+            go(0);
+            copy = QString::fromUtf8(bytesOf(log)).trimmed();
+            QDeadlineTimer saved(60000);
+            while (bytesOf(copy) != saves[0] && !saved.hasExpired())
+                QThread::msleep(50);
+            return 6;
+        };
+        paint(view);
+        appState().EditImageProgram.clear();
+        QCOMPARE(m_asked, QStringList{GetLangText(QStringLiteral("imageeditorhandedoff"))});
+        QCOMPARE(LoadImageFile(storedPicture(id)).size(), QSize(16, 12));
+
+        go(1);
+        QTRY_COMPARE_WITH_TIMEOUT(LoadImageFile(storedPicture(id)).size(), QSize(30, 20), 60000);
+        QCOMPARE(m_asked.size(), 1);
+
+        loadSide(view, other);
+        go(2);
+        QTRY_COMPARE_WITH_TIMEOUT(bytesOf(copy), saves[2], 60000);
+        QCOMPARE(LoadImageFile(storedPicture(id)).size(), QSize(30, 20));
+
+        const QStringList kept = CardMediaCommands::clearEditorCopies();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(bytesOf(kept.first()), saves[2]);
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(QFile::remove(kept.first()));
     }
 
     // After No on card A's hand-off, the editor's window may still show A's working copy and save
@@ -213,10 +284,14 @@ private Q_SLOTS:
             QString::fromUtf8(bytesOf(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(given.size(), 2);
         QVERIFY(given[0] != given[1]);
-        // Both copies stay where the editor may still save, until the next start clears them.
+        // Both copies stay where the editor may still save, until the next start: it clears B's,
+        // as it was handed out, and keeps apart what was saved into A's.
         QVERIFY(QFile::exists(given[0]) && QFile::exists(given[1]));
-        CardMediaCommands::clearEditorCopies();
+        const QStringList kept = CardMediaCommands::clearEditorCopies();
         QVERIFY(!QFile::exists(given[0]) && !QFile::exists(given[1]));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(bytesOf(kept.first()), pictureBytes(16, 12, Qt::green));
+        QVERIFY(QFile::remove(kept.first()));
     }
 
     // The program's close ends the wait for an editor still open: nothing is said of it (it is no
@@ -325,8 +400,14 @@ private Q_SLOTS:
             QCOMPARE(LoadImageFile(storedPicture(id)).size(), QSize(16, 12));
         else
             QCOMPARE(bytesOf(storedPicture(id)), before);
-        // A copy taken is gone; one that could not be taken stays until the next start.
-        QCOMPARE(QFile::exists(QString::fromUtf8(bytesOf(log)).trimmed()), !taken);
+        // The editor's window may save again: the copy stays until the next start, which clears
+        // it as it was taken.
+        const QString copy = QString::fromUtf8(bytesOf(log)).trimmed();
+        QVERIFY(QFile::exists(copy));
+        if (taken) {
+            QCOMPARE(CardMediaCommands::clearEditorCopies(), QStringList());
+            QVERIFY(!QFile::exists(copy));
+        }
     }
 };
 

@@ -728,7 +728,7 @@ private Q_SLOTS:
         view.layoutNow();
         QCOMPARE(view.Image1->isVisible(), said);
         if (said) {
-            QCOMPARE(view.Image1->text(), GetLangText(QStringLiteral("picturenotshown")));
+            QCOMPARE(view.Image1->text(), GetLangText(QStringLiteral("picturedamaged")));
             QCOMPARE(view.Image1->geometry(), QRect(QPoint(), view.Picture1->size()));
         }
         // The next picture replaces the message.

@@ -55,7 +55,8 @@ private Q_SLOTS:
             << QByteArray("kill -XCPU $$") << tooMuchWork;
         QTest::newRow("not a picture")
             << QByteArray("not a picture at all") << true << QByteArray()
-            << "This picture cannot be shown: it is damaged, of a format not read, or too large.";
+            << "This file cannot be shown: it is no picture of a format the program reads (JPEG, PNG, GIF, "
+               "BMP, icon, TIFF, WebP, WMF or EMF).";
         QTest::newRow("too much work") << Metafiles::thickPenWmf() << true << QByteArray() << tooMuchWork;
         QTest::newRow("too many texts")
             << Metafiles::emf(QRect(0, 0, 40, 20),

@@ -10,6 +10,8 @@
 // alone. The data is the source file's bytes, or else `actual` bytes of text in lines of 80.
 // Modes:
 //   whole    the data in one property
+//   slow     the data in one property, a second after it was asked for: longer than a paste
+//            takes before it is said to be under way
 //   pieces   a transfer in pieces of 64 KB (INCR) that announces `announced` bytes
 //   trickle  a transfer in pieces of one byte, each a second after the last was taken
 //   late     leaves the first request for the data unanswered, then hands it over whole
@@ -290,6 +292,8 @@ inline int serve(int argc, char **argv)
                 answer = true;
                 continue;
             }
+            if (isData && mode == "slow")
+                ::poll(nullptr, 0, 1000);
             XSelectionEvent n = answerTo(r);
             if (r.target == targets && mode == "wronglist") {
                 const char list[] = "UTF8_STRING";

@@ -603,6 +603,14 @@ PastedData::InDrop::~InDrop()
 
 void PastedData::refuse(const Refusal &refusal)
 {
+    // What is said of a paste comes once the notice that it is under way is gone: a reader that
+    // refuses what it was handed says so before the paste ends.
+    Paste &p = paste();
+    if (p.toldUnderWay && p.reading == 0) {
+        p.toldUnderWay = false;
+        if (underWayTeller())
+            underWayTeller()(false);
+    }
     if (!teller())
         return;
     Refusal said = refusal;

@@ -379,26 +379,9 @@ Plan planForFile(const QString &path, qint64 *fileSize)
         plan = planFor(f.read(f.size()));
     return plan;
 }
-} // namespace
 
-QImage PictureFromBytes(const QByteArray &bytes, PictureRefusal *why)
+PictureClaim claimOf(const Plan &plan)
 {
-    if (MetafileReader::kindOf(bytes) != MetafileReader::Kind::NotMetafile)
-        return MetafileReader::read(bytes, why);
-    QImage picture;
-    if (!bytes.isEmpty()) {
-        const Plan plan = planFor(bytes);
-        if (plan.ok())
-            picture = decode(bytes, plan);
-    }
-    if (why)
-        *why = picture.isNull() ? PictureRefusal::Unreadable : PictureRefusal::None;
-    return picture;
-}
-
-PictureClaim PictureClaimOf(const QByteArray &bytes)
-{
-    const Plan plan = planFor(bytes);
     PictureClaim claim;
     claim.size = plan.claimed;
     const bool jpeg = plan.kind == Kind::Jpeg;
@@ -424,6 +407,111 @@ PictureClaim PictureClaimOf(const QByteArray &bytes)
     return claim;
 }
 
+// Whether the bytes end before what their header says they hold: a download broken off, a copy
+// cut short. Asked only of bytes that could not be decoded.
+bool endsEarly(const QByteArray &bytes, Kind kind)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    switch (kind) {
+    case Kind::Jpeg:
+        return !bytes.contains(QByteArrayView("\xFF\xD9", 2)); // no end of image
+    case Kind::Png:
+        return !bytes.contains("IEND");
+    case Kind::Gif:
+        return !bytes.endsWith('\x3B'); // its trailer
+    case Kind::Bmp:
+        return n >= 6 && littleEndian32(b + 2) > quint32(n); // the file's size, as its header says
+    case Kind::Webp:
+        return n >= 8 && quint64(littleEndian32(b + 4)) + 8 > quint64(n);
+    default:
+        return false;
+    }
+}
+
+// Why decodable-looking bytes gave no picture, as the user is told it.
+PictureRefusal refusalOf(const QByteArray &bytes, const Plan &plan)
+{
+    switch (claimOf(plan).verdict) {
+    case PictureClaim::NoPicture:
+        return PictureRefusal::NotPicture;
+    case PictureClaim::TooManyPixels:
+    case PictureClaim::TooCostly:
+        return PictureRefusal::TooLarge;
+    default: {
+        // Cut short only past a header that told the picture's size (a GIF's plan takes it only
+        // once its data fills the picture).
+        const bool sized =
+            !plan.claimed.isEmpty() || (plan.kind == Kind::Gif && !GifReader::header(bytes).size.isEmpty());
+        return sized && endsEarly(bytes, plan.kind) ? PictureRefusal::CutShort : PictureRefusal::Damaged;
+    }
+    }
+}
+
+// Whether a metafile breaks off: its header claims more bytes than it has, and its records run
+// past its end, or end before their end record. A record of a size no record has is damage.
+bool metafileBreaksOff(const QByteArray &bytes)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    const bool emf = MetafileReader::kindOf(bytes) == MetafileReader::Kind::Emf;
+    // A WMF's size is in words, in the header after a placeable one; an EMF's in bytes.
+    const qsizetype placeable = !emf && littleEndian32(b) == 0x9AC6CDD7u ? 22 : 0;
+    if (n < (emf ? 52 : placeable + 10))
+        return false;
+    const quint64 claimed =
+        emf ? littleEndian32(b + 48) : placeable + quint64(littleEndian32(b + placeable + 6)) * 2;
+    if (claimed <= quint64(n))
+        return false;
+    qsizetype at = emf ? 0 : placeable + qsizetype(littleEndian16(b + placeable + 2)) * 2;
+    while (at + (emf ? 8 : 6) <= n) { // a record's size and kind
+        const quint64 size = emf ? littleEndian32(b + at + 4) : quint64(littleEndian32(b + at)) * 2;
+        if (size < (emf ? 8u : 6u))
+            return false;
+        if (at + size > quint64(n))
+            return true;
+        if (emf ? littleEndian32(b + at) == 14 : littleEndian16(b + at + 4) == 0)
+            return false; // its end record
+        at += qsizetype(size);
+    }
+    return true;
+}
+
+// A metafile's refusal as the user is told it: one past the bytes or records its reader takes is
+// too large, and a damaged one that breaks off is cut short.
+PictureRefusal metafileRefusal(const QByteArray &bytes, PictureRefusal why)
+{
+    if (why == PictureRefusal::Unreadable)
+        return PictureRefusal::TooLarge;
+    return why == PictureRefusal::Damaged && metafileBreaksOff(bytes) ? PictureRefusal::CutShort : why;
+}
+} // namespace
+
+QImage PictureFromBytes(const QByteArray &bytes, PictureRefusal *why)
+{
+    if (MetafileReader::kindOf(bytes) != MetafileReader::Kind::NotMetafile) {
+        const QImage picture = MetafileReader::read(bytes, why);
+        if (why)
+            *why = metafileRefusal(bytes, *why);
+        return picture;
+    }
+    QImage picture;
+    Plan plan;
+    if (!bytes.isEmpty()) {
+        plan = planFor(bytes);
+        if (plan.ok())
+            picture = decode(bytes, plan);
+    }
+    if (why)
+        *why = picture.isNull() ? refusalOf(bytes, plan) : PictureRefusal::None;
+    return picture;
+}
+
+PictureClaim PictureClaimOf(const QByteArray &bytes)
+{
+    return claimOf(planFor(bytes));
+}
+
 QImage RasterFromBytes(const QByteArray &bytes)
 {
     if (MetafileReader::kindOf(bytes) != MetafileReader::Kind::NotMetafile)
@@ -444,7 +532,9 @@ QImage LoadImageFile(const QString &path, PictureRefusal *why)
     QFile f(path);
     if (!OpenRegularFile(f) || f.size() == 0 || f.size() > MaxPictureFileBytes) {
         if (why)
-            *why = PictureRefusal::Unreadable;
+            *why = !f.isOpen()                      ? PictureRefusal::Unreadable
+                   : f.size() > MaxPictureFileBytes ? PictureRefusal::TooLarge
+                                                    : PictureRefusal::NotPicture;
         return QImage();
     }
     return PictureFromBytes(f.read(f.size()), why);

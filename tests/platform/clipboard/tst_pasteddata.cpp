@@ -156,6 +156,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         PastedData::setRefusalTeller({});
         PastedData::setUnderWayTeller({});
+        PastedData::setWholeTime(PasteLimits::MaxReadSeconds * 1000);
     }
 
     void foreignText_data()
@@ -179,6 +180,9 @@ private Q_SLOTS:
             << bound + 2 * ClipboardOwner::Piece;
         QTest::newRow("past the bound, whole")
             << QByteArray("whole") << past << past << tooLarge << false << past;
+        // Said to be under way meanwhile: the notice goes before the refusal is said.
+        QTest::newRow("past the bound, whole, slowly")
+            << QByteArray("slow") << past << past << tooLarge << false << past;
         QTest::newRow("within the bound, in pieces")
             << QByteArray("pieces") << qint64(300000) << qint64(300000) << -1 << true << qint64(300000);
         QTest::newRow("within the bound, whole")
@@ -197,6 +201,10 @@ private Q_SLOTS:
         QFETCH(int, refusal);
         QFETCH(bool, pasted);
         QFETCH(qint64, mostHandedOver);
+        // The paste's whole time is what the late owner is judged by; the others are given time
+        // enough to hand over whatever the machine's load.
+        if (mode != "late")
+            PastedData::setWholeTime(HangGuardMs);
         QVERIFY(startOwner(mode, "text", announced, actual));
 
         PasteBox box;

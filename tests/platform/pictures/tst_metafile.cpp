@@ -132,29 +132,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<PictureRefusal>("why");
-        const auto unreadable = PictureRefusal::Unreadable;
+        const auto tooLarge = PictureRefusal::TooLarge;
         const auto damaged = PictureRefusal::Damaged;
+        const auto cutShort = PictureRefusal::CutShort; // its header claims more bytes than it has
         const auto tooMuchWork = PictureRefusal::TooMuchWork;
         const QByteArray wmf = placeableWmf(200, 100, 96, wmfColours(200, 100));
         const QByteArray colours = emfColours(200, 100);
         const QByteArray good = emf(QRect(0, 0, 200, 100), colours);
-        QTest::newRow("WMF cut inside a record") << wmf.left(100) << damaged;
-        QTest::newRow("WMF of its header alone") << wmf.left(40) << damaged;
+        QTest::newRow("WMF cut inside a record") << wmf.left(100) << cutShort;
+        QTest::newRow("WMF of its header alone") << wmf.left(40) << cutShort;
         QTest::newRow("WMF whose record is shorter than its own head")
             << placeableWmf(200, 100, 96, wmfColours(200, 100) + wmfRecord(0x0102, {2}).replace(0, 1, "\x01"))
             << damaged;
-        QTest::newRow("EMF cut inside a record") << good.left(good.size() - 30) << damaged;
+        QTest::newRow("EMF cut inside a record") << good.left(good.size() - 30) << cutShort;
         QTest::newRow("EMF without its end record") << emf(QRect(0, 0, 200, 100), colours, false) << damaged;
         QTest::newRow("EMF whose record runs past its end")
             << emf(QRect(0, 0, 200, 100), emfRecord(43, {0, 0, 200, 100}).replace(4, 1, "\x40")) << damaged;
         QTest::newRow("EMF whose header is short") << QByteArray(good).replace(4, 1, "\x50") << damaged;
         QTest::newRow("EMF of no size") << emf(QRect(0, 0, 0, 100), colours) << damaged;
         QTest::newRow("EMF larger than a metafile may be")
-            << emf(QRect(0, 0, 200, 100), colours + emfComment(MetafileReader::MaxEmfBytes)) << unreadable;
+            << emf(QRect(0, 0, 200, 100), colours + emfComment(MetafileReader::MaxEmfBytes)) << tooLarge;
         QTest::newRow("EMF of more records than a metafile may have")
             << emf(QRect(0, 0, 200, 100),
                    colours + emfRecord(18, {1}).repeated(MetafileReader::MaxEmfRecords))
-            << unreadable;
+            << tooLarge;
         QTest::newRow("EMF of more texts than a metafile may have")
             << emf(QRect(0, 0, 200, 100), colours + emfGlyphTexts(105, 5, MetafileReader::MaxEmfTexts + 1))
             << PictureRefusal::TooManyTexts;
@@ -373,7 +374,8 @@ private Q_SLOTS:
         });
         const auto closed = qScopeGuard([&] {
             closing = false;
-            closer.join();
+            if (closer.joinable())
+                closer.join();
         });
         const int runs = MetafileReader::drawerRuns();
         const int backstops = MetafileReader::drawerBackstops();
@@ -381,6 +383,8 @@ private Q_SLOTS:
         PictureRefusal why = PictureRefusal::None;
         QVERIFY(RefusedPictures::readFile(picture, &why).isNull());
         QCOMPARE(why, PictureRefusal::Interrupted);
+        // Remembered a moment, so that a window showing it does not start it again at once.
+        QCOMPARE(RefusedPictures::why(PictureSource::ofFile(picture)), PictureRefusal::Interrupted);
         QList<PictureRefusal> inBatch(3, PictureRefusal::None);
         MetafileReader::readMany({emf(QRect(0, 0, 30, 20), emfColours(30, 20)),
                                   placeableWmf(40, 20, 96, wmfColours(40, 20)),
@@ -392,9 +396,10 @@ private Q_SLOTS:
         QCOMPARE(MetafileReader::drawerRuns() - runs, 2);
         QCOMPARE(MetafileReader::drawerBackstops(), backstops);
 
-        // Remembered a moment, so that a window showing it does not start it again at once.
+        // No longer closing: the picture is drawn at its next showing, once the moment is over.
+        closing = false;
+        closer.join();
         qputenv("QUENDAL_METAFILE_DRAWER", drawerWas.toUtf8());
-        QCOMPARE(RefusedPictures::why(PictureSource::ofFile(picture)), PictureRefusal::Interrupted);
         QTRY_VERIFY_WITH_TIMEOUT(!RefusedPictures::contains(PictureSource::ofFile(picture)),
                                  RefusedPictures::InterruptedMilliseconds * 5);
         QCOMPARE(RefusedPictures::readFile(picture, &why).size(),

@@ -239,7 +239,8 @@ void TestTextPicture::otherKindThanSaid()
     QVERIFY(!QImage::fromData(gif).isNull());
     RichTextBox box;
     showBox(box);
-    box.setTextRTF(pictureRtf(gif, QSize(120, 90), QSize(120, 90)));
+    // Shown in a place that holds the words whatever the fonts: a smaller one keeps its box alone.
+    box.setTextRTF(pictureRtf(gif, QSize(120, 90), QSize(360, 200)));
     const QString name = firstPicture(box.document());
     QVERIFY(!name.isEmpty());
     QCOMPARE(TextPicture::state(box.document(), name), TextPicture::State::Refused);
