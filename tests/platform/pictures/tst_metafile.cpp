@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -419,14 +420,27 @@ private Q_SLOTS:
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
             return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
         };
+        const int runs = MetafileReader::drawerRuns();
         const qint64 before = threadTime();
         const QImage picture = PictureFromBytes(fills);
         const qint64 spent = threadTime() - before;
         QCOMPARE(picture.size(), QSize(4000, 4000));
         QCOMPARE(picture.pixelColor(2000, 2000), QColor(Qt::red));
-        // Painted here, the fills cost the thread seconds; taking the drawer's pixels, a small part
-        // of one, even on a busy machine or in the sanitizer build.
-        QVERIFY2(spent < 800, qPrintable(QStringLiteral("%1 ms on the program's thread").arg(spent)));
+        QCOMPARE(MetafileReader::drawerRuns(), runs + 1);
+        // What painting the same fills here costs this thread, on this machine at its present load
+        // and in this build: taking the drawer's pixels is a small part of it.
+        QImage here(4000, 4000, QImage::Format_ARGB32_Premultiplied);
+        const qint64 hereBefore = threadTime();
+        {
+            QPainter painter(&here);
+            for (int i = 0; i < 60; ++i)
+                painter.fillRect(here.rect(), QColor(i % 2 ? Qt::red : Qt::blue));
+        }
+        const qint64 paintedHere = threadTime() - hereBefore;
+        QVERIFY2(spent * 2 < paintedHere,
+                 qPrintable(QStringLiteral("%1 ms on the program's thread, %2 ms to paint here")
+                                .arg(spent)
+                                .arg(paintedHere)));
     }
 
     // Many metafiles drawn by one start of the drawer, as a run of small ones is: each as it is
