@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -34,11 +35,38 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleHints>
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <cmath>
 
 namespace {
+
+// The control Tab (or Back Tab) goes to from the window's focus, by the toolkit's own rules,
+// passing over the controls passOver names; null when there is none.
+QWidget *nextTabStop(QWidget *window, bool next, const std::function<bool(const QWidget *)> &passOver)
+{
+    const Qt::FocusPolicy tabFlag =
+        QGuiApplication::styleHints()->tabFocusBehavior() == Qt::TabFocusAllControls ? Qt::TabFocus
+                                                                                     : Qt::StrongFocus;
+    QWidget *from = window->focusWidget() ? window->focusWidget() : window;
+    QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain();
+    for (int guard = 0; w && w != from && guard < 100000; ++guard) {
+        QWidget *proxy = w->focusProxy();
+        for (int depth = 0; proxy && proxy->focusProxy() && depth < 100; ++depth)
+            proxy = proxy->focusProxy();
+        const QWidget *taker = proxy ? proxy : w;
+        const bool takesTab = taker->isEnabled() && (taker->focusPolicy() & tabFlag) == tabFlag;
+        // Tab leaves a compound control by its last part and Back Tab by its first.
+        const bool composite = proxy && (next ? proxy->isAncestorOf(w) : w->isAncestorOf(proxy));
+        if (takesTab && !composite && w->isVisibleTo(window) && w->isEnabled() && proxy != from &&
+            !passOver(w))
+            return w;
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    }
+    return nullptr;
+}
 
 QPushButton *answerButton(QWidget *parent, const char *name, const QString &caption, const QString &toolTip)
 {
@@ -511,14 +539,13 @@ bool Quendal::answersEnabled() const
 
 bool Quendal::focusNextPrevChild(bool next)
 {
-    // Each step moves on through the window's chain; the spare views' controls are stepped over
-    // (bounded, so that a chain of nothing else still ends).
-    for (int i = 0; i < 512; ++i) {
-        if (!QWidget::focusNextPrevChild(next))
-            return false;
-        if (!m_fillAhead->contains(QApplication::focusWidget()))
-            return true;
-    }
+    // The stop is found first and the focus moved once: moved through the spare views' controls
+    // on its way, it would have a screen reader read each of them.
+    QWidget *stop =
+        nextTabStop(window(), next, [this](const QWidget *w) { return m_fillAhead->contains(w); });
+    if (!stop)
+        return false;
+    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

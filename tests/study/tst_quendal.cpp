@@ -1293,15 +1293,30 @@ private Q_SLOTS:
         QCOMPARE(q->CardShown(), cardShown);
     }
 
+    void tabWithNoCardOnShow_data()
+    {
+        QTest::addColumn<int>("answered"); // due cards answered before none is on show
+        QTest::newRow("nothing due") << 0;
+        QTest::newRow("the last due card answered") << 2;
+    }
+
     // With no card on show, Tab goes from the status line on to the group panel's Group List
-    // button with no control of the card views between, and a screen reader finds none of them;
-    // with a card on show again, its controls are back in the Tab chain and read.
+    // button with no control of the card views between, the focus passing through none of them
+    // on its way (a screen reader is told of each), and a screen reader finds none of them; with
+    // a card on show again, its controls are back in the Tab chain and read.
     void tabWithNoCardOnShow()
     {
+        QFETCH(int, answered);
         TestDataFolder data;
         data.addUserAndSet();
-        const int card = addCard(1, 1, 5); // not due: nothing to show
+        int card = 0;
+        for (int i = 1; i <= answered; ++i)
+            card = addCard(i, 1, -1);
+        if (answered == 0)
+            card = addCard(1, 1, 5); // not due: nothing to show
         Prompt::setAnswerer([](const Prompt::Question &question) -> QVariant {
+            if (question.kind == Prompt::Modal && question.extra.toString() == "FrmAddNew")
+                return QVariantList{2, "10"}; // no new cards
             if (question.kind != Prompt::MessageBox)
                 qFatal("unexpected question: %s", qPrintable(question.text));
             return 1;
@@ -1313,6 +1328,14 @@ private Q_SLOTS:
             return panel;
         };
         auto q = openView();
+        // Answered one by one; from the second on, the views filled ahead come on show.
+        for (int i = 0; i < answered; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(q->CardShown(), HangGuardMs);
+            revealBoth(*q);
+            const int shown = q->CurrentFlashcardId();
+            QTest::mouseClick(q->CmdIKnow, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!q->CardShown() || q->CurrentFlashcardId() != shown, HangGuardMs);
+        }
         QTRY_COMPARE(q->Label1->text(), GetLangText(QStringLiteral("studynocard")));
         QVERIFY(panel);
         if (!QApplication::activeWindow())
@@ -1320,16 +1343,22 @@ private Q_SLOTS:
         QTRY_VERIFY(!q->TmrResize.isActive()); // laid out
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(q->Label1));
 
-        // Tab round the view, from the status line back to it.
+        // Tab round the view, from the status line back to it; every control the focus comes to
+        // on the way is a stop too.
         const auto tabRound = [&q] {
             QList<QWidget *> stops;
+            const QMetaObject::Connection passed =
+                connect(qApp, &QApplication::focusChanged, [&stops](QWidget *, QWidget *now) {
+                    if (now)
+                        stops << now;
+                });
             for (int i = 0; i < 100; ++i) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 QWidget *at = QApplication::focusWidget();
-                if (!at || at == q->Label1 || stops.contains(at))
+                if (!at || at == q->Label1 || stops.count(at) > 1)
                     break;
-                stops << at;
             }
+            disconnect(passed);
             return stops;
         };
         const auto names = [](const QList<QWidget *> &widgets) {
