@@ -461,9 +461,10 @@ private Q_SLOTS:
     {
         QFETCH(int, window);
         QFETCH(QString, way);
-        useShippedLanguage(QStringLiteral("en"));
+        // The language goes into the fixture's data folder, not the working folder.
         m_fx = openProgramWindowsFixture();
         QVERIFY(m_fx);
+        useShippedLanguage(QStringLiteral("en"));
         UserSettings::load();
         hostView();
         QVERIFY(m_view);
