@@ -450,9 +450,6 @@ private Q_SLOTS:
         for (int i = 0; i < list.size(); ++i) {
             if (list.at(i).name == QLatin1String("Quendal"))
                 continue; // the study view itself
-            // The film window left by its close box tells a screen reader of nothing yet.
-            if (list.at(i).name == QLatin1String("FrmMovie"))
-                continue;
             for (const char *way : {"Escape", "close box"})
                 QTest::addRow("%s, %s", qPrintable(list.at(i).name), way) << i << QString::fromLatin1(way);
         }

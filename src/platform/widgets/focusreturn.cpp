@@ -133,6 +133,13 @@ bool shownInWindow(const QWidget *control)
     return !shown.isEmpty();
 }
 
+// A window of the desktop's: a panel shown inside a picture view (a film's subtitle band) is a
+// window to the toolkit, activated, shown and hidden with the view, yet none to the user.
+bool desktopWindow(const QWidget *widget)
+{
+    return widget->isWindow() && !widget->graphicsProxyWidget();
+}
+
 // A window the user could see: one laid out of sight (a pause that only holds the keys) is none.
 bool seenOnScreen(const QWidget *window)
 {
@@ -157,7 +164,7 @@ protected:
                 later(widget);
             break;
         case QEvent::WindowActivate:
-            if (widget->isWindow())
+            if (desktopWindow(widget))
                 m_lastActive = widget;
             break;
         case QEvent::KeyPress:
@@ -167,7 +174,7 @@ protected:
         case QEvent::Show:
             // Another window opens; one that lay below coming back (the main window the add
             // window put aside, restored as it closes) is no other.
-            if (widget->isWindow() && widget->windowType() != Qt::ToolTip && seenOnScreen(widget) &&
+            if (desktopWindow(widget) && widget->windowType() != Qt::ToolTip && seenOnScreen(widget) &&
                 !below().contains(widget))
                 below().clear();
             break;
@@ -176,12 +183,12 @@ protected:
             // sight. So does one that lay below a question as the answer closes it (No to "not
             // added yet") before any activation came back to it. A desktop may give the window
             // below no activation of its own: the focus it keeps is looked at all the same.
-            if (widget->isWindow() && seenOnScreen(widget) && !widget->property(PassOverProperty).toBool() &&
+            if (desktopWindow(widget) && seenOnScreen(widget) && !widget->property(PassOverProperty).toBool() &&
                 (m_lastActive == widget || QApplication::activeWindow() == widget ||
                  QApplication::activePopupWidget() == widget || below().contains(widget))) {
                 below().clear();
                 for (QWidget *w : QApplication::topLevelWidgets()) {
-                    if (w != widget && w->isVisible() && w->windowType() != Qt::Popup &&
+                    if (w != widget && w->isVisible() && desktopWindow(w) && w->windowType() != Qt::Popup &&
                         w->windowType() != Qt::ToolTip)
                         below().append(w);
                 }
