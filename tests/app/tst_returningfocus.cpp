@@ -135,12 +135,14 @@ bool focusHeard()
     return focus && !heard().isEmpty() && heard().constLast() == focus->object();
 }
 
-// What a desktop does once a window closes: the window below takes the activation back.
+// What a desktop does once a window closes: the window below takes the activation back. The
+// program has its turn before the user's next key comes in.
 void activationComesBack(QWidget &main)
 {
     QTRY_VERIFY(!QApplication::activeModalWidget());
     if (QApplication::activeWindow() != &main)
         QApplication::setActiveWindow(&main);
+    QCoreApplication::processEvents();
 }
 
 // The keys of the study road, each to where the focus stands as the user presses it: Tab opens
@@ -308,6 +310,10 @@ private Q_SLOTS:
         QTest::newRow("add window, card typed, Exit, Escape to the question, Exit, No") << "question escape";
         QTest::newRow("card title box, Escape") << "title escape";
         QTest::newRow("card title box, close box") << "title close box";
+        QTest::newRow("card saved by Ctrl+S, title box, Escape") << "title escape ctrl+s";
+        QTest::newRow("card saved by Ctrl+S, title box, Return") << "title return ctrl+s";
+        // A first line with "??" asks no title: no window opens.
+        QTest::newRow("card saved by Ctrl+S, no title asked") << "title none ctrl+s";
     }
     void afterAWindowOverACard()
     {
@@ -321,13 +327,25 @@ private Q_SLOTS:
             card->setLocked(false);
             m_view->SetFocus2();
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(card->RTBHwnd()));
-            QTest::keyClicks(card->RTBHwnd(), QStringLiteral("a new word"));
-            if (window == QLatin1String("title escape"))
+            const bool asked = !window.startsWith(QLatin1String("title none"));
+            QTest::keyClicks(card->RTBHwnd(), asked ? QStringLiteral("a new word") : QStringLiteral("?? "));
+            if (window.startsWith(QLatin1String("title escape")))
                 whenUp<FrmInputBox>([](FrmInputBox *box) { QTest::keyClick(box, Qt::Key_Escape); });
-            else
+            else if (window.startsWith(QLatin1String("title return")))
+                whenUp<FrmInputBox>([](FrmInputBox *box) {
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box,
+                                    Qt::Key_Return);
+                });
+            else if (asked)
                 whenUp<FrmInputBox>([](FrmInputBox *box) { box->close(); });
-            card->CmdSave_Click();
+            if (window.endsWith(QLatin1String("ctrl+s")))
+                QTest::keyClick(card->RTBHwnd(), Qt::Key_S, Qt::ControlModifier);
+            else
+                card->CmdSave_Click();
             QTRY_VERIFY(card->Locked());
+            if (window.startsWith(QLatin1String("title return")))
+                QTRY_VERIFY(Database::scalar(QStringLiteral("SELECT count(*) FROM flashcard WHERE title LIKE 'a new word%'"))
+                                .toInt() == 1);
         } else {
             const bool typed = window != QLatin1String("exit") && window != QLatin1String("escape") &&
                                window != QLatin1String("close box");
@@ -362,6 +380,12 @@ private Q_SLOTS:
             QTRY_VERIFY(!add || !add->isVisible());
             if (window == QLatin1String("yes"))
                 QCOMPARE(scalar("SELECT count(*) FROM flashcard"), 4);
+        }
+        if (window.startsWith(QLatin1String("title none"))) {
+            // No window closed: the view's own focus, on its key sink, takes the study keys.
+            QCoreApplication::processEvents();
+            answerKnownByKeys();
+            return;
         }
         studyGoesOn();
     }
