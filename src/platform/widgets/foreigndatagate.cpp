@@ -162,9 +162,10 @@ void openMenuByKey(QWidget *control, Qt::KeyboardModifiers modifiers)
     QCoreApplication::sendEvent(control, &menu);
 }
 
-// A menu asked for from the keyboard (the menu key, Shift+F10) opens with its first item chosen,
-// so that Return takes it, as the desktop's menus do; one opened by the mouse has none chosen. The
-// request stands until a menu shows or the user presses a key or a button.
+// A menu asked for from the keyboard (the menu key, Shift+F10, a button's menu opened by its
+// letter, Space or Return) opens with its first item chosen, so that Return takes it, as the
+// desktop's menus do; one opened by the mouse has none chosen. The request stands until a menu
+// shows or the user presses a button.
 class KeyboardMenus
 {
 public:
@@ -176,6 +177,10 @@ public:
                       !blockedByModal(static_cast<QWidget *>(watched));
             break;
         case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+            m_asked = !blockedByModal(static_cast<QWidget *>(watched));
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             m_asked = false;

@@ -272,6 +272,65 @@ private Q_SLOTS:
         QTRY_COMPARE(triggered, taken);
     }
 
+    // A button's own menu opened from the keyboard (its letter with Alt, Space) chooses its first
+    // item as well; opened by the mouse, none.
+    void buttonMenuByKeyChoosesItsFirstItem_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("Alt and the button's letter") << "letter" << "first";
+        QTest::newRow("Space") << "space" << "first";
+        QTest::newRow("mouse") << "mouse" << "";
+    }
+
+    void buttonMenuByKeyChoosesItsFirstItem()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, taken);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        auto *options = new QPushButton(QStringLiteral("&Options"));
+        layout->addWidget(before);
+        layout->addWidget(options);
+        QMenu menu(options);
+        menu.addAction(QStringLiteral("Gone"))->setEnabled(false);
+        menu.addAction(QStringLiteral("First"))->setObjectName(QStringLiteral("first"));
+        menu.addAction(QStringLiteral("Second"))->setObjectName(QStringLiteral("second"));
+        options->setMenu(&menu);
+        QString triggered;
+        connect(&menu, &QMenu::triggered, this, [&triggered](QAction *a) { triggered = a->objectName(); });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        (road == QLatin1String("space") ? options : before)->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+
+        QString chosen;
+        bool pressed = false;
+        int looks = 0;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (QApplication::activePopupWidget() != &menu || (!menu.activeAction() && ++looks < 50))
+                return;
+            look.stop();
+            chosen = menu.activeAction() ? menu.activeAction()->objectName() : QString();
+            QTest::keyClick(&menu, Qt::Key_Return);
+            pressed = true;
+            closeMenus();
+        });
+        look.start(10);
+        if (road == QLatin1String("letter"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        else if (road == QLatin1String("space"))
+            QTest::keyClick(options, Qt::Key_Space);
+        else
+            QTest::mouseClick(options, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(pressed, HangGuardMs);
+        QCOMPARE(chosen, taken);
+        QTRY_COMPARE(triggered, taken);
+    }
+
     // Where right-to-left writing is in use (a Persian interface, a box that reads right to left)
     // the menu offers the invisible characters that steer direction and joining, in the
     // interface's words; elsewhere it does not. A character chosen goes in at the cursor.
