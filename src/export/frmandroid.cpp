@@ -13,6 +13,7 @@
 #include "core/windowlook.h"
 #include "core/writefailuretext.h"
 #include "platform/files/lockedfolder.h"
+#include "platform/files/pathutils.h"
 #include "platform/files/wholefile.h"
 #include "platform/files/writewatch.h"
 #include "platform/pictures/metafile.h"
@@ -89,14 +90,13 @@ FrmAndroid::FrmAndroid(const QString &exportCardIds, QWidget *parent)
 
 QString FrmAndroid::defaultDeckName(const QString &setName, const QDate &day)
 {
-    // Dates in names are written in the interface language's digits, as every proposed name's are.
+    // The deck is named inside the package, as the program speaks: in the interface's digits.
     return setName + interfaceLocale().toString(day, QStringLiteral("MM-dd-yyyy"));
 }
 
 QString FrmAndroid::proposedFileName(const QDateTime &now)
 {
-    return QStringLiteral("Morvik Quendal ") +
-           interfaceLocale().toString(now, QStringLiteral("MM-dd-yyyy HH-mm-ss"));
+    return QStringLiteral("Morvik Quendal ") + FileNameDate(now, QStringLiteral("MM-dd-yyyy HH-mm-ss"));
 }
 
 void FrmAndroid::Form_Load()

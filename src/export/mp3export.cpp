@@ -13,6 +13,7 @@
 #include "core/languagetext.h"
 #include "core/serialdate.h"
 #include "platform/files/exportfolder.h"
+#include "platform/files/pathutils.h"
 #include "platform/files/wholefile.h"
 #include "platform/richtext/richtextbox.h"
 #include "platform/widgets/textdirection.h"
@@ -148,11 +149,7 @@ QString Mp3Export::mediaFolderOf(const QString &path)
 
 QString Mp3Export::proposedName(bool html, const QDate &today, int setId)
 {
-    // The system's short date, in the system's digits: a file name follows the system the file
-    // lives on, not the language the program speaks.
-    QString date = QLocale::system().toString(today, QLocale::ShortFormat);
-    date.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return QStringLiteral("Export") + date + QStringLiteral("(Morvik Quendal Export)-") +
+    return QStringLiteral("Export") + FileNameDate(today, QLatin1Char('-')) + QStringLiteral("(Morvik Quendal Export)-") +
            QString::number(setId) + (html ? QStringLiteral(".htm") : QStringLiteral(".txt"));
 }
 

@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QLabel>
-#include <QLocale>
 #include <QSqlQuery>
 
 #include <memory>
@@ -126,11 +125,9 @@ bool writeHistory(int setId, const QString &folder)
 
 QString BackupFileExport::defaultName(const QString &setName, const QString &userName)
 {
-    // Written as the interface language writes dates: a Persian interface proposes no English month.
-    QString date = interfaceLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-    date.replace(QLatin1Char('/'), QLatin1Char('.'));
     return QStringLiteral("MorvikQuendalBackup_") + SafeFileName(setName) + QLatin1Char('_') +
-           SafeFileName(userName) + date + QLatin1String(BackupFileV2::Extension);
+           SafeFileName(userName) + FileNameDate(QDate::currentDate(), QLatin1Char('.')) +
+           QLatin1String(BackupFileV2::Extension);
 }
 
 bool BackupFileExport::write(int setId, const QString &path, bool withTagsAndGroups, bool withMedia,

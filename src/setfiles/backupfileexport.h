@@ -20,7 +20,7 @@ public:
     static void ExportBackupFile(int &setId);
 
     // "MorvikQuendalBackup_" + the set's and the user's names made safe + "_" between them, the
-    // date in the interface language's short form with "." for "/", and ".qdt2".
+    // date as a file name writes it (the system's short date) with "." for "/", and ".qdt2".
     static QString defaultName(const QString &setName, const QString &userName);
 
     // Writes the file and, with withMedia, its media folder (a copy of the set's media store and

@@ -363,8 +363,11 @@ private slots:
         const QString before = appState().Language();
         appState().setLanguageMember(QStringLiteral("fa"));
         const QString deck = FrmAndroid::defaultDeckName(QStringLiteral("Words"), QDate(2023, 12, 31));
+        // The file's name follows the system, whatever language the program speaks.
+        const QString file = FrmAndroid::proposedFileName(QDateTime(QDate(2023, 12, 31), QTime(14, 5, 9)));
         appState().setLanguageMember(before);
         QCOMPARE(deck, QStringLiteral("Words۱۲-۳۱-۲۰۲۳"));
+        QCOMPARE(file, QStringLiteral("Morvik Quendal 12-31-2023 14-05-09"));
     }
 
     // Five cards: text only, a picture, a sound, a picture and sounds on both sides, a long

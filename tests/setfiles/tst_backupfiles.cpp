@@ -176,8 +176,8 @@ private slots:
     void unreadableSettings();
     void mediaOfAnotherCard_data();
     void mediaOfAnotherCard();
-    void nameDateInInterfaceLanguage_data();
-    void nameDateInInterfaceLanguage();
+    void nameDateInSystemForm_data();
+    void nameDateInSystemForm();
 };
 
 // A set backed up on one installation and taken in on another, through the import entry: the user
@@ -916,31 +916,25 @@ void TstBackupFiles::mediaOfAnotherCard()
 }
 
 QTEST_MAIN(TstBackupFiles)
-// The proposed name writes its date as the interface language does: no English month in a
-// Persian interface.
-void TstBackupFiles::nameDateInInterfaceLanguage_data()
+// The proposed name writes its date as the system writes its short date, in the system's digits,
+// whatever language the program speaks: the name is the file's, on the system it lives on.
+void TstBackupFiles::nameDateInSystemForm_data()
 {
     QTest::addColumn<QString>("language");
     QTest::newRow("English") << "en";
     QTest::newRow("Persian") << "fa";
 }
 
-void TstBackupFiles::nameDateInInterfaceLanguage()
+void TstBackupFiles::nameDateInSystemForm()
 {
     QFETCH(QString, language);
     const QString before = appState().Language();
     appState().setLanguageMember(language);
     const QString name = BackupFileExport::defaultName(QStringLiteral("verbs"), QStringLiteral("Sara"));
-    const QString date = interfaceLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
     appState().setLanguageMember(before);
+    const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     QCOMPARE(name, QStringLiteral("MorvikQuendalBackup_verbs_sara") +
                        QString(date).replace(QLatin1Char('/'), QLatin1Char('.')) + QStringLiteral(".qdt2"));
-    if (language == QLatin1String("fa")) {
-        const QString written = name.mid(30).chopped(5);
-        QVERIFY2(std::none_of(written.cbegin(), written.cend(),
-                              [](QChar c) { return c.script() == QChar::Script_Latin; }),
-                 qPrintable(written));
-    }
 }
 
 #include "tst_backupfiles.moc"

@@ -1,9 +1,11 @@
 #include "pathutils.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -73,6 +75,16 @@ QString SafeFileName(const QString &text)
         }
     }
     return out;
+}
+
+QString FileNameDate(const QDate &day, QChar slashAs)
+{
+    return QLocale::system().toString(day, QLocale::ShortFormat).replace(QLatin1Char('/'), slashAs);
+}
+
+QString FileNameDate(const QDateTime &moment, const QString &pattern)
+{
+    return QLocale::system().toString(moment, pattern);
 }
 
 QString GetTempFolder()

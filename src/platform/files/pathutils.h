@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QString>
 
+class QDate;
+class QDateTime;
 class QFile;
 
 // Path and file-name helpers shared by the whole program. Paths use "/"; a "\" coming from an
@@ -23,6 +25,13 @@ QString GetFilename(const QString &path);
 // Lower case; letters, digits and marks of any script and " {}<=>[]_" stay, every other
 // character becomes "_" (one "_" per UTF-16 unit, so the length stays).
 QString SafeFileName(const QString &text);
+
+// A date as a proposed file name writes it: the system's short date in the system's digits, each
+// "/" as slashAs. A file name follows the system the file lives on, not the language the program
+// speaks.
+QString FileNameDate(const QDate &day, QChar slashAs);
+// The same for a name whose date and time have a form of their own (a pattern of QDateTime's).
+QString FileNameDate(const QDateTime &moment, const QString &pattern);
 
 // The system's temporary folder, ending with "/".
 QString GetTempFolder();
