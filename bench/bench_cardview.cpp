@@ -154,20 +154,15 @@ void BM_MakeView(benchmark::State &state)
 
 BENCHMARK_CAPTURE(BM_LoadTextSide, plain, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LoadTextSide, card_links, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_StarMarks, marked, true)
-    ->Arg(375)
-    ->Arg(750)
-    ->Arg(1500)
-    ->Arg(3000)
-    ->Arg(6000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StarMarks, unmarked, false)
-    ->Arg(375)
-    ->Arg(750)
-    ->Arg(1500)
-    ->Arg(3000)
-    ->Arg(6000)
-    ->Unit(benchmark::kMillisecond);
+// Line counts doubling: the time should double with them.
+void starMarkLines(benchmark::internal::Benchmark *b)
+{
+    for (const int lines : {375, 750, 1500, 3000, 6000})
+        b->Arg(lines);
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(BM_StarMarks, marked, true)->Apply(starMarkLines);
+BENCHMARK_CAPTURE(BM_StarMarks, unmarked, false)->Apply(starMarkLines);
 BENCHMARK(BM_LoadPictureSide)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RichTextReadOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MakeView)->Unit(benchmark::kMicrosecond);
