@@ -4,6 +4,7 @@
 #include "core/database.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -148,21 +149,6 @@ private:
 };
 } // namespace
 
-QStringList CardTitlesOf(const QString &list)
-{
-    // Items "'" + title + "',".
-    QStringList titles;
-    qsizetype pos = 0;
-    while (pos < list.size() && list.at(pos) == QLatin1Char('\'')) {
-        const qsizetype end = list.indexOf(QLatin1String("',"), pos + 1);
-        if (end < 0)
-            break;
-        titles << list.mid(pos + 1, end - pos - 1);
-        pos = end + 2;
-    }
-    return titles;
-}
-
 QList<TitlePlace> FindTitlePlaces(QStringView text, const QStringList &titles)
 {
     // Every occurrence first, by title; then the titles in their order take theirs.
@@ -219,8 +205,17 @@ QStringList BuildTitleClause(const QString &text, int start, int &stop)
 
 QString FindCardTitles(const QString &text)
 {
-    Database::OpenDB();
     QString result;
+    for (const QString &title : FindCardTitleList(text))
+        result += QLatin1Char('\'') + title + QStringLiteral("',");
+    return result;
+}
+
+QStringList FindCardTitleList(const QString &text)
+{
+    Database::OpenDB();
+    QStringList result;
+    QSet<QString> seen; // case-folded
     int position = 1;
     int stop = 0;
     while (stop < text.size()) {
@@ -252,9 +247,10 @@ QString FindCardTitles(const QString &text)
             const QString title = q.value(0).toString();
             if (!title.toCaseFolded().startsWith(folded.value(q.value(1).toInt())))
                 continue;
-            const QString item = QLatin1Char('\'') + title + QLatin1Char('\'');
-            if (!result.contains(item, Qt::CaseInsensitive))
-                result += item + QLatin1Char(',');
+            if (!seen.contains(title.toCaseFolded())) {
+                seen.insert(title.toCaseFolded());
+                result << title;
+            }
         }
     }
     return result;

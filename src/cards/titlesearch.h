@@ -6,7 +6,9 @@
 #include <QStringView>
 
 // Titles of the current user's cards (all sets) that may occur in a text, found by the beginnings
-// of the text's words: "'" + title + "'," for each title, once, case ignored; empty for none.
+// of the text's words: each title once, case ignored, shortest first within a batch.
+QStringList FindCardTitleList(const QString &text);
+// The same as one text: "'" + title + "'," for each title; empty for none.
 QString FindCardTitles(const QString &text);
 
 // The title stems of the next batch of at most 91 words from start (counted from 1) on: words of
@@ -15,9 +17,6 @@ QString FindCardTitles(const QString &text);
 // the delimiter where the batch ended, or to the text's length. The stems are matched as title
 // beginnings through bound values.
 QStringList BuildTitleClause(const QString &text, int start, int &stop);
-
-// The titles of such a list, in its order.
-QStringList CardTitlesOf(const QString &list);
 
 // Where titles stand in a text, for their marks: each title's occurrences, case ignored, from left
 // to right, the titles taken in their order; an occurrence that overlaps one taken before is left.

@@ -357,13 +357,12 @@ bool CardTextEditor::markCardLinks()
     RTB->setSelItalic(false);
     RTB->setSelStart(0);
 
-    QString list;
+    QStringList titles;
     try {
-        list = FindCardTitles(RTB->PlainText().left(500));
+        titles = FindCardTitleList(RTB->PlainText().left(500));
     } catch (...) {
-        list.clear(); // without the titles nothing is marked
+        titles.clear(); // without the titles nothing is marked
     }
-    QStringList titles = CardTitlesOf(list);
     const QString own = m_owner.ownTitle();
     titles.removeIf([&own](const QString &t) { return t.compare(own, Qt::CaseInsensitive) == 0; });
     // Found in the document's own characters, then marked from the last to the first, so that no

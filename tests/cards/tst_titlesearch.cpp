@@ -166,12 +166,25 @@ private Q_SLOTS:
         QTEST(marked, "marked");
     }
 
-    // A list of titles as the lookup gives it, back into its titles.
+    // The titles the card view marks come whole, whatever they hold (the text form's "'," too),
+    // each once whatever its case.
     void titleList()
     {
-        QCOMPARE(CardTitlesOf(QString()), QStringList());
-        QCOMPARE(CardTitlesOf("'a b','it's',"), (QStringList{"a b", "it's"}));
-        QCOMPARE(CardTitlesOf("'unended"), QStringList());
+        TestDataFolder data;
+        QVERIFY(data.isValid());
+        const int set = data.addUserAndSet();
+        const int user = appState().UserId();
+        addTitle(set, user, "apple', pie");
+        addTitle(set, user, "it's");
+        addTitle(set, user, "APPLE");
+        addTitle(set, user, "apple");
+        QStringList got = FindCardTitleList("apple pie, it's");
+        got.sort(Qt::CaseInsensitive);
+        QCOMPARE(got.size(), 3);
+        QCOMPARE(got.at(0).toLower(), QStringLiteral("apple"));
+        QCOMPARE(got.at(1), QStringLiteral("apple', pie"));
+        QCOMPARE(got.at(2), QStringLiteral("it's"));
+        QCOMPARE(FindCardTitleList(QString()), QStringList());
     }
 };
 
