@@ -570,7 +570,6 @@ struct RtfPictures::Settling::Private
                            [this](Picture &&picture) { take(std::move(picture)); })
     {}
 
-    // What the side has left for pictures, given the text so far.
     // What a picture met now may take: what the side has left given the text so far, and once
     // the pictures were made smaller to their shares, no more than the last share.
     qint64 left() const { return qMin(room - scanner.outside(), cap); }
@@ -616,8 +615,9 @@ struct RtfPictures::Settling::Private
         }
         held += TextPicture::writtenSize(k.stored.bytes.size());
         kept.push_back(std::move(k));
+        // Shares of what the side has left, not of the last share.
         if (held > HeldPicturesRooms * qMax<qint64>(room, 1))
-            share(left());
+            share(room - scanner.outside());
     }
 
     // Draws the metafiles waiting, each kept as the PNG or JPEG of its drawing that fits.

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void wordsAndPicturesArrive_data();
     void wordsAndPicturesArrive();
     void photoOfTwelveMegapixelsStreamed();
+    void manyPhotosShareTheRoomEvenly();
     void pictureAfterAGroupHoldingAnother();
 };
 
@@ -170,6 +171,29 @@ void TestOfficePaste::photoOfTwelveMegapixelsStreamed()
     const QImage kept = QImage::fromData(TextPicture::stored(box.document(), firstPicture(box.document())));
     QVERIFY(!kept.isNull());
     QCOMPARE(qRound(kept.width() * 3.0 / kept.height()), 4);
+}
+
+// Many photos, more than the room holds several times over: each time the pictures held pass it,
+// they are made smaller to equal shares of the room, and a second time as well, so that each
+// keeps a share of the room, not a share of one picture's share.
+void TestOfficePaste::manyPhotosShareTheRoomEvenly()
+{
+    const Photo one = jpegPhoto(QSize(320, 240), 95);
+    constexpr int Count = 300;
+    const qint64 room = 10 * TextPicture::writtenSize(one.bytes.size());
+    QByteArray group = QByteArrayLiteral("{\\pict\\jpegblip\\picw320\\pich240 ") + one.bytes.toHex() + "}";
+    RtfPictures::Settling settling(room);
+    QVERIFY(settling.add("{\\rtf1\\ansi "));
+    for (int i = 0; i < Count; ++i)
+        QVERIFY(settling.add(group));
+    QVERIFY(settling.add("}"));
+    const RtfPictures::Settled settled = settling.finish();
+    QCOMPARE(settled.unreadable, 0);
+    QCOMPARE(settled.noRoom, 0);
+    QVERIFY2(settled.rtf.size() <= room, qPrintable(QString::number(settled.rtf.size())));
+    // Together they take most of the room: a second share of one share would leave crumbs.
+    QVERIFY2(settled.rtf.size() > room / 2, qPrintable(QString::number(settled.rtf.size())));
+    QCOMPARE(RtfPictures::find(QByteArrayView(settled.rtf)).size(), Count);
 }
 
 // A picture whose group follows another's inside the same group is a picture of its own: each
