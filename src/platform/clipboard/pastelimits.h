@@ -22,6 +22,10 @@ struct PasteLimits
     // pixels saved as PNG. Its pixels are bounded by MaxPicturePixels (picture.h), read from its
     // header before it is decoded.
     static constexpr qint64 MaxPictureBytes = 64 * MiB;
+    // The pictures of one paste that are decoded or drawn: a page of a document full of small
+    // pictures and more. Those past it are left out and counted, so that a long text of tiny
+    // pictures cannot keep the readers and the metafile drawer busy for hours.
+    static constexpr int MaxPictures = 1000;
     // The spreadsheet window's cells: 30,000 rows of a kilobyte and room to spare.
     static constexpr qint64 MaxSheetBytes = 32 * MiB;
     // The whole time another program may take to hand over what one paste asks of it, however

@@ -579,6 +579,10 @@ struct RtfPictures::Settling::Private
         // One a reader skips, or one without data, shows nothing: it is dropped.
         if (picture.skipped || picture.bytes.isEmpty())
             return;
+        if (++met > PasteLimits::MaxPictures) {
+            ++settled.noRoom;
+            return;
+        }
         Kept k;
         k.at = scanner.pictureAt();
         k.shown = picture.shown();
@@ -711,6 +715,7 @@ struct RtfPictures::Settling::Private
     Scanner scanner;
     std::vector<Kept> kept;
     qint64 held = 0; // what the pictures kept take written
+    int met = 0;     // the pictures shown met so far
     qint64 cap = std::numeric_limits<qint64>::max();
     qint64 waitingBytes = 0;
     Settled settled;

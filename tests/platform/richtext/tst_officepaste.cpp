@@ -54,6 +54,7 @@ private Q_SLOTS:
     void wordsAndPicturesArrive();
     void photoOfTwelveMegapixelsStreamed();
     void manyPhotosShareTheRoomEvenly();
+    void picturesPastTheirCountLeftOut();
     void pictureAfterAGroupHoldingAnother();
 };
 
@@ -194,6 +195,25 @@ void TestOfficePaste::manyPhotosShareTheRoomEvenly()
     // Together they take most of the room: a second share of one share would leave crumbs.
     QVERIFY2(settled.rtf.size() > room / 2, qPrintable(QString::number(settled.rtf.size())));
     QCOMPARE(RtfPictures::find(QByteArrayView(settled.rtf)).size(), Count);
+}
+
+// A paste of more pictures than one paste reads: those past the count are left out and counted,
+// never decoded; the text around them stays.
+void TestOfficePaste::picturesPastTheirCountLeftOut()
+{
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    const QByteArray group = QByteArrayLiteral("{\\pict\\pngblip ") + encoded(dot, "PNG", -1).toHex() + "}";
+    RtfPictures::Settling settling(PasteLimits::MaxTextBytes);
+    QVERIFY(settling.add("{\\rtf1\\ansi first "));
+    for (int i = 0; i < PasteLimits::MaxPictures + 5; ++i)
+        QVERIFY(settling.add(group));
+    QVERIFY(settling.add(" last}"));
+    const RtfPictures::Settled settled = settling.finish();
+    QCOMPARE(settled.unreadable, 0);
+    QCOMPARE(settled.noRoom, 5);
+    QCOMPARE(RtfPictures::find(QByteArrayView(settled.rtf)).size(), PasteLimits::MaxPictures);
+    QVERIFY(settled.rtf.contains("last"));
 }
 
 // A picture whose group follows another's inside the same group is a picture of its own: each
